@@ -1,0 +1,18 @@
+# kv_add_test(name SOURCES ... LIBS ... [DB] [GUI])
+# A DB test runs twice: on SQLite and on PostgreSQL (the server named by KV_TEST_PG_* in the environment).
+function(kv_add_test name)
+  cmake_parse_arguments(T "DB;GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kvtestsupport GTest::gtest)
+  set(env "QT_QPA_PLATFORM=offscreen")
+  if(T_DB)
+    add_test(NAME ${name}.sqlite COMMAND ${name})
+    set_tests_properties(${name}.sqlite PROPERTIES ENVIRONMENT "${env};KV_TEST_ENGINE=sqlite" LABELS "sqlite")
+    add_test(NAME ${name}.postgresql COMMAND ${name})
+    set_tests_properties(${name}.postgresql PROPERTIES ENVIRONMENT "${env};KV_TEST_ENGINE=postgresql"
+                         LABELS "postgresql" SKIP_RETURN_CODE 77)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  endif()
+endfunction()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+namespace kv {
+
+inline constexpr const char* kOrganization = "Tovrel";
+
+// Per-user application settings by application name ("Kvostrel", "Kvrel", a window's own name).
+std::unique_ptr<QSettings> appSettings(const QString& appName);
+QString getAppSetting(const QString& app, const QString& section, const QString& key,
+                      const QString& def = {});
+void saveAppSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+
+// Points every per-user setting at `folder` (tests use a temporary folder).
+void setAppSettingsRoot(const QString& folder);
+
+// The program's writable data folder (gAppPath): VUSK_DATA_DIR when set, else the setting
+// "DataFolder" of application "Vusk", else a folder under the user's data directory.
+QString dataFolder();
+void setDataFolder(const QString& folder);  // stored as the setting
+
+// Protects a server password for the settings file; unprotect gives it back only on this
+// account (the key lives in the user's data folder, readable by the owner only).
+QString protectSecret(const QString& plain);
+QString unprotectSecret(const QString& stored);
+
+}  // namespace kv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include "database.h"
+
+namespace kv {
+
+// The one shared connection of a program. An operation opens it, runs its statements and
+// closes it on every way out; nothing holds it while the program waits for the user.
+
+// The connection string that openDB uses (the chosen account set, or the catalog while listing).
+void setConnectionString(const QString& uri);
+QString connectionString();
+// The server password joined to the string at open. When none was set in memory, the
+// protected DBPassword of section Kvostrel of the settings file is used.
+void setConnectionPassword(const QString& password);
+void clearConnectionPassword();
+
+enum class OpenForm {
+    MainProgram,  // messages of the main program
+    Manager,      // messages of the account-set manager
+};
+
+// Main program and manager: true when the shared connection is open, false after a failure that
+// was shown. timeoutMode 0: statements run without limit; otherwise each is limited to 30 seconds.
+bool openDB(int timeoutMode = 0, OpenForm form = OpenForm::MainProgram);
+// Library form: no message of its own; a failure throws DbError to the caller.
+void openDBOrThrow();
+void closeDB();
+bool isDBOpen();
+// The shared connection; openDB must have succeeded.
+Database& sharedDB();
+
+// The message a failed open shows.
+QString openFailureText(DbErrorKind kind, OpenForm form);
+
+// Closes the shared connection when the scope ends (also on an exception).
+struct DBScope {
+    DBScope() = default;
+    ~DBScope() { closeDB(); }
+    DBScope(const DBScope&) = delete;
+    DBScope& operator=(const DBScope&) = delete;
+};
+
+}  // namespace kv

@@ -1,0 +1,337 @@
+#include "database.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
+#include <atomic>
+
+namespace kv {
+
+namespace {
+
+std::atomic<int> g_connectionSeq{0};
+
+QString nextConnectionName() { return QStringLiteral("kvdb_%1").arg(++g_connectionSeq); }
+
+DbErrorKind classifyPgOpenError(const QString& text) {
+    const QString t = text.toLower();
+    if (t.contains(QLatin1String("password authentication failed")) ||
+        t.contains(QLatin1String("no password supplied")) ||
+        t.contains(QLatin1String("authentication failed")) ||
+        (t.contains(QLatin1String("role \"")) && t.contains(QLatin1String("does not exist"))))
+        return DbErrorKind::AuthFailed;
+    if (t.contains(QLatin1String("database \"")) && t.contains(QLatin1String("does not exist")))
+        return DbErrorKind::DatabaseMissing;
+    return DbErrorKind::Unreachable;
+}
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    return t;
+}
+
+}  // namespace
+
+std::optional<ConnectionSpec> ConnectionSpec::parse(const QString& uri) {
+    ConnectionSpec s;
+    if (uri.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
+        s.engine = Engine::SQLite;
+        s.path = uri.mid(7);
+        if (s.path.startsWith(QLatin1String("//"))) s.path = s.path.mid(2);
+        if (s.path.isEmpty()) return std::nullopt;
+        return s;
+    }
+    if (uri.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        uri.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)) {
+        QUrl url(uri, QUrl::StrictMode);
+        if (!url.isValid()) return std::nullopt;
+        s.engine = Engine::PostgreSQL;
+        s.host = url.host();
+        s.port = url.port(5432);
+        s.user = url.userName();
+        s.database = url.path().mid(1);
+        QUrlQuery query(url);
+        if (query.hasQueryItem(QStringLiteral("host")))
+            s.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+        if (!url.password().isEmpty()) return std::nullopt;  // passwords never travel in the string
+        if (s.database.isEmpty()) return std::nullopt;
+        return s;
+    }
+    return std::nullopt;
+}
+
+QString ConnectionSpec::uri() const {
+    if (engine == Engine::SQLite) return QStringLiteral("sqlite:") + path;
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setUserName(user);
+    url.setPath(u'/' + database);
+    url.setPort(port);
+    if (host.startsWith(u'/')) {
+        url.setHost(QString());
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("host"), QString::fromLatin1(QUrl::toPercentEncoding(host)));
+        url.setQuery(q);
+        // QUrl drops an empty host with a port; build the authority by hand.
+        return QStringLiteral("postgresql://%1@:%2/%3?host=%4")
+            .arg(QString::fromLatin1(QUrl::toPercentEncoding(user)))
+            .arg(port)
+            .arg(database, QString::fromLatin1(QUrl::toPercentEncoding(host)));
+    }
+    url.setHost(host);
+    return url.toString();
+}
+
+ConnectionSpec ConnectionSpec::withDatabase(const QString& dbOrPath) const {
+    ConnectionSpec s = *this;
+    if (engine == Engine::SQLite)
+        s.path = dbOrPath;
+    else
+        s.database = dbOrPath;
+    return s;
+}
+
+Database::Database(Database&& o) noexcept
+    : name_(std::move(o.name_)), spec_(std::move(o.spec_)), inTx_(o.inTx_) {
+    o.name_.clear();
+    o.inTx_ = false;
+}
+
+Database& Database::operator=(Database&& o) noexcept {
+    if (this != &o) {
+        close();
+        name_ = std::move(o.name_);
+        spec_ = std::move(o.spec_);
+        inTx_ = o.inTx_;
+        o.name_.clear();
+        o.inTx_ = false;
+    }
+    return *this;
+}
+
+Database::~Database() { close(); }
+
+void Database::close() {
+    if (name_.isEmpty()) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen()) {
+            if (inTx_) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("ROLLBACK"));
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name_);
+    name_.clear();
+    inTx_ = false;
+}
+
+Database Database::open(const QString& uri, const QString& password) {
+    auto spec = ConnectionSpec::parse(uri);
+    if (!spec) throw DbError(DbErrorKind::DatabaseMissing, QStringLiteral("invalid connection string"));
+    return open(*spec, password);
+}
+
+Database Database::open(const ConnectionSpec& spec, const QString& password) {
+    Database d;
+    d.spec_ = spec;
+    const QString name = nextConnectionName();
+    if (spec.engine == Engine::SQLite) {
+        QFileInfo fi(spec.path);
+        if (!fi.exists() || !fi.isFile())
+            throw DbError(DbErrorKind::DatabaseMissing,
+                          QStringLiteral("no database file: %1").arg(spec.path));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(spec.path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+            if (!db.open()) {
+                QString t = errorText(db.lastError());
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                throw DbError(DbErrorKind::DatabaseMissing, t);
+            }
+        }
+        d.name_ = name;
+        try {
+            // A file that is not a database fails here, not at open.
+            d.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const DbError& e) {
+            d.close();
+            throw DbError(DbErrorKind::DatabaseMissing, e.text());
+        }
+        return d;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(spec.host);
+        db.setPort(spec.port);
+        db.setDatabaseName(spec.database);
+        db.setUserName(spec.user);
+        db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        if (!db.open()) {
+            QString t = errorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(classifyPgOpenError(t), t);
+        }
+    }
+    d.name_ = name;
+    d.exec(QStringLiteral("SET client_min_messages TO warning"));
+    return d;
+}
+
+QSqlDatabase Database::handle() const { return QSqlDatabase::database(name_, false); }
+
+void Database::setStatementTimeout(int seconds) {
+    if (engine() == Engine::PostgreSQL)
+        exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000));
+}
+
+QVariant Database::toDbValue(const Value& val) const {
+    const QVariant& v = val.v;
+    if (!v.isValid() || v.isNull()) return QVariant();
+    if (v.metaType() == QMetaType::fromType<Decimal>()) {
+        Decimal d = v.value<Decimal>();
+        if (engine() == Engine::SQLite) return d.toDouble();
+        return d.toString();
+    }
+    switch (v.metaType().id()) {
+        case QMetaType::QDate:
+            return v.toDate().toString(Qt::ISODate);
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case QMetaType::Bool:
+            return v.toBool() ? 1 : 0;
+        default:
+            return v;
+    }
+}
+
+QSqlQuery Database::exec(const QString& sql, const Params& params) {
+    if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.empty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const Value& p : params) q.addBindValue(toDbValue(p));
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        QString t = errorText(q.lastError());
+        DbErrorKind kind = DbErrorKind::Statement;
+        if (t.contains(QLatin1String("database is locked")) ||
+            t.contains(QLatin1String("could not serialize")) ||
+            t.contains(QLatin1String("deadlock detected")))
+            kind = DbErrorKind::Busy;
+        throw DbError(kind, t);
+    }
+    return q;
+}
+
+int Database::execAffected(const QString& sql, const Params& params) {
+    QSqlQuery q = exec(sql, params);
+    return q.numRowsAffected();
+}
+
+QVariant Database::scalar(const QString& sql, const Params& params) {
+    QSqlQuery q = exec(sql, params);
+    if (!q.next()) return QVariant();
+    return q.value(0);
+}
+
+Decimal Database::scalarDecimal(const QString& sql, const Params& params) {
+    return Decimal::fromVariant(scalar(sql, params));
+}
+
+void Database::execScript(const QString& script) {
+    QString text = script;
+    if (engine() == Engine::PostgreSQL)
+        text.replace(QRegularExpression(QStringLiteral("\\bBLOB\\b")), QStringLiteral("BYTEA"));
+    for (const QString& stmt : splitScript(text)) exec(stmt);
+}
+
+void Database::begin() {
+    if (inTx_) throw DbError(DbErrorKind::Statement, QStringLiteral("transaction already open"));
+    exec(engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    inTx_ = true;
+}
+
+void Database::commit() {
+    if (!inTx_) return;
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        inTx_ = false;
+        throw;
+    }
+    inTx_ = false;
+}
+
+void Database::rollback() {
+    if (!inTx_) return;
+    inTx_ = false;
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+bool Database::hasTable(const QString& name) {
+    QVariant n;
+    if (engine() == Engine::SQLite)
+        n = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND "
+                                  "lower(name) = lower(?)"),
+                   {name});
+    else
+        n = scalar(QStringLiteral(
+                       "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+                       "AND table_name = lower(?)"),
+                   {name});
+    return n.toInt() > 0;
+}
+
+Decimal decimalAt(const QSqlQuery& q, int column) { return Decimal::fromVariant(q.value(column)); }
+
+Decimal decimalOf(const QSqlQuery& q, const QString& column) { return Decimal::fromVariant(q.value(column)); }
+
+bool isPlainIdentifier(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    return re.match(name).hasMatch();
+}
+
+QStringList splitScript(const QString& script) {
+    QStringList out;
+    QString current;
+    const QStringList lines = script.split(u'\n');
+    for (QString line : lines) {
+        line.remove(u'\r');
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1String("--"))) continue;
+        current += line + u'\n';
+        if (t.endsWith(u';')) {
+            QString stmt = current.trimmed();
+            stmt.chop(1);
+            if (!stmt.trimmed().isEmpty()) out << stmt;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty()) out << current.trimmed();
+    return out;
+}
+
+}  // namespace kv

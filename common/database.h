@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "decimal.h"
+
+namespace kv {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// Where an account set (or the catalog) lives. As text:
+//   sqlite:/abs/path/file.kv
+//   postgresql://user@host:port/dbname        (host "localhost" etc.)
+//   postgresql://user@:port/dbname?host=/socket/dir
+// It never carries a password.
+struct ConnectionSpec {
+    Engine engine = Engine::SQLite;
+    QString path;  // SQLite file
+    QString host;  // PostgreSQL host name or socket folder
+    int port = 5432;
+    QString user;
+    QString database;
+
+    static std::optional<ConnectionSpec> parse(const QString& uri);
+    QString uri() const;
+    // The same server with another database (PostgreSQL) or file (SQLite).
+    ConnectionSpec withDatabase(const QString& dbOrPath) const;
+};
+
+enum class DbErrorKind {
+    Unreachable,      // server not there or refused the connection
+    DatabaseMissing,  // no such database or file, or not a database
+    AuthFailed,       // user name or password refused
+    Statement,        // a statement failed
+    Busy,             // locked by another session
+};
+
+class DbError : public std::runtime_error {
+public:
+    DbError(DbErrorKind kind, const QString& text)
+        : std::runtime_error(text.toStdString()), kind_(kind), text_(text) {}
+    DbErrorKind kind() const { return kind_; }
+    const QString& text() const { return text_; }
+
+private:
+    DbErrorKind kind_;
+    QString text_;
+};
+
+// One bound value. Decimals, dates and times are written the way each engine stores them.
+struct Value {
+    QVariant v;
+    Value() = default;
+    Value(int x) : v(x) {}
+    Value(long x) : v(qlonglong(x)) {}
+    Value(long long x) : v(qlonglong(x)) {}
+    Value(bool x) : v(x ? 1 : 0) {}
+    Value(double x) : v(x) {}
+    Value(const char* s) : v(QString::fromUtf8(s)) {}
+    Value(const QString& s) : v(s) {}
+    Value(Decimal d) : v(QVariant::fromValue(d)) {}
+    Value(const QDate& d) : v(d) {}
+    Value(const QDateTime& t) : v(t) {}
+    Value(const QVariant& x) : v(x) {}
+    static Value null() { return Value(QVariant()); }
+};
+using Params = std::vector<Value>;
+
+// One open connection. Statements take bound values only; a failure throws DbError.
+class Database {
+public:
+    Database() = default;
+    Database(Database&& o) noexcept;
+    Database& operator=(Database&& o) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    // Throws DbError (Unreachable, DatabaseMissing, AuthFailed) when the open fails.
+    static Database open(const ConnectionSpec& spec, const QString& password = {});
+    static Database open(const QString& uri, const QString& password = {});
+
+    bool isOpen() const { return !name_.isEmpty(); }
+    Engine engine() const { return spec_.engine; }
+    const ConnectionSpec& spec() const { return spec_; }
+    QSqlDatabase handle() const;
+    void close();
+
+    // Limits each statement to `seconds` (0: no limit). SQLite has no statement limit.
+    void setStatementTimeout(int seconds);
+
+    QSqlQuery exec(const QString& sql, const Params& params = {});
+    int execAffected(const QString& sql, const Params& params = {});  // rows changed
+    QVariant scalar(const QString& sql, const Params& params = {});   // first column of first row, or invalid
+    Decimal scalarDecimal(const QString& sql, const Params& params = {});
+    // Runs a script of statements separated by ';' at line ends (schema files).
+    void execScript(const QString& script);
+
+    // Write transaction. On SQLite it takes the write lock at once, so counters read inside it cannot race.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTx_; }
+
+    // True when a table or view of that name exists.
+    bool hasTable(const QString& name);
+
+    // Engine-specific statement text for the few places where the two differ.
+    QString pick(const QString& sqlite, const QString& postgresql) const {
+        return engine() == Engine::SQLite ? sqlite : postgresql;
+    }
+
+    QVariant toDbValue(const Value& v) const;
+
+private:
+    QString name_;
+    ConnectionSpec spec_;
+    bool inTx_ = false;
+};
+
+// Rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+    ~Transaction() {
+        if (!done_ && db_.inTransaction()) {
+            try {
+                db_.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit() {
+        db_.commit();
+        done_ = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// Reads a column as an exact decimal (NULL is 0).
+Decimal decimalAt(const QSqlQuery& q, int column);
+Decimal decimalOf(const QSqlQuery& q, const QString& column);
+
+// True when `name` is a plain identifier (letters, digits, underscore, not starting with a digit).
+bool isPlainIdentifier(const QString& name);
+
+// The statements of a script, split at ';' that ends a line; "--" comment lines dropped.
+QStringList splitScript(const QString& script);
+
+}  // namespace kv

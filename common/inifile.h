@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+// Small private-profile file: "[section]" headers and "key=value" lines, UTF-8.
+// Section and key names compare case-insensitively; the rest of the file is kept as it was.
+class IniFile {
+public:
+    explicit IniFile(QString path) : path_(std::move(path)) {}
+    // Missing file, section or key give an empty text.
+    QString read(const QString& section, const QString& key) const;
+    // Creates the file, section or key as needed. False when the file cannot be written.
+    bool write(const QString& section, const QString& key, const QString& value) const;
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// The current settings file of this program (set once the program folder is known).
+void setAppProfileName(const QString& path);
+QString AppProfileName();
+
+// Reads `key`; a missing or empty value writes `def` back and returns it.
+// At most 143 characters of a stored value are seen.
+QString GetIniS(const QString& section, const QString& key, const QString& def);
+void SetIniS(const QString& section, const QString& key, const QString& value);
+
+}  // namespace kv

@@ -1,0 +1,42 @@
+#include "msgbox.h"
+
+#include <QApplication>
+
+namespace kv {
+
+namespace {
+QString g_title = QStringLiteral("TovrelVX8系列(地板)");
+MsgBoxScript* g_script = nullptr;
+
+QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons) {
+    for (int b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1)
+        if (buttons & b) return QMessageBox::StandardButton(b);
+    return QMessageBox::Ok;
+}
+}  // namespace
+
+void setMsgTitle(const QString& title) { g_title = title; }
+QString msgTitle() { return g_title; }
+
+MsgBoxScript::MsgBoxScript() : previous_(g_script) { g_script = this; }
+MsgBoxScript::~MsgBoxScript() { g_script = previous_; }
+
+QStringList MsgBoxScript::texts() const {
+    QStringList out;
+    for (const auto& m : shown_) out << m.text;
+    return out;
+}
+
+QMessageBox::StandardButton msgBox(const QString& text, QMessageBox::Icon icon,
+                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def) {
+    if (g_script) {
+        g_script->shown_.append({g_title, text, icon, buttons});
+        if (!g_script->answers_.isEmpty()) return QMessageBox::StandardButton(g_script->answers_.takeFirst());
+        return def != QMessageBox::NoButton ? def : firstButton(buttons);
+    }
+    QMessageBox box(icon, g_title, text, buttons, QApplication::activeWindow());
+    if (def != QMessageBox::NoButton) box.setDefaultButton(def);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+}  // namespace kv

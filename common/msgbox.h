@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kv {
+
+// Title of every message box of this program (the session's msgTitle).
+void setMsgTitle(const QString& title);
+QString msgTitle();
+
+// Every message of the system goes through here. Returns the button pressed.
+QMessageBox::StandardButton msgBox(const QString& text, QMessageBox::Icon icon = QMessageBox::Information,
+                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                   QMessageBox::StandardButton def = QMessageBox::NoButton);
+
+struct ShownMessage {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Tests install an answerer: each box is recorded and answered without showing anything.
+class MsgBoxScript {
+public:
+    MsgBoxScript();
+    ~MsgBoxScript();
+    MsgBoxScript(const MsgBoxScript&) = delete;
+    MsgBoxScript& operator=(const MsgBoxScript&) = delete;
+
+    // Answers in order; when they run out, the default button (or the first offered) is pressed.
+    void answer(QMessageBox::StandardButton b) { answers_ << int(b); }
+    const QList<ShownMessage>& shown() const { return shown_; }
+    QStringList texts() const;
+    QString last() const { return shown_.isEmpty() ? QString() : shown_.last().text; }
+    void clear() { shown_.clear(); }
+
+private:
+    friend QMessageBox::StandardButton msgBox(const QString&, QMessageBox::Icon, QMessageBox::StandardButtons,
+                                              QMessageBox::StandardButton);
+    QList<int> answers_;
+    QList<ShownMessage> shown_;
+    MsgBoxScript* previous_;
+};
+
+}  // namespace kv

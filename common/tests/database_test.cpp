@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "catalog.h"
+#include "kvtest.h"
+#include "procregistry.h"
+
+using kv::Decimal;
+using kvtest::DbTest;
+
+TEST_F(DbTest, ExactDecimalSumIsZeroOnTheEngine) {
+    db.exec("CREATE TABLE t_dec (id INTEGER, v NUMERIC(18,6))");
+    db.exec("INSERT INTO t_dec VALUES (1, round(?, 6))", {Decimal::parse("0.1")});
+    db.exec("INSERT INTO t_dec VALUES (2, round(?, 6))", {Decimal::parse("0.2")});
+    db.exec("INSERT INTO t_dec VALUES (3, round(?, 6))", {-Decimal::parse("0.3")});
+    Decimal sum = db.scalarDecimal("SELECT round(sum(v), 6) FROM t_dec");
+    EXPECT_TRUE(sum.isZero()) << sum.toString().toStdString();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec WHERE round(v, 6) = round(?, 6)", {Decimal::parse("0.2")})
+                  .toInt(),
+              1);
+    // running balance updated in place stays exact
+    db.exec("UPDATE t_dec SET v = round(v + ?, 6) WHERE id = 1", {Decimal::parse("0.2")});
+    db.exec("UPDATE t_dec SET v = round(v - ?, 6) WHERE id = 1", {Decimal::parse("0.3")});
+    EXPECT_TRUE(db.scalarDecimal("SELECT v FROM t_dec WHERE id = 1").isZero());
+}
+
+TEST_F(DbTest, LargeAndSmallDecimalsRoundTrip) {
+    db.exec("CREATE TABLE t_dec (v NUMERIC(18,6))");
+    for (const char* s : {"123456789.123456", "-0.000001", "999999999.999999", "0.5"}) {
+        db.exec("DELETE FROM t_dec");
+        db.exec("INSERT INTO t_dec VALUES (round(?, 6))", {Decimal::parse(s)});
+        EXPECT_EQ(db.scalarDecimal("SELECT v FROM t_dec").toString(), QString::fromLatin1(s));
+    }
+}
+
+TEST_F(DbTest, RolledBackTransactionLeavesNothing) {
+    {
+        kv::Transaction tx(db);
+        db.exec("INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES (?, ?)", {"ICStockBill", 5});
+        db.exec("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 4", {"2030"});
+        // no commit: the guard rolls back
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 4").toString(), "0");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(DbTest, FailedStatementInsideTransactionRollsBackAll) {
+    try {
+        kv::Transaction tx(db);
+        db.exec("INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES (?, ?)", {"tblMoney", 1});
+        db.exec("INSERT INTO no_such_table VALUES (1)");
+        tx.commit();
+        FAIL() << "statement should have failed";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.kind(), kv::DbErrorKind::Statement);
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMaxNum WHERE lower(ftablename) = 'tblmoney'").toInt(), 0);
+}
+
+TEST_F(DbTest, BoundValuesNeverChangeTheStatement) {
+    const QString evil = QStringLiteral("x'); DELETE FROM tblSystemInfo; --");
+    db.exec("INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES (?, ?)", {evil, 1});
+    EXPECT_EQ(db.scalar("SELECT ftablename FROM tblMaxNum WHERE ftablename = ?", {evil}).toString(), evil);
+    EXPECT_GT(db.scalar("SELECT count(*) FROM tblSystemInfo").toInt(), 0);
+}
+
+TEST_F(DbTest, DatesAreStoredAsDays) {
+    db.exec("INSERT INTO tblPeriod (fYear, fPeriod, fStartDate, fEndDate, fTypeId) VALUES (?, ?, ?, ?, 1)",
+            {2008, 2, QDate(2008, 2, 1), QDate(2008, 2, 29)});
+    EXPECT_EQ(
+        db.scalar("SELECT fPeriod FROM tblPeriod WHERE fTypeId = 1 AND fStartDate <= ? AND fEndDate >= ?",
+                  {QDate(2008, 2, 29), QDate(2008, 2, 29)})
+            .toInt(),
+        2);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPeriod WHERE fStartDate <= ? AND fEndDate >= ?",
+                        {QDate(2008, 3, 1), QDate(2008, 3, 1)})
+                  .toInt(),
+              0);
+}
+
+TEST_F(DbTest, HasTableIgnoresLetterCase) {
+    EXPECT_TRUE(db.hasTable("tblsysteminfo"));
+    EXPECT_TRUE(db.hasTable("TBLMAXNUM"));
+    EXPECT_FALSE(db.hasTable("tblNothing"));
+}
+
+TEST(AccountTemplates, EmptyTemplateIsNotStartedAndDemoIs) {
+    kvtest::AccountSet empty(kv::AccountTemplate::Empty);
+    kv::Database e = empty.open();
+    EXPECT_EQ(e.scalar("SELECT count(*) FROM tblSystemInfo WHERE fTypeId = 1").toInt(), 0);
+    EXPECT_EQ(e.scalar("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 4").toString(), "0");
+
+    kvtest::AccountSet demo(kv::AccountTemplate::Demo);
+    kv::Database d = demo.open();
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM tblSystemInfo WHERE fTypeId = 1").toInt(), 1);
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM tblPeriod WHERE fTypeId = 1").toInt(), 612);
+}
+
+TEST(AccountTemplates, SqliteTemplateFileIsBuiltAndOpens) {
+    const QString path = kvtest::scratchDir() + "/built.kv";
+    QString err;
+    ASSERT_TRUE(kv::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &err)) << err.toStdString();
+    kv::Database db = kv::Database::open("sqlite:" + path);
+    EXPECT_TRUE(db.hasTable("tblMaxNum"));
+    EXPECT_TRUE(db.hasTable("tblUser"));
+    // never over an existing file
+    EXPECT_FALSE(kv::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &err));
+    EXPECT_TRUE(db.hasTable("tblMaxNum"));
+}
+
+namespace {
+int g_registered = [] {
+    kv::ProcRegistry::add(
+        "sp_QT_testBump", [](kv::Database& db, const QVariantMap& in, QVariantMap& out, QString& msg) {
+            db.exec("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 4", {in.value("year").toString()});
+            if (in.value("refuse").toBool()) {
+                msg = QStringLiteral("拒绝");
+                return -1;
+            }
+            out["done"] = 1;
+            return 0;
+        });
+    return 0;
+}();
+}  // namespace
+
+TEST_F(DbTest, ProceduresRunInOneTransaction) {
+    auto r = kv::ProcRegistry::call(db, "SP_QT_TESTBUMP", {{"year", "2030"}});
+    EXPECT_EQ(r.ret, 0);
+    EXPECT_EQ(r.out.value("done").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 4").toString(), "2030");
+
+    r = kv::ProcRegistry::call(db, "sp_QT_testBump", {{"year", "2040"}, {"refuse", true}});
+    EXPECT_EQ(r.ret, -1);
+    EXPECT_EQ(r.message, QStringLiteral("拒绝"));
+    EXPECT_EQ(db.scalar("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 4").toString(), "2030");
+
+    r = kv::ProcRegistry::call(db, "sp_QT_missing");
+    EXPECT_EQ(r.ret, -1);
+    EXPECT_FALSE(db.inTransaction());
+}

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "appsettings.h"
+#include "kvtest.h"
+#include "msgbox.h"
+
+TEST(AppSettings, RoundTripInUserScope) {
+    kv::saveAppSetting("Kvostrel", "SystemSetup", "msgTitle", QStringLiteral("TovrelVX8系列(地板)"));
+    EXPECT_EQ(kv::getAppSetting("Kvostrel", "SystemSetup", "msgTitle"),
+              QStringLiteral("TovrelVX8系列(地板)"));
+    EXPECT_EQ(kv::getAppSetting("Kvostrel", "SystemSetup", "missing", "d"), "d");
+}
+
+TEST(Secrets, ProtectedPasswordIsNotPlainAndComesBack) {
+    const QString stored = kv::protectSecret(QStringLiteral("s3cret-密码"));
+    EXPECT_FALSE(stored.contains(QStringLiteral("s3cret")));
+    EXPECT_NE(stored, kv::protectSecret(QStringLiteral("s3cret-密码")));  // fresh nonce each time
+    EXPECT_EQ(kv::unprotectSecret(stored), QStringLiteral("s3cret-密码"));
+    EXPECT_EQ(kv::unprotectSecret(QStringLiteral("s3cret")), QString());
+    QString tampered = stored;
+    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == u'A' ? u'B' : u'A';
+    EXPECT_EQ(kv::unprotectSecret(tampered), QString());
+}
+
+TEST(MsgBox, ScriptRecordsAndAnswers) {
+    kv::MsgBoxScript script;
+    kv::setMsgTitle(QStringLiteral("TovrelVX8系列(地板)"));
+    script.answer(QMessageBox::No);
+    EXPECT_EQ(
+        kv::msgBox("单据已经改变，是否保存？", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No),
+        QMessageBox::No);
+    EXPECT_EQ(kv::msgBox("数据保存成功！"), QMessageBox::Ok);
+    EXPECT_EQ(kv::msgBox("q", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+              QMessageBox::No);
+    ASSERT_EQ(script.shown().size(), 3);
+    EXPECT_EQ(script.shown()[0].title, QStringLiteral("TovrelVX8系列(地板)"));
+    EXPECT_EQ(script.shown()[0].icon, QMessageBox::Question);
+    EXPECT_EQ(script.texts()[1], QStringLiteral("数据保存成功！"));
+}

@@ -1,0 +1,144 @@
+#include "kvtest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <atomic>
+#include <cstdlib>
+
+#include "appsettings.h"
+
+namespace kvtest {
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+std::atomic<int> g_seq{0};
+QHash<int, QString> g_templates;  // template kind -> SQLite file or PostgreSQL database
+
+QString uniqueName(const QString& prefix) {
+    return QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++g_seq);
+}
+
+QString templateFor(kv::AccountTemplate t) {
+    const int key = int(t);
+    if (g_templates.contains(key)) return g_templates.value(key);
+    QString name;
+    if (engine() == kv::Engine::SQLite) {
+        name = scratchDir() + QStringLiteral("/template_%1.kv").arg(key);
+        QString err;
+        if (!kv::buildSqliteAccountSet(name, t, &err)) throw kv::DbError(kv::DbErrorKind::Statement, err);
+    } else {
+        name = uniqueName(QStringLiteral("kvtmpl"));
+        {
+            kv::Database admin = kv::Database::open(pgServer(), pgPassword());
+            admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        }
+        kv::Database db = kv::Database::open(pgServer(name), pgPassword());
+        kv::buildAccountSet(db, t);
+    }
+    g_templates.insert(key, name);
+    return name;
+}
+
+void dropTemplates() {
+    if (engine() != kv::Engine::PostgreSQL) return;
+    try {
+        kv::Database admin = kv::Database::open(pgServer(), pgPassword());
+        for (const QString& n : std::as_const(g_templates))
+            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(n));
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+kv::Engine engine() {
+    return qEnvironmentVariable("KV_TEST_ENGINE") == QLatin1String("postgresql") ? kv::Engine::PostgreSQL
+                                                                                 : kv::Engine::SQLite;
+}
+
+bool onPostgres() { return engine() == kv::Engine::PostgreSQL; }
+
+kv::ConnectionSpec pgServer(const QString& database) {
+    kv::ConnectionSpec s;
+    s.engine = kv::Engine::PostgreSQL;
+    s.host = qEnvironmentVariable("KV_TEST_PG_HOST");
+    s.port = qEnvironmentVariableIntValue("KV_TEST_PG_PORT");
+    s.user = qEnvironmentVariable("KV_TEST_PG_USER");
+    s.database = database;
+    return s;
+}
+
+QString pgPassword() { return qEnvironmentVariable("KV_TEST_PG_PASSWORD"); }
+
+QString scratchDir() { return g_dir->path(); }
+
+AccountSet::AccountSet(kv::AccountTemplate t) {
+    const QString tmpl = templateFor(t);
+    if (engine() == kv::Engine::SQLite) {
+        spec_.engine = kv::Engine::SQLite;
+        spec_.path = scratchDir() + u'/' + uniqueName(QStringLiteral("set")) + QStringLiteral(".kv");
+        if (!QFile::copy(tmpl, spec_.path))
+            throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("copy failed"));
+        QFile::setPermissions(spec_.path, QFile::ReadOwner | QFile::WriteOwner);
+    } else {
+        const QString name = uniqueName(QStringLiteral("kvset"));
+        kv::Database admin = kv::Database::open(pgServer(), pgPassword());
+        admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tmpl));
+        spec_ = pgServer(name);
+    }
+}
+
+AccountSet::~AccountSet() {
+    if (spec_.engine == kv::Engine::SQLite) {
+        QFile::remove(spec_.path);
+        return;
+    }
+    try {
+        kv::Database admin = kv::Database::open(pgServer(), pgPassword());
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(spec_.database));
+    } catch (...) {
+    }
+}
+
+QString AccountSet::password() const {
+    return spec_.engine == kv::Engine::PostgreSQL ? pgPassword() : QString();
+}
+
+kv::Database AccountSet::open() const { return kv::Database::open(spec_, password()); }
+
+void DbTest::SetUp() {
+    set = std::make_unique<AccountSet>();
+    db = set->open();
+}
+
+void DbTest::TearDown() {
+    db.close();
+    set.reset();
+}
+
+}  // namespace kvtest
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    kvtest::g_dir = &dir;
+    qputenv("VUSK_DATA_DIR", (dir.path() + QStringLiteral("/data")).toLocal8Bit());
+    kv::setAppSettingsRoot(dir.path() + QStringLiteral("/settings"));
+    ::testing::InitGoogleTest(&argc, argv);
+    if (kvtest::onPostgres() && qEnvironmentVariable("KV_TEST_PG_HOST").isEmpty()) {
+        if (qEnvironmentVariable("KV_REQUIRE_PG") == QLatin1String("1")) {
+            std::fprintf(stderr, "PostgreSQL test server not configured (KV_TEST_PG_HOST)\n");
+            return 1;
+        }
+        std::fprintf(stderr, "skipped: no PostgreSQL test server\n");
+        return 77;
+    }
+    int rc = RUN_ALL_TESTS();
+    kvtest::dropTemplates();
+    return rc;
+}

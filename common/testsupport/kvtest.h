@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "accountschema.h"
+#include "database.h"
+
+namespace kvtest {
+
+// The engine this run of the test binary works on (KV_TEST_ENGINE: sqlite or postgresql).
+kv::Engine engine();
+bool onPostgres();
+
+// The throwaway PostgreSQL server of the test command (KV_TEST_PG_HOST, _PORT, _USER, _PASSWORD).
+kv::ConnectionSpec pgServer(const QString& database = QStringLiteral("postgres"));
+QString pgPassword();
+
+// A temporary folder for this test process (data folder and settings live under it).
+QString scratchDir();
+
+// A fresh account set on the engine under test, dropped when the object goes.
+class AccountSet {
+public:
+    explicit AccountSet(kv::AccountTemplate t = kv::AccountTemplate::Empty);
+    ~AccountSet();
+    AccountSet(const AccountSet&) = delete;
+    AccountSet& operator=(const AccountSet&) = delete;
+
+    const kv::ConnectionSpec& spec() const { return spec_; }
+    QString uri() const { return spec_.uri(); }
+    QString password() const;
+    kv::Database open() const;
+
+private:
+    kv::ConnectionSpec spec_;
+};
+
+// Test fixture with one fresh empty account set per test.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<AccountSet> set;
+    kv::Database db;
+};
+
+}  // namespace kvtest
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,0 +1,70 @@
+#include "accountschema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kv {
+
+namespace {
+
+QStringList scriptsIn(const QString& folder) {
+    QDir dir(QStringLiteral(":/accountset/") + folder);
+    QStringList out;
+    const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString& n : names) out << dir.filePath(n);
+    return out;
+}
+
+}  // namespace
+
+QStringList accountScripts(AccountTemplate t) {
+    QStringList out = scriptsIn(QStringLiteral("schema")) + scriptsIn(QStringLiteral("seed"));
+    if (t == AccountTemplate::Demo) out += scriptsIn(QStringLiteral("demo"));
+    return out;
+}
+
+void buildAccountSet(Database& db, AccountTemplate t) {
+    Transaction tx(db);
+    for (const QString& path : accountScripts(t)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(DbErrorKind::Statement, QStringLiteral("missing script %1").arg(path));
+        try {
+            db.execScript(QString::fromUtf8(f.readAll()));
+        } catch (const DbError& e) {
+            throw DbError(e.kind(), QFileInfo(path).fileName() + QStringLiteral(": ") + e.text());
+        }
+    }
+    tx.commit();
+}
+
+bool buildSqliteAccountSet(const QString& path, AccountTemplate t, QString* error) {
+    if (QFileInfo::exists(path)) {
+        if (error) *error = QStringLiteral("file exists: %1").arg(path);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            if (error) *error = f.errorString();
+            return false;
+        }
+    }
+    try {
+        ConnectionSpec spec;
+        spec.engine = Engine::SQLite;
+        spec.path = path;
+        Database db = Database::open(spec);
+        buildAccountSet(db, t);
+        db.exec(QStringLiteral("VACUUM"));
+    } catch (const DbError& e) {
+        QFile::remove(path);
+        if (error) *error = e.text();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kv
