@@ -1,5 +1,7 @@
 #include "catalog.h"
 
+#include <QSysInfo>
+
 #include "appsettings.h"
 
 namespace kv {
@@ -8,6 +10,28 @@ ConnectionSpec defaultCatalogSpec() {
     ConnectionSpec s;
     s.engine = Engine::SQLite;
     s.path = dataFolder() + QStringLiteral("/kvcatalog.db");
+    return s;
+}
+
+ConnectionSpec catalogSpecForServer(const QString& server, const QString& user) {
+    const QString name = server.trimmed();
+    if (name.isEmpty() || name == QLatin1String("(local)") || name == QLatin1String(".") ||
+        name.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0)
+        return defaultCatalogSpec();
+    ConnectionSpec s;
+    s.engine = Engine::PostgreSQL;
+    s.host = name;
+    const int colon = name.lastIndexOf(u':');
+    if (colon > 0) {
+        bool ok = false;
+        const int port = name.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            s.host = name.left(colon);
+            s.port = port;
+        }
+    }
+    s.user = user;
+    s.database = QString::fromLatin1(kCatalogDatabase);
     return s;
 }
 

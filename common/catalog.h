@@ -23,6 +23,12 @@ inline constexpr const char* kProgramVersion = "4.0";
 
 // The catalog of account sets on the embedded engine: a file in the data folder.
 ConnectionSpec defaultCatalogSpec();
+// The catalog for the server named in the settings file (StockServer). The computer's own name,
+// "(local)", "." or an empty name mean the embedded engine; anything else names a PostgreSQL
+// server as host[:port] (a host beginning with '/' is a socket folder), whose catalog is the
+// database "kvcatalog", reached as `user`.
+ConnectionSpec catalogSpecForServer(const QString& server, const QString& user);
+inline constexpr const char* kCatalogDatabase = "kvcatalog";
 // Creates tblKvStockInfo on first use.
 void ensureCatalog(Database& catalog);
 QList<AccountSetInfo> listAccountSets(Database& catalog);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+// Salted slow hash of a user password (libsodium's crypto_pwhash_str). The empty password
+// stays empty: an empty stored value means "no password set yet".
+QString hashPassword(const QString& plain);
+// True when `plain` matches `stored`; an empty stored value matches only the empty text.
+bool verifyPassword(const QString& plain, const QString& stored);
+
+}  // namespace kv

@@ -1,0 +1,43 @@
+#include "rights.h"
+
+#include "connection.h"
+#include "msgbox.h"
+#include "session.h"
+
+namespace kv {
+
+namespace {
+const QString kRefused = QStringLiteral("您无此权限！请与系统管理员联系");
+}
+
+bool userHasGrant(Database& db, int userId, const QString& code) {
+    const QString sql = QStringLiteral(
+        "SELECT count(*) FROM tblSystemPrivillenge b WHERE b.fNumber = ? AND ("
+        " EXISTS (SELECT 1 FROM tblUserPrivillenge a WHERE a.fuserid = ? AND a.fPrivillengeId = b.fitemid)"
+        " OR EXISTS (SELECT 1 FROM tblGroupPrivillenge g JOIN tblUserGroupRelation r ON r.fGroupId = "
+        "g.fuserid"
+        "            WHERE r.fUserId = ? AND g.fPrivillengeId = b.fitemid))");
+    return db.scalar(sql, {code, userId, userId}).toInt() > 0;
+}
+
+bool isHaveRight(Database& db, const QString& code) {
+    if (session().isAdmin) return true;
+    bool ok = false;
+    try {
+        ok = userHasGrant(db, session().userId, code);
+    } catch (const DbError& e) {
+        msgBox(e.text(), QMessageBox::Critical);
+        return false;
+    }
+    if (!ok) msgBox(kRefused, QMessageBox::Warning);
+    return ok;
+}
+
+bool isHaveRight(const QString& code) {
+    if (session().isAdmin) return true;
+    if (!openDB(0)) return false;
+    DBScope scope;
+    return isHaveRight(sharedDB(), code);
+}
+
+}  // namespace kv
