@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 #include "catalog.h"
+#include "counters.h"
 #include "kvtest.h"
 #include "procregistry.h"
 
@@ -138,4 +142,35 @@ TEST_F(DbTest, ProceduresRunInOneTransaction) {
     r = kv::ProcRegistry::call(db, "sp_QT_missing");
     EXPECT_EQ(r.ret, -1);
     EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(DbTest, CountersAdvanceOnceAndStartAboveTheHighestInUse) {
+    EXPECT_EQ(kv::nextId(db, "ICStockBill", 41), 42);
+    EXPECT_EQ(kv::nextId(db, "icstockbill", 41), 43);  // one row whatever the letter case
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'").toInt(), 1);
+    EXPECT_EQ(kv::nextId(db, "tblMoney"), 1);
+    {
+        kv::Transaction tx(db);
+        EXPECT_EQ(kv::nextId(db, "tblMoney"), 2);
+    }  // rolled back with the caller's transaction
+    EXPECT_EQ(kv::nextId(db, "tblMoney"), 2);
+}
+
+TEST(Counters, ConcurrentSessionsNeverShareAnIdentifier) {
+    kvtest::AccountSet set;
+    constexpr int kThreads = 4;
+    constexpr int kEach = 25;
+    std::vector<std::vector<qint64>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            kv::Database db = set.open();
+            for (int i = 0; i < kEach; ++i) got[t].push_back(kv::nextId(db, "ICStockBill"));
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::set<qint64> all;
+    for (const auto& v : got) all.insert(v.begin(), v.end());
+    EXPECT_EQ(all.size(), size_t(kThreads * kEach));
+    EXPECT_EQ(*all.rbegin(), kThreads * kEach);
 }

@@ -1,0 +1,126 @@
+#include "billnumbering.h"
+
+#include <QSqlQuery>
+
+namespace bills {
+
+namespace {
+
+bool isZeroOrEmpty(const QString& s) {
+    for (QChar c : s)
+        if (c != u'0' && !c.isSpace()) return false;
+    return true;
+}
+
+// Lowest freed sequence of a kind in numeric order (texts of digits).
+std::optional<QString> lowestFreed(kv::Database& db, int kind) {
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = ? "
+                               "ORDER BY length(ltrim(finterid, '0')), ltrim(finterid, '0') LIMIT 1"),
+                {kind});
+    if (!q.next()) return std::nullopt;
+    return q.value(0).toString();
+}
+
+}  // namespace
+
+std::optional<NumberRule> BillNumbering::rule(kv::Database& db, int kind) {
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT fPreLetter, fBillNo, fLength, fYLength, fNewBillName, fDefaultBillName "
+                       "FROM tblMaxBillNo WHERE fTypeId = ?"),
+        {kind});
+    if (!q.next()) return std::nullopt;
+    NumberRule r;
+    r.kind = kind;
+    r.pattern = q.value(0).toString();
+    r.lastNo = q.value(1).toLongLong();
+    r.length = q.value(2).toInt();
+    r.yearDigits = q.value(3).isNull() ? 2 : q.value(3).toInt();
+    r.caption = q.value(4).toString().trimmed();
+    if (r.caption.isEmpty()) r.caption = q.value(5).toString();
+    return r;
+}
+
+QString BillNumbering::pad(qint64 n, int length) {
+    QString s = QString::number(n);
+    return s.size() >= length ? s : s.rightJustified(length, u'0');
+}
+
+QString BillNumbering::repad(const QString& sequence, int length) {
+    QString digits = sequence.trimmed();
+    while (digits.size() > 1 && digits.startsWith(u'0')) digits.remove(0, 1);
+    return digits.size() >= length ? digits : digits.rightJustified(length, u'0');
+}
+
+QString BillNumbering::fill(const QString& pattern, const QDate& date, int yearDigits,
+                            const QString& sequence) {
+    QString out = pattern;
+    out.replace(QStringLiteral("月"), QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0')));
+    out.replace(QStringLiteral("日"), QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0')));
+    const QString year = QString::number(date.year()).rightJustified(4, u'0');
+    const int digits = qBound(0, yearDigits, 4);
+    out.replace(QStringLiteral("年"), year.right(digits));
+    out.replace(QStringLiteral("序号"), sequence);
+    return out;
+}
+
+BillNumber BillNumbering::preview(kv::Database& db, int kind, const QDate& date, bool reuseFreed) {
+    BillNumber n;
+    auto r = rule(db, kind);
+    if (!r) return n;
+    n.sequence = pad(r->lastNo + 1, r->length);
+    if (reuseFreed) {
+        if (auto freed = lowestFreed(db, kind)) {
+            n.sequence = repad(*freed, r->length);
+            n.reused = true;
+        }
+    }
+    n.billNo = fill(r->pattern, date, r->yearDigits, n.sequence);
+    return n;
+}
+
+QString BillNumbering::numberFor(kv::Database& db, int kind, const QDate& date, const QString& sequence) {
+    auto r = rule(db, kind);
+    if (!r) return {};
+    return fill(r->pattern, date, r->yearDigits, sequence);
+}
+
+BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bool reuseFreed) {
+    auto r = rule(db, kind);
+    if (!r) throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据类型%1没有编号规则").arg(kind));
+    BillNumber n;
+    if (reuseFreed) {
+        // Another session may take the same freed number first: its delete then finds no row.
+        for (int attempt = 0; attempt < 20 && !n.reused; ++attempt) {
+            auto freed = lowestFreed(db, kind);
+            if (!freed) break;
+            if (db.execAffected(QStringLiteral("DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND finterid = ?"),
+                                {kind, *freed}) > 0) {
+                n.sequence = repad(*freed, r->length);
+                n.reused = true;
+            }
+        }
+    }
+    if (!n.reused) {
+        QSqlQuery q =
+            db.exec(QStringLiteral(
+                        "UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING fBillNo"),
+                    {kind});
+        if (!q.next())
+            throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据类型%1没有编号规则").arg(kind));
+        n.sequence = pad(q.value(0).toLongLong(), r->length);
+        // a freed copy of the number just given is no longer free
+        db.exec(QStringLiteral("DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = ?"),
+                {kind, QString::number(q.value(0).toLongLong())});
+    }
+    n.billNo = fill(r->pattern, date, r->yearDigits, n.sequence);
+    return n;
+}
+
+void BillNumbering::release(kv::Database& db, int kind, const QString& sequence) {
+    const QString s = sequence.trimmed();
+    if (isZeroOrEmpty(s)) return;
+    db.exec(QStringLiteral("INSERT INTO tblBillNoAdd (fTypeId, finterid) VALUES (?, ?)"), {kind, s});
+}
+
+}  // namespace bills

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+#include "database.h"
+
+namespace bills {
+
+// A kind's numbering rule (tblMaxBillNo).
+struct NumberRule {
+    int kind = 0;
+    QString pattern;     // fixed text with the tokens 年 月 日 序号
+    qint64 lastNo = 0;   // last sequence number given
+    int length = 4;      // sequence digits
+    int yearDigits = 2;  // NULL reads as 2
+    QString caption;     // fNewBillName, else fDefaultBillName
+};
+
+struct BillNumber {
+    QString billNo;    // fbillno
+    QString sequence;  // fBillNumber: the sequence part with its leading zeros
+    bool reused = false;
+};
+
+class BillNumbering {
+public:
+    static std::optional<NumberRule> rule(kv::Database& db, int kind);
+
+    // "CG年月序号", 2007-03-05, 4 year digits, "0042" -> "CG2007030042". Year digits 0 drop the year.
+    static QString fill(const QString& pattern, const QDate& date, int yearDigits, const QString& sequence);
+    // Zero-padded to `length` digits; longer numbers are not cut.
+    static QString pad(qint64 n, int length);
+    // A sequence text re-padded to the kind's length ("7" -> "0007").
+    static QString repad(const QString& sequence, int length);
+
+    // What a new bill would get, for display; reads only. Empty when the kind has no rule.
+    static BillNumber preview(kv::Database& db, int kind, const QDate& date, bool reuseFreed);
+    // The number of a bill that keeps its sequence (a changed bill whose date moved).
+    static QString numberFor(kv::Database& db, int kind, const QDate& date, const QString& sequence);
+
+    // Inside the bill's transaction: takes the lowest freed sequence of the kind when reuse is on
+    // (its row is removed), else advances the kind's last number. A rollback gives it back.
+    // Throws DbError when the kind has no rule.
+    static BillNumber draw(kv::Database& db, int kind, const QDate& date, bool reuseFreed);
+
+    // Keeps a deleted bill's sequence for reuse within its kind; empty or zero sequences are not kept.
+    static void release(kv::Database& db, int kind, const QString& sequence);
+};
+
+}  // namespace bills
