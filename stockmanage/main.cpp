@@ -1,15 +1,22 @@
 // The account-set manager.
 #include <QApplication>
-#include <QMainWindow>
 
+#include "accountsetmanager.h"
+#include "inifile.h"
+#include "managerlogin.h"
+#include "managerwindows.h"
 #include "msgbox.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStockManage"));
-    QMainWindow w;
-    w.setObjectName(QStringLiteral("mdiMain"));
-    w.setWindowTitle(QStringLiteral("账套管理"));
-    w.show();
+    kv::setMsgTitle(QString::fromUtf8(kvm::kManagerTitle));
+    kv::setAppProfileName(kvm::managerProfilePath());
+
+    kvm::LoginWindow login;
+    if (login.exec() != QDialog::Accepted) return 0;
+    kvm::AccountSetManager manager(login.server());
+    kvm::ManagerFrame frame(manager, login.userName());
+    frame.showMaximized();
     return app.exec();
 }

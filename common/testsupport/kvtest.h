@@ -52,3 +52,7 @@ protected:
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace kv {
+inline void PrintTo(const Decimal& d, std::ostream* os) { *os << d.toString().toStdString(); }
+}  // namespace kv

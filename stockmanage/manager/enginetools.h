@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "database.h"
+
+namespace kvm {
+
+// Copies the SQLite database open in `source` into a new file `target` (online backup: a consistent
+// copy even while others use the source). Throws kv::DbError on failure; `target` is removed then.
+void sqliteBackup(kv::Database& source, const QString& target);
+
+// Takes the write lock of an SQLite file at once, so no other session is in the middle of a change,
+// and removes it with its side files. Throws kv::DbError when it is in use or cannot be removed.
+void sqliteRemoveUnused(const QString& path);
+
+// The full path of a PostgreSQL client program (pg_dump, pg_restore), or empty.
+QString pgProgram(const QString& name);
+
+// Runs pg_dump -Fc / pg_restore against `spec`; the password reaches the child only through its
+// environment. Throws kv::DbError with the program's own message on failure.
+void pgDump(const kv::ConnectionSpec& spec, const QString& password, const QString& file);
+void pgRestore(const kv::ConnectionSpec& spec, const QString& password, const QString& file);
+
+// Recognises a backup file by its first bytes.
+enum class BackupKind { Unknown, SQLite, PgCustom };
+BackupKind backupKind(const QString& file);
+
+}  // namespace kvm

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "appsettings.h"
+#include "kvtest.h"
+#include "managerlogin.h"
+
+namespace {
+
+class ManagerLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("KV_PWHASH_FAST", "1");
+        kv::appSettings("KvStock2007")->remove("User");
+    }
+    QString stored(const QString& name) { return kv::getAppSetting("KvStock2007", "User", name); }
+};
+
+}  // namespace
+
+TEST_F(ManagerLoginTest, FirstRunCreatesTheAdministratorWithAHashedPassword) {
+    EXPECT_FALSE(kvm::hasManagerUsers());
+    // Nobody can log in before the administrator exists, not even with an empty password.
+    EXPECT_EQ(kvm::checkManagerLogin("管理员", "").message, "用户名不存在！");
+
+    EXPECT_EQ(kvm::createManagerAdministrator(" ", "pw", "pw").message, "请输入用户名!");
+    EXPECT_EQ(kvm::createManagerAdministrator("管理员", "", "").message, "请输入密码!");
+    EXPECT_EQ(kvm::createManagerAdministrator("管理员", "pw", "pW").message, "两次输入的密码不一致！");
+    EXPECT_FALSE(kvm::hasManagerUsers());
+
+    ASSERT_TRUE(kvm::createManagerAdministrator(" 管理员 ", "s3cret", "s3cret").ok);
+    EXPECT_TRUE(kvm::hasManagerUsers());
+    const QString hash = stored("管理员");
+    EXPECT_FALSE(hash.isEmpty());
+    EXPECT_FALSE(hash.contains("s3cret"));
+    EXPECT_TRUE(hash.startsWith("$argon2")) << hash.toStdString();
+
+    // Only the first run creates a user.
+    EXPECT_FALSE(kvm::createManagerAdministrator("other", "x", "x").ok);
+    EXPECT_FALSE(kvm::managerUserExists("other"));
+}
+
+TEST_F(ManagerLoginTest, LoginRefusesUnknownNamesAndWrongPasswords) {
+    ASSERT_TRUE(kvm::createManagerAdministrator("管理员", "Secret", "Secret").ok);
+    struct Case {
+        QString user, password, text;
+        int field;
+    } cases[] = {
+        {"someone", "Secret", "用户名不存在！", 1}, {"", "", "用户名不存在！", 1},
+        {"管理员", "", "密码不正确！", 2},          {"管理员", "secret", "密码不正确！", 2},
+        {"管理员", "Secret ", "密码不正确！", 2},
+    };
+    for (const Case& c : cases) {
+        const kvm::Result r = kvm::checkManagerLogin(c.user, c.password);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.text);
+        EXPECT_EQ(r.field, c.field);
+    }
+    EXPECT_TRUE(kvm::checkManagerLogin("  管理员 ", "Secret").ok);
+}
+
+TEST_F(ManagerLoginTest, ChangePassword) {
+    ASSERT_TRUE(kvm::createManagerAdministrator("管理员", "old", "old").ok);
+    EXPECT_EQ(kvm::changeManagerPassword("管理员", "old", "new", "New").message, "两次输入的密码不一致！");
+    EXPECT_EQ(kvm::changeManagerPassword("管理员", "wrong", "new", "new").message, "旧密码输入错误！");
+    EXPECT_EQ(kvm::changeManagerPassword("管理员", "old", " ", " ").message, "请输入新密码!");
+    EXPECT_TRUE(kvm::checkManagerLogin("管理员", "old").ok);
+
+    const kvm::Result r = kvm::changeManagerPassword("管理员", " old ", " new ", " new ");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "密码修改成功！");
+    EXPECT_EQ(kvm::checkManagerLogin("管理员", "old").message, "密码不正确！");
+    EXPECT_TRUE(kvm::checkManagerLogin("管理员", "new").ok);
+}

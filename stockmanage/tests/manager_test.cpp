@@ -1,0 +1,439 @@
+#include <QFile>
+#include <QFileInfo>
+
+#include "enginetools.h"
+#include "managertest.h"
+
+namespace {
+
+QDate dateAt(const QVariant& v) {
+    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+QString systemValue(kv::Database& db, int typeId) {
+    return db.scalar(QStringLiteral("SELECT fValue FROM tblSystemInfo WHERE fTypeId = ?"), {typeId})
+        .toString();
+}
+
+kvm::StartRequest calendar(const QString& year, const QString& period,
+                           const QString& name = QStringLiteral("公司")) {
+    kvm::StartRequest r;
+    r.year = year;
+    r.period = period;
+    r.name = name;
+    return r;
+}
+
+kvm::StartRequest fromDay(const QString& day) {
+    kvm::StartRequest r = calendar(QStringLiteral("2008"), QStringLiteral("1"));
+    r.calendarMonths = false;
+    r.day = day;
+    return r;
+}
+
+}  // namespace
+
+// ---- periods ----------------------------------------------------------------------------------
+
+TEST(Periods, CalendarMonthsFrom2008) {
+    const auto rows = kvm::generatePeriods(2008, 0);
+    ASSERT_EQ(rows.size(), 612);
+    EXPECT_EQ(rows.first().year, 2008);
+    EXPECT_EQ(rows.first().period, 1);
+    EXPECT_EQ(rows.first().start, QDate(2008, 1, 1));
+    EXPECT_EQ(rows.first().end, QDate(2008, 1, 31));
+    EXPECT_EQ(rows[1].end, QDate(2008, 2, 29));
+    EXPECT_EQ(rows[13].end, QDate(2009, 2, 28));
+    EXPECT_EQ(rows.last().year, 2058);
+    EXPECT_EQ(rows.last().period, 12);
+    EXPECT_EQ(rows.last().start, QDate(2058, 12, 1));
+    EXPECT_EQ(rows.last().end, QDate(2058, 12, 31));
+    for (int i = 1; i < rows.size(); ++i) ASSERT_EQ(rows[i].start, rows[i - 1].end.addDays(1)) << i;
+}
+
+TEST(Periods, MonthsFromADay) {
+    const auto d26 = kvm::generatePeriods(2008, 26);
+    ASSERT_EQ(d26.size(), 612);
+    EXPECT_EQ(d26[0].start, QDate(2007, 12, 26));
+    EXPECT_EQ(d26[0].end, QDate(2008, 1, 25));
+    EXPECT_EQ(d26[11].start, QDate(2008, 11, 26));
+    EXPECT_EQ(d26[11].end, QDate(2008, 12, 25));
+    for (int i = 1; i < d26.size(); ++i) ASSERT_EQ(d26[i].start, d26[i - 1].end.addDays(1)) << i;
+
+    const auto d1 = kvm::generatePeriods(2008, 1);
+    EXPECT_EQ(d1[0].start, QDate(2007, 12, 1));
+    EXPECT_EQ(d1[0].end, QDate(2007, 12, 31));
+}
+
+TEST(Names, DefaultAndRestoreDatabaseNames) {
+    const QDateTime t(QDate(2008, 3, 5), QTime(9, 7, 3));
+    EXPECT_EQ(kvm::AccountSetManager::defaultDbName(t), "KV2008030509");
+    EXPECT_EQ(kvm::AccountSetManager::restoreDbName(t), "Kv20080305090703");
+}
+
+// ---- creation ---------------------------------------------------------------------------------
+
+TEST_F(ManagerTest, CreationRefusesEmptyFieldsAndBadNamesWritingNothing) {
+    struct Case {
+        QString code, name, db, text;
+        int field;
+    } cases[] = {
+        {"", "n", "kvx", "请输入账套代码!", kvm::CreateCode},
+        {"  ", "n", "kvx", "请输入账套代码!", kvm::CreateCode},
+        {"01", " ", "kvx", "请输入账套名称!", kvm::CreateName},
+        {"01", "n", "", "请输入数据库名称!", kvm::CreateDbName},
+        {"01", "n", "1abc", "数据库名称只能由字母、数字和下划线组成,且不能以数字开头!", kvm::CreateDbName},
+        {"01", "n", "a\"; DROP", "数据库名称只能由字母、数字和下划线组成,且不能以数字开头!",
+         kvm::CreateDbName},
+    };
+    for (const Case& c : cases) {
+        const kvm::Result r = mgr->create({c.code, c.name, c.db, folder, kv::AccountTemplate::Empty});
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.text);
+        EXPECT_EQ(r.field, c.field);
+    }
+    EXPECT_TRUE(mgr->list().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(ManagerTest, CreatesEmptyAndDemoAccountSets) {
+    kvm::Result r = create("001", "a");
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message, "账套新建成功！");
+    r = create("002", "b", kv::AccountTemplate::Demo);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+
+    const auto sets = mgr->list();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0].number, "001");
+    EXPECT_EQ(sets[0].name, "名称001");
+    EXPECT_EQ(sets[0].dbName, locationOf("a"));
+    EXPECT_EQ(sets[0].version, "4.0");
+    EXPECT_EQ(sets[0].date, QDate::currentDate());
+    EXPECT_EQ(sets[0].noid, 1);
+    EXPECT_EQ(sets[1].noid, 2);
+
+    kv::Database empty = open(sets[0]);
+    EXPECT_EQ(empty.scalar("SELECT count(*) FROM tblSystemInfo WHERE fTypeId = 1").toInt(), 0);
+    EXPECT_EQ(empty.scalar("SELECT count(*) FROM tblUser WHERE fuserid = 1").toInt(), 1);
+    kv::Database demo = open(sets[1]);
+    EXPECT_EQ(demo.scalar("SELECT count(*) FROM tblSystemInfo WHERE fTypeId = 1").toInt(), 1);
+    EXPECT_EQ(demo.scalar("SELECT count(*) FROM tblPeriod").toInt(), 612);
+}
+
+TEST_F(ManagerTest, CreationRefusesAnExistingCodeAndMakesNoDatabase) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kvm::Result r = create(" 001 ", "b");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "账套代码已经存在,请重新输入!");
+    EXPECT_EQ(r.field, kvm::CreateCode);
+    EXPECT_FALSE(exists(locationOf("b")));
+    EXPECT_EQ(mgr->list().size(), 1);
+}
+
+TEST_F(ManagerTest, CreationNeverReplacesAnExistingDatabase) {
+    // A database of that name exists but is not registered.
+    const QString location = locationOf("taken");
+    if (kvtest::onPostgres()) {
+        {
+            kv::Database admin = kv::Database::open(kvtest::pgServer(), kvtest::pgPassword());
+            admin.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(location));
+        }
+        kv::Database other = kv::Database::open(kvtest::pgServer(location), kvtest::pgPassword());
+        other.exec("CREATE TABLE keepme (x INTEGER)");
+    } else {
+        QDir().mkpath(folder);
+        QFile f(location);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    kvm::Result r = create("001", "taken");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "数据库名称已经存在!请重新输入");
+    EXPECT_EQ(r.field, kvm::CreateDbName);
+    EXPECT_TRUE(mgr->list().isEmpty());
+    if (kvtest::onPostgres()) {
+        kv::Database other = kv::Database::open(kvtest::pgServer(location), kvtest::pgPassword());
+        EXPECT_TRUE(other.hasTable("keepme"));
+    } else {
+        QFile f(location);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "precious");
+    }
+
+    // The name of a registered account set is taken too.
+    ASSERT_TRUE(create("002", "a").ok);
+    r = create("003", "a");
+    EXPECT_EQ(r.message, "数据库名称已经存在!请重新输入");
+    EXPECT_EQ(mgr->list().size(), 1);
+}
+
+// ---- starting ---------------------------------------------------------------------------------
+
+TEST_F(ManagerTest, StartWritesParametersAndCalendarPeriods) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    const kvm::Result r = mgr->start(a, calendar("2008", "3", "  东方公司 "));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message, "账套启用成功!");
+
+    kv::Database db = open(a);
+    EXPECT_EQ(systemValue(db, 1), "2008");
+    EXPECT_EQ(systemValue(db, 2), "3");
+    EXPECT_EQ(systemValue(db, 3), "12");
+    EXPECT_EQ(systemValue(db, 4), "2008");
+    EXPECT_EQ(systemValue(db, 5), "3");
+    EXPECT_EQ(systemValue(db, 15), "东方公司");
+    EXPECT_EQ(systemValue(db, 50), "0");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPeriod WHERE fTypeId = 1").toInt(), 612);
+    EXPECT_EQ(dateAt(db.scalar("SELECT fEndDate FROM tblPeriod WHERE fYear = 2008 AND fPeriod = 2")),
+              QDate(2008, 2, 29));
+    EXPECT_EQ(dateAt(db.scalar("SELECT fStartDate FROM tblPeriod WHERE fYear = 2058 AND fPeriod = 12")),
+              QDate(2058, 12, 1));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPeriod WHERE fStartDate <= ? AND fEndDate >= ?",
+                        {QDate(2030, 7, 15), QDate(2030, 7, 15)})
+                  .toInt(),
+              1);
+
+    const kvm::StartState s = mgr->loadStart(a);
+    EXPECT_TRUE(s.started);
+    EXPECT_EQ(s.year, 2008);
+    EXPECT_EQ(s.period, 3);
+    EXPECT_EQ(s.name, "东方公司");
+    EXPECT_TRUE(s.calendarMonths);
+}
+
+TEST_F(ManagerTest, StartFromDay26) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    kvm::StartRequest req = fromDay(" 26 ");
+    req.year = "2008.4";  // decimals are rounded
+    ASSERT_TRUE(mgr->start(a, req).ok);
+    kv::Database db = open(a);
+    EXPECT_EQ(systemValue(db, 1), "2008");
+    EXPECT_EQ(systemValue(db, 50), "26");
+    QSqlQuery q = db.exec("SELECT fStartDate, fEndDate FROM tblPeriod WHERE fYear = 2008 AND fPeriod = 1");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(dateAt(q.value(0)), QDate(2007, 12, 26));
+    EXPECT_EQ(dateAt(q.value(1)), QDate(2008, 1, 25));
+    const kvm::StartState s = mgr->loadStart(a);
+    EXPECT_FALSE(s.calendarMonths);
+    EXPECT_EQ(s.day, "26");
+}
+
+TEST_F(ManagerTest, StartRefusalsWriteNothing) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    struct Case {
+        kvm::StartRequest req;
+        QString text;
+        int field;
+    } cases[] = {
+        {calendar("2008", "3", " "), "请输入账套名称!", kvm::StartName},
+        {calendar("", "3"), "请输入启用年份!", kvm::StartYear},
+        {calendar("2008", " "), "请输入启用期间!", kvm::StartPeriod},
+        {calendar("20x8", "3"), "请输入数字!", kvm::StartYear},
+        {calendar("2008", "三"), "请输入数字!", kvm::StartPeriod},
+        {calendar("1979", "3"), "启用年份应在1980-2100之间", kvm::StartYear},
+        {calendar("2101", "3"), "启用年份应在1980-2100之间", kvm::StartYear},
+        {calendar("2008", "0"), "启用期间应在1-12之间", kvm::StartPeriod},
+        {calendar("2008", "13"), "启用期间应在1-12之间", kvm::StartPeriod},
+        {fromDay("0"), "每月起始日应在1-28之间", kvm::StartDay},
+        {fromDay("29"), "每月起始日应在1-28之间", kvm::StartDay},
+        {fromDay("31"), "每月起始日应在1-28之间", kvm::StartDay},
+        {fromDay(""), "每月起始日应在1-28之间", kvm::StartDay},
+        {fromDay("x"), "每月起始日应在1-28之间", kvm::StartDay},
+    };
+    for (const Case& c : cases) {
+        const kvm::Result r = mgr->start(a, c.req);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.text);
+        EXPECT_EQ(r.field, c.field) << c.text.toStdString();
+    }
+    kv::Database db = open(a);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblSystemInfo WHERE fTypeId = 1").toInt(), 0);
+    EXPECT_EQ(systemValue(db, 4), "0");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPeriod").toInt(), 0);
+}
+
+TEST_F(ManagerTest, StartRefusesAStartedAccountSet) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    ASSERT_TRUE(mgr->start(a, calendar("2008", "3")).ok);
+    const kvm::Result r = mgr->start(a, fromDay("26"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "账套已经启用!");
+    kv::Database db = open(a);
+    EXPECT_EQ(systemValue(db, 50), "0");
+    EXPECT_EQ(systemValue(db, 2), "3");
+    EXPECT_EQ(dateAt(db.scalar("SELECT fStartDate FROM tblPeriod WHERE fYear = 2008 AND fPeriod = 1")),
+              QDate(2008, 1, 1));
+
+    ASSERT_TRUE(create("002", "demo", kv::AccountTemplate::Demo).ok);
+    EXPECT_EQ(mgr->start(info("002"), calendar("2008", "1")).message, "账套已经启用!");
+}
+
+// ---- backup and restore -----------------------------------------------------------------------
+
+TEST_F(ManagerTest, BackupAndRestoreKeepTheData) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    ASSERT_TRUE(mgr->start(a, calendar("2008", "3", "备份公司")).ok);
+    {
+        kv::Database db = open(a);
+        db.exec("INSERT INTO tblStockInfo (fOrgName) VALUES (?)", {QStringLiteral("备份时的公司")});
+    }
+    const QString file = backupPath("a backup.kv");
+    kvm::Result r = mgr->backup(a, file);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message, "备份成功!");
+    {
+        kv::Database db = open(a);
+        db.exec("UPDATE tblStockInfo SET fOrgName = ?", {QStringLiteral("后来改的")});
+    }
+
+    QString restored;
+    r = mgr->restore({" R01 ", " 恢复的账套 ", file, folder}, &restored);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message, "账套恢复成功!");
+    EXPECT_NE(restored, a.dbName);
+
+    const kv::AccountSetInfo b = info("R01");
+    EXPECT_EQ(b.name, "恢复的账套");
+    EXPECT_EQ(b.dbName, restored);
+    EXPECT_EQ(b.version, "4.0");
+    kv::Database db = open(b);
+    EXPECT_EQ(db.scalar("SELECT fOrgName FROM tblStockInfo").toString(), "备份时的公司");
+    EXPECT_EQ(systemValue(db, 15), "备份公司");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPeriod").toInt(), 612);
+    kv::Database original = open(a);
+    EXPECT_EQ(original.scalar("SELECT fOrgName FROM tblStockInfo").toString(), "后来改的");
+
+    // Registered without noid: it lists before the created one of the same day.
+    const auto sets = mgr->list();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0].number, "R01");
+}
+
+TEST_F(ManagerTest, RestoreNeverReplacesAnExistingDatabase) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    const QString file = backupPath("a.kv");
+    ASSERT_TRUE(mgr->backup(a, file).ok);
+
+    const QDateTime now(QDate(2008, 3, 5), QTime(9, 7, 3));
+    QString first, second;
+    ASSERT_TRUE(mgr->restore({"R1", "n", file, folder}, &first, now).ok);
+    {
+        kv::Database db = open(info("R1"));
+        db.exec("INSERT INTO tblStockInfo (fOrgName) VALUES ('first')");
+    }
+    ASSERT_TRUE(mgr->restore({"R2", "n", file, folder}, &second, now).ok);
+    EXPECT_NE(first, second);
+    kv::Database db = open(info("R1"));
+    EXPECT_EQ(db.scalar("SELECT fOrgName FROM tblStockInfo").toString(), "first");
+
+    // An existing code is refused before anything is restored.
+    const int before = mgr->list().size();
+    const kvm::Result r = mgr->restore({"R1", "n", file, folder}, nullptr, now.addSecs(60));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "账套代码已经存在,请重新输入!");
+    EXPECT_EQ(r.field, kvm::RestoreCode);
+    EXPECT_EQ(mgr->list().size(), before);
+    EXPECT_FALSE(exists(mgr->locationFor(kvm::AccountSetManager::restoreDbName(now.addSecs(60)), folder)));
+}
+
+TEST_F(ManagerTest, RestoreRefusalsLeaveNothingBehind) {
+    EXPECT_EQ(mgr->restore({"", "n", "x", folder}).message, "请输入账套代码!");
+    EXPECT_EQ(mgr->restore({"R", " ", "x", folder}).field, kvm::RestoreName);
+    EXPECT_EQ(mgr->restore({"R", " ", "x", folder}).message, "请输入账套名称!");
+
+    QDir().mkpath(folder);
+    const QString junk = folder + "/junk.kv";
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is no backup at all");
+    f.close();
+    const QDateTime now(QDate(2009, 1, 2), QTime(3, 4, 5));
+    const kvm::Result r = mgr->restore({"R", "n", junk, folder}, nullptr, now);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "不是有效的账套备份文件!");
+    EXPECT_TRUE(mgr->list().isEmpty());
+    EXPECT_FALSE(exists(mgr->locationFor(kvm::AccountSetManager::restoreDbName(now), folder)));
+}
+
+TEST_F(ManagerTest, BackupOverAnExistingFileReplacesIt) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    QDir().mkpath(folder);
+    const QString file = folder + "/old.kv";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an older file");
+    }
+    ASSERT_TRUE(mgr->backup(a, file).ok);
+    EXPECT_NE(kvm::backupKind(file), kvm::BackupKind::Unknown);
+    EXPECT_TRUE(mgr->restore({"R", "n", file, folder}).ok);
+
+    // A failed backup leaves the existing file as it was.
+    kv::AccountSetInfo missing = a;
+    missing.dbName = locationOf("nosuch");
+    const QByteArray before = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const kvm::Result r = mgr->backup(missing, file);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.startsWith("备份失败!")) << r.message.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(folder).entryList({"*.part*"}, QDir::Files).size(), 0);
+}
+
+// ---- deletion ---------------------------------------------------------------------------------
+
+TEST_F(ManagerTest, DeleteDropsTheDatabaseThenTheRegistration) {
+    ASSERT_TRUE(create("001", "a").ok);
+    ASSERT_TRUE(create("002", "b").ok);
+    const kv::AccountSetInfo a = info("001");
+    EXPECT_EQ(kvm::AccountSetManager::deleteQuestion(a),
+              "确定要删除该账套吗?\n账套代码:001  账套名称:名称001\n提示:在账套删除前建议进行账套备份!");
+    const kvm::Result r = mgr->remove(a);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.message, "账套删除成功");
+    EXPECT_FALSE(exists(a.dbName));
+    const auto sets = mgr->list();
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(sets[0].number, "002");
+    EXPECT_TRUE(exists(sets[0].dbName));
+}
+
+TEST_F(ManagerTest, DeleteKeepsTheRegistrationWhenTheDropFails) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    {
+        // Someone is working in the account set.
+        kv::Database user = open(a);
+        user.begin();
+        user.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 7");
+        const kvm::Result r = mgr->remove(a);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.message.isEmpty());
+        EXPECT_NE(r.message, "账套删除成功");
+        EXPECT_EQ(mgr->list().size(), 1);
+        EXPECT_TRUE(exists(a.dbName));
+        user.rollback();
+    }
+    EXPECT_TRUE(mgr->remove(a).ok);
+    EXPECT_TRUE(mgr->list().isEmpty());
+}
+
+TEST_F(ManagerTest, AServerWithoutCatalogListsNothing) {
+    kvm::Result error = kvm::Result::done();
+    EXPECT_TRUE(mgr->list(&error).isEmpty());
+    EXPECT_TRUE(error.message.isEmpty());
+}

@@ -1,0 +1,139 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "appsettings.h"
+#include "inifile.h"
+#include "managerlogin.h"
+#include "managertest.h"
+#include "managerwindows.h"
+#include "msgbox.h"
+
+namespace {
+
+class ManagerWindowTest : public ManagerTest {
+protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        qputenv("KV_PWHASH_FAST", "1");
+        kv::appSettings("KvStock2007")->remove("User");
+        kv::setAppProfileName(kvtest::scratchDir() + "/setupInfo.ini");
+        QFile::remove(kv::AppProfileName());
+    }
+    void TearDown() override {
+        kvm::setFileChooserForTests({});
+        ManagerTest::TearDown();
+    }
+    kv::MsgBoxScript script;
+};
+
+template <class T>
+T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+}  // namespace
+
+TEST_F(ManagerWindowTest, FirstLoginSetsTheAdministratorThenChecksIt) {
+    {
+        kvm::LoginWindow login;
+        EXPECT_TRUE(login.firstRun());
+        EXPECT_EQ(child<QLineEdit>(login, "txtUser")->text(), "管理员");
+        child<QLineEdit>(login, "txtServer")->setText(".");
+        QTest::keyClicks(child<QLineEdit>(login, "txtPassword"), "pw1");
+        QTest::keyClicks(child<QLineEdit>(login, "txtConfirm"), "pw2");
+        QTest::mouseClick(child<QPushButton>(login, "cmdOK"), Qt::LeftButton);
+        EXPECT_EQ(script.last(), "两次输入的密码不一致！");
+        EXPECT_NE(login.result(), QDialog::Accepted);
+        child<QLineEdit>(login, "txtConfirm")->setText("pw1");
+        QTest::mouseClick(child<QPushButton>(login, "cmdOK"), Qt::LeftButton);
+        EXPECT_EQ(login.result(), QDialog::Accepted);
+        EXPECT_EQ(login.userName(), "管理员");
+        EXPECT_FALSE(login.server().isServer());
+    }
+    kv::IniFile ini(kv::AppProfileName());
+    EXPECT_EQ(ini.read("KvStock2007", "StockServer"), ".");
+    EXPECT_EQ(ini.read("KvStock2007", "LoginUserName"), "管理员");
+    EXPECT_EQ(ini.read("KvStock2007", "RZType"), "1");
+
+    kvm::LoginWindow again;
+    EXPECT_FALSE(again.firstRun());
+    QTest::keyClicks(child<QLineEdit>(again, "txtPassword"), "PW1");
+    QTest::mouseClick(child<QPushButton>(again, "cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(script.last(), "密码不正确！");
+    child<QLineEdit>(again, "txtUser")->setText("别人");
+    child<QLineEdit>(again, "txtPassword")->setText("pw1");
+    QTest::mouseClick(child<QPushButton>(again, "cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(script.last(), "用户名不存在！");
+    EXPECT_NE(again.result(), QDialog::Accepted);
+}
+
+TEST_F(ManagerWindowTest, ListBacksUpAndDeletesTheSelectedAccountSet) {
+    ASSERT_TRUE(create("001", "a").ok);
+    ASSERT_TRUE(create("002", "b").ok);
+    kvm::ManagerFrame frame(*mgr, "管理员");
+    kvm::StockManageWindow* w = frame.stockWindow();
+    QTableWidget* list = w->list();
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->currentRow(), 1);  // the last account set
+    EXPECT_EQ(list->item(1, 1)->text(), "002");
+    EXPECT_EQ(list->item(1, 6)->text(), "4.0");
+
+    const QString file = backupPath("b.kv");
+    kvm::setFileChooserForTests([&](bool save) { return save ? file : QString(); });
+    w->backupStock();
+    EXPECT_EQ(script.last(), "备份成功!");
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    list->selectRow(0);
+    script.answer(QMessageBox::No);
+    w->deleteStock();
+    EXPECT_EQ(script.last(),
+              "确定要删除该账套吗?\n账套代码:001  账套名称:名称001\n提示:在账套删除前建议进行账套备份!");
+    EXPECT_EQ(list->rowCount(), 2);
+
+    script.answer(QMessageBox::Yes);
+    w->deleteStock();
+    EXPECT_EQ(script.last(), "账套删除成功");
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 1)->text(), "002");
+}
+
+TEST_F(ManagerWindowTest, CreateAndStartThroughTheWindows) {
+    kvm::ManagerFrame frame(*mgr, "管理员");
+    kvm::StockManageWindow* w = frame.stockWindow();
+    {
+        kvm::NewStockDialog dlg(*mgr, kv::AccountTemplate::Empty, w);
+        QObject::connect(&dlg, &kvm::NewStockDialog::created, w, &kvm::StockManageWindow::getStockInfo);
+        EXPECT_EQ(dlg.windowTitle(), "新建账套");
+        EXPECT_TRUE(child<QLineEdit>(dlg, "txt2")->text().startsWith("KV"));
+        child<QLineEdit>(dlg, "Dir1")->setText(folder);
+        QTest::mouseClick(child<QPushButton>(dlg, "cmdNew"), Qt::LeftButton);
+        EXPECT_EQ(script.last(), "请输入账套代码!");
+        child<QLineEdit>(dlg, "txt0")->setText("001");
+        child<QLineEdit>(dlg, "txt1")->setText("一号账套");
+        child<QLineEdit>(dlg, "txt2")->setText(dbName("w"));
+        QTest::mouseClick(child<QPushButton>(dlg, "cmdNew"), Qt::LeftButton);
+        EXPECT_EQ(script.last(), "账套新建成功！");
+    }
+    ASSERT_EQ(w->list()->rowCount(), 1);
+    const kv::AccountSetInfo a = info("001");
+    {
+        kvm::StartStockDialog dlg(*mgr, a, w);
+        EXPECT_TRUE(child<QPushButton>(dlg, "cmdXPOK")->isEnabled());
+        child<QLineEdit>(dlg, "txt0")->setText("2008");
+        child<QLineEdit>(dlg, "txt1")->setText("3");
+        child<QLineEdit>(dlg, "txt2")->setText("一号账套");
+        QTest::mouseClick(child<QPushButton>(dlg, "cmdXPOK"), Qt::LeftButton);
+        EXPECT_EQ(script.last(), "账套启用成功!");
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    kvm::StartStockDialog reopened(*mgr, a, w);
+    EXPECT_FALSE(child<QPushButton>(reopened, "cmdXPOK")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(reopened, "txt0")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(reopened, "txt0")->text(), "2008");
+    EXPECT_EQ(child<QLineEdit>(reopened, "txt1")->text(), "3");
+}
