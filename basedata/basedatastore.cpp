@@ -1,0 +1,740 @@
+#include "basedatastore.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace kv::basedata {
+
+namespace {
+
+// Joins the caller's transaction when one is open, else runs its own.
+class WriteScope {
+public:
+    explicit WriteScope(Database& db) : db_(db), own_(!db.inTransaction()) {
+        if (own_) db_.begin();
+    }
+    ~WriteScope() {
+        if (own_ && !done_ && db_.inTransaction()) {
+            try {
+                db_.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit() {
+        if (own_) db_.commit();
+        done_ = true;
+    }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+
+private:
+    Database& db_;
+    bool own_;
+    bool done_ = false;
+};
+
+QString keyColumn(const QString& keyField) {
+    return keyField.compare(QLatin1String("fName"), Qt::CaseInsensitive) == 0 ? QStringLiteral("fName")
+                                                                              : QStringLiteral("fNumber");
+}
+
+QString likeEscaped(const QString& text) {
+    QString s = text;
+    s.replace(u'\\', QLatin1String("\\\\"));
+    s.replace(u'%', QLatin1String("\\%"));
+    s.replace(u'_', QLatin1String("\\_"));
+    return s;
+}
+
+QList<UsageTable>& registry() {
+    static QList<UsageTable> tables = {
+        {QStringLiteral("icstockbill"),
+         {"fstockid1", "fstockid2", "fsupplyid", "fcustomerid", "fdeptid", "fempid", "fsaleid", "fmanagerid",
+          "ffmanagerid", "fsmanagerid"},
+         QStringLiteral("库存单据")},
+        {QStringLiteral("icstockbillentry"),
+         {"fitemid", "fstockid", "fstockid1", "fstockid2", "fstockplaceid", "fsb", "fsf", "fdj"},
+         QStringLiteral("库存单据")},
+        {QStringLiteral("icorderbill"),
+         {"fsupplyid", "fcustomerid", "fstockid1", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
+         QStringLiteral("订单")},
+        {QStringLiteral("icorderbillentry"),
+         {"fitemid", "fstockid", "fsb", "fsf", "fdj"},
+         QStringLiteral("订单")},
+        {QStringLiteral("icnoticebill"),
+         {"fcustomerid", "fstockid1", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
+         QStringLiteral("发货通知单")},
+        {QStringLiteral("icnoticebillentry"),
+         {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
+         QStringLiteral("发货通知单")},
+        {QStringLiteral("icsale"),
+         {"fcustomerid", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
+         QStringLiteral("销售发票")},
+        {QStringLiteral("icsaleentry"),
+         {"fitemid", "fstockid", "fsb", "fsf", "fdj"},
+         QStringLiteral("销售发票")},
+        {QStringLiteral("tblMoney"),
+         {"fcustomerid", "fsupplyid", "fdeptid", "fempid"},
+         QStringLiteral("收付款单")},
+        {QStringLiteral("tblTimeStock"),
+         {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
+         QStringLiteral("即时库存")},
+        {QStringLiteral("tblStockBal"),
+         {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
+         QStringLiteral("期间库存余额")},
+        {QStringLiteral("tblcustbal"), {"fcustid"}, QStringLiteral("应收款期初余额")},
+        {QStringLiteral("tblsuppbal"), {"fsupplyid"}, QStringLiteral("应付款期初余额")},
+        {QStringLiteral("ICItem"), {"fH"}, QStringLiteral("物料的关联物料")},
+        {QStringLiteral("tblStockPlace"), {"fStockId"}, QStringLiteral("库位")},
+    };
+    return tables;
+}
+
+QString codeFormatError(const QString& number) {
+    if (number.trimmed().isEmpty()) return QStringLiteral("代码不能为空！");
+    if (number.size() > 100) return QStringLiteral("代码不能超过100个字符！");
+    if (number != number.trimmed() || number.startsWith(u'.') || number.endsWith(u'.') ||
+        number.contains(QLatin1String("..")))
+        return QStringLiteral("代码 %1 格式不正确！").arg(number);
+    return {};
+}
+
+}  // namespace
+
+// ---- classes ------------------------------------------------------------------------------
+
+QList<ClassInfo> BaseDataStore::classes() {
+    QList<ClassInfo> out;
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT fitemclassid, fItemName, fItemTable, fItemType, fviewname "
+                                "FROM tblItemClass ORDER BY fitemclassid"));
+    while (q.next())
+        out << ClassInfo{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).toString(), q.value(4).toString()};
+    return out;
+}
+
+std::optional<ClassInfo> BaseDataStore::classInfo(int classId) {
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT fitemclassid, fItemName, fItemTable, fItemType, fviewname "
+                                          "FROM tblItemClass WHERE fitemclassid = ?"),
+                           {classId});
+    if (!q.next()) return std::nullopt;
+    return ClassInfo{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                     q.value(4).toString()};
+}
+
+ClassInfo BaseDataStore::treeClass(int classId) {
+    auto c = classInfo(classId);
+    if (!c || !c->isTree()) throw BaseDataError(QStringLiteral("基础资料类别 %1 不存在！").arg(classId));
+    if (!isPlainIdentifier(c->table))
+        throw BaseDataError(QStringLiteral("基础资料类别 %1 的表名 %2 不正确！").arg(c->name, c->table));
+    return *c;
+}
+
+QList<FieldInfo> BaseDataStore::fields(int classId) {
+    QList<FieldInfo> out;
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT finterid, fName, fFieldName, fFieldType, fItemType, fValueItemId, "
+                                "fisNull FROM tblTableInfo WHERE fItemClassId = ? AND fisvisible = 1 "
+                                "ORDER BY finterid"),
+                 {classId});
+    while (q.next()) {
+        FieldInfo f;
+        f.order = q.value(0).toInt();
+        f.caption = q.value(1).toString();
+        f.fieldName = q.value(2).toString();
+        const QString lower = f.fieldName.toLower();
+        if (lower == QLatin1String("fnumber") || lower == QLatin1String("fname") ||
+            lower == QLatin1String("fshortnumber") || lower == QLatin1String("ffullname"))
+            continue;
+        if (!isPlainIdentifier(f.fieldName)) continue;
+        f.fieldType = q.value(3).toString();
+        f.linkType = q.value(4).toString().trimmed();
+        f.linkClass = q.value(5).toString().toInt();
+        const QString isNull = q.value(6).toString().trimmed();
+        f.required = !isNull.isEmpty() && isNull != QLatin1String("0");
+        out << f;
+    }
+    return out;
+}
+
+// ---- identifiers and placing --------------------------------------------------------------
+
+int BaseDataStore::nextItemId() {
+    const QString counter = QStringLiteral("tblItem");
+    auto highestInUse = [this] {
+        const int a = db_.scalar(QStringLiteral("SELECT coalesce(max(fitemid), 0) FROM tblItem")).toInt();
+        const int b = db_.scalar(QStringLiteral("SELECT coalesce(max(fitemid), 0) FROM tblSubType")).toInt();
+        return std::max(a, b);
+    };
+    WriteScope tx(db_);
+    QSqlQuery q =
+        db_.exec(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE lower(ftablename) = "
+                                "lower(?) RETURNING fmaxnum"),
+                 {counter});
+    int id = 0;
+    if (q.next()) {
+        id = q.value(0).toInt();
+        q.finish();
+    } else {
+        id = highestInUse() + 1;
+        db_.exec(QStringLiteral("INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES (?, ?)"), {counter, id});
+    }
+    // a counter left behind by rows written elsewhere moves past them
+    const int used = highestInUse();
+    if (id <= used) {
+        id = used + 1;
+        db_.exec(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = ? WHERE lower(ftablename) = lower(?)"),
+                 {id, counter});
+    }
+    tx.commit();
+    return id;
+}
+
+BaseDataStore::Placement BaseDataStore::place(int classId, const QString& number, int selfId) {
+    Placement p;
+    const int cut = number.lastIndexOf(u'.');
+    if (cut < 0) {
+        p.shortNumber = number;
+        return p;
+    }
+    const QString parentCode = number.left(cut);
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT fitemid, fDepth, fNBNumber FROM tblItem WHERE fitemclassid = ? "
+                                "AND fisDetail = 0 AND fNumber = ? AND fitemid <> ?"),
+                 {classId, parentCode, selfId});
+    if (!q.next())
+        throw BaseDataError(QStringLiteral("上级类别 %1 不存在，代码 %2 无法归类！请先增加类别 %1。")
+                                .arg(parentCode, number));
+    p.parentId = q.value(0).toInt();
+    p.depth = q.value(1).toInt() + 1;
+    p.nbPrefix = q.value(2).toString();
+    if (p.nbPrefix.isEmpty()) p.nbPrefix = QStringLiteral(".%1.").arg(p.parentId);
+    p.shortNumber = number.mid(cut + 1);
+    return p;
+}
+
+void BaseDataStore::checkCode(int classId, const QString& number, const QString& name, int selfId) {
+    const QString err = codeFormatError(number);
+    if (!err.isEmpty()) throw BaseDataError(err);
+    if (name.trimmed().isEmpty()) throw BaseDataError(QStringLiteral("名称不能为空！"));
+    if (name.size() > 100) throw BaseDataError(QStringLiteral("名称不能超过100个字符！"));
+    const int n =
+        db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fNumber = ? "
+                                  "AND fitemid <> ?"),
+                   {classId, number, selfId})
+            .toInt();
+    if (n > 0) throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(number));
+}
+
+QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const FieldValues& values,
+                                                            bool forInsert) {
+    QList<QPair<QString, QVariant>> out;
+    const QList<FieldInfo> defs = fields(classId);
+    for (const FieldInfo& f : defs) {
+        QVariant v;
+        bool given = false;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (it.key().compare(f.fieldName, Qt::CaseInsensitive) == 0) {
+                v = it.value();
+                given = true;
+            }
+        if (!given && !forInsert) continue;
+        const QString text = v.toString().trimmed();
+        if (f.required && text.isEmpty()) throw BaseDataError(QStringLiteral("%1 不能为空！").arg(f.caption));
+        if (classId == kItems && f.fieldName.compare(QLatin1String("ftype"), Qt::CaseInsensitive) == 0) {
+            if (text != QLatin1String("1") && text != QLatin1String("2"))
+                throw BaseDataError(QStringLiteral("请选择物料类型：产成品或原材料！"));
+        }
+        QVariant stored;
+        if (f.isLink()) {
+            const int id = text.isEmpty() ? 0 : text.toInt();
+            if (id != 0) {
+                const bool found =
+                    f.linkType == QLatin1String("1")
+                        ? db_.scalar(QStringLiteral("SELECT count(*) FROM tblSubType WHERE fitemid = ?"),
+                                     {id})
+                                  .toInt() > 0
+                        : db_.scalar(QStringLiteral(
+                                         "SELECT count(*) FROM tblItem WHERE fitemid = ? AND fisDetail = 1"),
+                                     {id})
+                                  .toInt() > 0;
+                if (!found) throw BaseDataError(QStringLiteral("%1 不存在！").arg(f.caption));
+            }
+            stored = id;
+        } else if (f.isDecimal()) {
+            Decimal d;
+            if (!text.isEmpty() && !Decimal::tryParse(text, &d))
+                throw BaseDataError(QStringLiteral("%1 必须是数字！").arg(f.caption));
+            stored = QVariant::fromValue(d);
+        } else if (f.isInteger()) {
+            bool ok = true;
+            const int i = text.isEmpty() ? 0 : text.toInt(&ok);
+            if (!ok) throw BaseDataError(QStringLiteral("%1 必须是整数！").arg(f.caption));
+            stored = i;
+        } else if (f.isDate()) {
+            if (text.isEmpty()) {
+                stored = QVariant();
+            } else {
+                const QDate d = v.typeId() == QMetaType::QDate
+                                    ? v.toDate()
+                                    : QDate::fromString(text.left(10), Qt::ISODate);
+                if (!d.isValid()) throw BaseDataError(QStringLiteral("%1 日期格式不正确！").arg(f.caption));
+                stored = d;
+            }
+        } else {
+            stored = text;
+        }
+        out << qMakePair(f.fieldName, stored);
+    }
+    return out;
+}
+
+// ---- writing records ----------------------------------------------------------------------
+
+int BaseDataStore::addGroup(int classId, const QString& number, const QString& name) {
+    treeClass(classId);
+    WriteScope tx(db_);
+    checkCode(classId, number, name, 0);
+    const Placement p = place(classId, number, 0);
+    const int id = nextItemId();
+    db_.exec(
+        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                       "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?, ?)"),
+        {id, number, name.trimmed(), classId, p.parentId, p.depth, p.nbPrefix + QString::number(id) + u'.',
+         p.shortNumber});
+    tx.commit();
+    return id;
+}
+
+int BaseDataStore::addDetail(int classId, const QString& number, const QString& name,
+                             const FieldValues& values) {
+    const ClassInfo c = treeClass(classId);
+    WriteScope tx(db_);
+    checkCode(classId, number, name, 0);
+    const Placement p = place(classId, number, 0);
+    const auto cols = columnValues(classId, values, true);
+    const int id = nextItemId();
+    db_.exec(
+        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                       "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 1, ?, 0, ?, ?)"),
+        {id, number, name.trimmed(), classId, p.parentId, p.depth, p.nbPrefix + QString::number(id) + u'.',
+         p.shortNumber});
+    QStringList names{QStringLiteral("fitemid"), QStringLiteral("fnumber"), QStringLiteral("fname")};
+    Params params{id, number, name.trimmed()};
+    QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+    for (const auto& [col, v] : cols) {
+        names << col;
+        params.push_back(Value(v));
+        marks << (v.canConvert<Decimal>() && v.userType() == qMetaTypeId<Decimal>()
+                      ? QStringLiteral("round(?, 6)")
+                      : QStringLiteral("?"));
+    }
+    db_.exec(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table, names.join(u','), marks.join(u',')),
+        params);
+    tx.commit();
+    return id;
+}
+
+void BaseDataStore::change(int itemId, const QString& number, const QString& name,
+                           const FieldValues& values) {
+    WriteScope tx(db_);
+    const auto r = record(itemId);
+    if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+    const ClassInfo c = treeClass(r->classId);
+    checkCode(r->classId, number, name, itemId);
+    Placement p;
+    QString nb = r->nbNumber;
+    int parentId = r->parentId, depth = r->depth;
+    QString shortNumber = r->shortNumber;
+    if (number != r->number) {
+        const int members =
+            db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId}).toInt();
+        if (!r->isDetail && members > 0)
+            throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能修改代码！").arg(r->number));
+        p = place(r->classId, number, itemId);
+        parentId = p.parentId;
+        depth = p.depth;
+        nb = p.nbPrefix + QString::number(itemId) + u'.';
+        shortNumber = p.shortNumber;
+    }
+    db_.exec(
+        QStringLiteral("UPDATE tblItem SET fNumber = ?, fName = ?, fParentid = ?, fDepth = ?, fNBNumber = ?, "
+                       "fShortNumber = ? WHERE fitemid = ?"),
+        {number, name.trimmed(), parentId, depth, nb, shortNumber, itemId});
+    if (r->isDetail) {
+        const auto cols = columnValues(r->classId, values, false);
+        QStringList sets{QStringLiteral("fnumber = ?"), QStringLiteral("fname = ?")};
+        Params params{number, name.trimmed()};
+        for (const auto& [col, v] : cols) {
+            sets << (v.userType() == qMetaTypeId<Decimal>() ? col + QStringLiteral(" = round(?, 6)")
+                                                            : col + QStringLiteral(" = ?"));
+            params.push_back(Value(v));
+        }
+        params.push_back(itemId);
+        const int n = db_.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE fitemid = ?")
+                                           .arg(c.table, sets.join(QStringLiteral(", "))),
+                                       params);
+        if (n == 0) {
+            // a detail always has its class-table row
+            const auto all = columnValues(r->classId, values, true);
+            QStringList names{QStringLiteral("fitemid"), QStringLiteral("fnumber"), QStringLiteral("fname")};
+            QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+            Params ins{itemId, number, name.trimmed()};
+            for (const auto& [col, v] : all) {
+                names << col;
+                marks << (v.userType() == qMetaTypeId<Decimal>() ? QStringLiteral("round(?, 6)")
+                                                                 : QStringLiteral("?"));
+                ins.push_back(Value(v));
+            }
+            db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(c.table, names.join(u','), marks.join(u',')),
+                     ins);
+        }
+    }
+    tx.commit();
+}
+
+void BaseDataStore::setLocked(int itemId, bool locked) {
+    WriteScope tx(db_);
+    if (db_.execAffected(QStringLiteral("UPDATE tblItem SET fIsLock = ? WHERE fitemid = ?"),
+                         {locked ? 1 : 0, itemId}) != 1)
+        throw BaseDataError(QStringLiteral("该资料已不存在！"));
+    tx.commit();
+}
+
+void BaseDataStore::remove(int itemId) {
+    WriteScope tx(db_);
+    const auto r = record(itemId);
+    if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+    const ClassInfo c = treeClass(r->classId);
+    const QString who = QStringLiteral("%1 %2").arg(r->number, r->name);
+    if (!r->isDetail) {
+        if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId}).toInt() >
+            0)
+            throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能删除！").arg(who));
+    } else {
+        const QString use = usedBy(itemId);
+        if (!use.isEmpty()) throw BaseDataError(QStringLiteral("%1 已在%2中使用，不能删除！").arg(who, use));
+        if (r->classId == kCustomers || r->classId == kSuppliers) {
+            const int n =
+                db_.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fitemid = ? AND (famount <> 0 OR "
+                                          "fInitAmount <> 0)")
+                               .arg(c.table),
+                           {itemId})
+                    .toInt();
+            if (n > 0)
+                throw BaseDataError(QStringLiteral("%1 尚有%2余额，不能删除！")
+                                        .arg(who, r->classId == kCustomers ? QStringLiteral("应收款")
+                                                                           : QStringLiteral("应付款")));
+        }
+        db_.exec(QStringLiteral("DELETE FROM %1 WHERE fitemid = ?").arg(c.table), {itemId});
+    }
+    db_.exec(QStringLiteral("DELETE FROM tblItem WHERE fitemid = ?"), {itemId});
+    tx.commit();
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+Record BaseDataStore::readRecord(const QSqlQuery& q) {
+    Record r;
+    r.id = q.value(0).toInt();
+    r.number = q.value(1).toString();
+    r.name = q.value(2).toString();
+    r.classId = q.value(3).toInt();
+    r.parentId = q.value(4).toInt();
+    r.isDetail = q.value(5).toInt() == 1;
+    r.depth = q.value(6).toInt();
+    r.locked = q.value(7).isNull() || q.value(7).toInt() != 0;
+    r.nbNumber = q.value(8).toString();
+    r.shortNumber = q.value(9).toString();
+    return r;
+}
+
+static const char* kRecordColumns =
+    "fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, fNBNumber, fShortNumber";
+
+std::optional<Record> BaseDataStore::record(int itemId) {
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT %1 FROM tblItem WHERE fitemid = ?").arg(QLatin1String(kRecordColumns)),
+        {itemId});
+    if (!q.next()) return std::nullopt;
+    return readRecord(q);
+}
+
+FieldValues BaseDataStore::values(int itemId) {
+    FieldValues out;
+    const auto r = record(itemId);
+    if (!r || !r->isDetail) return out;
+    const ClassInfo c = treeClass(r->classId);
+    const QList<FieldInfo> defs = fields(r->classId);
+    if (defs.isEmpty()) return out;
+    QStringList cols;
+    for (const FieldInfo& f : defs) cols << f.fieldName;
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE fitemid = ?").arg(cols.join(u','), c.table), {itemId});
+    if (!q.next()) return out;
+    for (int i = 0; i < defs.size(); ++i) {
+        const FieldInfo& f = defs[i];
+        QVariant v = q.value(i);
+        if (f.isDecimal())
+            v = v.isNull() ? QVariant() : QVariant(Decimal::fromVariant(v).toString());
+        else if (f.isDate())
+            v = v.isNull() ? QVariant()
+                           : QVariant(v.typeId() == QMetaType::QDate
+                                          ? v.toDate()
+                                          : QDate::fromString(v.toString().left(10), Qt::ISODate));
+        out.insert(f.fieldName, v);
+    }
+    return out;
+}
+
+QList<Record> BaseDataStore::children(int classId, int parentId) {
+    QList<Record> out;
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fParentid = ? "
+                                          "ORDER BY fNumber")
+                               .arg(QLatin1String(kRecordColumns)),
+                           {classId, parentId});
+    while (q.next()) out << readRecord(q);
+    return out;
+}
+
+QList<Record> BaseDataStore::search(int classId, const QString& keyField, const QString& text, int groupId,
+                                    bool unlockedOnly) {
+    QString sql = QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1")
+                      .arg(QLatin1String(kRecordColumns));
+    Params params{classId};
+    if (unlockedOnly) sql += QStringLiteral(" AND fIsLock = 0");
+    if (groupId != 0) {
+        const auto g = record(groupId);
+        if (g) {
+            sql += QStringLiteral(" AND fNBNumber LIKE ? ESCAPE '\\'");
+            params.push_back(likeEscaped(g->nbNumber) + u'%');
+        }
+    }
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        const QString col = keyColumn(keyField);
+        sql += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(col);
+        params.push_back(col == QLatin1String("fName") ? u'%' + likeEscaped(t) + u'%'
+                                                       : likeEscaped(t) + u'%');
+    }
+    sql += QStringLiteral(" ORDER BY fNumber");
+    QList<Record> out;
+    QSqlQuery q = db_.exec(sql, params);
+    while (q.next()) out << readRecord(q);
+    return out;
+}
+
+std::optional<Record> BaseDataStore::findDetail(int classId, const QString& keyField, const QString& text) {
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1 AND "
+                                "fIsLock = 0 AND %2 = ? ORDER BY fNumber")
+                     .arg(QLatin1String(kRecordColumns), keyColumn(keyField)),
+                 {classId, text.trimmed()});
+    if (!q.next()) return std::nullopt;
+    Record r = readRecord(q);
+    if (q.next()) return std::nullopt;  // a name shared by several records picks none
+    return r;
+}
+
+// ---- used records -------------------------------------------------------------------------
+
+void BaseDataStore::addUsageTables(const QList<UsageTable>& tables) { registry() += tables; }
+
+QList<UsageTable> BaseDataStore::usageTables() { return registry(); }
+
+QStringList BaseDataStore::columnsOf(const QString& table) {
+    QStringList out;
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) out << rec.fieldName(i).toLower();
+    return out;
+}
+
+QString BaseDataStore::usedBy(int itemId) {
+    for (const UsageTable& u : registry()) {
+        if (!isPlainIdentifier(u.table) || !db_.hasTable(u.table)) continue;
+        const QStringList have = columnsOf(u.table);
+        for (const QString& col : u.columns) {
+            if (!isPlainIdentifier(col) || !have.contains(col.toLower())) continue;
+            QSqlQuery q =
+                db_.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(u.table, col), {itemId});
+            if (q.next()) return u.caption;
+        }
+    }
+    return {};
+}
+
+// ---- list classes -------------------------------------------------------------------------
+
+std::optional<Record> BaseDataStore::listEntry(int entryId) {
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT fitemid, fNumber, fName, fitemclassid FROM tblSubType WHERE fitemid = ?"),
+        {entryId});
+    if (!q.next()) return std::nullopt;
+    Record r;
+    r.id = q.value(0).toInt();
+    r.number = q.value(1).toString();
+    r.name = q.value(2).toString();
+    r.classId = q.value(3).toInt();
+    r.locked = false;
+    r.shortNumber = r.number;
+    return r;
+}
+
+QList<Record> BaseDataStore::listEntries(int classId) {
+    QList<Record> out;
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT fitemid FROM tblSubType WHERE fitemclassid = ? ORDER BY fNumber"), {classId});
+    QList<int> ids;
+    while (q.next()) ids << q.value(0).toInt();
+    for (int id : ids)
+        if (auto r = listEntry(id)) out << *r;
+    return out;
+}
+
+static void checkListEntry(Database& db, int classId, const QString& number, const QString& name,
+                           int selfId) {
+    if (number.trimmed().isEmpty()) throw BaseDataError(QStringLiteral("代码不能为空！"));
+    if (name.trimmed().isEmpty()) throw BaseDataError(QStringLiteral("名称不能为空！"));
+    if (number.trimmed().size() > 50 || name.trimmed().size() > 50)
+        throw BaseDataError(QStringLiteral("代码和名称不能超过50个字符！"));
+    if (db.scalar(
+              QStringLiteral(
+                  "SELECT count(*) FROM tblSubType WHERE fitemclassid = ? AND fNumber = ? AND fitemid <> ?"),
+              {classId, number.trimmed(), selfId})
+            .toInt() > 0)
+        throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(number.trimmed()));
+    if (db.scalar(
+              QStringLiteral(
+                  "SELECT count(*) FROM tblSubType WHERE fitemclassid = ? AND fName = ? AND fitemid <> ?"),
+              {classId, name.trimmed(), selfId})
+            .toInt() > 0)
+        throw BaseDataError(QStringLiteral("名称 %1 已经存在，不能重复！").arg(name.trimmed()));
+}
+
+int BaseDataStore::addListEntry(int classId, const QString& number, const QString& name) {
+    const auto c = classInfo(classId);
+    if (!c || c->isTree()) throw BaseDataError(QStringLiteral("其它资料类别 %1 不存在！").arg(classId));
+    WriteScope tx(db_);
+    checkListEntry(db_, classId, number, name, 0);
+    const int id = nextItemId();
+    db_.exec(
+        QStringLiteral("INSERT INTO tblSubType (fitemid, fNumber, fName, fitemclassid) VALUES (?, ?, ?, ?)"),
+        {id, number.trimmed(), name.trimmed(), classId});
+    tx.commit();
+    return id;
+}
+
+void BaseDataStore::changeListEntry(int entryId, const QString& number, const QString& name) {
+    WriteScope tx(db_);
+    const auto r = listEntry(entryId);
+    if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+    checkListEntry(db_, r->classId, number, name, entryId);
+    db_.exec(QStringLiteral("UPDATE tblSubType SET fNumber = ?, fName = ? WHERE fitemid = ?"),
+             {number.trimmed(), name.trimmed(), entryId});
+    tx.commit();
+}
+
+void BaseDataStore::removeListEntry(int entryId) {
+    WriteScope tx(db_);
+    const auto r = listEntry(entryId);
+    if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+    const QString use = usedBy(entryId);
+    if (!use.isEmpty())
+        throw BaseDataError(QStringLiteral("%1 %2 已在%3中使用，不能删除！").arg(r->number, r->name, use));
+    db_.exec(QStringLiteral("DELETE FROM tblSubType WHERE fitemid = ?"), {entryId});
+    tx.commit();
+}
+
+int BaseDataStore::addListClass(const QString& name) {
+    const QString n = name.trimmed();
+    if (n.isEmpty()) throw BaseDataError(QStringLiteral("类别名称不能为空！"));
+    if (n.size() > 50) throw BaseDataError(QStringLiteral("类别名称不能超过50个字符！"));
+    WriteScope tx(db_);
+    if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fItemName = ?"), {n}).toInt() > 0)
+        throw BaseDataError(QStringLiteral("类别 %1 已经存在！").arg(n));
+    // user classes from 100 on, below the import's pseudo-classes 9001/9002
+    const int id = std::max(
+        100,
+        db_.scalar(QStringLiteral(
+                       "SELECT coalesce(max(fitemclassid), 0) FROM tblItemClass WHERE fitemclassid < 9000"))
+                .toInt() +
+            1);
+    if (id >= 9000) throw BaseDataError(QStringLiteral("类别数已满！"));
+    db_.exec(
+        QStringLiteral("INSERT INTO tblItemClass (fitemclassid, fItemName, fItemTable, fItemType, fviewname) "
+                       "VALUES (?, ?, 'tblSubType', '1', '')"),
+        {id, n});
+    tx.commit();
+    return id;
+}
+
+void BaseDataStore::renameClass(int classId, const QString& name) {
+    const QString n = name.trimmed();
+    if (n.isEmpty()) throw BaseDataError(QStringLiteral("类别名称不能为空！"));
+    if (n.size() > 50) throw BaseDataError(QStringLiteral("类别名称不能超过50个字符！"));
+    WriteScope tx(db_);
+    if (db_.scalar(
+               QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fItemName = ? AND fitemclassid <> ?"),
+               {n, classId})
+            .toInt() > 0)
+        throw BaseDataError(QStringLiteral("类别 %1 已经存在！").arg(n));
+    if (db_.execAffected(QStringLiteral("UPDATE tblItemClass SET fItemName = ? WHERE fitemclassid = ?"),
+                         {n, classId}) != 1)
+        throw BaseDataError(QStringLiteral("该类别已不存在！"));
+    tx.commit();
+}
+
+void BaseDataStore::removeListClass(int classId) {
+    WriteScope tx(db_);
+    const auto c = classInfo(classId);
+    if (!c) throw BaseDataError(QStringLiteral("该类别已不存在！"));
+    if (c->isTree()) throw BaseDataError(QStringLiteral("系统类别 %1 不能删除！").arg(c->name));
+    if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblSubType WHERE fitemclassid = ?"), {classId})
+            .toInt() > 0)
+        throw BaseDataError(QStringLiteral("类别 %1 下有资料，不能删除！").arg(c->name));
+    db_.exec(QStringLiteral("DELETE FROM tblItemClass WHERE fitemclassid = ?"), {classId});
+    tx.commit();
+}
+
+// ---- picked items -------------------------------------------------------------------------
+
+QString ItemInputBuffer::sessionKey() {
+    static const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return key;
+}
+
+void ItemInputBuffer::replace(Database& db, int userId, const QList<ItemInputRow>& rows) {
+    WriteScope tx(db);
+    db.exec(QStringLiteral("DELETE FROM tblItemInput WHERE fsessionid = ?"), {sessionKey()});
+    int entry = 0;
+    for (const ItemInputRow& r : rows)
+        db.exec(QStringLiteral(
+                    "INSERT INTO tblItemInput (fsessionid, fuserid, fEntryId, fitemid, fqty, fZS, fWeight, "
+                    "fstockid, funitid) VALUES (?, ?, ?, ?, round(?, 6), round(?, 6), round(?, 6), ?, ?)"),
+                {sessionKey(), userId, ++entry, r.itemId, r.qty, r.zs, r.weight, r.stockId, r.unitId});
+    tx.commit();
+}
+
+QList<ItemInputRow> ItemInputBuffer::read(Database& db) {
+    QList<ItemInputRow> out;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT fitemid, fqty, fZS, fWeight, fstockid, funitid FROM tblItemInput "
+                               "WHERE fsessionid = ? ORDER BY fEntryId"),
+                {sessionKey()});
+    while (q.next())
+        out << ItemInputRow{q.value(0).toInt(), decimalAt(q, 1),    decimalAt(q, 2),
+                            decimalAt(q, 3),    q.value(4).toInt(), q.value(5).toInt()};
+    return out;
+}
+
+void ItemInputBuffer::clear(Database& db) {
+    db.exec(QStringLiteral("DELETE FROM tblItemInput WHERE fsessionid = ?"), {sessionKey()});
+}
+
+}  // namespace kv::basedata

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+#include "basedatastore.h"
+#include "dbsource.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kv::basedata {
+
+// The window of one tree class: its groups as a tree, the details of the chosen group, a search
+// on the key field; maintenance buttons in mode 0, pick buttons in mode 1.
+class BaseDataWindow : public QDialog {
+    Q_OBJECT
+public:
+    BaseDataWindow(const DbSource& source, const ClassInfo& cls, int mode, const QString& keyField,
+                   const QString& typedText, bool multiPick, QWidget* parent = nullptr);
+
+    // The pick (mode 1), valid after accept().
+    Record picked() const { return picked_; }
+    // Items chosen with quantities in a multiple pick (empty for a single pick).
+    struct Chosen {
+        Record record;
+        Decimal qty;
+    };
+    QList<Chosen> chosen() const { return chosen_; }
+
+    // Throws DbError when the connection fails (the first load reaches the caller).
+    void reload();
+
+private:
+    void refresh();
+    void loadTree();
+    void addGroupChildren(BaseDataStore& store, QTreeWidgetItem* parent, int parentId);
+    void loadDetails();
+    int currentGroupId() const;
+    int currentDetailId() const;
+    void onAddGroup();
+    void onAdd();
+    void onEdit();
+    void onLock();
+    void onDelete();
+    void onPick();
+    void onAddChosen();
+    void onRemoveChosen();
+    bool editRecord(int itemId, bool group);
+
+    DbSource source_;
+    ClassInfo cls_;
+    int mode_;
+    bool multi_;
+    QComboBox* cboKey_ = nullptr;
+    QLineEdit* txtSeek_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    QTableWidget* gridChosen_ = nullptr;
+    QList<Record> rows_;
+    QList<Record> chosenRecords_;
+    Record picked_;
+    QList<Chosen> chosen_;
+};
+
+// The form of one record: code, name and the class's fields.
+class RecordDialog : public QDialog {
+    Q_OBJECT
+public:
+    RecordDialog(const DbSource& source, const ClassInfo& cls, int itemId, bool group,
+                 const QString& parentCode, QWidget* parent = nullptr);
+    int savedId() const { return savedId_; }
+
+private:
+    void onSave();
+
+    DbSource source_;
+    ClassInfo cls_;
+    int itemId_;
+    bool group_;
+    QList<FieldInfo> fields_;
+    QLineEdit* txtNumber_ = nullptr;
+    QLineEdit* txtName_ = nullptr;
+    QList<QWidget*> editors_;
+    int savedId_ = 0;
+};
+
+}  // namespace kv::basedata

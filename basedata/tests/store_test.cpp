@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include "basedatastore.h"
+#include "kvtest.h"
+
+using namespace kv::basedata;
+
+namespace {
+
+class BaseDataStoreTest : public kvtest::DbTest {
+protected:
+    QString errorOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const BaseDataError& e) {
+            return e.text();
+        }
+        return {};
+    }
+    int count(const QString& sql, const kv::Params& p = {}) { return db.scalar(sql, p).toInt(); }
+};
+
+TEST_F(BaseDataStoreTest, PlacesCodesUnderTheirGroup) {
+    BaseDataStore s(db);
+    const int g1 = s.addGroup(kItems, "01", "地板");
+    const auto top = s.record(g1);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->parentId, 0);
+    EXPECT_EQ(top->depth, 1);
+    EXPECT_EQ(top->nbNumber, QStringLiteral(".%1.").arg(g1));
+    EXPECT_EQ(top->shortNumber, "01");
+
+    const int g2 = s.addGroup(kItems, "01.02", "强化地板");
+    const int d =
+        s.addDetail(kItems, "01.02.003", "橡木纹", {{"ftype", 1}, {"fzsper", "10"}, {"fzlper", "0.24"}});
+    const auto r = s.record(d);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->parentId, g2);
+    EXPECT_EQ(r->depth, 3);
+    EXPECT_EQ(r->nbNumber, QStringLiteral(".%1.%2.%3.").arg(g1).arg(g2).arg(d));
+    EXPECT_EQ(r->shortNumber, "003");
+    EXPECT_TRUE(r->isDetail);
+    // the class-table row shares the id and copies code and name
+    EXPECT_EQ(
+        count("SELECT count(*) FROM ICItem WHERE fitemid = ? AND fnumber = '01.02.003' AND fname = '橡木纹' "
+              "AND ftype = 1",
+              {d}),
+        1);
+    EXPECT_EQ(db.scalarDecimal("SELECT fzlper FROM ICItem WHERE fitemid = ?", {d}),
+              kv::Decimal::parse("0.24"));
+    // groups have no class-table row
+    EXPECT_EQ(count("SELECT count(*) FROM ICItem WHERE fitemid IN (?, ?)", {g1, g2}), 0);
+}
+
+TEST_F(BaseDataStoreTest, RefusesCodesThatCannotBePlaced) {
+    BaseDataStore s(db);
+    s.addGroup(kCustomers, "01", "华东");
+    s.addDetail(kCustomers, "02", "散户");
+    struct Case {
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"03.001", "上级类别 03 不存在，代码 03.001 无法归类！请先增加类别 03。"},
+        // a detail cannot hold members
+        {"02.001", "上级类别 02 不存在，代码 02.001 无法归类！请先增加类别 02。"},
+        {"", "代码不能为空！"},
+        {"01..1", "代码 01..1 格式不正确！"},
+        {"01.", "代码 01. 格式不正确！"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf([&] { s.addDetail(kCustomers, QString::fromUtf8(c.code), "某客户"); }),
+                  QString::fromUtf8(c.message))
+            << c.code;
+    // the same group code in another class is a different group
+    EXPECT_EQ(errorOf([&] { s.addDetail(kSuppliers, "01.001", "某供应商"); }),
+              QStringLiteral("上级类别 01 不存在，代码 01.001 无法归类！请先增加类别 01。"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrganization"), 1);
+}
+
+TEST_F(BaseDataStoreTest, CodesAreUniquePerClass) {
+    BaseDataStore s(db);
+    s.addDetail(kWarehouses, "01", "成品仓");
+    EXPECT_EQ(errorOf([&] { s.addDetail(kWarehouses, "01", "原料仓"); }),
+              QStringLiteral("代码 01 已经存在，不能重复！"));
+    EXPECT_EQ(errorOf([&] { s.addGroup(kWarehouses, "01", "仓库组"); }),
+              QStringLiteral("代码 01 已经存在，不能重复！"));
+    const int other = s.addDetail(kWarehouses, "02", "原料仓");
+    EXPECT_EQ(errorOf([&] { s.change(other, "01", "原料仓"); }),
+              QStringLiteral("代码 01 已经存在，不能重复！"));
+    // another class may use the same code
+    EXPECT_NO_THROW(s.addDetail(kColours, "01", "原木色"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblStock"), 2);
+}
+
+TEST_F(BaseDataStoreTest, IdsAreUniqueAcrossClassesAndFollowTheCounter) {
+    // ids written elsewhere (an import) sit above a counter that is missing
+    db.exec(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, "
+        "fNBNumber, fShortNumber) VALUES (40, '09', '旧仓', 4, 0, 1, 1, 0, '.40.', '09')");
+    db.exec("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (40, '09', '旧仓')");
+    BaseDataStore s(db);
+    QSet<int> ids{40};
+    ids << s.addDetail(kCustomers, "01", "甲") << s.addDetail(kSuppliers, "01", "乙")
+        << s.addDetail(kItems, "01", "丙", {{"ftype", 2}}) << s.addGroup(kDepartments, "01", "丁")
+        << s.addDetail(kEmployees, "01", "戊");
+    EXPECT_EQ(ids.size(), 6);
+    const int last = count("SELECT max(fitemid) FROM tblItem");
+    EXPECT_EQ(last, 45);
+    EXPECT_EQ(count("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'tblitem'"), 45);
+    // a counter behind the ids in use moves past them
+    db.exec("UPDATE tblMaxNum SET fmaxnum = 3 WHERE lower(ftablename) = 'tblitem'");
+    EXPECT_EQ(s.nextItemId(), 46);
+    EXPECT_EQ(s.nextItemId(), 47);
+}
+
+TEST_F(BaseDataStoreTest, ItemsNeedAKind) {
+    BaseDataStore s(db);
+    for (const QVariant& kind : {QVariant(), QVariant(0), QVariant(3), QVariant("x")})
+        EXPECT_EQ(errorOf([&] {
+                      s.addDetail(kItems, "01", "无类型", {{"ftype", kind}});
+                  }),
+                  kind.isNull() ? QStringLiteral("类型 不能为空！")
+                                : QStringLiteral("请选择物料类型：产成品或原材料！"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 0);
+    EXPECT_EQ(errorOf([&] {
+                  s.addDetail(kItems, "01", "片", {{"ftype", 1}, {"fzsper", "十"}});
+              }),
+              QStringLiteral("每箱片数 必须是数字！"));
+}
+
+TEST_F(BaseDataStoreTest, LookupsOfferOnlyUnlockedDetails) {
+    BaseDataStore s(db);
+    const int g = s.addGroup(kItems, "01", "地板");
+    const int a = s.addDetail(kItems, "01.001", "橡木纹地板", {{"ftype", 1}});
+    const int b = s.addDetail(kItems, "01.002", "胡桃木地板", {{"ftype", 1}});
+    const int c = s.addDetail(kItems, "02", "胶水", {{"ftype", 2}});
+    s.setLocked(b, true);
+
+    auto ids = [](const QList<Record>& rs) {
+        QList<int> out;
+        for (const Record& r : rs) out << r.id;
+        return out;
+    };
+    EXPECT_EQ(ids(s.search(kItems, "fNumber", "01")), (QList<int>{a}));
+    EXPECT_EQ(ids(s.search(kItems, "fNumber", "")), (QList<int>{a, c}));
+    EXPECT_EQ(ids(s.search(kItems, "fName", "地板")), (QList<int>{a}));
+    EXPECT_EQ(ids(s.search(kItems, "fNumber", "", g)), (QList<int>{a}));
+    EXPECT_EQ(ids(s.search(kItems, "fNumber", "", g, false)), (QList<int>{a, b}));
+    // LIKE wildcards in the typed text are plain characters
+    EXPECT_TRUE(s.search(kItems, "fNumber", "%").isEmpty());
+
+    ASSERT_TRUE(s.findDetail(kItems, "fNumber", "01.001"));
+    EXPECT_EQ(s.findDetail(kItems, "fName", "橡木纹地板")->id, a);
+    EXPECT_FALSE(s.findDetail(kItems, "fNumber", "01.002"));  // locked
+    EXPECT_FALSE(s.findDetail(kItems, "fNumber", "01"));      // a group
+    EXPECT_EQ(count("SELECT count(*) FROM vICItem WHERE fislock = 0"), 2);
+
+    s.setLocked(b, false);
+    EXPECT_EQ(s.findDetail(kItems, "fNumber", "01.002")->id, b);
+}
+
+TEST_F(BaseDataStoreTest, ChangeMovesARecordAndKeepsTheClassRow) {
+    BaseDataStore s(db);
+    const int g = s.addGroup(kSuppliers, "01", "本地");
+    const int d = s.addDetail(kSuppliers, "05", "木业公司", {{"fPhone", "123"}});
+    s.change(d, "01.005", "木业有限公司", {{"fPhone", "456"}});
+    const auto r = s.record(d);
+    EXPECT_EQ(r->parentId, g);
+    EXPECT_EQ(r->depth, 2);
+    EXPECT_EQ(r->nbNumber, QStringLiteral(".%1.%2.").arg(g).arg(d));
+    EXPECT_EQ(r->shortNumber, "005");
+    EXPECT_EQ(count("SELECT count(*) FROM tblSupply WHERE fitemid = ? AND fnumber = '01.005' AND "
+                    "fname = '木业有限公司' AND fPhone = '456'",
+                    {d}),
+              1);
+    // a group with members keeps its code
+    EXPECT_EQ(errorOf([&] { s.change(g, "02", "外地"); }),
+              QStringLiteral("类别 01 下有下级资料，不能修改代码！"));
+    EXPECT_NO_THROW(s.change(g, "01", "本地供应商"));
+}
+
+TEST_F(BaseDataStoreTest, UsedRecordsAreNotDeleted) {
+    BaseDataStore s(db);
+    const int g = s.addGroup(kItems, "01", "地板");
+    const int item = s.addDetail(kItems, "01.001", "橡木纹", {{"ftype", 1}});
+    const int stock = s.addDetail(kWarehouses, "01", "成品仓");
+    const int spare = s.addDetail(kWarehouses, "02", "备用仓");
+    db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (?, ?, 5)", {stock, item});
+
+    EXPECT_EQ(errorOf([&] { s.remove(item); }),
+              QStringLiteral("01.001 橡木纹 已在即时库存中使用，不能删除！"));
+    EXPECT_EQ(errorOf([&] { s.remove(stock); }), QStringLiteral("01 成品仓 已在即时库存中使用，不能删除！"));
+    EXPECT_EQ(errorOf([&] { s.remove(g); }), QStringLiteral("类别 01 地板 下有下级资料，不能删除！"));
+    EXPECT_EQ(count("SELECT count(*) FROM ICItem WHERE fitemid = ?", {item}), 1);
+
+    if (db.hasTable("icstockbillentry")) {
+        db.exec("DELETE FROM tblTimeStock");
+        db.exec("INSERT INTO icstockbillentry (finterid, fentryid, fitemid) VALUES (1, 1, ?)", {item});
+        EXPECT_EQ(errorOf([&] { s.remove(item); }),
+                  QStringLiteral("01.001 橡木纹 已在库存单据中使用，不能删除！"));
+        db.exec("DELETE FROM icstockbillentry");
+    }
+    db.exec("DELETE FROM tblTimeStock");
+    s.remove(spare);
+    s.remove(item);
+    s.remove(g);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemid IN (?, ?, ?)", {spare, item, g}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM ICItem"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblStock"), 1);
+}
+
+TEST_F(BaseDataStoreTest, PartnersWithABalanceAreNotDeleted) {
+    BaseDataStore s(db);
+    const int c = s.addDetail(kCustomers, "01", "甲公司");
+    db.exec("UPDATE tblOrganization SET fInitAmount = 100 WHERE fitemid = ?", {c});
+    EXPECT_EQ(errorOf([&] { s.remove(c); }), QStringLiteral("01 甲公司 尚有应收款余额，不能删除！"));
+    db.exec("UPDATE tblOrganization SET fInitAmount = 0 WHERE fitemid = ?", {c});
+    EXPECT_NO_THROW(s.remove(c));
+}
+
+TEST_F(BaseDataStoreTest, UsageTablesCanBeExtended) {
+    db.exec("CREATE TABLE tblLaterBill (fid INTEGER, fpartner INTEGER)");
+    BaseDataStore::addUsageTables({{"tblLaterBill", {"fpartner"}, "以后的单据"}});
+    BaseDataStore s(db);
+    const int c = s.addDetail(kCustomers, "01", "甲公司");
+    db.exec("INSERT INTO tblLaterBill VALUES (1, ?)", {c});
+    EXPECT_EQ(s.usedBy(c), QStringLiteral("以后的单据"));
+}
+
+TEST_F(BaseDataStoreTest, ListClassesAndEntries) {
+    BaseDataStore s(db);
+    const int cls = s.addListClass("运输方式");
+    EXPECT_GE(cls, 100);
+    const int e = s.addListEntry(cls, "01", "汽运");
+    s.addListEntry(cls, "02", "铁路");
+    EXPECT_EQ(errorOf([&] { s.addListEntry(cls, "01", "海运"); }),
+              QStringLiteral("代码 01 已经存在，不能重复！"));
+    EXPECT_EQ(errorOf([&] { s.addListEntry(cls, "03", "汽运"); }),
+              QStringLiteral("名称 汽运 已经存在，不能重复！"));
+    EXPECT_EQ(errorOf([&] { s.addListEntry(kItems, "01", "x"); }), QStringLiteral("其它资料类别 3 不存在！"));
+    s.changeListEntry(e, "01", "公路运输");
+    EXPECT_EQ(s.listEntries(cls).first().name, "公路运输");
+    EXPECT_EQ(errorOf([&] { s.removeListClass(cls); }), QStringLiteral("类别 运输方式 下有资料，不能删除！"));
+    EXPECT_EQ(errorOf([&] { s.removeListClass(kItems); }), QStringLiteral("系统类别 物料 不能删除！"));
+    for (const Record& r : s.listEntries(cls)) s.removeListEntry(r.id);
+    s.removeListClass(cls);
+    EXPECT_FALSE(s.classInfo(cls));
+}
+
+TEST_F(BaseDataStoreTest, ItemInputRowsBelongToTheSession) {
+    using kv::Decimal;
+    // another session of the same user
+    db.exec(
+        "INSERT INTO tblItemInput (fsessionid, fuserid, fEntryId, fitemid, fqty) VALUES ('other', 1, 1, 99, "
+        "7)");
+    ItemInputBuffer::replace(db, 1,
+                             {{12, Decimal(2), Decimal(20), Decimal::parse("4.8"), 1, 0},
+                              {15, Decimal(3), Decimal(), Decimal(), 0, 0}});
+    ItemInputBuffer::replace(db, 1,
+                             {{13, Decimal(1), Decimal(8), Decimal::parse("1.6"), 0, 0},
+                              {12, Decimal(5), Decimal(), Decimal(), 0, 0}});
+    const auto rows = ItemInputBuffer::read(db);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].itemId, 13);
+    EXPECT_EQ(rows[0].weight, Decimal::parse("1.6"));
+    EXPECT_EQ(rows[1].itemId, 12);
+    EXPECT_EQ(rows[1].qty, Decimal(5));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItemInput WHERE fsessionid = 'other'"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "appsettings.h"
+#include "basedatapicker.h"
+#include "kvtest.h"
+#include "msgbox.h"
+#include "otherdatapicker.h"
+#include "session.h"
+
+using namespace kv::basedata;
+
+namespace {
+
+// Runs `fn` on the modal window named `name` once it is shown.
+void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+    });
+    timer->start();
+}
+
+template <typename T>
+T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
+
+QStringList codes(QWidget* w) {
+    QStringList out;
+    auto* grid = child<QTableWidget>(w, "gridDetail");
+    for (int i = 0; i < grid->rowCount(); ++i) out << grid->item(i, 0)->text();
+    return out;
+}
+
+class PickerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+        kv::session().isAdmin = true;
+        kv::session().userId = 1;
+        picker.setDatabase(&db);
+    }
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+    BaseDataPicker picker;
+    kv::MsgBoxScript script;
+};
+
+TEST_F(PickerWindowTest, PicksByCodeAndByNameAndExposesTheRecord) {
+    BaseDataStore(db).setLocked(14, true);  // 01.003 is locked
+    QStringList offered;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        offered = codes(w);
+        child<QTableWidget>(w, "gridDetail")->selectRow(1);
+        click(w, "cmdOK");
+    });
+    EXPECT_TRUE(picker.showBaseData(3, "fNumber", "01.00", "", 1, kBaseDataCode));
+    EXPECT_EQ(offered, (QStringList{"01.001", "01.002"}));
+    EXPECT_EQ(picker.PickedKey, "13");
+    EXPECT_EQ(picker.PickedText, "01.002");
+    EXPECT_EQ(picker.PickedName, "实木复合地板 胡桃木");
+
+    whenModal("frmBaseData", [&](QWidget* w) {
+        offered = codes(w);
+        click(w, "cmdOK");
+    });
+    EXPECT_TRUE(picker.showBaseData(1, "fName", "杭州", "", 1, kBaseDataCode));
+    EXPECT_EQ(offered, (QStringList{"01.002"}));
+    EXPECT_EQ(picker.PickedKey, "22");
+    EXPECT_EQ(picker.PickedText, "01.002");
+    EXPECT_EQ(picker.PickedName, "杭州佳居装饰公司");
+
+    // typing in the window searches again; a double click picks
+    whenModal("frmBaseData", [&](QWidget* w) {
+        auto* seek = child<QLineEdit>(w, "txtSeek");
+        seek->clear();
+        seek->insert(QStringLiteral("胡桃"));
+        QTest::keyClick(seek, Qt::Key_Return);
+        offered = codes(w);
+        auto* grid = child<QTableWidget>(w, "gridDetail");
+        emit grid->cellDoubleClicked(0, 0);
+    });
+    EXPECT_TRUE(picker.showBaseData(11, "fName", "", "", 1, kBaseDataCode));
+    EXPECT_EQ(offered, (QStringList{"02"}));
+    EXPECT_EQ(picker.PickedKey, "71");
+    EXPECT_EQ(picker.PickedName, "胡桃色");
+}
+
+TEST_F(PickerWindowTest, CancelledPickLeavesNoKey) {
+    picker.PickedKey = "12";
+    picker.PickedName = "旧的";
+    whenModal("frmBaseData", [&](QWidget* w) { click(w, "cmdCancel"); });
+    EXPECT_FALSE(picker.showBaseData(4, "fNumber", "0", "", 1, kBaseDataCode));
+    EXPECT_TRUE(picker.PickedKey.isEmpty());
+    EXPECT_TRUE(picker.PickedName.isEmpty());
+    EXPECT_EQ(picker.PickedText, "0");  // the field keeps what was typed
+
+    // a wrong access code shows nothing and picks nothing
+    EXPECT_FALSE(picker.showBaseData(4, "fNumber", "", "", 1, "wrong"));
+}
+
+TEST_F(PickerWindowTest, MultipleItemPickFillsTheSessionBuffer) {
+    kv::saveAppSetting("Kvostrel", "SystemSetup", "intBillStock", "1");
+    picker.MultiPick = true;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        auto* grid = child<QTableWidget>(w, "gridDetail");
+        auto* chosen = child<QTableWidget>(w, "gridChosen");
+        grid->selectRow(0);  // 01.001, 10 pieces a box
+        click(w, "cmdAddChosen");
+        chosen->item(0, 2)->setText("3");
+        child<QLineEdit>(w, "txtSeek")->setText("02.003");
+        click(w, "cmdSeek");
+        grid->selectRow(0);  // raw material
+        click(w, "cmdAddChosen");
+        chosen->item(1, 2)->setText("12.5");
+        click(w, "cmdOK");
+    });
+    EXPECT_TRUE(picker.showBaseData(3, "fNumber", "", "", 1, kBaseDataCode));
+    EXPECT_EQ(picker.PickedKey, "-1");
+    const auto rows = ItemInputBuffer::read(db);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].itemId, 12);
+    EXPECT_EQ(rows[0].qty, kv::Decimal(3));
+    EXPECT_EQ(rows[0].zs, kv::Decimal(30));
+    EXPECT_EQ(rows[0].weight, kv::Decimal::parse("7.19838"));
+    EXPECT_EQ(rows[0].stockId, 1);
+    EXPECT_EQ(rows[1].itemId, 17);
+    EXPECT_EQ(rows[1].qty, kv::Decimal::parse("12.5"));
+    EXPECT_TRUE(rows[1].zs.isZero());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItemInput WHERE fuserid = 1 AND fsessionid = ?",
+                        {ItemInputBuffer::sessionKey()})
+                  .toInt(),
+              2);
+}
+
+TEST_F(PickerWindowTest, MaintainsRecordsAndRefusesDeletingAUsedOne) {
+    db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (1, 12, 5)");
+    QStringList afterAdd;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        // add a warehouse through the record form
+        whenModal("frmRecord", [&](QWidget* f) {
+            child<QLineEdit>(f, "txtNumber")->setText("04");
+            child<QLineEdit>(f, "txtName")->setText("展厅仓");
+            click(f, "cmdSave");
+        });
+        click(w, "cmdAdd");
+        afterAdd = codes(w);
+        // the used warehouse 01 stays
+        child<QTableWidget>(w, "gridDetail")->selectRow(0);
+        script.answer(QMessageBox::Yes);
+        click(w, "cmdDelete");
+        click(w, "cmdClose");
+    });
+    EXPECT_FALSE(picker.showBaseData(4, "fNumber", "", "", 0, kBaseDataCode));
+    EXPECT_EQ(afterAdd, (QStringList{"01", "02", "03", "04"}));
+    EXPECT_EQ(script.texts(),
+              (QStringList{"确定删除 01 成品仓 吗？", "01 成品仓 已在即时库存中使用，不能删除！"}));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblStock WHERE fnumber IN ('01', '04')").toInt(), 2);
+}
+
+TEST_F(PickerWindowTest, MaintenanceNeedsTheClassRight) {
+    kv::session().isAdmin = false;
+    kv::session().userId = 77;
+    EXPECT_FALSE(picker.showBaseData(3, "fNumber", "", "", 0, kBaseDataCode));
+    EXPECT_EQ(script.texts(), QStringList{"您无此权限！请与系统管理员联系"});
+}
+
+TEST_F(PickerWindowTest, OtherDataPickOfAUserList) {
+    BaseDataStore store(db);
+    const int cls = store.addListClass("运输方式");
+    store.addListEntry(cls, "01", "汽运");
+    const int rail = store.addListEntry(cls, "02", "铁路");
+    OtherDataPicker other;
+    other.setDatabase(&db);
+    whenModal("frmOtherData", [&](QWidget* w) {
+        child<QTableWidget>(w, "gridEntry")->selectRow(1);
+        click(w, "cmdOK");
+    });
+    EXPECT_TRUE(other.pickOtherData(1, cls, "", kOtherPickCode));
+    EXPECT_EQ(other.PickedKey, QString::number(rail));
+    EXPECT_EQ(other.PickedText, "02");
+    EXPECT_EQ(other.PickedName, "铁路");
+}
+
+}  // namespace
