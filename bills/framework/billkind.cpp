@@ -1,0 +1,133 @@
+#include "billkind.h"
+
+namespace bills {
+
+namespace {
+
+BillKindDef stockKind(int kind, const char* caption, const char* view, char letter) {
+    BillKindDef d;
+    d.kind = kind;
+    d.caption = QString::fromUtf8(caption);
+    d.view = QString::fromLatin1(view);
+    d.rightsLetter = QChar::fromLatin1(letter);
+    d.headerTable = QStringLiteral("icstockbill");
+    d.lineTable = QStringLiteral("icstockbillentry");
+    d.idCounter = QStringLiteral("ICStockBill");
+    d.periodBound = true;
+    d.movesStock = true;
+    return d;
+}
+
+QList<BillKindDef> makeKinds() {
+    QList<BillKindDef> k;
+
+    BillKindDef receipt = stockKind(kPurchaseReceipt, "采购入库单", "vCGIn", 'B');
+    receipt.partner = Partner::Supplier;
+    receipt.partnerField = QStringLiteral("fsupplyid");
+    receipt.balanceSign = +1;
+    receipt.keepsTotal = true;
+    receipt.sources << SourceLink{QStringLiteral("fAInterId"), QStringLiteral("fAEntryId"),
+                                  QStringLiteral("ICOrderBillEntry"), QStringLiteral("ICOrderBill"),
+                                  QStringLiteral("fInQty"), QStringLiteral("fInZS"), false};
+    k << receipt;
+
+    BillKindDef issue = stockKind(kSalesIssue, "销售出库单", "vSCOut", 'F');
+    issue.partner = Partner::Customer;
+    issue.partnerField = QStringLiteral("fcustomerid");
+    issue.balanceSign = +1;
+    issue.keepsTotal = true;
+    issue.sources << SourceLink{QStringLiteral("fAInterId"), QStringLiteral("fAEntryId"),
+                                QStringLiteral("ICOrderBillEntry"), QStringLiteral("ICOrderBill"),
+                                QStringLiteral("fOutQty"), QString(), true}
+                  << SourceLink{QStringLiteral("fBInterId"), QStringLiteral("fBEntryId"),
+                                QStringLiteral("ICNoticeBillentry"), QStringLiteral("ICNoticeBill"),
+                                QStringLiteral("fOutQty"), QString(), true};
+    k << issue;
+
+    k << stockKind(kOpening, "期初数据", "vInit", 'B');
+    k << stockKind(kFinishedReceipt, "完工入库单", "vgIn", 'G');
+    k << stockKind(kRequisition, "生产领料单", "vLLOut", 'C');
+    k << stockKind(kStocktaking, "盘点单", "vPD", 'K');
+    k << stockKind(kAmountAdjust, "金额调整单", "vAmount", 'O');
+    k << stockKind(kOtherReceipt, "其它入库单", "vOtherIn", 'M');
+    k << stockKind(kOtherIssue, "其它出库单", "vOtherOut", 'N');
+    k << stockKind(kTransfer, "调拨单", "vMove", 'L');
+
+    auto orderKind = [](int kind, const char* caption, const char* view, char letter) {
+        BillKindDef d;
+        d.kind = kind;
+        d.caption = QString::fromUtf8(caption);
+        d.view = QString::fromLatin1(view);
+        d.rightsLetter = QChar::fromLatin1(letter);
+        d.headerTable = QStringLiteral("icorderbill");
+        d.lineTable = QStringLiteral("icorderbillentry");
+        d.idCounter = QStringLiteral("ICOrderBill");
+        d.periodBound = false;
+        return d;
+    };
+    k << orderKind(kPurchaseOrder, "采购订单", "vPurOrder", 'A');
+    k << orderKind(kSalesOrder, "销售订单", "vSaleOrder", 'D');
+
+    BillKindDef notice;
+    notice.kind = kDeliveryNotice;
+    notice.caption = QStringLiteral("发货通知单");
+    notice.view = QStringLiteral("vSaleNotice");
+    notice.rightsLetter = u'E';
+    notice.headerTable = QStringLiteral("ICNoticeBill");
+    notice.lineTable = QStringLiteral("ICNoticeBillentry");
+    notice.idCounter = QStringLiteral("ICNoticeBill");
+    notice.periodBound = false;
+    notice.sources << SourceLink{QStringLiteral("fAInterId"), QStringLiteral("fAEntryId"),
+                                 QStringLiteral("ICOrderBillEntry"), QStringLiteral("ICOrderBill"),
+                                 QStringLiteral("fNoticeQty"), QString(), true};
+    k << notice;
+
+    BillKindDef invoice;
+    invoice.kind = kSalesInvoice;
+    invoice.caption = QStringLiteral("销售发票");
+    invoice.view = QStringLiteral("vSaleFP");
+    invoice.rightsLetter = u'H';
+    invoice.headerTable = QStringLiteral("ICSale");
+    invoice.lineTable = QStringLiteral("ICSaleentry");
+    invoice.idCounter = QStringLiteral("ICSale");
+    k << invoice;
+
+    auto moneyKind = [](int kind, const char* caption, const char* view, char letter, Partner p, const char* field) {
+        BillKindDef d;
+        d.kind = kind;
+        d.caption = QString::fromUtf8(caption);
+        d.view = QString::fromLatin1(view);
+        d.rightsLetter = QChar::fromLatin1(letter);
+        d.headerTable = QStringLiteral("tblMoney");
+        d.idCounter = QStringLiteral("tblMoney");
+        d.partner = p;
+        d.partnerField = QString::fromLatin1(field);
+        d.balanceSign = -1;
+        return d;
+    };
+    k << moneyKind(kPayment, "付款单", "vFK", 'I', Partner::Supplier, "fsupplyid");
+    k << moneyKind(kMoneyReceipt, "收款单", "vSK", 'J', Partner::Customer, "fcustomerid");
+    return k;
+}
+
+QList<BillKindDef>& kindsStore() {
+    static QList<BillKindDef> kinds = makeKinds();
+    return kinds;
+}
+
+}  // namespace
+
+const QList<BillKindDef>& allBillKinds() { return kindsStore(); }
+
+void setExtraCheck(int kind, std::function<QString(kv::Database&, qint64, const QString&, int)> check) {
+    for (BillKindDef& d : kindsStore())
+        if (d.kind == kind) d.extraCheck = std::move(check);
+}
+
+const BillKindDef* billKind(int kind) {
+    for (const BillKindDef& d : allBillKinds())
+        if (d.kind == kind) return &d;
+    return nullptr;
+}
+
+}  // namespace bills

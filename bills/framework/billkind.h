@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace kv {
+class Database;
+}
+
+namespace bills {
+
+// Which partner balance a kind moves, and which way (+1 raises the balance on save).
+enum class Partner { None, Supplier, Customer };
+
+// A running total on a source bill's lines that a dependent bill raises when saved.
+struct SourceLink {
+    QString lineInterField;  // on this kind's lines: fAInterId / fBInterId
+    QString lineEntryField;  // fAEntryId / fBEntryId
+    QString sourceLineTable; // ICOrderBillEntry, ICNoticeBillentry
+    QString sourceHeaderTable;
+    QString qtyTotalField;   // e.g. fInQty: raised by the line's counted quantity
+    QString pieceTotalField; // e.g. fInZS: raised by the line's pieces; empty when the source keeps none
+    // true: the line counts its pieces fzs for finished goods (item ftype 1) and fqty2 otherwise
+    bool countByItemType = false;
+};
+
+// Everything a kind's bills share with the framework. One row per bill kind.
+struct BillKindDef {
+    int kind = 0;
+    QString caption;        // default caption; tblMaxBillNo.fNewBillName overrides
+    QString view;           // view that loads, lists and prints the bills
+    QChar rightsLetter;
+    QString headerTable;
+    QString lineTable;      // empty for header-only kinds (money bills)
+    QString idCounter;      // tblMaxNum row of the header table
+    bool periodBound = true;   // bills dated before the current period are locked
+    bool movesStock = false;   // stock bill kinds
+    Partner partner = Partner::None;
+    QString partnerField;      // header field naming the partner
+    int balanceSign = 0;       // +1 raises the partner balance on save, -1 lowers it
+    QList<SourceLink> sources;
+    bool keepsTotal = false;   // the header's fAllAmount follows the line amounts
+    // A rule of this kind only (e.g. an order with received goods cannot be voided): returns the
+    // refusal text for bill `id` and operation `op` (a BillOp), or an empty text.
+    std::function<QString(kv::Database& db, qint64 id, const QString& billNo, int op)> extraCheck;
+
+    QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
+};
+
+// The definition of a kind; nullptr for an unknown kind.
+const BillKindDef* billKind(int kind);
+const QList<BillKindDef>& allBillKinds();
+// A kind's library installs its own rule when it loads.
+void setExtraCheck(int kind, std::function<QString(kv::Database&, qint64, const QString&, int)> check);
+
+// Stock bill kinds (icstockbill / icstockbillentry).
+inline constexpr int kOpening = 0;
+inline constexpr int kFinishedReceipt = 1;
+inline constexpr int kPurchaseReceipt = 2;
+inline constexpr int kSalesIssue = 3;
+inline constexpr int kRequisition = 4;
+inline constexpr int kStocktaking = 5;
+inline constexpr int kAmountAdjust = 6;
+inline constexpr int kOtherReceipt = 7;
+inline constexpr int kOtherIssue = 8;
+inline constexpr int kTransfer = 9;
+inline constexpr int kPurchaseOrder = 11;
+inline constexpr int kSalesOrder = 12;
+inline constexpr int kDeliveryNotice = 13;
+inline constexpr int kPayment = 14;
+inline constexpr int kMoneyReceipt = 15;
+inline constexpr int kSalesInvoice = 16;
+
+}  // namespace bills

@@ -1,0 +1,201 @@
+#include "billsave.h"
+
+#include <QSqlQuery>
+
+#include "billnumbering.h"
+#include "counters.h"
+#include "periodlock.h"
+#include "posting.h"
+
+namespace bills {
+
+using kv::Decimal;
+
+namespace {
+
+class Refusal : public std::exception {
+public:
+    explicit Refusal(QString text) : text(std::move(text)) {}
+    QString text;
+};
+
+void checkColumns(const QList<ColumnValue>& cols) {
+    for (const auto& c : cols)
+        if (!kv::isPlainIdentifier(c.first))
+            throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("无效的字段名: %1").arg(c.first));
+}
+
+bool isNumericValue(const kv::Value& v) { return v.v.metaType() == QMetaType::fromType<kv::Decimal>(); }
+
+}  // namespace
+
+BillSaveService::BillSaveService(kv::Database& db, const BillKindDef& kind, SaveContext ctx)
+    : db_(db), kind_(kind), ctx_(ctx) {}
+
+SaveResult BillSaveService::insert(const BillHeaderInput& header, const QList<BillLineInput>& lines, bool confirmed) {
+    return run(true, 0, header, lines, confirmed);
+}
+
+SaveResult BillSaveService::update(qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
+                                   bool confirmed) {
+    return run(false, id, header, lines, confirmed);
+}
+
+void BillSaveService::insertLines(qint64 id, const QList<BillLineInput>& lines, qint64 nextEntryId) {
+    int order = 0;
+    for (const BillLineInput& line : lines) {
+        checkColumns(line.columns);
+        const qint64 entry = line.entryId > 0 ? line.entryId : nextEntryId++;
+        QStringList cols{QStringLiteral("finterid"), QStringLiteral("fentryid"), QStringLiteral("forderid")};
+        QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+        kv::Params p{qlonglong(id), qlonglong(entry), ++order};
+        for (const auto& [col, val] : line.columns) {
+            cols << col;
+            marks << (isNumericValue(val) ? QStringLiteral("round(?, 6)") : QStringLiteral("?"));
+            p.push_back(val);
+        }
+        db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(kind_.lineTable, cols.join(u','), marks.join(u',')),
+                 p);
+    }
+}
+
+SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
+                                 bool confirmed) {
+    SaveResult r;
+    try {
+        checkColumns(header.fields);
+        if (lines.isEmpty() && !kind_.lineTable.isEmpty()) throw Refusal(QStringLiteral("请录入明细!"));
+        const QString typed = header.typedBillNo.trimmed();
+        if (ctx_.typedNumbers && typed.isEmpty()) throw Refusal(QStringLiteral("请输入单据编号!"));
+
+        std::optional<CurrentPeriod> period;
+        if (kind_.periodBound) {
+            period = currentPeriod(db_);
+            if (!period) throw Refusal(noCurrentPeriodText());
+            if (isBeforePeriod(header.date, *period)) throw Refusal(QStringLiteral("不能保存以前期间的单据!"));
+        }
+
+        if (isNew) {
+            const qint64 highest = db_.scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1").arg(kind_.headerTable))
+                                       .toLongLong();
+            id = kv::nextId(db_, kind_.idCounter, highest);
+        }
+
+        kv::Transaction tx(db_);
+        if (kind_.periodBound) {
+            // again under the period lock, so a closing cannot slip in between
+            period = currentPeriod(db_);
+            if (!period) throw Refusal(noCurrentPeriodText());
+            if (isBeforePeriod(header.date, *period)) throw Refusal(QStringLiteral("不能保存以前期间的单据!"));
+        }
+        kv::StockDeltas oldDeltas;
+        qint64 nextEntry = 1;
+        Decimal oldTotal;
+        if (isNew) {
+            if (ctx_.typedNumbers &&
+                db_.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fbillno = ?").arg(kind_.headerTable), {typed})
+                        .toInt() > 0)
+                throw Refusal(QStringLiteral("单据编号不能重复!"));
+            BillNumber n = BillNumbering::draw(db_, kind_.kind, header.date, ctx_.reuseFreedNumbers);
+            r.billNo = ctx_.typedNumbers ? typed : n.billNo;
+            QStringList cols{QStringLiteral("finterid"), QStringLiteral("fbillno"), QStringLiteral("fBillNumber"),
+                             QStringLiteral("fstatus"), QStringLiteral("fcancellation"), QStringLiteral("fdate"),
+                             QStringLiteral("fOperator"), QStringLiteral("ftrantype"), QStringLiteral("fyear"),
+                             QStringLiteral("fperiod"), QStringLiteral("frob")};
+            kv::Params p{qlonglong(id), r.billNo, n.sequence, 0, 0, header.date, ctx_.userId, kind_.kind,
+                         ctx_.currentYear, ctx_.currentPeriod, header.red ? 1 : 0};
+            QStringList marks;
+            for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+            for (const auto& [col, val] : header.fields) {
+                cols << col;
+                marks << (isNumericValue(val) ? QStringLiteral("round(?, 6)") : QStringLiteral("?"));
+                p.push_back(val);
+            }
+            db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(kind_.headerTable, cols.join(u','), marks.join(u',')),
+                     p);
+        } else {
+            const QString lock = db_.pick(QString(), QStringLiteral(" FOR UPDATE"));
+            QSqlQuery q = db_.exec(QStringLiteral("SELECT fstatus, fcancellation, fdate, fbillno FROM %1 WHERE finterid = ?%2")
+                                       .arg(kind_.headerTable, lock),
+                                   {qlonglong(id)});
+            if (!q.next()) throw Refusal(QStringLiteral("数据读取错误!"));
+            if (q.value(0).toInt() == 1) throw Refusal(QStringLiteral("该单据已经审核,不能修改,操作不成功"));
+            if (q.value(1).toInt() == 1) throw Refusal(QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
+            if (period && isBeforePeriod(dateValue(q.value(2)), *period))
+                throw Refusal(QStringLiteral("不能修改以前期间的单据，操作不成功！"));
+            r.billNo = ctx_.typedNumbers ? typed : q.value(3).toString();
+            if (ctx_.typedNumbers &&
+                db_.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fbillno = ? AND finterid <> ?").arg(kind_.headerTable),
+                           {typed, qlonglong(id)})
+                        .toInt() > 0)
+                throw Refusal(QStringLiteral("编号不能重复!"));
+            if (!ctx_.typedNumbers) {
+                // a changed date keeps the sequence and takes the new date's parts
+                const QString seq =
+                    db_.scalar(QStringLiteral("SELECT fBillNumber FROM %1 WHERE finterid = ?").arg(kind_.headerTable),
+                               {qlonglong(id)})
+                        .toString();
+                const QString renumbered = BillNumbering::numberFor(db_, kind_.kind, header.date, seq);
+                if (!renumbered.isEmpty() && !seq.isEmpty()) r.billNo = renumbered;
+            }
+
+            if (!kind_.lineTable.isEmpty())
+                oldTotal = db_.scalarDecimal(QStringLiteral("SELECT sum(famount) FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
+                                             {qlonglong(id)});
+            Posting::apply(db_, kind_, {id}, -1, true, &oldDeltas, false);
+
+            QStringList sets{QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"), QStringLiteral("fOperator = ?")};
+            kv::Params p{header.date, r.billNo, ctx_.userId};
+            for (const auto& [col, val] : header.fields) {
+                sets << col + (isNumericValue(val) ? QStringLiteral(" = round(?, 6)") : QStringLiteral(" = ?"));
+                p.push_back(val);
+            }
+            p.emplace_back(qlonglong(id));
+            db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE finterid = ?").arg(kind_.headerTable, sets.join(u',')), p);
+            if (!kind_.lineTable.isEmpty()) {
+                nextEntry = db_.scalar(QStringLiteral("SELECT coalesce(max(fentryid), 0) + 1 FROM %1 WHERE finterid = ?")
+                                           .arg(kind_.lineTable),
+                                       {qlonglong(id)})
+                                .toLongLong();
+                db_.exec(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable), {qlonglong(id)});
+            }
+        }
+
+        if (!kind_.lineTable.isEmpty()) insertLines(id, lines, nextEntry);
+        if (kind_.keepsTotal) {
+            const Decimal newTotal =
+                db_.scalarDecimal(QStringLiteral("SELECT sum(famount) FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
+                                  {qlonglong(id)});
+            db_.exec(QStringLiteral("UPDATE %1 SET fAllAmount = round(coalesce(fAllAmount, 0) + ?, 6) WHERE finterid = ?")
+                         .arg(kind_.headerTable),
+                     {newTotal - oldTotal, qlonglong(id)});
+        }
+
+        kv::StockDeltas newDeltas;
+        Posting::apply(db_, kind_, {id}, +1, true, &newDeltas, false);
+        if (kind_.movesStock) {
+            kv::StockDeltas net = newDeltas;
+            kv::StockEffect::merge(net, oldDeltas, -1);
+            PostingResult neg = Posting::checkNegativeStock(db_, net, +1, confirmed);
+            if (!neg.ok) {
+                r.message = neg.message;
+                r.needsConfirmation = neg.needsConfirmation;
+                return r;  // rolled back by the guard
+            }
+        }
+        tx.commit();
+        r.ok = true;
+        r.id = id;
+    } catch (const Refusal& e) {
+        r.ok = false;
+        r.message = e.text;
+    } catch (const kv::DbError& e) {
+        r.ok = false;
+        r.message = e.text();
+    }
+    return r;
+}
+
+}  // namespace bills

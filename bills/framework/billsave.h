@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "billkind.h"
+#include "database.h"
+
+namespace bills {
+
+// A column and its stored value (look-ups as ids, red columns already negated).
+using ColumnValue = QPair<QString, kv::Value>;
+
+struct BillHeaderInput {
+    QDate date;
+    bool red = false;
+    QString typedBillNo;          // used when numbers are typed
+    QList<ColumnValue> fields;    // the layout's header fields
+};
+
+struct BillLineInput {
+    qint64 entryId = 0;           // a stored line's fentryid; 0 for a line added in the window
+    QList<ColumnValue> columns;   // fitemid, measures, amounts, source links, layout columns
+};
+
+struct SaveContext {
+    int userId = 0;
+    int currentYear = 0;
+    int currentPeriod = 0;
+    bool typedNumbers = false;    // gIsUpdateBillNo
+    bool reuseFreedNumbers = false;  // gIsAddDelNumber
+};
+
+struct SaveResult {
+    bool ok = false;
+    QString message;
+    bool needsConfirmation = false;  // negative stock: nothing written; save again with `confirmed`
+    qint64 id = 0;
+    QString billNo;                  // the number actually stored
+};
+
+// Writes a bill with its effects in one transaction. The identifier is drawn before the
+// transaction and may stay spent; the number is drawn inside it, so a failed save gives it back.
+class BillSaveService {
+public:
+    BillSaveService(kv::Database& db, const BillKindDef& kind, SaveContext ctx);
+
+    SaveResult insert(const BillHeaderInput& header, const QList<BillLineInput>& lines, bool confirmed = false);
+    SaveResult update(qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
+                      bool confirmed = false);
+
+private:
+    SaveResult run(bool isNew, qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
+                   bool confirmed);
+    void insertLines(qint64 id, const QList<BillLineInput>& lines, qint64 nextEntryId);
+    kv::Database& db_;
+    const BillKindDef& kind_;
+    SaveContext ctx_;
+};
+
+}  // namespace bills

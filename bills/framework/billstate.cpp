@@ -1,0 +1,214 @@
+#include "billstate.h"
+
+#include <QSqlQuery>
+
+#include "billnumbering.h"
+#include "periodlock.h"
+#include "posting.h"
+
+namespace bills {
+
+namespace {
+
+struct Header {
+    qint64 id = 0;
+    QString billNo;
+    QString sequence;
+    int status = 0;
+    int cancelled = 0;
+    QDate date;
+};
+
+QString billRef(const Header& h) { return QStringLiteral("编号为:") + h.billNo; }
+
+// The first refusal of a bill for an operation, or an empty text.
+QString refusal(BillOp op, const Header& h, const std::optional<CurrentPeriod>& period, bool periodBound) {
+    switch (op) {
+        case BillOp::Audit:
+            if (h.status == 1) return billRef(h) + QStringLiteral("的单据已经审核!操作不成功");
+            if (h.cancelled == 1) return billRef(h) + QStringLiteral("的单据已经作废!操作不成功");
+            break;
+        case BillOp::UndoAudit:
+            if (h.status != 1) return billRef(h) + QStringLiteral("的单据未审核!操作不成功");
+            if (h.cancelled == 1) return billRef(h) + QStringLiteral("的单据已经作废!操作不成功");
+            break;
+        case BillOp::Delete:
+            if (h.status == 1) return billRef(h) + QStringLiteral("的单据已经审核!操作不成功");
+            if (h.cancelled == 1) return billRef(h) + QStringLiteral("的单据作废!操作不成功");
+            break;
+        case BillOp::Void:
+            if (h.status == 1) return billRef(h) + QStringLiteral("的单据已经审核!操作不成功");
+            if (h.cancelled == 1) return billRef(h) + QStringLiteral("的单据已经作废!操作不成功");
+            break;
+        case BillOp::Reenable:
+            if (h.status == 1) return billRef(h) + QStringLiteral("的单据已经审核!操作不成功");
+            if (h.cancelled != 1) return billRef(h) + QStringLiteral("的单据未作废!操作不成功");
+            break;
+    }
+    if (!periodBound) return {};
+    if (!period) return noCurrentPeriodText();
+    if (isBeforePeriod(h.date, *period)) {
+        switch (op) {
+            case BillOp::Audit:
+                return QStringLiteral("不能审核以前期间的单据，操作不成功！");
+            case BillOp::UndoAudit:
+                return QStringLiteral("不能反审核以前期间的单据，操作不成功！");
+            case BillOp::Delete:
+                return QStringLiteral("不能删除以前期间的单据，操作不成功！");
+            case BillOp::Void:
+                return QStringLiteral("不能作废以前期间的单据，操作不成功！");
+            case BillOp::Reenable:
+                return QStringLiteral("不能反作废以前期间的单据，操作不成功！");
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+QString placeholders(qsizetype n) {
+    QString s;
+    for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
+
+kv::Params idParams(const QList<qint64>& ids) {
+    kv::Params p;
+    for (qint64 id : ids) p.emplace_back(qlonglong(id));
+    return p;
+}
+
+BillStateService::BillStateService(kv::Database& db, const BillKindDef& kind, int userId)
+    : db_(db), kind_(kind), userId_(userId) {}
+
+QString BillStateService::successText(BillOp op) {
+    switch (op) {
+        case BillOp::Audit:
+            return QStringLiteral("审核成功!");
+        case BillOp::UndoAudit:
+            return QStringLiteral("反审核成功!");
+        case BillOp::Void:
+            return QStringLiteral("作废成功!");
+        case BillOp::Reenable:
+            return QStringLiteral("反作废成功!");
+        case BillOp::Delete:
+            return QStringLiteral("删除成功!");
+    }
+    return {};
+}
+
+OpResult BillStateService::run(BillOp op, const QList<qint64>& ids, bool confirmed) {
+    try {
+        return runOnce(op, ids, confirmed);
+    } catch (const kv::DbError& e) {
+        OpResult r;
+        r.message = e.text();
+        return r;
+    }
+}
+
+OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool confirmed) {
+    OpResult r;
+    QList<qint64> ids = idsIn;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.isEmpty()) {
+        r.message = QStringLiteral("数据读取错误！");
+        return r;
+    }
+    const QString in = placeholders(ids.size());
+    kv::Transaction tx(db_);
+
+    kv::Params p = idParams(ids);
+    QString kindFilter;
+    if (kind_.headerTable.compare(QLatin1String("tblMoney"), Qt::CaseInsensitive) == 0 ||
+        kind_.headerTable.compare(QLatin1String("icstockbill"), Qt::CaseInsensitive) == 0 ||
+        kind_.headerTable.compare(QLatin1String("icorderbill"), Qt::CaseInsensitive) == 0) {
+        kindFilter = QStringLiteral(" AND ftrantype = ?");
+        p.emplace_back(kind_.kind);
+    }
+    const QString lock = db_.pick(QString(), QStringLiteral(" FOR UPDATE"));
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate FROM %1 "
+                                          "WHERE finterid IN (%2)%3 ORDER BY finterid%4")
+                               .arg(kind_.headerTable, in, kindFilter, lock),
+                           p);
+    QList<Header> rows;
+    while (q.next()) {
+        Header h;
+        h.id = q.value(0).toLongLong();
+        h.billNo = q.value(1).toString();
+        h.sequence = q.value(2).toString();
+        h.status = q.value(3).toInt();
+        h.cancelled = q.value(4).toInt();
+        h.date = dateValue(q.value(5));
+        rows << h;
+    }
+    if (rows.size() != ids.size()) {
+        r.message = QStringLiteral("数据读取错误！");
+        return r;
+    }
+    const std::optional<CurrentPeriod> period = kind_.periodBound ? currentPeriod(db_) : std::nullopt;
+    for (const Header& h : rows) {
+        QString why = refusal(op, h, period, kind_.periodBound);
+        if (why.isEmpty() && kind_.extraCheck) why = kind_.extraCheck(db_, h.id, h.billNo, int(op));
+        if (!why.isEmpty()) {
+            r.message = why;
+            return r;
+        }
+    }
+
+    auto expectAll = [&](int changed) {
+        if (changed != ids.size())
+            throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据已被其他用户修改，操作不成功！"));
+    };
+    kv::Params upd;
+    switch (op) {
+        case BillOp::Audit:
+            upd = {userId_};
+            for (qint64 id : ids) upd.emplace_back(qlonglong(id));
+            expectAll(db_.execAffected(QStringLiteral("UPDATE %1 SET fstatus = 1, fchecker = ? WHERE finterid IN (%2) "
+                                                      "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = 0")
+                                           .arg(kind_.headerTable, in),
+                                       upd));
+            break;
+        case BillOp::UndoAudit:
+            expectAll(db_.execAffected(QStringLiteral("UPDATE %1 SET fstatus = 0, fchecker = 0 WHERE finterid IN (%2) "
+                                                      "AND fstatus = 1 AND coalesce(fcancellation, 0) = 0")
+                                           .arg(kind_.headerTable, in),
+                                       idParams(ids)));
+            break;
+        case BillOp::Void:
+        case BillOp::Reenable:
+        case BillOp::Delete: {
+            const int sign = op == BillOp::Reenable ? +1 : -1;
+            PostingResult posted = Posting::apply(db_, kind_, ids, sign, confirmed);
+            if (!posted.ok) {
+                r.message = posted.message;
+                r.needsConfirmation = posted.needsConfirmation;
+                return r;  // rolled back by the guard
+            }
+            if (op == BillOp::Delete) {
+                for (const Header& h : rows) BillNumbering::release(db_, kind_.kind, h.sequence);
+                expectAll(db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2) AND coalesce(fstatus, 0) = 0 "
+                                                          "AND coalesce(fcancellation, 0) = 0")
+                                               .arg(kind_.headerTable, in),
+                                           idParams(ids)));
+                if (!kind_.lineTable.isEmpty())
+                    db_.exec(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2)").arg(kind_.lineTable, in), idParams(ids));
+            } else {
+                const QString from = op == BillOp::Void ? QStringLiteral("0") : QStringLiteral("1");
+                const QString to = op == BillOp::Void ? QStringLiteral("1") : QStringLiteral("0");
+                expectAll(db_.execAffected(QStringLiteral("UPDATE %1 SET fcancellation = %2 WHERE finterid IN (%3) "
+                                                          "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = %4")
+                                               .arg(kind_.headerTable, to, in, from),
+                                           idParams(ids)));
+            }
+            break;
+        }
+    }
+    tx.commit();
+    r.ok = true;
+    return r;
+}
+
+}  // namespace bills

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "billkind.h"
+#include "database.h"
+
+namespace bills {
+
+enum class BillOp { Audit, UndoAudit, Void, Reenable, Delete };
+
+struct OpResult {
+    bool ok = false;
+    QString message;  // refusal or failure text; empty on success
+    // The operation would leave stock negative and the account set asks first: nothing was
+    // written; run again with `confirmed` after the user agreed.
+    bool needsConfirmation = false;
+};
+
+// Audit, undo audit, void, re-enable and delete of a selection of one kind's bills. Each runs in
+// one transaction: the states are read and checked inside it (rows locked on PostgreSQL) and the
+// update repeats the state test, so a bill that another user changed meanwhile is not touched.
+// Void, re-enable and delete take back or apply again the bill's effects on stock, the partner
+// balance and the source lines through the posting service, in the same transaction.
+class BillStateService {
+public:
+    BillStateService(kv::Database& db, const BillKindDef& kind, int userId);
+    OpResult run(BillOp op, const QList<qint64>& ids, bool confirmed = false);
+
+    // The text shown after a successful operation.
+    static QString successText(BillOp op);
+
+private:
+    OpResult runOnce(BillOp op, const QList<qint64>& ids, bool confirmed);
+    kv::Database& db_;
+    const BillKindDef& kind_;
+    int userId_;
+};
+
+// "?,?,?" for n values.
+QString placeholders(qsizetype n);
+kv::Params idParams(const QList<qint64>& ids);
+
+}  // namespace bills

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "billsave.h"
+#include "billstate.h"
+#include "kvtest.h"
+
+using bills::BillHeaderInput;
+using bills::BillLineInput;
+using bills::BillSaveService;
+using kv::Decimal;
+
+namespace {
+
+constexpr int kSupplierA = 9001;
+constexpr int kSupplierB = 9002;
+constexpr int kCustomer = 9051;
+constexpr int kStockA = 9101;
+constexpr int kStockB = 9102;
+constexpr int kItem = 9201;
+
+class BillSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+        for (int s : {kSupplierA, kSupplierB})
+            db.exec("INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, ?, ?, 0, 0)",
+                    {s, QString::number(s), QString::number(s)});
+        db.exec("INSERT INTO tblOrganization (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'C1', 'C1', 0, 0)",
+                {kCustomer});
+        ctx.userId = 1;
+        ctx.currentYear = 2026;
+        ctx.currentPeriod = 1;
+    }
+    void TearDown() override {
+        db.close();
+        set.reset();
+    }
+
+    static BillHeaderInput head(int stock, int partnerColumnValue, const char* partnerField = "fsupplyid",
+                                QDate date = QDate(2026, 1, 10)) {
+        BillHeaderInput h;
+        h.date = date;
+        h.fields << bills::ColumnValue{"fstockid1", stock} << bills::ColumnValue{partnerField, partnerColumnValue};
+        return h;
+    }
+    static BillLineInput line(const char* qty, const char* amount, qint64 entry = 0) {
+        BillLineInput l;
+        l.entryId = entry;
+        l.columns << bills::ColumnValue{"fitemid", kItem} << bills::ColumnValue{"fqty2", Decimal::parse(qty)}
+                  << bills::ColumnValue{"fzs", Decimal::parse(qty)} << bills::ColumnValue{"famount", Decimal::parse(amount)};
+        return l;
+    }
+    Decimal stock(int stockId) {
+        return db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fstockid = ? AND fitemid = ?", {stockId, kItem});
+    }
+    Decimal supplier(int id) { return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {id}); }
+    BillSaveService service(int kind = 2) { return BillSaveService(db, *bills::billKind(kind), ctx); }
+
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+    bills::SaveContext ctx;
+};
+
+TEST_F(BillSaveTest, NewReceiptStoresNumberStockBalanceAndTotal) {
+    auto r = service().insert(head(kStockA, kSupplierA), {line("32", "576"), line("0.5", "0.01")});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.billNo, "CGRK2026010001");
+    EXPECT_EQ(stock(kStockA), Decimal::parse("32.5"));
+    EXPECT_EQ(supplier(kSupplierA), Decimal::parse("576.01"));
+    EXPECT_EQ(db.scalarDecimal("SELECT fAllAmount FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}),
+              Decimal::parse("576.01"));
+    EXPECT_EQ(db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}).toString(), r.billNo);
+}
+
+TEST_F(BillSaveTest, ChangingSupplierWarehouseAndLinesMovesEverything) {
+    auto r = service().insert(head(kStockA, kSupplierA), {line("1", "10"), line("2", "20"), line("3", "30")});
+    ASSERT_TRUE(r.ok);
+    // line 2 removed, one row added
+    auto u = service().update(r.id, head(kStockB, kSupplierB), {line("1", "10", 1), line("3", "30", 3), line("4", "40")});
+    ASSERT_TRUE(u.ok) << u.message.toStdString();
+    EXPECT_TRUE(stock(kStockA).isZero());
+    EXPECT_EQ(stock(kStockB), Decimal(8));
+    EXPECT_TRUE(supplier(kSupplierA).isZero());
+    EXPECT_EQ(supplier(kSupplierB), Decimal(80));
+    EXPECT_EQ(db.scalarDecimal("SELECT fAllAmount FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}), Decimal(80));
+    QSqlQuery q = db.exec("SELECT fentryid, forderid FROM icstockbillentry WHERE finterid = ? ORDER BY forderid",
+                          {qlonglong(r.id)});
+    QList<QPair<int, int>> rows;
+    while (q.next()) rows << qMakePair(q.value(0).toInt(), q.value(1).toInt());
+    EXPECT_EQ(rows, (QList<QPair<int, int>>{{1, 1}, {3, 2}, {4, 3}}));
+}
+
+TEST_F(BillSaveTest, RefusalsLeaveNothingBehind) {
+    struct Case {
+        BillHeaderInput h;
+        QList<BillLineInput> lines;
+        const char* text;
+    } cases[] = {
+        {head(kStockA, kSupplierA, "fsupplyid", QDate(2025, 12, 31)), {line("1", "1")}, "不能保存以前期间的单据!"},
+        {head(kStockA, kSupplierA), {}, "请录入明细!"},
+    };
+    for (const auto& c : cases) {
+        auto r = service().insert(c.h, c.lines);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
+}
+
+TEST_F(BillSaveTest, FailedSaveSpendsOnlyTheIdentifier) {
+    BillLineInput bad = line("1", "1");
+    bad.columns << bills::ColumnValue{"fnosuchcolumn", 1};
+    auto r = service().insert(head(kStockA, kSupplierA), {bad});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+    EXPECT_TRUE(stock(kStockA).isZero());
+    EXPECT_TRUE(supplier(kSupplierA).isZero());
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
+    auto ok = service().insert(head(kStockA, kSupplierA), {line("1", "1")});
+    ASSERT_TRUE(ok.ok);
+    EXPECT_EQ(ok.billNo, "CGRK2026010001");  // the number came back
+    EXPECT_EQ(ok.id, 2);                      // the identifier drawn for the failed save stays spent
+}
+
+TEST_F(BillSaveTest, TypedNumbersAreCheckedAcrossStockKinds) {
+    ctx.typedNumbers = true;
+    auto a = service().insert([] {
+        auto h = head(kStockA, kSupplierA);
+        h.typedBillNo = " X-1 ";
+        return h;
+    }(), {line("1", "1")});
+    ASSERT_TRUE(a.ok) << a.message.toStdString();
+    EXPECT_EQ(a.billNo, "X-1");
+    auto h = head(kStockA, kCustomer, "fcustomerid");
+    h.typedBillNo = "X-1";
+    auto dup = service(3).insert(h, {line("1", "1")}, true);
+    EXPECT_EQ(dup.message, QStringLiteral("单据编号不能重复!"));
+    h.typedBillNo = "";
+    EXPECT_EQ(service(3).insert(h, {line("1", "1")}).message, QStringLiteral("请输入单据编号!"));
+}
+
+TEST_F(BillSaveTest, IssueAsksBeforeNegativeStockAndRefusesWhenSwitchedOff) {
+    ASSERT_TRUE(service().insert(head(kStockA, kSupplierA), {line("5", "50")}).ok);
+    auto issue = head(kStockA, kCustomer, "fcustomerid");
+    auto asked = service(3).insert(issue, {line("8", "80")});
+    EXPECT_TRUE(asked.needsConfirmation);
+    EXPECT_EQ(stock(kStockA), Decimal(5));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 3").toInt(), 0);
+    auto done = service(3).insert(issue, {line("8", "80")}, true);
+    ASSERT_TRUE(done.ok) << done.message.toStdString();
+    EXPECT_EQ(stock(kStockA), Decimal(-3));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = ?", {kCustomer}), Decimal(80));
+
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 42");
+    auto refused = service(3).insert(issue, {line("1", "1")}, true);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.needsConfirmation);
+    EXPECT_EQ(stock(kStockA), Decimal(-3));
+}
+
+TEST_F(BillSaveTest, ChangedBillIsRefusedWhenAuditedOrVoid) {
+    auto r = service().insert(head(kStockA, kSupplierA), {line("1", "1")});
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(2), 1).run(bills::BillOp::Audit, {r.id}).ok);
+    EXPECT_EQ(service().update(r.id, head(kStockA, kSupplierA), {line("2", "2", 1)}).message,
+              QStringLiteral("该单据已经审核,不能修改,操作不成功"));
+    ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(2), 1).run(bills::BillOp::UndoAudit, {r.id}).ok);
+    ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(2), 1).run(bills::BillOp::Void, {r.id}).ok);
+    EXPECT_EQ(service().update(r.id, head(kStockA, kSupplierA), {line("2", "2", 1)}).message,
+              QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
+    EXPECT_TRUE(stock(kStockA).isZero());
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "billstate.h"
+#include "periodlock.h"
+#include "kvtest.h"
+#include "posting.h"
+
+using bills::BillOp;
+using bills::BillStateService;
+using kv::Decimal;
+
+namespace {
+
+constexpr int kSupplier = 9001;
+constexpr int kStock = 9101;
+constexpr int kItem = 9201;
+
+class BillStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+        db.exec("INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'S-T', '测试供应商', 0, 0)",
+                {kSupplier});
+    }
+    void TearDown() override {
+        db.close();
+        set.reset();
+    }
+
+    // A purchase receipt as the save stores it: header, lines and its effects in one transaction.
+    qint64 receipt(const QDate& date, const char* qty, const char* amount, bool red = false) {
+        const qint64 id = ++lastId;
+        kv::Transaction tx(db);
+        db.exec("INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, ftrantype, frob, fstatus, "
+                "fcancellation, fstockid1, fsupplyid) VALUES (?, ?, ?, ?, 2026, 1, 2, ?, 0, 0, ?, ?)",
+                {qlonglong(id), QStringLiteral("CG%1").arg(id), QStringLiteral("%1").arg(id, 4, 10, QChar(u'0')), date,
+                 red ? 1 : 0, kStock, kSupplier});
+        const Decimal sign = red ? Decimal(-1) : Decimal(1);
+        db.exec("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, fweight, famount) "
+                "VALUES (?, 1, 1, ?, 0, round(?, 6), round(?, 6), 0, round(?, 6))",
+                {qlonglong(id), kItem, Decimal::parse(qty) * sign, Decimal::parse(qty) * sign,
+                 Decimal::parse(amount) * sign});
+        auto r = bills::Posting::apply(db, *bills::billKind(2), {id}, +1, true);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        tx.commit();
+        return id;
+    }
+
+    Decimal stockQty() { return db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem}); }
+    Decimal stockAmount() { return db.scalarDecimal("SELECT sum(famount) FROM tblTimeStock WHERE fitemid = ?", {kItem}); }
+    Decimal balance() { return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier}); }
+    int state(qint64 id, const char* col) {
+        return db.scalar(QStringLiteral("SELECT %1 FROM icstockbill WHERE finterid = ?").arg(col), {qlonglong(id)}).toInt();
+    }
+    bills::OpResult run(BillOp op, QList<qint64> ids, bool confirmed = false) {
+        return BillStateService(db, *bills::billKind(2), 1).run(op, ids, confirmed);
+    }
+
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+    qint64 lastId = 100;
+};
+
+TEST_F(BillStateTest, VoidThenReenableRestoresStockAndBalanceToTheCent) {
+    const qint64 a = receipt(QDate(2026, 1, 5), "32", "576.01");
+    const qint64 b = receipt(QDate(2026, 1, 6), "0.3", "0.1");
+    EXPECT_EQ(stockQty(), Decimal::parse("32.3"));
+    EXPECT_EQ(balance(), Decimal::parse("576.11"));
+
+    ASSERT_TRUE(run(BillOp::Void, {a, b}).ok);
+    EXPECT_TRUE(stockQty().isZero());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock").toInt(), 0);  // all five measures 0: row gone
+    EXPECT_TRUE(balance().isZero());
+    EXPECT_EQ(state(a, "fcancellation"), 1);
+
+    ASSERT_TRUE(run(BillOp::Reenable, {a, b}).ok);
+    EXPECT_EQ(stockQty(), Decimal::parse("32.3"));
+    EXPECT_EQ(stockAmount(), Decimal::parse("576.11"));
+    EXPECT_EQ(balance(), Decimal::parse("576.11"));
+    EXPECT_EQ(state(a, "fcancellation"), 0);
+}
+
+TEST_F(BillStateTest, RedBillVoidRaisesByTheAbsoluteValues) {
+    receipt(QDate(2026, 1, 5), "10", "100");
+    const qint64 red = receipt(QDate(2026, 1, 6), "4", "40", true);
+    EXPECT_EQ(stockQty(), Decimal(6));
+    EXPECT_EQ(balance(), Decimal(60));
+    ASSERT_TRUE(run(BillOp::Void, {red}).ok);
+    EXPECT_EQ(stockQty(), Decimal(10));
+    EXPECT_EQ(balance(), Decimal(100));
+}
+
+TEST_F(BillStateTest, OneRefusedBillChangesNoneAndNamesIt) {
+    const qint64 a = receipt(QDate(2026, 1, 5), "1", "1");
+    const qint64 b = receipt(QDate(2026, 1, 5), "2", "2");
+    const qint64 c = receipt(QDate(2026, 1, 5), "3", "3");
+    ASSERT_TRUE(run(BillOp::Audit, {b}).ok);
+    struct Case {
+        BillOp op;
+        QString text;
+    } cases[] = {
+        {BillOp::Delete, QStringLiteral("编号为:CG%1的单据已经审核!操作不成功").arg(b)},
+        {BillOp::Void, QStringLiteral("编号为:CG%1的单据已经审核!操作不成功").arg(b)},
+        {BillOp::Audit, QStringLiteral("编号为:CG%1的单据已经审核!操作不成功").arg(b)},
+        {BillOp::UndoAudit, QStringLiteral("编号为:CG%1的单据未审核!操作不成功").arg(a)},
+        {BillOp::Reenable, QStringLiteral("编号为:CG%1的单据未作废!操作不成功").arg(a)},
+    };
+    for (const auto& cs : cases) {
+        auto r = run(cs.op, {a, b, c});
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, cs.text);
+    }
+    EXPECT_EQ(stockQty(), Decimal(6));
+    EXPECT_EQ(balance(), Decimal(6));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 3);
+    EXPECT_EQ(state(a, "fstatus") + state(c, "fstatus"), 0);
+}
+
+TEST_F(BillStateTest, VoidBillCanBeNeitherAuditedNorDeleted) {
+    const qint64 a = receipt(QDate(2026, 1, 5), "1", "1");
+    ASSERT_TRUE(run(BillOp::Void, {a}).ok);
+    EXPECT_EQ(run(BillOp::Audit, {a}).message, QStringLiteral("编号为:CG%1的单据已经作废!操作不成功").arg(a));
+    EXPECT_EQ(run(BillOp::Delete, {a}).message, QStringLiteral("编号为:CG%1的单据作废!操作不成功").arg(a));
+    EXPECT_EQ(run(BillOp::Void, {a}).message, QStringLiteral("编号为:CG%1的单据已经作废!操作不成功").arg(a));
+}
+
+TEST_F(BillStateTest, AuditAndUndoAuditSetTheChecker) {
+    const qint64 a = receipt(QDate(2026, 1, 5), "1", "1");
+    ASSERT_TRUE(run(BillOp::Audit, {a}).ok);
+    EXPECT_EQ(state(a, "fstatus"), 1);
+    EXPECT_EQ(state(a, "fchecker"), 1);
+    ASSERT_TRUE(run(BillOp::UndoAudit, {a}).ok);
+    EXPECT_EQ(state(a, "fstatus"), 0);
+    EXPECT_TRUE(db.scalar("SELECT fchecker FROM icstockbill WHERE finterid = ?", {qlonglong(a)}).isValid());
+    EXPECT_EQ(state(a, "fchecker"), 0);
+}
+
+TEST_F(BillStateTest, PeriodLockBoundary) {
+    const qint64 first = receipt(QDate(2026, 1, 1), "1", "1");
+    const qint64 before = receipt(QDate(2025, 12, 31), "1", "1");
+    EXPECT_TRUE(run(BillOp::Audit, {first}).ok);
+    EXPECT_TRUE(run(BillOp::UndoAudit, {first}).ok);
+    EXPECT_TRUE(run(BillOp::Void, {first}).ok);
+    struct Case {
+        BillOp op;
+        const char* text;
+    } cases[] = {
+        {BillOp::Audit, "不能审核以前期间的单据，操作不成功！"},
+        {BillOp::Void, "不能作废以前期间的单据，操作不成功！"},
+        {BillOp::Delete, "不能删除以前期间的单据，操作不成功！"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.op, {before}).message, QString::fromUtf8(c.text));
+}
+
+TEST_F(BillStateTest, MissingCurrentPeriodFailsClosed) {
+    const qint64 a = receipt(QDate(2026, 1, 5), "1", "1");
+    db.exec("DELETE FROM tblPeriod WHERE fYear = 2026 AND fPeriod = 1");
+    auto r = run(BillOp::Void, {a});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, bills::noCurrentPeriodText());
+    EXPECT_EQ(state(a, "fcancellation"), 0);
+}
+
+TEST_F(BillStateTest, DeleteTakesBackEffectsAndFreesTheNumber) {
+    receipt(QDate(2026, 1, 5), "5", "50");
+    const qint64 b = receipt(QDate(2026, 1, 5), "2", "20");
+    ASSERT_TRUE(run(BillOp::Delete, {b}).ok);
+    EXPECT_EQ(stockQty(), Decimal(5));
+    EXPECT_EQ(balance(), Decimal(50));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {qlonglong(b)}).toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = 2").toString(),
+              QStringLiteral("%1").arg(b, 4, 10, QChar(u'0')));
+    EXPECT_EQ(run(BillOp::Delete, {b}).message, QStringLiteral("数据读取错误！"));
+}
+
+TEST_F(BillStateTest, NegativeStockSwitchGovernsVoidingAReceipt) {
+    const qint64 a = receipt(QDate(2026, 1, 5), "10", "100");
+    db.exec("UPDATE tblTimeStock SET fqty2 = 3, fzs = 3");  // goods issued meanwhile
+
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 42");
+    auto refused = run(BillOp::Void, {a});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.needsConfirmation);
+    EXPECT_EQ(refused.message, bills::Posting::negativeStockRefusal());
+    EXPECT_EQ(state(a, "fcancellation"), 0);
+    EXPECT_EQ(balance(), Decimal(100));
+
+    db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
+    auto asked = run(BillOp::Void, {a});
+    EXPECT_TRUE(asked.needsConfirmation);
+    EXPECT_EQ(state(a, "fcancellation"), 0);
+    EXPECT_EQ(stockQty(), Decimal(3));
+
+    ASSERT_TRUE(run(BillOp::Void, {a}, true).ok);
+    EXPECT_EQ(stockQty(), Decimal(-7));
+    EXPECT_TRUE(balance().isZero());
+}
+
+TEST_F(BillStateTest, ConcurrentVoidsOfOneBillChangeItOnce) {
+    const qint64 a = receipt(QDate(2026, 1, 5), "10", "100");
+    std::atomic<int> succeeded{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            kv::Database own = set->open();
+            if (BillStateService(own, *bills::billKind(2), 1).run(BillOp::Void, {a}, true).ok) ++succeeded;
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(succeeded.load(), 1);
+    EXPECT_TRUE(stockQty().isZero());
+    EXPECT_TRUE(balance().isZero());
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "database.h"
+#include "decimal.h"
+
+namespace kv {
+
+// One stock line of current stock: warehouse, item, storage location, batch, colour, moisture, grade.
+struct StockKey {
+    int stockId = 0;
+    int itemId = 0;
+    int stockPlaceId = 0;
+    QString batchNo;  // never null ("" when none)
+    int sb = 0;
+    int sf = 0;
+    int dj = 0;
+
+    auto tie() const { return std::tie(stockId, itemId, stockPlaceId, batchNo, sb, sf, dj); }
+    bool operator<(const StockKey& o) const { return tie() < o.tie(); }
+    bool operator==(const StockKey& o) const { return tie() == o.tie(); }
+};
+
+// The five measures of a stock line.
+struct StockMeasures {
+    Decimal qty;     // boxes
+    Decimal qty2;    // quantity
+    Decimal zs;      // pieces
+    Decimal weight;  // square metres
+    Decimal amount;
+
+    bool isZero() const {
+        return qty.isZero() && qty2.isZero() && zs.isZero() && weight.isZero() && amount.isZero();
+    }
+    StockMeasures& operator+=(const StockMeasures& o);
+    StockMeasures operator-() const;
+};
+
+// Signed change of current stock, summed per stock line.
+struct StockDelta {
+    StockKey key;
+    StockMeasures m;
+    int unitId = 0;  // unit of a newly inserted row
+};
+using StockDeltas = std::map<StockKey, StockDelta>;
+
+// What a bill's header contributes to its stock effect.
+struct StockBillHeader {
+    int interId = 0;
+    int tranType = 0;
+    int stockId1 = 0;  // warehouse; a transfer's receiving side
+    int stockId2 = 0;  // a transfer's issuing side
+};
+
+// A stored bill line (values as stored: a red bill's measures are negative).
+struct StockBillLine {
+    int itemId = 0;
+    int stockPlaceId = 0;
+    QString batchNo;
+    int sb = 0;
+    int sf = 0;
+    int dj = 0;
+    int unitId = 0;
+    StockMeasures m;
+};
+
+// The one definition of each stock bill kind's effect on current stock. Saving, changing, deleting,
+// voiding and re-enabling a bill, the rebuild, period closing and costing all go through it.
+class StockEffect {
+public:
+    enum class Kind {
+        None,      // no stock effect (orders, money bills, outsourcing openings, unknown kinds)
+        Receipt,   // 0 opening data, 1 finished-goods receipt, 2 purchase receipt, 7 other receipt
+        Issue,     // 3 sales issue, 4 production requisition, 8 other issue
+        Transfer,  // 9: raises at fstockid1, lowers at fstockid2
+        Adjust,    // 5 stocktaking, 6 amount adjustment: signed lines, fqty2 untouched
+    };
+    static Kind kindOf(int tranType);
+    static bool affectsStock(int tranType) { return kindOf(tranType) != Kind::None; }
+    static bool isReceipt(int tranType) { return kindOf(tranType) == Kind::Receipt; }
+    static bool isIssue(int tranType) { return kindOf(tranType) == Kind::Issue; }
+    // The kinds, as SQL list text for statements that select bills by kind ("0,1,2,7").
+    static QString kindList(Kind k);
+
+    // Signed deltas of one bill, summed per stock line. Red bills need no special case: their stored
+    // values are already negative.
+    static StockDeltas linesFor(const StockBillHeader& header, const std::vector<StockBillLine>& lines);
+    // Adds `more` (times `sign`) into `into`.
+    static void merge(StockDeltas& into, const StockDeltas& more, int sign = 1);
+
+    // Reads a stored bill (icstockbill/icstockbillentry); false when there is no such bill.
+    static bool loadBill(Database& db, int interId, StockBillHeader* header,
+                         std::vector<StockBillLine>* lines);
+    // The bill's stored effect; empty when the bill does not exist.
+    static StockDeltas deltasForBill(Database& db, int interId);
+
+    // Applies deltas (times `sign`) to tblTimeStock inside the caller's transaction: existing rows are
+    // changed, missing rows inserted, and a touched row whose five measures are all 0 is removed.
+    static void apply(Database& db, const StockDeltas& deltas, int sign = 1);
+    // apply(deltasForBill(interId), sign): +1 after a save or re-enable, -1 before a change, delete or void.
+    static void postBill(Database& db, int interId, int sign);
+};
+
+}  // namespace kv

@@ -1,0 +1,347 @@
+#include "stockprocs.h"
+
+#include <QSqlQuery>
+#include <map>
+
+#include "procregistry.h"
+
+namespace kv {
+
+namespace {
+
+PeriodRef readPair(Database& db, int yearRow, int periodRow, const QString& lockSuffix = {}) {
+    PeriodRef p;
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (?, ?)") + lockSuffix,
+        {yearRow, periodRow});
+    while (q.next()) {
+        const int v = q.value(1).toString().trimmed().toInt();
+        if (q.value(0).toInt() == yearRow) p.year = v;
+        if (q.value(0).toInt() == periodRow) p.period = v;
+    }
+    return p;
+}
+
+QDate dateOf(const QVariant& v) {
+    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+void writeCurrent(Database& db, PeriodRef p) {
+    db.exec(QStringLiteral("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 4"),
+            {QString::number(p.year)});
+    db.exec(QStringLiteral("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 5"),
+            {QString::number(p.period)});
+}
+
+void insertBalance(Database& db, PeriodRef p, int typeId, const StockDeltas& rows) {
+    for (const auto& [k, d] : rows) {
+        if (d.m.isZero()) continue;
+        db.exec(QStringLiteral(
+                    "INSERT INTO tblStockBal (fyear, fperiod, fTypeId, fstockid, fitemid, fstockplaceid, "
+                    "fbatchno, fsb, fsf, fdj, funitid, fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, "
+                    "?, ?, ?, ?, ?, ?, ?, ?, ?, round(?, 6), round(?, 6), round(?, 6), round(?, 6), "
+                    "round(?, 6))"),
+                {p.year, p.period, typeId, k.stockId, k.itemId, k.stockPlaceId, k.batchNo, k.sb, k.sf, k.dj,
+                 d.unitId, d.m.qty, d.m.qty2, d.m.zs, d.m.weight, d.m.amount});
+    }
+}
+
+void setOut(QVariantMap& out, const QString& text, int value) {
+    out.insert(QStringLiteral("strValue"), text);
+    out.insert(QStringLiteral("intValue"), value);
+}
+
+int refuse(QString* message, const QString& text) {
+    if (message) *message = text;
+    return -1;
+}
+
+}  // namespace
+
+PeriodRef StockPeriods::next(PeriodRef p) {
+    return p.period >= 12 ? PeriodRef{p.year + 1, 1} : PeriodRef{p.year, p.period + 1};
+}
+
+PeriodRef StockPeriods::previous(PeriodRef p) {
+    return p.period <= 1 ? PeriodRef{p.year - 1, 12} : PeriodRef{p.year, p.period - 1};
+}
+
+PeriodRef StockPeriods::readCurrent(Database& db) { return readPair(db, 4, 5); }
+
+PeriodRef StockPeriods::readStart(Database& db) { return readPair(db, 1, 2); }
+
+std::optional<PeriodRange> StockPeriods::range(Database& db, PeriodRef p) {
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT fStartDate, fEndDate FROM tblPeriod WHERE fTypeId = 1 AND fYear = ? "
+                               "AND fPeriod = ?"),
+                {p.year, p.period});
+    if (!q.next()) return std::nullopt;
+    PeriodRange r{p, dateOf(q.value(0)), dateOf(q.value(1))};
+    if (!r.start.isValid() || !r.end.isValid()) return std::nullopt;
+    return r;
+}
+
+void StockPeriods::lockForStockMaintenance(Database& db) {
+    // Period rows first, then current stock: postings take them in the same order.
+    db.exec(QStringLiteral("UPDATE tblSystemInfo SET fValue = fValue WHERE fTypeId IN (4, 5)"));
+    if (db.engine() == Engine::PostgreSQL)
+        db.exec(QStringLiteral("LOCK TABLE tblTimeStock IN SHARE ROW EXCLUSIVE MODE"));
+}
+
+PeriodRef StockPeriods::lockCurrentShared(Database& db) {
+    return readPair(db, 4, 5, db.pick(QString(), QStringLiteral(" FOR SHARE")));
+}
+
+StockDeltas StockPeriods::openingBalance(Database& db, PeriodRef p) {
+    StockDeltas out;
+    QSqlQuery q = db.exec(
+        QStringLiteral(
+            "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, coalesce(funitid, 0), fqty, "
+            "fqty2, fzs, fweight, famount FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1"),
+        {p.year, p.period});
+    while (q.next()) {
+        StockDelta d;
+        d.key = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(),
+                 q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt()};
+        if (d.key.batchNo.isNull()) d.key.batchNo = QStringLiteral("");
+        d.unitId = q.value(7).toInt();
+        d.m = {decimalAt(q, 8), decimalAt(q, 9), decimalAt(q, 10), decimalAt(q, 11), decimalAt(q, 12)};
+        StockEffect::merge(out, {{d.key, d}});
+    }
+    return out;
+}
+
+StockDeltas StockPeriods::billEffects(Database& db, const QDate& from,
+                                      const std::optional<QDate>& toExclusive) {
+    QString sql = QStringLiteral(
+        "SELECT a.finterid, a.ftrantype, coalesce(a.fstockid1, 0), coalesce(a.fstockid2, 0), b.fitemid, "
+        "coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), coalesce(b.fsb, 0), coalesce(b.fsf, 0), "
+        "coalesce(b.fdj, 0), coalesce(b.funitid, 0), b.fqty, b.fqty2, b.fzs, b.fweight, b.famount "
+        "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
+        "WHERE coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ?");
+    Params params = {from};
+    if (toExclusive) {
+        sql += QStringLiteral(" AND a.fdate < ?");
+        params.push_back(*toExclusive);
+    }
+    sql += QStringLiteral(" ORDER BY a.finterid, b.fentryid");
+    StockDeltas out;
+    QSqlQuery q = db.exec(sql, params);
+    while (q.next()) {
+        StockBillHeader h{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
+        StockBillLine l;
+        l.itemId = q.value(4).toInt();
+        l.stockPlaceId = q.value(5).toInt();
+        l.batchNo = q.value(6).toString();
+        l.sb = q.value(7).toInt();
+        l.sf = q.value(8).toInt();
+        l.dj = q.value(9).toInt();
+        l.unitId = q.value(10).toInt();
+        l.m = {decimalAt(q, 11), decimalAt(q, 12), decimalAt(q, 13), decimalAt(q, 14), decimalAt(q, 15)};
+        StockEffect::merge(out, StockEffect::linesFor(h, {l}));
+    }
+    return out;
+}
+
+int StockRebuild::run(Database& db, QString* message) {
+    StockPeriods::lockForStockMaintenance(db);
+    const PeriodRef cur = StockPeriods::readCurrent(db);
+    if (cur.year == 0) return refuse(message, QStringLiteral("当前账套未启用,不能调整即时库存!"));
+    const auto range = StockPeriods::range(db, cur);
+    if (!range) return refuse(message, QStringLiteral("当前期间不在期间表中,不能调整即时库存!"));
+
+    StockDeltas stock = StockPeriods::openingBalance(db, cur);
+    StockEffect::merge(stock, StockPeriods::billEffects(db, range->start, std::nullopt));
+
+    db.exec(QStringLiteral("DELETE FROM tblTimeStock"));
+    for (const auto& [k, d] : stock) {
+        if (d.m.isZero()) continue;
+        db.exec(QStringLiteral(
+                    "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, "
+                    "funitid, fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                    "round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))"),
+                {k.stockId, k.itemId, k.stockPlaceId, k.batchNo, k.sb, k.sf, k.dj, d.unitId, d.m.qty,
+                 d.m.qty2, d.m.zs, d.m.weight, d.m.amount});
+    }
+    return 1;
+}
+
+int PeriodClosing::close(Database& db, QString* message) {
+    StockPeriods::lockForStockMaintenance(db);
+    const PeriodRef start = StockPeriods::readStart(db);
+    const PeriodRef cur = StockPeriods::readCurrent(db);
+    if (start.year == 0 || cur.year == 0) return refuse(message, QStringLiteral("当前账套未启用,不能结账!"));
+    const auto range = StockPeriods::range(db, cur);
+    if (!range) return refuse(message, QStringLiteral("当前期间不在期间表中,不能结账!"));
+    const PeriodRef nxt = StockPeriods::next(cur);
+    if (!StockPeriods::range(db, nxt))
+        return refuse(message, QStringLiteral("下一期间不在期间表中,不能结账!"));
+
+    const QDate endExclusive = range->end.addDays(1);
+    const int open =
+        db.scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE ftrantype <> 0 AND "
+                                 "coalesce(fcancellation, 0) = 0 AND coalesce(fstatus, 0) = 0 AND "
+                                 "fdate >= ? AND fdate < ?"),
+                  {range->start, endExclusive})
+            .toInt();
+    if (open > 0) return refuse(message, QStringLiteral("当前期间存在未审核的库存单据!"));
+
+    StockDeltas closing = StockPeriods::openingBalance(db, cur);
+    StockEffect::merge(closing, StockPeriods::billEffects(db, range->start, endExclusive));
+
+    db.exec(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2"),
+            {cur.year, cur.period});
+    db.exec(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1"),
+            {nxt.year, nxt.period});
+    insertBalance(db, cur, 2, closing);
+    insertBalance(db, nxt, 1, closing);
+    writeCurrent(db, nxt);
+    if (message) *message = QStringLiteral("结账成功");
+    return 1;
+}
+
+int PeriodClosing::reopen(Database& db, QString* message) {
+    StockPeriods::lockForStockMaintenance(db);
+    const PeriodRef start = StockPeriods::readStart(db);
+    if (start.year == 0) return refuse(message, QStringLiteral("当前账套未启用,不能反结账!"));
+    const PeriodRef cur = StockPeriods::readCurrent(db);
+    if (cur <= start) return refuse(message, QStringLiteral("当前期间是账套启用期间,不能反结账!"));
+    const PeriodRef prev = StockPeriods::previous(cur);
+    db.exec(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1"),
+            {cur.year, cur.period});
+    db.exec(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2"),
+            {prev.year, prev.period});
+    writeCurrent(db, prev);
+    if (message) *message = QStringLiteral("反结账成功");
+    return 1;
+}
+
+QSet<int> IssueCosting::itemsPricedByArea(Database& db) {
+    QSet<int> out;
+    if (!db.hasTable(QStringLiteral("icitem"))) return out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT fitemid FROM icitem WHERE ftype = 1"));
+    while (q.next()) out.insert(q.value(0).toInt());
+    return out;
+}
+
+int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
+    if (pricedLines) *pricedLines = 0;
+    StockPeriods::lockForStockMaintenance(db);
+    const PeriodRef cur = StockPeriods::readCurrent(db);
+    if (cur.year == 0) return refuse(message, QStringLiteral("当前账套未启用,不能核算!"));
+    const auto range = StockPeriods::range(db, cur);
+    if (!range) return refuse(message, QStringLiteral("当前期间不在期间表中,不能核算!"));
+
+    const QSet<int> byArea = itemsPricedByArea(db);
+    auto measureOf = [&](int item, const StockMeasures& m) {
+        return byArea.contains(item) ? m.weight : m.qty2;
+    };
+
+    // Opening balance and receipts of the period, per item.
+    struct Basis {
+        Decimal qty;
+        Decimal amount;
+    };
+    std::map<int, Basis> basis;
+    for (const auto& [k, d] : StockPeriods::openingBalance(db, cur)) {
+        basis[k.itemId].qty += measureOf(k.itemId, d.m);
+        basis[k.itemId].amount += d.m.amount;
+    }
+
+    struct IssueLine {
+        StockBillHeader header;
+        StockBillLine line;
+        int entryId = 0;
+    };
+    std::vector<IssueLine> issues;
+    QSqlQuery q = db.exec(
+        QStringLiteral(
+            "SELECT a.finterid, a.ftrantype, coalesce(a.fstockid1, 0), coalesce(a.fstockid2, 0), "
+            "b.fentryid, b.fitemid, coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), "
+            "coalesce(b.fsb, 0), coalesce(b.fsf, 0), coalesce(b.fdj, 0), coalesce(b.funitid, 0), b.fqty, "
+            "b.fqty2, b.fzs, b.fweight, b.famount FROM icstockbill a JOIN icstockbillentry b ON "
+            "b.finterid = a.finterid WHERE coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? AND "
+            "a.fdate < ? AND a.ftrantype IN (%1, %2) ORDER BY a.finterid, b.fentryid")
+            .arg(StockEffect::kindList(StockEffect::Kind::Receipt),
+                 StockEffect::kindList(StockEffect::Kind::Issue)),
+        {range->start, range->end.addDays(1)});
+    while (q.next()) {
+        IssueLine x;
+        x.header = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
+        x.entryId = q.value(4).toInt();
+        x.line.itemId = q.value(5).toInt();
+        x.line.stockPlaceId = q.value(6).toInt();
+        x.line.batchNo = q.value(7).toString();
+        x.line.sb = q.value(8).toInt();
+        x.line.sf = q.value(9).toInt();
+        x.line.dj = q.value(10).toInt();
+        x.line.unitId = q.value(11).toInt();
+        x.line.m = {decimalAt(q, 12), decimalAt(q, 13), decimalAt(q, 14), decimalAt(q, 15), decimalAt(q, 16)};
+        if (StockEffect::isReceipt(x.header.tranType)) {
+            basis[x.line.itemId].qty += measureOf(x.line.itemId, x.line.m);
+            basis[x.line.itemId].amount += x.line.m.amount;
+        } else {
+            issues.push_back(x);
+        }
+    }
+
+    StockDeltas valueChange;
+    int priced = 0;
+    for (const IssueLine& x : issues) {
+        const Basis& b = basis[x.line.itemId];
+        if (b.qty <= Decimal()) continue;  // no average without stock on hand: left as entered
+        const Decimal unitCost = b.amount / b.qty;
+        const Decimal amount = measureOf(x.line.itemId, x.line.m) * unitCost;
+        db.exec(
+            QStringLiteral("UPDATE icstockbillentry SET fprice = round(?, 6), famount = round(?, 6) WHERE "
+                           "finterid = ? AND fentryid = ?"),
+            {unitCost, amount, x.header.interId, x.entryId});
+        ++priced;
+        const Decimal diff = amount - x.line.m.amount;
+        if (diff.isZero()) continue;
+        if (x.header.tranType == 3)
+            db.exec(QStringLiteral(
+                        "UPDATE icstockbill SET fAllAmount = round(coalesce(fAllAmount, 0) + ?, 6) WHERE "
+                        "finterid = ?"),
+                    {diff, x.header.interId});
+        StockBillLine changed = x.line;
+        changed.m = StockMeasures{};
+        changed.m.amount = diff;
+        StockEffect::merge(valueChange, StockEffect::linesFor(x.header, {changed}));
+    }
+    StockEffect::apply(db, valueChange);
+    if (pricedLines) *pricedLines = priced;
+    return 1;
+}
+
+void registerStockProcedures() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto twoOutputs = [](int (*fn)(Database&, QString*)) {
+        return [fn](Database& db, const QVariantMap&, QVariantMap& out, QString& message) {
+            const int r = fn(db, &message);
+            setOut(out, message, r == -1 ? -1 : 1);
+            return r;
+        };
+    };
+    ProcRegistry::add(QStringLiteral("sp_QT_closeStock"), twoOutputs(&PeriodClosing::close));
+    ProcRegistry::add(QStringLiteral("sp_QT_uncloseStock"), twoOutputs(&PeriodClosing::reopen));
+    ProcRegistry::add(QStringLiteral("sp_QT_adjustTimeStock"),
+                      [](Database& db, const QVariantMap&, QVariantMap& out, QString& message) {
+                          const int r = StockRebuild::run(db, &message);
+                          out.insert(QStringLiteral("intValue"), r);
+                          return r;
+                      });
+    ProcRegistry::add(QStringLiteral("sp_QT_hsCB"),
+                      [](Database& db, const QVariantMap&, QVariantMap& out, QString& message) {
+                          int priced = 0;
+                          const int r = IssueCosting::run(db, &message, &priced);
+                          out.insert(QStringLiteral("intValue"), r);
+                          out.insert(QStringLiteral("pricedLines"), priced);
+                          return r;
+                      });
+}
+
+}  // namespace kv

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include "procregistry.h"
+#include "stockfixture.h"
+
+using kv::Decimal;
+using kv::StockEffect;
+using stocktest::StockFixture;
+
+namespace {
+
+kv::StockBillLine lineOf(int item, int qty, int qty2, int zs, int weight, int amount) {
+    kv::StockBillLine l;
+    l.itemId = item;
+    l.batchNo = QStringLiteral("");
+    l.m = {Decimal(qty), Decimal(qty2), Decimal(zs), Decimal(weight), Decimal(amount)};
+    return l;
+}
+
+QString measures(const kv::StockMeasures& m) {
+    return QStringList{m.qty.toString(), m.qty2.toString(), m.zs.toString(), m.weight.toString(),
+                       m.amount.toString()}
+        .join(u' ');
+}
+
+}  // namespace
+
+// The effect of each kind on one line of 1 box, 2 quantity, 3 pieces, 4 m2 and amount 5.
+TEST(StockEffectKinds, EachKindMovesStockItsOwnWay) {
+    struct Case {
+        int kind;
+        QString at1;  // change at fstockid1 (warehouse 1)
+        QString at2;  // change at fstockid2 (warehouse 2), empty when untouched
+    };
+    const Case cases[] = {
+        {0, "1 2 3 4 5", ""},      {1, "1 2 3 4 5", ""},
+        {2, "1 2 3 4 5", ""},      {7, "1 2 3 4 5", ""},
+        {3, "-1 -2 -3 -4 -5", ""}, {4, "-1 -2 -3 -4 -5", ""},
+        {8, "-1 -2 -3 -4 -5", ""}, {9, "1 2 3 4 5", "-1 -2 -3 -4 -5"},
+        {5, "1 0 3 4 5", ""},      {6, "1 0 3 4 5", ""},
+    };
+    for (const Case& c : cases) {
+        const kv::StockDeltas d = StockEffect::linesFor({1, c.kind, 1, 2}, {lineOf(7, 1, 2, 3, 4, 5)});
+        kv::StockKey k1{1, 7, 0, QStringLiteral(""), 0, 0, 0};
+        kv::StockKey k2{2, 7, 0, QStringLiteral(""), 0, 0, 0};
+        ASSERT_TRUE(d.count(k1)) << "kind " << c.kind;
+        EXPECT_EQ(measures(d.at(k1).m), c.at1) << "kind " << c.kind;
+        if (c.at2.isEmpty())
+            EXPECT_EQ(d.size(), 1u) << "kind " << c.kind;
+        else
+            EXPECT_EQ(measures(d.at(k2).m), c.at2) << "kind " << c.kind;
+    }
+    for (int kind : {10, 11, 12, 13, 14, 15, 16, 17})
+        EXPECT_TRUE(StockEffect::linesFor({1, kind, 1, 2}, {lineOf(7, 1, 2, 3, 4, 5)}).empty()) << kind;
+}
+
+TEST(StockEffectKinds, RedLinesNeedNoSpecialCaseAndSameKeyLinesAreSummed) {
+    // A red receipt stores negative values: it lowers stock like an issue of the same size.
+    const kv::StockDeltas red = StockEffect::linesFor({1, 2, 3, 0}, {lineOf(5, -2, -2, -2, -2, -20)});
+    const kv::StockDeltas issue = StockEffect::linesFor({2, 8, 3, 0}, {lineOf(5, 2, 2, 2, 2, 20)});
+    EXPECT_EQ(measures(red.begin()->second.m), measures(issue.begin()->second.m));
+    const kv::StockDeltas two =
+        StockEffect::linesFor({3, 1, 3, 0}, {lineOf(5, 1, 1, 1, 1, 10), lineOf(5, 2, 2, 2, 2, 5)});
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(measures(two.begin()->second.m), "3 3 3 3 15");
+}
+
+TEST_F(StockFixture, ApplyingDeltasRemovesARowOnlyWhenAllFiveMeasuresAreZero) {
+    const int in = bill(2, QDate(2026, 1, 5), 1);
+    line(in, 1, "2", "3", "4", "5", "60");
+    const int out = bill(3, QDate(2026, 1, 6), 1);
+    line(out, 1, "2", "3", "4", "5", "50");  // leaves only an amount of 10
+    kv::Transaction tx(db);
+    StockEffect::postBill(db, in, +1);
+    StockEffect::postBill(db, out, +1);
+    EXPECT_EQ(rows("tblTimeStock"), (std::map<QString, QString>{{"1/1/", "0 0 0 0 10"}}));
+    // Deleting the receipt reverses it: the row stays because the amount is not zero.
+    StockEffect::postBill(db, in, -1);
+    EXPECT_EQ(rows("tblTimeStock"), (std::map<QString, QString>{{"1/1/", "-2 -3 -4 -5 -50"}}));
+    StockEffect::postBill(db, out, -1);
+    EXPECT_TRUE(rows("tblTimeStock").empty());
+    tx.commit();
+}
+
+// Rebuild: opening balance of the current period plus every non-void bill from its start, every kind.
+TEST_F(StockFixture, RebuildEqualsOpeningPlusPostedBillsOfEveryKind) {
+    setCurrent(2026, 3);
+    opening(2026, 3, 1, 1, "10", "100", "50", "20", "1000");
+    const QDate d(2026, 3, 1);
+    const int before = bill(2, QDate(2026, 2, 20), 1);  // in the opening balance already
+    line(before, 1, "5", "5", "5", "5", "50");
+    const int receipt = bill(2, d.addDays(1), 1);
+    line(receipt, 1, "4", "40", "20", "8", "400");
+    const int redReceipt = bill(2, d.addDays(2), 1, 0, 1, 0, 1);
+    line(redReceipt, 1, "-1", "-10", "-5", "-2", "-100");
+    const int sale = bill(3, d.addDays(4), 1);
+    line(sale, 1, "2", "20", "10", "4", "200");
+    const int voided = bill(7, d.addDays(5), 1, 0, 0, 1);
+    line(voided, 1, "100", "100", "100", "100", "100");
+    const int transfer = bill(9, d.addDays(6), 2, 1);  // from 1 to 2
+    line(transfer, 1, "3", "30", "15", "6", "300");
+    const int count = bill(5, d.addDays(7), 2);
+    line(count, 1, "-1", "99", "-5", "-2", "-100");  // its quantity column never counts
+    const int adjust = bill(6, d.addDays(8), 1);
+    line(adjust, 1, "0", "0", "0", "0", "50");
+    const int later = bill(1, QDate(2026, 4, 2), 1);  // a later period still counts
+    line(later, 2, "1", "1", "1", "1", "10", "B1");
+    const int requisition = bill(4, d.addDays(9), 1);
+    line(requisition, 2, "1", "1", "1", "1", "10", "B1");
+    const int other = bill(8, d.addDays(10), 3);
+    line(other, 3, "1", "1", "1", "1", "5");
+    const int outsourcing = bill(17, d.addDays(10), 1);
+    line(outsourcing, 1, "9", "9", "9", "9", "9");
+    const int openingData = bill(0, d, 1, 0, 0);
+    line(openingData, 4, "1", "1", "1", "1", "1");
+    db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (9, 9, 1)");  // stale row
+
+    // Posted stock: the opening balance, then each bill as its save posts it (the void one saved, then
+    // voided).
+    db.exec("DELETE FROM tblTimeStock");
+    {
+        kv::Transaction tx(db);
+        StockEffect::apply(db, kv::StockPeriods::openingBalance(db, {2026, 3}));
+        for (int id : {receipt, redReceipt, sale, voided, transfer, count, adjust, later, requisition, other,
+                       outsourcing, openingData})
+            StockEffect::postBill(db, id, +1);
+        StockEffect::postBill(db, voided, -1);
+        tx.commit();
+    }
+    const auto posted = rows("tblTimeStock");
+    const std::map<QString, QString> expected = {
+        {"1/1/", "8 80 40 16 850"},
+        {"2/1/", "2 30 10 4 200"},
+        {"3/3/", "-1 -1 -1 -1 -5"},
+        {"1/4/", "1 1 1 1 1"},
+    };
+    EXPECT_EQ(posted, expected);
+
+    db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (9, 9, 1)");
+    const kv::ProcResult r = kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock");
+    ASSERT_EQ(r.ret, 1) << r.message.toStdString();
+    EXPECT_EQ(rows("tblTimeStock"), expected);
+}
+
+TEST_F(StockFixture, RebuildWithoutBillsOrOpeningLeavesStockEmpty) {
+    db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (1, 1, 5)");
+    EXPECT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, 1);
+    EXPECT_TRUE(rows("tblTimeStock").empty());
+}
+
+TEST(StockNotStarted, ProceduresRefuseAnAccountSetThatIsNotStarted) {
+    kv::registerStockProcedures();
+    kvtest::AccountSet set(kv::AccountTemplate::Empty);
+    kv::Database db = set.open();
+    db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (1, 1, 5)");
+    EXPECT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, -1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock").toInt(), 1);
+    const kv::ProcResult close = kv::ProcRegistry::call(db, "sp_QT_closeStock");
+    EXPECT_EQ(close.ret, -1);
+    EXPECT_EQ(close.out.value("intValue").toInt(), -1);
+    EXPECT_EQ(close.message, QStringLiteral("当前账套未启用,不能结账!"));
+    const kv::ProcResult reopen = kv::ProcRegistry::call(db, "sp_QT_uncloseStock");
+    EXPECT_EQ(reopen.ret, -1);
+    EXPECT_EQ(reopen.message, QStringLiteral("当前账套未启用,不能反结账!"));
+    EXPECT_EQ(kv::ProcRegistry::call(db, "sp_QT_hsCB").ret, -1);
+}
+
+// Closing period 12 writes its closing balance and the opening of period 1 of the next year; reopening
+// takes both away again.
+TEST_F(StockFixture, ClosingDecemberOpensJanuaryAndReopeningStepsBack) {
+    setCurrent(2026, 12);
+    opening(2026, 12, 1, 1, "10", "10", "10", "10", "100");
+    line(bill(2, QDate(2026, 11, 10), 1), 1, "100", "100", "100", "100", "100");  // earlier period
+    line(bill(2, QDate(2026, 12, 5), 1), 1, "5", "5", "5", "5", "50");
+    line(bill(3, QDate(2026, 12, 31), 1), 1, "3", "3", "3", "3", "30");
+    line(bill(7, QDate(2026, 12, 21), 1, 0, 0, 1), 1, "7", "7", "7", "7", "7");  // void, not audited
+    line(bill(0, QDate(2026, 12, 1), 1, 0, 0), 1, "1", "1", "1", "1", "1");      // opening data, not audited
+    line(bill(2, QDate(2027, 1, 3), 1, 0, 0), 1, "2", "2", "2", "2", "20");      // next period, not audited
+
+    const kv::ProcResult r = kv::ProcRegistry::call(db, "sp_QT_closeStock");
+    ASSERT_EQ(r.ret, 1) << r.message.toStdString();
+    EXPECT_EQ(r.out.value("intValue").toInt(), 1);
+    EXPECT_EQ(r.out.value("strValue").toString(), QStringLiteral("结账成功"));
+    const std::map<QString, QString> closing = {{"1/1/", "13 13 13 13 121"}};
+    EXPECT_EQ(rows("tblStockBal", "fyear = 2026 AND fperiod = 12 AND fTypeId = 2"), closing);
+    EXPECT_EQ(rows("tblStockBal", "fyear = 2027 AND fperiod = 1 AND fTypeId = 1"), closing);
+    EXPECT_EQ(sysValue(4), "2027");
+    EXPECT_EQ(sysValue(5), "1");
+
+    // The rebuild after closing: the new opening balance plus the bills of the new period.
+    ASSERT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, 1);
+    EXPECT_EQ(rows("tblTimeStock"), (std::map<QString, QString>{{"1/1/", "15 15 15 15 141"}}));
+
+    const kv::ProcResult back = kv::ProcRegistry::call(db, "sp_QT_uncloseStock");
+    ASSERT_EQ(back.ret, 1) << back.message.toStdString();
+    EXPECT_EQ(back.out.value("strValue").toString(), QStringLiteral("反结账成功"));
+    EXPECT_EQ(sysValue(4), "2026");
+    EXPECT_EQ(sysValue(5), "12");
+    EXPECT_TRUE(rows("tblStockBal", "fTypeId = 2").empty());
+    EXPECT_TRUE(rows("tblStockBal", "fyear = 2027").empty());
+    EXPECT_EQ(rows("tblStockBal", "fyear = 2026 AND fperiod = 12 AND fTypeId = 1"),
+              (std::map<QString, QString>{{"1/1/", "10 10 10 10 100"}}));
+}
+
+TEST_F(StockFixture, ReopeningJanuaryGoesBackToDecemberOfThePreviousYear) {
+    setCurrent(2027, 1);
+    db.exec(
+        "INSERT INTO tblStockBal (fyear, fperiod, fTypeId, fstockid, fitemid, fqty) VALUES (2026, 12, 2, 1, "
+        "1, 4)");
+    db.exec(
+        "INSERT INTO tblStockBal (fyear, fperiod, fTypeId, fstockid, fitemid, fqty) VALUES (2027, 1, 1, 1, "
+        "1, 4)");
+    ASSERT_EQ(kv::ProcRegistry::call(db, "sp_QT_uncloseStock").ret, 1);
+    EXPECT_EQ(sysValue(4), "2026");
+    EXPECT_EQ(sysValue(5), "12");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblStockBal").toInt(), 0);
+}
+
+TEST_F(StockFixture, ClosingWithAnUnauditedBillIsRefusedAndChangesNothing) {
+    setCurrent(2026, 12);
+    opening(2026, 12, 1, 1, "10", "10", "10", "10", "100");
+    line(bill(3, QDate(2026, 12, 9), 1, 0, 0), 1, "1", "1", "1", "1", "1");
+    const kv::ProcResult r = kv::ProcRegistry::call(db, "sp_QT_closeStock");
+    EXPECT_EQ(r.ret, -1);
+    EXPECT_EQ(r.out.value("intValue").toInt(), -1);
+    EXPECT_EQ(r.message, QStringLiteral("当前期间存在未审核的库存单据!"));
+    EXPECT_EQ(r.out.value("strValue").toString(), QStringLiteral("当前期间存在未审核的库存单据!"));
+    EXPECT_EQ(sysValue(4), "2026");
+    EXPECT_EQ(sysValue(5), "12");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblStockBal").toInt(), 1);
+}
+
+TEST_F(StockFixture, ReopeningTheStartPeriodIsRefused) {
+    const kv::ProcResult r = kv::ProcRegistry::call(db, "sp_QT_uncloseStock");
+    EXPECT_EQ(r.ret, -1);
+    EXPECT_EQ(r.message, QStringLiteral("当前期间是账套启用期间,不能反结账!"));
+    EXPECT_EQ(sysValue(4), "2026");
+    EXPECT_EQ(sysValue(5), "1");
+}
+
+// A second closing waits for the first: while one transaction holds the guard, another cannot run.
+TEST_F(StockFixture, ClosingCannotRunTwiceAtOnce) {
+    kv::Database other = set->open();
+    if (kvtest::onPostgres())
+        other.setStatementTimeout(1);
+    else
+        other.exec("PRAGMA busy_timeout = 200");
+    {
+        kv::Transaction first(db);
+        kv::StockPeriods::lockForStockMaintenance(db);
+        const kv::ProcResult r = kv::ProcRegistry::call(other, "sp_QT_closeStock");
+        EXPECT_EQ(r.ret, -1);
+        EXPECT_FALSE(r.message.isEmpty());
+    }
+    EXPECT_EQ(sysValue(5), "1");
+    EXPECT_EQ(kv::ProcRegistry::call(other, "sp_QT_closeStock").ret, 1);
+    EXPECT_EQ(sysValue(5), "2");
+}
+
+// Weighted average of item 1: (100 + 360) / (10 + 30) = 11.5 per unit of quantity.
+TEST_F(StockFixture, CostingPricesThePeriodsIssuesAtTheWeightedAverage) {
+    opening(2026, 1, 1, 1, "0", "10", "0", "0", "100");
+    opening(2026, 1, 1, 2, "0", "3", "0", "0", "10");
+    line(bill(2, QDate(2026, 1, 5), 1), 1, "0", "30", "0", "0", "360");
+    const int sale = bill(3, QDate(2026, 1, 10), 1);
+    line(sale, 1, "0", "8", "0", "0", "0");
+    const int requisition = bill(4, QDate(2026, 1, 11), 1);
+    line(requisition, 1, "0", "4", "0", "0", "999");
+    const int redIssue = bill(8, QDate(2026, 1, 12), 1, 0, 1, 0, 1);
+    line(redIssue, 1, "0", "-2", "0", "0", "0");
+    const int future = bill(3, QDate(2026, 2, 1), 1);
+    line(future, 1, "0", "1", "0", "0", "7");
+    const int voided = bill(3, QDate(2026, 1, 13), 1, 0, 0, 1);
+    line(voided, 1, "0", "1", "0", "0", "7");
+    const int transfer = bill(9, QDate(2026, 1, 14), 2, 1);
+    line(transfer, 1, "0", "5", "0", "0", "60");
+    const int third = bill(8, QDate(2026, 1, 15), 1);
+    line(third, 2, "0", "1", "0", "0", "0");  // 10 / 3
+    // Finished goods (demo item 12) are priced by square metres: 450 / 10 = 45.
+    opening(2026, 1, 1, 12, "5", "0", "50", "10", "450");
+    const int floor = bill(3, QDate(2026, 1, 17), 1);
+    line(floor, 12, "1", "0", "10", "2", "0");
+    const int noStock = bill(8, QDate(2026, 1, 16), 1);
+    line(noStock, 3, "0", "1", "0", "0", "5");
+    ASSERT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, 1);
+
+    const kv::ProcResult r = kv::ProcRegistry::call(db, "sp_QT_hsCB");
+    ASSERT_EQ(r.ret, 1) << r.message.toStdString();
+    EXPECT_EQ(r.out.value("pricedLines").toInt(), 5);
+
+    auto priced = [&](int id) {
+        QSqlQuery q = db.exec("SELECT fprice, famount FROM icstockbillentry WHERE finterid = ?", {id});
+        q.next();
+        return kv::decimalAt(q, 0).toString() + " " + kv::decimalAt(q, 1).toString();
+    };
+    EXPECT_EQ(priced(sale), "11.5 92");
+    EXPECT_EQ(priced(requisition), "11.5 46");
+    EXPECT_EQ(priced(redIssue), "11.5 -23");
+    EXPECT_EQ(priced(third), "3.333333 3.333333");
+    EXPECT_EQ(priced(floor), "45 90");
+    EXPECT_EQ(priced(future), "0 7");
+    EXPECT_EQ(priced(voided), "0 7");
+    EXPECT_EQ(priced(transfer), "0 60");
+    EXPECT_EQ(priced(noStock), "0 5");
+    EXPECT_EQ(db.scalarDecimal("SELECT fAllAmount FROM icstockbill WHERE finterid = ?", {sale}).toString(),
+              "92");
+
+    // Current stock value follows: 100 + 360 - 92 - 46 + 23 - 60 (transferred out) - 7 (February) = 278.
+    const auto stock = rows("tblTimeStock");
+    EXPECT_EQ(stock.at("1/1/"), "0 24 0 0 278");
+    EXPECT_EQ(stock.at("1/2/"), "0 2 0 0 6.666667");
+    EXPECT_EQ(stock.at("1/12/"), "4 0 40 8 360");
+    ASSERT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, 1);
+    EXPECT_EQ(rows("tblTimeStock"), stock);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// Access codes: the fixed text a caller passes in `strSerialNo` and the library compares,
+// case-sensitively, with its own code for that role. Header-only, shared by the main program and
+// the libraries (target vuskaccess).
+
+namespace vusk::access {
+
+inline constexpr const char* kBillOpen = "kvBillOpen-4a17";          // newInfo of the stock-shape libraries
+inline constexpr const char* kBillQuery = "kvBillFind-82c3";         // findInfo of the same
+inline constexpr const char* kSalesBillOpen = "kvSaleOpen-19d5";     // newInfo of the sales-shape libraries
+inline constexpr const char* kSalesBillQuery = "kvSaleFind-6e02";    // findInfo of the same
+inline constexpr const char* kLayoutDesigner = "kvLayout-3b91";      // selfBill, selfBillD/P/FP/Q
+inline constexpr const char* kResultSetup = "kvResult-c7e4";         // selfResult, selfResult1
+inline constexpr const char* kImportExport = "kvImExport-58fa";      // imExportData
+inline constexpr const char* kAccountReport = "kvAccRpt-0d63";       // custWL, suppWL, custFind1, suppFind1
+inline constexpr const char* kBillSummary = "kvBillSum-a245";        // goodsBillInOutSum
+inline constexpr const char* kMovementDetail = "kvMoveDetail-71bc";  // goodsInOutDetail
+inline constexpr const char* kBalanceSummary = "kvBalSum-e93f";      // inOutSumDate
+inline constexpr const char* kStockLedger = "kvLedger-2f08";         // goodsDetailByItem
+inline constexpr const char* kSummaryReport = "kvSumRpt-96d1";       // report1, report3, report5, report6
+inline constexpr const char* kUserReportManager = "kvSelfMgr-4c2e";  // selfReport
+inline constexpr const char* kUserReportRun = "kvSelfRun-d81a";      // exeSelfReport
+inline constexpr const char* kBaseData = "kvBaseData-5e70";          // showBaseData
+inline constexpr const char* kOtherData = "kvOtherData-b3c9";        // showOtherData
+inline constexpr const char* kOtherDataPick = "kvOtherPick-17f4";    // pickOtherData
+inline constexpr const char* kBaseDataClass = "kvBaseClass-8a5d";    // showCustomizer
+inline constexpr const char* kPick = "kvBillPick-e06b";  // the pickers of the order and notice libraries
+
+}  // namespace vusk::access

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include "database.h"
+
+class QTableWidget;
+
+namespace vusk {
+
+// One bill kind's number rule (tblMaxBillNo).
+struct BillNoRow {
+    int typeId = 0;
+    QString defaultName;   // fDefaultBillName, read only
+    QString preLetter;     // fPreLetter
+    int billNo = 0;        // fBillNo, the last sequence number given
+    int length = 4;        // fLength
+    QString newName;       // fNewBillName
+    int loadedBillNo = 0;  // fBillNo as read, to tell whether the counter moved since
+};
+
+class BillNumbering {
+public:
+    static QList<BillNoRow> load(kv::Database& db);
+
+    struct SaveResult {
+        bool saved = false;
+        int emptyNameRow = -1;  // first row without a name: nothing written
+        QList<int> movedRows;   // rows whose counter another user moved: nothing written
+    };
+    // Writes every row in one transaction. A last number the user changed is written only when the stored
+    // counter still holds the value that was loaded; otherwise nothing is written, and those rows take the
+    // stored counter. A last number the user left alone is not written at all. After a save every row holds
+    // the stored counter.
+    static SaveResult save(kv::Database& db, QList<BillNoRow>& rows);
+};
+
+// "单据编号及名称管理"
+class FrmBillNoManage : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmBillNoManage(QWidget* parent = nullptr);
+    bool loadRows();
+    bool saveRows();
+    QTableWidget* grid() const { return grid_; }
+
+private:
+    void fill();
+    void gather();
+    QTableWidget* grid_;
+    QList<BillNoRow> rows_;
+};
+
+}  // namespace vusk

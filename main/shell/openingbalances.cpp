@@ -1,0 +1,206 @@
+#include "openingbalances.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "connection.h"
+#include "msgbox.h"
+#include "stockprocs.h"
+
+namespace vusk {
+
+namespace {
+
+struct Names {
+    QString partnerTable;
+    QString periodTable;
+    QString partnerColumn;
+};
+
+Names namesOf(PartnerSide side) {
+    if (side == PartnerSide::Customers)
+        return {QStringLiteral("tblOrganization"), QStringLiteral("tblcustbal"), QStringLiteral("fcustid")};
+    return {QStringLiteral("tblSupply"), QStringLiteral("tblsuppbal"), QStringLiteral("fsupplyid")};
+}
+
+// Amounts from -99999999.99 to 99999999.99; an empty cell is 0.
+class AmountDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* e = new QLineEdit(parent);
+        e->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("^-?\\d{0,8}(\\.\\d{0,2})?$")), e));
+        return e;
+    }
+};
+
+}  // namespace
+
+QString OpeningBalances::notStartPeriodText() {
+    return QStringLiteral("当前期间不是账套启用期间,不能修改期初余额!");
+}
+
+QList<OpeningRow> OpeningBalances::load(kv::Database& db, PartnerSide side) {
+    const Names n = namesOf(side);
+    QList<OpeningRow> out;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT coalesce(fInitAmount, 0), fitemid, fnumber, fname FROM %1 ORDER BY "
+                               "fnumber")
+                    .arg(n.partnerTable));
+    while (q.next()) {
+        OpeningRow r;
+        r.amount = kv::decimalAt(q, 0).rounded(2);
+        r.kept = kv::decimalAt(q, 0);
+        r.itemId = q.value(1).toInt();
+        r.number = q.value(2).toString();
+        r.name = q.value(3).toString();
+        out << r;
+    }
+    return out;
+}
+
+bool OpeningBalances::save(kv::Database& db, PartnerSide side, QList<OpeningRow>& rows, QString* refusal) {
+    const Names n = namesOf(side);
+    {
+        kv::Transaction tx(db);
+        const kv::PeriodRef start = kv::StockPeriods::readStart(db);
+        const kv::PeriodRef cur = kv::StockPeriods::readCurrent(db);
+        if (start.year == 0 || start != cur) {
+            if (refusal) *refusal = notStartPeriodText();
+            return false;
+        }
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE fyear = ? AND fperiod = ?").arg(n.periodTable),
+                {cur.year, cur.period});
+        for (const OpeningRow& r : rows) {
+            // the difference to the opening balance as stored now, so a concurrent save cannot count twice
+            db.exec(QStringLiteral(
+                        "UPDATE %1 SET famount = round(coalesce(famount, 0) + ? - coalesce(fInitAmount, "
+                        "0), 6), fInitAmount = round(?, 6) WHERE fitemid = ?")
+                        .arg(n.partnerTable),
+                    {r.amount, r.amount, r.itemId});
+            if (!r.amount.isZero())
+                db.exec(QStringLiteral(
+                            "INSERT INTO %1 (fyear, fperiod, %2, famount) VALUES (?, ?, ?, round(?, 6))")
+                            .arg(n.periodTable, n.partnerColumn),
+                        {cur.year, cur.period, r.itemId, r.amount});
+        }
+        tx.commit();
+    }
+    for (OpeningRow& r : rows) r.kept = r.amount;
+    return true;
+}
+
+FrmPartnerInit::FrmPartnerInit(PartnerSide side, QWidget* parent) : QDialog(parent), side_(side) {
+    const bool cust = side == PartnerSide::Customers;
+    setObjectName(cust ? QStringLiteral("frmCustInit") : QStringLiteral("frmSuppInit"));
+    setWindowTitle(cust ? QStringLiteral("应收款初始值") : QStringLiteral("应付款初始值"));
+
+    auto* bar = new QMenuBar;
+    QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
+    QAction* close = file->addAction(QStringLiteral("关闭"), this, &QDialog::reject);
+    close->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
+    auto* tools = new QToolBar;
+    QAction* save = tools->addAction(QStringLiteral("保存"), this, [this] { saveRows(); });
+    save->setObjectName(QStringLiteral("Save"));
+    QAction* exit = tools->addAction(QStringLiteral("关闭"), this, &QDialog::reject);
+    exit->setObjectName(QStringLiteral("Exit"));
+
+    list_ = new QTableWidget(0, 2);
+    list_->setObjectName(QStringLiteral("grdList"));
+    list_->setHorizontalHeaderLabels({cust ? QStringLiteral("客户") : QStringLiteral("供应商"),
+                                      cust ? QStringLiteral("应收款") : QStringLiteral("应付款")});
+    list_->setItemDelegateForColumn(1, new AmountDelegate(list_));
+    footer_ = new QTableWidget(1, 2);
+    footer_->setObjectName(QStringLiteral("grdTotal"));
+    footer_->horizontalHeader()->hide();
+    footer_->setVerticalHeaderLabels({QStringLiteral("合计")});
+    footer_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    footer_->setFixedHeight(footer_->verticalHeader()->defaultSectionSize() + 4);
+    footer_->setItem(0, 0, new QTableWidgetItem);
+    footer_->setItem(0, 1, new QTableWidgetItem);
+
+    connect(list_, &QTableWidget::itemChanged, this, [this] {
+        if (!filling_) updateTotal();
+    });
+    connect(list_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int col, int, int size) { footer_->setColumnWidth(col, size); });
+    connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(footer_->horizontalScrollBar(), &QScrollBar::valueChanged, list_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+
+    auto* main = new QVBoxLayout(this);
+    main->setMenuBar(bar);
+    main->addWidget(tools);
+    main->addWidget(list_, 1);
+    main->addWidget(footer_);
+}
+
+void FrmPartnerInit::updateTotal() {
+    kv::Decimal total;
+    for (int i = 0; i < list_->rowCount(); ++i)
+        if (QTableWidgetItem* it = list_->item(i, 1)) total += kv::Decimal::parse(it->text().trimmed());
+    footer_->item(0, 1)->setText(total.toString(2));
+    footer_->verticalHeader()->setFixedWidth(list_->verticalHeader()->width());
+    for (int c = 0; c < 2; ++c) footer_->setColumnWidth(c, list_->columnWidth(c));
+}
+
+bool FrmPartnerInit::loadRows() {
+    filling_ = true;
+    list_->setRowCount(0);
+    rows_.clear();
+    bool ok = kv::openDB(0);
+    if (ok) {
+        kv::DBScope scope;
+        try {
+            rows_ = OpeningBalances::load(kv::sharedDB(), side_);
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+            ok = false;
+        }
+    }
+    list_->setRowCount(int(rows_.size()));
+    for (int i = 0; i < rows_.size(); ++i) {
+        auto* name = new QTableWidgetItem(rows_[i].name);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        list_->setItem(i, 0, name);
+        list_->setItem(i, 1, new QTableWidgetItem(rows_[i].amount.toString(2)));
+    }
+    filling_ = false;
+    updateTotal();
+    return ok;
+}
+
+bool FrmPartnerInit::saveRows() {
+    for (int i = 0; i < rows_.size(); ++i) {
+        const QString text = list_->item(i, 1) ? list_->item(i, 1)->text().trimmed() : QString();
+        rows_[i].amount = text.isEmpty() ? kv::Decimal() : kv::Decimal::parse(text).rounded(2);
+    }
+    if (!kv::openDB(0)) return false;
+    kv::DBScope scope;
+    QString refusal;
+    try {
+        if (!OpeningBalances::save(kv::sharedDB(), side_, rows_, &refusal)) {
+            kv::msgBox(refusal, QMessageBox::Warning);
+            return false;
+        }
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return false;
+    }
+    kv::msgBox(QStringLiteral("保存成功!"), QMessageBox::Information);
+    return true;
+}
+
+}  // namespace vusk

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include "database.h"
+#include "decimal.h"
+
+class QTableWidget;
+
+namespace vusk {
+
+enum class PartnerSide { Customers, Suppliers };
+
+// One customer's or supplier's opening balance.
+struct OpeningRow {
+    int itemId = 0;
+    QString number;
+    QString name;
+    kv::Decimal amount;  // as entered
+    kv::Decimal kept;    // as last loaded or saved
+};
+
+class OpeningBalances {
+public:
+    static QList<OpeningRow> load(kv::Database& db, PartnerSide side);
+    // One transaction. Refused (false, `refusal` set, nothing written) unless the account set is still in
+    // its start period. Each running balance changes by the new opening balance minus the stored one, the
+    // current period's rows are replaced by one row per partner with a non-zero opening balance, and every
+    // row's kept amount becomes its amount.
+    static bool save(kv::Database& db, PartnerSide side, QList<OpeningRow>& rows, QString* refusal);
+    static QString notStartPeriodText();
+};
+
+// "应收款初始值" / "应付款初始值"
+class FrmPartnerInit : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmPartnerInit(PartnerSide side, QWidget* parent = nullptr);
+    bool loadRows();
+    bool saveRows();
+    QTableWidget* list() const { return list_; }
+    QTableWidget* footer() const { return footer_; }
+
+private:
+    void updateTotal();
+    PartnerSide side_;
+    QTableWidget* list_;
+    QTableWidget* footer_;
+    QList<OpeningRow> rows_;
+    bool filling_ = false;
+};
+
+}  // namespace vusk

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTableWidget>
+
+#include "accountsetinfo.h"
+#include "billnumbering.h"
+#include "missingnumbers.h"
+#include "openingbalances.h"
+#include "shellfixture.h"
+
+using shelltest::ShellFixture;
+using namespace vusk;
+
+// ---- account-set information and parameters
+
+TEST_F(ShellFixture, ParametersSaveReloadAndPublishAfterCommit) {
+    AccountSetData d = AccountSetInfo::load(db);
+    EXPECT_EQ(d.orgName, QStringLiteral("演示建材有限公司"));
+    EXPECT_TRUE(d.allowNegativeStock);  // row 42 "0"
+    db.exec("INSERT INTO tblStockInfo (fOrgName) VALUES ('第二行')");
+    d.orgName = QStringLiteral("  新公司  ");
+    d.qtyDecimals = 0;
+    d.priceDecimals = 6;
+    d.allowNegativeStock = false;
+    d.reuseFreedNumbers = true;
+    d.taxRate = kv::Decimal::parse("13.5");
+    d.name = QStringLiteral("新账套");
+
+    FrmStockInfo w;
+    w.setData(d);
+    ASSERT_TRUE(w.saveAccountSetInfo());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblStockInfo").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT fOrgName FROM tblStockInfo").toString(), QStringLiteral("新公司"));
+    EXPECT_EQ(sysValue(42), QStringLiteral("1"));
+    EXPECT_EQ(sysValue(8), QStringLiteral("0"));
+    EXPECT_EQ(sysValue(43), QStringLiteral("13.5"));
+    EXPECT_EQ(sysValue(19), QStringLiteral("1"));
+    EXPECT_EQ(db.scalar("SELECT fDescription FROM tblSystemInfo WHERE fTypeId = 7").toString(),
+              QStringLiteral("1:单据编号可以修改"));
+    // rows the window does not keep are left alone
+    EXPECT_EQ(sysValue(1), QStringLiteral("2026"));
+    EXPECT_EQ(sysValue(4), QStringLiteral("2026"));
+    EXPECT_EQ(sysValue(50), QStringLiteral("0"));
+    EXPECT_EQ(published("gYXFKC"), QStringLiteral("1"));
+    EXPECT_EQ(published("intZeroNumber"), QStringLiteral("0"));
+    EXPECT_EQ(published("fTax1"), QStringLiteral("13.5"));
+    EXPECT_EQ(published("gIsAddDelNumber"), QStringLiteral("1"));
+    EXPECT_EQ(kv::session().yxfkc, 1);
+    EXPECT_EQ(kv::session().accountSetName, QStringLiteral("新账套"));
+
+    const AccountSetData back = AccountSetInfo::load(db);
+    EXPECT_EQ(back.qtyDecimals, 0);
+    EXPECT_FALSE(back.allowNegativeStock);
+    EXPECT_TRUE(back.reuseFreedNumbers);
+    EXPECT_EQ(back.taxRate, kv::Decimal::parse("13.5"));
+    EXPECT_EQ(AccountSetInfo::displayFormat(0), QStringLiteral("#,###"));
+    EXPECT_EQ(AccountSetInfo::displayFormat(6), QStringLiteral("#,###.######"));
+}
+
+TEST_F(ShellFixture, FailedParameterSaveChangesAndPublishesNothing) {
+    kv::publishSystemSetup(kv::session());
+    db.exec("DROP TABLE tblStockInfo");
+    FrmStockInfo w;
+    AccountSetData d;
+    d.allowNegativeStock = false;
+    d.qtyDecimals = 4;
+    w.setData(d);
+    kv::MsgBoxScript script;
+    EXPECT_FALSE(w.saveAccountSetInfo());
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(sysValue(42), QStringLiteral("0"));
+    EXPECT_EQ(sysValue(8), QStringLiteral("2"));
+    EXPECT_EQ(published("gYXFKC"), QStringLiteral("0"));
+    EXPECT_EQ(published("intZeroNumber"), QStringLiteral("2"));
+    EXPECT_EQ(kv::session().yxfkc, 0);
+}
+
+// ---- bill numbering and names
+
+TEST_F(ShellFixture, NumberingSavesAndReloads) {
+    QList<BillNoRow> rows = BillNumbering::load(db);
+    QList<int> kinds;
+    for (const BillNoRow& r : rows) kinds << r.typeId;
+    EXPECT_EQ(kinds, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16}));
+    rows[1].preLetter = QStringLiteral(" RK年序号 ");
+    rows[1].billNo = 42;
+    rows[1].length = 6;
+    rows[1].newName = QStringLiteral("进货单");
+    ASSERT_TRUE(BillNumbering::save(db, rows).saved);
+    const QList<BillNoRow> back = BillNumbering::load(db);
+    EXPECT_EQ(back[1].preLetter, QStringLiteral("RK年序号"));
+    EXPECT_EQ(back[1].billNo, 42);
+    EXPECT_EQ(back[1].length, 6);
+    EXPECT_EQ(back[1].newName, QStringLiteral("进货单"));
+    EXPECT_TRUE(BillNumbering::save(db, rows).saved);  // saving again writes the same
+    EXPECT_EQ(BillNumbering::load(db)[1].billNo, 42);
+}
+
+TEST_F(ShellFixture, NumberingNeverOverwritesACounterThatMovedSinceLoading) {
+    QList<BillNoRow> rows = BillNumbering::load(db);
+    // Meanwhile bills of kinds 2 and 3 were saved.
+    db.exec("UPDATE tblMaxBillNo SET fBillNo = 5 WHERE fTypeId IN (2, 3)");
+    rows[1].billNo = 10;                         // kind 2, changed by the user
+    rows[2].newName = QStringLiteral("出库单");  // kind 3, counter untouched by the user
+    rows[0].newName = QStringLiteral("完工单");
+    const BillNumbering::SaveResult r = BillNumbering::save(db, rows);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.movedRows, QList<int>{1});
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 5);
+    EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1").toString(),
+              QStringLiteral("完工入库单"));
+    EXPECT_EQ(rows[1].billNo, 5);  // the stored counter is shown for a new decision
+    // Saving again (the user accepts 5) goes through and keeps kind 3's moved counter.
+    const BillNumbering::SaveResult again = BillNumbering::save(db, rows);
+    EXPECT_TRUE(again.saved);
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 3").toInt(), 5);
+    EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 3").toString(),
+              QStringLiteral("出库单"));
+    EXPECT_EQ(rows[2].billNo, 5);
+}
+
+TEST_F(ShellFixture, NumberingWindowRefusesAnEmptyNameAndWarnsOfAMovedCounter) {
+    FrmBillNoManage w;
+    ASSERT_TRUE(w.loadRows());
+    kv::MsgBoxScript script;
+    w.grid()->item(4, 4)->setText(QStringLiteral("   "));
+    w.grid()->item(0, 4)->setText(QStringLiteral("改名"));
+    EXPECT_FALSE(w.saveRows());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请输入单据名称")});
+    EXPECT_EQ(w.grid()->currentRow(), 4);
+    EXPECT_EQ(w.grid()->currentColumn(), 4);
+    EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1").toString(),
+              QStringLiteral("完工入库单"));
+
+    w.grid()->item(4, 4)->setText(QStringLiteral("盘点单"));
+    db.exec("UPDATE tblMaxBillNo SET fBillNo = 7 WHERE fTypeId = 2");
+    qobject_cast<QSpinBox*>(w.grid()->cellWidget(1, 2))->setValue(3);
+    script.clear();
+    EXPECT_FALSE(w.saveRows());
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(script.last().contains(QStringLiteral("采购入库单：7")));
+    EXPECT_EQ(qobject_cast<QSpinBox*>(w.grid()->cellWidget(1, 2))->value(), 7);
+    script.clear();
+    EXPECT_TRUE(w.saveRows());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数据保存成功!")});
+    EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1").toString(),
+              QStringLiteral("改名"));
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 7);
+}
+
+// ---- missing bill numbers
+
+TEST_F(ShellFixture, FreedNumbersMoveAndGoWithinTheirOwnKind) {
+    db.exec(
+        "INSERT INTO tblBillNoAdd (fTypeId, finterid) VALUES (2, '0003'), (3, '0001'), (2, '0001'), (2, "
+        "'0001')");
+    QList<FreedNumber> rows = MissingBillNumbers::load(db);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].number, QStringLiteral("0001"));
+    EXPECT_EQ(rows[2].number, QStringLiteral("0003"));
+    EXPECT_EQ(rows[3].typeId, 3);
+    EXPECT_EQ(rows[0].billName, QStringLiteral("采购入库单"));
+
+    EXPECT_FALSE(MissingBillNumbers::exchange(db, rows[2], rows[3]));  // across kinds: refused
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillNoAdd WHERE fTypeId = 3 AND finterid = '0001'").toInt(),
+              1);
+    EXPECT_TRUE(MissingBillNumbers::exchange(db, rows[1], rows[2]));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillNoAdd WHERE fTypeId = 2").toInt(), 3);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillNoAdd WHERE finterid = '-1'").toInt(), 0);
+
+    // Deleting kind 2's "0001" (kept twice) removes one row of that kind only.
+    MissingBillNumbers::remove(db, rows[0]);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillNoAdd WHERE fTypeId = 2 AND finterid = '0001'").toInt(),
+              1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillNoAdd WHERE fTypeId = 3 AND finterid = '0001'").toInt(),
+              1);
+}
+
+TEST_F(ShellFixture, MissingNumbersWindowAsksBeforeDeleting) {
+    db.exec("INSERT INTO tblBillNoAdd (fTypeId, finterid) VALUES (2, '0003'), (3, '0001')");
+    FrmLossBillNo w;
+    ASSERT_TRUE(w.loadList());
+    ASSERT_EQ(w.list()->rowCount(), 2);
+    w.list()->setCurrentCell(0, 1);
+    w.moveUp();    // first row: nothing
+    w.moveDown();  // next row is another kind: nothing
+    EXPECT_EQ(w.list()->item(0, 1)->text(), QStringLiteral("0003"));
+    kv::MsgBoxScript script;
+    script.answer(QMessageBox::No);
+    w.deleteSelected();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("确定要删除吗?")});
+    EXPECT_EQ(w.list()->rowCount(), 2);
+    script.answer(QMessageBox::Yes);
+    w.deleteSelected();
+    EXPECT_EQ(w.list()->rowCount(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillNoAdd").toInt(), 1);
+}
+
+// ---- opening balances of customers and suppliers
+
+TEST_F(ShellFixture, OpeningBalanceChangesTheRunningBalanceByTheDifference) {
+    // Customer 21 starts with 100 and has 200 of bills since.
+    db.exec("UPDATE tblOrganization SET fInitAmount = 100, famount = 300 WHERE fitemid = 21");
+    db.exec("INSERT INTO tblcustbal (fyear, fperiod, fcustid, famount) VALUES (2025, 12, 21, 9)");
+    QList<OpeningRow> rows = OpeningBalances::load(db, PartnerSide::Customers);
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows[0].itemId, 21);
+    EXPECT_EQ(rows[0].amount, kv::Decimal(100));
+
+    auto balance = [&] { return db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = 21"); };
+    QString refusal;
+    rows[0].amount = kv::Decimal(250);
+    ASSERT_TRUE(OpeningBalances::save(db, PartnerSide::Customers, rows, &refusal));
+    EXPECT_EQ(balance(), kv::Decimal(450));
+    EXPECT_EQ(rows[0].kept, kv::Decimal(250));
+    ASSERT_TRUE(OpeningBalances::save(db, PartnerSide::Customers, rows, &refusal));  // unchanged: no change
+    EXPECT_EQ(balance(), kv::Decimal(450));
+    rows[0].amount = kv::Decimal(-50);
+    ASSERT_TRUE(OpeningBalances::save(db, PartnerSide::Customers, rows, &refusal));
+    EXPECT_EQ(balance(), kv::Decimal(150));
+    EXPECT_EQ(db.scalarDecimal("SELECT fInitAmount FROM tblOrganization WHERE fitemid = 21"),
+              kv::Decimal(-50));
+    // the current period holds exactly the non-zero partners; other periods are kept
+    QSqlQuery q = db.exec("SELECT fyear, fperiod, fcustid, famount FROM tblcustbal ORDER BY fyear");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2025);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2026);
+    EXPECT_EQ(q.value(1).toInt(), 1);
+    EXPECT_EQ(q.value(2).toInt(), 21);
+    EXPECT_EQ(kv::decimalAt(q, 3), kv::Decimal(-50));
+    EXPECT_FALSE(q.next());
+}
+
+TEST_F(ShellFixture, OpeningBalancesOfTwoWindowsKeepTheRunningBalanceRight) {
+    db.exec("UPDATE tblSupply SET fInitAmount = 100, famount = 300 WHERE fitemid = 30");
+    QList<OpeningRow> first = OpeningBalances::load(db, PartnerSide::Suppliers);
+    QList<OpeningRow> second = OpeningBalances::load(db, PartnerSide::Suppliers);
+    QString refusal;
+    first[0].amount = kv::Decimal(250);
+    ASSERT_TRUE(OpeningBalances::save(db, PartnerSide::Suppliers, first, &refusal));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = 30"), kv::Decimal(450));
+    second[0].amount = kv::Decimal(300);
+    ASSERT_TRUE(OpeningBalances::save(db, PartnerSide::Suppliers, second, &refusal));
+    // bills still account for 200
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = 30"), kv::Decimal(500));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblsuppbal WHERE fsupplyid = 30").toInt(), 1);
+}
+
+TEST_F(ShellFixture, OpeningBalancesAreRefusedAfterTheStartPeriod) {
+    FrmPartnerInit w(PartnerSide::Customers);
+    ASSERT_TRUE(w.loadRows());
+    EXPECT_EQ(w.footer()->item(0, 1)->text(), QStringLiteral("0.00"));
+    w.list()->item(0, 1)->setText(QStringLiteral("120.50"));
+    w.list()->item(1, 1)->setText(QString());  // cleared: counts 0
+    EXPECT_EQ(w.footer()->item(0, 1)->text(), QStringLiteral("120.50"));
+    setCurrent(2026, 2);  // another user closed the first period meanwhile
+    kv::MsgBoxScript script;
+    EXPECT_FALSE(w.saveRows());
+    EXPECT_EQ(script.texts(), QStringList{OpeningBalances::notStartPeriodText()});
+    EXPECT_EQ(db.scalarDecimal("SELECT fInitAmount FROM tblOrganization WHERE fitemid = 21"), kv::Decimal());
+    setCurrent(2026, 1);
+    script.clear();
+    EXPECT_TRUE(w.saveRows());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = 21"),
+              kv::Decimal::parse("120.5"));
+}
