@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accesscodes.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -13,10 +15,10 @@
 namespace kv::basedata {
 
 // Access codes compared by the windows of this library (callers pass the same constants).
-inline constexpr const char* kBaseDataCode = "KvBaseData1";   // showBaseData, both modes
-inline constexpr const char* kOtherDataCode = "KvOtherDat1";  // showOtherData
-inline constexpr const char* kOtherPickCode = "KvOtherPck1";  // pickOtherData
-inline constexpr const char* kClassDefCode = "KvClassDef1";   // showCustomizer
+inline constexpr const char* kBaseDataCode = vusk::access::kBaseData;   // showBaseData, both modes
+inline constexpr const char* kOtherDataCode = vusk::access::kOtherData;  // showOtherData
+inline constexpr const char* kOtherPickCode = vusk::access::kOtherDataPick;  // pickOtherData
+inline constexpr const char* kClassDefCode = vusk::access::kBaseDataClass;   // showCustomizer
 
 // Class ids other parts of the program name directly.
 enum ClassId : int {

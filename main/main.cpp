@@ -3,27 +3,38 @@
 #include <QTimer>
 
 #include "appsettings.h"
+#include "connection.h"
 #include "mdimain.h"
 #include "msgbox.h"
+#include "session.h"
 #include "singleinstance.h"
+#include "wiring.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vusk"));
-    kv::setMsgTitle(QStringLiteral("TovrelVX8系列(地板)"));
+    kv::setMsgTitle(kv::Session{}.msgTitle);
 
     vusk::SingleInstance instance(kv::dataFolder() + QStringLiteral("/Vusk.lock"));
     if (!instance.acquired()) {
         kv::msgBox(QStringLiteral("系统已经运行!"), QMessageBox::Warning);
         return 0;
     }
-    kv::saveAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"), QStringLiteral("msgTitle"),
-                       kv::msgTitle());
+    vusk::setStartupDefaults();
+    vusk::wireMainProgram();
 
+    // Smoke runs of the build close the login window by themselves.
+    const int smokeMs = qEnvironmentVariableIntValue("VUSK_SMOKE_EXIT_MS");
+    if (smokeMs > 0)
+        QTimer::singleShot(smokeMs, &app, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+    if (vusk::runLogin() != vusk::LoginOutcome::Accepted) {
+        kv::closeDB();
+        return 0;
+    }
     vusk::MdiMain frame;
     frame.showMaximized();
-    // Smoke runs of the build close the frame by themselves.
-    const int smokeMs = qEnvironmentVariableIntValue("VUSK_SMOKE_EXIT_MS");
-    if (smokeMs > 0) QTimer::singleShot(smokeMs, &frame, &QWidget::close);
+    frame.openLaunchPad();
     return app.exec();
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include "appsettings.h"
 #include "kvtest.h"
 #include "mdimain.h"
+#include "msgbox.h"
+#include "session.h"
 #include "singleinstance.h"
 
 TEST(Startup, SecondInstanceIsRefusedWhileTheFirstRuns) {
@@ -29,4 +33,41 @@ TEST(Startup, FrameWindowShowsItsMenu) {
     EXPECT_EQ(frame.findChild<QAction*>("MenuSystemExit")->text(), QStringLiteral("退出"));
     EXPECT_NE(frame.area(), nullptr);
     frame.close();
+}
+
+TEST(Startup, ChangeOfOperatorReloadsTheLaunchPadOnlyWhenAccepted) {
+    int pads = 0;
+    vusk::MdiMain::setLaunchPadFactory([&](vusk::MdiMain*) {
+        ++pads;
+        return new QWidget;
+    });
+    vusk::LoginOutcome next = vusk::LoginOutcome::Closed;
+    vusk::MdiMain::setLoginRunner([&](QWidget*) { return next; });
+    vusk::MdiMain frame;
+    frame.show();
+    frame.openLaunchPad();
+    EXPECT_EQ(frame.frameState(), 1);
+    QWidget* first = frame.area()->subWindowList().first()->widget();
+    frame.changeOperator();  // the close box: the frame and its launch pad stay
+    EXPECT_EQ(pads, 1);
+    EXPECT_EQ(frame.area()->subWindowList().first()->widget(), first);
+    EXPECT_EQ(frame.frameState(), 2);
+    next = vusk::LoginOutcome::Accepted;
+    frame.changeOperator();
+    EXPECT_EQ(pads, 2);
+    EXPECT_EQ(frame.area()->subWindowList().size(), 1);
+    EXPECT_EQ(frame.frameState(), 1);
+    vusk::MdiMain::setLaunchPadFactory({});
+    vusk::MdiMain::setLoginRunner({});
+}
+
+TEST(Startup, DefaultsAndTitleArePublishedBeforeTheLogin) {
+    kv::session().userId = 5;
+    vusk::setStartupDefaults();
+    EXPECT_EQ(kv::session().userId, 0);
+    EXPECT_EQ(kv::session().qtyDecimals, 2);
+    EXPECT_EQ(kv::session().taxRate, kv::Decimal(17));
+    EXPECT_EQ(kv::msgTitle(), QStringLiteral("TovrelVX8系列(地板)"));
+    EXPECT_EQ(kv::getAppSetting("Kvostrel", "SystemSetup", "msgTitle"),
+              QStringLiteral("TovrelVX8系列(地板)"));
 }

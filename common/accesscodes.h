@@ -2,7 +2,7 @@
 
 // Access codes: the fixed text a caller passes in `strSerialNo` and the library compares,
 // case-sensitively, with its own code for that role. Header-only, shared by the main program and
-// the libraries (target vuskaccess).
+// the libraries.
 
 namespace vusk::access {
 

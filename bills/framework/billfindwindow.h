@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "billlibrary.h"
+#include "billquery.h"
+#include "querycondition.h"
+#include "schemestore.h"
+
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace bills {
+
+class BillResultWindow;
+
+// The query window of a bill kind: criteria grid, period and state choices, saved schemes.
+// OK builds the conditions, runs the query and shows the result list.
+class BillFindWindow : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 10;
+
+    explicit BillFindWindow(LibrarySettings& s, QWidget* parent = nullptr);
+    ~BillFindWindow() override;
+
+    // The criteria grid, rows 1..10.
+    QList<CriteriaRow> rows() const;
+    void setRows(const QList<CriteriaRow>& rows);
+    void clearCriteria();
+    // A field chosen in the caption cell (0 = "无"); a word chosen in the comparison cell.
+    void chooseField(int row, int fieldIndex);
+    void chooseWord(int row, const QString& word);
+    void setJoin(int row, const QString& word);
+    void setValue(int row, const QString& value);
+    const QList<QueryField>& fields() const { return fields_; }
+
+    StateChoices choices() const;
+    QComboBox* periodBox() const { return pc_[1]; }
+    QComboBox* auditBox() const { return pc_[2]; }
+    QComboBox* voidBox() const { return pc_[3]; }
+    QComboBox* redBox() const { return pc_[4]; }
+    QTableWidget* grid() const { return grid_; }
+    QListWidget* schemeList() const { return schemes_; }
+
+    // OK without the window: builds, runs and fills the result list. False after a refusal or a
+    // failure, which was shown.
+    bool runQuery();
+    // The query again with the criteria as they stand (the list's refresh); nothing after a failure.
+    std::optional<QueryResult> requery();
+    BillResultWindow* resultWindow();
+    void setLineCap(int cap) { cap_ = cap; }
+
+    // Schemes: the list's commands.
+    bool saveScheme();  // asks for the name
+    bool loadScheme(qint64 id);
+    bool deleteSelectedScheme();  // asks first
+    void listSchemes();
+
+    // Asks for a text (the scheme name); tests replace it. Empty: cancelled.
+    std::function<QString(const QString& prompt)> askText;
+    // Look-up of a value for a field with a class (F7); returns nothing when cancelled.
+    std::function<std::optional<QString>(const QueryField&)> lookupValue;
+
+    void saveLastCriteria();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    void onOk();
+    void onClose();
+    void loadFields();
+    void loadLastCriteria();
+    void setRowTypes(int row, int numType, bool keepValue);
+    std::optional<QueryResult> query(bool showErrors);
+    QString iniPath() const;
+
+    LibrarySettings& s_;
+    QList<QueryField> fields_;
+    QTableWidget* grid_;
+    QComboBox* pc_[6] = {};
+    QListWidget* schemes_;
+    std::unique_ptr<BillResultWindow> result_;
+    int cap_ = BillQuery::kLineCap;
+};
+
+}  // namespace bills

@@ -1,0 +1,192 @@
+#include "billquery.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "rights.h"
+#include "session.h"
+
+namespace bills {
+
+Viewer Viewer::fromSession() {
+    const kv::Session& s = kv::session();
+    return Viewer{s.userId, s.isAdmin, s.userType};
+}
+
+QString QueryResult::countText() const {
+    QString t = QStringLiteral("共计:%1张单据,%2条信息(取数时间%3秒)")
+                    .arg(billCount)
+                    .arg(lineCount)
+                    .arg(QString::number(double(elapsedMs) / 1000.0, 'f', 3));
+    if (truncated) t += QStringLiteral("，") + BillQuery::truncatedText(0);
+    return t;
+}
+
+QString BillQuery::truncatedText(int cap) {
+    if (cap <= 0) return QStringLiteral("结果超过上限，只列出前面完整的单据，请缩小查询范围！");
+    return QStringLiteral("查询结果超过%1条信息，只列出前面完整的单据，请缩小查询范围！").arg(cap);
+}
+
+BillQuery::BillQuery(kv::Database& db, const BillKindDef& kind, Viewer viewer)
+    : db_(db), kind_(kind), viewer_(viewer) {}
+
+QString BillQuery::visibilityClause(const Viewer& v, kv::Params* params) {
+    if (v.isAdmin) return {};
+    if (v.userType == 2) {
+        params->emplace_back(v.userId);
+        params->emplace_back(v.userId);
+        return QStringLiteral(
+            " AND (foperator IN (SELECT fUserId FROM tblUserGroupRelation WHERE fGroupId IN "
+            "(SELECT fGroupId FROM tblUserGroupRelation WHERE fUserId = ?) AND fGroupId <> 1) OR foperator = "
+            "?)");
+    }
+    if (v.userType == 3) {
+        params->emplace_back(v.userId);
+        return QStringLiteral(" AND foperator = ?");
+    }
+    return {};
+}
+
+QString BillQuery::statement(const ConditionSql& criteria, const ConditionSql& main,
+                             kv::Params* params) const {
+    if (!kv::isPlainIdentifier(kind_.view))
+        throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据视图名称无效：") + kind_.view);
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE 1=1").arg(kind_.view);
+    sql += visibilityClause(viewer_, params);
+    const QString fixed = kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind);
+    if (!fixed.isEmpty()) sql += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
+    sql += criteria.sql;
+    for (const kv::Value& v : criteria.params) params->push_back(v);
+    sql += main.sql;
+    for (const kv::Value& v : main.params) params->push_back(v);
+    if (!pickerFilter_.trimmed().isEmpty()) {
+        QString cond;
+        if (!kv::isSingleCondition(pickerFilter_, &cond))
+            throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("引用条件无效：") + pickerFilter_);
+        if (!cond.isEmpty()) sql += QStringLiteral(" AND (") + cond + QStringLiteral(")");
+    }
+    sql += kind_.lineTable.isEmpty() ? QStringLiteral(" ORDER BY finterid")
+                                     : QStringLiteral(" ORDER BY finterid, forderid, fentryid");
+    sql += QStringLiteral(" LIMIT %1").arg(cap_ + 1);
+    return sql;
+}
+
+QList<ResultColumn> BillQuery::columns() const {
+    QSet<QString> hidden;
+    if (!viewer_.isAdmin) {
+        QSqlQuery h = db_.exec(
+            QStringLiteral("SELECT fFieldName FROM tblEntryVisible WHERE fTypeId = ? AND fBillTypeId = 2 "
+                           "AND fUserId = ?"),
+            {kind_.kind, viewer_.userId});
+        while (h.next()) hidden.insert(h.value(0).toString().trimmed().toLower());
+    }
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT fFieldName, fTitleName, fAlign, fDataFormat, fIsMerge, fIsSum "
+                                "FROM tblFindInfoEntry WHERE ftypeid = ? ORDER BY fEntryid"),
+                 {kind_.kind});
+    QList<ResultColumn> cols;
+    int merged = 0;
+    while (q.next()) {
+        ResultColumn c;
+        c.fieldName = q.value(0).toString().trimmed();
+        c.title = q.value(1).toString();
+        bool ok = false;
+        c.align = q.value(2).toString().trimmed().toInt(&ok);
+        if (!ok) c.align = 1;
+        c.format = q.value(3).toString().trimmed();
+        if (q.value(4).toInt() == 1) ++merged;
+        c.sum = q.value(5).toInt() == 1;
+        c.hidden = hidden.contains(c.fieldName.toLower());
+        cols << c;
+    }
+    // the first columns, as many as are flagged, are the bill-level ones
+    for (int i = 0; i < merged && i < cols.size(); ++i) cols[i].merge = true;
+    return cols;
+}
+
+namespace {
+// A summed cell: numbers as they are, number texts parsed, anything else 0.
+kv::Decimal numericValue(const QVariant& v) {
+    switch (v.metaType().id()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return kv::Decimal::fromVariant(v);
+        case QMetaType::QString: {
+            kv::Decimal d;
+            return kv::Decimal::tryParse(v.toString().trimmed(), &d) ? d : kv::Decimal();
+        }
+        default:
+            return v.metaType() == QMetaType::fromType<kv::Decimal>() ? v.value<kv::Decimal>()
+                                                                      : kv::Decimal();
+    }
+}
+}  // namespace
+
+QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& main) const {
+    QElapsedTimer timer;
+    timer.start();
+    QueryResult r;
+    r.columns = columns();
+    r.totals.resize(r.columns.size());
+    kv::Params params;
+    const QString sql = statement(criteria, main, &params);
+    QSqlQuery q = db_.exec(sql, params);
+    const QSqlRecord rec = q.record();
+    auto index = [&](const QString& name) { return rec.indexOf(name); };
+    const int iInter = index(QStringLiteral("finterid"));
+    const int iEntry = index(QStringLiteral("fentryid"));
+    const int iNo = index(QStringLiteral("fbillno"));
+    const int iStatus = index(QStringLiteral("fstatus"));
+    QList<int> colIndex;
+    for (const ResultColumn& c : r.columns)
+        colIndex << (kv::isPlainIdentifier(c.fieldName) ? index(c.fieldName) : -1);
+
+    QList<ResultLine> lines;
+    while (q.next()) {
+        ResultLine l;
+        l.billId = iInter >= 0 ? q.value(iInter).toLongLong() : 0;
+        l.entryId = iEntry >= 0 ? q.value(iEntry).toLongLong() : 0;
+        l.billNo = iNo >= 0 ? q.value(iNo).toString() : QString();
+        l.status = iStatus >= 0 ? q.value(iStatus).toInt() : 0;
+        for (int i = 0; i < r.columns.size(); ++i)
+            l.values << (colIndex[i] >= 0 ? q.value(colIndex[i]) : QVariant());
+        lines << l;
+    }
+    if (lines.size() > cap_) {
+        // cut before the bill that the cap would split
+        r.truncated = true;
+        const qint64 split = lines[cap_].billId;
+        qsizetype keep = cap_;
+        while (keep > 0 && lines[keep - 1].billId == split) --keep;
+        if (keep == 0) keep = cap_;  // one bill alone exceeds the cap
+        lines.resize(keep);
+    }
+    qint64 previous = -1;
+    for (ResultLine& l : lines) {
+        l.firstOfBill = l.billId != previous || r.billIds.isEmpty();
+        if (l.firstOfBill) {
+            r.billIds << l.billId;
+            ++r.billCount;
+        } else {
+            for (int i = 0; i < r.columns.size(); ++i)
+                if (r.columns[i].merge) l.values[i] = QVariant();
+        }
+        for (int i = 0; i < r.columns.size(); ++i) {
+            if (!r.columns[i].sum) continue;
+            const kv::Decimal d = numericValue(l.values[i]);
+            r.totals[i] = r.totals[i].value_or(kv::Decimal()) + d;
+        }
+        previous = l.billId;
+        ++r.lineCount;
+    }
+    r.lines = std::move(lines);
+    r.elapsedMs = timer.elapsed();
+    return r;
+}
+
+}  // namespace bills

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "billkind.h"
+#include "database.h"
+#include "decimal.h"
+#include "querycondition.h"
+
+namespace bills {
+
+// Who runs the query: bill visibility and hidden columns are theirs.
+struct Viewer {
+    int userId = 0;
+    bool isAdmin = false;
+    int userType = 1;  // 1 all bills, 2 the group's bills, 3 own bills
+    static Viewer fromSession();
+};
+
+// One result-list column (tblFindInfoEntry).
+struct ResultColumn {
+    QString fieldName;
+    QString title;
+    int align = 1;  // 1 left, 4 centre, 7 right
+    QString format;
+    bool merge = false;  // bill-level: filled on a bill's first line only
+    bool sum = false;
+    bool hidden = false;  // hidden for this user (tblEntryVisible)
+};
+
+struct ResultLine {
+    qint64 billId = 0;
+    qint64 entryId = 0;
+    QString billNo;
+    int status = 0;
+    bool firstOfBill = false;
+    QList<QVariant> values;  // one per column; merged columns empty on later lines
+};
+
+struct QueryResult {
+    QList<ResultColumn> columns;
+    QList<ResultLine> lines;
+    QList<std::optional<kv::Decimal>> totals;  // per column; set for summed columns
+    QList<qint64> billIds;                     // each listed bill once, in list order
+    int billCount = 0;
+    int lineCount = 0;
+    bool truncated = false;  // more lines matched than the cap; the list ends at a whole bill
+    qint64 elapsedMs = 0;
+    QString countText() const;
+};
+
+// The query of a kind's bills on its view, with the pieces in this order: the visibility of the
+// viewer, the user's fixed condition (in parentheses), the criteria, the period and state choices,
+// a picker's filter (in parentheses) and the order.
+class BillQuery {
+public:
+    static constexpr int kLineCap = 20000;
+
+    BillQuery(kv::Database& db, const BillKindDef& kind, Viewer viewer);
+    void setLineCap(int cap) { cap_ = cap; }
+    // A calling library's extra condition for a pick ("and fAllQty>fAllInQty"); must be one condition.
+    void setPickerFilter(const QString& filter) { pickerFilter_ = filter; }
+
+    // The statement and its values; throws DbError for a view name or picker filter that is not valid.
+    QString statement(const ConditionSql& criteria, const ConditionSql& main, kv::Params* params) const;
+    QList<ResultColumn> columns() const;
+    // Runs the query. Throws DbError on a database failure.
+    QueryResult run(const ConditionSql& criteria, const ConditionSql& main) const;
+
+    static QString visibilityClause(const Viewer& v, kv::Params* params);
+    static QString truncatedText(int cap);
+
+private:
+    kv::Database& db_;
+    const BillKindDef& kind_;
+    Viewer viewer_;
+    int cap_ = kLineCap;
+    QString pickerFilter_;
+};
+
+}  // namespace bills

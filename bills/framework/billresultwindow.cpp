@@ -1,0 +1,581 @@
+#include "billresultwindow.h"
+
+#include <QAction>
+#include <QColor>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "appsettings.h"
+#include "billfindwindow.h"
+#include "billutil.h"
+#include "inifile.h"
+#include "msgbox.h"
+#include "posting.h"
+#include "rights.h"
+#include "session.h"
+
+namespace bills {
+
+namespace {
+
+const QColor kAudited(255, 255, 240);
+const QColor kOpen(240, 255, 255);
+const QColor kTotals(232, 232, 150);
+constexpr int kTwipsPerPixel = 15;
+constexpr int kHiddenLeading = 3;  // the bill id, line id and number columns of the stored layout
+
+QString grouped(const kv::Decimal& d, int decimals, bool fixed) {
+    const kv::Decimal r = d.rounded(decimals);
+    QString s = fixed ? r.toString(decimals) : r.toString();
+    const bool neg = s.startsWith(u'-');
+    if (neg) s.remove(0, 1);
+    const qsizetype dot = s.indexOf(u'.');
+    QString whole = dot < 0 ? s : s.left(dot);
+    const QString frac = dot < 0 ? QString() : s.mid(dot);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
+    return (neg ? QStringLiteral("-") : QString()) + whole + frac;
+}
+
+bool isNumber(const QVariant& v) {
+    switch (v.metaType().id()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return v.metaType() == QMetaType::fromType<kv::Decimal>();
+    }
+}
+
+}  // namespace
+
+QString BillResultModel::formatValue(const QVariant& v, const QString& format) {
+    if (!v.isValid() || v.isNull()) return {};
+    const QString f = format.trimmed();
+    const int type = v.metaType().id();
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
+        const QDate d = type == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
+        if (f == QLatin1String("Long Date")) return d.toString(QStringLiteral("yyyy年M月d日"));
+        return d.toString(Qt::ISODate);
+    }
+    kv::Decimal d;
+    const bool numeric = isNumber(v) || (!f.isEmpty() && kv::Decimal::tryParse(v.toString().trimmed(), &d));
+    if (isNumber(v)) d = kv::Decimal::fromVariant(v);
+    if (!numeric) {
+        if (f.endsWith(QLatin1String("Date"))) {
+            const QDate date = QDate::fromString(v.toString().left(10), Qt::ISODate);
+            if (date.isValid())
+                return f == QLatin1String("Long Date") ? date.toString(QStringLiteral("yyyy年M月d日"))
+                                                       : date.toString(Qt::ISODate);
+        }
+        return v.toString();
+    }
+    if (f.isEmpty()) return d.toString();
+    if (f == QLatin1String("Currency")) return QStringLiteral("¥") + grouped(d, 2, true);
+    if (f.endsWith(u'%')) {
+        const qsizetype dot = f.indexOf(u'.');
+        const int decimals = dot < 0 ? 0 : int(f.size() - dot - 2);
+        return (d * kv::Decimal(100)).rounded(decimals).toString(decimals) + QStringLiteral("%");
+    }
+    if (f.startsWith(u'#')) {
+        const qsizetype dot = f.indexOf(u'.');
+        const int decimals = dot < 0 ? 0 : qMin(6, int(f.size() - dot - 1));
+        return grouped(d, decimals, false);
+    }
+    return d.toString();
+}
+
+void BillResultModel::setResult(QueryResult r) {
+    beginResetModel();
+    r_ = std::move(r);
+    endResetModel();
+}
+
+int BillResultModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return int(r_.lines.size()) + (r_.lines.isEmpty() ? 0 : 1);
+}
+
+int BillResultModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(r_.columns.size());
+}
+
+QVariant BillResultModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int row = index.row(), col = index.column();
+    const ResultColumn& c = r_.columns[col];
+    if (isTotalsRow(row)) {
+        if (role == Qt::DisplayRole) {
+            if (c.sum && r_.totals[col]) return formatValue(QVariant::fromValue(*r_.totals[col]), c.format);
+            if (col == 0) return QStringLiteral("合计");
+            return {};
+        }
+        if (role == Qt::BackgroundRole) return kTotals;
+    } else {
+        const ResultLine& l = r_.lines[row];
+        if (role == Qt::DisplayRole) return formatValue(l.values[col], c.format);
+        if (role == Qt::BackgroundRole) return l.status == 1 ? kAudited : kOpen;
+    }
+    if (role == Qt::TextAlignmentRole) {
+        Qt::Alignment h = Qt::AlignLeft;
+        if (c.align >= 4 && c.align <= 6) h = Qt::AlignHCenter;
+        if (c.align >= 7) h = Qt::AlignRight;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant BillResultModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < r_.columns.size())
+        return r_.columns[section].title;
+    if (o == Qt::Horizontal && role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWidget* parent)
+    : QDialog(parent), s_(s), find_(find) {
+    setObjectName(QStringLiteral("frmMainBillResult"));
+    setWindowTitle(s_.billCaption);
+    auto* lay = new QVBoxLayout(this);
+    auto* bar = new QMenuBar(this);
+    lay->setMenuBar(bar);
+
+    auto act = [this](const QString& text, const QString& name, const QKeySequence& key = {}) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        if (!key.isEmpty()) a->setShortcut(key);
+        addAction(a);
+        return a;
+    };
+    actExit =
+        act(QStringLiteral("退出"), QStringLiteral("MenuFileExit"), QKeySequence(QStringLiteral("Ctrl+W")));
+    actAdd =
+        act(QStringLiteral("新增"), QStringLiteral("MenuEditAdd"), QKeySequence(QStringLiteral("Ctrl+A")));
+    actUpdate =
+        act(QStringLiteral("修改"), QStringLiteral("MenuEditUpdate"), QKeySequence(QStringLiteral("Ctrl+U")));
+    actDelete = act(QStringLiteral("删除"), QStringLiteral("MenuEditDelete"));
+    actCheck =
+        act(QStringLiteral("审核"), QStringLiteral("MenuEditCheck"), QKeySequence(QStringLiteral("Ctrl+S")));
+    actUnCheck = act(QStringLiteral("反审核"), QStringLiteral("MenuEditUnCheck"));
+    actCancel = act(QStringLiteral("作废"), QStringLiteral("MenuEditCancel"));
+    actUnCancel = act(QStringLiteral("反作废"), QStringLiteral("MenuEditUnCancel"),
+                      QKeySequence(QStringLiteral("Ctrl+F")));
+    actExcel = act(QStringLiteral("导出到Excel"), QStringLiteral("MenuExcel"));
+    actText = act(QStringLiteral("导出到文本文件"), QStringLiteral("MenuText"));
+    actRestoreWidths = act(QStringLiteral("恢复默认列宽"), QStringLiteral("MenuRestoreColWidth"));
+    actAppend =
+        act(QStringLiteral("追加"), QStringLiteral("MenuEditAppend"), QKeySequence(QStringLiteral("Ctrl+Z")));
+    actDown =
+        act(QStringLiteral("下推"), QStringLiteral("MenuEditDown"), QKeySequence(QStringLiteral("Ctrl+D")));
+    actRefresh = act(QStringLiteral("刷新"), QStringLiteral("Refresh"));
+    actFilter = act(QStringLiteral("过滤"), QStringLiteral("Filter"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
+    file->addAction(actExcel);
+    file->addAction(actText);
+    file->addSeparator();
+    file->addAction(actExit);
+    QMenu* edit = bar->addMenu(QStringLiteral("编辑(&E)"));
+    edit->setObjectName(QStringLiteral("MenuEdit"));
+    edit->addActions({actAdd, actUpdate, actDelete});
+    edit->addSeparator();
+    edit->addActions({actCheck, actUnCheck});
+    edit->addSeparator();
+    edit->addActions({actCancel, actUnCancel});
+    edit->addSeparator();
+    edit->addAction(actRestoreWidths);
+    QMenu* pick = bar->addMenu(QStringLiteral("编辑(&E)"));
+    pick->setObjectName(QStringLiteral("MenuEdit1"));
+    pick->addActions({actAppend, actDown});
+
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    if (!s_.pickerMode) {
+        toolbar_->addActions({actAdd, actUpdate, actDelete});
+        toolbar_->addSeparator();
+        toolbar_->addActions({actRefresh, actFilter});
+        toolbar_->addSeparator();
+        toolbar_->addAction(actCheck);
+    }
+    toolbar_->addSeparator();
+    auto* close = new QAction(QStringLiteral("关闭"), this);
+    close->setObjectName(QStringLiteral("Exit"));
+    toolbar_->addAction(close);
+    lay->addWidget(toolbar_);
+
+    title_ = new QLabel(s_.billCaption, this);
+    title_->setObjectName(QStringLiteral("Label1"));
+    title_->setAlignment(Qt::AlignCenter);
+    QFont f = title_->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    title_->setFont(f);
+    lay->addWidget(title_);
+
+    model_ = new BillResultModel(this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("vsf1"));
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette pal = grid_->palette();
+    pal.setColor(QPalette::Highlight, QColor(174, 198, 230));
+    grid_->setPalette(pal);
+    lay->addWidget(grid_);
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("lblTitle"));
+    lay->addWidget(count_);
+    resize(1000, 600);
+
+    // picker or list: one of the two edit menus
+    if (s_.pickerMode) {
+        edit->menuAction()->setVisible(false);
+        actAppend->setVisible(s_.findMode == FindMode::PickBills);
+        actDown->setVisible(s_.findMode == FindMode::PickLines);
+        for (QAction* a : {actAdd, actUpdate, actDelete, actCheck, actUnCheck, actCancel, actUnCancel})
+            a->setEnabled(false);
+    } else {
+        pick->menuAction()->setVisible(false);
+        actAppend->setEnabled(false);
+        actDown->setEnabled(false);
+    }
+    if (!s_.openBillWindow) {
+        actAdd->setVisible(false);
+        actUpdate->setVisible(false);
+    }
+
+    connect(grid_, &QTableView::customContextMenuRequested, this, [this, edit, pick](const QPoint& p) {
+        (s_.pickerMode ? pick : edit)->popup(grid_->viewport()->mapToGlobal(p));
+    });
+    connect(grid_, &QTableView::doubleClicked, this, [this] {
+        if (!s_.pickerMode) openCurrentBill(false);
+    });
+    connect(actExit, &QAction::triggered, this, &QDialog::accept);
+    connect(close, &QAction::triggered, this, &QDialog::accept);
+    connect(actAdd, &QAction::triggered, this, &BillResultWindow::openNewBill);
+    connect(actUpdate, &QAction::triggered, this, [this] { openCurrentBill(true); });
+    connect(actDelete, &QAction::triggered, this, [this] { runOperation(BillOp::Delete); });
+    connect(actCheck, &QAction::triggered, this, [this] { runOperation(BillOp::Audit); });
+    connect(actUnCheck, &QAction::triggered, this, [this] { runOperation(BillOp::UndoAudit); });
+    connect(actCancel, &QAction::triggered, this, [this] { runOperation(BillOp::Void); });
+    connect(actUnCancel, &QAction::triggered, this, [this] { runOperation(BillOp::Reenable); });
+    connect(actExcel, &QAction::triggered, this, &BillResultWindow::exportToExcel);
+    connect(actText, &QAction::triggered, this, &BillResultWindow::exportToText);
+    connect(actRestoreWidths, &QAction::triggered, this, &BillResultWindow::restoreDefaultWidths);
+    connect(actAppend, &QAction::triggered, this, &BillResultWindow::pickBills);
+    connect(actDown, &QAction::triggered, this, &BillResultWindow::pickLines);
+    connect(actRefresh, &QAction::triggered, this, [this] {
+        remember();
+        refresh();
+        restore();
+    });
+    connect(actFilter, &QAction::triggered, this, [this] {
+        remember();
+        if (find_) find_->exec();
+        restore();
+    });
+
+    chooseSaveFile = [this](const QString& filter) {
+        return QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+    };
+}
+
+BillResultWindow::~BillResultWindow() = default;
+
+void BillResultWindow::setResult(QueryResult r) {
+    s_.navigationIds.clear();
+    for (qint64 id : r.billIds) s_.navigationIds << QString::number(id);
+    count_->setText(r.countText());
+    model_->setResult(std::move(r));
+    for (int c = 0; c < model_->columnCount(); ++c)
+        grid_->setColumnHidden(c, model_->result().columns[c].hidden);
+}
+
+void BillResultWindow::refresh() {
+    if (!find_) return;
+    if (std::optional<QueryResult> r = find_->requery()) setResult(std::move(*r));
+}
+
+void BillResultWindow::remember() {
+    listRow_ = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+    listTopRow_ = grid_->rowAt(0);
+}
+
+void BillResultWindow::restore() {
+    if (listRow_ >= 0 && listRow_ < model_->rowCount()) grid_->setCurrentIndex(model_->index(listRow_, 0));
+    if (listTopRow_ >= 0 && listTopRow_ < model_->rowCount() - 1)
+        grid_->scrollTo(model_->index(listTopRow_, 0), QAbstractItemView::PositionAtTop);
+}
+
+QList<qint64> BillResultWindow::selectedBillIds() const {
+    QList<qint64> ids;
+    for (const auto& [bill, line] : selectedLines())
+        if (!ids.contains(bill)) ids << bill;
+    return ids;
+}
+
+QList<QPair<qint64, qint64>> BillResultWindow::selectedLines() const {
+    QList<int> rows;
+    for (const QModelIndex& i : grid_->selectionModel()->selectedRows()) rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    QList<QPair<qint64, qint64>> out;
+    for (int r : rows)
+        if (const ResultLine* l = model_->line(r)) out << qMakePair(l->billId, l->entryId);
+    return out;
+}
+
+bool BillResultWindow::runOperation(BillOp op) {
+    const char* digits = "04";
+    switch (op) {
+        case BillOp::Audit:
+            digits = "04";
+            break;
+        case BillOp::UndoAudit:
+            digits = "05";
+            break;
+        case BillOp::Void:
+            digits = "06";
+            break;
+        case BillOp::Reenable:
+            digits = "07";
+            break;
+        case BillOp::Delete:
+            digits = "03";
+            break;
+    }
+    if (!checkRight(s_, s_.right(digits))) return false;
+    if (model_->rowCount() == 0) return false;
+    if (op == BillOp::Delete) {
+        const QModelIndex cur = grid_->currentIndex();
+        if (cur.isValid() && model_->isTotalsRow(cur.row())) return false;
+        if (kv::msgBox(QStringLiteral("确定要删除所选定的单据吗?"), QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
+    const QList<qint64> ids = selectedBillIds();
+    if (ids.isEmpty()) return false;
+    s_.pickedBillIds.clear();
+    for (qint64 id : ids)
+        s_.pickedBillIds +=
+            (s_.pickedBillIds.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(id);
+    remember();
+    auto run = [&](bool confirmed) {
+        return withDb(s_, [&](kv::Database& db) {
+            return BillStateService(db, s_.kind, kv::session().userId).run(op, ids, confirmed);
+        });
+    };
+    OpResult r;
+    try {
+        r = run(false);
+        if (!r.ok && r.needsConfirmation) {
+            // nothing is held open while the question waits
+            const QString question = r.message.isEmpty() ? Posting::negativeStockQuestion() : r.message;
+            if (kv::msgBox(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
+                QMessageBox::Yes)
+                return false;
+            r = run(true);
+        }
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return false;
+    }
+    if (!r.ok) {
+        kv::msgBox(r.message, QMessageBox::Warning);
+        return false;
+    }
+    kv::msgBox(BillStateService::successText(op), QMessageBox::Information);
+    refresh();
+    restore();
+    return true;
+}
+
+bool BillResultWindow::pickBills() {
+    const QList<qint64> ids = selectedBillIds();
+    if (ids.isEmpty()) return false;
+    QStringList t;
+    for (qint64 id : ids) t << QString::number(id);
+    s_.pickedBillIds = t.join(u',');
+    accept();
+    return true;
+}
+
+bool BillResultWindow::pickLines() {
+    const QList<QPair<qint64, qint64>> lines = selectedLines();
+    if (lines.isEmpty()) return false;
+    QStringList bills, entries;
+    for (const auto& [bill, line] : lines) {
+        bills << QString::number(bill);
+        entries << QString::number(line);
+    }
+    s_.pickedBillIds = bills.join(u',');
+    s_.pickedLineIds = entries.join(u',');
+    accept();
+    return true;
+}
+
+void BillResultWindow::openNewBill() {
+    if (!s_.openBillWindow || !checkRight(s_, s_.right("01"))) return;
+    remember();
+    s_.windowMode = 0;
+    s_.openedFromList = true;
+    BillWindowRequest req;
+    req.openedFromList = true;
+    req.navigationIds = s_.navigationIds;
+    s_.openBillWindow(s_, req, this);
+    s_.openedFromList = false;
+    refresh();
+    restore();
+}
+
+void BillResultWindow::openCurrentBill(bool withRightCheck) {
+    if (s_.pickerMode || !s_.openBillWindow) return;
+    if (withRightCheck && !checkRight(s_, s_.right("02"))) return;
+    const QModelIndex cur = grid_->currentIndex();
+    const ResultLine* l = cur.isValid() ? model_->line(cur.row()) : nullptr;
+    if (!l) return;
+    remember();
+    bool mayChange = withRightCheck || kv::session().isAdmin;
+    if (!mayChange) {
+        try {
+            mayChange = withDb(s_, [&](kv::Database& db) {
+                return kv::userHasGrant(db, kv::session().userId, s_.right("02"));
+            });
+        } catch (const kv::DbError&) {
+            mayChange = false;
+        }
+    }
+    s_.currentBillId = l->billId;
+    s_.windowMode = 1;
+    s_.openedFromList = true;
+    BillWindowRequest req;
+    req.windowMode = 1;
+    req.billId = l->billId;
+    req.openedFromList = true;
+    req.readOnly = !mayChange;
+    req.navigationIds = s_.navigationIds;
+    s_.openBillWindow(s_, req, this);
+    s_.openedFromList = false;
+    refresh();
+    restore();
+}
+
+ExportTable BillResultWindow::exportTable() const {
+    ExportTable t;
+    QList<int> cols;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!model_->result().columns[c].hidden && !grid_->isColumnHidden(c)) cols << c;
+    for (int c : cols) t.header << model_->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        QStringList row;
+        for (int c : cols) row << model_->index(r, c).data().toString();
+        t.rows << row;
+    }
+    return t;
+}
+
+bool BillResultWindow::exportToExcel() {
+    if (!checkRight(s_, s_.right("19"))) return false;
+    const QString path = chooseSaveFile ? chooseSaveFile(QStringLiteral("Excel文件(*.xlsx)")) : QString();
+    if (path.isEmpty()) return false;
+    const QString err = exportXlsx(exportTable(), path);
+    if (!err.isEmpty()) {
+        kv::msgBox(err, QMessageBox::Critical);
+        return false;
+    }
+    kv::msgBox(QStringLiteral("导出成功!"), QMessageBox::Information);
+    return true;
+}
+
+bool BillResultWindow::exportToText() {
+    if (!checkRight(s_, s_.right("19"))) return false;
+    const QString path = chooseSaveFile ? chooseSaveFile(QStringLiteral("文本文件(*.txt)")) : QString();
+    if (path.isEmpty()) return false;
+    const QString err = exportText(exportTable(), path);
+    if (!err.isEmpty()) {
+        kv::msgBox(err, QMessageBox::Critical);
+        return false;
+    }
+    kv::msgBox(QStringLiteral("导出成功!"), QMessageBox::Information);
+    return true;
+}
+
+QString BillResultWindow::widthKey() const {
+    return QStringLiteral("frmMainBillResult%1C").arg(s_.kind.kind);
+}
+
+QString BillResultWindow::layoutFile() const {
+    QString folder = kv::session().appPath;
+    if (folder.isEmpty()) folder = kv::dataFolder();
+    return QDir(folder).filePath(QStringLiteral("SetupInfoA.ini"));
+}
+
+void BillResultWindow::restoreDefaultWidths() {
+    QList<int> current(kHiddenLeading, 0);
+    for (int c = 0; c < model_->columnCount(); ++c) current << grid_->columnWidth(c) * kTwipsPerPixel;
+    try {
+        QList<std::optional<int>> stored;
+        const bool found = withDb(s_, [&](kv::Database& db) {
+            return ColumnWidthStore(db).restoreOrRecord(widthKey(), current, &stored);
+        });
+        if (!found) return;
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            const int i = c + kHiddenLeading;
+            if (i < stored.size() && stored[i] && *stored[i] > 0)
+                grid_->setColumnWidth(c, *stored[i] / kTwipsPerPixel);
+        }
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text());
+    }
+}
+
+void BillResultWindow::applyLayout() {
+    const QString text =
+        kv::IniFile(layoutFile()).read(QStringLiteral("Result"), QStringLiteral("Type%1").arg(s_.kind.kind));
+    if (text.isEmpty()) return;
+    const QStringList parts = text.split(u',');
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const int i = c + kHiddenLeading;
+        if (i >= parts.size()) break;
+        bool ok = false;
+        const int twips = parts[i].trimmed().toInt(&ok);
+        if (ok && twips > 0) grid_->setColumnWidth(c, twips / kTwipsPerPixel);
+    }
+}
+
+void BillResultWindow::saveLayout() {
+    QStringList parts(kHiddenLeading, QStringLiteral("0"));
+    for (int c = 0; c < model_->columnCount(); ++c)
+        parts << QString::number(grid_->columnWidth(c) * kTwipsPerPixel);
+    kv::IniFile(layoutFile())
+        .write(QStringLiteral("Result"), QStringLiteral("Type%1").arg(s_.kind.kind), parts.join(u','));
+}
+
+void BillResultWindow::showEvent(QShowEvent* e) {
+    if (!layoutApplied_) {
+        applyLayout();
+        layoutApplied_ = true;
+    }
+    QDialog::showEvent(e);
+}
+
+void BillResultWindow::done(int r) {
+    if (model_->columnCount() > 0) saveLayout();
+    s_.openedFromList = false;
+    QDialog::done(r);
+}
+
+}  // namespace bills

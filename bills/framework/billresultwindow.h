@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <functional>
+
+#include "billexport.h"
+#include "billlibrary.h"
+#include "billquery.h"
+#include "billstate.h"
+
+class QAction;
+class QLabel;
+class QTableView;
+class QToolBar;
+
+namespace bills {
+
+class BillFindWindow;
+
+// The found lines, one row per line, and the totals row "合计" when any line was found.
+class BillResultModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setResult(QueryResult r);
+    const QueryResult& result() const { return r_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+    bool isTotalsRow(int row) const { return !r_.lines.isEmpty() && row == r_.lines.size(); }
+    const ResultLine* line(int row) const {
+        return row >= 0 && row < r_.lines.size() ? &r_.lines[row] : nullptr;
+    }
+
+    // A value as the list shows it under a column's display format.
+    static QString formatValue(const QVariant& v, const QString& format);
+
+private:
+    QueryResult r_;
+};
+
+// The list of the bills a query found: opens bills, audits, undoes audits, voids, re-enables and
+// deletes the selected bills, exports, and in picker mode returns the chosen bills or lines.
+class BillResultWindow : public QDialog {
+    Q_OBJECT
+public:
+    BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWidget* parent = nullptr);
+    ~BillResultWindow() override;
+
+    void setResult(QueryResult r);
+    void refresh();
+
+    QTableView* grid() const { return grid_; }
+    BillResultModel* model() const { return model_; }
+    QLabel* countLabel() const { return count_; }
+
+    // The selected bills, each once in the order of its first selected line; the totals row never counts.
+    QList<qint64> selectedBillIds() const;
+    // The selected lines (bill id, line id) in row order.
+    QList<QPair<qint64, qint64>> selectedLines() const;
+
+    // The list commands; each checks its right and shows its own messages.
+    bool runOperation(BillOp op);
+    bool exportToExcel();
+    bool exportToText();
+    bool pickBills();  // 追加
+    bool pickLines();  // 下推
+    void openNewBill();
+    void openCurrentBill(bool checkRight);
+    void restoreDefaultWidths();
+
+    // The visible columns and rows as shown, for the exports.
+    ExportTable exportTable() const;
+
+    // Asks for the file to write (filter text); tests replace it. Empty: cancelled.
+    std::function<QString(const QString& filter)> chooseSaveFile;
+
+    QAction *actAdd, *actUpdate, *actDelete, *actCheck, *actUnCheck, *actCancel, *actUnCancel, *actExcel,
+        *actText, *actRestoreWidths, *actAppend, *actDown, *actRefresh, *actFilter, *actExit;
+
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void remember();
+    void restore();
+    QString widthKey() const;
+    QString layoutFile() const;
+    void saveLayout();
+    void applyLayout();
+
+    LibrarySettings& s_;
+    BillFindWindow* find_;
+    BillResultModel* model_;
+    QTableView* grid_;
+    QLabel* count_;
+    QLabel* title_;
+    QToolBar* toolbar_;
+    int listRow_ = -1;
+    int listTopRow_ = 0;
+    bool layoutApplied_ = false;
+};
+
+}  // namespace bills

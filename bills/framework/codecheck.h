@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "database.h"
+
+namespace bills {
+
+// What a typed code names, and for an item what a new line takes from it.
+struct CheckedRecord {
+    qint64 id = 0;
+    QString number;  // the stored code
+    QString name;
+    // items only
+    QString model;
+    QString unit;
+    QString inPrice = QStringLiteral("0");
+    QString outPrice = QStringLiteral("0");
+    QString userA, userB, userC;
+    QString userD = QStringLiteral("0"), userE = QStringLiteral("0");
+    QString userF = QStringLiteral("1900-01-01"), userG = QStringLiteral("1900-01-01");
+    QString userH = QStringLiteral("0");
+    QString userHNumber, userHName;
+    double piecesPerBox = 0;
+    double areaPerPiece = 0;
+    int itemType = 0;  // 1 finished goods, 2 raw material
+};
+
+// The code check of base data: fieldType 1 a class of tblItem (class 3 the items, through vICItem
+// and icitem), 2 a list class (tblSubType). A locked record, a group row and a code of another
+// class are not found. The code is compared without letter case, as the account set's collation
+// does; an exact match wins. Throws DbError on a database failure or an unknown field type.
+std::optional<CheckedRecord> checkItemNumber(kv::Database& db, int fieldType, int classId,
+                                             const QString& code);
+
+}  // namespace bills

@@ -1,0 +1,89 @@
+#include "schemestore.h"
+
+#include <QSqlQuery>
+
+#include "counters.h"
+
+namespace bills {
+
+namespace {
+qint64 highestScheme(kv::Database& db) {
+    return db.scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM tblproject")).toLongLong();
+}
+}  // namespace
+
+QList<Scheme> SchemeStore::list() {
+    auto read = [&]() {
+        QList<Scheme> out;
+        QSqlQuery q =
+            db_.exec(QStringLiteral("SELECT finterid, fname, fisDefault FROM tblproject WHERE ftype = ? "
+                                    "ORDER BY fisDefault DESC, finterid"),
+                     {kind_});
+        while (q.next())
+            out << Scheme{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt() == 1};
+        return out;
+    };
+    QList<Scheme> out = read();
+    if (out.isEmpty()) {
+        kv::Transaction tx(db_);
+        const qint64 id = kv::nextId(db_, QStringLiteral("tblproject"), highestScheme(db_));
+        db_.exec(QStringLiteral("INSERT INTO tblproject (finterid, fname, ftype, fitemclassid, fisDefault) "
+                                "VALUES (?, ?, ?, 1, 1)"),
+                 {qlonglong(id), defaultName(), kind_});
+        tx.commit();
+        out = read();
+    }
+    return out;
+}
+
+qint64 SchemeStore::save(const QString& name, const QList<CriteriaRow>& rows, bool isDefault) {
+    kv::Transaction tx(db_);
+    const qint64 id = kv::nextId(db_, QStringLiteral("tblproject"), highestScheme(db_));
+    db_.exec(QStringLiteral("INSERT INTO tblproject (finterid, fname, ftype, fitemclassid, fisDefault) "
+                            "VALUES (?, ?, ?, 1, ?)"),
+             {qlonglong(id), name, kind_, isDefault ? 1 : 0});
+    const QList<CriteriaRow> kept = trimmedRows(rows);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        kv::Params p{qlonglong(id), kind_, QString::number(i + 1)};
+        for (int c = 1; c <= 8; ++c) p.emplace_back(kept[i].at(c));
+        db_.exec(
+            QStringLiteral(
+                "INSERT INTO tblprojectEntry (finterid, ftype, fline, f1col, f2col, f3col, f4col, f5col, "
+                "f6col, f7col, f8col) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            p);
+    }
+    tx.commit();
+    return id;
+}
+
+QList<CriteriaRow> SchemeStore::load(qint64 id) {
+    QList<CriteriaRow> rows;
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT fline, f1col, f2col, f3col, f4col, f5col, f6col, f7col, f8col "
+                                "FROM tblprojectEntry WHERE finterid = ? AND ftype = ?"),
+                 {qlonglong(id), kind_});
+    while (q.next()) {
+        bool ok = false;
+        const int line = q.value(0).toString().trimmed().toInt(&ok);
+        if (!ok || line < 1 || line > 1000) continue;
+        while (rows.size() < line) rows << CriteriaRow{};
+        for (int c = 1; c <= 8; ++c) rows[line - 1].at(c) = q.value(c).toString();
+    }
+    return rows;
+}
+
+bool SchemeStore::remove(qint64 id) {
+    kv::Transaction tx(db_);
+    const QVariant isDefault =
+        db_.scalar(QStringLiteral("SELECT fisDefault FROM tblproject WHERE finterid = ? AND ftype = ?"),
+                   {qlonglong(id), kind_});
+    if (isDefault.toInt() == 1) return false;
+    db_.exec(QStringLiteral("DELETE FROM tblproject WHERE finterid = ? AND ftype = ?"),
+             {qlonglong(id), kind_});
+    db_.exec(QStringLiteral("DELETE FROM tblprojectEntry WHERE finterid = ? AND ftype = ?"),
+             {qlonglong(id), kind_});
+    tx.commit();
+    return true;
+}
+
+}  // namespace bills

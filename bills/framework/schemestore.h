@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "database.h"
+#include "querycondition.h"
+
+namespace bills {
+
+struct Scheme {
+    qint64 id = 0;
+    QString name;
+    bool isDefault = false;
+};
+
+// Named criteria schemes of one kind (tblproject, tblprojectEntry), shared by every user of the
+// account set. Identifiers come from the counter 'tblproject'.
+class SchemeStore {
+public:
+    SchemeStore(kv::Database& db, int kind) : db_(db), kind_(QString::number(kind)) {}
+
+    // The kind's schemes, the default first; creates the empty default scheme when there is none.
+    QList<Scheme> list();
+    // Saves rows 1 to the last holding data (blank rows in between included) under `name`.
+    qint64 save(const QString& name, const QList<CriteriaRow>& rows, bool isDefault = false);
+    // The rows of a scheme of this kind, at their row numbers (cells 9 and 10 empty).
+    QList<CriteriaRow> load(qint64 id);
+    // False when the scheme is the default one (nothing is deleted then).
+    bool remove(qint64 id);
+
+    static QString defaultName() { return QStringLiteral("默认方案"); }
+
+private:
+    kv::Database& db_;
+    QString kind_;
+};
+
+}  // namespace bills

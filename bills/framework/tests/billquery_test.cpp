@@ -1,0 +1,268 @@
+#include "billquery.h"
+
+#include <QSet>
+
+#include "billquery_fixture.h"
+#include "periodlock.h"
+#include "schemestore.h"
+
+using bills::BillQuery;
+using bills::ConditionBuilder;
+using bills::CriteriaRow;
+using bills::Viewer;
+
+namespace {
+
+CriteriaRow row(const QString& join, const QString& caption, const QString& field, const QString& word,
+                const QString& value, const QString& op = {}) {
+    CriteriaRow r;
+    r.at(1) = join;
+    r.at(2) = caption;
+    r.at(3) = field;
+    r.at(5) = word;
+    r.at(6) = op;
+    r.at(7) = value;
+    return r;
+}
+
+QSet<qint64> ids(const bills::QueryResult& r) { return QSet<qint64>(r.billIds.begin(), r.billIds.end()); }
+
+}  // namespace
+
+class BillQueryTest : public QueryFixture {
+protected:
+    bills::QueryResult run(const Viewer& v, const QList<CriteriaRow>& rows = {},
+                           int cap = BillQuery::kLineCap, const QString& pickerFilter = {}) {
+        const ConditionBuilder b(bills::loadQueryFields(db, 2));
+        const bills::ConditionSql seek = b.build(rows);
+        EXPECT_TRUE(seek.ok) << seek.error.toStdString();
+        bills::StateChoices all;
+        all.period = bills::PeriodChoice::All;
+        all.voided = 10;
+        const bills::ConditionSql main = bills::buildMainCondition(db, all, QDate(2026, 1, 5));
+        BillQuery q(db, kind, v);
+        q.setLineCap(cap);
+        q.setPickerFilter(pickerFilter);
+        return q.run(seek, main);
+    }
+};
+
+TEST_F(BillQueryTest, VisibilityForTheThreeUserTypesAndAdministrators) {
+    const qint64 a = receipt(2, {"1"});
+    const qint64 b = receipt(3, {"1"});
+    const qint64 c = receipt(4, {"1"});
+    const qint64 d = receipt(5, {"1"});
+    struct Case {
+        Viewer viewer;
+        QSet<qint64> expected;
+    } cases[] = {
+        {{2, false, 1}, {a, b, c, d}}, {{2, false, 2}, {a, b}},  // user 3 shares group 10; user 4 only group
+                                                                 // 1
+        {{4, false, 2}, {c}},                                    // group 1 alone shares nothing
+        {{5, false, 2}, {d}},          {{2, false, 3}, {a}},    {{2, true, 3}, {a, b, c, d}},
+        {{2, true, 2}, {a, b, c, d}},
+    };
+    for (const Case& cs : cases)
+        EXPECT_EQ(ids(run(cs.viewer)), cs.expected)
+            << "user " << cs.viewer.userId << " type " << cs.viewer.userType;
+}
+
+TEST_F(BillQueryTest, FixedConditionStaysInsideItsParenthesesAfterTheVisibility) {
+    const qint64 own = receipt(2, {"8"});
+    receipt(2, {"1"});
+    const qint64 other = receipt(3, {"9"});
+    // an OR in the fixed condition must not reach the other user's bills
+    db.exec("INSERT INTO tblFindSeek (fTypeId, fUserId, fSQL) VALUES (2, 2, ?)",
+            {QStringLiteral("and fqty2 > 5 or fbillno = 'CG%1'").arg(other)});
+    EXPECT_EQ(ids(run({2, false, 3})), QSet<qint64>{own});
+    kv::Params p;
+    BillQuery q(db, kind, {2, false, 3});
+    const QString sql = q.statement({}, {}, &p);
+    EXPECT_TRUE(
+        sql.contains(QStringLiteral(" AND foperator = ? AND (fqty2 > 5 or fbillno = 'CG%1')").arg(other)))
+        << sql.toStdString();
+
+    // a stored text that is not one condition restricts nothing and runs nothing
+    db.exec("UPDATE tblFindSeek SET fSQL = 'and 1=1; DELETE FROM icstockbill' WHERE fUserId = 2");
+    EXPECT_EQ(run({2, false, 3}).billCount, 2);
+    EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 3);
+}
+
+TEST_F(BillQueryTest, CriteriaValuesAreBoundAndOnlyTheKindsFieldsAndWordsAreTaken) {
+    const qint64 quoted = receipt(2, {"1"}, QStringLiteral("O'Neil; 货"));
+    receipt(2, {"7"}, QStringLiteral("plain"));
+    const Viewer admin{1, true, 1};
+
+    // a value with quotes and ';' is only a value
+    const QString evil = QStringLiteral("x'; DELETE FROM icstockbill; --");
+    EXPECT_EQ(run(admin, {row({}, "单据编号", "fbillno", "等于", evil)}).billCount, 0);
+    EXPECT_EQ(run(admin, {row({}, "备注", "fmemory", "包含", evil)}).billCount, 0);
+    EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 2);
+    EXPECT_EQ(ids(run(admin, {row({}, "备注", "fmemory", "包含", "O'Neil;")})), QSet<qint64>{quoted});
+    // like wildcards in a value are literal
+    EXPECT_EQ(run(admin, {row({}, "备注", "fmemory", "包含", "%")}).billCount, 0);
+    // the hidden operator cell is not read: the word decides
+    EXPECT_EQ(run(admin, {row({}, "数量", "fqty2", "大于", "5", "> 0 OR 1=1 --")}).billCount, 1);
+
+    const ConditionBuilder b(bills::loadQueryFields(db, 2));
+    struct Refused {
+        CriteriaRow r;
+        QString text;
+    } refused[] = {
+        {row({}, "单据编号", "fbillno) OR (1=1", "等于", "x"),
+         ConditionBuilder::unknownFieldText(1, "fbillno) OR (1=1")},
+        {row({}, "密码", "fpassword", "等于", "x"), ConditionBuilder::unknownFieldText(1, "fpassword")},
+        {row({}, "单据编号", "fbillno", "= 'a' OR 1=1", "x"),
+         ConditionBuilder::unknownWordText(1, "= 'a' OR 1=1")},
+        {row({}, "单据编号", "fbillno", "大于", "x"),
+         ConditionBuilder::unknownWordText(1, "大于")},  // not a text word
+        {row({}, "数量", "fqty2", "等于", "1 OR 1=1"), ConditionBuilder::badNumberText(1, "1 OR 1=1")},
+        {row({}, "日期", "fdate", "等于", "2026-01-05' OR '1'='1"),
+         ConditionBuilder::badDateText(1, "2026-01-05' OR '1'='1")},
+    };
+    for (const Refused& r : refused) {
+        const bills::ConditionSql c = b.build({r.r});
+        EXPECT_FALSE(c.ok);
+        EXPECT_EQ(c.error, r.text);
+        EXPECT_TRUE(c.sql.isEmpty());
+    }
+}
+
+TEST_F(BillQueryTest, RowsJoinAsTheGridSaysAndIncompleteRowsAreSkipped) {
+    const qint64 a = receipt(2, {"1"}, QStringLiteral("甲"));
+    const qint64 b = receipt(2, {"9"}, QStringLiteral("乙"));
+    receipt(2, {"3"}, QStringLiteral("丙"));
+    const Viewer admin{1, true, 1};
+    // row 2 has no join word and does not count; row 3 joins with 或
+    const QList<CriteriaRow> rows = {row({}, "备注", "fmemory", "等于", "甲"),
+                                     row({}, "数量", "fqty2", "大于", "0"),
+                                     row("或", "数量", "fqty2", "大于", "5")};
+    EXPECT_EQ(ids(run(admin, rows)), (QSet<qint64>{a, b}));
+    // an empty number compares with 0; 为空 ignores the value
+    EXPECT_EQ(run(admin, {row({}, "数量", "fqty2", "大于", "")}).billCount, 3);
+    EXPECT_EQ(run(admin, {row({}, "备注", "fmemory", "为空", "anything")}).billCount, 0);
+    EXPECT_EQ(run(admin, {row({}, "日期", "fdate", "大于等于", "2026-01-05")}).billCount, 3);
+    EXPECT_EQ(run(admin, {row({}, "日期", "fdate", "大于", "2026-01-05")}).billCount, 0);
+}
+
+TEST_F(BillQueryTest, LineCapCutsAtABillBoundaryAndSaysSo) {
+    for (int i = 0; i < 4; ++i) receipt(2, {"1", "2"});  // 4 bills of 2 lines
+    struct Case {
+        int cap;
+        int bills;
+        int lines;
+        bool truncated;
+    } cases[] = {{4, 2, 4, true}, {5, 2, 4, true}, {7, 3, 6, true}, {8, 4, 8, false}, {1, 0, 1, true}};
+    for (const Case& c : cases) {
+        const bills::QueryResult r = run({1, true, 1}, {}, c.cap);
+        EXPECT_EQ(r.lineCount, c.lines) << "cap " << c.cap;
+        EXPECT_EQ(r.truncated, c.truncated) << "cap " << c.cap;
+        if (c.cap > 1) {
+            EXPECT_EQ(r.billCount, c.bills) << "cap " << c.cap;
+            EXPECT_EQ(r.lines.size(), 2 * r.billIds.size());  // no bill is cut
+        }
+        EXPECT_EQ(r.countText().contains(QStringLiteral("请缩小查询范围")), c.truncated);
+    }
+}
+
+TEST_F(BillQueryTest, MergedColumnsOnFirstLineTotalsExactAndHiddenColumns) {
+    const qint64 a = receipt(2, {"0.1", "0.2", "0.3"});
+    db.exec(
+        "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (2, 2, 2, "
+        "'famount')");
+    const bills::QueryResult r = run({2, false, 1});
+    ASSERT_EQ(r.lines.size(), 3);
+    EXPECT_EQ(r.billIds, QList<qint64>{a});
+    EXPECT_EQ(r.lines[0].values[0].toString(), QStringLiteral("CG%1").arg(a));
+    EXPECT_FALSE(r.lines[1].values[0].isValid());  // bill number on the first line only
+    EXPECT_FALSE(r.lines[2].values[1].isValid());
+    EXPECT_EQ(*r.totals[2], kv::Decimal::parse("0.6"));
+    EXPECT_EQ(*r.totals[3], kv::Decimal::parse("0.06"));
+    EXPECT_FALSE(r.totals[4].has_value());
+    EXPECT_TRUE(r.columns[3].hidden);
+    EXPECT_FALSE(run({1, true, 1}).columns[3].hidden);  // administrators see every column
+}
+
+TEST_F(BillQueryTest, PickerFilterMustBeOneConditionAndIsApplied) {
+    receipt(2, {"1"});
+    const qint64 big = receipt(2, {"9"});
+    EXPECT_EQ(ids(run({1, true, 1}, {}, BillQuery::kLineCap, QStringLiteral(" and fqty2>5 "))),
+              QSet<qint64>{big});
+    BillQuery q(db, kind, {1, true, 1});
+    q.setPickerFilter(QStringLiteral(" and 1=1; DELETE FROM icstockbill"));
+    EXPECT_THROW(q.run({}, {}), kv::DbError);
+    EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 2);
+}
+
+TEST_F(BillQueryTest, StateAndPeriodChoices) {
+    const qint64 a = receipt(2, {"1"}, {}, QDate(2026, 1, 5));
+    const qint64 b = receipt(2, {"1"}, {}, QDate(2026, 1, 6));
+    db.exec("UPDATE icstockbill SET fstatus = 1 WHERE finterid = ?", {qlonglong(a)});
+    auto query = [&](bills::StateChoices c, const QDate& today) {
+        const bills::ConditionSql main = bills::buildMainCondition(db, c, today);
+        EXPECT_TRUE(main.ok);
+        return ids(BillQuery(db, kind, {1, true, 1}).run({}, main));
+    };
+    bills::StateChoices c;
+    c.period = bills::PeriodChoice::Today;
+    EXPECT_EQ(query(c, QDate(2026, 1, 6)), QSet<qint64>{b});
+    c.period = bills::PeriodChoice::Month;
+    EXPECT_EQ(query(c, QDate(2026, 1, 31)), (QSet<qint64>{a, b}));
+    EXPECT_TRUE(query(c, QDate(2026, 2, 1)).isEmpty());
+    c.period = bills::PeriodChoice::CurrentPeriod;
+    EXPECT_EQ(query(c, QDate(2030, 1, 1)), (QSet<qint64>{a, b}));
+    c.audit = 1;
+    EXPECT_EQ(query(c, QDate(2030, 1, 1)), QSet<qint64>{a});
+    c.audit = 2;
+    EXPECT_EQ(query(c, QDate(2030, 1, 1)), QSet<qint64>{b});
+
+    db.exec("DELETE FROM tblPeriod");
+    const bills::ConditionSql none = bills::buildMainCondition(db, c, QDate(2026, 1, 1));
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.error, bills::noCurrentPeriodText());
+}
+
+TEST_F(BillQueryTest, SchemesRoundTripPerKind) {
+    bills::SchemeStore store(db, 2);
+    const QList<bills::Scheme> first = store.list();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0].name, QStringLiteral("默认方案"));
+    EXPECT_TRUE(first[0].isDefault);
+    EXPECT_EQ(store.list().size(), 1);  // created once
+    EXPECT_TRUE(store.load(first[0].id).isEmpty());
+
+    CriteriaRow r1 = row({}, "单据编号", "fbillno", "包含", "A,B");
+    r1.at(4) = "2";
+    r1.at(9) = "1";  // not kept
+    CriteriaRow r3 = row("或", "数量", "fqty2", "大于", "5");
+    const qint64 id = store.save(QStringLiteral("我的方案"), {r1, CriteriaRow{}, r3, CriteriaRow{}});
+    EXPECT_EQ(count("SELECT count(*) FROM tblprojectEntry WHERE finterid = ?", {qlonglong(id)}), 3);
+    const QList<CriteriaRow> back = store.load(id);
+    ASSERT_EQ(back.size(), 3);
+    for (int c = 1; c <= 8; ++c) EXPECT_EQ(back[0].at(c), r1.at(c));
+    EXPECT_TRUE(back[0].at(9).isEmpty());
+    EXPECT_TRUE(back[1].isEmpty(10));
+    EXPECT_EQ(back[2].at(7), QStringLiteral("5"));
+
+    EXPECT_TRUE(bills::SchemeStore(db, 3).load(id).isEmpty());  // another kind's window
+    EXPECT_EQ(bills::SchemeStore(db, 3).list().size(), 1);      // its own default only
+    EXPECT_NE(bills::SchemeStore(db, 3).list()[0].id, id);
+
+    EXPECT_FALSE(store.remove(first[0].id));
+    EXPECT_TRUE(store.remove(id));
+    EXPECT_EQ(count("SELECT count(*) FROM tblprojectEntry WHERE finterid = ?", {qlonglong(id)}), 0);
+    EXPECT_EQ(store.list().size(), 1);
+}
+
+TEST_F(BillQueryTest, KeptCriteriaTextRoundTrip) {
+    CriteriaRow r1 = row({}, "单据编号", "fbillno", "等于", "CG'1");
+    CriteriaRow r3 = row("与", "日期", "fdate", "大于", "2026-01-01");
+    const QString text = bills::criteriaToText({r1, CriteriaRow{}, r3, CriteriaRow{}});
+    EXPECT_TRUE(text.startsWith(QStringLiteral(",G,,G,单据编号,G,fbillno,G,,G,等于")));
+    EXPECT_EQ(text.count(QStringLiteral(",A,U,")), 2);
+    const QList<CriteriaRow> back = bills::criteriaFromText(text);
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back[0].at(7), QStringLiteral("CG'1"));
+    EXPECT_TRUE(back[1].isEmpty());
+    EXPECT_EQ(back[2].at(3), QStringLiteral("fdate"));
+}

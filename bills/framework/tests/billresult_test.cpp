@@ -1,0 +1,367 @@
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableView>
+#include <QTableWidget>
+
+#include "batchpicker.h"
+#include "billfindwindow.h"
+#include "billlibrary.h"
+#include "billquery_fixture.h"
+#include "billresultwindow.h"
+#include "billutil.h"
+#include "codecheck.h"
+#include "msgbox.h"
+
+using bills::BillFindWindow;
+using bills::BillResultWindow;
+
+class ResultWindowTest : public QueryFixture {
+protected:
+    void SetUp() override {
+        QueryFixture::SetUp();
+        settings.kind = kind;
+        settings.billCaption = kind.caption;
+        settings.db = &db;
+        loginAs(1, 1, true);
+    }
+
+    // The query window with every period, run as OK does; the list shown.
+    BillResultWindow* query(BillFindWindow& find) {
+        find.clearCriteria();
+        find.periodBox()->setCurrentIndex(4);  // 全部
+        EXPECT_TRUE(find.runQuery());
+        BillResultWindow* w = find.resultWindow();
+        w->show();
+        return w;
+    }
+    // Selects the grid rows of the given bills (all their lines).
+    void select(BillResultWindow* w, const QList<qint64>& billIds) {
+        w->grid()->clearSelection();
+        for (int r = 0; r < w->model()->rowCount(); ++r) {
+            const bills::ResultLine* l = w->model()->line(r);
+            if (l && billIds.contains(l->billId)) {
+                w->grid()->selectionModel()->select(w->model()->index(r, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                w->grid()->selectionModel()->setCurrentIndex(w->model()->index(r, 0),
+                                                             QItemSelectionModel::NoUpdate);
+            }
+        }
+    }
+    int state(qint64 id, const char* col) {
+        return db
+            .scalar(QStringLiteral("SELECT %1 FROM icstockbill WHERE finterid = ?").arg(col), {qlonglong(id)})
+            .toInt();
+    }
+    kv::Decimal stockQty() {
+        return db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem});
+    }
+
+    bills::LibrarySettings settings;
+};
+
+TEST_F(ResultWindowTest, AuditsTheSelectionShowsTheSuccessAndRefillsTheList) {
+    const qint64 a = receipt(1, {"1", "2", "3"});
+    const qint64 b = receipt(1, {"4"});
+    const qint64 c = receipt(1, {"5"});
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    EXPECT_EQ(w->model()->rowCount(), 6);  // five lines and the totals row
+    EXPECT_TRUE(w->countLabel()->text().startsWith(QStringLiteral("共计:3张单据,5条信息(取数时间")));
+    EXPECT_EQ(w->model()->index(5, 0).data().toString(), QStringLiteral("合计"));
+    EXPECT_EQ(w->model()->index(5, 2).data().toString(), QStringLiteral("15"));
+    EXPECT_EQ(settings.navigationIds,
+              (QStringList{QString::number(a), QString::number(b), QString::number(c)}));
+
+    select(w, {a, b});
+    EXPECT_EQ(w->selectedBillIds(), (QList<qint64>{a, b}));  // a bill with three lines counts once
+    kv::MsgBoxScript script;
+    w->actCheck->trigger();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("审核成功!")});
+    EXPECT_EQ(state(a, "fstatus"), 1);
+    EXPECT_EQ(state(b, "fstatus"), 1);
+    EXPECT_EQ(state(c, "fstatus"), 0);
+    EXPECT_EQ(w->model()->line(0)->status, 1);  // the list shows the new state
+    EXPECT_EQ(w->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 240));
+
+    // a selection holding an audited bill is refused and names it
+    script.clear();
+    select(w, {c, b});
+    w->actCheck->trigger();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("编号为:CG%1的单据已经审核!操作不成功").arg(b)});
+    EXPECT_EQ(state(c, "fstatus"), 0);
+}
+
+TEST_F(ResultWindowTest, VoidAskedAboutNegativeStockAndAnsweredNoChangesNothing) {
+    const qint64 a = receipt(1, {"10"});
+    db.exec("UPDATE tblTimeStock SET fqty2 = 3, fzs = 3");  // issued meanwhile
+    db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
+    const kv::Decimal balance =
+        db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier});
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    select(w, {a});
+    {
+        kv::MsgBoxScript script;
+        script.answer(QMessageBox::No);
+        w->actCancel->trigger();
+        EXPECT_EQ(script.texts(), QStringList{bills::Posting::negativeStockQuestion()});
+        EXPECT_EQ(script.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+    EXPECT_EQ(state(a, "fcancellation"), 0);
+    EXPECT_EQ(stockQty(), kv::Decimal(3));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier}), balance);
+    EXPECT_FALSE(db.inTransaction());
+
+    kv::MsgBoxScript yes;
+    yes.answer(QMessageBox::Yes);
+    w->actCancel->trigger();
+    EXPECT_EQ(yes.texts(),
+              (QStringList{bills::Posting::negativeStockQuestion(), QStringLiteral("作废成功!")}));
+    EXPECT_EQ(state(a, "fcancellation"), 1);
+    EXPECT_EQ(stockQty(), kv::Decimal(-7));
+}
+
+TEST_F(ResultWindowTest, RightsAreCheckedAndDeleteAsksFirst) {
+    const qint64 a = receipt(2, {"1"});
+    loginAs(2, 1);
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    select(w, {a});
+    kv::MsgBoxScript script;
+    w->actCheck->trigger();
+    EXPECT_EQ(script.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
+    EXPECT_EQ(state(a, "fstatus"), 0);
+
+    grant(2, "B03");
+    script.clear();
+    script.answer(QMessageBox::No);
+    w->actDelete->trigger();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("确定要删除所选定的单据吗?")});
+    EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 1);
+
+    script.clear();
+    script.answer(QMessageBox::Yes);
+    w->actDelete->trigger();
+    EXPECT_EQ(script.texts(),
+              (QStringList{QStringLiteral("确定要删除所选定的单据吗?"), QStringLiteral("删除成功!")}));
+    EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 0);
+    EXPECT_EQ(w->model()->rowCount(), 0);
+}
+
+TEST_F(ResultWindowTest, ExportNeedsTheRightAndHoldsTheVisibleColumns) {
+    receipt(2, {"1.5"}, QStringLiteral("a\tb"));
+    db.exec(
+        "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (2, 2, 2, "
+        "'famount')");
+    loginAs(2, 1);
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    int asked = 0;
+    const QString txt = kvtest::scratchDir() + QStringLiteral("/list.txt");
+    const QString xlsx = kvtest::scratchDir() + QStringLiteral("/list.xlsx");
+    QFile::remove(txt);
+    QFile::remove(xlsx);
+    QString next;
+    w->chooseSaveFile = [&](const QString&) {
+        ++asked;
+        return next;
+    };
+    kv::MsgBoxScript script;
+    next = xlsx;
+    EXPECT_FALSE(w->exportToExcel());
+    next = txt;
+    EXPECT_FALSE(w->exportToText());
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("您无此权限！请与系统管理员联系"),
+                                           QStringLiteral("您无此权限！请与系统管理员联系")}));
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(QFile::exists(txt));
+
+    grant(2, "B19");
+    script.clear();
+    EXPECT_TRUE(w->exportToText());
+    next = xlsx;
+    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("导出成功!"), QStringLiteral("导出成功!")}));
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("单据编号\t日期\t数量\t备注"));  // 金额 is hidden for the user
+    EXPECT_EQ(lines[1], QStringLiteral("CG%1\t2026-01-05\t1.5\ta b").arg(lastId));
+    EXPECT_EQ(lines[2], QStringLiteral("合计\t\t1.5\t"));
+    QFile x(xlsx);
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(x.read(2) == "PK");
+}
+
+TEST_F(ResultWindowTest, PickerReturnsLinesOrWholeBills) {
+    const qint64 a = receipt(1, {"1", "2", "3"});
+    const qint64 b = receipt(1, {"4"});
+    db.exec("UPDATE icstockbill SET fstatus = 1");
+    settings.pickerMode = true;
+    settings.findMode = bills::FindMode::PickLines;
+    {
+        BillFindWindow find(settings);
+        EXPECT_FALSE(find.auditBox()->isEnabled());
+        BillResultWindow* w = query(find);
+        EXPECT_TRUE(w->actDown->isVisible());
+        EXPECT_FALSE(w->actAppend->isVisible());
+        EXPECT_FALSE(w->pickLines());  // nothing selected: stays open
+        w->grid()->selectionModel()->select(w->model()->index(0, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w->grid()->selectionModel()->select(w->model()->index(2, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w->grid()->selectionModel()->select(w->model()->index(3, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w->grid()->selectionModel()->select(w->model()->index(4, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        EXPECT_TRUE(w->pickLines());
+        EXPECT_EQ(settings.pickedBillIds, QStringLiteral("%1,%1,%2").arg(a).arg(b));
+        EXPECT_EQ(settings.pickedLineIds, QStringLiteral("1,3,1"));
+    }
+    settings.findMode = bills::FindMode::PickBills;
+    settings.pickedBillIds.clear();
+    settings.pickedLineIds.clear();
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    select(w, {a, b});
+    EXPECT_TRUE(w->pickBills());
+    EXPECT_EQ(settings.pickedBillIds, QStringLiteral("%1,%2").arg(a).arg(b));
+    EXPECT_TRUE(settings.pickedLineIds.isEmpty());
+}
+
+TEST_F(ResultWindowTest, QueryWindowRefusesInjectedCriteriaAndKeepsThem) {
+    receipt(1, {"1"});
+    BillFindWindow find(settings);
+    find.clearCriteria();
+    find.periodBox()->setCurrentIndex(4);
+    find.chooseField(1, 1);  // 单据编号
+    find.chooseWord(1, QStringLiteral("等于"));
+    find.setValue(1, QStringLiteral("x' OR '1'='1"));
+    ASSERT_TRUE(find.runQuery());
+    EXPECT_EQ(find.resultWindow()->model()->rowCount(), 0);
+
+    bills::CriteriaRow bad = find.rows()[0];
+    bad.at(3) = QStringLiteral("1=1 OR fbillno");
+    find.setRows({bad});
+    kv::MsgBoxScript script;
+    EXPECT_FALSE(find.runQuery());
+    EXPECT_EQ(script.texts(), QStringList{bills::ConditionBuilder::unknownFieldText(1, "1=1 OR fbillno")});
+
+    // the criteria come back when the window opens again
+    find.setRows({bad});
+    find.chooseField(1, 2);  // 数量
+    find.chooseWord(1, QStringLiteral("大于"));
+    find.saveLastCriteria();
+    BillFindWindow again(settings);
+    EXPECT_EQ(again.rows()[0].at(3), QStringLiteral("fqty2"));
+    EXPECT_EQ(again.rows()[0].at(6), QStringLiteral(">"));
+    EXPECT_EQ(again.rows()[0].at(7), QStringLiteral("0"));
+}
+
+TEST_F(ResultWindowTest, SchemesFromTheWindow) {
+    BillFindWindow find(settings);
+    ASSERT_EQ(find.schemeList()->count(), 1);
+    find.clearCriteria();
+    find.chooseField(1, 4);  // 备注
+    find.chooseWord(1, QStringLiteral("包含"));
+    find.setValue(1, QStringLiteral("甲"));
+    kv::MsgBoxScript script;
+    find.askText = [](const QString&) { return QString(); };
+    EXPECT_FALSE(find.saveScheme());
+    find.askText = [](const QString&) { return QStringLiteral("备注甲"); };
+    EXPECT_TRUE(find.saveScheme());
+    EXPECT_EQ(script.texts(),
+              (QStringList{QStringLiteral("请输入方案名称!"), QStringLiteral("方案保存成功!")}));
+    ASSERT_EQ(find.schemeList()->count(), 2);
+
+    find.clearCriteria();
+    EXPECT_TRUE(find.loadScheme(find.schemeList()->item(1)->data(Qt::UserRole).toLongLong()));
+    EXPECT_EQ(find.rows()[0].at(7), QStringLiteral("甲"));
+    EXPECT_EQ(find.rows()[0].at(4), QStringLiteral("2"));
+
+    script.clear();
+    find.schemeList()->setCurrentRow(0);
+    EXPECT_FALSE(find.deleteSelectedScheme());
+    find.schemeList()->setCurrentRow(1);
+    script.answer(QMessageBox::No);
+    EXPECT_FALSE(find.deleteSelectedScheme());
+    script.answer(QMessageBox::Yes);
+    EXPECT_TRUE(find.deleteSelectedScheme());
+    EXPECT_EQ(script.texts(),
+              (QStringList{QStringLiteral("默认方案不能删除!"), QStringLiteral("确定要删除吗?"),
+                           QStringLiteral("确定要删除吗?"), QStringLiteral("删除成功!")}));
+    EXPECT_EQ(find.schemeList()->count(), 1);
+}
+
+TEST_F(ResultWindowTest, EntryMethodsCheckCodesAndRights) {
+    loginAs(2, 1);
+    bills::BillLibrary lib(kind, &db);
+    int opened = 0;
+    lib.setBillWindowOpener(
+        [&](bills::LibrarySettings&, const bills::BillWindowRequest&, QWidget*) { ++opened; });
+    kv::MsgBoxScript script;
+    QString code = QString::fromLatin1(bills::kOpenAccessCode);
+    EXPECT_FALSE(lib.newInfo(code.toLower()));  // letter case differs: nothing, silently
+    EXPECT_FALSE(lib.findInfo(QStringLiteral("x")));
+    EXPECT_TRUE(script.texts().isEmpty());
+    EXPECT_FALSE(lib.newInfo(code));                                           // no B01
+    EXPECT_FALSE(lib.findInfo(QString::fromLatin1(bills::kQueryAccessCode)));  // no B20
+    lib.ReturnString = QStringLiteral("12");
+    EXPECT_TRUE(lib.findInfo2(QStringLiteral(" and fqty2>0")).isEmpty());  // no B16
+    EXPECT_TRUE(lib.ReturnString.isEmpty());
+    EXPECT_EQ(script.texts().size(), 3);
+    EXPECT_EQ(opened, 0);
+    grant(2, "B01");
+    lib.newInfo(code);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(lib.settings().billCaption, QStringLiteral("采购入库单"));
+    EXPECT_EQ(lib.settings().periodStartDate, QStringLiteral("2026-01-01"));
+}
+
+TEST_F(ResultWindowTest, CodeCheckConvertersWidthsAndBatchPicker) {
+    db.exec(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fisDetail, fIsLock) VALUES "
+        "(9201, 'IT''01', '地板', 3, 1, 0), (9202, 'IT02', '锁定', 3, 1, 1)");
+    db.exec(
+        "INSERT INTO ICItem (fitemid, fnumber, fname, ftype, fModel, fzsper) VALUES (9201, 'IT''01', '地板', "
+        "1, 'M1', 10)");
+    std::optional<bills::CheckedRecord> r = bills::checkItemNumber(db, 1, 3, QStringLiteral("it'01"));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->number, QStringLiteral("IT'01"));
+    EXPECT_EQ(r->model, QStringLiteral("M1"));
+    EXPECT_EQ(r->itemType, 1);
+    EXPECT_EQ(r->piecesPerBox, 10.0);
+    EXPECT_EQ(r->userF, QStringLiteral("1900-01-01"));
+    EXPECT_FALSE(bills::checkItemNumber(db, 1, 3, QStringLiteral("IT02")).has_value());  // locked
+    EXPECT_FALSE(bills::checkItemNumber(db, 2, 3, QStringLiteral("IT'01")).has_value());
+    EXPECT_THROW(bills::checkItemNumber(db, 7, 3, QStringLiteral("x")), kv::DbError);
+
+    EXPECT_EQ(bills::changeToNumber(QStringLiteral("  ")), 0);
+    EXPECT_EQ(bills::changeToNumber(QStringLiteral(" 12 ")), 12);
+    EXPECT_EQ(bills::changeToNumber(QStringLiteral("2.5")), 2);
+    EXPECT_EQ(bills::changeToNumber(QStringLiteral("3.5")), 4);
+    EXPECT_FALSE(bills::changeToNumber(QStringLiteral("abc")).has_value());
+
+    bills::ColumnWidthStore widths(db);
+    QList<std::optional<int>> applied;
+    EXPECT_FALSE(
+        widths.restoreOrRecord(QStringLiteral("frmMainBillResult2C"), {0, 0, 0, 1500, 900}, &applied));
+    EXPECT_TRUE(widths.restoreOrRecord(QStringLiteral("frmMainBillResult2C"), {1, 1, 1}, &applied));
+    ASSERT_EQ(applied.size(), 3);  // widths beyond the grid's columns are left out
+
+    receipt(1, {"10"});
+    db.exec("UPDATE tblTimeStock SET fbatchno = 'B-7', famount = 20, fweight = 4");
+    const QList<bills::BatchRow> rows =
+        bills::loadBatchRows(db, kItem, bills::warehouseOfStoredValue("9101,%,W1"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(*rows[0].unitCost(), kv::Decimal(5));  // amount / area for finished goods
+    EXPECT_TRUE(bills::loadBatchRows(db, kItem, 1).isEmpty());
+    bills::BatchPickerDialog picker(rows);
+    emit picker.list()->cellClicked(0, 3);
+    EXPECT_EQ(picker.pickedBatchNo(), QStringLiteral("B-7"));
+}

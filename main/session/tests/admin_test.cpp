@@ -1,0 +1,564 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+#include "columnstore.h"
+#include "msgbox.h"
+#include "password.h"
+#include "passwordchange.h"
+#include "peruserwindows.h"
+#include "rights.h"
+#include "rightsstore.h"
+#include "sessiontest.h"
+#include "useradminwindow.h"
+#include "userdialogs.h"
+#include "userstore.h"
+
+namespace {
+
+class AdminTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("KV_PWHASH_FAST", "1");
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+        sessiontest::connectSession(*set);
+        kv::session() = kv::Session{};
+        kv::session().userId = 1;
+        kv::session().isAdmin = true;
+    }
+    void TearDown() override {
+        kv::closeDB();
+        db.close();
+    }
+    int newUser(const QString& name, QList<int> groups = {1}, const QString& pw = {}) {
+        vusk::UserEdit e;
+        e.name = name;
+        e.password = e.confirm = pw;
+        e.groups = groups;
+        auto r = vusk::UserStore(db).saveUser(e);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.id;
+    }
+    int newGroup(const QString& name, QList<int> users = {}) {
+        vusk::GroupEdit e;
+        e.name = name;
+        e.users = users;
+        auto r = vusk::UserStore(db).saveGroup(e);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.id;
+    }
+    // One header row naming the users; other required columns get plain values.
+    void insertBill(const QString& table, int id, int op, int checker) {
+        QStringList cols{"finterid", "foperator", "fchecker"};
+        kv::Params vals{id, op, checker};
+        QSqlQuery q = db.exec(
+            db.pick(QStringLiteral("SELECT name, type FROM pragma_table_info(?) WHERE \"notnull\" = 1 AND "
+                                   "dflt_value IS NULL"),
+                    QStringLiteral(
+                        "SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = "
+                        "current_schema() AND table_name = lower(?) AND is_nullable = 'NO' AND "
+                        "column_default IS NULL")),
+            {table});
+        while (q.next()) {
+            const QString col = q.value(0).toString();
+            if (cols.contains(col, Qt::CaseInsensitive)) continue;
+            const QString type = q.value(1).toString().toLower();
+            cols << col;
+            if (type.contains("char") || type.contains("text"))
+                vals.push_back(QStringLiteral("T%1").arg(id));
+            else if (type.contains("date") || type.contains("time"))
+                vals.push_back(QDate(2026, 1, 1));
+            else
+                vals.push_back(0);
+        }
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i) marks << "?";
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(','), marks.join(',')),
+                vals);
+    }
+    int userType(int id) {
+        return db.scalar("SELECT fusertype FROM tblUser WHERE fuserid = ?", {id}).toInt();
+    }
+    int count(const QString& sql, const kv::Params& p = {}) { return db.scalar(sql, p).toInt(); }
+    void loginAs(int id, bool admin) {
+        kv::session().userId = id;
+        kv::session().isAdmin = admin;
+    }
+
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+};
+
+const QString kRefused = QStringLiteral("您无此权限！请与系统管理员联系");
+
+TEST_F(AdminTest, RightsCheckForAdministratorUserGrantGroupGrantAndNone) {
+    const int user = newUser(QStringLiteral("clerk"));
+    const int other = newUser(QStringLiteral("other"));
+    db.exec("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) VALUES (?, 1201)", {user});  // B01
+    const int group = newGroup(QStringLiteral("仓库"), {other});
+    db.exec("INSERT INTO tblGroupPrivillenge (fuserid, fPrivillengeId) VALUES (?, 1220)", {group});  // B20
+
+    // administrators pass without the database
+    loginAs(1, true);
+    kv::setConnectionString(QStringLiteral("sqlite:/nonexistent/none.kv"));
+    {
+        kv::MsgBoxScript script;
+        EXPECT_TRUE(kv::isHaveRight(QStringLiteral("B20")));
+        EXPECT_TRUE(kv::isHaveRight(QStringLiteral("NOSUCH")));
+        EXPECT_TRUE(script.texts().isEmpty());
+    }
+    sessiontest::connectSession(*set);
+
+    struct Case {
+        int user;
+        QString code;
+        bool pass;
+    };
+    const Case cases[] = {
+        {user, "B01", true},   {user, "B20", false},    {other, "B20", true},
+        {other, "B01", false}, {user, "NOSUCH", false},
+    };
+    for (const Case& c : cases) {
+        loginAs(c.user, false);
+        kv::MsgBoxScript script;
+        EXPECT_EQ(kv::isHaveRight(c.code), c.pass) << c.code.toStdString();
+        EXPECT_EQ(script.texts(), c.pass ? QStringList() : QStringList{kRefused});
+        if (!c.pass) {
+            EXPECT_EQ(script.shown().first().icon, QMessageBox::Warning);
+        }
+    }
+    // nothing is cached: two checks, two messages; a revoked right counts at once
+    loginAs(user, false);
+    kv::MsgBoxScript script;
+    EXPECT_FALSE(kv::isHaveRight(QStringLiteral("B20")));
+    EXPECT_FALSE(kv::isHaveRight(QStringLiteral("B20")));
+    EXPECT_EQ(script.texts(), (QStringList{kRefused, kRefused}));
+    db.exec("DELETE FROM tblUserPrivillenge WHERE fuserid = ?", {user});
+    EXPECT_FALSE(kv::isHaveRight(QStringLiteral("B01")));
+}
+
+TEST_F(AdminTest, NewUserDefaultsAndCounterStartsAboveTheHighestInUse) {
+    db.exec("DELETE FROM tblMaxNum WHERE lower(ftablename) IN ('tbluser', 'tblusergroup')");
+    db.exec("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (7, 'legacy', '', 0)");
+    const int id = newUser(QStringLiteral("  new user  "));
+    EXPECT_EQ(id, 8);
+    EXPECT_EQ(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'tbluser'").toInt(), 8);
+    QSqlQuery q = db.exec(
+        "SELECT fusername, fusertype, fType, fitemtype, fdeleted, fpassword FROM tblUser WHERE fuserid = ?",
+        {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("new user"));
+    EXPECT_EQ(q.value(1).toInt(), 0);
+    EXPECT_EQ(q.value(2).toInt(), 1);
+    EXPECT_EQ(q.value(3).toInt(), 0);
+    EXPECT_EQ(q.value(4).toInt(), 0);
+    EXPECT_EQ(q.value(5).toString(), QString());
+    EXPECT_EQ(vusk::UserStore(db).groupsOfUser(id), QList<int>{1});
+    EXPECT_EQ(newGroup(QStringLiteral("first")), 3);
+    EXPECT_EQ(newUser(QStringLiteral("next")), 9);
+}
+
+TEST_F(AdminTest, UserSaveRefusalsAndPasswords) {
+    vusk::UserStore store(db);
+    const int id = newUser(QStringLiteral("o'neil"), {1}, QStringLiteral("pw1"));
+    const QString hash = db.scalar("SELECT fpassword FROM tblUser WHERE fuserid = ?", {id}).toString();
+    EXPECT_TRUE(kv::verifyPassword(QStringLiteral("pw1"), hash));
+    EXPECT_NE(hash, QStringLiteral("pw1"));
+
+    vusk::UserEdit e;
+    e.name = QStringLiteral("   ");
+    EXPECT_EQ(store.saveUser(e).message, QStringLiteral("用户名称不能为空！"));
+    e.name = QStringLiteral(" o'neil ");
+    EXPECT_EQ(store.saveUser(e).message, QStringLiteral("用户名称已经存在！"));
+    e.name = QStringLiteral("x");
+    e.password = QStringLiteral("a");
+    e.confirm = QStringLiteral("A");
+    EXPECT_EQ(store.saveUser(e).message, QStringLiteral("两次输入的密码不一致！"));
+
+    // an edit with empty boxes keeps the password; the user keeps its own name
+    vusk::UserEdit edit;
+    edit.id = id;
+    edit.name = QStringLiteral("o'neil");
+    edit.memo = QStringLiteral("说明");
+    edit.billView = 3;
+    edit.itemType = 2;
+    edit.disabled = true;
+    edit.groups = {1};
+    ASSERT_TRUE(store.saveUser(edit).ok);
+    EXPECT_EQ(db.scalar("SELECT fpassword FROM tblUser WHERE fuserid = ?", {id}).toString(), hash);
+    auto u = store.user(id);
+    EXPECT_EQ(u->memo, QStringLiteral("说明"));
+    EXPECT_EQ(u->billView, 3);
+    EXPECT_EQ(u->itemType, 2);
+    EXPECT_EQ(u->deleted, 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblUser"), 2);
+}
+
+TEST_F(AdminTest, AdministratorFlagFollowsGroupTwoInBothWindows) {
+    vusk::UserStore store(db);
+    const int a = newUser(QStringLiteral("a"), {1, 2});
+    const int b = newUser(QStringLiteral("b"));
+    EXPECT_EQ(userType(a), 1);
+    EXPECT_EQ(userType(b), 0);
+    vusk::UserEdit e;
+    e.id = a;
+    e.name = QStringLiteral("a");
+    e.groups = {1};
+    ASSERT_TRUE(store.saveUser(e).ok);
+    EXPECT_EQ(userType(a), 0);
+
+    // the group window: b joins group 2, user 1 stays even when left out
+    vusk::GroupEdit g;
+    g.id = 2;
+    g.name = QStringLiteral("改名无效");
+    g.users = {b};
+    ASSERT_TRUE(store.saveGroup(g).ok);
+    EXPECT_EQ(userType(b), 1);
+    EXPECT_EQ(userType(1), 1);
+    EXPECT_EQ(store.usersOfGroup(2), (QList<int>{1, b}));
+    EXPECT_EQ(store.group(2)->name, QStringLiteral("系统管理员组"));
+    g.users = {1};
+    ASSERT_TRUE(store.saveGroup(g).ok);
+    EXPECT_EQ(userType(b), 0);
+    // other groups leave the flag alone
+    const int grp = newGroup(QStringLiteral("team"), {a, b});
+    EXPECT_EQ(userType(a), 0);
+    vusk::GroupEdit dup;
+    dup.name = QStringLiteral(" team ");
+    EXPECT_EQ(store.saveGroup(dup).message, QStringLiteral("用户组名称已经存在！"));
+    dup.name = QString();
+    EXPECT_EQ(store.saveGroup(dup).message, QStringLiteral("用户名称不能为空！"));
+    EXPECT_EQ(store.usersOfGroup(grp), (QList<int>{a, b}));
+}
+
+TEST_F(AdminTest, DeletingAUserRefusesWhileABillNamesIt) {
+    vusk::UserStore store(db);
+    EXPECT_EQ(store.deleteUser(1, 1).message, QStringLiteral("系统管理员不能删除！"));
+    const int me = newUser(QStringLiteral("me"));
+    EXPECT_EQ(store.deleteUser(me, me).message, QStringLiteral("当前登陆的用户不能删除！"));
+
+    struct Case {
+        const char* table;
+        const char* message;
+        bool asChecker;
+    };
+    const Case cases[] = {
+        {"icstockbill", "该用户在库存单据中已经使用,不能删除", false},
+        {"icorderbill", "该用户在订单中已经使用,不能删除", true},
+        {"icnoticebill", "该用户在通知单中已经使用,不能删除", false},
+        {"icsale", "该用户在发票中已经使用,不能删除", true},
+        {"tblMoney", "该用户在收付款单中已经使用,不能删除", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        if (!db.hasTable(table))
+            db.exec(QStringLiteral("CREATE TABLE %1 (finterid INTEGER, foperator INTEGER, fchecker INTEGER)")
+                        .arg(table));
+        const int user = newUser(QStringLiteral("u%1").arg(++n));
+        insertBill(table, 9000 + n, c.asChecker ? 1 : user, c.asChecker ? user : 1);
+        const auto r = store.deleteUser(user, me);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        EXPECT_TRUE(store.user(user).has_value());
+    }
+}
+
+TEST_F(AdminTest, DeletingAUserRemovesEverythingOfItInOneGo) {
+    vusk::UserStore store(db);
+    const int user = newUser(QStringLiteral("gone"));
+    const int keep = newUser(QStringLiteral("kept"));
+    const int grp = newGroup(QStringLiteral("g"), {user, keep});
+    for (int id : {user, keep}) {
+        db.exec("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) VALUES (?, 1201)", {id});
+        db.exec(
+            "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (?, 2, 1, "
+            "'fqty')",
+            {id});
+        db.exec("INSERT INTO tblFindSeek (fTypeId, fUserId, fSQL) VALUES (2, ?, 'and fqty > 0')", {id});
+    }
+    const char* tables[] = {"tblUser", "tblUserGroupRelation", "tblUserPrivillenge", "tblEntryVisible",
+                            "tblFindSeek"};
+    auto rows = [&](const char* t, int id) {
+        return count(QStringLiteral("SELECT count(*) FROM %1 WHERE fuserid = ?").arg(QLatin1String(t)), {id});
+    };
+    QList<int> kept;
+    for (const char* t : tables) {
+        EXPECT_GT(rows(t, user), 0) << t;
+        kept << rows(t, keep);
+    }
+    ASSERT_TRUE(store.deleteUser(user, 1).ok);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows(tables[i], user), 0) << tables[i];
+        EXPECT_EQ(rows(tables[i], keep), kept[i]) << tables[i];
+    }
+    // a group in use is kept; an unused one goes with its grants
+    EXPECT_EQ(store.deleteGroup(grp).message, QStringLiteral("该用户组已经使用,不能删除！"));
+    const int empty = newGroup(QStringLiteral("empty"));
+    db.exec("INSERT INTO tblGroupPrivillenge (fuserid, fPrivillengeId) VALUES (?, 1201)", {empty});
+    ASSERT_TRUE(store.deleteGroup(empty).ok);
+    EXPECT_EQ(count("SELECT count(*) FROM tblGroupPrivillenge WHERE fuserid = ?", {empty}), 0);
+    EXPECT_FALSE(store.deleteGroup(2).ok);
+}
+
+TEST_F(AdminTest, AdministrationWindowDeletesAfterConfirmation) {
+    const int user = newUser(QStringLiteral("temp"));
+    vusk::UserAdminWindow w;
+    auto* grid = w.usersGrid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("系统管理员"));
+    EXPECT_EQ(grid->item(1, 5)->text(), QStringLiteral("正常"));
+    grid->setCurrentCell(0, 1);
+    kv::MsgBoxScript script;
+    w.assignRights();
+    w.deleteUser();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("系统管理员无需分配权限！"),
+                                           QStringLiteral("系统管理员不能删除！")}));
+    script.clear();
+    grid->setCurrentCell(1, 1);
+    script.answer(QMessageBox::No);
+    w.deleteUser();
+    EXPECT_TRUE(vusk::UserStore(db).user(user).has_value());
+    script.answer(QMessageBox::Yes);
+    w.deleteUser();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("确定要删除吗？"), QStringLiteral("确定要删除吗？"),
+                                           QStringLiteral("删除用户成功！")}));
+    EXPECT_FALSE(vusk::UserStore(db).user(user).has_value());
+    EXPECT_EQ(grid->rowCount(), 1);
+    // clearing a password with no row asks first, then says so
+    script.clear();
+    grid->setCurrentCell(-1, -1);
+    script.answer(QMessageBox::Yes);
+    w.clearPassword();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("确定要清除吗?"), QStringLiteral("请选择用户！")}));
+}
+
+TEST_F(AdminTest, PasswordChange) {
+    const int id = newUser(QStringLiteral("pc"));
+    db.exec("UPDATE tblUser SET fmemory = 'm', fType = 2, fitemtype = 1 WHERE fuserid = ?", {id});
+    using vusk::PasswordChange;
+    // no password yet: the current field is left empty
+    EXPECT_EQ(vusk::changePassword(db, id, "", " new ", " new"), PasswordChange::Mismatch);
+    EXPECT_EQ(vusk::changePassword(db, id, "", "New", "new"), PasswordChange::Mismatch);
+    EXPECT_EQ(vusk::changePassword(db, id, "", "  ", "  "), PasswordChange::Empty);
+    EXPECT_EQ(vusk::changePassword(db, id, "x", "new", "new"), PasswordChange::WrongOld);
+    EXPECT_EQ(vusk::changePassword(db, id, "", " new", " new"), PasswordChange::Changed);
+    const QString stored = db.scalar("SELECT fpassword FROM tblUser WHERE fuserid = ?", {id}).toString();
+    EXPECT_TRUE(kv::verifyPassword("new", stored));
+    EXPECT_EQ(vusk::changePassword(db, id, "", "b", "b"), PasswordChange::WrongOld);
+    EXPECT_EQ(vusk::changePassword(db, id, " new ", "it's", "it's"), PasswordChange::Changed);
+    EXPECT_TRUE(kv::verifyPassword(
+        "it's", db.scalar("SELECT fpassword FROM tblUser WHERE fuserid = ?", {id}).toString()));
+    QSqlQuery q =
+        db.exec("SELECT fmemory, fType, fitemtype, fdeleted, fusertype FROM tblUser WHERE fuserid = ?", {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "m");
+    EXPECT_EQ(q.value(1).toInt(), 2);
+    EXPECT_EQ(q.value(2).toInt(), 1);
+    EXPECT_EQ(q.value(3).toInt(), 0);
+    EXPECT_EQ(vusk::passwordChangeMessage(PasswordChange::WrongOld), QStringLiteral("旧密码输入错误！"));
+    EXPECT_EQ(vusk::passwordChangeMessage(PasswordChange::Mismatch),
+              QStringLiteral("两次输入的密码不一致！"));
+}
+
+TEST_F(AdminTest, RightsSaveReplacesOnlyTheShownRights) {
+    const int user = newUser(QStringLiteral("r"));
+    vusk::RightsStore store(db, vusk::GrantSubject::User);
+    db.exec("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) VALUES (?, 1101)", {user});  // A01
+    db.exec("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) VALUES (?, 99999)",
+            {user});  // not a right
+    QList<vusk::RightRow> b = store.rights(1200, user);
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_EQ(b.first().label(), QStringLiteral("(B01)采购入库单新增"));
+    for (auto& r : b) r.granted = true;
+    ASSERT_TRUE(store.save(user, b));
+    EXPECT_EQ(count("SELECT count(*) FROM tblUserPrivillenge WHERE fuserid = ?", {user}), b.size() + 2);
+    QList<vusk::RightRow> all = store.rights(0, user);
+    int granted = 0;
+    for (auto& r : all) {
+        granted += r.granted;
+        r.granted = false;
+    }
+    EXPECT_EQ(granted, b.size() + 1);
+    ASSERT_TRUE(store.save(user, all));
+    EXPECT_EQ(count("SELECT count(*) FROM tblUserPrivillenge WHERE fuserid = ?", {user}),
+              1);  // the stray row stays
+    EXPECT_FALSE(store.save(user, {}));
+
+    // group grants go to their own table and count for members
+    const int grp = newGroup(QStringLiteral("rg"), {user});
+    vusk::RightsStore gs(db, vusk::GrantSubject::Group);
+    QList<vusk::RightRow> rows = gs.rights(1200, grp);
+    rows.first().granted = true;
+    ASSERT_TRUE(gs.save(grp, rows));
+    EXPECT_EQ(count("SELECT count(*) FROM tblGroupPrivillenge WHERE fuserid = ?", {grp}), 1);
+    EXPECT_TRUE(kv::userHasGrant(db, user, QStringLiteral("B01")));
+}
+
+TEST_F(AdminTest, HiddenColumnsWithAndWithoutLayoutTables) {
+    const int user = newUser(QStringLiteral("cols"));
+    vusk::ColumnStore store(db);
+    EXPECT_EQ(store.ordinaryUsers().size(), 1);
+    EXPECT_EQ(store.billKinds(vusk::findSeekKinds()).size(), 15);
+    if (!db.hasTable("tblBillInfoEntry")) {
+        EXPECT_TRUE(store.columns(2, user).isEmpty());
+        db.exec(
+            "CREATE TABLE tblBillInfoEntry (fTypeId INTEGER, fCol INTEGER, FCaption VARCHAR(100), FFieldName "
+            "VARCHAR(60))");
+        db.exec(
+            "CREATE TABLE tblFindInfoEntry (fTypeId INTEGER, fEntryId INTEGER, fFieldName VARCHAR(50), "
+            "fTitleName VARCHAR(50))");
+    }
+    db.exec("DELETE FROM tblBillInfoEntry WHERE fTypeId = 2");
+    db.exec("DELETE FROM tblFindInfoEntry WHERE fTypeId = 2");
+    db.exec(
+        "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName) VALUES (2, 2, '单价', 'fPrice'), "
+        "(2, 1, '数量', 'fQty')");
+    db.exec(
+        "INSERT INTO tblFindInfoEntry (fTypeId, fEntryId, fFieldName, fTitleName) VALUES (2, 1, 'fPrice', "
+        "'单价')");
+    db.exec(
+        "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (?, 2, 1, 'FPRICE'), "
+        "(?, 2, 1, 'fGone')",
+        {user, user});
+    QList<vusk::ColumnRow> rows = store.columns(2, user);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].fieldName, "fQty");
+    EXPECT_FALSE(rows[0].hidden);
+    EXPECT_TRUE(rows[1].hidden);   // stored in another letter case
+    EXPECT_FALSE(rows[2].hidden);  // the result list is its own list
+    EXPECT_EQ(rows[2].listText(), QStringLiteral("结果窗体"));
+    rows[2].hidden = true;
+    store.saveColumns(2, user, rows);
+    QSqlQuery q = db.exec(
+        "SELECT fFieldName, fBillTypeId FROM tblEntryVisible WHERE fUserId = ? ORDER BY fBillTypeId", {user});
+    QStringList stored;
+    while (q.next()) stored << q.value(0).toString() + u':' + q.value(1).toString();
+    EXPECT_EQ(stored, (QStringList{"fPrice:1", "fPrice:2"}));
+}
+
+TEST_F(AdminTest, FixedQueryConditionIsOneValidCondition) {
+    const int user = newUser(QStringLiteral("fs"));
+    vusk::ColumnStore store(db);
+    QString message;
+    const QString text = QStringLiteral("and (fbillno like 'A''B%' or\nfnote = \"x\")");
+    ASSERT_TRUE(store.saveCondition(3, user, text, &message));
+    ASSERT_TRUE(store.saveCondition(3, user, text, &message));
+    EXPECT_EQ(count("SELECT count(*) FROM tblFindSeek WHERE fUserId = ?", {user}), 1);
+    EXPECT_EQ(store.condition(3, user), text);
+    EXPECT_EQ(kv::fixedQueryCondition(db, user, 3),
+              QStringLiteral("(fbillno like 'A''B%' or\nfnote = \"x\")"));
+    EXPECT_FALSE(store.saveCondition(3, user, QStringLiteral("and 1=1; drop table tblUser"), &message));
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(store.condition(3, user), text);  // the old text stays
+    ASSERT_TRUE(store.saveCondition(3, user, QString(), &message));
+    EXPECT_EQ(kv::fixedQueryCondition(db, user, 3), QString());
+}
+
+TEST_F(AdminTest, UserPropertiesWindowKeepsGroupOnePinnedAndStartsCleanAfterAnEdit) {
+    vusk::UserDialog d(0);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("新建用户"));
+    ASSERT_EQ(d.memberList()->count(), 1);
+    d.removeGroup(d.memberList()->item(0));  // Users stays
+    EXPECT_EQ(d.memberList()->count(), 1);
+    d.addGroup(d.otherList()->item(0));  // 系统管理员组
+    d.nameBox()->setText(QStringLiteral("boss"));
+    d.passwordBox()->setText(QStringLiteral("p"));
+    d.confirmBox()->setText(QStringLiteral("p"));
+    kv::MsgBoxScript script;
+    ASSERT_TRUE(d.save());
+    EXPECT_EQ(script.last(), QStringLiteral("数据保存成功！"));
+    const int boss = db.scalar("SELECT fuserid FROM tblUser WHERE fusername = 'boss'").toInt();
+    EXPECT_EQ(userType(boss), 1);
+
+    vusk::UserDialog edit(boss);
+    EXPECT_EQ(edit.windowTitle(), QStringLiteral("用户属性"));
+    EXPECT_TRUE(edit.passwordBox()->text().isEmpty());  // never shown
+    EXPECT_FALSE(edit.disabledBox()->isHidden());
+    for (int i = edit.memberList()->count() - 1; i >= 0; --i) edit.removeGroup(edit.memberList()->item(i));
+    EXPECT_EQ(edit.memberList()->count(), 1);
+    edit.disabledBox()->setChecked(true);
+    ASSERT_TRUE(edit.save());
+    EXPECT_EQ(userType(boss), 0);
+    EXPECT_TRUE(kv::verifyPassword(
+        "p", db.scalar("SELECT fpassword FROM tblUser WHERE fuserid = ?", {boss}).toString()));
+    EXPECT_EQ(vusk::UserStore(db).user(boss)->deleted, 1);
+    // a clean new user now
+    EXPECT_EQ(edit.userId(), 0);
+    EXPECT_EQ(edit.windowTitle(), QStringLiteral("新建用户"));
+    EXPECT_TRUE(edit.disabledBox()->isHidden());
+    EXPECT_FALSE(edit.disabledBox()->isChecked());
+    ASSERT_EQ(edit.memberList()->count(), 1);
+    EXPECT_EQ(edit.memberList()->item(0)->data(Qt::UserRole).toInt(), 1);
+    script.clear();
+    EXPECT_FALSE(edit.save());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("用户名称不能为空！")});
+}
+
+TEST_F(AdminTest, QueryConditionWindowSavesForAdministratorsOnly) {
+    const int user = newUser(QStringLiteral("q"));
+    vusk::FindSeekWindow w;
+    ASSERT_EQ(w.userList()->count(), 1);
+    EXPECT_EQ(w.currentUser(), user);
+    w.chooseKind(2);
+    w.conditionBox()->setPlainText(QStringLiteral("and fqty > 0"));
+    kv::MsgBoxScript script;
+    loginAs(user, false);
+    w.saveCurrent();
+    EXPECT_EQ(script.texts(), QStringList{kRefused});
+    EXPECT_EQ(count("SELECT count(*) FROM tblFindSeek WHERE fUserId = ?", {user}), 0);
+    loginAs(1, true);
+    script.clear();
+    w.saveCurrent();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数据保存成功!")});
+    w.conditionBox()->setPlainText(QStringLiteral("and fqty > 0; delete from tblUser"));
+    script.clear();
+    w.saveCurrent();
+    ASSERT_EQ(script.texts().size(), 1);
+    EXPECT_NE(script.last(), QStringLiteral("数据保存成功!"));
+    w.chooseKind(2);
+    EXPECT_EQ(w.conditionBox()->toPlainText(), QStringLiteral("and fqty > 0"));
+}
+
+TEST(QueryCondition, Cases) {
+    struct Case {
+        const char* text;
+        bool valid;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"   ", true, ""},
+        {"and fqty > 0", true, "fqty > 0"},
+        {"AND\nfstockid in (1,2)", true, "fstockid in (1,2)"},
+        {"fdeptid = 3", true, "fdeptid = 3"},
+        {"and fname = 'select; -- drop'", true, "fname = 'select; -- drop'"},
+        {"and fname = 'it''s'", true, "fname = 'it''s'"},
+        {"and fandvalue = 1", true, "fandvalue = 1"},
+        {"and", false, ""},
+        {"and fqty > 0;", false, ""},
+        {"and fqty > 0 -- x", false, ""},
+        {"and fqty > 0 /* x */", false, ""},
+        {"and (fqty > 0", false, ""},
+        {"and fqty > 0)", false, ""},
+        {"and )fqty > 0(", false, ""},
+        {"and fname = 'open", false, ""},
+        {"and fid in (select fuserid from tblUser)", false, ""},
+        {"and 1=1 union all select 1", false, ""},
+        {"and exec('x')", false, ""},
+        {"and fqty > 0 OR DELETE", false, ""},
+    };
+    for (const Case& c : cases) {
+        QString cond;
+        EXPECT_EQ(kv::isSingleCondition(QString::fromUtf8(c.text), &cond), c.valid) << c.text;
+        EXPECT_EQ(cond, QString::fromUtf8(c.condition)) << c.text;
+    }
+}
+
+}  // namespace

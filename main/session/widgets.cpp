@@ -1,0 +1,32 @@
+#include "widgets.h"
+
+#include <QLineEdit>
+
+namespace vusk {
+
+void enterMovesFocus(const QList<QWidget*>& fields) {
+    for (QWidget* w : fields)
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            QObject::connect(e, &QLineEdit::returnPressed, e, [e] {
+                QWidget* next = e->nextInFocusChain();
+                while (next && next != e && !(next->focusPolicy() & Qt::TabFocus))
+                    next = next->nextInFocusChain();
+                if (next) next->setFocus(Qt::TabFocusReason);
+            });
+}
+
+}  // namespace vusk
+
+#include <QPushButton>
+
+namespace vusk {
+
+QPushButton* plainButton(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+}  // namespace vusk

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+namespace vusk {
+
+// Enter in each field moves the focus on, as Tab does.
+void enterMovesFocus(const QList<QWidget*>& fields);
+
+}  // namespace vusk
+
+class QPushButton;
+class QString;
+
+namespace vusk {
+
+// A button that Enter in a text field does not press.
+QPushButton* plainButton(const QString& text, const QString& objectName, QWidget* parent);
+
+}  // namespace vusk

@@ -1,0 +1,63 @@
+#include "wiring.h"
+
+#include "basedatapicker.h"
+#include "frmmain.h"
+#include "libraryregistry.h"
+#include "mdimain.h"
+#include "otherdatapicker.h"
+#include "passwordchange.h"
+#include "peruserwindows.h"
+#include "stockprocs.h"
+#include "templatelistwindow.h"
+#include "useradminwindow.h"
+
+namespace vusk {
+
+namespace {
+
+template <typename Dialog>
+void addWindow(const char* form) {
+    LibraryRegistry::add(QStringLiteral("Vusk"), QString::fromLatin1(form), [](const LibraryCall& c) {
+        Dialog d(c.parent);
+        d.exec();
+    });
+}
+
+void registerBaseData() {
+    LibraryRegistry::add(QStringLiteral("BaseDataPicker"), QStringLiteral("showBaseData"), [](const LibraryCall& c) {
+        kv::basedata::BaseDataPicker picker;
+        picker.showBaseData(c.args.value(QStringLiteral("classId")).toInt(), c.args.value(QStringLiteral("keyField")).toString(),
+                            c.args.value(QStringLiteral("typedText")).toString(),
+                            c.args.value(QStringLiteral("connectionString")).toString(),
+                            c.args.value(QStringLiteral("mode")).toInt(), c.accessCode);
+    });
+    LibraryRegistry::add(QStringLiteral("OtherDataPicker"), QStringLiteral("showOtherData"), [](const LibraryCall& c) {
+        kv::basedata::OtherDataPicker picker;
+        picker.showOtherData(c.args.value(QStringLiteral("connectionString")).toString(), c.accessCode);
+    });
+    LibraryRegistry::add(QStringLiteral("BaseDataCustomizer"), QStringLiteral("showCustomizer"), [](const LibraryCall& c) {
+        kv::basedata::BaseDataCustomizer customizer;
+        customizer.ConnectionString = c.args.value(QStringLiteral("connectionString")).toString();
+        customizer.showCustomizer(c.accessCode);
+    });
+}
+
+}  // namespace
+
+void wireMainProgram() {
+    kv::registerStockProcedures();
+    addWindow<ChangePasswordDialog>("frmChangePassword");
+    addWindow<UserAdminWindow>("frmUser");
+    addWindow<EntryVisibleWindow>("frmEntryVisible");
+    addWindow<FindSeekWindow>("frmEntryVisibleC");
+    addWindow<AboutBox>("frmAbout");
+    registerPrintingWindows();
+    registerBaseData();
+    MdiMain::setLaunchPadFactory([](MdiMain* frame) {
+        auto* pad = new FrmMain(frame);
+        QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);
+        return pad;
+    });
+}
+
+}  // namespace vusk

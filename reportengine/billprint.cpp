@@ -1,0 +1,165 @@
+#include "billprint.h"
+
+#include <QTemporaryFile>
+
+#include "billkind.h"
+#include "connection.h"
+#include "designer.h"
+#include "msgbox.h"
+#include "recordfetch.h"
+#include "rights.h"
+#include "templatestore.h"
+
+namespace kvreport {
+
+QString checkedPrintView(const QString& rowView, int kind, QString* error) {
+    const bills::BillKindDef* def = bills::billKind(kind);
+    if (!def) {
+        if (error) *error = QStringLiteral("未知的单据类型 %1!").arg(kind);
+        return {};
+    }
+    const QString name = rowView.trimmed();
+    if (name.isEmpty()) return def->view;
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        // the known spelling goes into the statement, never the table's text
+        if (k.view.compare(name, Qt::CaseInsensitive) == 0 && kv::isPlainIdentifier(k.view)) return k.view;
+    }
+    if (error) *error = QStringLiteral("打印模板的视图“%1”不是已知的单据视图!").arg(name);
+    return {};
+}
+
+std::unique_ptr<Report> prepareBillReport(kv::Database& db, int kind, qint64 billId, QString* error) {
+    const bills::BillKindDef* def = bills::billKind(kind);
+    if (!def) {
+        if (error) *error = QStringLiteral("未知的单据类型 %1!").arg(kind);
+        return nullptr;
+    }
+    QByteArray bytes;
+    QString rowView;
+    {
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT fcontent, fViewName FROM tblBillPrint WHERE fTypeId = ?"), {kind});
+        if (!q.next()) {
+            if (error) *error = QStringLiteral("没有找到%1的打印模板,请先设计打印模板!").arg(def->caption);
+            return nullptr;
+        }
+        bytes = q.value(0).toByteArray();
+        rowView = q.value(1).toString();
+    }
+    const QString view = checkedPrintView(rowView, kind, error);
+    if (view.isEmpty()) return nullptr;
+
+    // the template goes to the engine through a private temporary file, removed when loaded
+    auto report = std::make_unique<Report>();
+    {
+        QTemporaryFile tmp;
+        if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush()) {
+            if (error) *error = tmp.errorString();
+            return nullptr;
+        }
+        QString why;
+        if (!report->loadFromFile(tmp.fileName(), &why)) {
+            if (error) *error = QStringLiteral("%1的打印模板格式不正确: %2").arg(def->caption, why);
+            return nullptr;
+        }
+    }
+    const QString caption =
+        db.scalar(QStringLiteral("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = ?"), {kind})
+            .toString();
+    report->setTitle(caption.trimmed().isEmpty() ? def->caption : caption);
+
+    // header-only kinds (money bills) have no line order
+    const QString sql =
+        def->lineTable.isEmpty()
+            ? QStringLiteral("SELECT * FROM %1 WHERE finterid = ?").arg(view)
+            : QStringLiteral("SELECT * FROM %1 WHERE finterid = ? ORDER BY forderid").arg(view);
+    report->setFetchRecord([&db, sql, billId](Report& r) {
+        QSqlQuery q = db.exec(sql, {billId});
+        fetchRecords(r, q);
+    });
+    report->prepare();
+    report->setFetchRecord({});
+    return report;
+}
+
+namespace {
+
+// Right, saved bill, then the report; every failure shown.
+std::unique_ptr<Report> reportFor(kv::Database& db, int kind, qint64 billId) {
+    const bills::BillKindDef* def = bills::billKind(kind);
+    if (!def) {
+        kv::msgBox(QStringLiteral("未知的单据类型 %1!").arg(kind), QMessageBox::Warning);
+        return nullptr;
+    }
+    if (!kv::isHaveRight(db, def->right("08"))) return nullptr;
+    if (billId <= 0) {
+        kv::msgBox(QStringLiteral("请选保存单据!"), QMessageBox::Warning);
+        return nullptr;
+    }
+    try {
+        QString error;
+        auto report = prepareBillReport(db, kind, billId, &error);
+        if (!report) kv::msgBox(error, QMessageBox::Warning);
+        return report;
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Warning);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+bool previewBill(kv::Database& db, int kind, qint64 billId, QWidget* parent) {
+    auto report = reportFor(db, kind, billId);
+    if (!report) return false;
+    report->printPreview(parent);
+    return true;
+}
+
+bool printBill(kv::Database& db, int kind, qint64 billId, QWidget* parent, bool showDialog) {
+    auto report = reportFor(db, kind, billId);
+    if (!report) return false;
+    return report->print(parent, showDialog);
+}
+
+bool printBillToPdf(kv::Database& db, int kind, qint64 billId, const QString& pdfPath, QWidget*) {
+    auto report = reportFor(db, kind, billId);
+    if (!report) return false;
+    QString error;
+    if (!report->exportPdf(pdfPath, &error)) {
+        kv::msgBox(error, QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool designBillTemplate(kv::Database* db, int kind, QWidget* parent) {
+    const bills::BillKindDef* def = bills::billKind(kind);
+    if (!def) {
+        kv::msgBox(QStringLiteral("未知的单据类型 %1!").arg(kind), QMessageBox::Warning);
+        return false;
+    }
+    QByteArray bytes;
+    try {
+        if (db) {
+            if (!kv::isHaveRight(*db, def->right("21"))) return false;
+            bytes = TemplateStore(*db, TemplateTable::Bill).content(kind).value_or(QByteArray());
+        } else {
+            if (!kv::isHaveRight(def->right("21"))) return false;
+            if (!kv::openDB(0)) {
+                kv::msgBox(QStringLiteral("数据库连接失败!"), QMessageBox::Warning);
+                return false;
+            }
+            kv::DBScope scope;
+            bytes = TemplateStore(kv::sharedDB(), TemplateTable::Bill).content(kind).value_or(QByteArray());
+        }
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Warning);
+        return false;
+    }
+    DesignerWindow w(db, TemplateTable::Bill, kind, bytes, parent);
+    w.exec();
+    return true;
+}
+
+}  // namespace kvreport

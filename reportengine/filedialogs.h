@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kvreport {
+
+// The template file dialogs (filter "单据打印模板文件(*.grf)"). An empty result means cancelled.
+QString chooseTemplateSaveFile(QWidget* parent, const QString& suggested);
+QString chooseTemplateOpenFile(QWidget* parent, const QString& suggested);
+
+// Tests install a script: each dialog takes the next answer (empty = cancel) without showing.
+class FileDialogScript {
+public:
+    FileDialogScript();
+    ~FileDialogScript();
+    FileDialogScript(const FileDialogScript&) = delete;
+    FileDialogScript& operator=(const FileDialogScript&) = delete;
+    void answer(const QString& path) { answers_ << path; }
+    int asked() const { return asked_; }
+    QString lastSuggested() const { return suggested_; }
+
+private:
+    friend QString answerDialog(const QString& suggested, bool* scripted);
+    QStringList answers_;
+    int asked_ = 0;
+    QString suggested_;
+    FileDialogScript* previous_;
+};
+
+}  // namespace kvreport

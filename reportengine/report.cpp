@@ -1,0 +1,496 @@
+#include "report.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include "decimal.h"
+
+namespace kvreport {
+
+namespace {
+
+bool isNumberType(const QVariant& v) {
+    switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Short:
+        case QMetaType::Long:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// An exact decimal of a database value, or nullopt when it is no number.
+std::optional<kv::Decimal> toDecimal(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<kv::Decimal>()) return v.value<kv::Decimal>();
+    if (isNumberType(v)) return kv::Decimal::fromVariant(v);
+    kv::Decimal d;
+    if (kv::Decimal::tryParse(v.toString().trimmed(), &d)) return d;
+    return std::nullopt;
+}
+
+// Whole number, halves to the even one.
+qint64 roundHalfEven(kv::Decimal d) {
+    const int64_t one = kv::Decimal::kOne;
+    int64_t q = d.units() / one;
+    const int64_t r = d.units() % one;
+    const int64_t twice = 2 * (r < 0 ? -r : r);
+    const int sign = d.units() < 0 ? -1 : 1;
+    if (twice > one || (twice == one && (q % 2) != 0)) q += sign;
+    return q;
+}
+
+QString groupThousands(const QString& number) {
+    int start = number.startsWith(u'-') ? 1 : 0;
+    int dot = number.indexOf(u'.');
+    if (dot < 0) dot = int(number.size());
+    QString out = number;
+    for (int i = dot - 3; i > start; i -= 3) out.insert(i, u',');
+    return out;
+}
+
+QString formatNumber(kv::Decimal d, const QString& format) {
+    if (format.isEmpty()) return d.toString();
+    const int dot = format.indexOf(u'.');
+    int decimals = 0;
+    if (dot >= 0)
+        for (int i = dot + 1; i < format.size() && (format[i] == u'0' || format[i] == u'#'); ++i) ++decimals;
+    QString s = d.toString(qMin(decimals, kv::Decimal::kScale));
+    if (format.contains(u',')) s = groupThousands(s);
+    return s;
+}
+
+int flagsOf(Align a) {
+    switch (a) {
+        case Align::Center:
+            return Qt::AlignHCenter;
+        case Align::Right:
+            return Qt::AlignRight;
+        default:
+            return Qt::AlignLeft;
+    }
+}
+
+// Where each piece goes, in millimetres from the paper's top-left corner.
+struct Placement {
+    enum What { BandPiece, GridRow } what = BandPiece;
+    const Band* band = nullptr;
+    int record = 0;  // GridRow: record, kGridHeading or kGridTotals
+    double y = 0;
+};
+using PageLayout = QList<Placement>;
+
+QList<PageLayout> layoutPages(const Report& r) {
+    const ReportTemplate& t = r.layout();
+    const PageSetup& ps = t.page;
+    const double top = ps.top;
+    const double bottom = ps.pageHeight() - ps.bottom - t.pageFooter.height;
+    const DetailGrid& g = t.detail;
+    const bool grid = !g.columns.isEmpty();
+
+    QList<PageLayout> pages;
+    double y = 0;
+    double contentStart = 0;
+    auto newPage = [&]() {
+        if (!pages.isEmpty()) {
+            // page footer of the page that ends
+            pages.last() << Placement{Placement::BandPiece, &t.pageFooter, 0, bottom};
+        }
+        pages << PageLayout{};
+        y = top;
+        pages.last() << Placement{Placement::BandPiece, &t.pageHeader, 0, y};
+        y += t.pageHeader.height;
+        contentStart = y;
+    };
+    // A piece that does not fit goes to a new page, unless the page holds nothing yet.
+    auto fit = [&](double h) {
+        if (y + h > bottom + 1e-6 && y > contentStart + 1e-6) newPage();
+    };
+    auto gridHeading = [&]() {
+        if (g.headerHeight <= 0) return;
+        pages.last() << Placement{Placement::GridRow, nullptr, kGridHeading, y};
+        y += g.headerHeight;
+    };
+
+    newPage();
+    if (t.reportHeader.height > 0) {
+        pages.last() << Placement{Placement::BandPiece, &t.reportHeader, 0, y};
+        y += t.reportHeader.height;
+    }
+    if (grid) {
+        fit(g.headerHeight + g.rowHeight);
+        gridHeading();
+        for (int i = 0; i < r.recordCount(); ++i) {
+            if (y + g.rowHeight > bottom + 1e-6 && y > contentStart + 1e-6) {
+                newPage();
+                gridHeading();
+            }
+            pages.last() << Placement{Placement::GridRow, nullptr, i, y};
+            y += g.rowHeight;
+        }
+        if (g.hasTotals()) {
+            if (y + g.rowHeight > bottom + 1e-6 && y > contentStart + 1e-6) {
+                newPage();
+                gridHeading();
+            }
+            pages.last() << Placement{Placement::GridRow, nullptr, kGridTotals, y};
+            y += g.rowHeight;
+        }
+    }
+    if (t.reportFooter.height > 0) {
+        fit(t.reportFooter.height);
+        pages.last() << Placement{Placement::BandPiece, &t.reportFooter, 0, y};
+        y += t.reportFooter.height;
+    }
+    pages.last() << Placement{Placement::BandPiece, &t.pageFooter, 0, bottom};
+    return pages;
+}
+
+QString substitute(QString text, const PaintContext& ctx) {
+    if (!text.contains(u'{')) return text;
+    const QString title = ctx.report ? ctx.report->title() : QString();
+    text.replace(QStringLiteral("{#title}"), title);
+    if (!ctx.design) {
+        text.replace(QStringLiteral("{#page}"), QString::number(ctx.page));
+        text.replace(QStringLiteral("{#pages}"), QString::number(ctx.pages));
+        text.replace(QStringLiteral("{#date}"), QDate::currentDate().toString(Qt::ISODate));
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---- template loading ----
+
+bool Report::loadFromBytes(const QByteArray& bytes, QString* error) {
+    auto t = ReportTemplate::fromJson(bytes, error);
+    if (!t) return false;
+    templ_ = std::move(*t);
+    clearRecords();
+    return true;
+}
+
+bool Report::loadFromFile(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return loadFromBytes(f.readAll(), error);
+}
+
+bool Report::saveToFile(const QString& path, QString* error) const {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = templ_.toJson();
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// ---- records ----
+
+void Report::append() {
+    pending_ = QVariantList(fieldCount());
+    appending_ = true;
+}
+
+void Report::setField(int index, const QVariant& v) {
+    if (!appending_ || index < 1 || index > fieldCount()) return;
+    if (!v.isValid() || v.isNull()) return;
+    QVariant& slot = pending_[index - 1];
+    switch (field(index).type) {
+        case FieldText:
+            slot = v.metaType() == QMetaType::fromType<kv::Decimal>() ? v.value<kv::Decimal>().toString()
+                                                                      : v.toString();
+            break;
+        case FieldInteger:
+            if (auto d = toDecimal(v)) slot = int(roundHalfEven(*d));
+            break;
+        case FieldFloat:
+        case FieldCurrency:
+            if (auto d = toDecimal(v)) slot = QVariant::fromValue(*d);
+            break;
+        case FieldBoolean:
+            if (auto d = toDecimal(v))
+                slot = !d->isZero();
+            else
+                slot = v.toBool();
+            break;
+        case FieldDateTime: {
+            QDateTime t;
+            if (v.metaType().id() == QMetaType::QDate)
+                t = v.toDate().startOfDay();
+            else if (v.metaType().id() == QMetaType::QDateTime)
+                t = v.toDateTime();
+            else {
+                const QString s = v.toString().trimmed();
+                t = QDateTime::fromString(s.left(19), Qt::ISODate);
+                if (!t.isValid()) t = QDate::fromString(s.left(10), Qt::ISODate).startOfDay();
+            }
+            if (t.isValid()) slot = t;
+            break;
+        }
+        default:
+            slot = v;
+    }
+}
+
+void Report::post() {
+    if (!appending_) return;
+    records_ << pending_;
+    pending_.clear();
+    appending_ = false;
+}
+
+void Report::clearRecords() {
+    records_.clear();
+    pending_.clear();
+    appending_ = false;
+    prepared_ = false;
+}
+
+QVariant Report::value(int record, int index) const {
+    if (record < 0 || record >= records_.size()) return {};
+    return records_[record].value(index - 1);
+}
+
+QVariant Report::value(int record, const QString& fieldName) const {
+    const int i = templ_.fieldIndex(fieldName);
+    return i < 0 ? QVariant() : value(record, i + 1);
+}
+
+QVariant Report::total(const QString& fieldName) const {
+    const int i = templ_.fieldIndex(fieldName);
+    if (i < 0) return {};
+    kv::Decimal sum;
+    bool any = false;
+    for (const QVariantList& rec : records_) {
+        const QVariant& v = rec.value(i);
+        if (!v.isValid()) continue;
+        if (auto d = toDecimal(v)) {
+            sum += *d;
+            any = true;
+        }
+    }
+    return any ? QVariant::fromValue(sum) : QVariant::fromValue(kv::Decimal());
+}
+
+QString Report::formatValue(const QVariant& v, const QString& format) {
+    if (!v.isValid() || v.isNull()) return {};
+    const int id = v.metaType().id();
+    if (v.metaType() == QMetaType::fromType<kv::Decimal>())
+        return formatNumber(v.value<kv::Decimal>(), format);
+    if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double)
+        return formatNumber(kv::Decimal::fromVariant(v), format);
+    if (id == QMetaType::Bool) return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    if (id == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        if (!format.isEmpty()) return t.toString(format);
+        return t.time() == QTime(0, 0) ? t.date().toString(Qt::ISODate)
+                                       : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return v.toString();
+}
+
+// ---- output ----
+
+void Report::prepare() {
+    if (prepared_) return;
+    records_.clear();
+    appending_ = false;
+    if (fetch_) fetch_(*this);
+    appending_ = false;
+    prepared_ = true;
+}
+
+void Report::setupPrinter(QPrinter* printer) const {
+    const PageSetup& ps = templ_.page;
+    QPageSize size;
+    if (ps.paper == QLatin1String("A3"))
+        size = QPageSize(QPageSize::A3);
+    else if (ps.paper == QLatin1String("A4"))
+        size = QPageSize(QPageSize::A4);
+    else if (ps.paper == QLatin1String("A5"))
+        size = QPageSize(QPageSize::A5);
+    else if (ps.paper == QLatin1String("B5"))
+        size = QPageSize(QPageSize::B5);
+    else if (ps.paper == QLatin1String("Letter"))
+        size = QPageSize(QPageSize::Letter);
+    else
+        size =
+            QPageSize(QSizeF(ps.width, ps.height), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    printer->setFullPage(true);
+    printer->setPageLayout(QPageLayout(
+        size, ps.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    if (!title().isEmpty()) printer->setDocName(title());
+}
+
+int Report::pageCount() {
+    prepare();
+    return int(layoutPages(*this).size());
+}
+
+int Report::render(QPrinter* printer) {
+    prepare();
+    const QList<PageLayout> pages = layoutPages(*this);
+    QPainter p;
+    if (!p.begin(printer)) return 0;
+    PaintContext ctx;
+    ctx.report = this;
+    ctx.pxPerMm = printer->resolution() / 25.4;
+    ctx.pages = int(pages.size());
+    const double left = templ_.page.left;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0) printer->newPage();
+        ctx.page = i + 1;
+        for (const Placement& pl : pages[i]) {
+            const QPointF origin(left * ctx.pxPerMm, pl.y * ctx.pxPerMm);
+            if (pl.what == Placement::GridRow) {
+                paintGridRow(p, templ_.detail, pl.record, origin, ctx);
+            } else {
+                for (const ReportItem& it : pl.band->items) paintItem(p, it, origin, ctx);
+            }
+        }
+    }
+    p.end();
+    return int(pages.size());
+}
+
+bool Report::exportPdf(const QString& path, QString* error) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    setupPrinter(&printer);
+    if (render(&printer) == 0) {
+        if (error) *error = QStringLiteral("无法写入文件 %1").arg(path);
+        return false;
+    }
+    if (!QFile::exists(path)) {
+        if (error) *error = QStringLiteral("无法写入文件 %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+void Report::printPreview(QWidget* parent) {
+    prepare();
+    QPrinter printer(QPrinter::HighResolution);
+    setupPrinter(&printer);
+    QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setWindowTitle(title().isEmpty() ? QStringLiteral("打印预览") : title());
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this](QPrinter* pr) { render(pr); });
+    dlg.exec();
+}
+
+bool Report::print(QWidget* parent, bool showDialog) {
+    prepare();
+    QPrinter printer(QPrinter::HighResolution);
+    setupPrinter(&printer);
+    if (showDialog) {
+        QPrintDialog dlg(&printer, parent);
+        if (dlg.exec() != QDialog::Accepted) return false;
+    }
+    return render(&printer) > 0;
+}
+
+// ---- painting ----
+
+QFont makeFont(const FontSpec& f, double scale) {
+    QFont font(f.family);
+    font.setPointSizeF(qMax(1.0, f.size * scale));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    // unshaped glyphs keep their character mapping, so PDF text stays searchable
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+void paintItem(QPainter& p, const ReportItem& it, QPointF origin, const PaintContext& ctx) {
+    const double k = ctx.pxPerMm;
+    const QRectF r(origin.x() + it.rect.x() * k, origin.y() + it.rect.y() * k, it.rect.width() * k,
+                   it.rect.height() * k);
+    p.save();
+    if (it.kind == ItemKind::Line) {
+        p.setPen(QPen(Qt::black, qMax(1.0, it.lineWidth * k)));
+        p.drawLine(r.topLeft(), r.bottomRight());
+        p.restore();
+        return;
+    }
+    QString text;
+    if (it.kind == ItemKind::Text) {
+        text = substitute(it.text, ctx);
+    } else if (ctx.design || !ctx.report) {
+        text = QStringLiteral("[%1]").arg(it.field);
+    } else {
+        const QVariant v = it.sum ? ctx.report->total(it.field) : ctx.report->value(0, it.field);
+        text = Report::formatValue(v, it.format);
+    }
+    if (it.border) {
+        p.setPen(QPen(Qt::black, qMax(1.0, it.lineWidth * k)));
+        p.drawRect(r);
+    }
+    p.setPen(Qt::black);
+    p.setFont(makeFont(it.font, ctx.fontScale));
+    const double pad = 0.5 * k;
+    p.drawText(r.adjusted(pad, 0, -pad, 0), flagsOf(it.align) | Qt::AlignVCenter | Qt::TextWordWrap, text);
+    p.restore();
+}
+
+void paintGridRow(QPainter& p, const DetailGrid& g, int record, QPointF origin, const PaintContext& ctx) {
+    const double k = ctx.pxPerMm;
+    const double h = (record == kGridHeading ? g.headerHeight : g.rowHeight) * k;
+    p.save();
+    p.setFont(makeFont(record == kGridHeading ? g.headerFont : g.font, ctx.fontScale));
+    double x = origin.x();
+    for (int c = 0; c < g.columns.size(); ++c) {
+        const DetailColumn& col = g.columns[c];
+        const QRectF cell(x, origin.y(), col.width * k, h);
+        x += col.width * k;
+        if (g.border) {
+            p.setPen(QPen(Qt::black, qMax(1.0, 0.2 * k)));
+            p.drawRect(cell);
+        }
+        QString text;
+        int align = flagsOf(col.align);
+        if (record == kGridHeading) {
+            text = col.title;
+            align = Qt::AlignHCenter;
+        } else if (ctx.design || !ctx.report) {
+            text = QStringLiteral("[%1]").arg(col.field);
+        } else if (record == kGridTotals) {
+            if (col.sum)
+                text = Report::formatValue(ctx.report->total(col.field), col.format);
+            else if (c == 0)
+                text = g.totalsCaption;
+        } else {
+            text = Report::formatValue(ctx.report->value(record, col.field), col.format);
+        }
+        p.setPen(Qt::black);
+        const double pad = 0.8 * k;
+        p.drawText(cell.adjusted(pad, 0, -pad, 0), align | Qt::AlignVCenter, text);
+    }
+    p.restore();
+}
+
+}  // namespace kvreport

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+#include "reporttemplate.h"
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace kvreport {
+
+// One report: a template, a title and the detail records. A program fills the records in the
+// fetch-record handler (append, set each field, post), which runs once before the first output.
+class Report {
+public:
+    Report() = default;
+    explicit Report(ReportTemplate t) : templ_(std::move(t)) {}
+
+    // Loading a template replaces the layout and drops the records. False with `error` set when
+    // the file cannot be read or is no template; the report then keeps its former layout.
+    bool loadFromFile(const QString& path, QString* error = nullptr);
+    bool loadFromBytes(const QByteArray& bytes, QString* error = nullptr);
+    // Writes the layout as a template file.
+    bool saveToFile(const QString& path, QString* error = nullptr) const;
+    QByteArray templateBytes() const { return templ_.toJson(); }
+
+    ReportTemplate& layout() { return templ_; }
+    const ReportTemplate& layout() const { return templ_; }
+
+    // The title ({#title} in text boxes); empty means the template's own title.
+    void setTitle(const QString& t) { title_ = t; }
+    QString title() const { return title_.isEmpty() ? templ_.title : title_; }
+
+    // Detail fields, by 1-based index.
+    int fieldCount() const { return int(templ_.fields.size()); }
+    FieldDef field(int index) const { return templ_.fields.value(index - 1); }
+
+    // The fetch-record flow.
+    using FetchRecord = std::function<void(Report&)>;
+    void setFetchRecord(FetchRecord handler) { fetch_ = std::move(handler); }
+    void append();
+    // Sets a field of the appended record by the field's type: text, 32-bit integer (halves to the
+    // even one), exact number (float and currency types), boolean, date-time; other types keep the
+    // value. A null value leaves the field unset.
+    void setField(int index, const QVariant& value);
+    void post();
+    void clearRecords();
+
+    int recordCount() const { return int(records_.size()); }
+    // The stored value of a field (1-based) in a record; invalid when unset.
+    QVariant value(int record, int index) const;
+    QVariant value(int record, const QString& fieldName) const;
+
+    // Runs the fetch-record handler once (the records are refilled from scratch). Errors thrown by
+    // the handler reach the caller.
+    void prepare();
+    // Renders every page onto the printer (page size, orientation and margins from the template).
+    // Returns the page count.
+    int render(QPrinter* printer);
+    int pageCount();
+    bool exportPdf(const QString& path, QString* error = nullptr);
+    // Modal preview; from it the user may also print.
+    void printPreview(QWidget* parent = nullptr);
+    // Prints through the print dialog, or straight to the default printer when `showDialog` is false.
+    bool print(QWidget* parent = nullptr, bool showDialog = true);
+    // Applies the template's page setup to a printer.
+    void setupPrinter(QPrinter* printer) const;
+
+    // Text of a stored value shown with `format`.
+    static QString formatValue(const QVariant& v, const QString& format);
+    // A field's total over all records (numbers only).
+    QVariant total(const QString& fieldName) const;
+
+private:
+    ReportTemplate templ_;
+    QString title_;
+    FetchRecord fetch_;
+    bool prepared_ = false;
+    QList<QVariantList> records_;
+    QVariantList pending_;
+    bool appending_ = false;
+};
+
+// Painting of items shared by the renderer and the designer's canvas.
+struct PaintContext {
+    const Report* report = nullptr;
+    bool design = false;   // show field names instead of values
+    double pxPerMm = 1;    // device pixels per millimetre
+    double fontScale = 1;  // point sizes times this (the designer's zoom)
+    int page = 1;
+    int pages = 1;
+};
+QFont makeFont(const FontSpec& f, double scale);
+// Paints one item of a band whose top-left corner lies at `origin` (device pixels).
+void paintItem(QPainter& p, const ReportItem& item, QPointF origin, const PaintContext& ctx);
+// Paints the detail grid's heading row (record -1), a record row, or the totals row (record -2).
+inline constexpr int kGridHeading = -1;
+inline constexpr int kGridTotals = -2;
+void paintGridRow(QPainter& p, const DetailGrid& grid, int record, QPointF origin, const PaintContext& ctx);
+
+}  // namespace kvreport
