@@ -1,5 +1,6 @@
 #include "msgbox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 namespace kv {
@@ -36,6 +37,13 @@ QMessageBox::StandardButton msgBox(const QString& text, QMessageBox::Icon icon,
     }
     QMessageBox box(icon, g_title, text, buttons, QApplication::activeWindow());
     if (def != QMessageBox::NoButton) box.setDefaultButton(def);
+    // the system's own button texts, whatever translations are installed
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Ok, "确定"},
+                                                                            {QMessageBox::Cancel, "取消"},
+                                                                            {QMessageBox::Yes, "是"},
+                                                                            {QMessageBox::No, "否"}};
+    for (const auto& [b, caption] : captions)
+        if (QAbstractButton* button = box.button(b)) button->setText(QString::fromUtf8(caption));
     return QMessageBox::StandardButton(box.exec());
 }
 

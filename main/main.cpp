@@ -8,11 +8,13 @@
 #include "msgbox.h"
 #include "session.h"
 #include "singleinstance.h"
+#include "uilocale.h"
 #include "wiring.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vusk"));
+    kv::installChineseUi(app);
     kv::setMsgTitle(kv::Session{}.msgTitle);
 
     vusk::SingleInstance instance(kv::dataFolder() + QStringLiteral("/Vusk.lock"));

@@ -24,22 +24,26 @@ void addWindow(const char* form) {
 }
 
 void registerBaseData() {
-    LibraryRegistry::add(QStringLiteral("BaseDataPicker"), QStringLiteral("showBaseData"), [](const LibraryCall& c) {
-        kv::basedata::BaseDataPicker picker;
-        picker.showBaseData(c.args.value(QStringLiteral("classId")).toInt(), c.args.value(QStringLiteral("keyField")).toString(),
-                            c.args.value(QStringLiteral("typedText")).toString(),
-                            c.args.value(QStringLiteral("connectionString")).toString(),
-                            c.args.value(QStringLiteral("mode")).toInt(), c.accessCode);
-    });
-    LibraryRegistry::add(QStringLiteral("OtherDataPicker"), QStringLiteral("showOtherData"), [](const LibraryCall& c) {
-        kv::basedata::OtherDataPicker picker;
-        picker.showOtherData(c.args.value(QStringLiteral("connectionString")).toString(), c.accessCode);
-    });
-    LibraryRegistry::add(QStringLiteral("BaseDataCustomizer"), QStringLiteral("showCustomizer"), [](const LibraryCall& c) {
-        kv::basedata::BaseDataCustomizer customizer;
-        customizer.ConnectionString = c.args.value(QStringLiteral("connectionString")).toString();
-        customizer.showCustomizer(c.accessCode);
-    });
+    LibraryRegistry::add(QStringLiteral("BaseDataPicker"), QStringLiteral("showBaseData"),
+                         [](const LibraryCall& c) {
+                             kv::basedata::BaseDataPicker picker;
+                             picker.showBaseData(c.args.value(QStringLiteral("classId")).toInt(),
+                                                 c.args.value(QStringLiteral("keyField")).toString(),
+                                                 c.args.value(QStringLiteral("typedText")).toString(),
+                                                 c.args.value(QStringLiteral("connectionString")).toString(),
+                                                 c.args.value(QStringLiteral("mode")).toInt(), c.accessCode);
+                         });
+    LibraryRegistry::add(
+        QStringLiteral("OtherDataPicker"), QStringLiteral("showOtherData"), [](const LibraryCall& c) {
+            kv::basedata::OtherDataPicker picker;
+            picker.showOtherData(c.args.value(QStringLiteral("connectionString")).toString(), c.accessCode);
+        });
+    LibraryRegistry::add(
+        QStringLiteral("BaseDataCustomizer"), QStringLiteral("showCustomizer"), [](const LibraryCall& c) {
+            kv::basedata::BaseDataCustomizer customizer;
+            customizer.ConnectionString = c.args.value(QStringLiteral("connectionString")).toString();
+            customizer.showCustomizer(c.accessCode);
+        });
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libsodium-dev libmuparser-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
   libgtest-dev libgmock-dev googletest
   postgresql postgresql-client

@@ -1,6 +1,7 @@
 // The account-set manager.
 #include <QApplication>
 
+#include "uilocale.h"
 #include "accountsetmanager.h"
 #include "inifile.h"
 #include "managerlogin.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStockManage"));
+    kv::installChineseUi(app);
     kv::setMsgTitle(QString::fromUtf8(kvm::kManagerTitle));
     kv::setAppProfileName(kvm::managerProfilePath());
 

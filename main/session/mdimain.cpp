@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
@@ -65,8 +66,14 @@ void MdiMain::openLaunchPad() {
     frameState_ = 1;
     if (!padFactory()) return;
     if (QWidget* pad = padFactory()(this)) {
-        QMdiSubWindow* sub = area_->addSubWindow(pad);
+        // The launch pad fills the frame and its own menu replaces the frame's while it is open.
+        QMdiSubWindow* sub = area_->addSubWindow(pad, Qt::FramelessWindowHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QMenuBar> frameMenu = menuBar();
+        frameMenu->hide();
+        connect(sub, &QObject::destroyed, frameMenu, [frameMenu] {
+            if (frameMenu) frameMenu->show();
+        });
         sub->showMaximized();
     }
 }

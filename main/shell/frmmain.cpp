@@ -496,8 +496,11 @@ bool FrmMain::getTitleCaption() {
 
 void FrmMain::refreshAvailability() {
     for (const CommandSpec& c : commandTable()) actions_.value(c.name)->setEnabled(isAvailable(c));
-    for (auto it = iconCommand_.cbegin(); it != iconCommand_.cend(); ++it)
-        icons_.value(it.key())->setEnabled(isAvailable(*findCommand(it.value())));
+    for (auto it = iconCommand_.cbegin(); it != iconCommand_.cend(); ++it) {
+        const bool on = isAvailable(*findCommand(it.value()));
+        icons_.value(it.key())->setEnabled(on);
+        if (QLabel* caption = iconCaptions_.value(it.key())) caption->setEnabled(on);
+    }
     for (auto it = linkCommand_.cbegin(); it != linkCommand_.cend(); ++it)
         links_.value(it.key())->setEnabled(isAvailable(*findCommand(it.value())));
 }
