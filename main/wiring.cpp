@@ -1,6 +1,7 @@
 #include "wiring.h"
 
 #include "basedatapicker.h"
+#include "clscgin.h"
 #include "frmmain.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
@@ -46,6 +47,19 @@ void registerBaseData() {
         });
 }
 
+void registerPurchaseReceipt() {
+    LibraryRegistry::add(QStringLiteral("VuskCGIn"), QStringLiteral("newInfo"), [](const LibraryCall& c) {
+        cgin::clsCGIn lib;
+        lib.strAppPath = c.appPath;
+        lib.newInfo(c.accessCode);
+    });
+    LibraryRegistry::add(QStringLiteral("VuskCGIn"), QStringLiteral("findInfo"), [](const LibraryCall& c) {
+        cgin::clsCGIn lib;
+        lib.strAppPath = c.appPath;
+        lib.findInfo(c.accessCode);
+    });
+}
+
 }  // namespace
 
 void wireMainProgram() {
@@ -57,6 +71,7 @@ void wireMainProgram() {
     addWindow<AboutBox>("frmAbout");
     registerPrintingWindows();
     registerBaseData();
+    registerPurchaseReceipt();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
+
+#include "billkind.h"
+#include "billview.h"
 
 namespace kv {
 
@@ -35,6 +39,15 @@ void buildAccountSet(Database& db, AccountTemplate t) {
         } catch (const DbError& e) {
             throw DbError(e.kind(), QFileInfo(path).fileName() + QStringLiteral(": ") + e.text());
         }
+    }
+    // The stock bill views come from the layout rows just seeded, by the same function the layout
+    // designer uses, so the two never disagree.
+    QList<int> kinds;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT fTypeId FROM tblBillInfoEntry ORDER BY fTypeId"));
+    while (q.next()) kinds << q.value(0).toInt();
+    for (int kind : kinds) {
+        const bills::BillKindDef* def = bills::billKind(kind);
+        if (def && def->movesStock) bills::createBillView(db, kind);
     }
     tx.commit();
 }

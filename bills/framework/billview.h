@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include "database.h"
+
+namespace bills {
+
+// The statement that creates the view of a stock-bill kind: a fixed select list (header, line,
+// item, period, users, source bills) followed by the stored line columns and the header fields
+// of the kind's layout rows, each look-up with its "Number" and "Name" columns. Throws DbError.
+QString billViewStatement(kv::Database& db, int kind);
+
+// Drops and creates the kind's view from its layout rows. The layout designer calls this after it
+// rewrote the rows, and the account-set build after the seed, so the two can never disagree.
+// Runs in the caller's transaction when one is open. Throws DbError.
+void createBillView(kv::Database& db, int kind);
+
+}  // namespace bills

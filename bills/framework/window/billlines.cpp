@@ -1,0 +1,434 @@
+#include "billlines.h"
+
+#include <memory>
+#include <vector>
+
+#include "columnformula.h"
+
+namespace bills {
+
+using kv::Decimal;
+
+struct LineFormulas {
+    std::vector<std::pair<int, kvui::ColumnFormula>> columns;  // target column (1-based), formula
+    kvui::ColumnFormula byArea, byQuantity;
+};
+
+namespace {
+
+kvui::ColumnResolver resolverFor(const BillLayout& l) {
+    kvui::ColumnResolver r;
+    r.byLetter = [&l](int n) { return n >= 1 && n <= l.columnCount() ? n - 1 : -1; };
+    r.byField = [&l](const QString& f) { return l.fieldColumn(f) - 1; };
+    r.byRole = [&l](int role) { return l.roleColumn(role) - 1; };
+    return r;
+}
+
+std::shared_ptr<LineFormulas> buildFormulas(const BillLayout& l) {
+    auto f = std::make_shared<LineFormulas>();
+    const kvui::ColumnResolver r = resolverFor(l);
+    auto add = [&](int col, const QString& text) {
+        kvui::ColumnFormula cf;
+        if (col > 0 && cf.parse(text, r)) f->columns.emplace_back(col, std::move(cf));
+    };
+    for (const LineColumnDef& c : l.columns)
+        if (!c.formula.isEmpty() && c.role != RolePieces && c.role != RoleArea) add(c.col, c.formula);
+    // pieces = boxes x pieces per box + loose pieces; area = pieces x area per piece
+    const QString perBox = BillLayout::letters(l.piecesPerBoxColumn()) + QLatin1Char('#');
+    const QString perPiece = BillLayout::letters(l.areaPerPieceColumn()) + QLatin1Char('#');
+    if (l.roleColumn(RoleBoxes) && l.roleColumn(RolePieces))
+        add(l.roleColumn(RolePieces), l.roleColumn(RoleLoosePieces)
+                                          ? QStringLiteral("({role:5}*%1)+{role:17}").arg(perBox)
+                                          : QStringLiteral("{role:5}*%1").arg(perBox));
+    if (l.roleColumn(RolePieces) && l.roleColumn(RoleArea))
+        add(l.roleColumn(RoleArea), QStringLiteral("{role:16}*") + perPiece);
+    if (l.roleColumn(RoleArea) && l.roleColumn(RoleUnitPrice))
+        f->byArea.parse(QStringLiteral("{role:13}*{role:6}"), r);
+    if (l.roleColumn(RoleQuantity) && l.roleColumn(RoleUnitPrice))
+        f->byQuantity.parse(QStringLiteral("{role:30}*{role:6}"), r);
+    return f;
+}
+
+Decimal parseNumber(const QString& t, bool* ok = nullptr) {
+    Decimal d;
+    const QString s = t.trimmed();
+    if (s.isEmpty()) {
+        if (ok) *ok = true;
+        return Decimal();
+    }
+    const bool good = Decimal::tryParse(s, &d);
+    if (ok) *ok = good;
+    return good ? d : Decimal();
+}
+
+QString valueText(const QVariant& v) {
+    if (v.isNull()) return {};
+    return v.toString().trimmed();
+}
+
+}  // namespace
+
+BillLines::BillLines(const BillLayout& layout, int rows)
+    : layout_(&layout), formulas_(buildFormulas(layout)) {
+    setRowCount(rows);
+}
+
+BillLines::Row BillLines::blankRow() const {
+    Row r;
+    for (int c = 0; c <= columnCount(); ++c) r.cells << LineCell{};
+    return r;
+}
+
+void BillLines::setRowCount(int n) {
+    while (rows_.size() < n) rows_ << blankRow();
+    while (rows_.size() > n) rows_.removeLast();
+}
+
+void BillLines::clear() {
+    const int n = rowCount();
+    rows_.clear();
+    setRowCount(n);
+}
+
+const LineCell& BillLines::cell(int row, int col) const { return rows_[row - 1].cells[col]; }
+LineCell& BillLines::cell(int row, int col) { return rows_[row - 1].cells[col]; }
+
+Decimal BillLines::number(int row, int col) const {
+    if (col <= 0 || row < 1 || row > rowCount()) return Decimal();
+    return parseNumber(cell(row, col).text);
+}
+
+bool BillLines::hasItem(int row) const {
+    const int c = layout_->roleColumn(RoleItem);
+    return c > 0 && !cell(row, c).text.trimmed().isEmpty();
+}
+
+int BillLines::itemKind(int row) const {
+    const QString t = cell(row, layout_->itemKindColumn()).text.trimmed();
+    return t.isEmpty() ? 1 : t.toInt();
+}
+
+int BillLines::lastDataRow() const {
+    for (int r = rowCount(); r >= 1; --r)
+        for (int c = 1; c <= columnCount(); ++c)
+            if (!cell(r, c).text.trimmed().isEmpty()) return r;
+    return 0;
+}
+
+int BillLines::itemRowCount() const {
+    int n = 0;
+    for (int r = 1; r <= lastDataRow(); ++r)
+        if (hasItem(r)) ++n;
+    return n;
+}
+
+bool BillLines::isLocked(int row, int col) const {
+    const Row& r = rows_[row - 1];
+    if (r.locks.contains(col)) return r.locks.value(col);
+    const LineColumnDef* d = layout_->column(col);
+    return d ? d->isLock : true;
+}
+
+void BillLines::setItemKind(int row, int kind) {
+    Row& r = rows_[row - 1];
+    cell(row, layout_->itemKindColumn()).text = QString::number(kind);
+    const bool finished = kind == 1;
+    r.amountBy = finished ? AmountBy::Area : AmountBy::Quantity;
+    for (int role : {int(RoleBoxes), int(RoleLoosePieces), 33, 34, 35})
+        if (const int c = layout_->roleColumn(role)) r.locks[c] = !finished;
+    if (!finished)
+        if (const int c = layout_->roleColumn(RolePieces)) r.locks[c] = true;
+    if (const int c = layout_->roleColumn(RoleQuantity)) r.locks[c] = finished;
+}
+
+void BillLines::clearItemDependents(int row, bool alsoUserFields) {
+    for (int role : {int(RoleItemName), int(RoleModel), int(RoleUnit)})
+        if (const int c = layout_->roleColumn(role)) cell(row, c) = LineCell{};
+    cell(row, layout_->piecesPerBoxColumn()) = LineCell{};
+    cell(row, layout_->areaPerPieceColumn()) = LineCell{};
+    if (alsoUserFields)
+        for (int role = 1000; role <= 1007; ++role)
+            if (const int c = layout_->roleColumn(role)) cell(row, c) = LineCell{};
+}
+
+void BillLines::acceptItem(int row, const CheckedRecord& item, bool takePrice) {
+    if (const int c = layout_->roleColumn(RoleItem))
+        cell(row, c) = LineCell{item.number, item.number, QString::number(item.id)};
+    if (const int c = layout_->roleColumn(RoleItemName)) cell(row, c).text = item.name;
+    if (const int c = layout_->roleColumn(RoleModel)) cell(row, c).text = item.model;
+    if (const int c = layout_->roleColumn(RoleUnit)) cell(row, c).text = item.unit;
+    if (const int c = layout_->roleColumn(RoleUnitPrice); c && takePrice && number(row, c).isZero())
+        cell(row, c).text = parseNumber(item.inPrice).toString();
+    cell(row, layout_->piecesPerBoxColumn()).text = Decimal::fromDouble(item.piecesPerBox).toString();
+    cell(row, layout_->areaPerPieceColumn()).text = Decimal::fromDouble(item.areaPerPiece).toString();
+    const QString user[] = {item.userA, item.userB, item.userC, item.userD,
+                            item.userE, item.userF, item.userG};
+    for (int i = 0; i < 7; ++i)
+        if (const int c = layout_->roleColumn(1000 + i)) cell(row, c).text = user[i];
+    if (const int c = layout_->roleColumn(1007))
+        cell(row, c) = LineCell{item.userHName, item.userHNumber, item.userH};
+    setItemKind(row, item.itemType);
+    recompute(row);
+}
+
+int BillLines::measureColumn(int row) const {
+    return layout_->roleColumn(itemKind(row) == 1 ? RoleArea : RoleQuantity);
+}
+
+void BillLines::setNumber(int row, int col, const Decimal& v) { cell(row, col).text = v.toString(); }
+
+void BillLines::evaluateColumnFormulas(int row) {
+    const LineFormulas& f = *formulas_;
+    // a formula may read another formula's column: evaluate until nothing changes
+    for (size_t pass = 0; pass <= f.columns.size(); ++pass) {
+        bool changed = false;
+        for (const auto& [col, formula] : f.columns) {
+            bool anyInput = false;
+            for (int dep : formula.dependencies())
+                if (!cell(row, dep + 1).text.trimmed().isEmpty()) anyInput = true;
+            if (!anyInput) continue;
+            const auto v = formula.evaluate([&](int c) { return number(row, c + 1); });
+            if (v && cell(row, col).text != v->toString()) {
+                setNumber(row, col, *v);
+                changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+}
+
+void BillLines::evaluateAmount(int row) {
+    const LineFormulas& f = *formulas_;
+    const int amount = layout_->roleColumn(RoleAmount);
+    const Row& r = rows_[row - 1];
+    if (!amount || r.amountBy == AmountBy::None) return;
+    const kvui::ColumnFormula& formula = r.amountBy == AmountBy::Area ? f.byArea : f.byQuantity;
+    if (!formula.isValid()) return;
+    const auto v = formula.evaluate([&](int c) { return number(row, c + 1); });
+    if (v) setNumber(row, amount, *v);
+}
+
+void BillLines::recompute(int row) {
+    if (layout_->roleColumn(RoleItem) && !hasItem(row)) return;
+    evaluateColumnFormulas(row);
+    evaluateAmount(row);
+}
+
+void BillLines::cellChanged(int row, int col) {
+    const int amount = layout_->roleColumn(RoleAmount);
+    if (amount && col == amount) {
+        const int m = measureColumn(row);
+        const int price = layout_->roleColumn(RoleUnitPrice);
+        if (m && price && !number(row, m).isZero())
+            setNumber(row, price, number(row, amount) / number(row, m));
+        evaluateColumnFormulas(row);
+        return;
+    }
+    recompute(row);
+}
+
+QMap<int, Decimal> BillLines::totals() const {
+    QMap<int, Decimal> t;
+    const int last = lastDataRow();
+    for (const LineColumnDef& c : layout_->columns) {
+        if (!c.isSum) continue;
+        Decimal s;
+        for (int r = 1; r <= last; ++r) s += number(r, c.col);
+        t[c.col] = s;
+    }
+    return t;
+}
+
+void BillLines::insertRow(int row) { rows_.insert(qBound(0, row - 1, rowCount()), blankRow()); }
+
+void BillLines::deleteRow(int row) {
+    if (row >= 1 && row <= rowCount()) rows_.removeAt(row - 1);
+}
+
+void BillLines::copyRow(int row) {
+    if (row < 1 || row > rowCount()) return;
+    Row copy = rows_[row - 1];
+    copy.cells[0] = LineCell{};
+    rows_.insert(row - 1, copy);
+}
+
+int BillLines::firstLineWithoutQuantity() const {
+    const int last = lastDataRow();
+    for (int r = 1; r <= last; ++r) {
+        if (!hasItem(r)) continue;
+        bool any = false;
+        for (int role : {int(RoleBoxes), int(RolePieces), int(RoleArea), int(RoleQuantity)})
+            if (const int c = layout_->roleColumn(role); c && !number(r, c).isZero()) any = true;
+        if (!any) return r;
+    }
+    return 0;
+}
+
+QString BillLines::noQuantityText(int row) {
+    return QStringLiteral("第%1行数量、箱、片、平方不能同时为空！").arg(row);
+}
+
+std::optional<QPair<int, int>> BillLines::sameItem() const {
+    const int c = layout_->roleColumn(RoleItem);
+    if (!c) return std::nullopt;
+    QList<QPair<QString, int>> codes;
+    for (int r = 1; r <= rowCount(); ++r) {
+        const QString code = cell(r, c).text.trimmed();
+        if (!code.isEmpty()) codes << qMakePair(code.toLower(), r);
+    }
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        for (qsizetype j = i + 1; j < codes.size(); ++j)
+            if (codes[i].first == codes[j].first) return qMakePair(codes[i].second, codes[j].second);
+    return std::nullopt;
+}
+
+QString BillLines::sameItemText(const QString& code, int first, int second) {
+    return QStringLiteral(
+               "代码为%1物料重复！\r\n行号：%2 和 "
+               "%3\r\n如果您不希望提示,可通过将编辑菜单中新增时录入相同物料选项除去!")
+        .arg(code)
+        .arg(first)
+        .arg(second);
+}
+
+QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorRow) const {
+    QList<BillLineInput> out;
+    const int last = lastDataRow();
+    const int source = layout_->roleColumn(RoleSourceOrderNo);
+    auto fail = [&](int row, const QString& why) {
+        if (error) *error = why;
+        if (errorRow) *errorRow = row;
+        return QList<BillLineInput>{};
+    };
+    for (int r = 1; r <= last; ++r) {
+        if (!hasItem(r)) continue;
+        BillLineInput line;
+        line.entryId = cell(r, 0).id.trimmed().toLongLong();
+        bool storesSource = false;
+        for (const LineColumnDef& d : layout_->columns) {
+            if (!d.isInsert || d.fieldName.isEmpty()) continue;
+            const LineCell& c = cell(r, d.col);
+            if (d.fieldName.compare(QLatin1String("fAInterId"), Qt::CaseInsensitive) == 0 ||
+                d.fieldName.compare(QLatin1String("fAEntryId"), Qt::CaseInsensitive) == 0)
+                storesSource = true;
+            if (d.isLookup()) {
+                bool ok = true;
+                const qint64 id = c.id.trimmed().isEmpty() ? 0 : c.id.trimmed().toLongLong(&ok);
+                if (!ok || (!c.text.trimmed().isEmpty() && id == 0) || (d.role == RoleItem && id <= 0))
+                    return fail(r, QStringLiteral("第%1行").arg(r) + d.caption + QStringLiteral("录入错误!"));
+                line.columns << ColumnValue{d.fieldName, qlonglong(id)};
+            } else if (d.isNumeric()) {
+                bool ok = true;
+                Decimal v = parseNumber(c.text, &ok);
+                if (!ok)
+                    return fail(
+                        r, QStringLiteral("第%1行").arg(r) + d.caption + QStringLiteral("不是有效的数字!"));
+                if (d.type == 7) v = v / Decimal(100);
+                if (red && d.isRed) v = -v.abs();
+                line.columns << ColumnValue{d.fieldName, v};
+            } else if (d.type == 6) {
+                const QDate date = QDate::fromString(c.text.trimmed().left(10), Qt::ISODate);
+                line.columns << ColumnValue{d.fieldName, date.isValid() ? date : QDate(1900, 1, 1)};
+            } else {
+                line.columns << ColumnValue{d.fieldName, c.text.trimmed()};
+            }
+        }
+        if (source && !storesSource) {
+            const LineCell& c = cell(r, source);
+            line.columns << ColumnValue{QStringLiteral("fAInterId"),
+                                        c.code.trimmed().isEmpty() ? 0LL : c.code.toLongLong()}
+                         << ColumnValue{QStringLiteral("fAEntryId"),
+                                        c.id.trimmed().isEmpty() ? 0LL : c.id.toLongLong()};
+        }
+        out << line;
+    }
+    return out;
+}
+
+void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>& value) {
+    while (rowCount() < row) rows_ << blankRow();
+    rows_[row - 1] = blankRow();
+    const BillLayout& l = *layout_;
+    cell(row, 0).id = valueText(value(QStringLiteral("fentryid")));
+    if (const int c = l.roleColumn(RoleItem)) {
+        const QString number = valueText(value(QStringLiteral("fitemidNumber")));
+        cell(row, c) = LineCell{number, number, valueText(value(QStringLiteral("fitemid")))};
+    }
+    if (const int c = l.roleColumn(RoleItemName))
+        cell(row, c).text = valueText(value(QStringLiteral("fitemidName")));
+    if (const int c = l.roleColumn(RoleModel)) cell(row, c).text = valueText(value(QStringLiteral("fModel")));
+    if (const int c = l.roleColumn(RoleUnit)) cell(row, c).text = valueText(value(QStringLiteral("fUnit")));
+    cell(row, l.piecesPerBoxColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzsper"))).toString();
+    cell(row, l.areaPerPieceColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzlper"))).toString();
+    if (const int c = l.roleColumn(RoleSourceOrderNo)) {
+        const qint64 inter = value(QStringLiteral("fAInterId")).toLongLong();
+        const qint64 entry = value(QStringLiteral("fAEntryId")).toLongLong();
+        if (inter != 0)
+            cell(row, c) = LineCell{valueText(value(QStringLiteral("fAInterIdBillNo"))),
+                                    QString::number(inter), QString::number(entry)};
+    }
+    static const QList<int> absRoles{5, 6, 7, 9, 10, 13, 16, 17, 30};
+    for (const LineColumnDef& d : l.columns) {
+        if (d.col == l.roleColumn(RoleItem) || !d.isInsert || d.fieldName.isEmpty()) continue;
+        if (d.isLookup()) {
+            const QString id = valueText(value(d.fieldName));
+            if (id.isEmpty() || id == QLatin1String("0")) continue;
+            cell(row, d.col) = LineCell{valueText(value(d.fieldName + QStringLiteral("Name"))),
+                                        valueText(value(d.fieldName + QStringLiteral("Number"))), id};
+        } else if (d.isNumeric()) {
+            Decimal v = Decimal::fromVariant(value(d.fieldName));
+            if (d.role == RoleTaxRate || d.type == 7)
+                v = (v * Decimal(100)).abs();
+            else if (absRoles.contains(d.role) || d.isRed)
+                v = v.abs();
+            cell(row, d.col).text = v.toString();
+        } else if (d.type == 6) {
+            cell(row, d.col).text = valueText(value(d.fieldName)).left(10);
+        } else {
+            cell(row, d.col).text = valueText(value(d.fieldName));
+        }
+    }
+    const int kind = value(QStringLiteral("ftype")).isNull() ? 1 : value(QStringLiteral("ftype")).toInt();
+    setItemKind(row, kind);
+    // the loose pieces are not stored: they are what the pieces hold beyond the full boxes
+    const int loose = l.roleColumn(RoleLoosePieces), boxes = l.roleColumn(RoleBoxes),
+              pieces = l.roleColumn(RolePieces);
+    if (kind == 1 && loose && boxes && pieces && !(l.column(loose)->isInsert)) {
+        const Decimal rest = number(row, pieces) - number(row, boxes) * number(row, l.piecesPerBoxColumn());
+        if (!rest.isZero() && !rest.isNegative()) cell(row, loose).text = rest.toString();
+    }
+}
+
+void BillLines::setLineIds(const QList<qint64>& ids) {
+    int i = 0;
+    for (int r = 1; r <= lastDataRow(); ++r) {
+        if (!hasItem(r)) continue;
+        cell(r, 0).id = i < ids.size() ? QString::number(ids[i]) : QString();
+        ++i;
+    }
+}
+
+QString BillLines::fingerprint() const {
+    QString s;
+    const int last = lastDataRow();
+    for (int r = 1; r <= last; ++r) {
+        for (int c = 0; c <= columnCount(); ++c) {
+            const LineCell& x = cell(r, c);
+            s += x.text.trimmed() + QChar(1) + x.code + QChar(1) + x.id + QChar(2);
+        }
+        s += QChar(3);
+    }
+    return s;
+}
+
+QString BillLines::displayText(int row, int col) const {
+    const LineColumnDef* d = layout_->column(col);
+    const QString& t = cell(row, col).text;
+    if (!d || !d->isNumeric() || t.trimmed().isEmpty() || d->isLookup()) return t;
+    bool ok = false;
+    const Decimal v = parseNumber(t, &ok);
+    if (!ok) return t;
+    return d->type == 7 ? v.toString(d->decimals()) + QLatin1Char('%') : v.toString(d->decimals());
+}
+
+}  // namespace bills

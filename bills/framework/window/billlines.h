@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "billlayout.h"
+#include "billsave.h"
+#include "codecheck.h"
+#include "decimal.h"
+
+namespace bills {
+
+struct LineFormulas;
+
+// A grid cell: what it shows, and for a look-up the chosen record's code and id.
+struct LineCell {
+    QString text;
+    QString code;
+    QString id;
+    bool operator==(const LineCell&) const = default;
+};
+
+// The lines of a bill window without the window: the cells, the per-row amount formula and locks,
+// the column formulas, totals, row commands, checks and the values a save writes.
+// Rows are 1-based; column 0 is the row header, whose id is the line's stored fentryid.
+class BillLines {
+public:
+    enum class AmountBy { None, Area, Quantity };
+
+    explicit BillLines(const BillLayout& layout, int rows = 20);
+
+    const BillLayout& layout() const { return *layout_; }
+    int rowCount() const { return int(rows_.size()); }
+    int columnCount() const { return layout_->columnCount(); }
+    void setRowCount(int n);
+    void clear();
+
+    const LineCell& cell(int row, int col) const;
+    LineCell& cell(int row, int col);
+    QString text(int row, int col) const { return col > 0 ? cell(row, col).text : QString(); }
+    // Writes a text as the user typed it (no formulas run).
+    void setText(int row, int col, const QString& text) { cell(row, col).text = text; }
+    // The numeric value of a cell (empty or not a number: 0).
+    kv::Decimal number(int row, int col) const;
+
+    bool hasItem(int row) const;
+    // 1 finished goods; an empty kind counts as 1.
+    int itemKind(int row) const;
+    // The last row holding any text, 0 when none.
+    int lastDataRow() const;
+    int itemRowCount() const;
+
+    bool isLocked(int row, int col) const;
+    AmountBy amountBy(int row) const { return rows_[row - 1].amountBy; }
+    // The amount formula and the locks a line of this item kind gets.
+    void setItemKind(int row, int kind);
+
+    // A typed or picked item accepted in `row`: code, name, model, unit, price (when `takePrice`
+    // and the price is empty or 0), pieces per box, area per piece, user fields, kind and formula.
+    void acceptItem(int row, const CheckedRecord& item, bool takePrice);
+    // Name, model, unit and the item's working columns cleared (the item code was cleared or refused).
+    void clearItemDependents(int row, bool alsoUserFields);
+
+    // After the user changed (row, col): the formulas that read it run. A typed amount instead
+    // sets the unit price to amount / measure and keeps the amount.
+    void cellChanged(int row, int col);
+    // Runs the column formulas and the row's amount formula.
+    void recompute(int row);
+
+    // Totals of the totalled columns (fIsSum), by column.
+    QMap<int, kv::Decimal> totals() const;
+
+    void insertRow(int row);
+    void deleteRow(int row);
+    // A copy of `row` inserted above it (no line id: it is a new line).
+    void copyRow(int row);
+
+    // The first line with an item and none of boxes, pieces, area, quantity; 0 when none.
+    int firstLineWithoutQuantity() const;
+    static QString noQuantityText(int row);
+    // The first pair of lines with the same item code (no letter case), or nothing.
+    std::optional<QPair<int, int>> sameItem() const;
+    static QString sameItemText(const QString& code, int first, int second);
+
+    // The lines a save writes; `error` gets the refusal for a cell that cannot be stored.
+    QList<BillLineInput> lineInputs(bool red, QString* error, int* errorRow = nullptr) const;
+
+    // One line of a loaded bill, from a row of the kind's view (names without letter case).
+    void loadLine(int row, const std::function<QVariant(const QString&)>& value);
+    // Line ids after a save, in the order of the saved lines.
+    void setLineIds(const QList<qint64>& ids);
+
+    // A canonical text of every line, for the changed check.
+    QString fingerprint() const;
+
+    // Display text of a numeric value with the column's decimals.
+    QString displayText(int row, int col) const;
+
+private:
+    struct Row {
+        QList<LineCell> cells;  // 0..columnCount
+        AmountBy amountBy = AmountBy::None;
+        QMap<int, bool> locks;  // per-row lock state overriding the column's
+    };
+    Row blankRow() const;
+    void evaluateColumnFormulas(int row);
+    void evaluateAmount(int row);
+    void setNumber(int row, int col, const kv::Decimal& v);
+    int measureColumn(int row) const;
+
+    const BillLayout* layout_;
+    std::shared_ptr<const LineFormulas> formulas_;
+    QList<Row> rows_;
+};
+
+}  // namespace bills

@@ -1,0 +1,1162 @@
+#include "billwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "appsettings.h"
+#include "basedatapicker.h"
+#include "basedatastore.h"
+#include "batchpicker.h"
+#include "billheader.h"
+#include "billnumbering.h"
+#include "billsave.h"
+#include "billstate.h"
+#include "codecheck.h"
+#include "headedit.h"
+#include "msgbox.h"
+#include "otherdatapicker.h"
+#include "periodlock.h"
+#include "rights.h"
+#include "session.h"
+
+namespace bills {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kColumnUnit = 8;  // pixels per layout width unit
+
+QString keyOf(QAction* a) { return a ? a->objectName() : QString(); }
+
+}  // namespace
+
+BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s) {
+    setObjectName(QStringLiteral("frmMainBill"));
+    buildUi();
+    try {
+        withDb(s_, [&](kv::Database& db) {
+            layout_ = BillLayout::load(db, s_.kind.kind, kv::session().userId, kv::session().isAdmin);
+        });
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+    }
+    lines_ = std::make_unique<BillLines>(layout_, 20);
+    buildLayout();
+    readOptions();
+    pick = [this](int fieldType, int classId, const QString& text, bool line, QString* key, QString* code) {
+        const QString uri = kv::session().connectionString;
+        if (fieldType == 1) {
+            kv::basedata::BaseDataPicker p;
+            p.setDatabase(s_.db);
+            p.MultiPick = line && classId == kv::basedata::kItems;
+            p.showBaseData(classId, kv::session().seekItem, text, uri, 1,
+                           QLatin1String(kv::basedata::kBaseDataCode), line ? 1 : 0, QString());
+            *key = p.PickedKey;
+            *code = p.PickedText;
+        } else {
+            kv::basedata::OtherDataPicker p;
+            p.setDatabase(s_.db);
+            p.pickOtherData(1, classId, uri, QLatin1String(kv::basedata::kOtherPickCode));
+            *key = p.PickedKey;
+            *code = p.PickedText;
+        }
+        return !key->isEmpty();
+    };
+    pickBatch = [this](qint64 itemId, qint64 warehouseId) {
+        QList<BatchRow> rows =
+            withDb(s_, [&](kv::Database& db) { return loadBatchRows(db, itemId, warehouseId); });
+        BatchPickerDialog d(rows, this);
+        d.exec();
+        return d.pickedBatchNo();
+    };
+}
+
+BillWindow::~BillWindow() {
+    // the grid's model reads the lines, which go before the child widgets
+    grid_->setModel(nullptr);
+    delete model_;
+    model_ = nullptr;
+}
+
+QString BillWindow::optionsName() const { return QStringLiteral("frmMainBill%1").arg(s_.kind.kind); }
+
+void BillWindow::readOptions() {
+    const QString app = optionsName();
+    afterSaveNew = kv::getAppSetting(app, app, QStringLiteral("AfterSaveNew"), QStringLiteral("1")).toInt();
+    copyHeader = kv::getAppSetting(app, app, QStringLiteral("CopyHeader"), QStringLiteral("0")).toInt();
+    copyEntry = kv::getAppSetting(app, app, QStringLiteral("CopyEntry"), QStringLiteral("0")).toInt();
+    itemNotice = kv::getAppSetting(app, app, QStringLiteral("ItemNotice"), QStringLiteral("0")).toInt();
+    menus_[QStringLiteral("MenuNewAfterSave")]->setChecked(afterSaveNew == 0);
+    menus_[QStringLiteral("MenuBillHead")]->setChecked(copyHeader == 0);
+    menus_[QStringLiteral("MenuBillEntry")]->setChecked(copyEntry == 0);
+    menus_[QStringLiteral("MenuItemNotice")]->setChecked(itemNotice == 0);
+}
+
+void BillWindow::writeOptions() {
+    const QString app = optionsName();
+    kv::saveAppSetting(app, app, QStringLiteral("AfterSaveNew"), QString::number(afterSaveNew));
+    kv::saveAppSetting(app, app, QStringLiteral("CopyHeader"), QString::number(copyHeader));
+    kv::saveAppSetting(app, app, QStringLiteral("CopyEntry"), QString::number(copyEntry));
+    kv::saveAppSetting(app, app, QStringLiteral("ItemNotice"), QString::number(itemNotice));
+}
+
+QAction* BillWindow::menuAction(const QString& name) const { return menus_.value(name); }
+
+void BillWindow::buildUi() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    auto* bar = new QMenuBar(this);
+    root->setMenuBar(bar);
+    QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
+    QMenu* edit = bar->addMenu(QStringLiteral("编辑(&E)"));
+    auto menu = [&](QMenu* m, const QString& name, const QString& text, std::function<void()> fn) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(name);
+        if (fn) connect(a, &QAction::triggered, this, fn);
+        menus_[name] = a;
+        return a;
+    };
+    QAction* exit = menu(file, QStringLiteral("MenuExit"), QStringLiteral("关闭"), [this] { close(); });
+    exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    menu(edit, QStringLiteral("MenuSave"), QStringLiteral("单据保存"), [this] { save(); })->setVisible(false);
+    menu(edit, QStringLiteral("MenuInsertRow"), QStringLiteral("插入行"), [this] { insertRow(); });
+    menu(edit, QStringLiteral("MenuDelRow"), QStringLiteral("删除行"), [this] { deleteRow(); });
+    menu(edit, QStringLiteral("MenuCopyRow"), QStringLiteral("行复制"), [this] { copyRow(); });
+    edit->addSeparator();
+    auto option = [&](QMenu* m, const QString& name, const QString& text, int* value) {
+        QAction* a = menu(m, name, text, {});
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [a, value](bool) { *value = a->isChecked() ? 0 : 1; });
+        return a;
+    };
+    option(edit, QStringLiteral("MenuNewAfterSave"), QStringLiteral("保存后新增"), &afterSaveNew);
+    QMenu* copy = edit->addMenu(QStringLiteral("单据复制"));
+    option(copy, QStringLiteral("MenuBillHead"), QStringLiteral("表头"), &copyHeader);
+    option(copy, QStringLiteral("MenuBillEntry"), QStringLiteral("表体"), &copyEntry);
+    option(edit, QStringLiteral("MenuItemNotice"), QStringLiteral("新增时录入相同物料提示"), &itemNotice)
+        ->setVisible(false);
+
+    buildToolbar();
+    root->addWidget(toolbar_);
+
+    auto* top = new QHBoxLayout;
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("lblTitle"));
+    QFont f = title_->font();
+    f.setPointSize(16);
+    f.setBold(true);
+    title_->setFont(f);
+    redStamp_ = new QLabel(QStringLiteral("红字"), this);
+    redStamp_->setObjectName(QStringLiteral("ImgRed"));
+    redStamp_->setStyleSheet(QStringLiteral("color: rgb(255,0,0); font-weight: bold"));
+    redStamp_->hide();
+    checkStamp_ = new QLabel(QStringLiteral("已审核"), this);
+    checkStamp_->setObjectName(QStringLiteral("ImgCheck"));
+    checkStamp_->setStyleSheet(QStringLiteral("color: rgb(255,0,0)"));
+    checkStamp_->hide();
+    top->addStretch();
+    top->addWidget(title_);
+    top->addStretch();
+    top->addWidget(redStamp_);
+    top->addWidget(checkStamp_);
+    root->addLayout(top);
+
+    auto* fixed = new QHBoxLayout;
+    billNo_ = new HeadEdit(this);
+    billNo_->setObjectName(QStringLiteral("txtBillNo"));
+    billNo_->setCaption(QStringLiteral("编号："));
+    billNo_->setReadOnly(true);
+    date_ = new QDateEdit(this);
+    date_->setObjectName(QStringLiteral("tHdate"));
+    date_->setCalendarPopup(true);
+    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    connect(date_, &QDateEdit::dateChanged, this, [this] { onDateChanged(); });
+    fixed->addWidget(billNo_);
+    fixed->addWidget(new QLabel(QStringLiteral("日期："), this));
+    fixed->addWidget(date_);
+    fixed->addStretch();
+    root->addLayout(fixed);
+
+    headerArea_ = new QWidget(this);
+    headerArea_->setObjectName(QStringLiteral("headerArea"));
+    root->addWidget(headerArea_);
+
+    grid_ = new LineGridView(this);
+    grid_->setObjectName(QStringLiteral("fps1"));
+    root->addWidget(grid_, 1);
+    totals_ = new QTableView(this);
+    totals_->setObjectName(QStringLiteral("fps2"));
+    totals_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    totals_->horizontalHeader()->hide();
+    totals_->setFixedHeight(totals_->verticalHeader()->defaultSectionSize() + 4);
+    totals_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totalsModel_ = new QStandardItemModel(1, 0, this);
+    totals_->setModel(totalsModel_);
+    root->addWidget(totals_);
+
+    auto* people = new QHBoxLayout;
+    biller_ = new HeadEdit(this);
+    biller_->setObjectName(QStringLiteral("txtBiller"));
+    biller_->setCaption(QStringLiteral("制单："));
+    biller_->setReadOnly(true);
+    checker_ = new HeadEdit(this);
+    checker_->setObjectName(QStringLiteral("txtChecker"));
+    checker_->setCaption(QStringLiteral("审核："));
+    checker_->setReadOnly(true);
+    people->addWidget(biller_);
+    people->addWidget(checker_);
+    people->addStretch();
+    root->addLayout(people);
+    status_ = new QStatusBar(this);
+    status_->setObjectName(QStringLiteral("stb1"));
+    status_->showMessage(QStringLiteral("就绪："));
+    root->addWidget(status_);
+    resize(1000, 640);
+}
+
+void BillWindow::buildToolbar() {
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    struct B {
+        const char* caption;
+        const char* key;
+    };
+    static const B buttons[] = {
+        {"新增", "New"},    {"复制", "Copy"},    {"保存", "Save"},      {nullptr, nullptr},
+        {"审核", "Check"},  {nullptr, nullptr},  {"查看", "View"},      {nullptr, nullptr},
+        {"预览", "Previ"},  {nullptr, nullptr},  {"首页", "First"},     {"后退", "Back"},
+        {"前进", "Next"},   {"末页", "End"},     {nullptr, nullptr},    {"红字", "Red"},
+        {"蓝字", "Blue"},   {nullptr, nullptr},  {"添加", "InsertRow"}, {"删除", "DeleteRow"},
+        {nullptr, nullptr}, {"预览", "Preview"}, {"打印", "Print"},     {nullptr, nullptr},
+        {"关闭", "Exit"}};
+    int sep = 0;
+    for (const B& b : buttons) {
+        QAction* a;
+        if (!b.key) {
+            a = toolbar_->addSeparator();
+            a->setObjectName(QStringLiteral("sep%1").arg(++sep));
+            continue;
+        }
+        a = toolbar_->addAction(QString::fromUtf8(b.caption));
+        a->setObjectName(QLatin1String(b.key));
+        actions_[a->objectName()] = a;
+    }
+    actions_[QStringLiteral("Red")]->setCheckable(true);
+    actions_[QStringLiteral("Blue")]->setCheckable(true);
+    // printing belongs to the print-template module; the buttons stay without a command here
+    for (const char* k : {"Previ", "Preview", "Print"}) actions_[QLatin1String(k)]->setVisible(false);
+    connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* a) {
+        const QString k = keyOf(a);
+        if (k == QLatin1String("New"))
+            newBill();
+        else if (k == QLatin1String("Copy"))
+            copyBill();
+        else if (k == QLatin1String("Save"))
+            save();
+        else if (k == QLatin1String("Check"))
+            auditBill();
+        else if (k == QLatin1String("View"))
+            lookUpActiveControl();
+        else if (k == QLatin1String("First") || k == QLatin1String("Back") || k == QLatin1String("Next") ||
+                 k == QLatin1String("End"))
+            navigate(k);
+        else if (k == QLatin1String("Red"))
+            setRed(true);
+        else if (k == QLatin1String("Blue"))
+            setRed(false);
+        else if (k == QLatin1String("InsertRow"))
+            insertRow();
+        else if (k == QLatin1String("DeleteRow"))
+            deleteRow();
+        else if (k == QLatin1String("Exit"))
+            close();
+    });
+}
+
+void BillWindow::buildLayout() {
+    title_->setText(s_.billCaption);
+    for (const HeaderFieldDef& h : layout_.header) {
+        auto* f = new HeadEdit(headerArea_);
+        f->setObjectName(QStringLiteral("te%1").arg(h.index));
+        f->index = h.index;
+        f->setCaption(h.caption);
+        f->fFieldName = h.fieldName;
+        f->fFieldType = h.fieldType;
+        f->fItemClassId = h.itemClassId;
+        f->fCanNull = h.canNull;
+        f->setLookup(h.isLookup());
+        f->place(h.left / kTwipsPerPixel, h.top / kTwipsPerPixel, h.width / kTwipsPerPixel);
+        f->setVisible(h.visible);
+        connect(f, &HeadEdit::focusGained, this, [this](HeadEdit* x) { onHeadFocusGained(x); });
+        connect(f, &HeadEdit::focusLost, this, [this](HeadEdit* x) { onHeadFocusLost(x); });
+        connect(f, &HeadEdit::validate, this,
+                [this](HeadEdit* x, bool* cancel) { *cancel = !validateHeadField(x); });
+        connect(f, &HeadEdit::lookUpRequested, this, [this](HeadEdit* x) { lookUpHeadField(x); });
+        fields_[h.index] = f;
+    }
+    // tab order of the layout
+    QList<HeadEdit*> order = fields_.values();
+    std::sort(order.begin(), order.end(), [this](HeadEdit* a, HeadEdit* b) {
+        return layout_.headerField(a->index)->tabIndex < layout_.headerField(b->index)->tabIndex;
+    });
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1]->edit(), order[i]->edit());
+    int height = 0;
+    for (HeadEdit* f : fields_) height = qMax(height, f->geometry().bottom() + 4);
+    headerArea_->setMinimumHeight(height);
+
+    model_ = new LineGridModel(*lines_, this);
+    grid_->setModel(model_);
+    connect(model_, &LineGridModel::cellEdited, this, [this](int r, int c) { onCellEdited(r, c); });
+    grid_->leaveCell = [this](int c, int r, int nc, int nr) { return leaveCell(c, r, nc, nr); };
+    grid_->lookUp = [this](int col) { lookUpLineCell(col); };
+    totalsModel_->setColumnCount(layout_.columnCount());
+    totalsModel_->setVerticalHeaderLabels({QStringLiteral("合计")});
+    for (const LineColumnDef& c : layout_.columns) {
+        grid_->setColumnWidth(c.col - 1, int(c.width * kColumnUnit));
+        totals_->setColumnWidth(c.col - 1, int(c.width * kColumnUnit));
+    }
+    totals_->verticalHeader()->setFixedWidth(grid_->verticalHeader()->sizeHint().width());
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int i, int, int w) { totals_->setColumnWidth(i, w); });
+    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    applyColumnVisibility();
+}
+
+void BillWindow::applyColumnVisibility() {
+    const QList<int> fg = layout_.finishedGoodsColumns();
+    for (int c = 1; c <= layout_.columnCount(); ++c) {
+        const LineColumnDef* d = layout_.column(c);
+        const bool hide = !d || !d->visible || d->userHidden || (!fgShown_ && fg.contains(c));
+        grid_->setColumnHidden(c - 1, hide);
+        totals_->setColumnHidden(c - 1, hide);
+    }
+}
+
+void BillWindow::showFinishedGoodsColumns(bool show) {
+    if (!show || fgShown_) return;
+    fgShown_ = true;  // once shown they stay for the window's life
+    applyColumnVisibility();
+}
+
+bool BillWindow::hasRight(const char* digits, bool showRefusal) const {
+    if (kv::session().isAdmin) return true;
+    if (showRefusal) return checkRight(s_, s_.right(digits));
+    try {
+        return withDb(s_, [&](kv::Database& db) {
+            return kv::userHasGrant(db, kv::session().userId, s_.right(digits));
+        });
+    } catch (const kv::DbError&) {
+        return false;
+    }
+}
+
+void BillWindow::open(const BillWindowRequest& r) {
+    navigationIds_ = r.navigationIds;
+    if (r.windowMode == 1) {
+        mode_ = 1;
+        billId_ = r.billId;
+        setModifyMode();
+    } else {
+        mode_ = 0;
+        setNewMode();
+    }
+}
+
+void BillWindow::setNewMode() {
+    clearBill();
+    setWindowTitle(title_->text() + QStringLiteral("新增"));
+    billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
+    onDateChanged();
+    takeSnapshot();
+}
+
+void BillWindow::setModifyMode() {
+    setWindowTitle(title_->text() + QStringLiteral("修改"));
+    loadBill();
+}
+
+void BillWindow::clearBill() {
+    loading_ = true;
+    for (HeadEdit* f : fields_) {
+        f->setText(QString());
+        f->tag.clear();
+        f->fItemId.clear();
+    }
+    setBillEditable(true);
+    biller_->setText(kv::session().userName);
+    biller_->fItemId = QString::number(kv::session().userId);
+    checker_->setText(QString());
+    checker_->fItemId.clear();
+    date_->setDate(QDate::currentDate());
+    lines_->clear();
+    model_->reset();
+    showNavigation(false);
+    audited_ = false;
+    checkStamp_->hide();
+    setRedDisplay(false);
+    actions_[QStringLiteral("Red")]->setEnabled(true);
+    actions_[QStringLiteral("Blue")]->setEnabled(true);
+    mode_ = 0;
+    billId_ = 0;
+    billChanged_ = false;
+    rejectedText_.clear();
+    billSequence_.clear();
+    setWindowTitle(s_.billCaption + QStringLiteral("新增"));
+    loading_ = false;
+    grid_->setCurrentQuietly(model_->index(0, 0));
+    model_->setCurrentRow(1);
+    refreshTotals();
+}
+
+void BillWindow::setBillEditable(bool on) {
+    readOnly_ = !on;
+    for (HeadEdit* f : fields_) f->setEnabled(on);
+    model_->setReadOnly(!on);
+    for (const char* k : {"InsertRow", "DeleteRow"}) actions_[QLatin1String(k)]->setEnabled(on);
+    for (const char* m : {"MenuInsertRow", "MenuDelRow", "MenuCopyRow"})
+        menus_[QLatin1String(m)]->setEnabled(on);
+}
+
+bool BillWindow::isReadOnly() const { return readOnly_; }
+
+void BillWindow::showNavigation(bool on) {
+    for (const char* k : {"First", "Back", "Next", "End"}) actions_[QLatin1String(k)]->setVisible(on);
+}
+
+void BillWindow::updateNavigation() {
+    showNavigation(true);
+    for (qsizetype i = 0; i < navigationIds_.size(); ++i)
+        if (navigationIds_[i].trimmed().toLongLong() == billId_) navigationIndex_ = int(i);
+    const int last = int(navigationIds_.size()) - 1;
+    const bool atFirst = navigationIndex_ <= 0, atLast = navigationIndex_ >= last;
+    actions_[QStringLiteral("First")]->setEnabled(!atFirst);
+    actions_[QStringLiteral("Back")]->setEnabled(!atFirst);
+    actions_[QStringLiteral("Next")]->setEnabled(!atLast);
+    actions_[QStringLiteral("End")]->setEnabled(!atLast);
+}
+
+void BillWindow::setRedDisplay(bool red) {
+    red_ = red;
+    actions_[QStringLiteral("Red")]->setChecked(red);
+    actions_[QStringLiteral("Blue")]->setChecked(!red);
+    redStamp_->setVisible(red);
+    model_->setRed(red);
+}
+
+void BillWindow::setRed(bool red) {
+    if (!actions_[QStringLiteral("Red")]->isEnabled()) return;
+    setRedDisplay(red);
+}
+
+QString BillWindow::headerFingerprint() const {
+    QString s = date_->date().toString(Qt::ISODate);
+    if (kv::session().isUpdateBillNo == 1) s += QChar(1) + billNo_->text().trimmed();
+    for (HeadEdit* f : fields_) s += QChar(1) + (f->isLookup() ? f->fItemId.toLower() : f->text());
+    return s;
+}
+
+void BillWindow::takeSnapshot() {
+    snapshot_ = headerFingerprint() + QChar(4) + lines_->fingerprint();
+    billChanged_ = false;
+}
+
+bool BillWindow::isChanged() const {
+    return billChanged_ || snapshot_ != headerFingerprint() + QChar(4) + lines_->fingerprint();
+}
+
+void BillWindow::refreshGrid() {
+    model_->reset();
+    refreshTotals();
+}
+
+void BillWindow::refreshTotals() {
+    const QMap<int, kv::Decimal> t = lines_->totals();
+    for (int c = 1; c <= layout_.columnCount(); ++c) {
+        QString text;
+        if (t.contains(c)) {
+            const LineColumnDef* d = layout_.column(c);
+            text = t.value(c).toString(d ? d->decimals() : 2);
+        }
+        auto* item = new QStandardItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        totalsModel_->setItem(0, c - 1, item);
+    }
+}
+
+int BillWindow::activeRow() const {
+    const QModelIndex i = grid_->currentIndex();
+    return i.isValid() ? i.row() + 1 : 1;
+}
+
+void BillWindow::onCellEdited(int row, int col) {
+    billChanged_ = true;
+    const LineColumnDef* d = layout_.column(col);
+    if (d && d->isLookup()) {
+        // a typed code names no record until the cell is left and checked
+        lines_->cell(row, col).code.clear();
+        lines_->cell(row, col).id.clear();
+    }
+    lines_->cellChanged(row, col);
+    model_->rowChanged(row);
+    refreshTotals();
+}
+
+bool BillWindow::leaveCell(int col, int row, int newCol, int newRow) {
+    if (newCol < 1 || newRow < 1 || readOnly_) return false;
+    refreshTotals();
+    const int itemCol = layout_.roleColumn(RoleItem);
+    if (itemCol)
+        for (int r = 1; r < newRow; ++r)
+            if (!lines_->hasItem(r)) return true;  // no gaps: lines only below lines with an item
+    if (row != newRow) model_->setCurrentRow(newRow);
+    LineCell& left = lines_->cell(row, col);
+    const LineColumnDef* d = layout_.column(col);
+    if (left.text.trimmed().isEmpty()) {
+        left = LineCell{};
+        if (col == itemCol) lines_->clearItemDependents(row, false);
+    }
+    if (!rejectedText_.isEmpty() && left.text.compare(rejectedText_, Qt::CaseInsensitive) == 0) {
+        rejectedText_.clear();
+        return true;
+    }
+    if (lines_->rowCount() <= newRow + 10) model_->growTo(newRow + 11);
+    if (d && d->isLookup() && !left.text.trimmed().isEmpty() && left.id.trimmed().isEmpty()) {
+        try {
+            const std::optional<CheckedRecord> rec = withDb(s_, [&](kv::Database& db) {
+                return checkItemNumber(db, d->fieldType == 0 ? 1 : d->fieldType, d->colId, left.text);
+            });
+            if (rec) {
+                if (d->colId == 3 && col == itemCol) {
+                    lines_->acceptItem(row, *rec, kv::session().fPrice1 == 1);
+                    showFinishedGoodsColumns(rec->itemType == 1);
+                } else {
+                    left = LineCell{rec->name, rec->number, QString::number(rec->id)};
+                }
+            } else {
+                const QString typed = left.text;
+                left.code.clear();
+                left.id.clear();
+                rejectedText_ = typed;
+                if (col == itemCol) {
+                    lines_->clearItemDependents(row, true);
+                    lines_->cell(row, layout_.itemKindColumn()) = LineCell{};
+                }
+                model_->rowChanged(row);
+                kv::msgBox(d->caption + QStringLiteral("录入错误!"), QMessageBox::Critical);
+                canClose_ = false;
+                return true;
+            }
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+        }
+    }
+    model_->rowChanged(row);
+    refreshTotals();
+    return false;
+}
+
+bool BillWindow::commitActiveCell() {
+    canClose_ = true;
+    const QModelIndex cur = grid_->currentIndex();
+    if (!cur.isValid()) return true;
+    grid_->commitEditor();  // the text being typed goes into the line first
+    const int nameCol = layout_.roleColumn(RoleItemName);
+    if (leaveCell(cur.column() + 1, cur.row() + 1, nameCol ? nameCol : 1, 1)) {
+        canClose_ = false;
+        return false;
+    }
+    return canClose_;
+}
+
+bool BillWindow::validateHeadField(HeadEdit* f) {
+    if (f->fFieldType == 0) {
+        foundName_.clear();
+        return true;
+    }
+    if (f->text().trimmed().isEmpty()) {
+        f->setText(QString());
+        f->tag.clear();
+        f->fItemId.clear();
+        foundName_.clear();
+        return true;
+    }
+    if (!f->isEnabled()) {
+        foundName_.clear();
+        return true;
+    }
+    if (f->fItemClassId == 0) return true;
+    try {
+        const std::optional<CheckedRecord> rec = withDb(s_, [&](kv::Database& db) {
+            return checkItemNumber(db, f->fFieldType, f->fItemClassId, f->text().trimmed());
+        });
+        if (rec) {
+            f->setText(rec->number);
+            f->fItemId = makeStored(rec->id, f->fFieldType == 5 ? rec->name : rec->number);
+            foundName_ = rec->name;
+            return true;
+        }
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+    }
+    kv::msgBox(captionMessage(f->caption(), QStringLiteral("输入不正确")), QMessageBox::Warning);
+    f->edit()->selectAll();
+    f->fItemId.clear();
+    foundName_.clear();
+    return false;
+}
+
+void BillWindow::onHeadFocusGained(HeadEdit* f) {
+    if (!f->isLookup()) return;
+    const QString code = storedCode(f->fItemId);
+    if (!code.isEmpty() || f->fItemId.contains(kStoredSeparator)) f->setText(code);
+    f->edit()->selectAll();
+    actions_[QStringLiteral("View")]->setEnabled(true);
+    for (const char* k : {"InsertRow", "DeleteRow"}) actions_[QLatin1String(k)]->setEnabled(false);
+    for (const char* m : {"MenuInsertRow", "MenuDelRow", "MenuCopyRow"})
+        menus_[QLatin1String(m)]->setEnabled(false);
+}
+
+void BillWindow::onHeadFocusLost(HeadEdit* f) {
+    if (f->isEnabled() && f->isLookup()) f->setText(foundName_);
+    if (!readOnly_) {
+        for (const char* k : {"InsertRow", "DeleteRow"}) actions_[QLatin1String(k)]->setEnabled(true);
+        for (const char* m : {"MenuInsertRow", "MenuDelRow", "MenuCopyRow"})
+            menus_[QLatin1String(m)]->setEnabled(true);
+    }
+}
+
+bool BillWindow::commitActiveHeadField() {
+    for (HeadEdit* f : fields_) {
+        if (!f->edit()->hasFocus() || !f->isLookup()) continue;
+        if (!validateHeadField(f)) return false;
+        return true;
+    }
+    return true;
+}
+
+void BillWindow::lookUpActiveControl() {
+    for (HeadEdit* f : fields_)
+        if (f->edit()->hasFocus()) return lookUpHeadField(f);
+    if (grid_->hasFocus() || grid_->isAncestorOf(QApplication::focusWidget()))
+        lookUpLineCell(grid_->currentIndex().column() + 1);
+}
+
+void BillWindow::lookUpHeadField(HeadEdit* f) {
+    if (!f || f->fFieldType == 0 || f->fItemClassId == 0 || !f->isEnabled()) return;
+    QString key, code;
+    try {
+        if (!pick(f->fFieldType, f->fItemClassId, f->text(), false, &key, &code) || code.isEmpty()) return;
+    } catch (const std::exception& e) {
+        kv::msgBox(QString::fromUtf8(e.what()), QMessageBox::NoIcon);
+        return;
+    }
+    f->fItemId = key.contains(kStoredSeparator) ? key : makeStored(key.toLongLong(), code);
+    f->setText(code);
+    f->tag = code;
+}
+
+QString BillWindow::warehouseStored() const {
+    HeadEdit* w = fields_.value(2);
+    return w ? w->fItemId : QString();
+}
+
+void BillWindow::lookUpLineCell(int col) {
+    if (readOnly_ || col < 1) return;
+    const int row = activeRow();
+    const LineColumnDef* d = layout_.column(col);
+    if (!d) return;
+    try {
+        if (d->role == RoleBatchNo) {
+            const int itemCol = layout_.roleColumn(RoleItem);
+            const QString item = itemCol ? lines_->cell(row, itemCol).id.trimmed() : QString();
+            if (item.isEmpty()) return;
+            const QString batch = pickBatch(item.toLongLong(), warehouseOfStoredValue(warehouseStored()));
+            if (!batch.trimmed().isEmpty()) {
+                lines_->cell(row, col).text = batch;
+                billChanged_ = true;
+                model_->rowChanged(row);
+            }
+            return;
+        }
+        if (!d->isLookup()) return;
+        const int kind = d->fieldType == 0 ? 1 : d->fieldType;
+        QString key, code;
+        if (kind == 1 && d->colId == kv::basedata::kItems) {
+            const std::optional<qint64> stock = storedId(warehouseStored());
+            kv::saveAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
+                               QStringLiteral("intBillStock"),
+                               stock ? QString::number(*stock) : QStringLiteral("0"));
+            pick(kind, d->colId, lines_->cell(row, col).text, true, &key, &code);
+            if (key == QLatin1String("-1")) {
+                loadPickedItems();
+                return;
+            }
+            if (key.isEmpty()) return;
+            // one item picked: checked like a typed code when the cell is left
+            lines_->cell(row, col) = LineCell{code, QString(), QString()};
+        } else {
+            if (!pick(kind, d->colId, lines_->cell(row, col).text, true, &key, &code) || key.isEmpty())
+                return;
+            lines_->cell(row, col) = LineCell{code, code, key};
+        }
+        billChanged_ = true;
+        model_->rowChanged(row);
+    } catch (const std::exception& e) {
+        kv::msgBox(QString::fromUtf8(e.what()), QMessageBox::Critical);
+    }
+}
+
+void BillWindow::loadPickedItems() {
+    const int r0 = activeRow();
+    int n = 0;
+    try {
+        withDb(s_, [&](kv::Database& db) {
+            const QList<kv::basedata::ItemInputRow> rows = kv::basedata::ItemInputBuffer::read(db);
+            for (const kv::basedata::ItemInputRow& in : rows) {
+                const QString code =
+                    db.scalar(QStringLiteral(
+                                  "SELECT fNumber FROM tblItem WHERE fitemid = ? AND fitemclassid = 3"),
+                              {in.itemId})
+                        .toString();
+                const std::optional<CheckedRecord> rec =
+                    code.isEmpty() ? std::nullopt : checkItemNumber(db, 1, 3, code);
+                if (!rec) continue;
+                const int r = r0 + n;
+                if (n > 0) lines_->insertRow(r);
+                lines_->acceptItem(r, *rec, kv::session().fPrice1 == 1);
+                const int qtyCol = layout_.roleColumn(rec->itemType == 1 ? RoleBoxes : RoleQuantity);
+                if (qtyCol) lines_->cell(r, qtyCol).text = in.qty.toString();
+                lines_->recompute(r);
+                showFinishedGoodsColumns(rec->itemType == 1);
+                ++n;
+            }
+        });
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+    }
+    if (n > 0) billChanged_ = true;
+    if (lines_->rowCount() < r0 + n + 10) lines_->setRowCount(r0 + n + 10);
+    refreshGrid();
+    const int itemCol = layout_.roleColumn(RoleItem);
+    grid_->setCurrentQuietly(model_->index(r0 + n - 1, qMax(itemCol, 1) - 1));
+    model_->setCurrentRow(r0 + n);
+}
+
+void BillWindow::insertRow() {
+    if (readOnly_) return;
+    if (kv::msgBox(QStringLiteral("确定要插入吗?"), QMessageBox::Question,
+                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const int r = activeRow();
+    const int nameCol = layout_.roleColumn(RoleItemName);
+    leaveCell(grid_->currentIndex().column() + 1, r, nameCol ? nameCol : 1, r);
+    lines_->insertRow(r);
+    billChanged_ = true;
+    refreshGrid();
+    grid_->setCurrentQuietly(
+        model_->index(r - 1, grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0));
+    model_->setCurrentRow(r);
+}
+
+void BillWindow::deleteRow() {
+    if (readOnly_) return;
+    if (kv::msgBox(QStringLiteral("确定要删除吗?"), QMessageBox::Question,
+                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const int r = activeRow();
+    lines_->deleteRow(r);
+    billChanged_ = true;
+    model_->reset();
+    grid_->setCurrentQuietly(model_->index(qMin(r, lines_->rowCount()) - 1, 0));
+    model_->setCurrentRow(r);
+}
+
+void BillWindow::copyRow() {
+    if (readOnly_) return;
+    const int r = activeRow();
+    const int nameCol = layout_.roleColumn(RoleItemName);
+    leaveCell(grid_->currentIndex().column() + 1, r, nameCol ? nameCol : 1, r);
+    lines_->copyRow(r);
+    billChanged_ = true;
+    refreshGrid();
+    model_->setCurrentRow(r);
+}
+
+void BillWindow::onDateChanged() {
+    if (loading_) return;
+    try {
+        const QString no = withDb(s_, [&](kv::Database& db) {
+            if (mode_ == 0)
+                return BillNumbering::preview(db, s_.kind.kind, date_->date(),
+                                              kv::session().isAddDelNumber == 1)
+                    .billNo;
+            return BillNumbering::numberFor(db, s_.kind.kind, date_->date(), billSequence_);
+        });
+        billNo_->setText(no);
+    } catch (const kv::DbError&) {
+        billNo_->setText(QString());
+    }
+}
+
+bool BillWindow::askToSave() {
+    if (!isChanged()) return true;
+    switch (kv::msgBox(QStringLiteral("单据已经改变，是否保存？"), QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+            return save();
+        case QMessageBox::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void BillWindow::newBill() {
+    if (!askToSave()) return;
+    setNewMode();
+}
+
+void BillWindow::copyBill() {
+    if (!askToSave()) return;
+    for (int r = 1; r <= lines_->rowCount(); ++r) lines_->cell(r, 0) = LineCell{};
+    if (copyHeader == 1)
+        for (HeadEdit* f : fields_) {
+            f->setText(QString());
+            f->tag.clear();
+            f->fItemId.clear();
+        }
+    if (copyEntry == 1) lines_->clear();
+    showNavigation(false);
+    setBillEditable(true);
+    loading_ = true;
+    biller_->setText(kv::session().userName);
+    biller_->fItemId = QString::number(kv::session().userId);
+    checker_->setText(QString());
+    checker_->fItemId.clear();
+    date_->setDate(QDate::currentDate());
+    loading_ = false;
+    audited_ = false;
+    checkStamp_->hide();
+    actions_[QStringLiteral("Red")]->setEnabled(true);
+    actions_[QStringLiteral("Blue")]->setEnabled(true);
+    setRedDisplay(red_);
+    mode_ = 0;
+    billId_ = 0;
+    billSequence_.clear();
+    setWindowTitle(s_.billCaption + QStringLiteral("新增"));
+    billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
+    onDateChanged();
+    refreshGrid();
+    snapshot_.clear();
+    billChanged_ = true;
+}
+
+void BillWindow::navigate(const QString& key) {
+    if (navigationIds_.isEmpty() || mode_ != 1) return;
+    if (!askToSave()) return;
+    const int last = int(navigationIds_.size()) - 1;
+    int i = navigationIndex_;
+    if (key == QLatin1String("First"))
+        i = 0;
+    else if (key == QLatin1String("Back"))
+        i = qMax(0, i - 1);
+    else if (key == QLatin1String("Next"))
+        i = qMin(last, i + 1);
+    else if (key == QLatin1String("End"))
+        i = last;
+    navigationIndex_ = i;
+    billId_ = navigationIds_[i].trimmed().toLongLong();
+    loadBill();
+}
+
+bool BillWindow::loadBill() {
+    if (!kv::isPlainIdentifier(s_.kind.view)) return false;
+    struct Loaded {
+        QList<QMap<QString, QVariant>> rows;
+    } data;
+    try {
+        withDb(s_, [&](kv::Database& db) {
+            QSqlQuery q = db.exec(
+                QStringLiteral("SELECT * FROM %1 WHERE finterid = ? ORDER BY forderid").arg(s_.kind.view),
+                {qlonglong(billId_)});
+            while (q.next()) {
+                QMap<QString, QVariant> row;
+                const QSqlRecord rec = q.record();
+                for (int i = 0; i < rec.count(); ++i) row.insert(rec.fieldName(i).toLower(), q.value(i));
+                data.rows << row;
+            }
+        });
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return false;
+    }
+    if (data.rows.isEmpty()) {
+        kv::msgBox(QStringLiteral("数据读取错误!"), QMessageBox::Critical);
+        toolbar_->hide();
+        return false;
+    }
+    loading_ = true;
+    const QMap<QString, QVariant>& first = data.rows.first();
+    auto value = [](const QMap<QString, QVariant>& row, const QString& name) {
+        return row.value(name.toLower());
+    };
+    auto text = [&](const QString& name) {
+        const QVariant v = value(first, name);
+        return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    billNo_->setText(text(QStringLiteral("fbillno")));
+    for (HeadEdit* f : fields_) {
+        if (f->fFieldName.isEmpty()) continue;
+        if (f->fFieldType == 0) {
+            f->setText(text(f->fFieldName));
+        } else if (f->fItemClassId != 0) {
+            const QString id = text(f->fFieldName);
+            if (id.isEmpty() || id == QLatin1String("0")) {
+                f->setText(QString());
+                f->fItemId.clear();
+            } else {
+                f->setText(text(f->fFieldName + QStringLiteral("Name")));
+                f->fItemId = id + kStoredSeparator +
+                             text(f->fFieldName +
+                                  (f->fFieldType == 5 ? QStringLiteral("Name") : QStringLiteral("Number")));
+            }
+        }
+        f->tag.clear();
+    }
+    biller_->setText(text(QStringLiteral("fOperatorName")));
+    biller_->fItemId = text(QStringLiteral("fOperator"));
+    checker_->setText(text(QStringLiteral("fCheckerName")));
+    checker_->fItemId =
+        text(QStringLiteral("fchecker")) == QLatin1String("0") ? QString() : text(QStringLiteral("fchecker"));
+    date_->setDate(dateValue(value(first, QStringLiteral("fdate"))));
+    billSequence_ = text(QStringLiteral("fBillNumber"));
+    const int status = value(data.rows.last(), QStringLiteral("fstatus")).toInt();
+    const bool red = value(first, QStringLiteral("frob")).toInt() == 1;
+
+    lines_->clear();
+    lines_->setRowCount(qMax(20, int(data.rows.size()) + 10));
+    bool finished = false;
+    for (qsizetype i = 0; i < data.rows.size(); ++i) {
+        const QMap<QString, QVariant>& row = data.rows[i];
+        lines_->loadLine(int(i) + 1, [&](const QString& name) { return value(row, name); });
+        if (lines_->itemKind(int(i) + 1) == 1) finished = true;
+    }
+    showFinishedGoodsColumns(finished);
+    updateNavigation();
+    audited_ = status >= 1;
+    // a bill opened for change needs the change right; without it it is shown read-only
+    const bool editable = !audited_ && hasRight("02", false);
+    setBillEditable(editable);
+    checkStamp_->setVisible(audited_);
+    setRedDisplay(red);
+    actions_[QStringLiteral("Red")]->setEnabled(false);
+    actions_[QStringLiteral("Blue")]->setEnabled(false);
+    billNo_->setReadOnly(!(kv::session().isUpdateBillNo == 1 && editable));
+    toolbar_->show();
+    loading_ = false;
+    refreshGrid();
+    grid_->setCurrentQuietly(model_->index(0, 0));
+    model_->setCurrentRow(1);
+    rejectedText_.clear();
+    takeSnapshot();
+    return true;
+}
+
+void BillWindow::readLineIds() {
+    QList<qint64> ids;
+    withDb(s_, [&](kv::Database& db) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT fentryid FROM %1 WHERE finterid = ? ORDER BY forderid")
+                                  .arg(s_.kind.lineTable),
+                              {qlonglong(billId_)});
+        while (q.next()) ids << q.value(0).toLongLong();
+    });
+    lines_->setLineIds(ids);
+}
+
+bool BillWindow::saveBill(bool isNew) {
+    const kv::Session& session = kv::session();
+    if (!hasRight(isNew ? "01" : "02", true)) return false;
+    const QDate periodStart = QDate::fromString(s_.periodStartDate, Qt::ISODate);
+    auto periodRefused = [&] {
+        if (periodStart.isValid() && periodStart > date_->date()) {
+            kv::msgBox(QStringLiteral("不能保存以前期间的单据!"), QMessageBox::Warning);
+            return true;
+        }
+        return false;
+    };
+    if (isNew && periodRefused()) return false;
+    QList<HeaderValue> values;
+    QList<HeadEdit*> order;
+    for (HeadEdit* f : fields_) {
+        const HeaderFieldDef* def = layout_.headerField(f->index);
+        values << HeaderValue{def ? *def : HeaderFieldDef{}, f->text(), f->fItemId};
+        order << f;
+    }
+    if (const int i = firstEmptyRequired(values); i >= 0) {
+        kv::msgBox(captionMessage(order[i]->caption(), QStringLiteral("不能为空")), QMessageBox::Warning);
+        order[i]->edit()->setFocus();
+        return false;
+    }
+    if (lines_->itemRowCount() == 0) {
+        kv::msgBox(QStringLiteral("请录入明细!"), QMessageBox::Warning);
+        return false;
+    }
+    if (const int r = lines_->firstLineWithoutQuantity()) {
+        kv::msgBox(BillLines::noQuantityText(r), QMessageBox::Warning);
+        grid_->setCurrentQuietly(model_->index(r - 1, qMax(layout_.roleColumn(RoleBoxes), 1) - 1));
+        return false;
+    }
+    if (session.isUpdateBillNo == 1 && billNo_->text().trimmed().isEmpty()) {
+        kv::msgBox(QStringLiteral("请输入单据编号!"), QMessageBox::Warning);
+        return false;
+    }
+    if (!isNew && periodRefused()) return false;
+    BillHeaderInput header;
+    int bad = -1;
+    if (!buildHeaderInput(values, date_->date(), red_, billNo_->text(), &header, &bad)) {
+        kv::msgBox(captionMessage(order[bad]->caption(), QStringLiteral("输入不正确")), QMessageBox::Warning);
+        order[bad]->edit()->setFocus();
+        return false;
+    }
+    QString error;
+    int errorRow = 0;
+    const QList<BillLineInput> lines = lines_->lineInputs(red_, &error, &errorRow);
+    if (!error.isEmpty()) {
+        kv::msgBox(error, QMessageBox::Critical);
+        return false;
+    }
+    SaveContext ctx;
+    ctx.userId = session.userId;
+    ctx.currentYear = session.currentYear;
+    ctx.currentPeriod = session.currentPeriod;
+    ctx.typedNumbers = session.isUpdateBillNo == 1;
+    ctx.reuseFreedNumbers = session.isAddDelNumber == 1;
+    auto run = [&](bool confirmed) {
+        return withDb(s_, [&](kv::Database& db) {
+            BillSaveService svc(db, s_.kind, ctx);
+            return isNew ? svc.insert(header, lines, confirmed)
+                         : svc.update(billId_, header, lines, confirmed);
+        });
+    };
+    SaveResult r;
+    try {
+        r = run(false);
+        // negative stock: nothing was written; ask with no transaction open, then save again
+        if (!r.ok && r.needsConfirmation) {
+            if (kv::msgBox(r.message, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
+                QMessageBox::Yes)
+                return false;
+            r = run(true);
+        }
+    } catch (const kv::DbError& e) {
+        r.ok = false;
+        r.message = e.text();
+    }
+    if (!r.ok) {
+        kv::msgBox(r.message, QMessageBox::Warning);
+        return false;
+    }
+    if (isNew) billId_ = r.id;
+    billNo_->setText(r.billNo);
+    try {
+        readLineIds();
+        billSequence_ = withDb(s_, [&](kv::Database& db) {
+            return db
+                .scalar(
+                    QStringLiteral("SELECT fBillNumber FROM %1 WHERE finterid = ?").arg(s_.kind.headerTable),
+                    {qlonglong(billId_)})
+                .toString();
+        });
+    } catch (const kv::DbError&) {
+    }
+    return true;
+}
+
+bool BillWindow::save() {
+    canClose_ = true;
+    saveSucceeded_ = false;
+    if (!commitActiveHeadField()) return false;
+    if (grid_->currentIndex().isValid() && !readOnly_ && !commitActiveCell()) return false;
+    if (mode_ != 0 && mode_ != 1) return false;
+    if (readOnly_) return false;
+    status_->showMessage(QStringLiteral("正在保存单据信息，请稍候..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool isNew = mode_ == 0;
+    const bool ok = saveBill(isNew);
+    QApplication::restoreOverrideCursor();
+    status_->showMessage(QStringLiteral("就绪："));
+    if (!ok) return false;
+    kv::msgBox(isNew ? QStringLiteral("数据保存成功！") : QStringLiteral("数据修改成功！"),
+               QMessageBox::Information);
+    saveSucceeded_ = true;
+    if (afterSaveNew != 0) {
+        mode_ = 1;
+        setWindowTitle(s_.billCaption + QStringLiteral("修改"));
+        actions_[QStringLiteral("Red")]->setEnabled(false);
+        actions_[QStringLiteral("Blue")]->setEnabled(false);
+        refreshGrid();
+        takeSnapshot();
+    } else {
+        setNewMode();
+    }
+    return true;
+}
+
+void BillWindow::auditBill() {
+    if (mode_ != 1 || billId_ <= 0) return;
+    if (!hasRight("04", true)) return;
+    if (isChanged() && !askToSave()) return;
+    OpResult r;
+    try {
+        r = withDb(s_, [&](kv::Database& db) {
+            return BillStateService(db, s_.kind, kv::session().userId).run(BillOp::Audit, {billId_});
+        });
+    } catch (const kv::DbError& e) {
+        r.message = e.text();
+    }
+    if (!r.ok) {
+        kv::msgBox(r.message, QMessageBox::Warning);
+        return;
+    }
+    kv::msgBox(BillStateService::successText(BillOp::Audit), QMessageBox::Information);
+    loadBill();
+}
+
+void BillWindow::closeEvent(QCloseEvent* e) {
+    if (!readOnly_ && grid_->currentIndex().isValid() && !commitActiveCell()) {
+        e->ignore();
+        return;
+    }
+    if (!askToSave()) {
+        e->ignore();
+        return;
+    }
+    writeOptions();
+    closing_ = true;
+    QDialog::reject();
+    closing_ = false;
+    e->accept();
+}
+
+void BillWindow::reject() {
+    if (closing_)
+        QDialog::reject();
+    else
+        close();
+}
+
+}  // namespace bills

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "billlayout.h"
+#include "billlibrary.h"
+#include "billlines.h"
+#include "linegrid.h"
+
+class QAction;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QStandardItemModel;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+
+namespace bills {
+
+class HeadEdit;
+
+// The bill window every bill kind is built on: header fields and line grid from the kind's layout,
+// new and modify modes, navigation through the listed bills, red and blue bills, row commands,
+// the changed question, and saving through the bill save service.
+class BillWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit BillWindow(LibrarySettings& s, QWidget* parent = nullptr);
+    ~BillWindow() override;
+
+    // Sets the window up for a request: a new bill, or the bill `billId` of the listed bills.
+    void open(const BillWindowRequest& r);
+
+    // Commands.
+    bool askToSave();                   // true when the caller may go on
+    void newBill();                     // asks first
+    void copyBill();                    // asks first
+    bool save();                        // the save command; true when the bill was stored
+    void navigate(const QString& key);  // "First", "Back", "Next", "End"; asks first
+    void setRed(bool red);
+    void insertRow();
+    void deleteRow();
+    void copyRow();
+    void auditBill();
+    void lookUpActiveControl();
+    void lookUpHeadField(HeadEdit* f);
+    void lookUpLineCell(int col);
+    bool loadBill();
+
+    // The grid's leave-cell handling; true refuses the move.
+    bool leaveCell(int col, int row, int newCol, int newRow);
+    // The focus leaves a header field: validation (false keeps the focus) and the shown name.
+    bool validateHeadField(HeadEdit* f);
+
+    // State.
+    int windowMode() const { return mode_; }
+    qint64 currentBillId() const { return billId_; }
+    bool isRed() const { return red_; }
+    bool isChanged() const;
+    bool isReadOnly() const;
+    const BillLayout& layout() const { return layout_; }
+    BillLines& lines() { return *lines_; }
+    HeadEdit* headerField(int index) const { return fields_.value(index); }
+    HeadEdit* billNoField() const { return billNo_; }
+    HeadEdit* operatorField() const { return biller_; }
+    HeadEdit* checkerField() const { return checker_; }
+    QDateEdit* dateField() const { return date_; }
+    LineGridView* grid() const { return grid_; }
+    LineGridModel* gridModel() const { return model_; }
+    QTableView* totalsGrid() const { return totals_; }
+    QAction* toolbarAction(const QString& key) const { return actions_.value(key); }
+    QAction* menuAction(const QString& name) const;
+    QLabel* redStamp() const { return redStamp_; }
+    QLabel* checkStamp() const { return checkStamp_; }
+    QStatusBar* statusBar() const { return status_; }
+    bool finishedGoodsColumnsShown() const { return fgShown_; }
+
+    // Replaceable picker (tests): kind 1 base-data class or 2 list class; `line` for a grid cell.
+    // Returns false when nothing was picked; key "-1" from the items picker of a line means the
+    // picked-items buffer holds the choice.
+    std::function<bool(int fieldType, int classId, const QString& text, bool line, QString* key,
+                       QString* code)>
+        pick;
+    // Replaceable batch picker (tests): the item and warehouse; returns the picked batch or empty.
+    std::function<QString(qint64 itemId, qint64 warehouseId)> pickBatch;
+
+    // Options (per user, under the window's name and kind).
+    int afterSaveNew = 1, copyHeader = 0, copyEntry = 0, itemNotice = 0;
+
+    // Lines from the picked-items buffer, starting at the active row.
+    void loadPickedItems();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void buildUi();
+    void buildLayout();
+    void buildToolbar();
+    void setNewMode();
+    void setModifyMode();
+    void clearBill();
+    void setBillEditable(bool on);
+    void showNavigation(bool on);
+    void updateNavigation();
+    void setRedDisplay(bool red);
+    void takeSnapshot();
+    QString headerFingerprint() const;
+    void refreshTotals();
+    void refreshGrid();
+    void showFinishedGoodsColumns(bool show);
+    void applyColumnVisibility();
+    void onCellEdited(int row, int col);
+    void onDateChanged();
+    void onHeadFocusGained(HeadEdit* f);
+    void onHeadFocusLost(HeadEdit* f);
+    bool commitActiveCell();
+    bool commitActiveHeadField();
+    bool saveBill(bool isNew);
+    void readOptions();
+    void writeOptions();
+    QString optionsName() const;
+    int activeRow() const;
+    void readLineIds();
+    bool hasRight(const char* digits, bool showRefusal) const;
+    QString warehouseStored() const;
+
+    LibrarySettings& s_;
+    BillLayout layout_;
+    std::unique_ptr<BillLines> lines_;
+    int mode_ = 0;
+    qint64 billId_ = 0;
+    bool red_ = false;
+    bool audited_ = false;
+    bool readOnly_ = false;
+    bool billChanged_ = false;
+    bool canClose_ = true;
+    bool saveSucceeded_ = false;
+    bool fgShown_ = false;
+    bool loading_ = false;
+    bool closing_ = false;
+    QString billSequence_;
+    QString foundName_;
+    QString rejectedText_;
+    QString snapshot_;
+    QStringList navigationIds_;
+    int navigationIndex_ = 0;
+
+    QLabel* title_ = nullptr;
+    QLabel* redStamp_ = nullptr;
+    QLabel* checkStamp_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QMap<QString, QAction*> actions_;
+    QMap<QString, QAction*> menus_;
+    QWidget* headerArea_ = nullptr;
+    QMap<int, HeadEdit*> fields_;
+    HeadEdit* billNo_ = nullptr;
+    HeadEdit* biller_ = nullptr;
+    HeadEdit* checker_ = nullptr;
+    QDateEdit* date_ = nullptr;
+    LineGridView* grid_ = nullptr;
+    LineGridModel* model_ = nullptr;
+    QTableView* totals_ = nullptr;
+    QStandardItemModel* totalsModel_ = nullptr;
+    QStatusBar* status_ = nullptr;
+};
+
+}  // namespace bills

@@ -1,0 +1,76 @@
+#include "headedit.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace bills {
+
+HeadEdit::HeadEdit(QWidget* parent) : QWidget(parent) {
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    label_ = new QLabel(this);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("edit"));
+    button_ = new QToolButton(this);
+    button_->setText(QStringLiteral("…"));
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->hide();
+    lay->addWidget(label_);
+    lay->addWidget(edit_, 1);
+    lay->addWidget(button_);
+    setFocusProxy(edit_);
+    edit_->installEventFilter(this);
+    connect(button_, &QToolButton::clicked, this, [this] { emit lookUpRequested(this); });
+}
+
+QString HeadEdit::caption() const { return label_->text(); }
+void HeadEdit::setCaption(const QString& c) { label_->setText(c); }
+QString HeadEdit::text() const { return edit_->text(); }
+void HeadEdit::setText(const QString& t) { edit_->setText(t); }
+void HeadEdit::setReadOnly(bool ro) { edit_->setReadOnly(ro); }
+void HeadEdit::setLookup(bool on) { button_->setVisible(on); }
+
+void HeadEdit::place(int left, int top, int width) {
+    adjustSize();
+    setGeometry(left, top, qMax(width, 60) + label_->sizeHint().width(), sizeHint().height());
+}
+
+bool HeadEdit::eventFilter(QObject* o, QEvent* e) {
+    if (o == edit_) {
+        if (e->type() == QEvent::FocusIn && !refocusing_) {
+            emit focusGained(this);
+        } else if (e->type() == QEvent::FocusOut && !refocusing_) {
+            bool cancel = false;
+            emit validate(this, &cancel);
+            if (cancel) {
+                refocusing_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    edit_->setFocus();
+                    edit_->selectAll();
+                    refocusing_ = false;
+                });
+            } else {
+                emit focusLost(this);
+            }
+        } else if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_F7) {
+                emit lookUpRequested(this);
+                return true;
+            }
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                focusNextChild();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+}  // namespace bills

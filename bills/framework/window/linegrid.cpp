@@ -1,0 +1,164 @@
+#include "linegrid.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace bills {
+
+LineGridModel::LineGridModel(BillLines& lines, QObject* parent)
+    : QAbstractTableModel(parent), lines_(lines) {}
+
+QVariant LineGridModel::data(const QModelIndex& i, int role) const {
+    if (!i.isValid()) return {};
+    const int row = i.row() + 1, col = i.column() + 1;
+    const LineColumnDef* d = lines_.layout().column(col);
+    switch (role) {
+        case Qt::DisplayRole:
+            return lines_.displayText(row, col);
+        case Qt::EditRole: {
+            const LineCell& c = lines_.cell(row, col);
+            return d && d->isLookup() && !c.code.isEmpty() ? c.code : c.text;
+        }
+        case Qt::ForegroundRole:
+            return red_ ? QColor(255, 0, 0) : QColor(0, 0, 0);
+        case Qt::BackgroundRole:
+            if (lines_.isLocked(row, col)) return QColor(244, 244, 217);
+            if (row == currentRow_) return QColor(188, 244, 254);
+            return QColor(255, 255, 255);
+        case Qt::TextAlignmentRole:
+            if (d && d->isNumeric() && !d->isLookup()) return int(Qt::AlignRight | Qt::AlignVCenter);
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+    }
+}
+
+QString LineGridModel::refusal(int col, const QString& text) const {
+    const LineColumnDef* d = lines_.layout().column(col);
+    const QString t = text.trimmed();
+    if (!d || d->isLookup() || t.isEmpty()) return {};
+    if (d->isNumeric()) {
+        kv::Decimal v;
+        if (!kv::Decimal::tryParse(t, &v)) return QStringLiteral("请输入数字");
+        if (d->role >= RoleBoxes && d->role <= RoleTaxAmount && v.isNegative())
+            return QStringLiteral("不能为负数");
+        if (d->type == 7 && (v.isNegative() || v > kv::Decimal(100)))
+            return QStringLiteral("请输入0到100之间的数");
+    }
+    return {};
+}
+
+bool LineGridModel::setData(const QModelIndex& i, const QVariant& v, int role) {
+    if (!i.isValid() || role != Qt::EditRole || readOnly_) return false;
+    const int row = i.row() + 1, col = i.column() + 1;
+    if (lines_.isLocked(row, col)) return false;
+    const QString t = v.toString();
+    if (!refusal(col, t).isEmpty()) return false;
+    LineCell& c = lines_.cell(row, col);
+    const LineColumnDef* d = lines_.layout().column(col);
+    if (d && d->isLookup()) {
+        if (t == c.code || t == c.text) return true;  // unchanged
+    } else if (t == c.text) {
+        return true;
+    }
+    c.text = t;
+    emit cellEdited(row, col);
+    rowChanged(row);
+    return true;
+}
+
+Qt::ItemFlags LineGridModel::flags(const QModelIndex& i) const {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!readOnly_ && !lines_.isLocked(i.row() + 1, i.column() + 1)) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant LineGridModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (o == Qt::Vertical) return section + 1;
+    const LineColumnDef* d = lines_.layout().column(section + 1);
+    return d ? d->caption : QString();
+}
+
+void LineGridModel::setRed(bool red) {
+    red_ = red;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void LineGridModel::setCurrentRow(int row) {
+    const int old = currentRow_;
+    currentRow_ = row;
+    if (old > 0 && old <= rowCount()) rowChanged(old);
+    if (row > 0 && row <= rowCount()) rowChanged(row);
+}
+
+void LineGridModel::reset() {
+    beginResetModel();
+    endResetModel();
+}
+
+void LineGridModel::rowChanged(int row) {
+    if (row >= 1 && row <= rowCount()) emit dataChanged(index(row - 1, 0), index(row - 1, columnCount() - 1));
+}
+
+void LineGridModel::growTo(int rows) {
+    if (rows <= lines_.rowCount()) return;
+    beginInsertRows(QModelIndex(), lines_.rowCount(), rows - 1);
+    lines_.setRowCount(rows);
+    endInsertRows();
+}
+
+QWidget* LineGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& o,
+                                        const QModelIndex& i) const {
+    const auto* m = qobject_cast<const LineGridModel*>(i.model());
+    QWidget* w = QStyledItemDelegate::createEditor(parent, o, i);
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && m) {
+        // a text the column refuses is not taken: the editor keeps only acceptable input
+        const int col = i.column() + 1;
+        connect(e, &QLineEdit::textEdited, e, [e, m, col](const QString& t) {
+            e->setStyleSheet(m->refusal(col, t).isEmpty() ? QString() : QStringLiteral("color: red"));
+        });
+    }
+    return w;
+}
+
+LineGridView::LineGridView(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new LineGridDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+}
+
+void LineGridView::setCurrentQuietly(const QModelIndex& i) {
+    quiet_ = true;
+    setCurrentIndex(i);
+    quiet_ = false;
+}
+
+void LineGridView::commitEditor() {
+    if (state() != QAbstractItemView::EditingState) return;
+    QWidget* ed = QApplication::focusWidget();
+    if (ed && isAncestorOf(ed)) {
+        commitData(ed);
+        closeEditor(ed, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void LineGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (quiet_ || !leaveCell || !previous.isValid() || !current.isValid()) return;
+    if (leaveCell(previous.column() + 1, previous.row() + 1, current.column() + 1, current.row() + 1)) {
+        setCurrentQuietly(previous);  // refused: back to the cell that was left
+    }
+}
+
+void LineGridView::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F7 && lookUp) {
+        lookUp(currentIndex().column() + 1);
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+}  // namespace bills

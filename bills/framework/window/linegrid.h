@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+
+#include "billlines.h"
+
+namespace bills {
+
+// The line grid's model over BillLines: view column i is line column i + 1.
+class LineGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    LineGridModel(BillLines& lines, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& = {}) const override { return lines_.rowCount(); }
+    int columnCount(const QModelIndex& = {}) const override { return lines_.columnCount(); }
+    QVariant data(const QModelIndex& i, int role) const override;
+    bool setData(const QModelIndex& i, const QVariant& v, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& i) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+    void setReadOnly(bool ro) { readOnly_ = ro; }
+    bool readOnly() const { return readOnly_; }
+    void setRed(bool red);
+    void setCurrentRow(int row);  // 1-based, 0 none
+    // The lines changed outside the model (load, row commands, formulas).
+    void reset();
+    void rowChanged(int row);
+    // Adds blank rows at the end up to `rows`.
+    void growTo(int rows);
+
+    // Why a typed text is refused by its column; empty when accepted.
+    QString refusal(int col, const QString& text) const;
+
+signals:
+    // The user changed cell (row, col), 1-based.
+    void cellEdited(int row, int col);
+
+private:
+    BillLines& lines_;
+    bool readOnly_ = false;
+    bool red_ = false;
+    int currentRow_ = 0;
+};
+
+class LineGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
+                          const QModelIndex& i) const override;
+};
+
+// The line grid: tells the window before the current cell moves (it may refuse the move) and
+// hands F7 to it.
+class LineGridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit LineGridView(QWidget* parent = nullptr);
+    // (col, row, newCol, newRow), 1-based; returns true to refuse the move.
+    std::function<bool(int, int, int, int)> leaveCell;
+    std::function<void(int col)> lookUp;
+    // Moves the current cell without the leave handling.
+    void setCurrentQuietly(const QModelIndex& i);
+    // Puts the text of an open editor into the model and closes the editor.
+    void commitEditor();
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool quiet_ = false;
+};
+
+}  // namespace bills

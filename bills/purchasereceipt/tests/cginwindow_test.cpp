@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "billheader.h"
+#include "billstate.h"
+#include "billview.h"
+#include "billwindow.h"
+#include "clscgin.h"
+#include "headedit.h"
+#include "kvtest.h"
+#include "msgbox.h"
+#include "session.h"
+
+using bills::BillWindow;
+using kv::Decimal;
+
+namespace {
+
+class CGInWindowTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+        bills::createBillView(db, 2);
+        // the finished-goods item of the example: 10 pieces per box, 0.36 m² per piece
+        db.exec("UPDATE ICItem SET fzsper = 10, fzlper = 0.36 WHERE fitemid = 12");
+        kv::Session& s = kv::session();
+        s = kv::Session{};
+        s.userId = 1;
+        s.userName = QStringLiteral("管理员");
+        s.isAdmin = true;
+        s.currentYear = 2026;
+        s.currentPeriod = 1;
+        settings.kind = *bills::billKind(2);
+        settings.billCaption = settings.kind.caption;
+        settings.periodStartDate = QStringLiteral("2026-01-01");
+        settings.db = &db;
+    }
+    void TearDown() override {
+        db.close();
+        set.reset();
+    }
+
+    std::unique_ptr<BillWindow> window(qint64 billId = 0) {
+        auto w = std::make_unique<BillWindow>(settings);
+        bills::BillWindowRequest r;
+        if (billId) {
+            r.windowMode = 1;
+            r.billId = billId;
+            r.navigationIds = {QString::number(billId)};
+        }
+        w->open(r);
+        w->afterSaveNew = 1;
+        w->show();
+        return w;
+    }
+    // Types a code into a header field and leaves it.
+    static bool header(BillWindow& w, int index, const QString& code) {
+        bills::HeadEdit* f = w.headerField(index);
+        f->edit()->clear();
+        QTest::keyClicks(f->edit(), code);
+        return w.validateHeadField(f);
+    }
+    static int col(BillWindow& w, int role) { return w.layout().roleColumn(role); }
+    // Types a text into a cell and moves one cell right, as Tab does. False when the move was refused.
+    static bool type(BillWindow& w, int row, int c, const QString& text) {
+        auto* m = w.gridModel();
+        w.grid()->setCurrentIndex(m->index(row - 1, c - 1));
+        m->setData(m->index(row - 1, c - 1), text, Qt::EditRole);
+        w.grid()->setCurrentIndex(m->index(row - 1, c));
+        return w.grid()->currentIndex() == m->index(row - 1, c);
+    }
+    static void setDate(BillWindow& w, QDate d) { w.dateField()->setDate(d); }
+    // The finished-goods line of the example and a raw-material line.
+    void enterExample(BillWindow& w) {
+        setDate(w, QDate(2026, 1, 15));
+        ASSERT_TRUE(header(w, 1, "01"));
+        ASSERT_TRUE(header(w, 2, "01"));
+        ASSERT_TRUE(type(w, 1, col(w, bills::RoleItem), "01.001"));
+        type(w, 1, col(w, bills::RoleBoxes), "3");
+        type(w, 1, col(w, bills::RoleLoosePieces), "2");
+        type(w, 1, col(w, bills::RoleUnitPrice), "50");
+        ASSERT_TRUE(type(w, 2, col(w, bills::RoleItem), "02.001"));
+        type(w, 2, col(w, bills::RoleQuantity), "4");
+        type(w, 2, col(w, bills::RoleUnitPrice), "95");
+    }
+    Decimal stock(int stockId, int itemId, const char* measure) {
+        return db.scalarDecimal(
+            QStringLiteral("SELECT sum(%1) FROM tblTimeStock WHERE fstockid = ? AND fitemid = ?")
+                .arg(measure),
+            {stockId, itemId});
+    }
+    Decimal supplier(int id) {
+        return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {id});
+    }
+    qint64 lastBill() { return db.scalar("SELECT max(finterid) FROM icstockbill").toLongLong(); }
+
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+    bills::LibrarySettings settings;
+};
+
+TEST_F(CGInWindowTest, EnterSaveReopenChangeAndRedBillMoveStockAndBalance) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购入库单新增"));
+    // today's number until the date is set
+    EXPECT_EQ(w->billNoField()->text(),
+              QStringLiteral("CGRK%1").arg(QDate::currentDate().toString("yyyyMM")) + "0001");
+    enterExample(*w);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    EXPECT_EQ(w->billNoField()->text(), "CGRK2026010001");
+    EXPECT_TRUE(w->finishedGoodsColumnsShown());
+    EXPECT_EQ(w->lines().displayText(1, col(*w, bills::RolePieces)), "32");
+    EXPECT_EQ(w->lines().displayText(1, col(*w, bills::RoleArea)), "11.5200");
+    EXPECT_EQ(w->lines().displayText(1, col(*w, bills::RoleAmount)), "576.00");
+    EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleItemName)), QStringLiteral("强化复合地板 橡木纹"));
+    EXPECT_EQ(w->lines().number(2, col(*w, bills::RoleAmount)), Decimal(380));
+    EXPECT_EQ(w->totalsGrid()->model()->index(0, col(*w, bills::RoleAmount) - 1).data().toString(), "956.00");
+    EXPECT_TRUE(w->isChanged());
+
+    w->toolbarAction("Save")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    const qint64 id = lastBill();
+    EXPECT_EQ(w->currentBillId(), id);
+    EXPECT_EQ(w->windowMode(), 1);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购入库单修改"));
+    EXPECT_EQ(w->billNoField()->text(), "CGRK2026010001");
+    EXPECT_FALSE(w->toolbarAction("Red")->isEnabled());
+    EXPECT_FALSE(w->isChanged());
+    EXPECT_EQ(w->lines().cell(2, 0).id, "2");
+    EXPECT_EQ(stock(1, 12, "fzs"), Decimal(32));
+    EXPECT_EQ(stock(1, 12, "fweight"), Decimal::parse("11.52"));
+    EXPECT_EQ(stock(1, 12, "famount"), Decimal(576));
+    EXPECT_EQ(stock(1, 15, "fqty2"), Decimal(4));
+    EXPECT_EQ(supplier(30), Decimal(956));
+    box.clear();
+    w->close();
+    EXPECT_TRUE(box.texts().isEmpty());  // nothing changed: no question
+    w.reset();
+
+    // reopened from the list: change a line, the warehouse and the supplier
+    auto m = window(id);
+    EXPECT_EQ(m->headerField(1)->text(), QStringLiteral("江苏木业有限公司"));
+    EXPECT_EQ(m->headerField(1)->fItemId, "30,%,01");
+    EXPECT_EQ(m->lines().number(1, col(*m, bills::RoleLoosePieces)), Decimal(2));
+    EXPECT_EQ(m->lines().number(1, col(*m, bills::RoleAmount)), Decimal(576));
+    EXPECT_FALSE(m->isChanged());
+    type(*m, 2, col(*m, bills::RoleQuantity), "6");
+    ASSERT_TRUE(header(*m, 2, "02"));
+    ASSERT_TRUE(header(*m, 1, "02"));
+    EXPECT_TRUE(m->isChanged());
+    m->toolbarAction("Save")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("数据修改成功！"));
+    EXPECT_TRUE(stock(1, 12, "fzs").isZero());
+    EXPECT_TRUE(stock(1, 15, "fqty2").isZero());
+    EXPECT_EQ(stock(2, 12, "fzs"), Decimal(32));
+    EXPECT_EQ(stock(2, 15, "fqty2"), Decimal(6));
+    EXPECT_TRUE(supplier(30).isZero());
+    EXPECT_EQ(supplier(31), Decimal(576 + 570));
+    EXPECT_EQ(db.scalarDecimal("SELECT fAllAmount FROM icstockbill WHERE finterid = ?", {qlonglong(id)}),
+              Decimal(1146));
+    m.reset();
+
+    // a red bill lowers both
+    auto r = window();
+    r->toolbarAction("Red")->trigger();
+    EXPECT_TRUE(r->isRed());
+    EXPECT_TRUE(r->redStamp()->isVisibleTo(r.get()));
+    setDate(*r, QDate(2026, 1, 20));
+    ASSERT_TRUE(header(*r, 1, "02"));
+    ASSERT_TRUE(header(*r, 2, "02"));
+    type(*r, 1, col(*r, bills::RoleItem), "02.001");
+    type(*r, 1, col(*r, bills::RoleQuantity), "1");
+    type(*r, 1, col(*r, bills::RoleUnitPrice), "95");
+    r->save();
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(stock(2, 15, "fqty2"), Decimal(5));
+    EXPECT_EQ(supplier(31), Decimal(1146 - 95));
+    const qint64 redId = lastBill();
+    EXPECT_EQ(db.scalarDecimal("SELECT fqty2 FROM icstockbillentry WHERE finterid = ?", {qlonglong(redId)}),
+              Decimal(-1));
+    r.reset();
+    auto shown = window(redId);
+    EXPECT_TRUE(shown->isRed());
+    EXPECT_FALSE(shown->toolbarAction("Red")->isEnabled());
+    EXPECT_EQ(shown->lines().number(1, col(*shown, bills::RoleQuantity)), Decimal(1));
+    // saving the red bill unchanged changes nothing
+    shown->save();
+    EXPECT_EQ(stock(2, 15, "fqty2"), Decimal(5));
+    EXPECT_EQ(supplier(31), Decimal(1051));
+}
+
+TEST_F(CGInWindowTest, CloseAsksWhenChangedAndCancelKeepsTheWindow) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    type(*w, 1, col(*w, bills::RoleItem), "02.001");
+    box.answer(QMessageBox::Cancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(box.last(), QStringLiteral("单据已经改变，是否保存？"));
+    EXPECT_TRUE(w->isVisible());
+    box.answer(QMessageBox::No);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+
+    // a header field alone counts as a change, and so does New
+    auto h = window();
+    ASSERT_TRUE(header(*h, 2, "01"));
+    box.clear();
+    box.answer(QMessageBox::Cancel);
+    h->toolbarAction("New")->trigger();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("单据已经改变，是否保存？")});
+    EXPECT_EQ(h->headerField(2)->fItemId, "1,%,01");
+}
+
+TEST_F(CGInWindowTest, EveryRefusalShowsItsText) {
+    kv::MsgBoxScript box;
+    struct Case {
+        const char* what;
+        std::function<void(CGInWindowTest&, BillWindow&)> prepare;
+        const char* text;
+    };
+    const QList<Case> cases = {
+        {"period",
+         [](CGInWindowTest& t, BillWindow& w) {
+             t.enterExample(w);
+             setDate(w, QDate(2025, 12, 31));
+         },
+         "不能保存以前期间的单据!"},
+        {"required",
+         [](CGInWindowTest& t, BillWindow& w) {
+             t.enterExample(w);
+             header(w, 1, "");
+         },
+         "供应商不能为空"},
+        {"no lines",
+         [](CGInWindowTest&, BillWindow& w) {
+             header(w, 1, "01");
+             header(w, 2, "01");
+         },
+         "请录入明细!"},
+        {"quantity",
+         [](CGInWindowTest&, BillWindow& w) {
+             header(w, 1, "01");
+             header(w, 2, "01");
+             type(w, 1, col(w, bills::RoleItem), "02.002");
+         },
+         "第1行数量、箱、片、平方不能同时为空！"},
+        {"typed number blank",
+         [](CGInWindowTest& t, BillWindow& w) {
+             kv::session().isUpdateBillNo = 1;
+             t.enterExample(w);
+             w.billNoField()->setText(" ");
+         },
+         "请输入单据编号!"},
+        {"right",
+         [](CGInWindowTest& t, BillWindow& w) {
+             t.enterExample(w);
+             kv::session().isAdmin = false;
+             kv::session().userId = 77;
+         },
+         "您无此权限！请与系统管理员联系"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::session().isUpdateBillNo = 0;
+        kv::session().isAdmin = true;
+        kv::session().userId = 1;
+        auto w = window();
+        c.prepare(*this, *w);
+        box.clear();
+        EXPECT_FALSE(w->save());
+        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
+        EXPECT_EQ(w->windowMode(), 0);
+        box.answer(QMessageBox::No);
+        w->close();
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
+
+    // a code that names no record: refused in the grid and in the header, once each
+    kv::session().isAdmin = true;
+    kv::session().userId = 1;
+    auto w = window();
+    box.clear();
+    EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("物料代码录入错误!")});
+    EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));  // the same text again: no second message
+    EXPECT_EQ(box.texts().size(), 1);
+    EXPECT_FALSE(header(*w, 1, "99"));
+    EXPECT_EQ(box.last(), QStringLiteral("供应商输入不正确"));
+    EXPECT_TRUE(w->headerField(1)->fItemId.isEmpty());
+    box.answer(QMessageBox::No);
+    w->close();
+}
+
+TEST_F(CGInWindowTest, TypedNumbersAndStoredStateAreCheckedOnSave) {
+    kv::MsgBoxScript box;
+    kv::session().isUpdateBillNo = 1;
+    auto a = window();
+    enterExample(*a);
+    a->billNoField()->setText(" X-1 ");
+    a->save();
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(a->billNoField()->text(), "X-1");  // the number actually stored
+    const qint64 first = lastBill();
+    a.reset();
+    auto b = window();
+    enterExample(*b);
+    b->billNoField()->setText("X-1");
+    EXPECT_FALSE(b->save());
+    EXPECT_EQ(box.last(), QStringLiteral("单据编号不能重复!"));
+    b->billNoField()->setText("X-2");
+    EXPECT_TRUE(b->save());
+    b->billNoField()->setText("X-1");
+    EXPECT_FALSE(b->save());
+    EXPECT_EQ(box.last(), QStringLiteral("编号不能重复!"));
+    box.answer(QMessageBox::No);
+    b->close();
+    b.reset();
+
+    // an audited bill opens read-only; the stored state refuses a change that reaches the save
+    ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(2), 1).run(bills::BillOp::Audit, {first}).ok);
+    auto c = window(first);
+    EXPECT_TRUE(c->isReadOnly());
+    EXPECT_TRUE(c->checkStamp()->isVisibleTo(c.get()));
+    EXPECT_FALSE(c->gridModel()->flags(c->gridModel()->index(0, 0)) & Qt::ItemIsEditable);
+    bills::SaveContext ctx;
+    ctx.userId = 1;
+    ctx.currentYear = 2026;
+    ctx.currentPeriod = 1;
+    bills::BillHeaderInput h;
+    h.date = QDate(2026, 1, 15);
+    bills::BillLineInput l;
+    l.columns << bills::ColumnValue{"fitemid", 15} << bills::ColumnValue{"fqty2", Decimal(1)};
+    EXPECT_EQ(bills::BillSaveService(db, *bills::billKind(2), ctx).update(first, h, {l}).message,
+              QStringLiteral("该单据已经审核,不能修改,操作不成功"));
+}
+
+TEST_F(CGInWindowTest, EntryClassChecksAccessCodeAndRight) {
+    kv::MsgBoxScript box;
+    cgin::clsCGIn lib(&db);
+    int opened = 0;
+    cgin::clsCGIn::windowHook() = [&](BillWindow& w) {
+        ++opened;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("采购入库单新增"));
+        EXPECT_EQ(w.layout().layoutColumns(), 15);
+    };
+    lib.newInfo("wrong");
+    EXPECT_EQ(opened, 0);
+    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
+    EXPECT_EQ(opened, 1);
+    kv::session().isAdmin = false;
+    kv::session().userId = 77;
+    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
+    cgin::clsCGIn::windowHook() = nullptr;
+}
+
+TEST_F(CGInWindowTest, UsersHiddenColumnsAreHiddenButNotForAdministrators) {
+    db.exec(
+        "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (1, 2, 1, "
+        "'FBATCHNO')");
+    kv::session().isAdmin = false;
+    auto w = window();
+    const int batch = col(*w, bills::RoleBatchNo);
+    EXPECT_TRUE(w->grid()->isColumnHidden(batch - 1));
+    EXPECT_TRUE(w->totalsGrid()->isColumnHidden(batch - 1));
+    EXPECT_TRUE(w->grid()->isColumnHidden(col(*w, bills::RoleBoxes) - 1));  // until a finished-goods line
+    kv::session().isAdmin = true;
+    auto a = window();
+    EXPECT_FALSE(a->grid()->isColumnHidden(batch - 1));
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <random>
+
+#include "billkind.h"
+#include "billsave.h"
+#include "billstate.h"
+#include "billview.h"
+#include "kvtest.h"
+#include "stockprocs.h"
+
+using bills::BillOp;
+using kv::Decimal;
+
+namespace {
+
+// A long seeded sequence of purchase receipts saved, changed, deleted, voided, re-enabled, audited
+// and un-audited, blue and red. After every step current stock equals the rebuild from the bills
+// and every supplier's balance equals its opening balance plus its bills.
+class LedgerPropertyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+        bills::createBillView(db, 2);
+        db.exec("UPDATE tblSupply SET fInitAmount = 100, famount = 100 WHERE fitemid = 30");
+        db.exec("UPDATE tblSupply SET fInitAmount = -40.5, famount = -40.5 WHERE fitemid = 31");
+        ctx.userId = 1;
+        ctx.currentYear = 2026;
+        ctx.currentPeriod = 1;
+    }
+    void TearDown() override {
+        db.close();
+        set.reset();
+    }
+
+    int pick(std::initializer_list<int> l) {
+        std::uniform_int_distribution<size_t> d(0, l.size() - 1);
+        return *(l.begin() + d(rng));
+    }
+    int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    Decimal amount(int lo, int hi) {
+        return Decimal::fromUnits(int64_t(between(lo * 100, hi * 100)) * 10000);
+    }
+
+    bills::BillHeaderInput header(bool red) {
+        bills::BillHeaderInput h;
+        h.date = QDate(2026, pick({1, 1, 1, 2}), between(1, 28));
+        h.red = red;
+        h.fields << bills::ColumnValue{"fsupplyid", pick({30, 31, 32})}
+                 << bills::ColumnValue{"fstockid1", pick({1, 2, 3})};
+        return h;
+    }
+    QList<bills::BillLineInput> lines(bool red, const QList<qint64>& keep = {}) {
+        QList<bills::BillLineInput> out;
+        const int n = between(1, 4);
+        for (int i = 0; i < n; ++i) {
+            bills::BillLineInput l;
+            if (i < keep.size()) l.entryId = keep[i];
+            const int item = pick({12, 13, 15, 16});
+            const bool finished = item < 15;
+            const Decimal sign = red ? Decimal(-1) : Decimal(1);
+            Decimal boxes, pieces, area, qty;
+            if (finished) {
+                boxes = Decimal(between(0, 9));
+                pieces = boxes * Decimal(10) + Decimal(between(0, 9));
+                area = pieces * Decimal::parse("0.36");
+            } else {
+                qty = amount(1, 50);
+            }
+            l.columns << bills::ColumnValue{"fitemid", item}
+                      << bills::ColumnValue{"fstockplaceid", pick({0, 60, 61})}
+                      << bills::ColumnValue{"fbatchno", pick({0, 1}) ? QStringLiteral("B1") : QString()}
+                      << bills::ColumnValue{"fqty", boxes * sign} << bills::ColumnValue{"fzs", pieces * sign}
+                      << bills::ColumnValue{"fweight", area * sign} << bills::ColumnValue{"fqty2", qty * sign}
+                      << bills::ColumnValue{"famount", amount(0, 900) * sign};
+            out << l;
+        }
+        return out;
+    }
+    QList<qint64> bills() {
+        QList<qint64> ids;
+        QSqlQuery q = db.exec("SELECT finterid FROM icstockbill WHERE ftrantype = 2 ORDER BY finterid");
+        while (q.next()) ids << q.value(0).toLongLong();
+        return ids;
+    }
+    // Confirms negative stock half of the time.
+    template <class F>
+    void maybeConfirmed(F&& run) {
+        auto r = run(false);
+        if (!r.ok && r.needsConfirmation && pick({0, 1})) r = run(true);
+    }
+
+    QString step() {
+        const int op = between(0, 99);
+        const QList<qint64> ids = bills();
+        if (op < 35 || ids.isEmpty()) {
+            const bool red = between(0, 3) == 0;
+            const auto h = header(red);
+            const auto l = lines(red);
+            maybeConfirmed(
+                [&](bool c) { return bills::BillSaveService(db, *bills::billKind(2), ctx).insert(h, l, c); });
+            return red ? "new red" : "new blue";
+        }
+        const qint64 id = ids[between(0, int(ids.size()) - 1)];
+        if (op < 55) {
+            const bool red =
+                db.scalar("SELECT frob FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toInt() == 1;
+            QList<qint64> keep;
+            QSqlQuery q =
+                db.exec("SELECT fentryid FROM icstockbillentry WHERE finterid = ? ORDER BY forderid",
+                        {qlonglong(id)});
+            while (q.next())
+                if (pick({0, 1})) keep << q.value(0).toLongLong();
+            const auto h = header(red);
+            const auto l = lines(red, keep);
+            maybeConfirmed([&](bool c) {
+                return bills::BillSaveService(db, *bills::billKind(2), ctx).update(id, h, l, c);
+            });
+            return "change";
+        }
+        const BillOp ops[] = {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit,
+                              BillOp::UndoAudit};
+        const BillOp o = ops[(op - 55) % 5];
+        maybeConfirmed(
+            [&](bool c) { return bills::BillStateService(db, *bills::billKind(2), 1).run(o, {id}, c); });
+        return QString::number(int(o)) + " state";
+    }
+
+    // tblTimeStock against the rebuild's computation; partner balances against their bills.
+    QString mismatch() {
+        const kv::PeriodRef cur = kv::StockPeriods::readCurrent(db);
+        kv::StockDeltas expected = kv::StockPeriods::openingBalance(db, cur);
+        kv::StockEffect::merge(expected, kv::StockPeriods::billEffects(
+                                             db, kv::StockPeriods::range(db, cur)->start, std::nullopt));
+        std::map<kv::StockKey, kv::StockMeasures> want, have;
+        for (const auto& [k, d] : expected)
+            if (!d.m.isZero()) want[k] = d.m;
+        QSqlQuery q = db.exec(
+            "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
+            "famount "
+            "FROM tblTimeStock");
+        while (q.next()) {
+            kv::StockKey k{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(),
+                           q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt()};
+            kv::StockMeasures m{kv::decimalAt(q, 7), kv::decimalAt(q, 8), kv::decimalAt(q, 9),
+                                kv::decimalAt(q, 10), kv::decimalAt(q, 11)};
+            if (m.isZero()) return QStringLiteral("empty stock row left");
+            have[k] = m;
+        }
+        if (want.size() != have.size())
+            return QStringLiteral("stock rows %1, rebuild %2").arg(have.size()).arg(want.size());
+        for (const auto& [k, m] : want) {
+            auto it = have.find(k);
+            if (it == have.end()) return QStringLiteral("missing stock row of item %1").arg(k.itemId);
+            const kv::StockMeasures& h = it->second;
+            if (!(h.qty == m.qty && h.qty2 == m.qty2 && h.zs == m.zs && h.weight == m.weight &&
+                  h.amount == m.amount))
+                return QStringLiteral("stock of item %1 at %2: %3 vs rebuild %4")
+                    .arg(k.itemId)
+                    .arg(k.stockId)
+                    .arg(h.amount.toString(), m.amount.toString());
+        }
+        QSqlQuery s = db.exec(
+            "SELECT s.fitemid, s.famount, s.fInitAmount + coalesce((SELECT sum(l.famount) FROM icstockbill h "
+            "JOIN icstockbillentry l ON l.finterid = h.finterid WHERE h.fsupplyid = s.fitemid AND "
+            "h.fcancellation = 0 "
+            "AND h.ftrantype = 2), 0) FROM tblSupply s");
+        while (s.next())
+            if (kv::decimalAt(s, 1) != kv::decimalAt(s, 2))
+                return QStringLiteral("supplier %1: %2 vs %3")
+                    .arg(s.value(0).toInt())
+                    .arg(kv::decimalAt(s, 1).toString(), kv::decimalAt(s, 2).toString());
+        QSqlQuery t = db.exec("SELECT finterid, fAllAmount FROM icstockbill WHERE ftrantype = 2");
+        while (t.next()) {
+            const Decimal lines =
+                db.scalarDecimal("SELECT sum(famount) FROM icstockbillentry WHERE finterid = ?",
+                                 {qlonglong(t.value(0).toLongLong())});
+            if (lines != kv::decimalAt(t, 1))
+                return QStringLiteral("header total of bill %1: %2 vs lines %3")
+                    .arg(t.value(0).toLongLong())
+                    .arg(kv::decimalAt(t, 1).toString(), lines.toString());
+        }
+        return {};
+    }
+
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+    bills::SaveContext ctx;
+    std::mt19937 rng{20261217};
+};
+
+TEST_F(LedgerPropertyTest, StockAndSupplierBalancesFollowTheBillsThroughEveryStep) {
+    const int steps = kvtest::onPostgres() ? 300 : 2500;
+    int stored = 0;
+    for (int i = 1; i <= steps; ++i) {
+        const QString what = step();
+        const QString bad = mismatch();
+        ASSERT_TRUE(bad.isEmpty()) << "step " << i << " (" << what.toStdString()
+                                   << "): " << bad.toStdString();
+        stored = qMax(stored, int(bills().size()));
+    }
+    EXPECT_GT(stored, 10);  // the sequence kept bills around, not only empty ledgers
+    EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE frob = 1").toInt(), 0);
+    EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
+                  db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
+              0);
+}
+
+}  // namespace
