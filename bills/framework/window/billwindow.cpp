@@ -22,10 +22,12 @@
 #include "batchpicker.h"
 #include "billheader.h"
 #include "billnumbering.h"
+#include "billprint.h"
 #include "billsave.h"
 #include "billstate.h"
 #include "codecheck.h"
 #include "headedit.h"
+#include "inifile.h"
 #include "msgbox.h"
 #include "otherdatapicker.h"
 #include "periodlock.h"
@@ -115,6 +117,45 @@ void BillWindow::writeOptions() {
 
 QAction* BillWindow::menuAction(const QString& name) const { return menus_.value(name); }
 
+namespace {
+QString printSettingsFile() { return kv::dataFolder() + QStringLiteral("/SetupInfo.ini"); }
+}  // namespace
+
+bool BillWindow::readDefaultPrinterOption() const {
+    kv::setAppProfileName(printSettingsFile());
+    return kv::GetIniS(QStringLiteral("Print"), QStringLiteral("Print%1").arg(s_.kind.kind),
+                       QStringLiteral("1")) == QLatin1String("1");
+}
+
+void BillWindow::storeDefaultPrinterOption(bool on) const {
+    kv::setAppProfileName(printSettingsFile());
+    kv::SetIniS(QStringLiteral("Print"), QStringLiteral("Print%1").arg(s_.kind.kind),
+                on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void BillWindow::printCommand(bool toPrinter) {
+    // The print service checks the right first, then refuses an unsaved bill.
+    const qint64 id = mode_ == 0 ? 0 : billId_;
+    try {
+        withDb(s_, [&](kv::Database& db) {
+            if (toPrinter)
+                kvreport::printBill(db, s_.kind.kind, id, this, !readDefaultPrinterOption());
+            else
+                kvreport::previewBill(db, s_.kind.kind, id, this);
+        });
+    } catch (const kv::DbError&) {
+        kv::msgBox(QStringLiteral("数据库连接失败!"), QMessageBox::Warning);
+    }
+}
+
+void BillWindow::designTemplate() {
+    try {
+        withDb(s_, [&](kv::Database& db) { kvreport::designBillTemplate(&db, s_.kind.kind, this); });
+    } catch (const kv::DbError&) {
+        kv::msgBox(QStringLiteral("数据库连接失败!"), QMessageBox::Warning);
+    }
+}
+
 void BillWindow::buildUi() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 4);
@@ -129,6 +170,16 @@ void BillWindow::buildUi() {
         menus_[name] = a;
         return a;
     };
+    menu(file, QStringLiteral("MenuPreview"), QStringLiteral("打印预览"), [this] { printCommand(false); });
+    menu(file, QStringLiteral("MenuPrint"), QStringLiteral("打印"), [this] { printCommand(true); });
+    QAction* defaultPrinter =
+        menu(file, QStringLiteral("MenuDefaultPrint"), QStringLiteral("使用默认打印机打印"), {});
+    defaultPrinter->setCheckable(true);
+    defaultPrinter->setChecked(readDefaultPrinterOption());
+    connect(defaultPrinter, &QAction::triggered, this, [this](bool on) { storeDefaultPrinterOption(on); });
+    menu(file, QStringLiteral("MenuDesignModle"), QStringLiteral("设计单据打印模板"),
+         [this] { designTemplate(); });
+    file->addSeparator();
     QAction* exit = menu(file, QStringLiteral("MenuExit"), QStringLiteral("关闭"), [this] { close(); });
     exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     menu(edit, QStringLiteral("MenuSave"), QStringLiteral("单据保存"), [this] { save(); })->setVisible(false);
@@ -256,8 +307,8 @@ void BillWindow::buildToolbar() {
     }
     actions_[QStringLiteral("Red")]->setCheckable(true);
     actions_[QStringLiteral("Blue")]->setCheckable(true);
-    // printing belongs to the print-template module; the buttons stay without a command here
-    for (const char* k : {"Previ", "Preview", "Print"}) actions_[QLatin1String(k)]->setVisible(false);
+    actions_[QStringLiteral("Previ")]->setVisible(
+        false);  // the second preview button of the layout stays hidden
     connect(toolbar_, &QToolBar::actionTriggered, this, [this](QAction* a) {
         const QString k = keyOf(a);
         if (k == QLatin1String("New"))
@@ -281,6 +332,10 @@ void BillWindow::buildToolbar() {
             insertRow();
         else if (k == QLatin1String("DeleteRow"))
             deleteRow();
+        else if (k == QLatin1String("Preview"))
+            printCommand(false);
+        else if (k == QLatin1String("Print"))
+            printCommand(true);
         else if (k == QLatin1String("Exit"))
             close();
     });

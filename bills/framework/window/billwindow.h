@@ -112,6 +112,10 @@ private:
     void setRedDisplay(bool red);
     void takeSnapshot();
     QString headerFingerprint() const;
+    void printCommand(bool toPrinter);
+    void designTemplate();
+    bool readDefaultPrinterOption() const;
+    void storeDefaultPrinterOption(bool on) const;
     void refreshTotals();
     void refreshGrid();
     void showFinishedGoodsColumns(bool show);

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "billprint.h"
+#include "billsave.h"
+#include "kvtest.h"
+#include "msgbox.h"
+#include "reporttest.h"
+#include "session.h"
+
+using kv::Decimal;
+
+namespace {
+
+// A receipt saved the way the window saves it, printed through the seeded template and the
+// account set's own vCGIn view.
+TEST(CGInPrint, SavedReceiptPrintsToPdfWithItsHeaderAndLines) {
+    kvtest::AccountSet set(kv::AccountTemplate::Demo);
+    kv::Database db = set.open();
+    kv::session().isAdmin = true;
+    bills::SaveContext ctx;
+    ctx.userId = 1;
+    ctx.currentYear = 2026;
+    ctx.currentPeriod = 1;
+    bills::BillHeaderInput h;
+    h.date = QDate(2026, 1, 15);
+    h.fields << bills::ColumnValue{"fsupplyid", 30} << bills::ColumnValue{"fstockid1", 1};
+    bills::BillLineInput l;
+    l.columns << bills::ColumnValue{"fitemid", 12} << bills::ColumnValue{"fqty", Decimal(3)}
+              << bills::ColumnValue{"fzs", Decimal(32)}
+              << bills::ColumnValue{"fweight", Decimal::parse("11.52")}
+              << bills::ColumnValue{"fqty2", Decimal::parse("11.52")}
+              << bills::ColumnValue{"fprice", Decimal(50)} << bills::ColumnValue{"famount", Decimal(576)};
+    auto saved = bills::BillSaveService(db, *bills::billKind(2), ctx).insert(h, {l});
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+
+    kv::MsgBoxScript script;
+    const QString pdf = reporttest::scratchFile("cgin.pdf");
+    ASSERT_TRUE(kvreport::printBillToPdf(db, 2, saved.id, pdf)) << script.last().toStdString();
+    const QString text = reporttest::pdfText(pdf);
+    EXPECT_TRUE(text.contains(saved.billNo)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("强化复合地板"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("江苏木业有限公司"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("576"))) << text.toStdString();
+}
+
+TEST(CGInPrint, UnsavedBillIsNotPrinted) {
+    kvtest::AccountSet set(kv::AccountTemplate::Demo);
+    kv::Database db = set.open();
+    kv::session().isAdmin = true;
+    kv::MsgBoxScript script;
+    EXPECT_FALSE(kvreport::previewBill(db, 2, 0));
+    EXPECT_EQ(script.last(), QStringLiteral("请选保存单据!"));
+}
+
+}  // namespace
