@@ -32,10 +32,7 @@ NewPasswordDialog::NewPasswordDialog(QWidget* parent) : QDialog(parent) {
     enterMovesFocus({pw_[0], pw_[1]});
     auto* ok = plainButton(QStringLiteral("确定"), QStringLiteral("cmdXPOK"), this);
     auto* close = plainButton(QStringLiteral("取消"), QStringLiteral("cmdXPClose"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = buttonRow({ok, close});
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addLayout(buttons);
@@ -87,10 +84,7 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     enterMovesFocus({txt_[1], txt_[2]});
     auto* ok = plainButton(QStringLiteral("确定"), QStringLiteral("cmdXPOK"), this);
     auto* close = plainButton(QStringLiteral("取消"), QStringLiteral("cmdXPClose"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = buttonRow({ok, close});
     auto* v = new QVBoxLayout(this);
     v->addWidget(heading);
     v->addLayout(form);

@@ -63,10 +63,7 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
     enterMovesFocus({txt_[0], txt_[1], txt_[2]});
     auto* ok = plainButton(QStringLiteral("确定"), QStringLiteral("cmdXPOK"), this);
     auto* close = plainButton(QStringLiteral("关闭"), QStringLiteral("cmdXPClose"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = buttonRow({ok, close});
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addLayout(buttons);

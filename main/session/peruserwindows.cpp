@@ -43,10 +43,7 @@ void PerUserKindWindow::build(QWidget* content) {
     tabs->addTab(page, QStringLiteral("可视项设置"));
     auto* save = plainButton(QStringLiteral("保存"), QStringLiteral("cmdXPOK"), this);
     auto* close = plainButton(QStringLiteral("关闭"), QStringLiteral("cmdXPClose"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = buttonRow({save, close});
     auto* v = new QVBoxLayout(this);
     v->addWidget(tabs, 1);
     v->addLayout(buttons);

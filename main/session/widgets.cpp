@@ -1,6 +1,8 @@
 #include "widgets.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace vusk {
 
@@ -27,6 +29,17 @@ QPushButton* plainButton(const QString& text, const QString& objectName, QWidget
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+}  // namespace vusk
+
+namespace vusk {
+
+QHBoxLayout* buttonRow(const QList<QPushButton*>& buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons) row->addWidget(b);
+    return row;
 }
 
 }  // namespace vusk
