@@ -2,6 +2,7 @@
 
 #include "basedatapicker.h"
 #include "clscgin.h"
+#include "clsorder.h"
 #include "frmmain.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
@@ -60,6 +61,19 @@ void registerPurchaseReceipt() {
     });
 }
 
+void registerPurchaseOrder() {
+    LibraryRegistry::add(QStringLiteral("VuskOrder"), QStringLiteral("newInfo"), [](const LibraryCall& c) {
+        purorder::clsCGIn lib;
+        lib.strAppPath = c.appPath;
+        lib.newInfo(c.accessCode);
+    });
+    LibraryRegistry::add(QStringLiteral("VuskOrder"), QStringLiteral("findInfo"), [](const LibraryCall& c) {
+        purorder::clsCGIn lib;
+        lib.strAppPath = c.appPath;
+        lib.findInfo(c.accessCode);
+    });
+}
+
 }  // namespace
 
 void wireMainProgram() {
@@ -72,6 +86,7 @@ void wireMainProgram() {
     registerPrintingWindows();
     registerBaseData();
     registerPurchaseReceipt();
+    registerPurchaseOrder();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);

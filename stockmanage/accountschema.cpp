@@ -40,14 +40,14 @@ void buildAccountSet(Database& db, AccountTemplate t) {
             throw DbError(e.kind(), QFileInfo(path).fileName() + QStringLiteral(": ") + e.text());
         }
     }
-    // The stock bill views come from the layout rows just seeded, by the same function the layout
+    // The stock and order bill views come from the layout rows just seeded, by the same function the layout
     // designer uses, so the two never disagree.
     QList<int> kinds;
     QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT fTypeId FROM tblBillInfoEntry ORDER BY fTypeId"));
     while (q.next()) kinds << q.value(0).toInt();
     for (int kind : kinds) {
         const bills::BillKindDef* def = bills::billKind(kind);
-        if (def && def->movesStock) bills::createBillView(db, kind);
+        if (def && bills::hasBillView(*def)) bills::createBillView(db, kind);
     }
     tx.commit();
 }

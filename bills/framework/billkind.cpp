@@ -26,9 +26,15 @@ QList<BillKindDef> makeKinds() {
     receipt.partnerField = QStringLiteral("fsupplyid");
     receipt.balanceSign = +1;
     receipt.keepsTotal = true;
-    receipt.sources << SourceLink{QStringLiteral("fAInterId"), QStringLiteral("fAEntryId"),
-                                  QStringLiteral("ICOrderBillEntry"), QStringLiteral("ICOrderBill"),
-                                  QStringLiteral("fInQty"), QStringLiteral("fInZS"), false};
+    receipt.sources << SourceLink{QStringLiteral("fAInterId"),
+                                  QStringLiteral("fAEntryId"),
+                                  QStringLiteral("ICOrderBillEntry"),
+                                  QStringLiteral("ICOrderBill"),
+                                  QStringLiteral("fInQty"),
+                                  QStringLiteral("fInZS"),
+                                  false,
+                                  kPurchaseOrder,
+                                  QStringLiteral("的单据已经入库!操作不成功")};
     k << receipt;
 
     BillKindDef issue = stockKind(kSalesIssue, "销售出库单", "vSCOut", 'F');
@@ -36,12 +42,24 @@ QList<BillKindDef> makeKinds() {
     issue.partnerField = QStringLiteral("fcustomerid");
     issue.balanceSign = +1;
     issue.keepsTotal = true;
-    issue.sources << SourceLink{QStringLiteral("fAInterId"), QStringLiteral("fAEntryId"),
-                                QStringLiteral("ICOrderBillEntry"), QStringLiteral("ICOrderBill"),
-                                QStringLiteral("fOutQty"), QString(), true}
-                  << SourceLink{QStringLiteral("fBInterId"), QStringLiteral("fBEntryId"),
-                                QStringLiteral("ICNoticeBillentry"), QStringLiteral("ICNoticeBill"),
-                                QStringLiteral("fOutQty"), QString(), true};
+    issue.sources << SourceLink{QStringLiteral("fAInterId"),
+                                QStringLiteral("fAEntryId"),
+                                QStringLiteral("ICOrderBillEntry"),
+                                QStringLiteral("ICOrderBill"),
+                                QStringLiteral("fOutQty"),
+                                QString(),
+                                true,
+                                0,
+                                QString()}
+                  << SourceLink{QStringLiteral("fBInterId"),
+                                QStringLiteral("fBEntryId"),
+                                QStringLiteral("ICNoticeBillentry"),
+                                QStringLiteral("ICNoticeBill"),
+                                QStringLiteral("fOutQty"),
+                                QString(),
+                                true,
+                                0,
+                                QString()};
     k << issue;
 
     k << stockKind(kOpening, "期初数据", "vInit", 'B');
@@ -77,9 +95,15 @@ QList<BillKindDef> makeKinds() {
     notice.lineTable = QStringLiteral("ICNoticeBillentry");
     notice.idCounter = QStringLiteral("ICNoticeBill");
     notice.periodBound = false;
-    notice.sources << SourceLink{QStringLiteral("fAInterId"), QStringLiteral("fAEntryId"),
-                                 QStringLiteral("ICOrderBillEntry"), QStringLiteral("ICOrderBill"),
-                                 QStringLiteral("fNoticeQty"), QString(), true};
+    notice.sources << SourceLink{QStringLiteral("fAInterId"),
+                                 QStringLiteral("fAEntryId"),
+                                 QStringLiteral("ICOrderBillEntry"),
+                                 QStringLiteral("ICOrderBill"),
+                                 QStringLiteral("fNoticeQty"),
+                                 QString(),
+                                 true,
+                                 0,
+                                 QString()};
     k << notice;
 
     BillKindDef invoice;
@@ -92,7 +116,8 @@ QList<BillKindDef> makeKinds() {
     invoice.idCounter = QStringLiteral("ICSale");
     k << invoice;
 
-    auto moneyKind = [](int kind, const char* caption, const char* view, char letter, Partner p, const char* field) {
+    auto moneyKind = [](int kind, const char* caption, const char* view, char letter, Partner p,
+                        const char* field) {
         BillKindDef d;
         d.kind = kind;
         d.caption = QString::fromUtf8(caption);

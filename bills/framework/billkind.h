@@ -16,32 +16,37 @@ enum class Partner { None, Supplier, Customer };
 
 // A running total on a source bill's lines that a dependent bill raises when saved.
 struct SourceLink {
-    QString lineInterField;  // on this kind's lines: fAInterId / fBInterId
-    QString lineEntryField;  // fAEntryId / fBEntryId
-    QString sourceLineTable; // ICOrderBillEntry, ICNoticeBillentry
+    QString lineInterField;   // on this kind's lines: fAInterId / fBInterId
+    QString lineEntryField;   // fAEntryId / fBEntryId
+    QString sourceLineTable;  // ICOrderBillEntry, ICNoticeBillentry
     QString sourceHeaderTable;
-    QString qtyTotalField;   // e.g. fInQty: raised by the line's counted quantity
-    QString pieceTotalField; // e.g. fInZS: raised by the line's pieces; empty when the source keeps none
+    QString qtyTotalField;    // e.g. fInQty: raised by the line's counted quantity
+    QString pieceTotalField;  // e.g. fInZS: raised by the line's pieces; empty when the source keeps none
     // true: the line counts its pieces fzs for finished goods (item ftype 1) and fqty2 otherwise
     bool countByItemType = false;
+    // the kind of the source bills (ftrantype of the source header); 0: not checked
+    int sourceKind = 0;
+    // A source bill whose lines carry a running total of this link can be neither un-audited, voided
+    // nor deleted; the refusal reads "编号为:" + number + this text.
+    QString usedText;
 };
 
 // Everything a kind's bills share with the framework. One row per bill kind.
 struct BillKindDef {
     int kind = 0;
-    QString caption;        // default caption; tblMaxBillNo.fNewBillName overrides
-    QString view;           // view that loads, lists and prints the bills
+    QString caption;  // default caption; tblMaxBillNo.fNewBillName overrides
+    QString view;     // view that loads, lists and prints the bills
     QChar rightsLetter;
     QString headerTable;
-    QString lineTable;      // empty for header-only kinds (money bills)
-    QString idCounter;      // tblMaxNum row of the header table
-    bool periodBound = true;   // bills dated before the current period are locked
-    bool movesStock = false;   // stock bill kinds
+    QString lineTable;        // empty for header-only kinds (money bills)
+    QString idCounter;        // tblMaxNum row of the header table
+    bool periodBound = true;  // bills dated before the current period are locked
+    bool movesStock = false;  // stock bill kinds
     Partner partner = Partner::None;
-    QString partnerField;      // header field naming the partner
-    int balanceSign = 0;       // +1 raises the partner balance on save, -1 lowers it
+    QString partnerField;  // header field naming the partner
+    int balanceSign = 0;   // +1 raises the partner balance on save, -1 lowers it
     QList<SourceLink> sources;
-    bool keepsTotal = false;   // the header's fAllAmount follows the line amounts
+    bool keepsTotal = false;  // the header's fAllAmount follows the line amounts
     // A rule of this kind only (e.g. an order with received goods cannot be voided): returns the
     // refusal text for bill `id` and operation `op` (a BillOp), or an empty text.
     std::function<QString(kv::Database& db, qint64 id, const QString& billNo, int op)> extraCheck;

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "accesscodes.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <type_traits>
 
+#include "accesscodes.h"
 #include "billkind.h"
 #include "connection.h"
 #include "database.h"

@@ -16,20 +16,20 @@ using ColumnValue = QPair<QString, kv::Value>;
 struct BillHeaderInput {
     QDate date;
     bool red = false;
-    QString typedBillNo;          // used when numbers are typed
-    QList<ColumnValue> fields;    // the layout's header fields
+    QString typedBillNo;        // used when numbers are typed
+    QList<ColumnValue> fields;  // the layout's header fields
 };
 
 struct BillLineInput {
-    qint64 entryId = 0;           // a stored line's fentryid; 0 for a line added in the window
-    QList<ColumnValue> columns;   // fitemid, measures, amounts, source links, layout columns
+    qint64 entryId = 0;          // a stored line's fentryid; 0 for a line added in the window
+    QList<ColumnValue> columns;  // fitemid, measures, amounts, source links, layout columns
 };
 
 struct SaveContext {
     int userId = 0;
     int currentYear = 0;
     int currentPeriod = 0;
-    bool typedNumbers = false;    // gIsUpdateBillNo
+    bool typedNumbers = false;       // gIsUpdateBillNo
     bool reuseFreedNumbers = false;  // gIsAddDelNumber
 };
 
@@ -38,7 +38,7 @@ struct SaveResult {
     QString message;
     bool needsConfirmation = false;  // negative stock: nothing written; save again with `confirmed`
     qint64 id = 0;
-    QString billNo;                  // the number actually stored
+    QString billNo;  // the number actually stored
 };
 
 // Writes a bill with its effects in one transaction. The identifier is drawn before the
@@ -47,7 +47,8 @@ class BillSaveService {
 public:
     BillSaveService(kv::Database& db, const BillKindDef& kind, SaveContext ctx);
 
-    SaveResult insert(const BillHeaderInput& header, const QList<BillLineInput>& lines, bool confirmed = false);
+    SaveResult insert(const BillHeaderInput& header, const QList<BillLineInput>& lines,
+                      bool confirmed = false);
     SaveResult update(qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
                       bool confirmed = false);
 

@@ -64,6 +64,30 @@ QString refusal(BillOp op, const Header& h, const std::optional<CurrentPeriod>& 
     return {};
 }
 
+// A source bill that later bills have drawn on (a purchase order with goods received) keeps its
+// state: any running total counts, also one a red bill took below zero.
+QString followOnRefusal(kv::Database& db, const BillKindDef& kind, qint64 id, const QString& billNo,
+                        BillOp op) {
+    if (op != BillOp::UndoAudit && op != BillOp::Void && op != BillOp::Delete) return {};
+    for (const BillKindDef& dependent : allBillKinds()) {
+        for (const SourceLink& s : dependent.sources) {
+            if (s.sourceKind != kind.kind || !db.hasTable(s.sourceLineTable)) continue;
+            QString used = QStringLiteral("coalesce(%1, 0) <> 0").arg(s.qtyTotalField);
+            if (!s.pieceTotalField.isEmpty())
+                used += QStringLiteral(" OR coalesce(%1, 0) <> 0").arg(s.pieceTotalField);
+            const int lines = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fInterId = ? AND (%2)")
+                                            .arg(s.sourceLineTable, used),
+                                        {qlonglong(id)})
+                                  .toInt();
+            if (lines > 0)
+                return QStringLiteral("编号为:") + billNo +
+                       (s.usedText.isEmpty() ? QStringLiteral("的单据已被后续单据引用!操作不成功")
+                                             : s.usedText);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 QString placeholders(qsizetype n) {
@@ -128,10 +152,11 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
         p.emplace_back(kind_.kind);
     }
     const QString lock = db_.pick(QString(), QStringLiteral(" FOR UPDATE"));
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate FROM %1 "
-                                          "WHERE finterid IN (%2)%3 ORDER BY finterid%4")
-                               .arg(kind_.headerTable, in, kindFilter, lock),
-                           p);
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate FROM %1 "
+                       "WHERE finterid IN (%2)%3 ORDER BY finterid%4")
+            .arg(kind_.headerTable, in, kindFilter, lock),
+        p);
     QList<Header> rows;
     while (q.next()) {
         Header h;
@@ -150,6 +175,7 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
     const std::optional<CurrentPeriod> period = kind_.periodBound ? currentPeriod(db_) : std::nullopt;
     for (const Header& h : rows) {
         QString why = refusal(op, h, period, kind_.periodBound);
+        if (why.isEmpty()) why = followOnRefusal(db_, kind_, h.id, h.billNo, op);
         if (why.isEmpty() && kind_.extraCheck) why = kind_.extraCheck(db_, h.id, h.billNo, int(op));
         if (!why.isEmpty()) {
             r.message = why;
@@ -159,23 +185,26 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
 
     auto expectAll = [&](int changed) {
         if (changed != ids.size())
-            throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据已被其他用户修改，操作不成功！"));
+            throw kv::DbError(kv::DbErrorKind::Statement,
+                              QStringLiteral("单据已被其他用户修改，操作不成功！"));
     };
     kv::Params upd;
     switch (op) {
         case BillOp::Audit:
             upd = {userId_};
             for (qint64 id : ids) upd.emplace_back(qlonglong(id));
-            expectAll(db_.execAffected(QStringLiteral("UPDATE %1 SET fstatus = 1, fchecker = ? WHERE finterid IN (%2) "
-                                                      "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = 0")
-                                           .arg(kind_.headerTable, in),
-                                       upd));
+            expectAll(db_.execAffected(
+                QStringLiteral("UPDATE %1 SET fstatus = 1, fchecker = ? WHERE finterid IN (%2) "
+                               "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = 0")
+                    .arg(kind_.headerTable, in),
+                upd));
             break;
         case BillOp::UndoAudit:
-            expectAll(db_.execAffected(QStringLiteral("UPDATE %1 SET fstatus = 0, fchecker = 0 WHERE finterid IN (%2) "
-                                                      "AND fstatus = 1 AND coalesce(fcancellation, 0) = 0")
-                                           .arg(kind_.headerTable, in),
-                                       idParams(ids)));
+            expectAll(db_.execAffected(
+                QStringLiteral("UPDATE %1 SET fstatus = 0, fchecker = 0 WHERE finterid IN (%2) "
+                               "AND fstatus = 1 AND coalesce(fcancellation, 0) = 0")
+                    .arg(kind_.headerTable, in),
+                idParams(ids)));
             break;
         case BillOp::Void:
         case BillOp::Reenable:
@@ -189,19 +218,22 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
             }
             if (op == BillOp::Delete) {
                 for (const Header& h : rows) BillNumbering::release(db_, kind_.kind, h.sequence);
-                expectAll(db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2) AND coalesce(fstatus, 0) = 0 "
-                                                          "AND coalesce(fcancellation, 0) = 0")
-                                               .arg(kind_.headerTable, in),
-                                           idParams(ids)));
+                expectAll(db_.execAffected(
+                    QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2) AND coalesce(fstatus, 0) = 0 "
+                                   "AND coalesce(fcancellation, 0) = 0")
+                        .arg(kind_.headerTable, in),
+                    idParams(ids)));
                 if (!kind_.lineTable.isEmpty())
-                    db_.exec(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2)").arg(kind_.lineTable, in), idParams(ids));
+                    db_.exec(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2)").arg(kind_.lineTable, in),
+                             idParams(ids));
             } else {
                 const QString from = op == BillOp::Void ? QStringLiteral("0") : QStringLiteral("1");
                 const QString to = op == BillOp::Void ? QStringLiteral("1") : QStringLiteral("0");
-                expectAll(db_.execAffected(QStringLiteral("UPDATE %1 SET fcancellation = %2 WHERE finterid IN (%3) "
-                                                          "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = %4")
-                                               .arg(kind_.headerTable, to, in, from),
-                                           idParams(ids)));
+                expectAll(db_.execAffected(
+                    QStringLiteral("UPDATE %1 SET fcancellation = %2 WHERE finterid IN (%3) "
+                                   "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = %4")
+                        .arg(kind_.headerTable, to, in, from),
+                    idParams(ids)));
             }
             break;
         }

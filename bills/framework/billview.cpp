@@ -19,11 +19,20 @@ QString checked(const QString& name) {
 
 }  // namespace
 
+bool isOrderKind(const BillKindDef& def) {
+    return def.headerTable.compare(QLatin1String("icorderbill"), Qt::CaseInsensitive) == 0;
+}
+
+bool hasBillView(const BillKindDef& def) { return def.movesStock || isOrderKind(def); }
+
 QString billViewStatement(kv::Database& db, int kind) {
     const BillKindDef* def = billKind(kind);
-    if (!def || def->headerTable.compare(QLatin1String("icstockbill"), Qt::CaseInsensitive) != 0)
-        fail(QStringLiteral("不是库存单据类型：%1").arg(kind));
+    const bool order = def && isOrderKind(*def);
+    if (!def || (!order && def->headerTable.compare(QLatin1String("icstockbill"), Qt::CaseInsensitive) != 0))
+        fail(QStringLiteral("不是库存或订单单据类型：%1").arg(kind));
     checked(def->view);
+    checked(def->headerTable);
+    checked(def->lineTable);
 
     QStringList select{
         QStringLiteral("a.frob"),
@@ -58,11 +67,32 @@ QString billViewStatement(kv::Database& db, int kind) {
         QStringLiteral("forderid"),     QStringLiteral("fmodel"),        QStringLiteral("funit"),
         QStringLiteral("fbillnumber"),  QStringLiteral("frobname"),      QStringLiteral("fzsper"),
         QStringLiteral("fzlper"),       QStringLiteral("ftype")};
-    QString from = QStringLiteral(
-        " FROM icstockbill a INNER JOIN icstockbillentry b ON a.finterid = b.finterid"
-        " LEFT JOIN tblUser c ON c.fuserid = a.fchecker LEFT JOIN tblUser c1 ON c1.fuserid = a.foperator"
-        " LEFT JOIN icitem c4 ON c4.fitemid = b.fitemid"
-        " LEFT JOIN tblPeriod c7 ON c7.fTypeId = 1 AND c7.fStartDate <= a.fdate AND c7.fEndDate >= a.fdate");
+    QString from =
+        QStringLiteral(
+            " FROM %1 a INNER JOIN %2 b ON a.finterid = b.finterid"
+            " LEFT JOIN tblUser c ON c.fuserid = a.fchecker LEFT JOIN tblUser c1 ON c1.fuserid = a.foperator"
+            " LEFT JOIN icitem c4 ON c4.fitemid = b.fitemid"
+            " LEFT JOIN tblPeriod c7 ON c7.fTypeId = 1 AND c7.fStartDate <= a.fdate AND c7.fEndDate >= "
+            "a.fdate")
+            .arg(def->headerTable, def->lineTable);
+    // the fulfilment totals of order lines and the open measure the pickers compare them with:
+    // pieces for finished goods, the quantity otherwise
+    const QString counted = QStringLiteral(
+        "CASE WHEN coalesce(c4.ftype, 1) = 1 THEN coalesce(b.%1, 0) ELSE coalesce(b.%2, 0) END");
+    auto derived = [&](const QString& expr, const QString& name) {
+        select << expr + QStringLiteral(" AS ") + name;
+        names.insert(name.toLower());
+    };
+    if (kind == kPurchaseOrder) {
+        derived(QStringLiteral("coalesce(b.fInQty, 0)"), QStringLiteral("fInQty"));
+        derived(QStringLiteral("coalesce(b.fInZS, 0)"), QStringLiteral("fInZS"));
+        derived(counted.arg(QStringLiteral("fzs"), QStringLiteral("fqty2")), QStringLiteral("fAllQty"));
+        derived(counted.arg(QStringLiteral("fInZS"), QStringLiteral("fInQty")), QStringLiteral("fAllInQty"));
+    } else if (kind == kSalesOrder) {
+        derived(QStringLiteral("coalesce(b.fNoticeQty, 0)"), QStringLiteral("fNoticeQty"));
+        derived(QStringLiteral("coalesce(b.fOutQty, 0)"), QStringLiteral("fOutQty"));
+        derived(counted.arg(QStringLiteral("fzs"), QStringLiteral("fqty2")), QStringLiteral("fALlQty"));
+    }
     auto sourceColumns = [&](const QString& letter, const QString& table, const QString& alias) {
         select << QStringLiteral("coalesce(b.f%1InterId, 0) AS f%1InterId").arg(letter)
                << QStringLiteral("coalesce(b.f%1EntryId, 0) AS f%1EntryId").arg(letter);

@@ -6,7 +6,15 @@
 
 namespace bills {
 
-// The statement that creates the view of a stock-bill kind: a fixed select list (header, line,
+struct BillKindDef;
+
+// Order kinds keep their bills in icorderbill / icorderbillentry.
+bool isOrderKind(const BillKindDef& def);
+// Kinds whose view is built from their layout rows: the stock kinds and the order kinds.
+bool hasBillView(const BillKindDef& def);
+
+// The statement that creates the view of a stock-bill or order kind (orders add their fulfilment
+// totals and the measures the pickers compare): a fixed select list (header, line,
 // item, period, users, source bills) followed by the stored line columns and the header fields
 // of the kind's layout rows, each look-up with its "Number" and "Name" columns. Throws DbError.
 QString billViewStatement(kv::Database& db, int kind);

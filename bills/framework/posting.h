@@ -27,7 +27,8 @@ public:
     static PostingResult apply(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign,
                                bool confirmed, kv::StockDeltas* applied = nullptr, bool checkNegative = true);
     // The negative-stock switch applied to keys that `deltas` (times `sign`) lowered.
-    static PostingResult checkNegativeStock(kv::Database& db, const kv::StockDeltas& deltas, int sign, bool confirmed);
+    static PostingResult checkNegativeStock(kv::Database& db, const kv::StockDeltas& deltas, int sign,
+                                            bool confirmed);
 
     // The negative-stock switch (tblSystemInfo row 42): "1" refuses, anything else asks.
     static bool negativeStockRefused(kv::Database& db);

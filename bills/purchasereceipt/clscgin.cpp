@@ -1,8 +1,35 @@
 #include "clscgin.h"
 
 #include "billwindow.h"
+#include "clsorder.h"
 
 namespace cgin {
+
+std::function<void(bills::LibrarySettings&, QString*, QString*)>& orderLinePicker() {
+    static std::function<void(bills::LibrarySettings&, QString*, QString*)> picker =
+        [](bills::LibrarySettings& s, QString* ids, QString* lineIds) {
+            purorder::clsCGIn order(s.db);
+            order.findInfo2(purorder::kOpenLinesFilter);
+            *ids = order.ReturnString;
+            *lineIds = order.ReturnString1;
+        };
+    return picker;
+}
+
+void takeOrderLines(bills::BillWindow& w, bills::LibrarySettings& s) {
+    if (w.isReadOnly()) return;
+    if (!bills::checkRight(s, QStringLiteral("A16"))) return;
+    QString ids, lineIds;
+    orderLinePicker()(s, &ids, &lineIds);
+    if (ids.trimmed().isEmpty()) return;
+    const bills::BillKindDef* order = bills::billKind(bills::kPurchaseOrder);
+    w.takeSourceLines(order->view, ids, lineIds);
+}
+
+void addOrderCommand(bills::BillWindow& w, bills::LibrarySettings& s) {
+    w.addEditCommand(QStringLiteral("MenuPurchaseOrder"), QStringLiteral("采购订单"),
+                     [&w, &s] { takeOrderLines(w, s); });
+}
 
 std::function<void(bills::BillWindow&)>& clsCGIn::windowHook() {
     static std::function<void(bills::BillWindow&)> hook;
@@ -12,6 +39,7 @@ std::function<void(bills::BillWindow&)>& clsCGIn::windowHook() {
 void openBillWindow(bills::LibrarySettings& s, const bills::BillWindowRequest& r, QWidget* parent) {
     if (r.modal || clsCGIn::windowHook()) {
         bills::BillWindow w(s, parent);
+        addOrderCommand(w, s);
         w.open(r);
         if (clsCGIn::windowHook())
             clsCGIn::windowHook()(w);
@@ -20,6 +48,7 @@ void openBillWindow(bills::LibrarySettings& s, const bills::BillWindowRequest& r
         return;
     }
     auto* w = new bills::BillWindow(s, parent);
+    addOrderCommand(*w, s);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->open(r);
     w->show();

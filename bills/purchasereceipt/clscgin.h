@@ -48,4 +48,12 @@ private:
 // Opens the purchase receipt window for a request of the framework (the library's opener).
 void openBillWindow(bills::LibrarySettings& s, const bills::BillWindowRequest& r, QWidget* parent);
 
+// The receipt window's command 采购订单 (MenuPurchaseOrder in the 编辑 menu): with the right A16 the
+// purchase order library's picker lists the open order lines and the picked ones go into the bill.
+void addOrderCommand(bills::BillWindow& w, bills::LibrarySettings& s);
+void takeOrderLines(bills::BillWindow& w, bills::LibrarySettings& s);
+// The order-line picker the command calls: fills the picked order ids and line ids (parallel comma
+// lists, both empty when nothing was picked). The order library's findInfo2 unless replaced.
+std::function<void(bills::LibrarySettings&, QString* ids, QString* lineIds)>& orderLinePicker();
+
 }  // namespace cgin

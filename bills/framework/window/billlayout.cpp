@@ -49,7 +49,8 @@ const HeaderFieldDef* BillLayout::headerField(int index) const {
 
 QList<int> BillLayout::finishedGoodsColumns() const {
     QList<int> out;
-    for (int role : {int(RoleBoxes), int(RoleArea), int(RolePieces), int(RoleLoosePieces), 33, 34, 35})
+    for (int role : {int(RoleBoxes), int(RoleArea), int(RolePieces), int(RoleLoosePieces), 33, 34, 35,
+                     int(RoleReceivedPieces)})
         if (const int c = roleColumn(role)) out << c;
     return out;
 }
@@ -129,7 +130,7 @@ BillLayout BillLayout::load(kv::Database& db, int kind, int userId, bool isAdmin
     for (const LineColumnDef& d : rows) {
         l.columns[d.col - 1] = d;
         const bool known = (d.role >= 1 && d.role <= 13) || d.role == 15 || d.role == 16 || d.role == 17 ||
-                           d.role == 30 || (d.role >= 33 && d.role <= 36) ||
+                           (d.role >= 30 && d.role <= 32) || (d.role >= 33 && d.role <= 36) ||
                            (d.role >= 1000 && d.role <= 1007);
         if (known) l.setRole(d.role, d.col);
     }

@@ -25,6 +25,8 @@ enum Role : int {
     RolePieces = 16,
     RoleLoosePieces = 17,
     RoleQuantity = 30,
+    RoleReceivedQuantity = 31,  // shown only: what dependent bills received of an order line
+    RoleReceivedPieces = 32,
     RoleSourceOrderNo = 36,
     RoleItemField = 1000,  // 1000..1007: the item's user fields fA..fH
 };

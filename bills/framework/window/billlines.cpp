@@ -12,6 +12,7 @@ using kv::Decimal;
 struct LineFormulas {
     std::vector<std::pair<int, kvui::ColumnFormula>> columns;  // target column (1-based), formula
     kvui::ColumnFormula byArea, byQuantity;
+    kvui::ColumnFormula taxByArea, taxByQuantity;  // amount including tax
 };
 
 namespace {
@@ -46,6 +47,10 @@ std::shared_ptr<LineFormulas> buildFormulas(const BillLayout& l) {
         f->byArea.parse(QStringLiteral("{role:13}*{role:6}"), r);
     if (l.roleColumn(RoleQuantity) && l.roleColumn(RoleUnitPrice))
         f->byQuantity.parse(QStringLiteral("{role:30}*{role:6}"), r);
+    if (l.roleColumn(RoleArea) && l.roleColumn(RoleTaxPrice))
+        f->taxByArea.parse(QStringLiteral("{role:13}*{role:7}"), r);
+    if (l.roleColumn(RoleQuantity) && l.roleColumn(RoleTaxPrice))
+        f->taxByQuantity.parse(QStringLiteral("{role:30}*{role:7}"), r);
     return f;
 }
 
@@ -159,6 +164,10 @@ void BillLines::acceptItem(int row, const CheckedRecord& item, bool takePrice) {
     if (const int c = layout_->roleColumn(RoleUnit)) cell(row, c).text = item.unit;
     if (const int c = layout_->roleColumn(RoleUnitPrice); c && takePrice && number(row, c).isZero())
         cell(row, c).text = parseNumber(item.inPrice).toString();
+    // a rate already in the line stays
+    if (const int c = layout_->roleColumn(RoleTaxRate); c && number(row, c).isZero())
+        cell(row, c).text = defaultTaxRate_.toString();
+    setTaxPriceFromPrice(row);
     cell(row, layout_->piecesPerBoxColumn()).text = Decimal::fromDouble(item.piecesPerBox).toString();
     cell(row, layout_->areaPerPieceColumn()).text = Decimal::fromDouble(item.areaPerPiece).toString();
     const QString user[] = {item.userA, item.userB, item.userC, item.userD,
@@ -199,13 +208,30 @@ void BillLines::evaluateColumnFormulas(int row) {
 
 void BillLines::evaluateAmount(int row) {
     const LineFormulas& f = *formulas_;
-    const int amount = layout_->roleColumn(RoleAmount);
     const Row& r = rows_[row - 1];
-    if (!amount || r.amountBy == AmountBy::None) return;
-    const kvui::ColumnFormula& formula = r.amountBy == AmountBy::Area ? f.byArea : f.byQuantity;
-    if (!formula.isValid()) return;
-    const auto v = formula.evaluate([&](int c) { return number(row, c + 1); });
-    if (v) setNumber(row, amount, *v);
+    if (r.amountBy == AmountBy::None) return;
+    const bool byArea = r.amountBy == AmountBy::Area;
+    auto run = [&](int col, const kvui::ColumnFormula& formula) {
+        if (!col || !formula.isValid()) return;
+        const auto v = formula.evaluate([&](int c) { return number(row, c + 1); });
+        if (v) setNumber(row, col, *v);
+    };
+    run(layout_->roleColumn(RoleAmount), byArea ? f.byArea : f.byQuantity);
+    run(layout_->roleColumn(RoleTaxAmount), byArea ? f.taxByArea : f.taxByQuantity);
+}
+
+Decimal BillLines::taxFactor(int row) const {
+    const int c = layout_->roleColumn(RoleTaxRate);
+    if (!c) return Decimal(1);
+    const Decimal v = number(row, c);
+    const LineColumnDef* d = layout_->column(c);
+    return Decimal(1) + ((d && d->type == 7) ? v / Decimal(100) : v);
+}
+
+void BillLines::setTaxPriceFromPrice(int row) {
+    const int price = layout_->roleColumn(RoleUnitPrice), taxPrice = layout_->roleColumn(RoleTaxPrice);
+    if (price && taxPrice && !cell(row, price).text.trimmed().isEmpty())
+        setNumber(row, taxPrice, number(row, price) * taxFactor(row));
 }
 
 void BillLines::recompute(int row) {
@@ -216,13 +242,36 @@ void BillLines::recompute(int row) {
 
 void BillLines::cellChanged(int row, int col) {
     const int amount = layout_->roleColumn(RoleAmount);
-    if (amount && col == amount) {
-        const int m = measureColumn(row);
-        const int price = layout_->roleColumn(RoleUnitPrice);
-        if (m && price && !number(row, m).isZero())
-            setNumber(row, price, number(row, amount) / number(row, m));
+    const int taxAmount = layout_->roleColumn(RoleTaxAmount);
+    const int price = layout_->roleColumn(RoleUnitPrice);
+    const int taxPrice = layout_->roleColumn(RoleTaxPrice);
+    const int rate = layout_->roleColumn(RoleTaxRate);
+    const int m = measureColumn(row);
+    const Decimal measure = m ? number(row, m) : Decimal();
+    if (col > 0 && (col == amount || col == taxAmount)) {
+        // a typed amount sets the prices and stays as typed; the other amount follows
+        if (price && !measure.isZero()) {
+            if (col == amount) {
+                setNumber(row, price, number(row, amount) / measure);
+                if (taxPrice) setNumber(row, taxPrice, number(row, amount) * taxFactor(row) / measure);
+            } else {
+                if (taxPrice) setNumber(row, taxPrice, number(row, taxAmount) / measure);
+                setNumber(row, price, number(row, taxAmount) / (measure * taxFactor(row)));
+            }
+        }
         evaluateColumnFormulas(row);
+        const int other = col == amount ? taxAmount : amount;
+        if (other && !measure.isZero() && rows_[row - 1].amountBy != AmountBy::None) {
+            const int p = col == amount ? taxPrice : price;
+            if (p) setNumber(row, other, measure * number(row, p));
+        }
         return;
+    }
+    if (col > 0 && price && taxPrice) {
+        if (col == price)
+            setTaxPriceFromPrice(row);
+        else if (col == taxPrice || col == rate)
+            setNumber(row, price, number(row, taxPrice) / taxFactor(row));
     }
     recompute(row);
 }
@@ -367,9 +416,74 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
             cell(row, c) = LineCell{valueText(value(QStringLiteral("fAInterIdBillNo"))),
                                     QString::number(inter), QString::number(entry)};
     }
+    fillStored(row, value, {});
+    for (const auto& [role, field] :
+         {std::pair{int(RoleReceivedQuantity), "fInQty"}, std::pair{int(RoleReceivedPieces), "fInZS"}})
+        if (const int c = l.roleColumn(role))
+            cell(row, c).text = Decimal::fromVariant(value(QLatin1String(field))).toString();
+    const int kind = value(QStringLiteral("ftype")).isNull() ? 1 : value(QStringLiteral("ftype")).toInt();
+    setItemKind(row, kind);
+    // the loose pieces are not stored: they are what the pieces hold beyond the full boxes
+    const int loose = l.roleColumn(RoleLoosePieces), boxes = l.roleColumn(RoleBoxes),
+              pieces = l.roleColumn(RolePieces);
+    if (kind == 1 && loose && boxes && pieces && !(l.column(loose)->isInsert)) {
+        const Decimal rest = number(row, pieces) - number(row, boxes) * number(row, l.piecesPerBoxColumn());
+        if (!rest.isZero() && !rest.isNegative()) cell(row, loose).text = rest.toString();
+    }
+}
+
+void BillLines::loadSourceLine(int row, const std::function<QVariant(const QString&)>& value,
+                               const std::function<bool(const QString&)>& hasColumn) {
+    while (rowCount() < row) rows_ << blankRow();
+    rows_[row - 1] = blankRow();
+    const BillLayout& l = *layout_;
+    if (const int c = l.roleColumn(RoleItem)) {
+        const QString number = valueText(value(QStringLiteral("fitemidNumber")));
+        cell(row, c) = LineCell{number, number, valueText(value(QStringLiteral("fitemid")))};
+    }
+    if (const int c = l.roleColumn(RoleItemName))
+        cell(row, c).text = valueText(value(QStringLiteral("fitemidName")));
+    if (const int c = l.roleColumn(RoleModel)) cell(row, c).text = valueText(value(QStringLiteral("fModel")));
+    if (const int c = l.roleColumn(RoleUnit)) cell(row, c).text = valueText(value(QStringLiteral("fUnit")));
+    cell(row, l.piecesPerBoxColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzsper"))).toString();
+    cell(row, l.areaPerPieceColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzlper"))).toString();
+    if (const int c = l.roleColumn(RoleSourceOrderNo))
+        cell(row, c) = LineCell{valueText(value(QStringLiteral("fbillno"))),
+                                valueText(value(QStringLiteral("finterid"))),
+                                valueText(value(QStringLiteral("fentryid")))};
+    fillStored(row, value, hasColumn);
+    const int kind = value(QStringLiteral("ftype")).isNull() ? 1 : value(QStringLiteral("ftype")).toInt();
+    setItemKind(row, kind);
+    const int loose = l.roleColumn(RoleLoosePieces), boxes = l.roleColumn(RoleBoxes),
+              pieces = l.roleColumn(RolePieces);
+    if (kind == 1 && loose && boxes && pieces && !hasColumn(l.column(loose)->fieldName)) {
+        const Decimal rest = number(row, pieces) - number(row, boxes) * number(row, l.piecesPerBoxColumn());
+        if (!rest.isZero() && !rest.isNegative()) cell(row, loose).text = rest.toString();
+    }
+}
+
+std::optional<QPair<qint64, qint64>> BillLines::sourceOf(int row) const {
+    const int c = layout_->roleColumn(RoleSourceOrderNo);
+    if (!c || row < 1 || row > rowCount()) return std::nullopt;
+    const qint64 inter = cell(row, c).code.trimmed().toLongLong();
+    if (inter == 0) return std::nullopt;
+    return qMakePair(inter, cell(row, c).id.trimmed().toLongLong());
+}
+
+// Stored columns of a loaded line (`hasColumn` empty), or the columns a source line's view shares.
+void BillLines::fillStored(int row, const std::function<QVariant(const QString&)>& value,
+                           const std::function<bool(const QString&)>& hasColumn) {
+    const BillLayout& l = *layout_;
     static const QList<int> absRoles{5, 6, 7, 9, 10, 13, 16, 17, 30};
     for (const LineColumnDef& d : l.columns) {
-        if (d.col == l.roleColumn(RoleItem) || !d.isInsert || d.fieldName.isEmpty()) continue;
+        if (d.col == l.roleColumn(RoleItem) || d.fieldName.isEmpty()) continue;
+        if (hasColumn) {
+            if (d.role == RoleItemName || d.role == RoleModel || d.role == RoleSourceOrderNo ||
+                !hasColumn(d.fieldName))
+                continue;
+        } else if (!d.isInsert) {
+            continue;
+        }
         if (d.isLookup()) {
             const QString id = valueText(value(d.fieldName));
             if (id.isEmpty() || id == QLatin1String("0")) continue;
@@ -387,15 +501,6 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
         } else {
             cell(row, d.col).text = valueText(value(d.fieldName));
         }
-    }
-    const int kind = value(QStringLiteral("ftype")).isNull() ? 1 : value(QStringLiteral("ftype")).toInt();
-    setItemKind(row, kind);
-    // the loose pieces are not stored: they are what the pieces hold beyond the full boxes
-    const int loose = l.roleColumn(RoleLoosePieces), boxes = l.roleColumn(RoleBoxes),
-              pieces = l.roleColumn(RolePieces);
-    if (kind == 1 && loose && boxes && pieces && !(l.column(loose)->isInsert)) {
-        const Decimal rest = number(row, pieces) - number(row, boxes) * number(row, l.piecesPerBoxColumn());
-        if (!rest.isZero() && !rest.isNegative()) cell(row, loose).text = rest.toString();
     }
 }
 

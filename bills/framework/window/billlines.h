@@ -66,8 +66,16 @@ public:
     // Name, model, unit and the item's working columns cleared (the item code was cleared or refused).
     void clearItemDependents(int row, bool alsoUserFields);
 
+    // The tax rate a line takes with its item when its tax-rate cell is empty or 0, as the cell
+    // holds it (percent for a percent column).
+    void setDefaultTaxRate(const kv::Decimal& rate) { defaultTaxRate_ = rate; }
+    // 1 + the line's tax rate as a fraction.
+    kv::Decimal taxFactor(int row) const;
+
     // After the user changed (row, col): the formulas that read it run. A typed amount instead
-    // sets the unit price to amount / measure and keeps the amount.
+    // sets the unit price to amount / measure and keeps the amount. With tax columns the price
+    // including tax stays (1 + rate) x price whichever of price, price with tax, rate, amount or
+    // amount with tax was typed.
     void cellChanged(int row, int col);
     // Runs the column formulas and the row's amount formula.
     void recompute(int row);
@@ -92,6 +100,12 @@ public:
 
     // One line of a loaded bill, from a row of the kind's view (names without letter case).
     void loadLine(int row, const std::function<QVariant(const QString&)>& value);
+    // A line taken from a source bill's line (a row of the source kind's view): the item, the
+    // columns whose field names the view shares, and the source link in the source-bill column.
+    void loadSourceLine(int row, const std::function<QVariant(const QString&)>& value,
+                        const std::function<bool(const QString&)>& hasColumn);
+    // The (bill, line) of the source line a row was taken from; nothing for a row of its own.
+    std::optional<QPair<qint64, qint64>> sourceOf(int row) const;
     // Line ids after a save, in the order of the saved lines.
     void setLineIds(const QList<qint64>& ids);
 
@@ -113,8 +127,13 @@ private:
     void setNumber(int row, int col, const kv::Decimal& v);
     int measureColumn(int row) const;
 
+    void fillStored(int row, const std::function<QVariant(const QString&)>& value,
+                    const std::function<bool(const QString&)>& hasColumn);
+    void setTaxPriceFromPrice(int row);
+
     const BillLayout* layout_;
     std::shared_ptr<const LineFormulas> formulas_;
+    kv::Decimal defaultTaxRate_;
     QList<Row> rows_;
 };
 

@@ -56,6 +56,19 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         kv::msgBox(e.text(), QMessageBox::Critical);
     }
     lines_ = std::make_unique<BillLines>(layout_, 20);
+    if (const int c = layout_.roleColumn(RoleTaxRate)) {
+        // the account set's tax rate (a percent) for lines that have none
+        try {
+            const kv::Decimal percent = withDb(s_, [&](kv::Database& db) {
+                return kv::Decimal::parse(
+                    db.scalar(QStringLiteral("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 43"))
+                        .toString());
+            });
+            lines_->setDefaultTaxRate(layout_.column(c)->type == 7 ? percent : percent / kv::Decimal(100));
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+        }
+    }
     buildLayout();
     readOptions();
     pick = [this](int fieldType, int classId, const QString& text, bool line, QString* key, QString* code) {
@@ -163,6 +176,7 @@ void BillWindow::buildUi() {
     root->setMenuBar(bar);
     QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
     QMenu* edit = bar->addMenu(QStringLiteral("编辑(&E)"));
+    editMenu_ = edit;
     auto menu = [&](QMenu* m, const QString& name, const QString& text, std::function<void()> fn) {
         QAction* a = m->addAction(text);
         a->setObjectName(name);
@@ -1047,7 +1061,7 @@ bool BillWindow::saveBill(bool isNew) {
     if (!hasRight(isNew ? "01" : "02", true)) return false;
     const QDate periodStart = QDate::fromString(s_.periodStartDate, Qt::ISODate);
     auto periodRefused = [&] {
-        if (periodStart.isValid() && periodStart > date_->date()) {
+        if (s_.kind.periodBound && periodStart.isValid() && periodStart > date_->date()) {
             kv::msgBox(QStringLiteral("不能保存以前期间的单据!"), QMessageBox::Warning);
             return true;
         }

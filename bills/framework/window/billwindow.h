@@ -95,6 +95,14 @@ public:
     // Lines from the picked-items buffer, starting at the active row.
     void loadPickedItems();
 
+    // A command of the kind's own in the 编辑 menu (e.g. taking lines from source bills).
+    QAction* addEditCommand(const QString& name, const QString& text, std::function<void()> fn);
+    // Appends the picked source lines (parallel comma lists of bill and line ids) read from the
+    // source kind's `view`: lines of another partner than the picked ones or the bill's are
+    // refused, a source line already in the bill is not taken again, and the header fields the
+    // view shares are taken with the first source lines only. True when lines were taken.
+    bool takeSourceLines(const QString& view, const QString& billIds, const QString& lineIds);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
@@ -173,6 +181,7 @@ private:
     QTableView* totals_ = nullptr;
     QStandardItemModel* totalsModel_ = nullptr;
     QStatusBar* status_ = nullptr;
+    QMenu* editMenu_ = nullptr;
 };
 
 }  // namespace bills

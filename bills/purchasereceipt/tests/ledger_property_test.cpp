@@ -7,6 +7,7 @@
 #include "billsave.h"
 #include "billstate.h"
 #include "billview.h"
+#include "clsorder.h"
 #include "kvtest.h"
 #include "stockprocs.h"
 
@@ -16,8 +17,10 @@ using kv::Decimal;
 namespace {
 
 // A long seeded sequence of purchase receipts saved, changed, deleted, voided, re-enabled, audited
-// and un-audited, blue and red. After every step current stock equals the rebuild from the bills
-// and every supplier's balance equals its opening balance plus its bills.
+// and un-audited, blue and red, many of them with lines taken from purchase orders, whose audits
+// are undone and done again on the way. After every step current stock equals the rebuild from the
+// bills, every supplier's balance equals its opening balance plus its bills, and every order line's
+// received quantity and pieces equal the sums of the non-void receipt lines taken from it.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -29,6 +32,25 @@ protected:
         ctx.userId = 1;
         ctx.currentYear = 2026;
         ctx.currentPeriod = 1;
+        for (int i = 0; i < 6; ++i) {
+            bills::BillHeaderInput h;
+            h.date = QDate(2026, 1, 2 + i);
+            h.fields << bills::ColumnValue{"fsupplyid", 30 + i % 3};
+            QList<bills::BillLineInput> lines;
+            for (int n = between(1, 3); n > 0; --n) {
+                bills::BillLineInput l;
+                l.columns << bills::ColumnValue{"fitemid", pick({12, 13, 15, 16})}
+                          << bills::ColumnValue{"fqty2", amount(1, 50)}
+                          << bills::ColumnValue{"fzs", Decimal(between(10, 90))};
+                lines << l;
+            }
+            const auto r =
+                bills::BillSaveService(db, *bills::billKind(bills::kPurchaseOrder), ctx).insert(h, lines);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(bills::kPurchaseOrder), 1)
+                            .run(BillOp::Audit, {r.id})
+                            .ok);
+        }
     }
     void TearDown() override {
         db.close();
@@ -52,13 +74,36 @@ protected:
                  << bills::ColumnValue{"fstockid1", pick({1, 2, 3})};
         return h;
     }
-    QList<bills::BillLineInput> lines(bool red, const QList<qint64>& keep = {}) {
+    struct OrderLine {
+        qint64 inter, entry;
+        int item;
+    };
+    // The lines of the supplier's audited, normal orders (what the picker offers, received or not).
+    QList<OrderLine> orderLines(int supplier) {
+        QList<OrderLine> out;
+        QSqlQuery q = db.exec(
+            "SELECT l.finterid, l.fentryid, l.fitemid FROM icorderbillentry l JOIN icorderbill h ON "
+            "h.finterid = "
+            "l.finterid WHERE h.fsupplyid = ? AND h.fstatus = 1 AND h.fcancellation = 0 ORDER BY 1, 2",
+            {supplier});
+        while (q.next())
+            out << OrderLine{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt()};
+        return out;
+    }
+    QList<bills::BillLineInput> lines(bool red, int supplier, const QList<qint64>& keep = {}) {
         QList<bills::BillLineInput> out;
         const int n = between(1, 4);
+        const QList<OrderLine> open = orderLines(supplier);
         for (int i = 0; i < n; ++i) {
             bills::BillLineInput l;
             if (i < keep.size()) l.entryId = keep[i];
-            const int item = pick({12, 13, 15, 16});
+            int item = pick({12, 13, 15, 16});
+            if (!open.isEmpty() && pick({0, 1})) {
+                const OrderLine& o = open[between(0, int(open.size()) - 1)];
+                item = o.item;
+                l.columns << bills::ColumnValue{"fAInterId", o.inter}
+                          << bills::ColumnValue{"fAEntryId", o.entry};
+            }
             const bool finished = item < 15;
             const Decimal sign = red ? Decimal(-1) : Decimal(1);
             Decimal boxes, pieces, area, qty;
@@ -98,7 +143,7 @@ protected:
         if (op < 35 || ids.isEmpty()) {
             const bool red = between(0, 3) == 0;
             const auto h = header(red);
-            const auto l = lines(red);
+            const auto l = lines(red, h.fields[0].second.v.toInt());
             maybeConfirmed(
                 [&](bool c) { return bills::BillSaveService(db, *bills::billKind(2), ctx).insert(h, l, c); });
             return red ? "new red" : "new blue";
@@ -114,11 +159,33 @@ protected:
             while (q.next())
                 if (pick({0, 1})) keep << q.value(0).toLongLong();
             const auto h = header(red);
-            const auto l = lines(red, keep);
+            const auto l = lines(red, h.fields[0].second.v.toInt(), keep);
             maybeConfirmed([&](bool c) {
                 return bills::BillSaveService(db, *bills::billKind(2), ctx).update(id, h, l, c);
             });
             return "change";
+        }
+        if (op >= 92) {
+            // an order's audit undone or done again; undoing it is refused once anything was received
+            const qint64 order =
+                db.scalar("SELECT finterid FROM icorderbill ORDER BY finterid LIMIT 1 OFFSET ?",
+                          {between(0, 5)})
+                    .toLongLong();
+            const bool audited =
+                db.scalar("SELECT fstatus FROM icorderbill WHERE finterid = ?", {qlonglong(order)}).toInt() ==
+                1;
+            const bool received = db.scalar(
+                                        "SELECT count(*) FROM icorderbillentry WHERE finterid = ? AND "
+                                        "(coalesce(fInQty, 0) <> 0 OR coalesce(fInZS, 0) <> 0)",
+                                        {qlonglong(order)})
+                                      .toInt() > 0;
+            const auto r = bills::BillStateService(db, *bills::billKind(bills::kPurchaseOrder), 1)
+                               .run(audited ? BillOp::UndoAudit : BillOp::Audit, {order});
+            if (audited && received && r.ok)
+                broken = QStringLiteral("order %1 un-audited after receipts").arg(order);
+            if (audited && !received && !r.ok)
+                broken = QStringLiteral("order %1 refused: %2").arg(order).arg(r.message);
+            return audited ? "order un-audit" : "order audit";
         }
         const BillOp ops[] = {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit,
                               BillOp::UndoAudit};
@@ -172,6 +239,24 @@ protected:
                 return QStringLiteral("supplier %1: %2 vs %3")
                     .arg(s.value(0).toInt())
                     .arg(kv::decimalAt(s, 1).toString(), kv::decimalAt(s, 2).toString());
+        if (!broken.isEmpty()) return broken;
+        QSqlQuery o = db.exec(
+            "SELECT l.finterid, l.fentryid, coalesce(l.fInQty, 0), coalesce(l.fInZS, 0), "
+            "coalesce((SELECT sum(e.fqty2) FROM icstockbillentry e JOIN icstockbill h ON h.finterid = "
+            "e.finterid "
+            "WHERE h.ftrantype = 2 AND h.fcancellation = 0 AND e.fAInterId = l.finterid AND e.fAEntryId = "
+            "l.fentryid), 0), "
+            "coalesce((SELECT sum(e.fzs) FROM icstockbillentry e JOIN icstockbill h ON h.finterid = "
+            "e.finterid "
+            "WHERE h.ftrantype = 2 AND h.fcancellation = 0 AND e.fAInterId = l.finterid AND e.fAEntryId = "
+            "l.fentryid), 0) FROM icorderbillentry l");
+        while (o.next())
+            if (kv::decimalAt(o, 2) != kv::decimalAt(o, 4) || kv::decimalAt(o, 3) != kv::decimalAt(o, 5))
+                return QStringLiteral("order line %1/%2 received %3, %4 vs receipts %5, %6")
+                    .arg(o.value(0).toLongLong())
+                    .arg(o.value(1).toLongLong())
+                    .arg(kv::decimalAt(o, 2).toString(), kv::decimalAt(o, 3).toString(),
+                         kv::decimalAt(o, 4).toString(), kv::decimalAt(o, 5).toString());
         QSqlQuery t = db.exec("SELECT finterid, fAllAmount FROM icstockbill WHERE ftrantype = 2");
         while (t.next()) {
             const Decimal lines =
@@ -189,6 +274,7 @@ protected:
     kv::Database db;
     bills::SaveContext ctx;
     std::mt19937 rng{20261217};
+    QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
 TEST_F(LedgerPropertyTest, StockAndSupplierBalancesFollowTheBillsThroughEveryStep) {
@@ -203,6 +289,9 @@ TEST_F(LedgerPropertyTest, StockAndSupplierBalancesFollowTheBillsThroughEverySte
     }
     EXPECT_GT(stored, 10);  // the sequence kept bills around, not only empty ledgers
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE frob = 1").toInt(), 0);
+    // receipts from orders were kept, and received quantities stood on the orders
+    EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbillentry WHERE fAInterId <> 0").toInt(), 0);
+    EXPECT_GT(db.scalar("SELECT count(*) FROM icorderbillentry WHERE fInQty <> 0 OR fInZS <> 0").toInt(), 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
               0);
