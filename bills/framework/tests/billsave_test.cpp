@@ -1,6 +1,10 @@
+#include "billsave.h"
+
 #include <gtest/gtest.h>
 
-#include "billsave.h"
+#include <set>
+#include <thread>
+
 #include "billstate.h"
 #include "kvtest.h"
 
@@ -24,10 +28,14 @@ protected:
         set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
         db = set->open();
         for (int s : {kSupplierA, kSupplierB})
-            db.exec("INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, ?, ?, 0, 0)",
-                    {s, QString::number(s), QString::number(s)});
-        db.exec("INSERT INTO tblOrganization (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'C1', 'C1', 0, 0)",
-                {kCustomer});
+            db.exec(
+                "INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, ?, ?, 0, "
+                "0)",
+                {s, QString::number(s), QString::number(s)});
+        db.exec(
+            "INSERT INTO tblOrganization (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'C1', "
+            "'C1', 0, 0)",
+            {kCustomer});
         ctx.userId = 1;
         ctx.currentYear = 2026;
         ctx.currentPeriod = 1;
@@ -41,20 +49,25 @@ protected:
                                 QDate date = QDate(2026, 1, 10)) {
         BillHeaderInput h;
         h.date = date;
-        h.fields << bills::ColumnValue{"fstockid1", stock} << bills::ColumnValue{partnerField, partnerColumnValue};
+        h.fields << bills::ColumnValue{"fstockid1", stock}
+                 << bills::ColumnValue{partnerField, partnerColumnValue};
         return h;
     }
     static BillLineInput line(const char* qty, const char* amount, qint64 entry = 0) {
         BillLineInput l;
         l.entryId = entry;
         l.columns << bills::ColumnValue{"fitemid", kItem} << bills::ColumnValue{"fqty2", Decimal::parse(qty)}
-                  << bills::ColumnValue{"fzs", Decimal::parse(qty)} << bills::ColumnValue{"famount", Decimal::parse(amount)};
+                  << bills::ColumnValue{"fzs", Decimal::parse(qty)}
+                  << bills::ColumnValue{"famount", Decimal::parse(amount)};
         return l;
     }
     Decimal stock(int stockId) {
-        return db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fstockid = ? AND fitemid = ?", {stockId, kItem});
+        return db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fstockid = ? AND fitemid = ?",
+                                {stockId, kItem});
     }
-    Decimal supplier(int id) { return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {id}); }
+    Decimal supplier(int id) {
+        return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {id});
+    }
     BillSaveService service(int kind = 2) { return BillSaveService(db, *bills::billKind(kind), ctx); }
 
     std::unique_ptr<kvtest::AccountSet> set;
@@ -70,22 +83,26 @@ TEST_F(BillSaveTest, NewReceiptStoresNumberStockBalanceAndTotal) {
     EXPECT_EQ(supplier(kSupplierA), Decimal::parse("576.01"));
     EXPECT_EQ(db.scalarDecimal("SELECT fAllAmount FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}),
               Decimal::parse("576.01"));
-    EXPECT_EQ(db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}).toString(), r.billNo);
+    EXPECT_EQ(db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}).toString(),
+              r.billNo);
 }
 
 TEST_F(BillSaveTest, ChangingSupplierWarehouseAndLinesMovesEverything) {
     auto r = service().insert(head(kStockA, kSupplierA), {line("1", "10"), line("2", "20"), line("3", "30")});
     ASSERT_TRUE(r.ok);
     // line 2 removed, one row added
-    auto u = service().update(r.id, head(kStockB, kSupplierB), {line("1", "10", 1), line("3", "30", 3), line("4", "40")});
+    auto u = service().update(r.id, head(kStockB, kSupplierB),
+                              {line("1", "10", 1), line("3", "30", 3), line("4", "40")});
     ASSERT_TRUE(u.ok) << u.message.toStdString();
     EXPECT_TRUE(stock(kStockA).isZero());
     EXPECT_EQ(stock(kStockB), Decimal(8));
     EXPECT_TRUE(supplier(kSupplierA).isZero());
     EXPECT_EQ(supplier(kSupplierB), Decimal(80));
-    EXPECT_EQ(db.scalarDecimal("SELECT fAllAmount FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}), Decimal(80));
-    QSqlQuery q = db.exec("SELECT fentryid, forderid FROM icstockbillentry WHERE finterid = ? ORDER BY forderid",
-                          {qlonglong(r.id)});
+    EXPECT_EQ(db.scalarDecimal("SELECT fAllAmount FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}),
+              Decimal(80));
+    QSqlQuery q =
+        db.exec("SELECT fentryid, forderid FROM icstockbillentry WHERE finterid = ? ORDER BY forderid",
+                {qlonglong(r.id)});
     QList<QPair<int, int>> rows;
     while (q.next()) rows << qMakePair(q.value(0).toInt(), q.value(1).toInt());
     EXPECT_EQ(rows, (QList<QPair<int, int>>{{1, 1}, {3, 2}, {4, 3}}));
@@ -97,7 +114,9 @@ TEST_F(BillSaveTest, RefusalsLeaveNothingBehind) {
         QList<BillLineInput> lines;
         const char* text;
     } cases[] = {
-        {head(kStockA, kSupplierA, "fsupplyid", QDate(2025, 12, 31)), {line("1", "1")}, "不能保存以前期间的单据!"},
+        {head(kStockA, kSupplierA, "fsupplyid", QDate(2025, 12, 31)),
+         {line("1", "1")},
+         "不能保存以前期间的单据!"},
         {head(kStockA, kSupplierA), {}, "请录入明细!"},
     };
     for (const auto& c : cases) {
@@ -121,16 +140,18 @@ TEST_F(BillSaveTest, FailedSaveSpendsOnlyTheIdentifier) {
     auto ok = service().insert(head(kStockA, kSupplierA), {line("1", "1")});
     ASSERT_TRUE(ok.ok);
     EXPECT_EQ(ok.billNo, "CGRK2026010001");  // the number came back
-    EXPECT_EQ(ok.id, 2);                      // the identifier drawn for the failed save stays spent
+    EXPECT_EQ(ok.id, 2);                     // the identifier drawn for the failed save stays spent
 }
 
 TEST_F(BillSaveTest, TypedNumbersAreCheckedAcrossStockKinds) {
     ctx.typedNumbers = true;
-    auto a = service().insert([] {
-        auto h = head(kStockA, kSupplierA);
-        h.typedBillNo = " X-1 ";
-        return h;
-    }(), {line("1", "1")});
+    auto a = service().insert(
+        [] {
+            auto h = head(kStockA, kSupplierA);
+            h.typedBillNo = " X-1 ";
+            return h;
+        }(),
+        {line("1", "1")});
     ASSERT_TRUE(a.ok) << a.message.toStdString();
     EXPECT_EQ(a.billNo, "X-1");
     auto h = head(kStockA, kCustomer, "fcustomerid");
@@ -152,7 +173,8 @@ TEST_F(BillSaveTest, IssueAsksBeforeNegativeStockAndRefusesWhenSwitchedOff) {
     auto done = service(3).insert(issue, {line("8", "80")}, true);
     ASSERT_TRUE(done.ok) << done.message.toStdString();
     EXPECT_EQ(stock(kStockA), Decimal(-3));
-    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = ?", {kCustomer}), Decimal(80));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = ?", {kCustomer}),
+              Decimal(80));
 
     db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 42");
     auto refused = service(3).insert(issue, {line("1", "1")}, true);
@@ -172,6 +194,60 @@ TEST_F(BillSaveTest, ChangedBillIsRefusedWhenAuditedOrVoid) {
     EXPECT_EQ(service().update(r.id, head(kStockA, kSupplierA), {line("2", "2", 1)}).message,
               QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
     EXPECT_TRUE(stock(kStockA).isZero());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BillSaveConcurrency, ConcurrentSavesNeverShareAnIdentifierOrNumber) {
+    kvtest::AccountSet set(kv::AccountTemplate::Demo);
+    {
+        kv::Database db = set.open();
+        db.exec(
+            "INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'S', 'S', 0, "
+            "0)",
+            {kSupplierA});
+    }
+    constexpr int kThreads = 4;
+    constexpr int kEach = 8;
+    std::vector<std::vector<std::pair<qint64, QString>>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            kv::Database db = set.open();
+            bills::SaveContext ctx;
+            ctx.userId = 1;
+            ctx.currentYear = 2026;
+            ctx.currentPeriod = 1;
+            for (int i = 0; i < kEach; ++i) {
+                BillHeaderInput h;
+                h.date = QDate(2026, 1, 10);
+                h.fields << bills::ColumnValue{"fstockid1", kStockA}
+                         << bills::ColumnValue{"fsupplyid", kSupplierA};
+                BillLineInput l;
+                l.columns << bills::ColumnValue{"fitemid", kItem} << bills::ColumnValue{"fqty2", Decimal(1)}
+                          << bills::ColumnValue{"famount", Decimal::parse("0.01")};
+                auto r = BillSaveService(db, *bills::billKind(2), ctx).insert(h, {l});
+                if (r.ok) got[t].emplace_back(r.id, r.billNo);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::set<qint64> ids;
+    std::set<QString> numbers;
+    for (const auto& v : got)
+        for (const auto& [id, no] : v) {
+            ids.insert(id);
+            numbers.insert(no);
+        }
+    EXPECT_EQ(ids.size(), size_t(kThreads * kEach));
+    EXPECT_EQ(numbers.size(), size_t(kThreads * kEach));
+    kv::Database db = set.open();
+    EXPECT_EQ(db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem}),
+              Decimal(kThreads * kEach));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplierA}),
+              Decimal::parse("0.32"));
 }
 
 }  // namespace
