@@ -153,28 +153,26 @@ void StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {
         if (m.isZero()) continue;
         const Params keyParams = {key.stockId, key.itemId, key.stockPlaceId, nonNull(key.batchNo), key.sb,
                                   key.sf,      key.dj};
-        Params up = {m.qty, m.qty2, m.zs, m.weight, m.amount};
-        up.insert(up.end(), keyParams.begin(), keyParams.end());
-        const int n = db.execAffected(
-            QStringLiteral("UPDATE tblTimeStock SET fqty = round(fqty + ?, 6), fqty2 = round(fqty2 + ?, 6), "
-                           "fzs = round(fzs + ?, 6), fweight = round(fweight + ?, 6), "
-                           "famount = round(famount + ?, 6)") +
-                keyWhere,
-            up);
-        if (n == 0) {
-            Params ins = keyParams;
-            ins.insert(ins.end(), {d.unitId, m.qty, m.qty2, m.zs, m.weight, m.amount});
-            db.exec(QStringLiteral(
-                        "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, "
-                        "fsf, fdj, funitid, fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, ?, ?, ?, "
-                        "?, ?, ?, round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))"),
-                    ins);
-        } else {
-            db.exec(
-                QStringLiteral("DELETE FROM tblTimeStock") + keyWhere +
+        // One statement raises the row or inserts it, so two sessions posting a new stock line at
+        // the same moment meet on the unique key instead of failing.
+        Params up = keyParams;
+        up.insert(up.end(), {d.unitId, m.qty, m.qty2, m.zs, m.weight, m.amount});
+        db.exec(QStringLiteral(
+                    "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, "
+                    "funitid, "
+                    "fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, round(?, 6), "
+                    "round(?, 6), "
+                    "round(?, 6), round(?, 6), round(?, 6)) "
+                    "ON CONFLICT (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj) DO UPDATE SET "
+                    "fqty = round(tblTimeStock.fqty + excluded.fqty, 6), "
+                    "fqty2 = round(tblTimeStock.fqty2 + excluded.fqty2, 6), "
+                    "fzs = round(tblTimeStock.fzs + excluded.fzs, 6), "
+                    "fweight = round(tblTimeStock.fweight + excluded.fweight, 6), "
+                    "famount = round(tblTimeStock.famount + excluded.famount, 6)"),
+                up);
+        db.exec(QStringLiteral("DELETE FROM tblTimeStock") + keyWhere +
                     QStringLiteral(" AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0"),
                 keyParams);
-        }
     }
 }
 
