@@ -5,16 +5,19 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "appsettings.h"
 #include "basedatapicker.h"
@@ -89,6 +92,13 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
             *code = p.PickedText;
         }
         return !key->isEmpty();
+    };
+    askText = [this](const QString& prompt, const QString& proposed) -> std::optional<QString> {
+        bool ok = false;
+        const QString t =
+            QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, proposed, &ok);
+        if (!ok) return std::nullopt;
+        return t;
     };
     pickBatch = [this](qint64 itemId, qint64 warehouseId) {
         QList<BatchRow> rows =
@@ -211,8 +221,8 @@ void BillWindow::buildUi() {
     QMenu* copy = edit->addMenu(QStringLiteral("单据复制"));
     option(copy, QStringLiteral("MenuBillHead"), QStringLiteral("表头"), &copyHeader);
     option(copy, QStringLiteral("MenuBillEntry"), QStringLiteral("表体"), &copyEntry);
-    option(edit, QStringLiteral("MenuItemNotice"), QStringLiteral("新增时录入相同物料提示"), &itemNotice)
-        ->setVisible(false);
+    option(edit, QStringLiteral("MenuItemNotice"), QStringLiteral("新增时录入相同物料提示"), &itemNotice);
+    menu(edit, QStringLiteral("MenuLockCols"), QStringLiteral("设置锁定列"), [this] { lockColumns(); });
 
     buildToolbar();
     root->addWidget(toolbar_);
@@ -402,7 +412,90 @@ void BillWindow::buildLayout() {
             [this](int i, int, int w) { totals_->setColumnWidth(i, w); });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
             &QScrollBar::setValue);
+    totals_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    {
+        auto* overlay = new LineGridView;
+        overlay->setObjectName(QStringLiteral("fps1Frozen"));
+        overlay->lookUp = grid_->lookUp;
+        frozenGrid_ = new FrozenColumns(grid_, overlay);
+        grid_->frozenView = overlay;
+        auto* totalsOverlay = new QTableView;
+        totalsOverlay->setObjectName(QStringLiteral("fps2Frozen"));
+        totalsOverlay->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozenTotals_ = new FrozenColumns(totals_, totalsOverlay);
+    }
+    {
+        // the look-up hint; a missing setting shows it
+        const QString tip = kv::getAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
+                                              QStringLiteral("gIsShowTip"), QStringLiteral("true"))
+                                .trimmed();
+        bool number = false;
+        const int n = tip.toInt(&number);
+        model_->setShowTip(number ? n != 0 : tip.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0);
+    }
     applyColumnVisibility();
+}
+
+namespace {
+QString lockKey(int kind) { return QStringLiteral("Lock%1").arg(kind); }
+// The frozen-column count in the program folder's settings file.
+QString readLockSetting(int kind) {
+    const QString previous = kv::AppProfileName();
+    kv::setAppProfileName(kv::dataFolder() + QStringLiteral("/SetupInfo.ini"));
+    const QString v = kv::GetIniS(QStringLiteral("BillMainLockCols"), lockKey(kind), QStringLiteral("0"));
+    kv::setAppProfileName(previous);
+    return v;
+}
+void writeLockSetting(int kind, const QString& v) {
+    const QString previous = kv::AppProfileName();
+    kv::setAppProfileName(kv::dataFolder() + QStringLiteral("/SetupInfo.ini"));
+    kv::SetIniS(QStringLiteral("BillMainLockCols"), lockKey(kind), v);
+    kv::setAppProfileName(previous);
+}
+}  // namespace
+
+int BillWindow::frozenColumnCount() const { return frozenGrid_ ? frozenGrid_->count() : 0; }
+QTableView* BillWindow::frozenGrid() const { return frozenGrid_ ? frozenGrid_->overlay() : nullptr; }
+QTableView* BillWindow::frozenTotals() const { return frozenTotals_ ? frozenTotals_->overlay() : nullptr; }
+
+void BillWindow::applyFrozenColumns(int n) {
+    if (!frozenGrid_) return;
+    frozenGrid_->setCount(n);
+    frozenTotals_->setCount(n);
+}
+
+void BillWindow::readFrozenColumns() {
+    frozenColumns_ = readLockSetting(s_.kind.kind);
+    bool ok = false;
+    const int n = frozenColumns_.trimmed().toInt(&ok);
+    if (ok && n >= 1 && n < layout_.columnCount()) applyFrozenColumns(n);
+}
+
+void BillWindow::lockColumns() {
+    bool ok = false;
+    const double current = frozenColumns_.trimmed().toDouble(&ok);
+    const QString proposed = ok ? QString::number(current) : QString();
+    const std::optional<QString> answer =
+        askText ? askText(QStringLiteral("请输入锁定列数(整型)"), proposed) : std::nullopt;
+    if (!answer) return;
+    const double v = answer->trimmed().toDouble(&ok);
+    if (!ok || answer->trimmed().isEmpty()) return;
+    const double n = std::nearbyint(v);  // halves to even
+    if (n < 0 || n >= layout_.columnCount()) return;
+    applyFrozenColumns(int(n));
+    frozenColumns_ = QString::number(int(n));
+    writeLockSetting(s_.kind.kind, frozenColumns_);
+}
+
+void BillWindow::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) readFrozenColumns();
+}
+
+void BillWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // offscreen and modal openings may never report an activation
+    readFrozenColumns();
 }
 
 void BillWindow::applyColumnVisibility() {
@@ -412,6 +505,10 @@ void BillWindow::applyColumnVisibility() {
         const bool hide = !d || !d->visible || d->userHidden || (!fgShown_ && fg.contains(c));
         grid_->setColumnHidden(c - 1, hide);
         totals_->setColumnHidden(c - 1, hide);
+    }
+    if (frozenGrid_) {
+        frozenGrid_->sync();
+        frozenTotals_->sync();
     }
 }
 
@@ -1089,6 +1186,16 @@ bool BillWindow::saveBill(bool isNew) {
         grid_->setCurrentQuietly(model_->index(r - 1, qMax(layout_.roleColumn(RoleBoxes), 1) - 1));
         return false;
     }
+    // a new bill with the same item on two lines: a notice only (two batches of one item are
+    // ordinary); the option turns it off
+    if (isNew && itemNotice == 0) {
+        if (const auto pair = lines_->sameItem()) {
+            const int itemCol = layout_.roleColumn(RoleItem);
+            kv::msgBox(BillLines::sameItemText(lines_->text(pair->first, itemCol).trimmed(), pair->first,
+                                               pair->second),
+                       QMessageBox::Warning);
+        }
+    }
     if (session.isUpdateBillNo == 1 && billNo_->text().trimmed().isEmpty()) {
         kv::msgBox(QStringLiteral("请输入单据编号!"), QMessageBox::Warning);
         return false;
@@ -1215,6 +1322,7 @@ void BillWindow::closeEvent(QCloseEvent* e) {
         return;
     }
     writeOptions();
+    writeLockSetting(s_.kind.kind, frozenColumns_);
     closing_ = true;
     QDialog::reject();
     closing_ = false;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "billlayout.h"
 #include "billlibrary.h"
@@ -92,6 +93,16 @@ public:
     // Options (per user, under the window's name and kind).
     int afterSaveNew = 1, copyHeader = 0, copyEntry = 0, itemNotice = 0;
 
+    // Frozen leading columns of both grids (设置锁定列): asks for the count and stores it at once.
+    void lockColumns();
+    // The stored count as text, and the count applied to the grids.
+    QString frozenColumnsText() const { return frozenColumns_; }
+    int frozenColumnCount() const;
+    QTableView* frozenGrid() const;
+    QTableView* frozenTotals() const;
+    // Replaceable input box (tests): the prompt and the proposal; nothing on Cancel.
+    std::function<std::optional<QString>(const QString& prompt, const QString& proposed)> askText;
+
     // Lines from the picked-items buffer, starting at the active row.
     void loadPickedItems();
 
@@ -105,6 +116,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void reject() override;
 
 private:
@@ -135,6 +148,8 @@ private:
     bool commitActiveCell();
     bool commitActiveHeadField();
     bool saveBill(bool isNew);
+    void readFrozenColumns();
+    void applyFrozenColumns(int n);
     void readOptions();
     void writeOptions();
     QString optionsName() const;
@@ -160,6 +175,9 @@ private:
     QString billSequence_;
     QString foundName_;
     QString rejectedText_;
+    QString frozenColumns_ = QStringLiteral("0");
+    FrozenColumns* frozenGrid_ = nullptr;
+    FrozenColumns* frozenTotals_ = nullptr;
     QString snapshot_;
     QStringList navigationIds_;
     int navigationIndex_ = 0;

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace bills {
 
@@ -27,12 +29,19 @@ QVariant LineGridModel::data(const QModelIndex& i, int role) const {
             if (lines_.isLocked(row, col)) return QColor(244, 244, 217);
             if (row == currentRow_) return QColor(188, 244, 254);
             return QColor(255, 255, 255);
+        case Qt::ToolTipRole:
+            if (showTip_ && d && d->isLookup()) return lookUpTip();
+            return {};
         case Qt::TextAlignmentRole:
             if (d && d->isNumeric() && !d->isLookup()) return int(Qt::AlignRight | Qt::AlignVCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         default:
             return {};
     }
+}
+
+QString LineGridModel::lookUpTip() {
+    return QStringLiteral("请按下拉按钮、F7或点击工具栏中的查看按钮进行选择(可通过代码或名称实现模糊查询)");
 }
 
 QString LineGridModel::refusal(int col, const QString& text) const {
@@ -137,6 +146,7 @@ void LineGridView::setCurrentQuietly(const QModelIndex& i) {
 }
 
 void LineGridView::commitEditor() {
+    if (frozenView) frozenView->commitEditor();
     if (state() != QAbstractItemView::EditingState) return;
     QWidget* ed = QApplication::focusWidget();
     if (ed && isAncestorOf(ed)) {
@@ -159,6 +169,73 @@ void LineGridView::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+FrozenColumns::FrozenColumns(QTableView* base, QTableView* overlay)
+    : QObject(base), base_(base), overlay_(overlay) {
+    overlay_->setParent(base_);
+    overlay_->setModel(base_->model());
+    overlay_->setSelectionModel(base_->selectionModel());
+    overlay_->setFocusPolicy(base_->focusPolicy());
+    overlay_->verticalHeader()->hide();
+    overlay_->horizontalHeader()->setVisible(base_->horizontalHeader()->isVisible());
+    overlay_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    overlay_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    overlay_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    overlay_->setFrameShape(QFrame::NoFrame);
+    overlay_->setStyleSheet(QStringLiteral("QTableView { border-right: 1px solid gray; }"));
+    overlay_->hide();
+    // columns slide beneath the overlay instead of jumping a whole column
+    base_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    overlay_->setVerticalScrollMode(base_->verticalScrollMode());
+    connect(base_->verticalScrollBar(), &QScrollBar::valueChanged, overlay_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(overlay_->verticalScrollBar(), &QScrollBar::valueChanged, base_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(base_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { sync(); });
+    connect(base_->verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int i, int, int h) { overlay_->setRowHeight(i, h); });
+    connect(base_->model(), &QAbstractItemModel::modelReset, this, [this] { sync(); });
+    connect(base_->model(), &QAbstractItemModel::rowsInserted, this, [this] { sync(); });
+    base_->installEventFilter(this);
+}
+
+void FrozenColumns::setCount(int n) {
+    count_ = qMax(0, n);
+    sync();
+}
+
+void FrozenColumns::sync() {
+    const int cols = base_->model() ? base_->model()->columnCount() : 0;
+    for (int c = 0; c < cols; ++c) {
+        overlay_->setColumnHidden(c, c >= count_ || base_->isColumnHidden(c));
+        overlay_->setColumnWidth(c, base_->columnWidth(c));
+    }
+    const int rows = base_->model() ? base_->model()->rowCount() : 0;
+    for (int r = 0; r < rows; ++r) overlay_->setRowHeight(r, base_->rowHeight(r));
+    overlay_->verticalScrollBar()->setValue(base_->verticalScrollBar()->value());
+    place();
+}
+
+void FrozenColumns::place() {
+    int width = 0;
+    for (int c = 0; c < count_; ++c)
+        if (!base_->isColumnHidden(c)) width += base_->columnWidth(c);
+    if (count_ <= 0 || width <= 0) {
+        overlay_->hide();
+        return;
+    }
+    const int x = base_->verticalHeader()->isVisible() ? base_->verticalHeader()->width() : 0;
+    const int header = base_->horizontalHeader()->isVisible() ? base_->horizontalHeader()->height() : 0;
+    overlay_->setGeometry(base_->frameWidth() + x, base_->frameWidth(), width,
+                          base_->viewport()->height() + header);
+    overlay_->show();
+    overlay_->raise();
+}
+
+bool FrozenColumns::eventFilter(QObject* o, QEvent* e) {
+    if (o == base_ && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) place();
+    return QObject::eventFilter(o, e);
 }
 
 }  // namespace bills

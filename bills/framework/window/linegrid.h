@@ -23,6 +23,9 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
     void setReadOnly(bool ro) { readOnly_ = ro; }
+    // The look-up hint over look-up cells.
+    void setShowTip(bool on) { showTip_ = on; }
+    static QString lookUpTip();
     bool readOnly() const { return readOnly_; }
     void setRed(bool red);
     void setCurrentRow(int row);  // 1-based, 0 none
@@ -43,6 +46,7 @@ private:
     BillLines& lines_;
     bool readOnly_ = false;
     bool red_ = false;
+    bool showTip_ = true;
     int currentRow_ = 0;
 };
 
@@ -67,6 +71,8 @@ public:
     void setCurrentQuietly(const QModelIndex& i);
     // Puts the text of an open editor into the model and closes the editor.
     void commitEditor();
+    // The overlay showing the frozen leading columns, whose editor is committed as well.
+    LineGridView* frozenView = nullptr;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -74,6 +80,30 @@ protected:
 
 private:
     bool quiet_ = false;
+};
+
+// Frozen leading columns: an overlay view over the first columns of `base`, sharing its model
+// and selection; the other columns scroll beneath it.
+class FrozenColumns : public QObject {
+    Q_OBJECT
+public:
+    // Takes `overlay` as a child of `base`; call after the base has its model.
+    FrozenColumns(QTableView* base, QTableView* overlay);
+    // 0 unfreezes.
+    void setCount(int n);
+    int count() const { return count_; }
+    QTableView* overlay() const { return overlay_; }
+    // Widths, hidden columns and row heights copied from the base again.
+    void sync();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void place();
+    QTableView* base_;
+    QTableView* overlay_;
+    int count_ = 0;
 };
 
 }  // namespace bills

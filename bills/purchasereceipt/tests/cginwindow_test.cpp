@@ -4,7 +4,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
+#include <optional>
 
 #include "billheader.h"
 #include "billstate.h"
@@ -376,6 +378,127 @@ TEST_F(CGInWindowTest, UsersHiddenColumnsAreHiddenButNotForAdministrators) {
     kv::session().isAdmin = true;
     auto a = window();
     EXPECT_FALSE(a->grid()->isColumnHidden(batch - 1));
+}
+
+TEST_F(CGInWindowTest, SameItemOnTwoLinesOfANewBillIsNoticedWhileTheOptionIsOn) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    QAction* notice = w->menuAction("MenuItemNotice");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->isChecked());  // no stored option: on
+    setDate(*w, QDate(2026, 1, 15));
+    ASSERT_TRUE(header(*w, 1, "01"));
+    ASSERT_TRUE(header(*w, 2, "01"));
+    const int item = col(*w, bills::RoleItem), qty = col(*w, bills::RoleQuantity);
+    ASSERT_TRUE(type(*w, 1, item, "02.001"));
+    type(*w, 1, qty, "4");
+    ASSERT_TRUE(type(*w, 2, item, "01.001"));
+    type(*w, 2, col(*w, bills::RoleBoxes), "1");
+    ASSERT_TRUE(type(*w, 3, item, "02.001"));
+    type(*w, 3, qty, "2");
+    EXPECT_TRUE(w->save());
+    ASSERT_GE(box.shown().size(), 2);
+    const kv::ShownMessage notice1 = box.shown()[box.shown().size() - 2];
+    EXPECT_EQ(notice1.text, QStringLiteral("代码为02.001物料重复！\r\n行号：1 和 3\r\n"
+                                           "如果您不希望提示,可通过将编辑菜单中新增时录入相同物料选项除去!"));
+    EXPECT_EQ(notice1.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {lastBill()}).toInt(), 3);
+
+    // switched off, the choice is kept for the next opening
+    notice->trigger();
+    EXPECT_EQ(w->itemNotice, 1);
+    EXPECT_TRUE(w->close());
+    auto again = window();
+    EXPECT_FALSE(again->menuAction("MenuItemNotice")->isChecked());
+    EXPECT_EQ(again->itemNotice, 1);
+    again->menuAction("MenuItemNotice")->trigger();
+    EXPECT_TRUE(again->close());
+
+    // a saved bill being changed is not checked
+    box.clear();
+    auto changed = window(lastBill());
+    EXPECT_EQ(changed->itemNotice, 0);
+    type(*changed, 1, qty, "5");
+    EXPECT_TRUE(changed->save());
+    EXPECT_EQ(box.last(), QStringLiteral("数据修改成功！"));
+}
+
+TEST_F(CGInWindowTest, LookUpCellsCarryTheLookUpTip) {
+    auto w = window();
+    auto* m = w->gridModel();
+    EXPECT_EQ(
+        m->index(0, col(*w, bills::RoleItem) - 1).data(Qt::ToolTipRole).toString(),
+        QStringLiteral("请按下拉按钮、F7或点击工具栏中的查看按钮进行选择(可通过代码或名称实现模糊查询)"));
+    EXPECT_FALSE(m->index(0, col(*w, bills::RoleQuantity) - 1).data(Qt::ToolTipRole).isValid());
+}
+
+TEST_F(CGInWindowTest, FrozenColumnsAreTakenFromTheAnswerAndKeptForTheNextOpening) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    EXPECT_EQ(w->frozenColumnCount(), 0);
+    EXPECT_FALSE(w->frozenGrid()->isVisible());
+    std::optional<QString> answer;
+    QString asked, proposed;
+    w->askText = [&](const QString& prompt, const QString& p) {
+        asked = prompt;
+        proposed = p;
+        return answer;
+    };
+    answer = QStringLiteral("3");
+    w->menuAction("MenuLockCols")->trigger();
+    EXPECT_EQ(asked, QStringLiteral("请输入锁定列数(整型)"));
+    EXPECT_EQ(proposed, QStringLiteral("0"));
+    EXPECT_EQ(w->frozenColumnCount(), 3);
+    EXPECT_EQ(w->frozenColumnsText(), QStringLiteral("3"));
+    for (QTableView* v : {w->frozenGrid(), w->frozenTotals()}) {
+        EXPECT_TRUE(v->isVisible());
+        EXPECT_EQ(v->model(), v == w->frozenGrid() ? static_cast<QAbstractItemModel*>(w->gridModel())
+                                                   : w->totalsGrid()->model());
+        EXPECT_FALSE(v->isColumnHidden(0));
+        EXPECT_FALSE(v->isColumnHidden(2));
+        EXPECT_TRUE(v->isColumnHidden(3));
+    }
+    EXPECT_EQ(w->frozenGrid()->selectionModel(), w->grid()->selectionModel());
+    // moving in the frozen columns is the grid's move: a row below an empty line is refused
+    const int item = col(*w, bills::RoleItem);
+    ASSERT_LE(item, 3);
+    auto* m = w->gridModel();
+    w->frozenGrid()->setCurrentIndex(m->index(0, item - 1));
+    EXPECT_EQ(w->grid()->currentIndex(), m->index(0, item - 1));
+    w->frozenGrid()->setCurrentIndex(m->index(2, item - 1));
+    EXPECT_EQ(w->grid()->currentIndex(), m->index(0, item - 1));
+
+    // unusable answers and Cancel change nothing
+    const QString count = QString::number(w->layout().columnCount());
+    for (const std::optional<QString>& bad :
+         {std::optional<QString>(QStringLiteral("-1")), std::optional<QString>(count),
+          std::optional<QString>(QStringLiteral("abc")), std::optional<QString>(QString()),
+          std::optional<QString>()}) {
+        answer = bad;
+        w->menuAction("MenuLockCols")->trigger();
+        EXPECT_EQ(w->frozenColumnCount(), 3) << (bad ? bad->toStdString() : "cancel");
+        EXPECT_EQ(w->frozenColumnsText(), QStringLiteral("3"));
+    }
+    EXPECT_TRUE(box.shown().isEmpty());
+
+    // stored at once: a second window freezes the same columns
+    auto other = window();
+    EXPECT_EQ(other->frozenColumnCount(), 3);
+    EXPECT_TRUE(other->frozenTotals()->isVisible());
+    EXPECT_TRUE(other->close());  // closing stores its own count, still 3
+
+    // halves go to the even number; 0 unfreezes and is kept
+    answer = QStringLiteral("2.5");
+    w->menuAction("MenuLockCols")->trigger();
+    EXPECT_EQ(w->frozenColumnCount(), 2);
+    answer = QStringLiteral("0");
+    w->menuAction("MenuLockCols")->trigger();
+    EXPECT_EQ(w->frozenColumnCount(), 0);
+    EXPECT_FALSE(w->frozenGrid()->isVisible());
+    EXPECT_TRUE(w->close());
+    auto last = window();
+    EXPECT_EQ(last->frozenColumnCount(), 0);
 }
 
 }  // namespace
