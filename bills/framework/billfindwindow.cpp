@@ -1,5 +1,6 @@
 #include "billfindwindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -13,14 +14,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "appsettings.h"
+#include "basedatapicker.h"
 #include "billresultwindow.h"
 #include "inifile.h"
 #include "msgbox.h"
+#include "otherdatapicker.h"
 #include "session.h"
 
 namespace bills {
@@ -62,6 +66,15 @@ public:
             d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             d->setCalendarPopup(true);
             return d;
+        }
+        if (col == cValue && index.model()->index(row, cClass).data().toString().toInt() != 0) {
+            // the value of a field with a class: typed, or picked with the button
+            auto* e = new QLineEdit(parent);
+            QAction* look =
+                e->addAction(e->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+            look->setObjectName(QStringLiteral("lookup"));
+            connect(look, &QAction::triggered, e, [this, row] { w_->pickValue(row + 1); });
+            return e;
         }
         if (col == cValue) return QStyledItemDelegate::createEditor(parent, option, index);
         return nullptr;
@@ -178,6 +191,15 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     }
     pc_[0]->setEnabled(false);
     pc_[5]->setEnabled(false);
+    if (!s_.kind.queryChoice.options.isEmpty()) {
+        const QueryChoice& qc = s_.kind.queryChoice;
+        choice_ = new QComboBox(this);
+        choice_->setObjectName(QStringLiteral("PCChoice"));
+        for (const ChoiceOption& o : qc.options) choice_->addItem(o.caption, o.code);
+        choice_->setCurrentIndex(qBound(0, qc.initialIndex, int(qc.options.size()) - 1));
+        boxes->addWidget(new QLabel(qc.label + QStringLiteral("："), this), 2, 0);
+        boxes->addWidget(choice_, 2, 1);
+    }
     lay->addLayout(boxes);
 
     auto* buttons = new QHBoxLayout;
@@ -204,6 +226,22 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
             [this](QListWidgetItem* it) { loadScheme(it->data(Qt::UserRole).toLongLong()); });
 
     askText = [this](const QString& prompt) { return QInputDialog::getText(this, kv::msgTitle(), prompt); };
+    lookupValue = [this](const QueryField& f) -> std::optional<QString> {
+        if (f.classKind == 0) {
+            kv::basedata::BaseDataPicker p;
+            p.setDatabase(s_.db);
+            p.ClassId = f.classId;
+            const QString key =
+                kv::session().seekItem.isEmpty() ? QStringLiteral("fNumber") : kv::session().seekItem;
+            if (!p.showBaseData(f.classId, key, QString(), QString(), 1, kv::basedata::kBaseDataCode))
+                return std::nullopt;
+            return f.numberName == 0 ? p.PickedText : p.PickedName;
+        }
+        kv::basedata::OtherDataPicker p;
+        p.setDatabase(s_.db);
+        if (!p.pickOtherData(1, f.classId, QString(), kv::basedata::kOtherPickCode)) return std::nullopt;
+        return f.numberName == 0 ? p.PickedText : p.PickedName;
+    };
 
     // period choice remembered per kind; 全部 is never restored
     bool okIndex = false;
@@ -336,7 +374,15 @@ std::optional<QueryResult> BillFindWindow::query(bool showErrors) {
                 if (showErrors) kv::msgBox(seek.error, QMessageBox::Warning);
                 return std::nullopt;
             }
-            const ConditionSql main = buildMainCondition(db, choices(), QDate::currentDate());
+            ConditionSql main = buildMainCondition(db, choices(), QDate::currentDate());
+            if (main.ok && choice_) {
+                const ConditionSql extra =
+                    buildChoiceCondition(s_.kind.queryChoice, choice_->currentData().toInt());
+                main.ok = extra.ok;
+                main.error = extra.error;
+                main.sql += extra.sql;
+                main.params.insert(main.params.end(), extra.params.begin(), extra.params.end());
+            }
             if (!main.ok) {
                 if (showErrors) kv::msgBox(main.error, QMessageBox::Warning);
                 return std::nullopt;
@@ -391,15 +437,35 @@ void BillFindWindow::onClose() {
 
 void BillFindWindow::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F7 && grid_->currentColumn() == cValue) {
-        const int r = grid_->currentRow();
-        const QueryField* f = ConditionBuilder(fields_).field(cell(grid_, r, cField));
-        if (f && f->classId != 0 && lookupValue) {
-            const std::optional<QString> v = lookupValue(*f);
-            setCell(grid_, r, cValue, v.value_or(QString()));
-        }
+        pickValue(grid_->currentRow() + 1);
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+bool BillFindWindow::pickValue(int row) {
+    const int r = row - 1;
+    if (r < 0 || r >= kRows || !lookupValue) return false;
+    // the row's own class, flag and class kind: several fields may share a column
+    QueryField f;
+    f.caption = cell(grid_, r, cCaption);
+    f.fieldName = cell(grid_, r, cField);
+    f.numType = cell(grid_, r, cType).toInt();
+    f.classId = cell(grid_, r, cClass).trimmed().toInt();
+    f.numberName = cell(grid_, r, cNumberName).trimmed().toInt();
+    f.classKind = cell(grid_, r, cClassKind).trimmed().toInt();
+    if (f.classId == 0) return false;
+    try {
+        const QString v = lookupValue(f).value_or(QString());
+        setCell(grid_, r, cValue, v);
+        // an editor still open on the cell would write its old text back when it closes
+        if (auto* e = qobject_cast<QLineEdit*>(grid_->indexWidget(grid_->model()->index(r, cValue))))
+            e->setText(v);
+        return true;
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return false;
+    }
 }
 
 void BillFindWindow::hideEvent(QHideEvent* e) {

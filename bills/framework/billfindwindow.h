@@ -46,6 +46,8 @@ public:
     QComboBox* auditBox() const { return pc_[2]; }
     QComboBox* voidBox() const { return pc_[3]; }
     QComboBox* redBox() const { return pc_[4]; }
+    // The kind's own choice list (QueryChoice); null when the kind has none.
+    QComboBox* choiceBox() const { return choice_; }
     QTableWidget* grid() const { return grid_; }
     QListWidget* schemeList() const { return schemes_; }
 
@@ -65,8 +67,12 @@ public:
 
     // Asks for a text (the scheme name); tests replace it. Empty: cancelled.
     std::function<QString(const QString& prompt)> askText;
-    // Look-up of a value for a field with a class (F7); returns nothing when cancelled.
+    // Look-up of a value for a field with a class (F7); returns nothing when cancelled. Starts as
+    // the base-data or user-list pick window of the field's class.
     std::function<std::optional<QString>(const QueryField&)> lookupValue;
+    // The look-up into the value cell of `row` (1..10), when its field has a class; a cancelled
+    // pick empties the cell. False when there was nothing to look up or the look-up failed.
+    bool pickValue(int row);
 
     void saveLastCriteria();
 
@@ -87,6 +93,7 @@ private:
     QList<QueryField> fields_;
     QTableWidget* grid_;
     QComboBox* pc_[6] = {};
+    QComboBox* choice_ = nullptr;
     QListWidget* schemes_;
     std::unique_ptr<BillResultWindow> result_;
     int cap_ = BillQuery::kLineCap;

@@ -31,6 +31,23 @@ struct SourceLink {
     QString usedText;
 };
 
+// One entry of a kind's own choice list in the query window: a fixed comparison of two columns of
+// the kind's view (`op` one of = <> < <= > >=), or no condition when `op` is empty.
+struct ChoiceOption {
+    QString caption;
+    int code = 10;
+    QString leftField;
+    QString op;
+    QString rightField;
+};
+
+// A choice list the query window shows beside the state choices (none when `options` is empty).
+struct QueryChoice {
+    QString label;
+    QList<ChoiceOption> options;
+    int initialIndex = 0;
+};
+
 // Everything a kind's bills share with the framework. One row per bill kind.
 struct BillKindDef {
     int kind = 0;
@@ -50,6 +67,8 @@ struct BillKindDef {
     // A rule of this kind only (e.g. an order with received goods cannot be voided): returns the
     // refusal text for bill `id` and operation `op` (a BillOp), or an empty text.
     std::function<QString(kv::Database& db, qint64 id, const QString& billNo, int op)> extraCheck;
+    // The kind's own choice list of the query window; its library sets it.
+    QueryChoice queryChoice;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QColor>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +16,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "appsettings.h"
 #include "billfindwindow.h"
@@ -175,6 +179,8 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     actExcel = act(QStringLiteral("导出到Excel"), QStringLiteral("MenuExcel"));
     actText = act(QStringLiteral("导出到文本文件"), QStringLiteral("MenuText"));
     actRestoreWidths = act(QStringLiteral("恢复默认列宽"), QStringLiteral("MenuRestoreColWidth"));
+    actLockCols = act(QStringLiteral("设置锁定列"), QStringLiteral("MenuLockCol"),
+                      QKeySequence(QStringLiteral("Ctrl+L")));
     actAppend =
         act(QStringLiteral("追加"), QStringLiteral("MenuEditAppend"), QKeySequence(QStringLiteral("Ctrl+Z")));
     actDown =
@@ -193,7 +199,7 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     edit->addSeparator();
     edit->addActions({actCheck, actUnCheck});
     edit->addSeparator();
-    edit->addActions({actCancel, actUnCancel});
+    edit->addActions({actCancel, actUnCancel, actLockCols});
     edit->addSeparator();
     edit->addAction(actRestoreWidths);
     QMenu* pick = bar->addMenu(QStringLiteral("编辑(&E)"));
@@ -276,6 +282,7 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     connect(actExcel, &QAction::triggered, this, &BillResultWindow::exportToExcel);
     connect(actText, &QAction::triggered, this, &BillResultWindow::exportToText);
     connect(actRestoreWidths, &QAction::triggered, this, &BillResultWindow::restoreDefaultWidths);
+    connect(actLockCols, &QAction::triggered, this, &BillResultWindow::lockColumns);
     connect(actAppend, &QAction::triggered, this, &BillResultWindow::pickBills);
     connect(actDown, &QAction::triggered, this, &BillResultWindow::pickLines);
     connect(actRefresh, &QAction::triggered, this, [this] {
@@ -289,6 +296,22 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
         restore();
     });
 
+    askText = [this](const QString& prompt, const QString& proposed) -> std::optional<QString> {
+        bool ok = false;
+        const QString t =
+            QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, proposed, &ok);
+        if (!ok) return std::nullopt;
+        return t;
+    };
+    grid_->installEventFilter(this);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        if (frozen_) frozen_->setColumnWidth(c, size);
+        placeFrozen();
+    });
+    connect(grid_->verticalHeader(), &QHeaderView::geometriesChanged, this, &BillResultWindow::placeFrozen);
+    connect(grid_->verticalHeader(), &QHeaderView::sectionResized, this, [this](int r, int, int size) {
+        if (frozen_) frozen_->setRowHeight(r, size);
+    });
     chooseSaveFile = [this](const QString& filter) {
         return QFileDialog::getSaveFileName(this, QString(), QString(), filter);
     };
@@ -303,6 +326,7 @@ void BillResultWindow::setResult(QueryResult r) {
     model_->setResult(std::move(r));
     for (int c = 0; c < model_->columnCount(); ++c)
         grid_->setColumnHidden(c, model_->result().columns[c].hidden);
+    applyFrozen();
 }
 
 void BillResultWindow::refresh() {
@@ -564,8 +588,99 @@ void BillResultWindow::saveLayout() {
         .write(QStringLiteral("Result"), QStringLiteral("Type%1").arg(s_.kind.kind), parts.join(u','));
 }
 
+bool BillResultWindow::lockColumns() {
+    bool numeric = false;
+    frozenText_.trimmed().toDouble(&numeric);
+    const std::optional<QString> answer =
+        askText ? askText(QStringLiteral("请输入锁定列数(整型)"), numeric ? frozenText_ : QString())
+                : std::nullopt;
+    return answer && setLockedColumns(*answer);
+}
+
+bool BillResultWindow::setLockedColumns(const QString& answer) {
+    bool ok = false;
+    const double v = answer.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    const double n = std::nearbyint(v);  // halves to even
+    if (n < 0 || n > model_->columnCount()) return false;
+    frozenCount_ = int(n);
+    frozenText_ = QString::number(frozenCount_);
+    applyFrozen();
+    return true;
+}
+
+void BillResultWindow::applyFrozen() {
+    // the first model column after the locked visible ones
+    int boundary = 0;
+    for (int seen = 0; boundary < model_->columnCount() && seen < frozenCount_; ++boundary)
+        if (!grid_->isColumnHidden(boundary)) ++seen;
+    if (frozenCount_ <= 0 || boundary == 0) {
+        if (frozen_) frozen_->hide();
+        return;
+    }
+    if (!frozen_) {
+        frozen_ = new QTableView(grid_);
+        frozen_->setObjectName(QStringLiteral("vsf1Locked"));
+        frozen_->setModel(model_);
+        frozen_->setSelectionModel(grid_->selectionModel());
+        frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        frozen_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozen_->setFocusPolicy(Qt::NoFocus);
+        frozen_->setPalette(grid_->palette());
+        frozen_->verticalHeader()->hide();
+        frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollMode(grid_->verticalScrollMode());
+        frozen_->setContextMenuPolicy(Qt::CustomContextMenu);
+        frozen_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        connect(frozen_, &QTableView::doubleClicked, this, [this] {
+            if (!s_.pickerMode) openCurrentBill(false);
+        });
+        connect(frozen_, &QTableView::customContextMenuRequested, this, [this](const QPoint& p) {
+            emit grid_->customContextMenuRequested(grid_->viewport()->mapFrom(frozen_->viewport(), p));
+        });
+        connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(),
+                &QScrollBar::setValue);
+    }
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        frozen_->setColumnHidden(c, c >= boundary || grid_->isColumnHidden(c));
+        frozen_->setColumnWidth(c, grid_->columnWidth(c));
+    }
+    for (int r = 0; r < model_->rowCount(); ++r) frozen_->setRowHeight(r, grid_->rowHeight(r));
+    frozen_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->value());
+    frozen_->show();
+    placeFrozen();
+}
+
+void BillResultWindow::placeFrozen() {
+    if (!frozen_ || frozen_->isHidden()) return;
+    int width = 0;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!frozen_->isColumnHidden(c)) width += grid_->columnWidth(c);
+    const int fw = grid_->frameWidth();
+    frozen_->setGeometry(grid_->verticalHeader()->width() + fw, fw, width,
+                         grid_->viewport()->height() + grid_->horizontalHeader()->height());
+}
+
+bool BillResultWindow::eventFilter(QObject* o, QEvent* e) {
+    if (o == grid_ && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)) placeFrozen();
+    return QDialog::eventFilter(o, e);
+}
+
 void BillResultWindow::showEvent(QShowEvent* e) {
     if (!layoutApplied_) {
+        frozenText_ = kv::IniFile(layoutFile()).read(QStringLiteral("LockCols"), QStringLiteral("A1"));
+        if (frozenText_.isEmpty()) frozenText_ = QStringLiteral("0");
+        bool ok = false;
+        const int n = frozenText_.trimmed().toInt(&ok);
+        // a stored 0 is not applied
+        if (ok && n >= 1 && n <= model_->columnCount()) {
+            frozenCount_ = n;
+            applyFrozen();
+        }
         applyLayout();
         layoutApplied_ = true;
     }
@@ -574,6 +689,8 @@ void BillResultWindow::showEvent(QShowEvent* e) {
 
 void BillResultWindow::done(int r) {
     if (model_->columnCount() > 0) saveLayout();
+    if (layoutApplied_)
+        kv::IniFile(layoutFile()).write(QStringLiteral("LockCols"), QStringLiteral("A1"), frozenText_);
     s_.openedFromList = false;
     QDialog::done(r);
 }

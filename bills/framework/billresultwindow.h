@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 #include "billexport.h"
 #include "billlibrary.h"
@@ -72,20 +73,30 @@ public:
     void openNewBill();
     void openCurrentBill(bool checkRight);
     void restoreDefaultWidths();
+    // 设置锁定列: asks for the count of leading columns that stay in place while the list scrolls.
+    bool lockColumns();
+    // Takes an answer to that question; an answer that is not a count the list can lock changes nothing.
+    bool setLockedColumns(const QString& answer);
+    int lockedColumns() const { return frozenCount_; }
+    // The view over the locked columns; null until columns were locked.
+    QTableView* frozenGrid() const { return frozen_; }
 
     // The visible columns and rows as shown, for the exports.
     ExportTable exportTable() const;
 
+    // Asks for a text with a proposed answer; tests replace it. Nothing: cancelled.
+    std::function<std::optional<QString>(const QString& prompt, const QString& proposed)> askText;
     // Asks for the file to write (filter text); tests replace it. Empty: cancelled.
     std::function<QString(const QString& filter)> chooseSaveFile;
 
     QAction *actAdd, *actUpdate, *actDelete, *actCheck, *actUnCheck, *actCancel, *actUnCancel, *actExcel,
-        *actText, *actRestoreWidths, *actAppend, *actDown, *actRefresh, *actFilter, *actExit;
+        *actText, *actRestoreWidths, *actLockCols, *actAppend, *actDown, *actRefresh, *actFilter, *actExit;
 
     void done(int r) override;
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void remember();
@@ -94,6 +105,8 @@ private:
     QString layoutFile() const;
     void saveLayout();
     void applyLayout();
+    void applyFrozen();
+    void placeFrozen();
 
     LibrarySettings& s_;
     BillFindWindow* find_;
@@ -105,6 +118,9 @@ private:
     int listRow_ = -1;
     int listTopRow_ = 0;
     bool layoutApplied_ = false;
+    QTableView* frozen_ = nullptr;
+    int frozenCount_ = 0;
+    QString frozenText_ = QStringLiteral("0");  // kept as read, written back on close
 };
 
 }  // namespace bills

@@ -233,6 +233,25 @@ ConditionSql buildMainCondition(kv::Database& db, const StateChoices& c, const Q
     return out;
 }
 
+ConditionSql buildChoiceCondition(const QueryChoice& choice, int code) {
+    static const QStringList ops = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                    QStringLiteral("<="), QStringLiteral(">"),  QStringLiteral(">=")};
+    ConditionSql out;
+    for (const ChoiceOption& o : choice.options) {
+        if (o.code != code) continue;
+        if (o.op.isEmpty()) return out;
+        if (!ops.contains(o.op) || !kv::isPlainIdentifier(o.leftField) ||
+            !kv::isPlainIdentifier(o.rightField)) {
+            out.ok = false;
+            out.error = QStringLiteral("%1的条件无效!").arg(choice.label);
+            return out;
+        }
+        out.sql = QStringLiteral(" AND %1 %2 %3").arg(o.leftField, o.op, o.rightField);
+        return out;
+    }
+    return out;
+}
+
 QList<CriteriaRow> trimmedRows(const QList<CriteriaRow>& rows) {
     qsizetype last = -1;
     for (qsizetype i = 0; i < rows.size(); ++i)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "billkind.h"
 #include "database.h"
 
 namespace bills {
@@ -76,6 +77,10 @@ struct StateChoices {
 // The period and state conditions. The period goes by fdate as half-open date ranges; the current
 // period by its tblPeriod range (refused when the account set has none).
 ConditionSql buildMainCondition(kv::Database& db, const StateChoices& c, const QDate& today);
+
+// The condition of the option with `code` of a kind's choice list; empty for an option without a
+// comparison or an unknown code. Refused when the option names a column or operator that is not valid.
+ConditionSql buildChoiceCondition(const QueryChoice& choice, int code);
 
 // The kept criteria text: per row ",G," before each of the cells 1 to 8, rows joined by ",A,U,".
 QString criteriaToText(const QList<CriteriaRow>& rows);

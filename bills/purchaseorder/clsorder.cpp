@@ -26,8 +26,20 @@ void openBillWindow(bills::LibrarySettings& s, const bills::BillWindowRequest& r
     w->show();
 }
 
+bills::QueryChoice receiptStateChoice() {
+    const QString all = QStringLiteral("fAllQty"), in = QStringLiteral("fAllInQty");
+    bills::QueryChoice c;
+    c.label = QStringLiteral("入库情况");
+    c.options = {{QStringLiteral("入库不足"), 0, all, QStringLiteral(">"), in},
+                 {QStringLiteral("全部入库"), 1, all, QStringLiteral("<="), in},
+                 {QStringLiteral("全部"), 10, QString(), QString(), QString()}};
+    c.initialIndex = 2;
+    return c;
+}
+
 clsCGIn::clsCGIn(kv::Database* db) {
     lib_ = std::make_unique<bills::BillLibrary>(*bills::billKind(bills::kPurchaseOrder), db);
+    lib_->settings().kind.queryChoice = receiptStateChoice();
     lib_->setBillWindowOpener(openBillWindow);
 }
 

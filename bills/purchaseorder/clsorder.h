@@ -49,6 +49,9 @@ private:
     std::unique_ptr<bills::BillLibrary> lib_;
 };
 
+// The query window's receipt state of order lines: 入库不足, 全部入库, 全部 (the start choice).
+bills::QueryChoice receiptStateChoice();
+
 // The filter the purchase receipt passes to the order-line picker: lines not fully received.
 inline const QString kOpenLinesFilter = QStringLiteral(" and fAllQty>fAllInQty ");
 

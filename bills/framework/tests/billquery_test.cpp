@@ -56,10 +56,13 @@ TEST_F(BillQueryTest, VisibilityForTheThreeUserTypesAndAdministrators) {
         Viewer viewer;
         QSet<qint64> expected;
     } cases[] = {
-        {{2, false, 1}, {a, b, c, d}}, {{2, false, 2}, {a, b}},  // user 3 shares group 10; user 4 only group
-                                                                 // 1
-        {{4, false, 2}, {c}},                                    // group 1 alone shares nothing
-        {{5, false, 2}, {d}},          {{2, false, 3}, {a}},    {{2, true, 3}, {a, b, c, d}},
+        {{2, false, 1}, {a, b, c, d}},
+        {{2, false, 2}, {a, b}},  // user 3 shares group 10; user 4 only group
+                                  // 1
+        {{4, false, 2}, {c}},     // group 1 alone shares nothing
+        {{5, false, 2}, {d}},
+        {{2, false, 3}, {a}},
+        {{2, true, 3}, {a, b, c, d}},
         {{2, true, 2}, {a, b, c, d}},
     };
     for (const Case& cs : cases)

@@ -1,10 +1,11 @@
+#include "billstate.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "billstate.h"
-#include "periodlock.h"
 #include "kvtest.h"
+#include "periodlock.h"
 #include "posting.h"
 
 using bills::BillOp;
@@ -22,8 +23,10 @@ protected:
     void SetUp() override {
         set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
         db = set->open();
-        db.exec("INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'S-T', '测试供应商', 0, 0)",
-                {kSupplier});
+        db.exec(
+            "INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'S-T', "
+            "'测试供应商', 0, 0)",
+            {kSupplier});
     }
     void TearDown() override {
         db.close();
@@ -34,26 +37,38 @@ protected:
     qint64 receipt(const QDate& date, const char* qty, const char* amount, bool red = false) {
         const qint64 id = ++lastId;
         kv::Transaction tx(db);
-        db.exec("INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, ftrantype, frob, fstatus, "
-                "fcancellation, fstockid1, fsupplyid) VALUES (?, ?, ?, ?, 2026, 1, 2, ?, 0, 0, ?, ?)",
-                {qlonglong(id), QStringLiteral("CG%1").arg(id), QStringLiteral("%1").arg(id, 4, 10, QChar(u'0')), date,
-                 red ? 1 : 0, kStock, kSupplier});
+        db.exec(
+            "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, ftrantype, "
+            "frob, fstatus, "
+            "fcancellation, fstockid1, fsupplyid) VALUES (?, ?, ?, ?, 2026, 1, 2, ?, 0, 0, ?, ?)",
+            {qlonglong(id), QStringLiteral("CG%1").arg(id), QStringLiteral("%1").arg(id, 4, 10, QChar(u'0')),
+             date, red ? 1 : 0, kStock, kSupplier});
         const Decimal sign = red ? Decimal(-1) : Decimal(1);
-        db.exec("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, fweight, famount) "
-                "VALUES (?, 1, 1, ?, 0, round(?, 6), round(?, 6), 0, round(?, 6))",
-                {qlonglong(id), kItem, Decimal::parse(qty) * sign, Decimal::parse(qty) * sign,
-                 Decimal::parse(amount) * sign});
+        db.exec(
+            "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, fweight, "
+            "famount) "
+            "VALUES (?, 1, 1, ?, 0, round(?, 6), round(?, 6), 0, round(?, 6))",
+            {qlonglong(id), kItem, Decimal::parse(qty) * sign, Decimal::parse(qty) * sign,
+             Decimal::parse(amount) * sign});
         auto r = bills::Posting::apply(db, *bills::billKind(2), {id}, +1, true);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         tx.commit();
         return id;
     }
 
-    Decimal stockQty() { return db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem}); }
-    Decimal stockAmount() { return db.scalarDecimal("SELECT sum(famount) FROM tblTimeStock WHERE fitemid = ?", {kItem}); }
-    Decimal balance() { return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier}); }
+    Decimal stockQty() {
+        return db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem});
+    }
+    Decimal stockAmount() {
+        return db.scalarDecimal("SELECT sum(famount) FROM tblTimeStock WHERE fitemid = ?", {kItem});
+    }
+    Decimal balance() {
+        return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier});
+    }
     int state(qint64 id, const char* col) {
-        return db.scalar(QStringLiteral("SELECT %1 FROM icstockbill WHERE finterid = ?").arg(col), {qlonglong(id)}).toInt();
+        return db
+            .scalar(QStringLiteral("SELECT %1 FROM icstockbill WHERE finterid = ?").arg(col), {qlonglong(id)})
+            .toInt();
     }
     bills::OpResult run(BillOp op, QList<qint64> ids, bool confirmed = false) {
         return BillStateService(db, *bills::billKind(2), 1).run(op, ids, confirmed);
@@ -170,7 +185,8 @@ TEST_F(BillStateTest, DeleteTakesBackEffectsAndFreesTheNumber) {
     ASSERT_TRUE(run(BillOp::Delete, {b}).ok);
     EXPECT_EQ(stockQty(), Decimal(5));
     EXPECT_EQ(balance(), Decimal(50));
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {qlonglong(b)}).toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {qlonglong(b)}).toInt(),
+              0);
     EXPECT_EQ(db.scalar("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = 2").toString(),
               QStringLiteral("%1").arg(b, 4, 10, QChar(u'0')));
     EXPECT_EQ(run(BillOp::Delete, {b}).message, QStringLiteral("数据读取错误！"));

@@ -468,4 +468,50 @@ TEST_F(PurchaseOrderTest, EntryClassOpensTheOrderWindowWithItsLayout) {
     purorder::clsCGIn::windowHook() = nullptr;
 }
 
+TEST_F(PurchaseOrderTest, QueryWindowListsLinesByTheirReceiptState) {
+    const qint64 a = saveOrder("01", true);
+    const qint64 b = saveOrder("01", false);
+    // a's raw material fully received, its finished goods partly; nothing of b
+    db.exec("UPDATE icorderbillentry SET fInQty = 4 WHERE finterid = ? AND fentryid = 1", {qlonglong(a)});
+    db.exec("UPDATE icorderbillentry SET fInZS = 10 WHERE finterid = ? AND fentryid = 2", {qlonglong(a)});
+    purorder::clsCGIn lib(&db);
+    bills::BillFindWindow* find = lib.library().findWindow();
+    QComboBox* state = find->choiceBox();
+    ASSERT_NE(state, nullptr);
+    QStringList captions;
+    for (int i = 0; i < state->count(); ++i) captions << state->itemText(i);
+    EXPECT_EQ(captions, (QStringList{"入库不足", "全部入库", "全部"}));
+    EXPECT_EQ(state->currentText(), QStringLiteral("全部"));
+    bool labelled = false;
+    for (QLabel* l : find->findChildren<QLabel*>())
+        labelled = labelled || l->text() == QStringLiteral("入库情况：");
+    EXPECT_TRUE(labelled);
+    find->periodBox()->setCurrentIndex(find->periodBox()->count() - 1);  // 全部
+
+    auto listed = [&](const QString& choice) {
+        state->setCurrentIndex(state->findText(choice));
+        EXPECT_TRUE(find->runQuery());
+        QList<QPair<qint64, qint64>> lines;
+        for (int r = 0; r < find->resultWindow()->model()->rowCount(); ++r)
+            if (const bills::ResultLine* l = find->resultWindow()->model()->line(r))
+                lines << qMakePair(l->billId, l->entryId);
+        return lines;
+    };
+    using Lines = QList<QPair<qint64, qint64>>;
+    EXPECT_EQ(listed("全部"), (Lines{{a, 1}, {a, 2}, {b, 1}, {b, 2}}));
+    EXPECT_EQ(listed("入库不足"), (Lines{{a, 2}, {b, 1}, {b, 2}}));
+    EXPECT_EQ(listed("全部入库"), (Lines{{a, 1}}));
+    // received exactly what was ordered counts as fully received
+    db.exec("UPDATE icorderbillentry SET fInZS = 30 WHERE finterid = ? AND fentryid = 2", {qlonglong(a)});
+    EXPECT_EQ(listed("全部入库"), (Lines{{a, 1}, {a, 2}}));
+    EXPECT_EQ(listed("入库不足"), (Lines{{b, 1}, {b, 2}}));
+    // with the audit choice the receipt state is one more condition
+    find->auditBox()->setCurrentIndex(0);  // 审核
+    EXPECT_TRUE(listed("入库不足").isEmpty());
+
+    // other kinds' query windows show no such list
+    bills::BillFindWindow receiptFind(receipt);
+    EXPECT_EQ(receiptFind.choiceBox(), nullptr);
+}
+
 }  // namespace

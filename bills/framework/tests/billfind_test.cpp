@@ -1,0 +1,242 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "appsettings.h"
+#include "billfindwindow.h"
+#include "billquery_fixture.h"
+#include "billresultwindow.h"
+#include "inifile.h"
+#include "msgbox.h"
+
+using bills::BillFindWindow;
+using bills::BillResultWindow;
+
+namespace {
+
+// Runs `fn` on the modal window named `name` once it is shown.
+void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+    });
+    timer->start();
+}
+
+// Picks the record with `code` in the base-data pick window, or cancels when `code` is empty.
+void pickInWindow(const QString& code) {
+    whenModal(QStringLiteral("frmBaseData"), [code](QWidget* w) {
+        if (code.isEmpty()) {
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+            return;
+        }
+        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("gridDetail"));
+        ASSERT_NE(grid, nullptr);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0)->text() == code) grid->selectRow(r);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+}
+
+class FindWindowTest : public QueryFixture {
+protected:
+    void SetUp() override {
+        QueryFixture::SetUp();
+        settings.kind = kind;
+        settings.billCaption = kind.caption;
+        settings.db = &db;
+        loginAs(1, 1, true);
+    }
+    BillResultWindow* query(BillFindWindow& find) {
+        find.clearCriteria();
+        find.periodBox()->setCurrentIndex(4);  // 全部
+        EXPECT_TRUE(find.runQuery());
+        BillResultWindow* w = find.resultWindow();
+        w->show();
+        return w;
+    }
+    QList<qint64> listedBills(BillResultWindow* w) {
+        QList<qint64> ids;
+        for (int r = 0; r < w->model()->rowCount(); ++r)
+            if (const bills::ResultLine* l = w->model()->line(r)) ids << l->billId;
+        return ids;
+    }
+    static QString layoutFile() {
+        QString folder = kv::session().appPath;
+        if (folder.isEmpty()) folder = kv::dataFolder();
+        return QDir(folder).filePath(QStringLiteral("SetupInfoA.ini"));
+    }
+
+    bills::LibrarySettings settings;
+};
+
+TEST_F(FindWindowTest, LookUpPutsThePickedCodeOrNameIntoTheValueCell) {
+    // the memo compared with an item's code, and with its name
+    db.exec(
+        "INSERT INTO tblFindInfoEntry2 (fTypeId, fEntryId, fFieldName, fTitleName, fNumType, fItemClassId, "
+        "fNumberName, fIsDefault) VALUES (2, 5, 'fmemory', '物料代码', 2, 3, 0, 1), "
+        "(2, 6, 'fmemory', '物料名称', 2, 3, 1, 1)");
+    const qint64 wanted = receipt(1, {"1"}, QStringLiteral("01.002"));
+    receipt(1, {"2"}, QStringLiteral("01.001"));
+    kv::MsgBoxScript box;
+    BillFindWindow find(settings);
+    find.show();
+    find.clearCriteria();
+    find.periodBox()->setCurrentIndex(4);
+    find.chooseField(1, 5);  // 物料代码
+    find.chooseWord(1, QStringLiteral("等于"));
+
+    // F7 in the value cell
+    find.grid()->setCurrentCell(0, 6);
+    pickInWindow(QStringLiteral("01.002"));
+    QTest::keyClick(find.grid(), Qt::Key_F7);
+    EXPECT_EQ(find.rows()[0].at(7), QStringLiteral("01.002"));
+    find.grid()->setCurrentCell(0, 1);  // the value editor closes and keeps the picked code
+    EXPECT_EQ(find.rows()[0].at(7), QStringLiteral("01.002"));
+    ASSERT_TRUE(find.runQuery());
+    EXPECT_EQ(listedBills(find.resultWindow()), QList<qint64>{wanted});
+
+    // a cancelled pick empties the cell
+    pickInWindow(QString());
+    EXPECT_TRUE(find.pickValue(1));
+    EXPECT_EQ(find.rows()[0].at(7), QString());
+
+    // the cell's look-up button; a field that takes names gets the name
+    find.chooseField(2, 6);             // 物料名称
+    find.grid()->setCurrentCell(1, 6);  // opens the cell's editor
+    auto* editor = qobject_cast<QLineEdit*>(find.grid()->indexWidget(find.grid()->model()->index(1, 6)));
+    ASSERT_NE(editor, nullptr);
+    QAction* button = editor->findChild<QAction*>(QStringLiteral("lookup"));
+    ASSERT_NE(button, nullptr);
+    pickInWindow(QStringLiteral("01.002"));
+    button->trigger();
+    EXPECT_EQ(find.rows()[1].at(7), QStringLiteral("实木复合地板 胡桃木"));
+    find.grid()->setCurrentCell(1, 1);
+    EXPECT_EQ(find.rows()[1].at(7), QStringLiteral("实木复合地板 胡桃木"));
+
+    // a field without a class has no look-up: F7 leaves the value alone
+    find.chooseField(3, 2);  // 数量
+    EXPECT_FALSE(find.pickValue(3));
+    EXPECT_EQ(find.rows()[2].at(7), QStringLiteral("0"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+TEST_F(FindWindowTest, LockedColumnsStayInPlaceAndTheCountIsKeptForTheNextList) {
+    kv::IniFile(layoutFile()).write(QStringLiteral("LockCols"), QStringLiteral("A1"), QStringLiteral("0"));
+    for (int i = 0; i < 40; ++i) receipt(1, {"1"});
+    {
+        BillFindWindow find(settings);
+        BillResultWindow* w = query(find);
+        EXPECT_EQ(w->lockedColumns(), 0);
+        EXPECT_EQ(w->frozenGrid(), nullptr);
+        EXPECT_EQ(w->actLockCols->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+
+        QString asked, proposed;
+        w->askText = [&](const QString& prompt, const QString& p) -> std::optional<QString> {
+            asked = prompt;
+            proposed = p;
+            return QStringLiteral("2");
+        };
+        w->actLockCols->trigger();
+        EXPECT_EQ(asked, QStringLiteral("请输入锁定列数(整型)"));
+        EXPECT_EQ(proposed, QStringLiteral("0"));
+        EXPECT_EQ(w->lockedColumns(), 2);
+        QTableView* frozen = w->frozenGrid();
+        ASSERT_NE(frozen, nullptr);
+        EXPECT_TRUE(frozen->isVisible());
+        for (int c = 0; c < w->model()->columnCount(); ++c) EXPECT_EQ(frozen->isColumnHidden(c), c >= 2) << c;
+        EXPECT_EQ(frozen->width(), w->grid()->columnWidth(0) + w->grid()->columnWidth(1));
+        // the locked columns follow the rows and the selection of the list
+        EXPECT_EQ(frozen->selectionModel(), w->grid()->selectionModel());
+        w->grid()->verticalScrollBar()->setValue(5);
+        EXPECT_EQ(frozen->verticalScrollBar()->value(), 5);
+        w->grid()->setColumnWidth(1, 150);
+        EXPECT_EQ(frozen->columnWidth(1), 150);
+        EXPECT_EQ(frozen->width(), w->grid()->columnWidth(0) + 150);
+
+        // answers that are not a count the list can lock change nothing
+        for (const char* bad : {"abc", "", " ", "-1", "6", "1e9"}) {
+            EXPECT_FALSE(w->setLockedColumns(QString::fromUtf8(bad))) << bad;
+            EXPECT_EQ(w->lockedColumns(), 2) << bad;
+        }
+        w->askText = [](const QString&, const QString&) -> std::optional<QString> { return std::nullopt; };
+        EXPECT_FALSE(w->lockColumns());
+        EXPECT_EQ(w->lockedColumns(), 2);
+        EXPECT_TRUE(w->setLockedColumns(QStringLiteral("2.5")));  // halves to even
+        EXPECT_EQ(w->lockedColumns(), 2);
+        EXPECT_TRUE(w->setLockedColumns(QStringLiteral("5")));  // every column
+        EXPECT_TRUE(w->setLockedColumns(QStringLiteral("0")));
+        EXPECT_FALSE(frozen->isVisible());
+        w->accept();
+    }
+    EXPECT_EQ(kv::IniFile(layoutFile()).read(QStringLiteral("LockCols"), QStringLiteral("A1")), "0");
+    {
+        BillFindWindow find(settings);
+        BillResultWindow* w = query(find);
+        EXPECT_EQ(w->lockedColumns(), 0);
+        ASSERT_TRUE(w->setLockedColumns(QStringLiteral("3")));
+        w->accept();
+    }
+    EXPECT_EQ(kv::IniFile(layoutFile()).read(QStringLiteral("LockCols"), QStringLiteral("A1")), "3");
+    {
+        // the next list locks the kept count at once
+        BillFindWindow find(settings);
+        BillResultWindow* w = query(find);
+        EXPECT_EQ(w->lockedColumns(), 3);
+        ASSERT_NE(w->frozenGrid(), nullptr);
+        EXPECT_TRUE(w->frozenGrid()->isVisible());
+        EXPECT_FALSE(w->frozenGrid()->isColumnHidden(2));
+        EXPECT_TRUE(w->frozenGrid()->isColumnHidden(3));
+        w->accept();
+    }
+}
+
+TEST_F(FindWindowTest, KindsChoiceListAddsItsComparisonToTheQuery) {
+    const qint64 a = receipt(1, {"1"});
+    const qint64 b = receipt(1, {"3"});
+    {
+        BillFindWindow plain(settings);
+        EXPECT_EQ(plain.choiceBox(), nullptr);  // a kind without a choice list shows none
+    }
+    settings.kind.queryChoice.label = QStringLiteral("比较");
+    settings.kind.queryChoice.options = {{QStringLiteral("数量大"), 0, "fqty2", ">", "famount"},
+                                         {QStringLiteral("数量小"), 1, "fqty2", "<=", "famount"},
+                                         {QStringLiteral("全部"), 10, {}, {}, {}}};
+    settings.kind.queryChoice.initialIndex = 2;
+    BillFindWindow find(settings);
+    ASSERT_NE(find.choiceBox(), nullptr);
+    EXPECT_EQ(find.choiceBox()->currentText(), QStringLiteral("全部"));
+    EXPECT_EQ(listedBills(query(find)), (QList<qint64>{a, b}));
+    find.choiceBox()->setCurrentIndex(1);
+    EXPECT_TRUE(listedBills(query(find)).isEmpty());
+    find.choiceBox()->setCurrentIndex(0);
+    EXPECT_EQ(listedBills(query(find)), (QList<qint64>{a, b}));
+
+    // an option whose column or operator is not valid is refused before anything runs
+    for (const auto& [left, op] :
+         {std::pair<QString, QString>{"fqty2 OR 1=1 --", ">"}, {"fqty2", "; DROP"}}) {
+        settings.kind.queryChoice.options[0].leftField = left;
+        settings.kind.queryChoice.options[0].op = op;
+        kv::MsgBoxScript box;
+        EXPECT_FALSE(find.runQuery());
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("比较的条件无效!")});
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 2);
+}
+
+}  // namespace
