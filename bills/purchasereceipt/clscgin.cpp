@@ -31,65 +31,6 @@ void addOrderCommand(bills::BillWindow& w, bills::LibrarySettings& s) {
                      [&w, &s] { takeOrderLines(w, s); });
 }
 
-std::function<void(bills::BillWindow&)>& clsCGIn::windowHook() {
-    static std::function<void(bills::BillWindow&)> hook;
-    return hook;
-}
-
-void openBillWindow(bills::LibrarySettings& s, const bills::BillWindowRequest& r, QWidget* parent) {
-    if (r.modal || clsCGIn::windowHook()) {
-        bills::BillWindow w(s, parent);
-        addOrderCommand(w, s);
-        w.open(r);
-        if (clsCGIn::windowHook())
-            clsCGIn::windowHook()(w);
-        else
-            w.exec();
-        return;
-    }
-    auto* w = new bills::BillWindow(s, parent);
-    addOrderCommand(*w, s);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->open(r);
-    w->show();
-}
-
-clsCGIn::clsCGIn(kv::Database* db)
-    : lib_(std::make_unique<bills::BillLibrary>(*bills::billKind(bills::kPurchaseReceipt), db)) {
-    lib_->setBillWindowOpener(openBillWindow);
-}
-
-clsCGIn::~clsCGIn() = default;
-
-void clsCGIn::sync() {
-    lib_->strAppPath = strAppPath;
-    lib_->UserRight = UserRight;
-}
-
-bool clsCGIn::newInfo(const QString& strSerialNo) {
-    sync();
-    return lib_->newInfo(strSerialNo);
-}
-
-bool clsCGIn::findInfo(const QString& strSerialNo) {
-    sync();
-    return lib_->findInfo(strSerialNo);
-}
-
-bool clsCGIn::findInfo1(const QString& strSerialNo, const QString& strSql) {
-    sync();
-    const bool r = lib_->findInfo1(strSerialNo, strSql);
-    ReturnString = lib_->ReturnString;
-    ReturnString1 = lib_->ReturnString1;
-    return r;
-}
-
-QString clsCGIn::findInfo2(const QString& strSql) {
-    sync();
-    const QString r = lib_->findInfo2(strSql);
-    ReturnString = lib_->ReturnString;
-    ReturnString1 = lib_->ReturnString1;
-    return r;
-}
+clsCGIn::clsCGIn(kv::Database* db) : bills::BillEntryClass(bills::kPurchaseReceipt, db, addOrderCommand) {}
 
 }  // namespace cgin
