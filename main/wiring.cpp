@@ -48,27 +48,16 @@ void registerBaseData() {
         });
 }
 
-void registerPurchaseReceipt() {
-    LibraryRegistry::add(QStringLiteral("VuskCGIn"), QStringLiteral("newInfo"), [](const LibraryCall& c) {
-        cgin::clsCGIn lib;
+// A bill library's entry points: a new bill and the query, each through a fresh entry class.
+template <typename EntryClass>
+void registerBillLibrary(const char* library) {
+    LibraryRegistry::add(QString::fromLatin1(library), QStringLiteral("newInfo"), [](const LibraryCall& c) {
+        EntryClass lib;
         lib.strAppPath = c.appPath;
         lib.newInfo(c.accessCode);
     });
-    LibraryRegistry::add(QStringLiteral("VuskCGIn"), QStringLiteral("findInfo"), [](const LibraryCall& c) {
-        cgin::clsCGIn lib;
-        lib.strAppPath = c.appPath;
-        lib.findInfo(c.accessCode);
-    });
-}
-
-void registerPurchaseOrder() {
-    LibraryRegistry::add(QStringLiteral("VuskOrder"), QStringLiteral("newInfo"), [](const LibraryCall& c) {
-        purorder::clsCGIn lib;
-        lib.strAppPath = c.appPath;
-        lib.newInfo(c.accessCode);
-    });
-    LibraryRegistry::add(QStringLiteral("VuskOrder"), QStringLiteral("findInfo"), [](const LibraryCall& c) {
-        purorder::clsCGIn lib;
+    LibraryRegistry::add(QString::fromLatin1(library), QStringLiteral("findInfo"), [](const LibraryCall& c) {
+        EntryClass lib;
         lib.strAppPath = c.appPath;
         lib.findInfo(c.accessCode);
     });
@@ -85,8 +74,8 @@ void wireMainProgram() {
     addWindow<AboutBox>("frmAbout");
     registerPrintingWindows();
     registerBaseData();
-    registerPurchaseReceipt();
-    registerPurchaseOrder();
+    registerBillLibrary<cgin::clsCGIn>("VuskCGIn");
+    registerBillLibrary<purorder::clsCGIn>("VuskOrder");
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);

@@ -1,0 +1,33 @@
+#include "wiring.h"
+
+#include <gtest/gtest.h>
+
+#include "kvtest.h"
+#include "libraryregistry.h"
+
+// Every launch-pad entry whose library this program links must be reachable; a missing
+// registration would leave the entry disabled.
+TEST(Wiring, EveryLinkedLibraryIsRegistered) {
+    vusk::LibraryRegistry::clear();
+    vusk::wireMainProgram();
+    const std::pair<const char*, const char*> entries[] = {
+        {"VuskCGIn", "newInfo"},
+        {"VuskCGIn", "findInfo"},
+        {"VuskOrder", "newInfo"},
+        {"VuskOrder", "findInfo"},
+        {"BaseDataPicker", "showBaseData"},
+        {"OtherDataPicker", "showOtherData"},
+        {"BaseDataCustomizer", "showCustomizer"},
+        {"Vusk", "frmUser"},
+        {"Vusk", "frmChangePassword"},
+        {"Vusk", "frmEntryVisible"},
+        {"Vusk", "frmEntryVisibleC"},
+        {"Vusk", "frmAbout"},
+        {"Vusk", "frmBillPrint"},
+        {"Vusk", "frmBillPrintA"},
+        {"Vusk", "frmBillPrintD"},
+    };
+    for (const auto& [library, method] : entries)
+        EXPECT_TRUE(vusk::LibraryRegistry::has(QString::fromLatin1(library), QString::fromLatin1(method)))
+            << library << "." << method;
+}
