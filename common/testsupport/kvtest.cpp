@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "appsettings.h"
+#include "msgbox.h"
 
 namespace kvtest {
 
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
     kvtest::g_dir = &dir;
     qputenv("VUSK_DATA_DIR", (dir.path() + QStringLiteral("/data")).toLocal8Bit());
     kv::setAppSettingsRoot(dir.path() + QStringLiteral("/settings"));
+    // A message box a test did not script is recorded and answered, never left waiting.
+    kv::MsgBoxScript unscripted;
     ::testing::InitGoogleTest(&argc, argv);
     if (kvtest::onPostgres() && qEnvironmentVariable("KV_TEST_PG_HOST").isEmpty()) {
         if (qEnvironmentVariable("KV_REQUIRE_PG") == QLatin1String("1")) {
