@@ -4,36 +4,11 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include "counters.h"
+
 namespace kv::basedata {
 
 namespace {
-
-// Joins the caller's transaction when one is open, else runs its own.
-class WriteScope {
-public:
-    explicit WriteScope(Database& db) : db_(db), own_(!db.inTransaction()) {
-        if (own_) db_.begin();
-    }
-    ~WriteScope() {
-        if (own_ && !done_ && db_.inTransaction()) {
-            try {
-                db_.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    void commit() {
-        if (own_) db_.commit();
-        done_ = true;
-    }
-    WriteScope(const WriteScope&) = delete;
-    WriteScope& operator=(const WriteScope&) = delete;
-
-private:
-    Database& db_;
-    bool own_;
-    bool done_ = false;
-};
 
 QString keyColumn(const QString& keyField) {
     return keyField.compare(QLatin1String("fName"), Qt::CaseInsensitive) == 0 ? QStringLiteral("fName")
@@ -169,19 +144,8 @@ int BaseDataStore::nextItemId() {
         const int b = db_.scalar(QStringLiteral("SELECT coalesce(max(fitemid), 0) FROM tblSubType")).toInt();
         return std::max(a, b);
     };
-    WriteScope tx(db_);
-    QSqlQuery q =
-        db_.exec(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE lower(ftablename) = "
-                                "lower(?) RETURNING fmaxnum"),
-                 {counter});
-    int id = 0;
-    if (q.next()) {
-        id = q.value(0).toInt();
-        q.finish();
-    } else {
-        id = highestInUse() + 1;
-        db_.exec(QStringLiteral("INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES (?, ?)"), {counter, id});
-    }
+    JoiningTransaction tx(db_);
+    int id = int(kv::nextId(db_, counter, highestInUse()));
     // a counter left behind by rows written elsewhere moves past them
     const int used = highestInUse();
     if (id <= used) {
@@ -296,7 +260,7 @@ QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const F
 
 int BaseDataStore::addGroup(int classId, const QString& number, const QString& name) {
     treeClass(classId);
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     checkCode(classId, number, name, 0);
     const Placement p = place(classId, number, 0);
     const int id = nextItemId();
@@ -312,7 +276,7 @@ int BaseDataStore::addGroup(int classId, const QString& number, const QString& n
 int BaseDataStore::addDetail(int classId, const QString& number, const QString& name,
                              const FieldValues& values) {
     const ClassInfo c = treeClass(classId);
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     checkCode(classId, number, name, 0);
     const Placement p = place(classId, number, 0);
     const auto cols = columnValues(classId, values, true);
@@ -341,7 +305,7 @@ int BaseDataStore::addDetail(int classId, const QString& number, const QString& 
 
 void BaseDataStore::change(int itemId, const QString& number, const QString& name,
                            const FieldValues& values) {
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     const auto r = record(itemId);
     if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
     const ClassInfo c = treeClass(r->classId);
@@ -399,7 +363,7 @@ void BaseDataStore::change(int itemId, const QString& number, const QString& nam
 }
 
 void BaseDataStore::setLocked(int itemId, bool locked) {
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     if (db_.execAffected(QStringLiteral("UPDATE tblItem SET fIsLock = ? WHERE fitemid = ?"),
                          {locked ? 1 : 0, itemId}) != 1)
         throw BaseDataError(QStringLiteral("该资料已不存在！"));
@@ -407,7 +371,7 @@ void BaseDataStore::setLocked(int itemId, bool locked) {
 }
 
 void BaseDataStore::remove(int itemId) {
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     const auto r = record(itemId);
     if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
     const ClassInfo c = treeClass(r->classId);
@@ -483,10 +447,7 @@ FieldValues BaseDataStore::values(int itemId) {
         if (f.isDecimal())
             v = v.isNull() ? QVariant() : QVariant(Decimal::fromVariant(v).toString());
         else if (f.isDate())
-            v = v.isNull() ? QVariant()
-                           : QVariant(v.typeId() == QMetaType::QDate
-                                          ? v.toDate()
-                                          : QDate::fromString(v.toString().left(10), Qt::ISODate));
+            v = v.isNull() ? QVariant() : QVariant(dateFromDb(v));
         out.insert(f.fieldName, v);
     }
     return out;
@@ -620,7 +581,7 @@ static void checkListEntry(Database& db, int classId, const QString& number, con
 int BaseDataStore::addListEntry(int classId, const QString& number, const QString& name) {
     const auto c = classInfo(classId);
     if (!c || c->isTree()) throw BaseDataError(QStringLiteral("其它资料类别 %1 不存在！").arg(classId));
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     checkListEntry(db_, classId, number, name, 0);
     const int id = nextItemId();
     db_.exec(
@@ -631,7 +592,7 @@ int BaseDataStore::addListEntry(int classId, const QString& number, const QStrin
 }
 
 void BaseDataStore::changeListEntry(int entryId, const QString& number, const QString& name) {
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     const auto r = listEntry(entryId);
     if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
     checkListEntry(db_, r->classId, number, name, entryId);
@@ -641,7 +602,7 @@ void BaseDataStore::changeListEntry(int entryId, const QString& number, const QS
 }
 
 void BaseDataStore::removeListEntry(int entryId) {
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     const auto r = listEntry(entryId);
     if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
     const QString use = usedBy(entryId);
@@ -655,7 +616,7 @@ int BaseDataStore::addListClass(const QString& name) {
     const QString n = name.trimmed();
     if (n.isEmpty()) throw BaseDataError(QStringLiteral("类别名称不能为空！"));
     if (n.size() > 50) throw BaseDataError(QStringLiteral("类别名称不能超过50个字符！"));
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fItemName = ?"), {n}).toInt() > 0)
         throw BaseDataError(QStringLiteral("类别 %1 已经存在！").arg(n));
     // user classes from 100 on, below the import's pseudo-classes 9001/9002
@@ -678,7 +639,7 @@ void BaseDataStore::renameClass(int classId, const QString& name) {
     const QString n = name.trimmed();
     if (n.isEmpty()) throw BaseDataError(QStringLiteral("类别名称不能为空！"));
     if (n.size() > 50) throw BaseDataError(QStringLiteral("类别名称不能超过50个字符！"));
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     if (db_.scalar(
                QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fItemName = ? AND fitemclassid <> ?"),
                {n, classId})
@@ -691,7 +652,7 @@ void BaseDataStore::renameClass(int classId, const QString& name) {
 }
 
 void BaseDataStore::removeListClass(int classId) {
-    WriteScope tx(db_);
+    JoiningTransaction tx(db_);
     const auto c = classInfo(classId);
     if (!c) throw BaseDataError(QStringLiteral("该类别已不存在！"));
     if (c->isTree()) throw BaseDataError(QStringLiteral("系统类别 %1 不能删除！").arg(c->name));
@@ -710,7 +671,7 @@ QString ItemInputBuffer::sessionKey() {
 }
 
 void ItemInputBuffer::replace(Database& db, int userId, const QList<ItemInputRow>& rows) {
-    WriteScope tx(db);
+    JoiningTransaction tx(db);
     db.exec(QStringLiteral("DELETE FROM tblItemInput WHERE fsessionid = ?"), {sessionKey()});
     int entry = 0;
     for (const ItemInputRow& r : rows)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "accesscodes.h"
-
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -9,14 +7,15 @@
 #include <optional>
 #include <stdexcept>
 
+#include "accesscodes.h"
 #include "database.h"
 #include "decimal.h"
 
 namespace kv::basedata {
 
 // Access codes compared by the windows of this library (callers pass the same constants).
-inline constexpr const char* kBaseDataCode = vusk::access::kBaseData;   // showBaseData, both modes
-inline constexpr const char* kOtherDataCode = vusk::access::kOtherData;  // showOtherData
+inline constexpr const char* kBaseDataCode = vusk::access::kBaseData;        // showBaseData, both modes
+inline constexpr const char* kOtherDataCode = vusk::access::kOtherData;      // showOtherData
 inline constexpr const char* kOtherPickCode = vusk::access::kOtherDataPick;  // pickOtherData
 inline constexpr const char* kClassDefCode = vusk::access::kBaseDataClass;   // showCustomizer
 

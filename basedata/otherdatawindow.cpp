@@ -14,32 +14,11 @@
 #include "msgbox.h"
 #include "otherdatapicker.h"
 #include "rights.h"
+#include "windowhelpers.h"
 
 namespace kv::basedata {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-template <typename F>
-bool guarded(const DbSource& source, F&& f) {
-    try {
-        DbSource::Lease lease = source.lease();
-        BaseDataStore store(lease.db());
-        f(store);
-        return true;
-    } catch (const BaseDataError& e) {
-        msgBox(e.text(), QMessageBox::Warning);
-    } catch (const DbError& e) {
-        msgBox(e.text(), QMessageBox::Critical);
-    }
-    return false;
-}
 
 QTableWidget* table(QWidget* parent, const char* name, const QStringList& headers) {
     auto* t = new QTableWidget(parent);

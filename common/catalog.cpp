@@ -57,7 +57,7 @@ QList<AccountSetInfo> listAccountSets(Database& catalog) {
         a.name = q.value(1).toString();
         a.description = q.value(2).toString();
         a.dbName = q.value(3).toString();
-        a.date = QDate::fromString(q.value(4).toString().left(10), Qt::ISODate);
+        a.date = dateFromDb(q.value(4));
         a.version = q.value(5).toString();
         a.noid = q.value(6).toInt();
         out << a;

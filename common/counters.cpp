@@ -20,8 +20,7 @@ qint64 advance(Database& db, const QString& counter, qint64 highestInUse) {
 }  // namespace
 
 qint64 nextId(Database& db, const QString& counter, qint64 highestInUse) {
-    if (db.inTransaction()) return advance(db, counter, highestInUse);
-    Transaction tx(db);
+    JoiningTransaction tx(db);
     qint64 id = advance(db, counter, highestInUse);
     tx.commit();
     return id;

@@ -309,6 +309,13 @@ Decimal decimalAt(const QSqlQuery& q, int column) { return Decimal::fromVariant(
 
 Decimal decimalOf(const QSqlQuery& q, const QString& column) { return Decimal::fromVariant(q.value(column)); }
 
+QDate dateFromDb(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return {};
+    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
+    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
 bool isPlainIdentifier(const QString& name) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     return re.match(name).hasMatch();

@@ -150,9 +150,40 @@ private:
     bool done_ = false;
 };
 
+// Joins the caller's transaction when one is open (its commit and rollback stay the caller's),
+// else runs its own, rolled back unless committed.
+class JoiningTransaction {
+public:
+    explicit JoiningTransaction(Database& db) : db_(db), own_(!db.inTransaction()) {
+        if (own_) db_.begin();
+    }
+    ~JoiningTransaction() {
+        if (own_ && !done_ && db_.inTransaction()) {
+            try {
+                db_.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit() {
+        if (own_) db_.commit();
+        done_ = true;
+    }
+    JoiningTransaction(const JoiningTransaction&) = delete;
+    JoiningTransaction& operator=(const JoiningTransaction&) = delete;
+
+private:
+    Database& db_;
+    bool own_;
+    bool done_ = false;
+};
+
 // Reads a column as an exact decimal (NULL is 0).
 Decimal decimalAt(const QSqlQuery& q, int column);
 Decimal decimalOf(const QSqlQuery& q, const QString& column);
+
+// A stored day as either engine returns it (a date, a timestamp, or ISO text); invalid for NULL.
+QDate dateFromDb(const QVariant& v);
 
 // True when `name` is a plain identifier (letters, digits, underscore, not starting with a digit).
 bool isPlainIdentifier(const QString& name);

@@ -149,6 +149,13 @@ void setExtraCheck(int kind, std::function<QString(kv::Database&, qint64, const 
         if (d.kind == kind) d.extraCheck = std::move(check);
 }
 
+bool sharesHeaderTable(const BillKindDef& kind) {
+    for (const BillKindDef& d : allBillKinds())
+        if (d.kind != kind.kind && d.headerTable.compare(kind.headerTable, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 const BillKindDef* billKind(int kind) {
     for (const BillKindDef& d : allBillKinds())
         if (d.kind == kind) return &d;

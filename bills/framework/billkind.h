@@ -76,6 +76,9 @@ struct BillKindDef {
 // The definition of a kind; nullptr for an unknown kind.
 const BillKindDef* billKind(int kind);
 const QList<BillKindDef>& allBillKinds();
+// True when other kinds keep their bills in the same header table (their rows are told apart by
+// ftrantype).
+bool sharesHeaderTable(const BillKindDef& kind);
 // A kind's library installs its own rule when it loads.
 void setExtraCheck(int kind, std::function<QString(kv::Database&, qint64, const QString&, int)> check);
 

@@ -207,7 +207,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             if (q.value(0).toInt() == 1) throw Refusal(QStringLiteral("该单据已经审核,不能修改,操作不成功"));
             if (q.value(1).toInt() == 1)
                 throw Refusal(QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
-            if (period && isBeforePeriod(dateValue(q.value(2)), *period))
+            if (period && isBeforePeriod(kv::dateFromDb(q.value(2)), *period))
                 throw Refusal(QStringLiteral("不能修改以前期间的单据，操作不成功！"));
             r.billNo = ctx_.typedNumbers ? typed : q.value(3).toString();
             if (ctx_.typedNumbers &&

@@ -145,9 +145,7 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
 
     kv::Params p = idParams(ids);
     QString kindFilter;
-    if (kind_.headerTable.compare(QLatin1String("tblMoney"), Qt::CaseInsensitive) == 0 ||
-        kind_.headerTable.compare(QLatin1String("icstockbill"), Qt::CaseInsensitive) == 0 ||
-        kind_.headerTable.compare(QLatin1String("icorderbill"), Qt::CaseInsensitive) == 0) {
+    if (sharesHeaderTable(kind_)) {
         kindFilter = QStringLiteral(" AND ftrantype = ?");
         p.emplace_back(kind_.kind);
     }
@@ -165,7 +163,7 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
         h.sequence = q.value(2).toString();
         h.status = q.value(3).toInt();
         h.cancelled = q.value(4).toInt();
-        h.date = dateValue(q.value(5));
+        h.date = kv::dateFromDb(q.value(5));
         rows << h;
     }
     if (rows.size() != ids.size()) {

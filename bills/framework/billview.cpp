@@ -198,12 +198,11 @@ QString billViewStatement(kv::Database& db, int kind) {
 void createBillView(kv::Database& db, int kind) {
     const BillKindDef* def = billKind(kind);
     if (!def) fail(QStringLiteral("未知的单据类型：%1").arg(kind));
-    std::optional<kv::Transaction> tx;
-    if (!db.inTransaction()) tx.emplace(db);
+    kv::JoiningTransaction tx(db);
     const QString statement = billViewStatement(db, kind);
     db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(checked(def->view)));
     db.exec(statement);
-    if (tx) tx->commit();
+    tx.commit();
 }
 
 }  // namespace bills

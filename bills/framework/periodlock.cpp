@@ -6,13 +6,6 @@
 
 namespace bills {
 
-QDate dateValue(const QVariant& v) {
-    if (v.isNull()) return {};
-    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
-    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
 QString noCurrentPeriodText() { return QStringLiteral("找不到当前会计期间，请检查账套的期间设置！"); }
 
 std::optional<CurrentPeriod> currentPeriod(kv::Database& db) {

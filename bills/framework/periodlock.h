@@ -25,6 +25,4 @@ inline bool isBeforePeriod(const QDate& billDate, const CurrentPeriod& p) { retu
 // Shown when the current period cannot be found.
 QString noCurrentPeriodText();
 
-QDate dateValue(const QVariant& v);
-
 }  // namespace bills

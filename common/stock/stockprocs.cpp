@@ -22,11 +22,6 @@ PeriodRef readPair(Database& db, int yearRow, int periodRow, const QString& lock
     return p;
 }
 
-QDate dateOf(const QVariant& v) {
-    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
 void writeCurrent(Database& db, PeriodRef p) {
     db.exec(QStringLiteral("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 4"),
             {QString::number(p.year)});
@@ -77,7 +72,7 @@ std::optional<PeriodRange> StockPeriods::range(Database& db, PeriodRef p) {
                                "AND fPeriod = ?"),
                 {p.year, p.period});
     if (!q.next()) return std::nullopt;
-    PeriodRange r{p, dateOf(q.value(0)), dateOf(q.value(1))};
+    PeriodRange r{p, dateFromDb(q.value(0)), dateFromDb(q.value(1))};
     if (!r.start.isValid() || !r.end.isValid()) return std::nullopt;
     return r;
 }

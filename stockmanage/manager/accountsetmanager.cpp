@@ -33,11 +33,6 @@ bool codeExists(kv::Database& cat, const QString& code) {
                .toInt() > 0;
 }
 
-QDate dateOf(const QVariant& v) {
-    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
 // Adds the columns that an older catalog table lacks.
 void upgradeCatalog(kv::Database& cat) {
     QSqlQuery q = cat.exec(QStringLiteral("SELECT * FROM tblKvStockInfo WHERE 1 = 0"));
@@ -166,7 +161,7 @@ QList<kv::AccountSetInfo> AccountSetManager::list(Result* error) {
             a.name = q.value(1).toString();
             a.description = q.value(2).toString();
             a.dbName = q.value(3).toString();
-            a.date = dateOf(q.value(4));
+            a.date = kv::dateFromDb(q.value(4));
             a.version = q.value(5).isNull() ? QString() : q.value(5).toString();
             a.noid = q.value(6).toInt();
             out << a;

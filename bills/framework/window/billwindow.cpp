@@ -1108,7 +1108,7 @@ bool BillWindow::loadBill() {
     checker_->setText(text(QStringLiteral("fCheckerName")));
     checker_->fItemId =
         text(QStringLiteral("fchecker")) == QLatin1String("0") ? QString() : text(QStringLiteral("fchecker"));
-    date_->setDate(dateValue(value(first, QStringLiteral("fdate"))));
+    date_->setDate(kv::dateFromDb(value(first, QStringLiteral("fdate"))));
     billSequence_ = text(QStringLiteral("fBillNumber"));
     const int status = value(data.rows.last(), QStringLiteral("fstatus")).toInt();
     const bool red = value(first, QStringLiteral("frob")).toInt() == 1;
