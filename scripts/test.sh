@@ -13,4 +13,4 @@ eval "$("$ROOT/scripts/pg-cluster.sh" start "$PGDIR")"
 export KV_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen
 
 cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)" --timeout 900 "$@"
+ctest --output-on-failure -j "${KV_JOBS:-$(nproc)}" --timeout 900 "$@"
