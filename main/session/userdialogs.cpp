@@ -196,7 +196,8 @@ bool UserDialog::save() {
         if (bill_[i]->isChecked()) e.billView = i + 1;
         if (item_[i]->isChecked()) e.itemType = i;
     }
-    e.disabled = userId_ != 0 && disabled_->isChecked();
+    // a ticked box disables the user, new or edited: an unseen flag must not be dropped
+    e.disabled = disabled_->isChecked();
     e.groups = idsOf(members_);
     AdminResult r;
     if (!withDB([&](kv::Database& db) { r = UserStore(db).saveUser(e); })) return false;

@@ -128,8 +128,8 @@ AdminResult UserStore::saveUser(const UserEdit& e) {
     if (isNew) {
         db_.exec(QStringLiteral(
                      "INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype, fmemory, fdeleted, "
-                     "fType, fitemtype) VALUES (?, ?, coalesce(?, ''), ?, ?, 0, ?, ?)"),
-                 {id, name, hash, userType, e.memo.trimmed(), e.billView, e.itemType});
+                     "fType, fitemtype) VALUES (?, ?, coalesce(?, ''), ?, ?, ?, ?, ?)"),
+                 {id, name, hash, userType, e.memo.trimmed(), e.disabled ? 1 : 0, e.billView, e.itemType});
     } else {
         db_.exec(QStringLiteral("UPDATE tblUser SET fusername = ?, fusertype = ?, fmemory = ?, fdeleted = ?, "
                                 "fType = ?, fitemtype = ? WHERE fuserid = ?"),

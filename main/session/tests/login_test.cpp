@@ -223,6 +223,29 @@ TEST_F(LoginTest, UserWithoutPasswordLogsInOnlyWithAnEmptyOne) {
     EXPECT_EQ(prompts, 0);
 }
 
+TEST_F(LoginTest, UserCreatedDisabledIsRefusedUntilEnabled) {
+    vusk::UserStore store(db);
+    vusk::UserEdit e;
+    e.name = QStringLiteral("赵六");
+    e.password = e.confirm = QStringLiteral("pw");
+    e.groups = {1};
+    e.disabled = true;
+    const vusk::AdminResult r = store.saveUser(e);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(store.user(r.id)->deleted, 1);
+    kv::MsgBoxScript script;
+    EXPECT_FALSE(login(QStringLiteral("赵六"), QStringLiteral("pw")));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("用户名不存在或禁用！赵六")});
+    EXPECT_EQ(service.focus(), vusk::LoginFocus::UserName);
+    EXPECT_EQ(published("SystemLogin/gLoginUserId"), QString());
+
+    e.id = r.id;
+    e.disabled = false;
+    ASSERT_TRUE(store.saveUser(e).ok);
+    EXPECT_TRUE(login(QStringLiteral("赵六"), QStringLiteral("pw")));
+    EXPECT_EQ(published("SystemLogin/gLoginUserId"), QString::number(r.id));
+}
+
 TEST_F(LoginTest, QuotesInNameOrPasswordChangeNoStatement) {
     vusk::UserEdit e;
     e.name = QStringLiteral("o'brien");
