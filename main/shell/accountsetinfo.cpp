@@ -146,17 +146,22 @@ void AccountSetInfo::save(kv::Database& db, const AccountSetData& d) {
                 "INSERT INTO tblSystemInfo (fTypeId, fName, fValue, fDescription) VALUES (?, ?, ?, ?)"),
             {r.typeId, QString::fromUtf8(r.name), valueOf(d, r.typeId), QString::fromUtf8(r.description)});
     // The layout tables belong to the layout designer; an account set without them has nothing to format.
+    // Field names are matched without regard to letter case, as the database matches identifiers.
     if (db.hasTable(QStringLiteral("tblBillInfoEntry"))) {
-        db.exec(QStringLiteral("UPDATE tblBillInfoEntry SET fNumberDec = ? WHERE fFieldName = 'fQty2'"),
-                {d.qtyDecimals});
-        db.exec(QStringLiteral("UPDATE tblBillInfoEntry SET fNumberDec = ? WHERE fFieldName = 'fPrice'"),
-                {d.priceDecimals});
+        db.exec(
+            QStringLiteral("UPDATE tblBillInfoEntry SET fNumberDec = ? WHERE lower(fFieldName) = 'fqty2'"),
+            {d.qtyDecimals});
+        db.exec(
+            QStringLiteral("UPDATE tblBillInfoEntry SET fNumberDec = ? WHERE lower(fFieldName) = 'fprice'"),
+            {d.priceDecimals});
     }
     if (db.hasTable(QStringLiteral("tblFindInfoEntry"))) {
-        db.exec(QStringLiteral("UPDATE tblFindInfoEntry SET fDataFormat = ? WHERE fFieldName = 'fQty2'"),
-                {displayFormat(d.qtyDecimals)});
-        db.exec(QStringLiteral("UPDATE tblFindInfoEntry SET fDataFormat = ? WHERE fFieldName = 'fPrice'"),
-                {displayFormat(d.priceDecimals)});
+        db.exec(
+            QStringLiteral("UPDATE tblFindInfoEntry SET fDataFormat = ? WHERE lower(fFieldName) = 'fqty2'"),
+            {displayFormat(d.qtyDecimals)});
+        db.exec(
+            QStringLiteral("UPDATE tblFindInfoEntry SET fDataFormat = ? WHERE lower(fFieldName) = 'fprice'"),
+            {displayFormat(d.priceDecimals)});
     }
     tx.commit();
 }

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "accountsetinfo.h"
 #include "billnumbering.h"
+#include "billquery.h"
+#include "billresultwindow.h"
+#include "billview.h"
+#include "billwindow.h"
+#include "headedit.h"
 #include "missingnumbers.h"
 #include "openingbalances.h"
 #include "shellfixture.h"
@@ -57,6 +65,80 @@ TEST_F(ShellFixture, ParametersSaveReloadAndPublishAfterCommit) {
     EXPECT_EQ(back.taxRate, kv::Decimal::parse("13.5"));
     EXPECT_EQ(AccountSetInfo::displayFormat(0), QStringLiteral("#,###"));
     EXPECT_EQ(AccountSetInfo::displayFormat(6), QStringLiteral("#,###.######"));
+}
+
+TEST_F(ShellFixture, PriceAndQuantityDecimalsReachTheBillWindowAndTheResultList) {
+    AccountSetData d = AccountSetInfo::load(db);
+    d.qtyDecimals = 3;
+    d.priceDecimals = 6;
+    FrmStockInfo w;
+    w.setData(d);
+    ASSERT_TRUE(w.saveAccountSetInfo());
+
+    bills::createBillView(db, 2);
+    bills::LibrarySettings settings;
+    settings.kind = *bills::billKind(2);
+    settings.billCaption = settings.kind.caption;
+    settings.periodStartDate = QStringLiteral("2026-01-01");
+    settings.db = &db;
+    kv::MsgBoxScript box;
+    auto open = [&](qint64 id) {
+        auto win = std::make_unique<bills::BillWindow>(settings);
+        bills::BillWindowRequest r;
+        if (id) {
+            r.windowMode = 1;
+            r.billId = id;
+            r.navigationIds = {QString::number(id)};
+        }
+        win->open(r);
+        win->show();
+        return win;
+    };
+    auto header = [](bills::BillWindow& win, int index, const QString& code) {
+        bills::HeadEdit* f = win.headerField(index);
+        f->edit()->setText(code);
+        return win.validateHeadField(f);
+    };
+    auto type = [](bills::BillWindow& win, int col, const QString& text) {
+        auto* m = win.gridModel();
+        win.grid()->setCurrentIndex(m->index(0, col - 1));
+        m->setData(m->index(0, col - 1), text, Qt::EditRole);
+        win.grid()->setCurrentIndex(m->index(0, col));
+    };
+    qint64 id = 0;
+    {
+        auto win = open(0);
+        win->dateField()->setDate(QDate(2026, 1, 15));
+        ASSERT_TRUE(header(*win, 1, "01"));
+        ASSERT_TRUE(header(*win, 2, "01"));
+        const int item = win->layout().roleColumn(bills::RoleItem);
+        type(*win, item, "02.001");
+        type(*win, win->layout().roleColumn(bills::RoleQuantity), "4.5");
+        type(*win, win->layout().roleColumn(bills::RoleAmount), "300");
+        ASSERT_TRUE(win->save()) << box.last().toStdString();
+        id = win->currentBillId();
+    }
+    ASSERT_GT(id, 0);
+    auto again = open(id);
+    const int price = again->layout().roleColumn(bills::RoleUnitPrice);
+    EXPECT_EQ(again->lines().displayText(1, price), QStringLiteral("66.666667"));
+    EXPECT_EQ(again->lines().displayText(1, again->layout().roleColumn(bills::RoleQuantity)),
+              QStringLiteral("4.500"));
+
+    // the result list formats the same columns
+    const QList<bills::ResultColumn> cols =
+        bills::BillQuery(db, settings.kind, bills::Viewer::fromSession()).columns();
+    QString priceFormat, qtyFormat;
+    for (const bills::ResultColumn& c : cols) {
+        if (c.fieldName.compare(QLatin1String("fprice"), Qt::CaseInsensitive) == 0) priceFormat = c.format;
+        if (c.fieldName.compare(QLatin1String("fqty2"), Qt::CaseInsensitive) == 0) qtyFormat = c.format;
+    }
+    EXPECT_EQ(priceFormat, QStringLiteral("#,###.######"));
+    EXPECT_EQ(qtyFormat, QStringLiteral("#,###.###"));
+    const kv::Decimal stored =
+        db.scalarDecimal("SELECT fprice FROM icstockbillentry WHERE finterid = ?", {qlonglong(id)});
+    EXPECT_EQ(bills::BillResultModel::formatValue(QVariant::fromValue(stored), priceFormat),
+              QStringLiteral("66.666667"));
 }
 
 TEST_F(ShellFixture, FailedParameterSaveChangesAndPublishesNothing) {
