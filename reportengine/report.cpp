@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include "decimal.h"
+#include "textfont.h"
 
 namespace kvreport {
 
@@ -416,12 +417,14 @@ bool Report::print(QWidget* parent, bool showDialog) {
 // ---- painting ----
 
 QFont makeFont(const FontSpec& f, double scale) {
-    QFont font(f.family);
+    QFont font;
+    font.setFamilies(reportFamilies(f.family));
     font.setPointSizeF(qMax(1.0, f.size * scale));
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
-    // unshaped glyphs keep their character mapping, so PDF text stays searchable
+    // Unshaped glyphs are the character map's own, so each has a code point in the PDF's text
+    // (a shaped variant, such as a digit after a letter, has none and would vanish from it).
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }

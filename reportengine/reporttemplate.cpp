@@ -114,7 +114,8 @@ ReportItem readItem(const QJsonObject& o, const FontSpec& baseFont) {
     it.format = text(o, "format");
     it.sum = flag(o, "sum");
     it.align = readAlign(o);
-    it.font = readFont(o, "font", baseFont);
+    // a line has no text, and its file entry no font
+    if (it.kind != ItemKind::Line) it.font = readFont(o, "font", baseFont);
     it.border = flag(o, "border");
     it.lineWidth = number(o, "lineWidth", 0.3, 0, 20);
     if (it.kind == ItemKind::Field && it.field.isEmpty()) bad(QStringLiteral("字段框没有绑定字段"));

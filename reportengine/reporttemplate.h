@@ -10,7 +10,7 @@
 // detail grid. Stored as JSON (FORMAT.md); all lengths are millimetres.
 namespace kvreport {
 
-inline constexpr const char* kDefaultFontFamily = "Noto Sans CJK SC";
+inline constexpr const char* kDefaultFontFamily = "WenQuanYi Micro Hei";
 
 // Types of the detail fields. Values are set by type; any other number keeps the value unchanged.
 enum FieldType {

@@ -7,7 +7,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libsodium-dev libmuparser-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
   libgtest-dev libgmock-dev googletest
   postgresql postgresql-client
-  fonts-noto-cjk poppler-utils xvfb xauth
+  fonts-noto-cjk fonts-wqy-microhei poppler-utils xvfb xauth
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,18 +9,12 @@
 
 namespace reporttest {
 
-// The text of a PDF as pdftotext reads it, in compatibility form (CJK fonts map some glyphs to
-// radical code points that mean the same character).
+// The text of a PDF exactly as pdftotext reads it.
 inline QString pdfText(const QString& path) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
-    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    // radical-supplement code points that the embedded font's reverse map gives for common characters
-    const char* const folds[][2] = {{"⻚", "页"}, {"⻓", "长"}, {"⻔", "门"},
-                                    {"⻋", "车"}, {"⻅", "见"}, {"⻢", "马"}};
-    for (const auto& f : folds) text.replace(QString::fromUtf8(f[0]), QString::fromUtf8(f[1]));
-    return text;
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 inline QString scratchFile(const QString& name) { return kvtest::scratchDir() + u'/' + name; }

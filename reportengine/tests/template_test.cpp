@@ -5,6 +5,7 @@
 #include "report.h"
 #include "reporttemplate.h"
 #include "reporttest.h"
+#include "textfont.h"
 
 using namespace kvreport;
 
@@ -158,6 +159,33 @@ TEST(Report, RendersChineseTextToPdfAcrossPages) {
     EXPECT_TRUE(text.contains(QStringLiteral("第%1页 共%1页").arg(pages)));
     // the grid heading repeats on every page
     EXPECT_EQ(text.count(QStringLiteral("名称")), pages);
+}
+
+// Whatever family a template names, the PDF's text gives back the characters printed: CJK fonts
+// that share glyphs between radicals and ideographs are not drawn with, and digits after letters stay.
+TEST(Report, PdfTextReadsBackExactlyInEveryFamily) {
+    EXPECT_FALSE(hasExactTextLayer(QStringLiteral("Noto Sans CJK SC")));
+    EXPECT_TRUE(hasExactTextLayer(QString::fromLatin1(kTextFontFamily)));
+    EXPECT_EQ(reportFamilies(QStringLiteral("Noto Serif CJK SC")), QStringList{kTextFontFamily});
+    const QString line = QStringLiteral("白入日金页 木材 CGRK2026010001 abc123 66.666667");
+    for (const char* family : {"Noto Sans CJK SC", "Noto Serif CJK SC", kTextFontFamily, "DejaVu Sans"}) {
+        ReportTemplate t;
+        ReportItem text;
+        text.text = line;
+        text.rect = QRectF(0, 0, 180, 8);
+        text.font.family = QString::fromLatin1(family);
+        ReportItem bold = text;
+        bold.rect.moveTop(10);
+        bold.font.bold = true;
+        t.reportHeader.height = 20;
+        t.reportHeader.items = {text, bold};
+        Report r(t);
+        const QString pdf = reporttest::scratchFile(QStringLiteral("family.pdf"));
+        QString error;
+        ASSERT_TRUE(r.exportPdf(pdf, &error)) << error.toStdString();
+        const QString back = reporttest::pdfText(pdf);
+        EXPECT_EQ(back.count(line), 2) << family << "\n" << back.toStdString();
+    }
 }
 
 TEST(Report, LoadingABrokenFileKeepsTheFormerLayout) {

@@ -17,6 +17,15 @@ TEST(CGInPrint, SavedReceiptPrintsToPdfWithItsHeaderAndLines) {
     kvtest::AccountSet set(kv::AccountTemplate::Demo);
     kv::Database db = set.open();
     kv::session().isAdmin = true;
+    // names of characters whose glyphs some CJK fonts share with radicals (白 and ⽩, 金 and ⾦, ...)
+    const QString item = QStringLiteral("白金日入地板"), supplier = QStringLiteral("金日木业有限公司"),
+                  stock = QStringLiteral("白入仓");
+    for (const char* table : {"tblItem", "ICItem"})
+        db.exec(QStringLiteral("UPDATE %1 SET fname = ? WHERE fitemid = 12").arg(table), {item});
+    for (const char* table : {"tblItem", "tblSupply"})
+        db.exec(QStringLiteral("UPDATE %1 SET fname = ? WHERE fitemid = 30").arg(table), {supplier});
+    for (const char* table : {"tblItem", "tblStock"})
+        db.exec(QStringLiteral("UPDATE %1 SET fname = ? WHERE fitemid = 1").arg(table), {stock});
     bills::SaveContext ctx;
     ctx.userId = 1;
     ctx.currentYear = 2026;
@@ -38,9 +47,10 @@ TEST(CGInPrint, SavedReceiptPrintsToPdfWithItsHeaderAndLines) {
     ASSERT_TRUE(kvreport::printBillToPdf(db, 2, saved.id, pdf)) << script.last().toStdString();
     const QString text = reporttest::pdfText(pdf);
     EXPECT_TRUE(text.contains(saved.billNo)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("强化复合地板"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("江苏木业有限公司"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("576"))) << text.toStdString();
+    // the text layer reads back verbatim: no radicals or other look-alikes, no digit lost
+    for (const QString& expected : {item, supplier, stock, QStringLiteral("采购入库单"),
+                                    QStringLiteral("第1页 共1页"), QStringLiteral("576.00")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
 TEST(CGInPrint, UnsavedBillIsNotPrinted) {
