@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -46,7 +47,7 @@ TemplateListWindow::TemplateListWindow(TemplateTable table, QWidget* parent)
     QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
     act(file, "MenuFileExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_X),
         [this] { close(); });
-    QMenu* module = bar->addMenu(QStringLiteral("模板(&M)"));
+    QMenu* module = templateMenu_ = bar->addMenu(QStringLiteral("模板(&M)"));
     module->setObjectName(QStringLiteral("MenuModuleSetup"));
     act(module, "MenuExportModule", QStringLiteral("导出模板文件"), QKeySequence(Qt::CTRL | Qt::Key_E),
         [this] { exportTemplate(); });
@@ -89,9 +90,15 @@ TemplateListWindow::TemplateListWindow(TemplateTable table, QWidget* parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: rgb(162, 162, 162); }"));
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { design(); });
+    // the right button pops up the template menu where it was pressed; the press has made its row current
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { templateMenu_->popup(grid_->viewport()->mapToGlobal(at)); });
     lay->addWidget(grid_);
 
-    setStatusTip(QString());
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar1"));
+    lay->addWidget(statusBar_);
     resize(800, 600);
     setWindowState(windowState() | Qt::WindowMaximized);
     reload();

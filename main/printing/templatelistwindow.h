@@ -4,6 +4,8 @@
 
 #include "templatestore.h"
 
+class QMenu;
+class QStatusBar;
 class QTableWidget;
 
 namespace vusk {
@@ -16,6 +18,8 @@ public:
     explicit TemplateListWindow(kvreport::TemplateTable table, QWidget* parent = nullptr);
 
     QTableWidget* grid() const { return grid_; }
+    QMenu* templateMenu() const { return templateMenu_; }
+    QStatusBar* statusBar() const { return statusBar_; }
     bool reload();
     void design();
     void exportTemplate();
@@ -27,6 +31,8 @@ private:
 
     kvreport::TemplateTable table_;
     QTableWidget* grid_;
+    QMenu* templateMenu_;
+    QStatusBar* statusBar_;
 };
 
 // The main program's entries (the caller has checked W04, W05 or W06).

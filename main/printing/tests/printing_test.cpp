@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTableWidget>
+#include <QTest>
 
 #include "connection.h"
 #include "filedialogs.h"
@@ -102,6 +106,39 @@ TEST_F(PrintingTest, ExportAndReplaceThroughFiles) {
               QStringLiteral("vSCOut"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillPrint WHERE fTypeId = 3").toInt(), 1);
     EXPECT_EQ(w.grid()->item(w.grid()->currentRow(), 2)->text(), QStringLiteral("出库.grf"));
+}
+
+TEST_F(PrintingTest, RightButtonOnAListRowPopsUpTheTemplateMenuForThatRow) {
+    vusk::TemplateListWindow w(TemplateTable::Bill);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(w.statusBar()->isVisible());
+    EXPECT_EQ(w.statusBar()->objectName(), QStringLiteral("StatusBar1"));
+    QTableWidget* g = w.grid();
+    int row = -1;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, 0)->text() == QLatin1String("2")) row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_NE(g->currentRow(), row);
+    const QPoint at = g->visualItemRect(g->item(row, 1)).center();
+    QTest::mousePress(g->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(g->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, g->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(g->viewport(), &menuEvent);
+    QMenu* menu = w.templateMenu();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->title(), QStringLiteral("模板(&M)"));
+    EXPECT_EQ(menu->pos(), g->viewport()->mapToGlobal(at));
+    EXPECT_EQ(g->currentRow(), row);
+
+    // its export acts on the row pressed
+    kv::MsgBoxScript boxes;
+    kvreport::FileDialogScript files;
+    files.answer(QString());
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("MenuExportModule")) a->trigger();
+    EXPECT_EQ(files.lastSuggested(), QStringLiteral("采购入库单.grf"));
+    menu->close();
 }
 
 TEST_F(PrintingTest, BrokenFileIsRefusedAndChangesNothing) {
