@@ -15,15 +15,18 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "appsettings.h"
 #include "inifile.h"
@@ -386,8 +389,36 @@ StartStockDialog::StartStockDialog(AccountSetManager& mgr, const kv::AccountSetI
     }
     cmdOk_->setEnabled(s.loaded && !s.started);
     enterMovesOn(this, {txt_[0], txt_[1], txt_[2]});
+    txt_[0]->installEventFilter(this);
+    txt_[1]->installEventFilter(this);
     connect(cmdOk_, &QPushButton::clicked, this, &StartStockDialog::onStart);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool StartStockDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && (watched == txt_[0] || watched == txt_[1])) {
+        // focus taken by another window or a pop-up has not left the box
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
+            // checked once the focus has settled, so a click that closes the window still does
+            QPointer<QLineEdit> box = static_cast<QLineEdit*>(watched);
+            QTimer::singleShot(0, this, [this, box] {
+                if (box) checkNumber(box);
+            });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void StartStockDialog::checkNumber(QLineEdit* box) {
+    if (!isVisible() || !box->isEnabled()) return;
+    const QString text = box->text().trimmed();
+    bool number = false;
+    const double value = text.toDouble(&number);
+    if (text.isEmpty() || (number && std::isfinite(value))) return;
+    kv::msgBox(QStringLiteral("请输入数字!"), QMessageBox::Warning);
+    box->setFocus();
+    box->selectAll();
 }
 
 void StartStockDialog::onStart() {

@@ -95,8 +95,13 @@ class StartStockDialog : public QDialog {
 public:
     StartStockDialog(AccountSetManager& mgr, const kv::AccountSetInfo& info, QWidget* parent = nullptr);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onStart();
+    // Leaving the year or period box with text that is no number: "请输入数字!" and back into it.
+    void checkNumber(QLineEdit* box);
     AccountSetManager& mgr_;
     kv::AccountSetInfo info_;
     QRadioButton* opt_[2];

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -136,4 +137,35 @@ TEST_F(ManagerWindowTest, CreateAndStartThroughTheWindows) {
     EXPECT_FALSE(child<QLineEdit>(reopened, "txt0")->isEnabled());
     EXPECT_EQ(child<QLineEdit>(reopened, "txt0")->text(), "2008");
     EXPECT_EQ(child<QLineEdit>(reopened, "txt1")->text(), "3");
+}
+
+TEST_F(ManagerWindowTest, StartWindowWantsNumbersInTheYearAndPeriodBoxes) {
+    ASSERT_TRUE(create("001", "n").ok);
+    kvm::StartStockDialog dlg(*mgr, info("001"));
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    struct Case {
+        const char* box;
+        const char* typed;
+        bool refused;
+    };
+    const Case cases[] = {{"txt0", "20O8", true}, {"txt0", "2008.5", false}, {"txt0", "", false},
+                          {"txt1", "3a", true},   {"txt1", " 3 ", false},    {"txt0", "2008", false}};
+    for (const Case& c : cases) {
+        QLineEdit* box = child<QLineEdit>(dlg, c.box);
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        script.clear();
+        QTest::keyClick(box, Qt::Key_Return);  // Enter moves on, as Tab does
+        QCoreApplication::processEvents();
+        EXPECT_EQ(script.texts(), c.refused ? QStringList{"请输入数字!"} : QStringList{}) << c.typed;
+        EXPECT_EQ(box->hasFocus(), c.refused) << c.typed;
+    }
+    // the start goes on with the numbers typed
+    child<QLineEdit>(dlg, "txt1")->setText("3");
+    child<QLineEdit>(dlg, "txt2")->setText("一号账套");
+    QTest::mouseClick(child<QPushButton>(dlg, "cmdXPOK"), Qt::LeftButton);
+    EXPECT_EQ(script.last(), "账套启用成功!");
 }
