@@ -208,12 +208,14 @@ bool UserDialog::save() {
     }
     kv::msgBox(QStringLiteral("数据保存成功！"), QMessageBox::Information);
     if (userId_ != 0) {
-        startNew();  // an edit done, the window goes on with a clean new user
-    } else {
-        name_->clear();
-        pw_->clear();
-        confirm_->clear();
+        // an edit done, the window goes on as a new-user window that keeps what it shows
+        userId_ = 0;
+        setWindowTitle(QStringLiteral("新增用户"));
+        pw_->setPlaceholderText(QString());
     }
+    name_->clear();
+    pw_->clear();
+    confirm_->clear();
     name_->setFocus();
     emit saved();
     return true;

@@ -461,7 +461,7 @@ TEST_F(AdminTest, FixedQueryConditionIsOneValidCondition) {
     EXPECT_EQ(kv::fixedQueryCondition(db, user, 3), QString());
 }
 
-TEST_F(AdminTest, UserPropertiesWindowKeepsGroupOnePinnedAndStartsCleanAfterAnEdit) {
+TEST_F(AdminTest, UserPropertiesWindowKeepsGroupOnePinnedAndTurnsIntoANewUserWindowAfterAnEdit) {
     vusk::UserDialog d(0);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("新建用户"));
     ASSERT_EQ(d.memberList()->count(), 1);
@@ -489,16 +489,27 @@ TEST_F(AdminTest, UserPropertiesWindowKeepsGroupOnePinnedAndStartsCleanAfterAnEd
     EXPECT_TRUE(kv::verifyPassword(
         "p", db.scalar("SELECT fpassword FROM tblUser WHERE fuserid = ?", {boss}).toString()));
     EXPECT_EQ(vusk::UserStore(db).user(boss)->deleted, 1);
-    // a clean new user now
+    // now a new-user window that keeps the description, options, disabled box and lists
     EXPECT_EQ(edit.userId(), 0);
-    EXPECT_EQ(edit.windowTitle(), QStringLiteral("新建用户"));
-    EXPECT_TRUE(edit.disabledBox()->isHidden());
-    EXPECT_FALSE(edit.disabledBox()->isChecked());
+    EXPECT_EQ(edit.windowTitle(), QStringLiteral("新增用户"));
+    EXPECT_TRUE(edit.nameBox()->text().isEmpty());
+    EXPECT_TRUE(edit.passwordBox()->text().isEmpty());
+    EXPECT_FALSE(edit.disabledBox()->isHidden());
+    EXPECT_TRUE(edit.disabledBox()->isChecked());
     ASSERT_EQ(edit.memberList()->count(), 1);
     EXPECT_EQ(edit.memberList()->item(0)->data(Qt::UserRole).toInt(), 1);
     script.clear();
     EXPECT_FALSE(edit.save());
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("用户名称不能为空！")});
+    // a new user saved with the box still ticked is stored disabled; the edited one is untouched
+    edit.nameBox()->setText(QStringLiteral("helper"));
+    ASSERT_TRUE(edit.save());
+    const int helper = db.scalar("SELECT fuserid FROM tblUser WHERE fusername = 'helper'").toInt();
+    EXPECT_NE(helper, boss);
+    EXPECT_EQ(vusk::UserStore(db).user(helper)->deleted, 1);
+    EXPECT_EQ(userType(helper), 0);
+    EXPECT_EQ(vusk::UserStore(db).user(boss)->name, QStringLiteral("boss"));
+    EXPECT_EQ(edit.windowTitle(), QStringLiteral("新增用户"));
 }
 
 TEST_F(AdminTest, QueryConditionWindowSavesForAdministratorsOnly) {
