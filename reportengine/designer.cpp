@@ -860,7 +860,8 @@ bool DesignerWindow::withDb(Fn fn) {
 bool DesignerWindow::store() {
     applyProperties();
     const QByteArray bytes = report_.templateBytes();
-    if (!withDb([&](kv::Database& db) { TemplateStore(db, table_).store(key_, bytes); })) return false;
+    if (!withDb([&](kv::Database& db) { TemplateStore(db, table_, newRow_).store(key_, bytes); }))
+        return false;
     modified_ = false;
     kv::msgBox(QStringLiteral("保存成功!"), QMessageBox::Information);
     return true;

@@ -116,6 +116,8 @@ public:
     // `db` null: the program's shared connection, opened for each command.
     DesignerWindow(kv::Database* db, TemplateTable table, int key, const QByteArray& bytes,
                    QWidget* parent = nullptr);
+    // What a store writes when the key has no row yet.
+    void setNewRow(NewTemplateRow row) { newRow_ = std::move(row); }
 
     bool isDesignModified() const { return modified_; }
     // 保存: stores the design for the key. True when stored.
@@ -149,6 +151,7 @@ private:
     kv::Database* db_;
     TemplateTable table_;
     int key_;
+    NewTemplateRow newRow_;
     Report report_;
     DesignerCanvas* canvas_ = nullptr;
     bool modified_ = false;

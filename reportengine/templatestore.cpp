@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "billkind.h"
 #include "reporttemplate.h"
 
 namespace kvreport {
@@ -98,12 +97,9 @@ void TemplateStore::store(int key, const QByteArray& bytes, std::optional<QStrin
             file = q.value(1).toString();
         }
     }
-    if (!had && table_ == TemplateTable::Bill) {
-        // a new row of a bill kind prints from the kind's own view
-        if (const bills::BillKindDef* k = bills::billKind(key)) {
-            carried = k->view;
-            file = k->caption + QStringLiteral(".grf");
-        }
+    if (!had) {
+        carried = newRow_.carried;
+        file = newRow_.fileName;
     }
     if (newFileName) file = *newFileName;
     db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tableName(), keyCol), {key});

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 #include "database.h"
 
@@ -19,6 +20,13 @@ struct TemplateListRow {
     QString fileName;  // fFileName ("库存台账" for bill key 1000)
 };
 
+// What a template row gets when its key has none yet: the carried value (a bill kind's print view)
+// and the file name. The engine knows no bill kinds; whoever opens a template for a kind says.
+struct NewTemplateRow {
+    QString carried;
+    QString fileName;
+};
+
 struct FieldDescription {
     QString name;
     QString description;  // full-width colons removed
@@ -26,7 +34,8 @@ struct FieldDescription {
 
 class TemplateStore {
 public:
-    TemplateStore(kv::Database& db, TemplateTable table) : db_(db), table_(table) {}
+    TemplateStore(kv::Database& db, TemplateTable table, NewTemplateRow newRow = {})
+        : db_(db), table_(table), newRow_(std::move(newRow)) {}
 
     QString tableName() const;
     QList<TemplateListRow> list();
@@ -38,8 +47,8 @@ public:
 
     // Replaces the key's template in one transaction: every row of the key goes, one new row takes
     // the bytes, keeps the view name (bills) or report name (reports) and gets `fileName`, or
-    // keeps the stored file name when `fileName` is nullopt. A bill kind without a row gets its
-    // kind's view. Throws kv::DbError; nothing changes then.
+    // keeps the stored file name when `fileName` is nullopt. A key without a row takes the values
+    // given for a new row. Throws kv::DbError; nothing changes then.
     void store(int key, const QByteArray& bytes, std::optional<QString> fileName = std::nullopt);
 
     // Writes the key's template to `path`; false with `error` when the key has no row or the file
@@ -56,6 +65,7 @@ public:
 private:
     kv::Database& db_;
     TemplateTable table_;
+    NewTemplateRow newRow_;
 };
 
 // True when the bytes are a template this engine reads.

@@ -10,17 +10,22 @@
 #include "rights.h"
 #include "templatestore.h"
 
-namespace kvreport {
+namespace bills {
+
+using kvreport::DesignerWindow;
+using kvreport::Report;
+using kvreport::TemplateStore;
+using kvreport::TemplateTable;
 
 QString checkedPrintView(const QString& rowView, int kind, QString* error) {
-    const bills::BillKindDef* def = bills::billKind(kind);
+    const BillKindDef* def = billKind(kind);
     if (!def) {
         if (error) *error = QStringLiteral("未知的单据类型 %1!").arg(kind);
         return {};
     }
     const QString name = rowView.trimmed();
     if (name.isEmpty()) return def->view;
-    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+    for (const BillKindDef& k : allBillKinds()) {
         // the known spelling goes into the statement, never the table's text
         if (k.view.compare(name, Qt::CaseInsensitive) == 0 && kv::isPlainIdentifier(k.view)) return k.view;
     }
@@ -29,7 +34,7 @@ QString checkedPrintView(const QString& rowView, int kind, QString* error) {
 }
 
 std::unique_ptr<Report> prepareBillReport(kv::Database& db, int kind, qint64 billId, QString* error) {
-    const bills::BillKindDef* def = bills::billKind(kind);
+    const BillKindDef* def = billKind(kind);
     if (!def) {
         if (error) *error = QStringLiteral("未知的单据类型 %1!").arg(kind);
         return nullptr;
@@ -75,7 +80,7 @@ std::unique_ptr<Report> prepareBillReport(kv::Database& db, int kind, qint64 bil
             : QStringLiteral("SELECT * FROM %1 WHERE finterid = ? ORDER BY forderid").arg(view);
     report->setFetchRecord([&db, sql, billId](Report& r) {
         QSqlQuery q = db.exec(sql, {billId});
-        fetchRecords(r, q);
+        kvreport::fetchRecords(r, q);
     });
     report->prepare();
     report->setFetchRecord({});
@@ -86,7 +91,7 @@ namespace {
 
 // Right, saved bill, then the report; every failure shown.
 std::unique_ptr<Report> reportFor(kv::Database& db, int kind, qint64 billId) {
-    const bills::BillKindDef* def = bills::billKind(kind);
+    const BillKindDef* def = billKind(kind);
     if (!def) {
         kv::msgBox(QStringLiteral("未知的单据类型 %1!").arg(kind), QMessageBox::Warning);
         return nullptr;
@@ -134,7 +139,7 @@ bool printBillToPdf(kv::Database& db, int kind, qint64 billId, const QString& pd
 }
 
 bool designBillTemplate(kv::Database* db, int kind, QWidget* parent) {
-    const bills::BillKindDef* def = bills::billKind(kind);
+    const BillKindDef* def = billKind(kind);
     if (!def) {
         kv::msgBox(QStringLiteral("未知的单据类型 %1!").arg(kind), QMessageBox::Warning);
         return false;
@@ -158,8 +163,9 @@ bool designBillTemplate(kv::Database* db, int kind, QWidget* parent) {
         return false;
     }
     DesignerWindow w(db, TemplateTable::Bill, kind, bytes, parent);
+    w.setNewRow({def->view, def->caption + QStringLiteral(".grf")});
     w.exec();
     return true;
 }
 
-}  // namespace kvreport
+}  // namespace bills

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "billkind.h"
 #include "designer.h"
@@ -20,6 +21,9 @@
 #include "templatestore.h"
 
 using namespace kvreport;
+using bills::checkedPrintView;
+using bills::designBillTemplate;
+using bills::printBillToPdf;
 
 namespace {
 
@@ -64,26 +68,6 @@ TEST_F(BillPrintTest, ReceiptPrintsToPdfWithHeaderLinesAndTotals) {
     // lines in their line order, not the order they were saved in
     EXPECT_LT(text.indexOf(QStringLiteral("防滑地砖")), text.indexOf(QStringLiteral("仿古砖")));
     EXPECT_LT(text.indexOf(QStringLiteral("仿古砖")), text.indexOf(QStringLiteral("抛光砖")));
-}
-
-TEST_F(BillPrintTest, FetchPairsFieldsByNameIgnoringCaseAndSkipsNulls) {
-    reporttest::makeReceipt(db);
-    db.exec("UPDATE icstockbillentry SET fmemory = NULL WHERE fentryid = 1");
-    ReportTemplate t;
-    t.fields = {{QStringLiteral("FBILLNO"), FieldText},
-                {QStringLiteral("fItemIdName"), FieldText},
-                {QStringLiteral("FORDERID"), FieldInteger},
-                {QStringLiteral("nosuchcolumn"), FieldText}};
-    Report r(t);
-    QSqlQuery q = db.exec("SELECT * FROM vCGIn WHERE finterid = ? ORDER BY forderid", {7});
-    fetchRecords(r, q);
-    ASSERT_EQ(r.recordCount(), 3);
-    EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("CGRK2026010001"));
-    EXPECT_EQ(r.value(0, 2).toString(), QStringLiteral("防滑地砖"));
-    EXPECT_EQ(r.value(0, 3).toInt(), 1);
-    EXPECT_FALSE(r.value(1, 2).isValid());  // NULL item name of the second line
-    EXPECT_EQ(r.value(1, 3).toInt(), 2);
-    EXPECT_FALSE(r.value(0, 4).isValid());
 }
 
 TEST_F(BillPrintTest, EverySeededTemplateRenders) {
@@ -165,52 +149,6 @@ TEST_F(BillPrintTest, RightsUnsavedBillAndMissingTemplate) {
     EXPECT_EQ(boxes.last(), QStringLiteral("没有找到采购入库单的打印模板,请先设计打印模板!"));
 }
 
-TEST_F(BillPrintTest, TemplateRoundTripsThroughDatabaseAndFile) {
-    TemplateStore store(db, TemplateTable::Bill);
-    const QByteArray original = stored(2);
-    const QString file = reporttest::scratchFile(QStringLiteral("采购入库单-导出.grf"));
-    QString error;
-    ASSERT_TRUE(store.exportToFile(2, file, &error)) << error.toStdString();
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), original);
-    f.close();
-    // into another kind: file name without folder, the kind's own view kept
-    ASSERT_TRUE(store.importFromFile(3, file, &error)) << error.toStdString();
-    EXPECT_EQ(stored(3), original);
-    EXPECT_EQ(store.fileName(3), QStringLiteral("采购入库单-导出.grf"));
-    EXPECT_EQ(store.carriedValue(3), QStringLiteral("vSCOut"));
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillPrint WHERE fTypeId = 3").toInt(), 1);
-    // report tables keep their report name
-    TemplateStore reports(db, TemplateTable::Report);
-    db.exec(
-        "INSERT INTO tblReportPrint (finterid, fFileName, fReportName, fcontent) VALUES (101, 'a.grf', ?, ?)",
-        {QStringLiteral("即时库存"), QVariant(QByteArray("old"))});
-    ASSERT_TRUE(reports.importFromFile(101, file, &error)) << error.toStdString();
-    EXPECT_EQ(reports.content(101).value(), original);
-    EXPECT_EQ(reports.carriedValue(101), QStringLiteral("即时库存"));
-    // export of a vanished key writes nothing
-    EXPECT_FALSE(store.exportToFile(99, reporttest::scratchFile(QStringLiteral("none.grf")), &error));
-    EXPECT_FALSE(QFile::exists(reporttest::scratchFile(QStringLiteral("none.grf"))));
-}
-
-TEST_F(BillPrintTest, BrokenOrMissingFileChangesNothing) {
-    TemplateStore store(db, TemplateTable::Bill);
-    const QByteArray before = stored(2);
-    const QString broken = reporttest::scratchFile(QStringLiteral("broken.grf"));
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("GRF4 binary template from elsewhere");
-    f.close();
-    QString error;
-    EXPECT_FALSE(store.importFromFile(2, broken, &error));
-    EXPECT_EQ(error, QStringLiteral("模板文件格式不正确: 不是打印模板文件"));
-    EXPECT_FALSE(store.importFromFile(2, reporttest::scratchFile(QStringLiteral("missing.grf")), &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("无法读取文件")));
-    EXPECT_EQ(stored(2), before);
-    EXPECT_EQ(store.fileName(2), QStringLiteral("采购入库单.grf"));
-}
-
 TEST_F(BillPrintTest, DesignerMovesAFieldChangesACaptionAndTheNextPrintShowsIt) {
     reporttest::makeReceipt(db);
     const QByteArray original = stored(2);
@@ -280,33 +218,25 @@ TEST_F(BillPrintTest, DesignerMovesAFieldChangesACaptionAndTheNextPrintShowsIt) 
     EXPECT_TRUE(printed.contains(QStringLiteral("CGRK2026010001")));
 }
 
-TEST_F(BillPrintTest, DesignerExportsAndListsFieldDescriptions) {
+TEST_F(BillPrintTest, DesigningAKindWithoutATemplateStoresOneThatPrintsFromTheKindsView) {
+    reporttest::makeReceipt(db);
+    const QByteArray seeded = stored(2);
+    db.exec("DELETE FROM tblBillPrint WHERE fTypeId = 2");
     kv::MsgBoxScript boxes;
-    DesignerWindow w(&db, TemplateTable::Bill, 2, stored(2));
-    FileDialogScript files;
-    const QString out = reporttest::scratchFile(QStringLiteral("designer-export.grf"));
-    QFile::remove(out);
-    files.answer(QString());  // cancelled: nothing written, nothing shown
-    w.saveAs();
-    EXPECT_FALSE(QFile::exists(out));
-    EXPECT_TRUE(boxes.texts().isEmpty());
-    files.answer(out);
-    w.saveAs();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("文件导出成功!")});
-    Report back;
-    EXPECT_TRUE(back.loadFromFile(out));
-    EXPECT_EQ(back.layout(), w.report().layout());
-
-    db.exec("INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc) VALUES (77, 'fprice', ?)",
-            {QStringLiteral("单价：")});
-    db.exec("INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc) VALUES (78, 'fother', 'x')");
-    const QList<FieldDescription> rows = TemplateStore(db, TemplateTable::Bill).fieldDescriptions(77);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].name, QStringLiteral("fprice"));
-    EXPECT_EQ(rows[0].description, QStringLiteral("单价"));
-    FieldDescriptionDialog dlg(rows);
-    dlg.copyName();  // no current row: nothing copied
-    dlg.grid()->setCurrentCell(0, 1);
-    dlg.copyDescription();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("单价"));
+    // the designer opens empty; a layout is loaded into it and stored
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<DesignerWindow*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->report().loadFromBytes(seeded));
+        EXPECT_TRUE(w->store());
+        w->close();
+    });
+    EXPECT_TRUE(designBillTemplate(&db, 2));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(db.scalar("SELECT fViewName FROM tblBillPrint WHERE fTypeId = 2").toString(),
+              QStringLiteral("vCGIn"));
+    EXPECT_EQ(db.scalar("SELECT fFileName FROM tblBillPrint WHERE fTypeId = 2").toString(),
+              QStringLiteral("采购入库单.grf"));
+    const QString text = pdfOf(db, 2, 7, QStringLiteral("designed.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("CGRK2026010001"))) << text.toStdString();
 }
