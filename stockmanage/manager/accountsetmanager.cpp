@@ -9,6 +9,7 @@
 
 #include "appsettings.h"
 #include "connection.h"
+#include "demobills.h"
 #include "enginetools.h"
 
 namespace kvm {
@@ -208,6 +209,8 @@ void AccountSetManager::makeDatabase(const QString& location, kv::AccountTemplat
     try {
         kv::Database db = kv::Database::open(server_.catalog.withDatabase(location), server_.password);
         kv::buildAccountSet(db, kind);
+        // the SQLite template file holds these bills already
+        if (kind == kv::AccountTemplate::Demo) kv::addDemoBills(db);
     } catch (const kv::DbError&) {
         try {
             dropDatabase(location);

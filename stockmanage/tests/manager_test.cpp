@@ -3,6 +3,7 @@
 
 #include "enginetools.h"
 #include "managertest.h"
+#include "stockprocs.h"
 
 namespace {
 
@@ -120,6 +121,53 @@ TEST_F(ManagerTest, CreatesEmptyAndDemoAccountSets) {
     kv::Database demo = open(sets[1]);
     EXPECT_EQ(demo.scalar("SELECT count(*) FROM tblSystemInfo WHERE fTypeId = 1").toInt(), 1);
     EXPECT_EQ(demo.scalar("SELECT count(*) FROM tblPeriod").toInt(), 612);
+}
+
+// Current stock, one text per non-empty line, in key order.
+QStringList stockLines(kv::Database& db) {
+    QStringList out;
+    QSqlQuery q = db.exec(
+        "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fqty, fqty2, fzs, fweight, famount FROM "
+        "tblTimeStock "
+        "ORDER BY fstockid, fitemid, fstockplaceid, fbatchno");
+    while (q.next()) {
+        QStringList f{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                      q.value(3).toString()};
+        for (int c = 4; c <= 8; ++c) f << kv::decimalAt(q, c).toString();
+        out << f.join(u'|');
+    }
+    return out;
+}
+
+// A demo account set, made from the template file or built on the server, holds the demo bills
+// saved through the bill services: its lists are not empty and its stock is what the rebuild gives.
+TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {
+    ASSERT_TRUE(create("002", "demo", kv::AccountTemplate::Demo).ok);
+    kv::Database db = open(info("002"));
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icorderbill").toInt(), 2);
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 2").toInt(), 3);
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icorderbill WHERE fstatus = 1").toInt(), 1);
+    // a receipt took order lines, and the order lines know it
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbillentry WHERE fAInterId > 0").toInt(), 1);
+    EXPECT_GT(db.scalarDecimal("SELECT sum(fInZS) + sum(fInQty) FROM icorderbillentry"), kv::Decimal());
+    // the lists read the kinds' views
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vCGIn").toInt(),
+              db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 2").toInt());
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vPurOrder").toInt(),
+              db.scalar("SELECT count(*) FROM icorderbill").toInt());
+    // every supplier's balance is its receipts
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM tblSupply s WHERE s.famount <> s.fInitAmount + coalesce((SELECT "
+                  "sum(e.famount) FROM icstockbill h JOIN icstockbillentry e ON e.finterid = h.finterid "
+                  "WHERE h.ftrantype = 2 AND h.fcancellation = 0 AND h.fsupplyid = s.fitemid), 0)")
+            .toInt(),
+        0);
+
+    const QStringList stock = stockLines(db);
+    EXPECT_GE(stock.size(), 3);
+    QString message;
+    ASSERT_EQ(kv::StockRebuild::run(db, &message), 1) << message.toStdString();
+    EXPECT_EQ(stockLines(db), stock);
 }
 
 TEST_F(ManagerTest, CreationRefusesAnExistingCodeAndMakesNoDatabase) {

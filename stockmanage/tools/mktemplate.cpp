@@ -1,9 +1,11 @@
-// Build step: writes the template account sets from the schema scripts.
+// Build step: writes the template account sets from the schema scripts; the demo one also gets the
+// demo company's bills, saved through the bill services.
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
 
 #include "accountschema.h"
+#include "demobills.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -14,12 +16,26 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString kind = QString::fromLocal8Bit(argv[2]);
     QFile::remove(out);
+    const bool demo = kind == QLatin1String("demo");
     QString error;
-    if (!kv::buildSqliteAccountSet(
-            out, kind == QLatin1String("demo") ? kv::AccountTemplate::Demo : kv::AccountTemplate::Empty,
-            &error)) {
+    if (!kv::buildSqliteAccountSet(out, demo ? kv::AccountTemplate::Demo : kv::AccountTemplate::Empty,
+                                   &error)) {
         std::fprintf(stderr, "mktemplate: %s\n", qPrintable(error));
         return 1;
+    }
+    if (demo) {
+        try {
+            kv::ConnectionSpec spec;
+            spec.engine = kv::Engine::SQLite;
+            spec.path = out;
+            kv::Database db = kv::Database::open(spec);
+            kv::addDemoBills(db);
+            db.exec(QStringLiteral("VACUUM"));
+        } catch (const kv::DbError& e) {
+            QFile::remove(out);
+            std::fprintf(stderr, "mktemplate: %s\n", qPrintable(e.text()));
+            return 1;
+        }
     }
     return 0;
 }

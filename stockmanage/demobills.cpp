@@ -1,0 +1,201 @@
+#include "demobills.h"
+
+#include <QSqlQuery>
+
+#include "billkind.h"
+#include "billsave.h"
+#include "billstate.h"
+#include "stockprocs.h"
+
+namespace kv {
+
+namespace {
+
+using bills::BillHeaderInput;
+using bills::BillKindDef;
+using bills::BillLineInput;
+using bills::ColumnValue;
+
+// Demo base data the bills use (demo/500_demo_basedata.sql).
+constexpr int kFinishedStore = 1, kMaterialStore = 2;
+constexpr int kWoodSupplier = 30, kChemicalSupplier = 31, kPaperSupplier = 32;
+constexpr int kLaminate = 12, kEngineered = 13, kSolidWood = 14, kBoard = 15, kOverlay = 16, kGlue = 17;
+constexpr int kAdministrator = 1;
+
+// Saving and auditing as the administrator, with the lines valued as the bill window values them:
+// finished goods by boxes and loose pieces, priced per square metre; other items by quantity.
+class DemoBook {
+public:
+    explicit DemoBook(Database& db) : db_(db) {
+        const PeriodRef cur = StockPeriods::readCurrent(db);
+        ctx_.userId = kAdministrator;
+        ctx_.currentYear = cur.year;
+        ctx_.currentPeriod = cur.period;
+        const QString tax =
+            db.scalar(QStringLiteral("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 43")).toString();
+        taxPercent_ = tax.trimmed().isEmpty() ? Decimal(17) : Decimal::parse(tax);
+    }
+
+    BillLineInput line(int itemId, Decimal count, Decimal price, Decimal loosePieces = {}) {
+        QSqlQuery q =
+            db_.exec(QStringLiteral("SELECT ftype, fzsper, fzlper FROM ICItem WHERE fitemid = ?"), {itemId});
+        if (!q.next())
+            throw DbError(DbErrorKind::Statement, QStringLiteral("演示物料 %1 不存在").arg(itemId));
+        BillLineInput l;
+        l.columns << ColumnValue{QStringLiteral("fitemid"), itemId};
+        if (q.value(0).toInt() == 1) {
+            const Decimal pieces = count * decimalAt(q, 1) + loosePieces;
+            const Decimal area = pieces * decimalAt(q, 2);
+            l.columns << ColumnValue{QStringLiteral("fqty"), count}
+                      << ColumnValue{QStringLiteral("fzs"), pieces}
+                      << ColumnValue{QStringLiteral("fweight"), area}
+                      << ColumnValue{QStringLiteral("fprice"), price}
+                      << ColumnValue{QStringLiteral("famount"), area * price};
+        } else {
+            l.columns << ColumnValue{QStringLiteral("fqty2"), count}
+                      << ColumnValue{QStringLiteral("fprice"), price}
+                      << ColumnValue{QStringLiteral("famount"), count * price};
+        }
+        return l;
+    }
+    // An order line's tax columns (the rate column is a percent column: 17 is stored as 0.17).
+    BillLineInput taxed(BillLineInput l) {
+        const Decimal rate = taxPercent_ / Decimal(100);
+        const Decimal taxPrice = value(l, "fprice") * (Decimal(1) + rate);
+        const Decimal measure = value(l, "fweight").isZero() ? value(l, "fqty2") : value(l, "fweight");
+        l.columns << ColumnValue{QStringLiteral("fTaxRate"), rate}
+                  << ColumnValue{QStringLiteral("fTaxPrice"), taxPrice}
+                  << ColumnValue{QStringLiteral("famountTax"), measure * taxPrice};
+        return l;
+    }
+    // A red bill stores its red columns negated.
+    static BillLineInput red(BillLineInput l) {
+        for (ColumnValue& c : l.columns)
+            if (c.first != QLatin1String("fitemid") && c.first != QLatin1String("fprice"))
+                c.second = Value(-c.second.v.value<Decimal>());
+        return l;
+    }
+
+    qint64 save(const BillKindDef& kind, const BillHeaderInput& h, const QList<BillLineInput>& lines) {
+        const bills::SaveResult r = bills::BillSaveService(db_, kind, ctx_).insert(h, lines);
+        if (!r.ok)
+            throw DbError(DbErrorKind::Statement, QStringLiteral("演示%1: %2").arg(kind.caption, r.message));
+        return r.id;
+    }
+    void audit(const BillKindDef& kind, qint64 id) {
+        const bills::OpResult r =
+            bills::BillStateService(db_, kind, kAdministrator).run(bills::BillOp::Audit, {id});
+        if (!r.ok)
+            throw DbError(DbErrorKind::Statement, QStringLiteral("演示%1: %2").arg(kind.caption, r.message));
+    }
+    // The order's lines as a receipt takes them: each with its source link, item, count and price.
+    QList<BillLineInput> orderLines(qint64 orderId) {
+        QList<BillLineInput> out;
+        QSqlQuery q =
+            db_.exec(QStringLiteral("SELECT fentryid, fitemid, fqty, fqty2, fprice FROM icorderbillentry "
+                                    "WHERE finterid = ? ORDER BY forderid, fentryid"),
+                     {orderId});
+        while (q.next()) {
+            const Decimal boxes = decimalAt(q, 2);
+            BillLineInput l =
+                line(q.value(1).toInt(), boxes.isZero() ? decimalAt(q, 3) : boxes, decimalAt(q, 4));
+            l.columns << ColumnValue{QStringLiteral("fAInterId"), orderId}
+                      << ColumnValue{QStringLiteral("fAEntryId"), q.value(0).toLongLong()};
+            out << l;
+        }
+        return out;
+    }
+    Database& db() { return db_; }
+    static BillHeaderInput header(QDate date, std::initializer_list<ColumnValue> fields) {
+        BillHeaderInput h;
+        h.date = date;
+        for (const ColumnValue& f : fields) h.fields << f;
+        return h;
+    }
+
+private:
+    static Decimal value(const BillLineInput& l, const char* column) {
+        for (const ColumnValue& c : l.columns)
+            if (c.first == QLatin1String(column)) return c.second.v.value<Decimal>();
+        return {};
+    }
+
+    Database& db_;
+    bills::SaveContext ctx_;
+    Decimal taxPercent_;
+};
+
+// ---- one step per bill kind ----
+
+void purchaseOrders(DemoBook& b, const BillKindDef& kind) {
+    const qint64 floors =
+        b.save(kind, DemoBook::header(QDate(2026, 1, 5), {{QStringLiteral("fsupplyid"), kWoodSupplier}}),
+               {b.taxed(b.line(kLaminate, Decimal(120), Decimal(45))),
+                b.taxed(b.line(kEngineered, Decimal(60), Decimal(120)))});
+    b.audit(kind, floors);
+    const qint64 solid =
+        b.save(kind, DemoBook::header(QDate(2026, 1, 6), {{QStringLiteral("fsupplyid"), kWoodSupplier}}),
+               {b.taxed(b.line(kSolidWood, Decimal(40), Decimal(260)))});
+    b.audit(kind, solid);
+    // left unaudited: it can still be changed
+    b.save(kind, DemoBook::header(QDate(2026, 1, 8), {{QStringLiteral("fsupplyid"), kChemicalSupplier}}),
+           {b.taxed(b.line(kGlue, Decimal(500), Decimal(12))),
+            b.taxed(b.line(kBoard, Decimal(300), Decimal(95)))});
+}
+
+void purchaseReceipts(DemoBook& b, const BillKindDef& kind) {
+    // the first order received in full, from its lines
+    const qint64 firstOrder =
+        b.db()
+            .scalar(
+                QStringLiteral("SELECT min(finterid) FROM icorderbill WHERE fsupplyid = ? AND fstatus = 1"),
+                {kWoodSupplier})
+            .toLongLong();
+    const qint64 fromOrder =
+        b.save(kind,
+               DemoBook::header(QDate(2026, 1, 10), {{QStringLiteral("fsupplyid"), kWoodSupplier},
+                                                     {QStringLiteral("fstockid1"), kFinishedStore}}),
+               b.orderLines(firstOrder));
+    b.audit(kind, fromOrder);
+    const qint64 papers =
+        b.save(kind,
+               DemoBook::header(QDate(2026, 1, 12), {{QStringLiteral("fsupplyid"), kPaperSupplier},
+                                                     {QStringLiteral("fstockid1"), kMaterialStore}}),
+               {b.line(kOverlay, Decimal(2000), Decimal::parse("3.5"))});
+    b.audit(kind, papers);
+    // not audited yet
+    b.save(kind,
+           DemoBook::header(QDate(2026, 1, 15), {{QStringLiteral("fsupplyid"), kChemicalSupplier},
+                                                 {QStringLiteral("fstockid1"), kMaterialStore}}),
+           {b.line(kGlue, Decimal(200), Decimal(12)), b.line(kBoard, Decimal(150), Decimal(95))});
+    // a red receipt: part of the overlay paper sent back
+    BillHeaderInput back = DemoBook::header(
+        QDate(2026, 1, 18),
+        {{QStringLiteral("fsupplyid"), kPaperSupplier}, {QStringLiteral("fstockid1"), kMaterialStore}});
+    back.red = true;
+    b.save(kind, back, {DemoBook::red(b.line(kOverlay, Decimal(100), Decimal::parse("3.5")))});
+}
+
+// Each kind with demo bills, in order: a kind that takes lines from another kind's bills comes
+// after it. A new kind adds its step here.
+struct DemoStep {
+    int kind;
+    void (*add)(DemoBook&, const BillKindDef&);
+};
+const DemoStep kSteps[] = {
+    {bills::kPurchaseOrder, purchaseOrders},
+    {bills::kPurchaseReceipt, purchaseReceipts},
+};
+
+}  // namespace
+
+void addDemoBills(Database& db) {
+    DemoBook book(db);
+    for (const DemoStep& step : kSteps) {
+        const BillKindDef* kind = bills::billKind(step.kind);
+        if (!kind) throw DbError(DbErrorKind::Statement, QStringLiteral("未知的单据类型 %1").arg(step.kind));
+        step.add(book, *kind);
+    }
+}
+
+}  // namespace kv
