@@ -90,17 +90,26 @@ public:
     }
     // The order's lines as a receipt takes them: each with its source link, item, count and price.
     QList<BillLineInput> orderLines(qint64 orderId) {
+        struct Row {
+            qint64 entry;
+            int item;
+            Decimal boxes, qty, price;
+        };
+        QList<Row> rows;  // read whole before the items are looked up on the same connection
+        {
+            QSqlQuery q =
+                db_.exec(QStringLiteral("SELECT fentryid, fitemid, fqty, fqty2, fprice FROM icorderbillentry "
+                                        "WHERE finterid = ? ORDER BY forderid, fentryid"),
+                         {orderId});
+            while (q.next())
+                rows << Row{q.value(0).toLongLong(), q.value(1).toInt(), decimalAt(q, 2), decimalAt(q, 3),
+                            decimalAt(q, 4)};
+        }
         QList<BillLineInput> out;
-        QSqlQuery q =
-            db_.exec(QStringLiteral("SELECT fentryid, fitemid, fqty, fqty2, fprice FROM icorderbillentry "
-                                    "WHERE finterid = ? ORDER BY forderid, fentryid"),
-                     {orderId});
-        while (q.next()) {
-            const Decimal boxes = decimalAt(q, 2);
-            BillLineInput l =
-                line(q.value(1).toInt(), boxes.isZero() ? decimalAt(q, 3) : boxes, decimalAt(q, 4));
+        for (const Row& r : rows) {
+            BillLineInput l = line(r.item, r.boxes.isZero() ? r.qty : r.boxes, r.price);
             l.columns << ColumnValue{QStringLiteral("fAInterId"), orderId}
-                      << ColumnValue{QStringLiteral("fAEntryId"), q.value(0).toLongLong()};
+                      << ColumnValue{QStringLiteral("fAEntryId"), r.entry};
             out << l;
         }
         return out;

@@ -148,7 +148,10 @@ TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {
     EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 2").toInt(), 3);
     EXPECT_GE(db.scalar("SELECT count(*) FROM icorderbill WHERE fstatus = 1").toInt(), 1);
     // a receipt took order lines, and the order lines know it
-    EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbillentry WHERE fAInterId > 0").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE fAInterId > 0").toInt(),
+              db.scalar("SELECT count(*) FROM icorderbillentry WHERE finterid = (SELECT min(finterid) FROM "
+                        "icorderbill)")
+                  .toInt());
     EXPECT_GT(db.scalarDecimal("SELECT sum(fInZS) + sum(fInQty) FROM icorderbillentry"), kv::Decimal());
     // the lists read the kinds' views
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vCGIn").toInt(),
@@ -166,7 +169,11 @@ TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {
     const QStringList stock = stockLines(db);
     EXPECT_GE(stock.size(), 3);
     QString message;
-    ASSERT_EQ(kv::StockRebuild::run(db, &message), 1) << message.toStdString();
+    {
+        kv::Transaction tx(db);
+        ASSERT_EQ(kv::StockRebuild::run(db, &message), 1) << message.toStdString();
+        tx.commit();
+    }
     EXPECT_EQ(stockLines(db), stock);
 }
 
