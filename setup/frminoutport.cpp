@@ -170,6 +170,7 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     fps2->setColumnWidth(0, 24);
     fps3 = grid("fps3",
                 {QStringLiteral("字段名称"), QStringLiteral("必须"), QStringLiteral("导入文件对应的列号")});
+    fps3->setColumnWidth(0, 90);
     fps3->setColumnWidth(1, 40);
     cmdUp = new QPushButton(QStringLiteral("上移"));
     cmdUp->setObjectName(QStringLiteral("cmdUp"));
