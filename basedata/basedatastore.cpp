@@ -1,5 +1,6 @@
 #include "basedatastore.h"
 
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QUuid>
@@ -67,6 +68,30 @@ QList<UsageTable>& registry() {
     return tables;
 }
 
+// Whether a decimal has at most `digits` digits before the point (0: any).
+bool fitsDigits(Decimal d, int digits) {
+    if (digits <= 0 || digits >= 13) return true;
+    int64_t limit = 1;
+    for (int i = 0; i < digits; ++i) limit *= 10;
+    return d.abs().truncated() < limit;
+}
+
+QString placeholder(const QVariant& v) {
+    return v.userType() == qMetaTypeId<Decimal>() ? QStringLiteral("round(?, 6)") : QStringLiteral("?");
+}
+
+// Whether a stored value already holds what would be written (NULL reads as empty text or 0).
+bool sameValue(const QVariant& stored, const QVariant& next) {
+    if (next.userType() == qMetaTypeId<Decimal>())
+        return Decimal::fromVariant(stored) == next.value<Decimal>();
+    if (next.typeId() == QMetaType::QDate ||
+        (!next.isValid() && !stored.isNull() && dateFromDb(stored).isValid()))
+        return dateFromDb(stored) == next.toDate();
+    if (next.typeId() == QMetaType::Int) return stored.toLongLong() == next.toLongLong();
+    if (!next.isValid()) return stored.isNull() || stored.toString().isEmpty();
+    return stored.toString() == next.toString();
+}
+
 QString codeFormatError(const QString& number) {
     if (number.trimmed().isEmpty()) return QStringLiteral("代码不能为空！");
     if (number.size() > 100) return QStringLiteral("代码不能超过100个字符！");
@@ -108,8 +133,20 @@ ClassInfo BaseDataStore::treeClass(int classId) {
     return *c;
 }
 
+ColumnSpec::Kind FieldInfo::valueKind() const {
+    if (isLink()) return ColumnSpec::Integer;
+    if (column.kind != ColumnSpec::Unknown) return column.kind;
+    if (isDate()) return ColumnSpec::Date;
+    if (isDecimal()) return ColumnSpec::Decimal;
+    if (isInteger()) return ColumnSpec::Integer;
+    return ColumnSpec::Text;
+}
+
 QList<FieldInfo> BaseDataStore::fields(int classId) {
     QList<FieldInfo> out;
+    QHash<QString, ColumnSpec> specs;
+    if (const auto c = classInfo(classId); c && c->isTree() && isPlainIdentifier(c->table))
+        specs = columnSpecs(c->table);
     QSqlQuery q =
         db_.exec(QStringLiteral("SELECT finterid, fName, fFieldName, fFieldType, fItemType, fValueItemId, "
                                 "fisNull FROM tblTableInfo WHERE fItemClassId = ? AND fisvisible = 1 "
@@ -130,6 +167,7 @@ QList<FieldInfo> BaseDataStore::fields(int classId) {
         f.linkClass = q.value(5).toString().toInt();
         const QString isNull = q.value(6).toString().trimmed();
         f.required = !isNull.isEmpty() && isNull != QLatin1String("0");
+        f.column = specs.value(lower);
         out << f;
     }
     return out;
@@ -206,7 +244,8 @@ QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const F
                 given = true;
             }
         if (!given && !forInsert) continue;
-        const QString text = v.toString().trimmed();
+        const QString text =
+            (v.userType() == qMetaTypeId<Decimal>() ? v.value<Decimal>().toString() : v.toString()).trimmed();
         if (f.required && text.isEmpty()) throw BaseDataError(QStringLiteral("%1 不能为空！").arg(f.caption));
         if (classId == kItems && f.fieldName.compare(QLatin1String("ftype"), Qt::CaseInsensitive) == 0) {
             if (text != QLatin1String("1") && text != QLatin1String("2"))
@@ -228,17 +267,19 @@ QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const F
                 if (!found) throw BaseDataError(QStringLiteral("%1 不存在！").arg(f.caption));
             }
             stored = id;
-        } else if (f.isDecimal()) {
+        } else if (f.valueKind() == ColumnSpec::Decimal) {
             Decimal d;
             if (!text.isEmpty() && !Decimal::tryParse(text, &d))
                 throw BaseDataError(QStringLiteral("%1 必须是数字！").arg(f.caption));
+            if (!fitsDigits(d, f.column.integerDigits))
+                throw BaseDataError(QStringLiteral("%1 的数值超出范围！").arg(f.caption));
             stored = QVariant::fromValue(d);
-        } else if (f.isInteger()) {
+        } else if (f.valueKind() == ColumnSpec::Integer) {
             bool ok = true;
             const int i = text.isEmpty() ? 0 : text.toInt(&ok);
             if (!ok) throw BaseDataError(QStringLiteral("%1 必须是整数！").arg(f.caption));
             stored = i;
-        } else if (f.isDate()) {
+        } else if (f.valueKind() == ColumnSpec::Date) {
             if (text.isEmpty()) {
                 stored = QVariant();
             } else {
@@ -249,6 +290,9 @@ QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const F
                 stored = d;
             }
         } else {
+            if (f.column.width > 0 && text.size() > f.column.width)
+                throw BaseDataError(
+                    QStringLiteral("%1 不能超过%2个字符！").arg(f.caption).arg(f.column.width));
             stored = text;
         }
         out << qMakePair(f.fieldName, stored);
@@ -279,28 +323,32 @@ int BaseDataStore::addDetail(int classId, const QString& number, const QString& 
     JoiningTransaction tx(db_);
     checkCode(classId, number, name, 0);
     const Placement p = place(classId, number, 0);
-    const auto cols = columnValues(classId, values, true);
+    columnValues(classId, values, true);  // bad values are refused before an id is taken
     const int id = nextItemId();
     db_.exec(
         QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
                        "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 1, ?, 0, ?, ?)"),
         {id, number, name.trimmed(), classId, p.parentId, p.depth, p.nbPrefix + QString::number(id) + u'.',
          p.shortNumber});
+    insertClassRow(c, id, number, name, values);
+    tx.commit();
+    return id;
+}
+
+void BaseDataStore::insertClassRow(const ClassInfo& c, int id, const QString& number, const QString& name,
+                                   const FieldValues& values) {
+    const auto cols = columnValues(c.id, values, true);
     QStringList names{QStringLiteral("fitemid"), QStringLiteral("fnumber"), QStringLiteral("fname")};
     Params params{id, number, name.trimmed()};
     QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
     for (const auto& [col, v] : cols) {
         names << col;
         params.push_back(Value(v));
-        marks << (v.canConvert<Decimal>() && v.userType() == qMetaTypeId<Decimal>()
-                      ? QStringLiteral("round(?, 6)")
-                      : QStringLiteral("?"));
+        marks << placeholder(v);
     }
     db_.exec(
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table, names.join(u','), marks.join(u',')),
         params);
-    tx.commit();
-    return id;
 }
 
 void BaseDataStore::change(int itemId, const QString& number, const QString& name,
@@ -342,22 +390,7 @@ void BaseDataStore::change(int itemId, const QString& number, const QString& nam
         const int n = db_.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE fitemid = ?")
                                            .arg(c.table, sets.join(QStringLiteral(", "))),
                                        params);
-        if (n == 0) {
-            // a detail always has its class-table row
-            const auto all = columnValues(r->classId, values, true);
-            QStringList names{QStringLiteral("fitemid"), QStringLiteral("fnumber"), QStringLiteral("fname")};
-            QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
-            Params ins{itemId, number, name.trimmed()};
-            for (const auto& [col, v] : all) {
-                names << col;
-                marks << (v.userType() == qMetaTypeId<Decimal>() ? QStringLiteral("round(?, 6)")
-                                                                 : QStringLiteral("?"));
-                ins.push_back(Value(v));
-            }
-            db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(c.table, names.join(u','), marks.join(u',')),
-                     ins);
-        }
+        if (n == 0) insertClassRow(c, itemId, number, name, values);  // a detail always has its row
     }
     tx.commit();
 }
@@ -500,6 +533,199 @@ std::optional<Record> BaseDataStore::findDetail(int classId, const QString& keyF
     Record r = readRecord(q);
     if (q.next()) return std::nullopt;  // a name shared by several records picks none
     return r;
+}
+
+// ---- imports ------------------------------------------------------------------------------
+
+QHash<QString, ColumnSpec> BaseDataStore::columnSpecs(const QString& table) {
+    const QString key = table.toLower();
+    if (specs_.contains(key)) return specs_.value(key);
+    QHash<QString, ColumnSpec> out;
+    static const QRegularExpression declared(
+        QStringLiteral(R"(^\s*([A-Za-z ]+?)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"));
+    auto kindOf = [](const QString& type) {
+        const QString t = type.toLower();
+        if (t.contains(QLatin1String("int"))) return ColumnSpec::Integer;
+        if (t.contains(QLatin1String("char")) || t.contains(QLatin1String("text")) ||
+            t.contains(QLatin1String("clob")))
+            return ColumnSpec::Text;
+        if (t.contains(QLatin1String("date")) || t.contains(QLatin1String("time"))) return ColumnSpec::Date;
+        if (t.contains(QLatin1String("num")) || t.contains(QLatin1String("dec")) ||
+            t.contains(QLatin1String("real")) || t.contains(QLatin1String("double")) ||
+            t.contains(QLatin1String("float")))
+            return ColumnSpec::Decimal;
+        return ColumnSpec::Unknown;
+    };
+    if (db_.engine() == Engine::SQLite) {
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+        while (q.next()) {
+            ColumnSpec c;
+            const auto m = declared.match(q.value(1).toString());
+            c.kind = kindOf(m.hasMatch() ? m.captured(1) : q.value(1).toString());
+            if (m.hasMatch() && !m.captured(2).isEmpty()) {
+                if (c.kind == ColumnSpec::Text) c.width = m.captured(2).toInt();
+                if (c.kind == ColumnSpec::Decimal)
+                    c.integerDigits = m.captured(2).toInt() - m.captured(3).toInt();
+            }
+            out.insert(q.value(0).toString().toLower(), c);
+        }
+    } else {
+        QSqlQuery q = db_.exec(
+            QStringLiteral(
+                "SELECT column_name, data_type, character_maximum_length, numeric_precision, "
+                "numeric_scale FROM information_schema.columns WHERE table_schema = current_schema() "
+                "AND table_name = ?"),
+            {key});
+        while (q.next()) {
+            ColumnSpec c;
+            c.kind = kindOf(q.value(1).toString());
+            if (c.kind == ColumnSpec::Text) c.width = q.value(2).toInt();
+            if (c.kind == ColumnSpec::Decimal && !q.value(3).isNull())
+                c.integerDigits = q.value(3).toInt() - q.value(4).toInt();
+            out.insert(q.value(0).toString().toLower(), c);
+        }
+    }
+    specs_.insert(key, out);
+    return out;
+}
+
+QList<int> BaseDataStore::idsByName(const QString& linkType, int classId, const QString& name) {
+    QList<int> out;
+    QSqlQuery q = db_.exec(
+        linkType == QLatin1String("1")
+            ? QStringLiteral("SELECT fitemid FROM tblSubType WHERE fitemclassid = ? AND fName = ?")
+            : QStringLiteral(
+                  "SELECT fitemid FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1 AND fName = ?"),
+        {classId, name});
+    while (q.next()) out << q.value(0).toInt();
+    return out;
+}
+
+std::optional<Record> BaseDataStore::recordByCode(int classId, const QString& number, bool group) {
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fNumber = ? "
+                                          "ORDER BY CASE WHEN fisDetail = ? THEN 0 ELSE 1 END")
+                               .arg(QLatin1String(kRecordColumns)),
+                           {classId, number, group ? 0 : 1});
+    if (!q.next()) return std::nullopt;
+    return readRecord(q);
+}
+
+int BaseDataStore::memberCount(int itemId) {
+    return db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId}).toInt();
+}
+
+QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row) {
+    try {
+        treeClass(plan.classId_);
+        const QString& number = row.number;
+        if (const QString err = codeFormatError(number); !err.isEmpty()) return err;
+        if (row.name.trimmed().isEmpty()) return QStringLiteral("名称不能为空！");
+        if (row.name.size() > 100) return QStringLiteral("名称不能超过100个字符！");
+
+        // the code as the rows checked before leave it, else as stored
+        bool exists = false, existsAsGroup = false;
+        int storedId = 0, members = plan.members_.value(number);
+        if (plan.codes_.contains(number)) {
+            const ImportPlan::Code& c = plan.codes_[number];
+            exists = true;
+            existsAsGroup = c.isGroup;
+            storedId = c.storedId;
+            if (storedId != 0 && c.isGroup) members += memberCount(storedId);
+        } else if (const auto r = recordByCode(plan.classId_, number, row.isGroup)) {
+            exists = true;
+            existsAsGroup = !r->isDetail;
+            storedId = r->id;
+            if (existsAsGroup) members += memberCount(r->id);
+        }
+        const bool overwrite = plan.mode_ == ImportMode::Overwrite;
+        if (row.isGroup) {
+            if (exists && (!overwrite || !existsAsGroup)) return number + QStringLiteral("已经存在");
+        } else if (exists && (!overwrite || (existsAsGroup && members > 0))) {
+            return number + QStringLiteral("代码已经存在");
+        }
+
+        const int cut = number.lastIndexOf(u'.');
+        const QString parent = cut < 0 ? QString() : number.left(cut);
+        if (!parent.isEmpty()) {
+            const bool placed =
+                plan.codes_.contains(parent)
+                    ? plan.codes_[parent].isGroup
+                    : db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND "
+                                                "fisDetail = 0 AND fNumber = ?"),
+                                 {plan.classId_, parent})
+                              .toInt() > 0;
+            if (!placed) return parent + QStringLiteral("结点不存在!");
+        }
+        if (!row.isGroup) columnValues(plan.classId_, row.values, !exists || existsAsGroup);
+
+        plan.codes_.insert(number, {row.isGroup, storedId});
+        if (!parent.isEmpty()) ++plan.members_[parent];
+        return {};
+    } catch (const BaseDataError& e) {
+        return e.text();
+    }
+}
+
+int BaseDataStore::writeImport(int classId, const ImportRow& row, ImportMode mode) {
+    const ClassInfo c = treeClass(classId);
+    JoiningTransaction tx(db_);
+    const auto r =
+        mode == ImportMode::Overwrite ? recordByCode(classId, row.number, row.isGroup) : std::nullopt;
+    int id = 0;
+    if (!r) {
+        id = row.isGroup ? addGroup(classId, row.number, row.name)
+                         : addDetail(classId, row.number, row.name, row.values);
+    } else if (row.isGroup) {
+        if (r->isDetail) throw BaseDataError(row.number + QStringLiteral("已经存在"));
+        id = r->id;
+        if (r->name != row.name.trimmed() || r->locked)
+            db_.exec(QStringLiteral("UPDATE tblItem SET fName = ?, fIsLock = 0 WHERE fitemid = ?"),
+                     {row.name.trimmed(), id});
+    } else if (r->isDetail) {
+        id = r->id;
+        overwriteDetail(c, *r, row);
+    } else {
+        // a group without members becomes a detail under the same id
+        if (memberCount(r->id) > 0) throw BaseDataError(row.number + QStringLiteral("代码已经存在"));
+        id = r->id;
+        db_.exec(QStringLiteral("UPDATE tblItem SET fisDetail = 1, fName = ?, fIsLock = 0 WHERE fitemid = ?"),
+                 {row.name.trimmed(), id});
+        insertClassRow(c, id, r->number, row.name, row.values);
+    }
+    tx.commit();
+    return id;
+}
+
+void BaseDataStore::overwriteDetail(const ClassInfo& c, const Record& r, const ImportRow& row) {
+    const QString name = row.name.trimmed();
+    if (r.name != name || r.locked)
+        db_.exec(QStringLiteral("UPDATE tblItem SET fName = ?, fIsLock = 0 WHERE fitemid = ?"), {name, r.id});
+    const auto cols = columnValues(c.id, row.values, false);
+    QStringList names{QStringLiteral("fname")};
+    for (const auto& [col, v] : cols) names << col;
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE fitemid = ?").arg(names.join(u','), c.table), {r.id});
+    if (!q.next()) {
+        insertClassRow(c, r.id, r.number, name, row.values);  // a detail always has its row
+        return;
+    }
+    QStringList sets;
+    Params params;
+    if (q.value(0).toString() != name) {
+        sets << QStringLiteral("fname = ?");
+        params.push_back(name);
+    }
+    for (int i = 0; i < cols.size(); ++i) {
+        const auto& [col, v] = cols[i];
+        if (sameValue(q.value(i + 1), v)) continue;
+        sets << col + QStringLiteral(" = ") + placeholder(v);
+        params.push_back(Value(v));
+    }
+    if (sets.isEmpty()) return;
+    params.push_back(r.id);
+    db_.exec(
+        QStringLiteral("UPDATE %1 SET %2 WHERE fitemid = ?").arg(c.table, sets.join(QStringLiteral(", "))),
+        params);
 }
 
 // ---- used records -------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -52,6 +53,14 @@ struct ClassInfo {
     bool isTree() const { return type != QLatin1String("1"); }
 };
 
+// How a column stores its values, as the database describes it.
+struct ColumnSpec {
+    enum Kind { Unknown, Text, Integer, Decimal, Date };
+    Kind kind = Unknown;
+    int width = 0;          // text: most characters (0: no limit)
+    int integerDigits = 0;  // decimal: most digits before the point (0: no limit)
+};
+
 // A field of a class table (tblTableInfo), beside the code and the name.
 struct FieldInfo {
     int order = 0;
@@ -65,6 +74,9 @@ struct FieldInfo {
     bool isDecimal() const { return fieldType == QLatin1String("12"); }
     bool isInteger() const { return fieldType == QLatin1String("13"); }
     bool isLink() const { return linkType == QLatin1String("0") || linkType == QLatin1String("1"); }
+    ColumnSpec column;  // the class-table column
+    // What the value is stored as: a link's id, else the column's own kind, else by the type code.
+    ColumnSpec::Kind valueKind() const;
 };
 
 // A record of tblItem (group or detail), or an entry of a list class.
@@ -83,6 +95,41 @@ struct Record {
 
 // Class-table values by column name. Links hold the linked record's id.
 using FieldValues = QMap<QString, QVariant>;
+
+// One row of an import: a record as a sheet gives it, its class-table values typed (links as
+// ids). Only the columns the sheet maps are given; the others keep their values when a record
+// is updated and take their defaults when one is added.
+struct ImportRow {
+    QString number;
+    QString name;
+    bool isGroup = false;
+    FieldValues values;
+};
+
+enum class ImportMode {
+    Append,     // a code that exists is refused
+    Overwrite,  // the record with that code is updated in place
+};
+
+// The rows of one import checked so far: the codes they place and how they stand afterwards, so
+// every later row is checked against the database as those rows will leave it.
+class ImportPlan {
+public:
+    ImportPlan(int classId, ImportMode mode) : classId_(classId), mode_(mode) {}
+    int classId() const { return classId_; }
+    ImportMode mode() const { return mode_; }
+
+private:
+    friend class BaseDataStore;
+    struct Code {
+        bool isGroup = false;
+        int storedId = 0;  // the stored record the row updates, 0 for a new one
+    };
+    int classId_;
+    ImportMode mode_;
+    QHash<QString, Code> codes_;
+    QHash<QString, int> members_;  // rows placed under each code
+};
 
 // A table whose columns may point to base-data records. Ids are unique over all classes,
 // so one column list serves every class.
@@ -131,6 +178,21 @@ public:
     // Next id of the counter 'tblItem' (shared by tree records and list entries).
     int nextItemId();
 
+    // The columns of a table by lower-case name.
+    QHash<QString, ColumnSpec> columnSpecs(const QString& table);
+    // Ids of the records a linked field can name by `name`: details of a tree class (link kind
+    // "0") or entries of a list class ("1").
+    QList<int> idsByName(const QString& linkType, int classId, const QString& name);
+
+    // Checks an import row against the database and the rows checked before it in `plan`;
+    // writes nothing. Empty when the row can go in (it then joins the plan), else the refusal.
+    QString checkImport(ImportPlan& plan, const ImportRow& row);
+    // Writes one import row: a new record, or in overwrite mode the record with that code
+    // updated in place (its id, the counter and the columns the row does not give are kept;
+    // only what differs is written; the record is unlocked). A group without members that a
+    // detail row overwrites becomes a detail under the same id.
+    int writeImport(int classId, const ImportRow& row, ImportMode mode);
+
     // List classes (fItemType "1") and their entries in tblSubType.
     QList<Record> listEntries(int classId);
     int addListEntry(int classId, const QString& number, const QString& name);
@@ -156,8 +218,15 @@ private:
     QList<QPair<QString, QVariant>> columnValues(int classId, const FieldValues& values, bool forInsert);
     QStringList columnsOf(const QString& table);
     Record readRecord(const QSqlQuery& q);
+    // The record of the class with that code, the one of the wanted kind first.
+    std::optional<Record> recordByCode(int classId, const QString& number, bool group);
+    int memberCount(int itemId);
+    void overwriteDetail(const ClassInfo& c, const Record& r, const ImportRow& row);
+    void insertClassRow(const ClassInfo& c, int id, const QString& number, const QString& name,
+                        const FieldValues& values);
 
     Database& db_;
+    QHash<QString, QHash<QString, ColumnSpec>> specs_;
 };
 
 // Rows of a multiple item pick, in tblItemInput, kept per picking session.

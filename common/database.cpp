@@ -237,7 +237,7 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
             t.contains(QLatin1String("could not serialize")) ||
             t.contains(QLatin1String("deadlock detected")))
             kind = DbErrorKind::Busy;
-        throw DbError(kind, t);
+        throw DbError(kind, t, q.lastError().nativeErrorCode());
     }
     return q;
 }

@@ -45,14 +45,17 @@ enum class DbErrorKind {
 
 class DbError : public std::runtime_error {
 public:
-    DbError(DbErrorKind kind, const QString& text)
-        : std::runtime_error(text.toStdString()), kind_(kind), text_(text) {}
+    DbError(DbErrorKind kind, const QString& text, const QString& code = {})
+        : std::runtime_error(text.toStdString()), kind_(kind), text_(text), code_(code) {}
     DbErrorKind kind() const { return kind_; }
     const QString& text() const { return text_; }
+    // The engine's own error number of a failed statement (SQLSTATE on PostgreSQL), when known.
+    const QString& code() const { return code_; }
 
 private:
     DbErrorKind kind_;
     QString text_;
+    QString code_;
 };
 
 // One bound value. Decimals, dates and times are written the way each engine stores them.

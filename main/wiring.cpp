@@ -3,6 +3,7 @@
 #include "basedatapicker.h"
 #include "clscgin.h"
 #include "clsorder.h"
+#include "clsostrelsetup.h"
 #include "frmmain.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
@@ -63,6 +64,14 @@ void registerBillLibrary(const char* library) {
     });
 }
 
+void registerSetup() {
+    LibraryRegistry::add(QStringLiteral("VuskSetup"), QStringLiteral("imExportData"),
+                         [](const LibraryCall& c) {
+                             vusksetup::clsOSTRELSetup lib;
+                             lib.imExportData(c.accessCode);
+                         });
+}
+
 }  // namespace
 
 void wireMainProgram() {
@@ -76,6 +85,7 @@ void wireMainProgram() {
     registerBaseData();
     registerBillLibrary<cgin::clsCGIn>("VuskCGIn");
     registerBillLibrary<purorder::clsCGIn>("VuskOrder");
+    registerSetup();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);

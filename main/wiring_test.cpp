@@ -18,6 +18,7 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"BaseDataPicker", "showBaseData"},
         {"OtherDataPicker", "showOtherData"},
         {"BaseDataCustomizer", "showCustomizer"},
+        {"VuskSetup", "imExportData"},
         {"Vusk", "frmUser"},
         {"Vusk", "frmChangePassword"},
         {"Vusk", "frmEntryVisible"},

@@ -130,6 +130,36 @@ TEST_F(BaseDataStoreTest, ItemsNeedAKind) {
               QStringLiteral("每箱片数 必须是数字！"));
 }
 
+// A value is checked and bound as its column stores it, whatever the field's type code says,
+// and text longer than its column is refused on both engines.
+TEST_F(BaseDataStoreTest, ValuesMustFitTheirColumns) {
+    db.exec(
+        "INSERT INTO tblTableInfo (finterid, fItemClassId, fName, fFieldName, fFieldType, fItemType, "
+        "fValueItemId, fisNull, fisvisible) VALUES (13, 1, '信用额度', 'fXYED', '200', '', '', '0', 1)");
+    BaseDataStore s(db);
+    struct Case {
+        const char* field;
+        QString value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fAddress", QString(101, u'路'), "地址 不能超过100个字符！"},
+        {"fXYED", "abc", "信用额度 必须是数字！"},
+        {"fXYED", "1234567890123", "信用额度 的数值超出范围！"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf([&] {
+                      s.addDetail(kCustomers, "01", "甲公司", {{QString::fromUtf8(c.field), c.value}});
+                  }),
+                  QString::fromUtf8(c.message))
+            << c.field;
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 0);
+    const int id =
+        s.addDetail(kCustomers, "01", "甲公司", {{"fAddress", QString(100, u'路')}, {"fXYED", "1000.5"}});
+    EXPECT_EQ(db.scalarDecimal("SELECT fXYED FROM tblOrganization WHERE fitemid = ?", {id}),
+              kv::Decimal::parse("1000.5"));
+}
+
 TEST_F(BaseDataStoreTest, LookupsOfferOnlyUnlockedDetails) {
     BaseDataStore s(db);
     const int g = s.addGroup(kItems, "01", "地板");

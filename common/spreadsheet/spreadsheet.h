@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kv {
+
+// A grid as its texts: the header captions and the rows as shown.
+struct SheetTable {
+    QStringList header;
+    QList<QStringList> rows;
+};
+
+// Writes the table to an .xlsx file whose one sheet is "Sheet1", every cell as text.
+// Empty on success, else the failure ("导出失败：" + reason); no partial file is left.
+QString exportXlsx(const SheetTable& t, const QString& path);
+// Writes the table as tab-separated UTF-8 text lines. Empty on success, else the failure.
+QString exportText(const SheetTable& t, const QString& path);
+
+// One loaded sheet: rows up to the last row that holds data, each row up to its last cell that
+// holds data. Cells are texts: numbers in plain decimal notation ("95.5", "2440"), dates as
+// yyyy-MM-dd (with " HH:mm:ss" when the cell carries a time), booleans as TRUE/FALSE.
+struct Sheet {
+    QString name;
+    QList<QStringList> rows;
+
+    int rowCount() const { return int(rows.size()); }
+    int columnCount() const;
+    // Empty outside the data (0-based).
+    QString cell(int row, int column) const;
+};
+
+// A workbook opened for reading: .xlsx (Office Open XML), .xls (BIFF) or a tab-separated UTF-8
+// .txt file, which holds one sheet named after the file. The kind is told by the content, so a
+// renamed file still reads.
+class Workbook {
+public:
+    // Lists the sheets; nullopt when the file cannot be read as a workbook (*error says why).
+    static std::optional<Workbook> open(const QString& path, QString* error = nullptr);
+
+    QStringList sheetNames() const;
+    // The sheet at `index` (0-based, workbook order); nullopt when it cannot be read.
+    std::optional<Sheet> sheet(int index, QString* error = nullptr) const;
+
+private:
+    enum class Kind { Xlsx, Xls, Text };
+    Kind kind_ = Kind::Text;
+    QString path_;
+    bool date1904_ = false;
+    QStringList names_;
+    QStringList parts_;  // .xlsx: the part that holds each sheet
+};
+
+}  // namespace kv

@@ -1,0 +1,188 @@
+#include "spreadsheet.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <QFile>
+
+#include "kvtest.h"
+
+using kv::Sheet;
+using kv::Workbook;
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(KV_SHEET_FIXTURES "/") + QLatin1String(name); }
+
+Sheet load(const QString& path, int index = 0) {
+    QString why;
+    const auto wb = Workbook::open(path, &why);
+    EXPECT_TRUE(wb) << path.toStdString() << ": " << why.toStdString();
+    if (!wb) return {};
+    const auto s = wb->sheet(index, &why);
+    EXPECT_TRUE(s) << why.toStdString();
+    return s ? *s : Sheet{};
+}
+
+// A package written part by part, for readers' cases no spreadsheet program writes on request.
+void writeZip(const QString& path, const QList<QPair<const char*, QByteArray>>& parts) {
+    zipFile z = zipOpen64(QFile::encodeName(path).constData(), 0);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, data] : parts) {
+        ASSERT_EQ(zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(z, data.constData(), unsigned(data.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(z), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(z, nullptr), ZIP_OK);
+}
+
+const QList<QStringList> kItemRows = {
+    {"代码", "名称", "是否为分类", "规格型号", "单位", "每箱片数", "采购单价", "自定义F"},
+    {"02", "原材料", "是"},
+    {"02.001", "高密度基材板", "", "2440*1220*12", "张", "0", "95.5", "2024-03-01"},
+    {"02.002", "耐磨纸", "", "46克", "张", "0", "3.25"},
+    {"02.003", "环保胶水", "否", "E0级", "千克", "12", "12", "2024-12-31"},
+    {"02.004", "封边条", "", "2440", "米", "100", "0.8"},
+};
+
+}  // namespace
+
+// The same sheet kept as .xlsx, .xls and .txt reads as the same rows: numbers and dates of the
+// spreadsheet files as the text file writes them.
+TEST(Spreadsheet, TheThreeFormatsGiveTheSameRows) {
+    for (const char* name : {"items.xlsx", "items.xls", "items.txt"}) {
+        SCOPED_TRACE(name);
+        const Sheet s = load(fixture(name));
+        EXPECT_EQ(s.rows, kItemRows);
+        EXPECT_EQ(s.columnCount(), 8);
+        EXPECT_EQ(s.cell(2, 7), "2024-03-01");
+        EXPECT_EQ(s.cell(3, 7), "");
+        EXPECT_EQ(s.cell(99, 0), "");
+    }
+    const auto xlsx = Workbook::open(fixture("items.xlsx"));
+    const auto xls = Workbook::open(fixture("items.xls"));
+    const auto txt = Workbook::open(fixture("items.txt"));
+    ASSERT_TRUE(xlsx && xls && txt);
+    EXPECT_EQ(xlsx->sheetNames(), (QStringList{"基础资料", "Sheet2"}));
+    EXPECT_EQ(xls->sheetNames(), (QStringList{"基础资料", "Sheet2"}));
+    EXPECT_EQ(txt->sheetNames(), (QStringList{"items"}));
+    EXPECT_TRUE(load(fixture("items.xls"), 1).rows.isEmpty());
+    EXPECT_FALSE(xls->sheet(2));
+}
+
+TEST(Spreadsheet, WrittenWorkbookReadsBackAsText) {
+    const QString path = kvtest::scratchDir() + QStringLiteral("/written.xlsx");
+    kv::SheetTable t;
+    t.header = {"代码", "名称", "是否为分类", "单价"};
+    t.rows = {
+        {"01", "华东", "是"}, {"01.001", "甲公司 \"总部\"", "", "007"}, {"01.002", "乙<&>", "", "1.50"}};
+    ASSERT_EQ(kv::exportXlsx(t, path), "");
+    const auto wb = Workbook::open(path);
+    ASSERT_TRUE(wb);
+    EXPECT_EQ(wb->sheetNames(), QStringList{"Sheet1"});
+    const Sheet s = load(path);
+    ASSERT_EQ(s.rowCount(), 4);
+    EXPECT_EQ(s.rows[0], t.header);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(s.rows[r + 1], t.rows[r]);  // text cells keep "007" and "1.50"
+
+    const QString text = kvtest::scratchDir() + QStringLiteral("/written.txt");
+    ASSERT_EQ(kv::exportText(t, text), "");
+    EXPECT_EQ(load(text).rows, s.rows);
+}
+
+// Cells as other programs write them: inline and rich strings, phonetic guides, gaps, cells
+// without a reference, styles that make numbers dates, booleans and formulas.
+TEST(Spreadsheet, ReadsCellsAsOtherProgramsWriteThem) {
+    const QString path = kvtest::scratchDir() + QStringLiteral("/other.xlsx");
+    const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    writeZip(
+        path,
+        {{"_rels/.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"" +
+              rel +
+              "/officeDocument\" Target=\"book/main.xml\"/>"
+              "</Relationships>"},
+         {"book/main.xml", "<workbook xmlns=\"" + ns + "\" xmlns:q=\"" + rel +
+                               "\"><sheets>"
+                               "<sheet name=\"资料\" sheetId=\"1\" q:id=\"r9\"/></sheets></workbook>"},
+         {"book/_rels/main.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"r9\" Type=\"" +
+              rel +
+              "/worksheet\" Target=\"/book/s/one.xml\"/>"
+              "<Relationship Id=\"r2\" Type=\"" +
+              rel +
+              "/sharedStrings\" Target=\"strings.xml\"/>"
+              "<Relationship Id=\"r3\" Type=\"" +
+              rel +
+              "/styles\" Target=\"styles.xml\"/>"
+              "</Relationships>"},
+         {"book/strings.xml",
+          "<sst xmlns=\"" + ns +
+              "\"><si><t>代码</t></si>"
+              "<si><r><t>名</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">称 </t></r>"
+              "<rPh sb=\"0\" eb=\"1\"><t>めい</t></rPh></si></sst>"},
+         {"book/styles.xml",
+          "<styleSheet xmlns=\"" + ns +
+              "\"><numFmts>"
+              "<numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+              "<numFmt numFmtId=\"165\" formatCode=\"[Red]0.00\"/>"
+              "<numFmt numFmtId=\"166\" formatCode=\"yyyy-mm-dd hh:mm\"/></numFmts>"
+              "<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs>"
+              "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+              "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/></cellXfs></styleSheet>"},
+         {"book/s/one.xml",
+          "<worksheet xmlns=\"" + ns +
+              "\"><sheetData>"
+              "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+              "<c r=\"D1\" t=\"inlineStr\"><is><t>单价</t></is></c></row>"
+              "<row r=\"3\"><c t=\"inlineStr\"><is><t>01</t></is></c><c><v>1.5E-3</v></c>"
+              "<c s=\"1\"><v>45352</v></c><c s=\"3\"><v>12</v></c><c s=\"2\"><v>45657</v></c>"
+              "<c s=\"4\"><v>45352.75</v></c><c t=\"b\"><v>1</v></c>"
+              "<c t=\"str\"><f>A3&amp;\"x\"</f><v>01x</v></c><c><v></v></c></row>"
+              "<row r=\"4\"><c r=\"C4\" t=\"inlineStr\"><is><t></t></is></c></row>"
+              "</sheetData></worksheet>"}});
+    const auto wb = Workbook::open(path);
+    ASSERT_TRUE(wb);
+    EXPECT_EQ(wb->sheetNames(), QStringList{"资料"});
+    const Sheet s = load(path);
+    ASSERT_EQ(s.rowCount(), 3);  // the empty fourth row holds no data
+    EXPECT_EQ(s.rows[0], (QStringList{"代码", "名称 ", "", "单价"}));
+    EXPECT_TRUE(s.rows[1].isEmpty());
+    EXPECT_EQ(s.rows[2], (QStringList{"01", "0.0015", "2024-03-01", "12", "2024-12-31", "2024-03-01 18:00:00",
+                                      "TRUE", "01x"}));
+}
+
+TEST(Spreadsheet, UnreadableFilesAreRefusedWithAReason) {
+    const QString dir = kvtest::scratchDir();
+    auto write = [&](const char* name, const QByteArray& data) {
+        QFile f(dir + u'/' + QLatin1String(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return f.fileName();
+    };
+    const QString cases[] = {
+        dir + QStringLiteral("/missing.xlsx"),
+        write("garbage.xls", "not a workbook at all"),
+        write("cut.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(40, 'x')),
+        write("cut.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0')),
+        write("gbk.txt", "\xB4\xFA\xC2\xEB\t\xC3\xFB\xB3\xC6\n"),
+    };
+    for (const QString& path : cases) {
+        QString why;
+        EXPECT_FALSE(Workbook::open(path, &why)) << path.toStdString();
+        EXPECT_FALSE(why.isEmpty()) << path.toStdString();
+    }
+}
+
+TEST(Spreadsheet, FailedExportSaysSoAndLeavesNoFile) {
+    const QString path = kvtest::scratchDir() + QStringLiteral("/no/such/folder/out.xlsx");
+    const QString err = kv::exportXlsx({{"代码"}, {{"01"}}}, path);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("导出失败："))) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(kv::exportText({{"代码"}, {{"01"}}}, path).startsWith(QStringLiteral("导出失败：")));
+}

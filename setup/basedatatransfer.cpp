@@ -1,0 +1,296 @@
+#include "basedatatransfer.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace vusksetup {
+
+using kv::basedata::BaseDataError;
+using kv::basedata::BaseDataStore;
+using kv::basedata::ColumnSpec;
+using kv::basedata::FieldInfo;
+using kv::basedata::FieldValues;
+using kv::basedata::ImportMode;
+using kv::basedata::ImportPlan;
+using kv::basedata::ImportRow;
+
+namespace {
+
+const QString kGroupFlag = QStringLiteral("是否为分类");
+const QString kIsGroup = QStringLiteral("是");
+
+bool isPseudoClass(int classId) { return classId == kRawMaterials || classId == kFinishedGoods; }
+
+bool isRequired(const QString& isNull) {
+    const QString t = isNull.trimmed();
+    return !t.isEmpty() && t != QLatin1String("0");
+}
+
+// Whether a decimal has at most `digits` digits before the point (0: any).
+bool fitsDigits(kv::Decimal d, int digits) {
+    if (digits <= 0 || digits >= 13) return true;
+    int64_t limit = 1;
+    for (int i = 0; i < digits; ++i) limit *= 10;
+    return d.abs().truncated() < limit;
+}
+
+// A stored value as the sheet shows it.
+QString cellText(const FieldInfo& f, const QVariant& v) {
+    if (v.isNull()) return {};
+    if (f.isLink()) return v.toString();
+    switch (f.valueKind()) {
+        case ColumnSpec::Decimal:
+            return kv::Decimal::fromVariant(v).toString();
+        case ColumnSpec::Integer:
+            return QString::number(v.toLongLong());
+        case ColumnSpec::Date: {
+            const QDate d = kv::dateFromDb(v);
+            return d.isValid() ? d.toString(Qt::ISODate) : QString();
+        }
+        default:
+            return v.toString();
+    }
+}
+
+// An ISO date, alone or with a time behind it; invalid otherwise.
+QDate cellDate(const QString& text) {
+    if (text.size() != 10 && (text.size() < 11 || (text[10] != u' ' && text[10] != u'T'))) return {};
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString errorLine(int sheetRow, const QString& reason) {
+    return QStringLiteral("行号：%1  %2").arg(sheetRow).arg(reason);
+}
+
+}  // namespace
+
+QList<TransferClass> transferClasses(kv::Database& db) {
+    QList<TransferClass> out;
+    for (const kv::basedata::ClassInfo& c : BaseDataStore(db).classes())
+        if (c.type == QLatin1String("0") && c.id != kv::basedata::kItems)
+            out << TransferClass{c.name, c.id, c.table};
+    out << TransferClass{QStringLiteral("物料(原材料)"), kRawMaterials, QStringLiteral("ICItem")};
+    out << TransferClass{QStringLiteral("物料(产成品)"), kFinishedGoods, QStringLiteral("ICItem")};
+    return out;
+}
+
+int storedClassId(int classId) { return isPseudoClass(classId) ? int(kv::basedata::kItems) : classId; }
+
+QStringList TransferLayout::captions() const {
+    QStringList out{codeCaption, nameCaption, kGroupFlag};
+    for (const FieldInfo& f : fields) out << f.caption;
+    return out;
+}
+
+TransferLayout transferLayout(kv::Database& db, int classId) {
+    const int stored = storedClassId(classId);
+    TransferLayout l;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT fFieldName, fName, fisNull FROM tblTableInfo WHERE fItemClassId = ? "
+                               "AND fisvisible = 1 ORDER BY finterid"),
+                {stored});
+    while (q.next()) {
+        const QString field = q.value(0).toString().toLower();
+        if (field == QLatin1String("fnumber")) {
+            l.codeCaption = q.value(1).toString();
+            l.codeRequired = isRequired(q.value(2).toString());
+        } else if (field == QLatin1String("fname")) {
+            l.nameCaption = q.value(1).toString();
+            l.nameRequired = isRequired(q.value(2).toString());
+        }
+    }
+    for (const FieldInfo& f : BaseDataStore(db).fields(stored))
+        if (!(isPseudoClass(classId) &&
+              f.fieldName.compare(QLatin1String("ftype"), Qt::CaseInsensitive) == 0))
+            l.fields << f;
+    return l;
+}
+
+kv::SheetTable exportSheet(kv::Database& db, int classId) {
+    const int stored = storedClassId(classId);
+    BaseDataStore store(db);
+    const auto c = store.classInfo(stored);
+    if (!c || c->type != QLatin1String("0"))
+        throw BaseDataError(QStringLiteral("基础资料类别 %1 不存在！").arg(stored));
+    if (!kv::isPlainIdentifier(c->view) || !db.hasTable(c->view))
+        throw BaseDataError(QStringLiteral("基础资料类别 %1 的视图 %2 不存在！").arg(c->name, c->view));
+    const TransferLayout layout = transferLayout(db, classId);
+
+    QString sql = QStringLiteral("SELECT a.fNumber, a.fName, a.fisDetail, a.fDepth");
+    for (const FieldInfo& f : layout.fields)
+        sql += QStringLiteral(", b.") + f.fieldName + (f.isLink() ? QStringLiteral("Name") : QString());
+    sql += QStringLiteral(
+               " FROM tblItem a LEFT JOIN %1 b ON b.fitemid = a.fitemid WHERE a.fitemclassid = ? "
+               "AND a.fIsLock = 0")
+               .arg(c->view);
+    if (isPseudoClass(classId)) sql += QStringLiteral(" AND (coalesce(b.ftype, 0) = ? OR a.fisDetail = 0)");
+    kv::Params params{stored};
+    if (isPseudoClass(classId)) params.push_back(classId == kRawMaterials ? 2 : 1);
+
+    struct Line {
+        QString number;
+        int depth;
+        QStringList cells;
+    };
+    QList<Line> lines;
+    QSqlQuery q = db.exec(sql, params);
+    while (q.next()) {
+        Line l{q.value(0).toString(), q.value(3).toInt(), {q.value(0).toString(), q.value(1).toString()}};
+        if (q.value(2).toInt() == 0) {
+            l.cells << kIsGroup;
+        } else {
+            l.cells << QString();
+            for (int i = 0; i < layout.fields.size(); ++i)
+                l.cells << cellText(layout.fields[i], q.value(4 + i));
+        }
+        lines << l;
+    }
+    // by code, the same on both engines whatever their collation: a group before its members
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        const int c = a.number.compare(b.number);
+        return c != 0 ? c < 0 : a.depth < b.depth;
+    });
+    kv::SheetTable t;
+    t.header = layout.captions();
+    for (const Line& l : lines) t.rows << l.cells;
+    return t;
+}
+
+// ---- import -------------------------------------------------------------------------------
+
+BaseDataImport::BaseDataImport(kv::Database& db, int classId, ImportMode mode)
+    : db_(db), store_(db), classId_(classId), mode_(mode), layout_(transferLayout(db, classId)) {}
+
+void BaseDataImport::setColumns(const QList<int>& columns) { columns_ = columns; }
+
+QString BaseDataImport::convert(const kv::Sheet& sheet, int row, FieldValues* values) {
+    for (int i = 0; i < layout_.fields.size(); ++i) {
+        const int column = columns_.value(3 + i, -1);
+        if (column < 0) continue;
+        const FieldInfo& f = layout_.fields[i];
+        const QString text = sheet.cell(row, column).trimmed();
+        const QString wrong = f.caption + QStringLiteral("输入不正确");
+        if (text.isEmpty() && f.required) return f.caption + QStringLiteral("不能为空");
+        if (f.isLink()) {
+            if (text.isEmpty()) {
+                values->insert(f.fieldName, 0);  // no link
+                continue;
+            }
+            const QList<int> ids = store_.idsByName(f.linkType, f.linkClass, text);
+            if (ids.size() != 1) return wrong;
+            values->insert(f.fieldName, ids.first());
+            continue;
+        }
+        const ColumnSpec::Kind kind = f.valueKind();
+        const bool whole = f.isInteger() || kind == ColumnSpec::Integer;
+        if (whole || f.isDecimal() || kind == ColumnSpec::Decimal) {
+            if (text.isEmpty()) {
+                values->insert(f.fieldName, whole ? QVariant(0) : QVariant::fromValue(kv::Decimal()));
+                continue;
+            }
+            kv::Decimal d;
+            if (!kv::Decimal::tryParse(text, &d)) return wrong;
+            if (whole) {
+                if (d != kv::Decimal(d.truncated()) || d.truncated() > INT_MAX || d.truncated() < INT_MIN)
+                    return wrong;
+                values->insert(f.fieldName, int(d.truncated()));
+            } else {
+                if (!fitsDigits(d, f.column.integerDigits)) return wrong;
+                values->insert(f.fieldName, QVariant::fromValue(d));
+            }
+            continue;
+        }
+        if (f.isDate() || kind == ColumnSpec::Date) {
+            if (text.isEmpty()) {
+                values->insert(f.fieldName, QVariant());
+                continue;
+            }
+            const QDate d = cellDate(text);
+            if (!d.isValid()) return wrong;
+            values->insert(f.fieldName, d);
+            continue;
+        }
+        if (f.column.width > 0 && text.size() > f.column.width)
+            return f.caption + QStringLiteral("不能超过%1个字符").arg(f.column.width);
+        values->insert(f.fieldName, text);
+    }
+    return {};
+}
+
+BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
+                                            const std::function<void(const QString&)>& progress,
+                                            const std::function<void(const QString&)>& refused) {
+    Outcome o;
+    const int last = sheet.rowCount();
+    const int total = std::max(0, last - 1);
+    progress(QStringLiteral("共%1条数据").arg(total));
+    const int codeColumn = columns_.value(0, -1), nameColumn = columns_.value(1, -1),
+              flagColumn = columns_.value(2, -1);
+    const int stored = storedClassId(classId_);
+    ImportPlan plan(stored, mode_);
+    struct Accepted {
+        int sheetRow;
+        ImportRow row;
+    };
+    QList<Accepted> accepted;
+    for (int r = 2; r <= last; ++r) {
+        ImportRow row;
+        row.number = sheet.cell(r - 1, codeColumn).trimmed();
+        row.name = sheet.cell(r - 1, nameColumn).trimmed();
+        row.isGroup = sheet.cell(r - 1, flagColumn).trimmed() == kIsGroup;
+        if (row.name.isEmpty() || (!row.isGroup && row.number.isEmpty())) continue;  // not a record
+        QString why;
+        if (!row.isGroup) {
+            why = convert(sheet, r - 1, &row.values);
+            if (isPseudoClass(classId_))
+                row.values.insert(QStringLiteral("ftype"), classId_ == kRawMaterials ? 2 : 1);
+        }
+        if (why.isEmpty()) why = store_.checkImport(plan, row);
+        if (why.isEmpty()) {
+            ++o.correct;
+            accepted << Accepted{r, row};
+        } else {
+            ++o.failed;
+            refused(errorLine(r, why));
+        }
+        progress(
+            QStringLiteral("共%1条信息，其中%2条正确，%3条失败").arg(total).arg(o.correct).arg(o.failed));
+    }
+    auto notDone = [&] {
+        return QStringLiteral("导入未完成，其中%1条正确，%2条失败，没有导入任何数据")
+            .arg(o.correct)
+            .arg(o.failed);
+    };
+    if (o.failed > 0) {
+        o.label = notDone();
+        progress(o.label);
+        return o;
+    }
+    int at = 0;
+    QString failure;
+    try {
+        kv::Transaction tx(db_);
+        for (const Accepted& a : accepted) {
+            at = a.sheetRow;
+            store_.writeImport(stored, a.row, mode_);
+        }
+        tx.commit();
+        o.written = true;
+    } catch (const kv::DbError& e) {
+        failure = QStringLiteral("错误号:%1错误描述:%2").arg(e.code(), e.text());
+    } catch (const BaseDataError& e) {
+        failure = e.text();
+    }
+    if (o.written) {
+        o.label = QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(o.correct).arg(o.failed);
+    } else {
+        refused(errorLine(at, failure));
+        o.correct = std::max(0, o.correct - 1);
+        o.failed = 1;
+        o.label = notDone();
+    }
+    progress(o.label);
+    return o;
+}
+
+}  // namespace vusksetup

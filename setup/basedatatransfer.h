@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "basedatastore.h"
+#include "database.h"
+#include "spreadsheet.h"
+
+namespace vusksetup {
+
+// The item class seen as its raw materials and as its finished goods: both stand for class 3
+// and set the items' kind.
+inline constexpr int kRawMaterials = 9001;
+inline constexpr int kFinishedGoods = 9002;
+
+// A class the wizard offers.
+struct TransferClass {
+    QString caption;
+    int id = 0;
+    QString table;
+};
+
+// The tree classes but the items, by id, then the items as raw materials and as finished goods.
+QList<TransferClass> transferClasses(kv::Database& db);
+// The class the records are stored under (9001 and 9002 are the items).
+int storedClassId(int classId);
+
+// The columns of a class's sheet, one list for the export and the import: the code, the name,
+// the group flag, then the further fields in field order. The items' kind is left out under
+// 9001 and 9002, which set it.
+struct TransferLayout {
+    QString codeCaption = QStringLiteral("代码");
+    QString nameCaption = QStringLiteral("名称");
+    bool codeRequired = true;
+    bool nameRequired = true;
+    QList<kv::basedata::FieldInfo> fields;
+    QStringList captions() const;
+};
+TransferLayout transferLayout(kv::Database& db, int classId);
+
+// The unlocked records of a class as a sheet: every group (code, name, "是") and detail (code,
+// name, an empty flag, its values; a linked field by the linked record's name), each group
+// before its members. Throws DbError or BaseDataError.
+kv::SheetTable exportSheet(kv::Database& db, int classId);
+
+// Imports the rows of a sheet into one class, all or nothing: every row is checked first, against
+// the database and the rows before it; only when none is refused are they all written, in one
+// transaction.
+class BaseDataImport {
+public:
+    BaseDataImport(kv::Database& db, int classId, kv::basedata::ImportMode mode);
+
+    const TransferLayout& layout() const { return layout_; }
+    // The sheet column (0-based) that feeds each entry of the layout, in layout order: code,
+    // name, group flag, then the fields. Columns beyond the last field are left out; a field
+    // without a column is not written.
+    void setColumns(const QList<int>& columns);
+
+    struct Outcome {
+        int correct = 0;
+        int failed = 0;
+        bool written = false;
+        QString label;  // the closing text
+    };
+    // Runs the import. `progress` gets each new text of the outcome label, `refused` each line
+    // of the error list ("行号：" + sheet row + two blanks + reason).
+    Outcome run(const kv::Sheet& sheet, const std::function<void(const QString&)>& progress,
+                const std::function<void(const QString&)>& refused);
+
+private:
+    // The row's fields as the store takes them; empty when every cell is good, else the reason.
+    QString convert(const kv::Sheet& sheet, int row, kv::basedata::FieldValues* values);
+
+    kv::Database& db_;
+    kv::basedata::BaseDataStore store_;
+    int classId_;
+    kv::basedata::ImportMode mode_;
+    TransferLayout layout_;
+    QList<int> columns_;
+};
+
+}  // namespace vusksetup

@@ -1,0 +1,474 @@
+#include "frminoutport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "connection.h"
+#include "dbsource.h"
+#include "frmerrormessage.h"
+#include "msgbox.h"
+
+namespace vusksetup {
+
+namespace {
+
+const QString kSpreadsheetFilter = QStringLiteral("Excel文件(*.xlsx *.xls);;文本文件(*.txt)");
+const QString kExportFilter = QStringLiteral("Excel文件(*.xlsx)");
+
+QString dbMessage(const kv::DbError& e) {
+    switch (e.kind()) {
+        case kv::DbErrorKind::Unreachable:
+        case kv::DbErrorKind::DatabaseMissing:
+        case kv::DbErrorKind::AuthFailed:
+            return kv::openFailureText(e.kind(), kv::OpenForm::MainProgram);
+        default:
+            return e.text();
+    }
+}
+
+QWizardPage* makePage(const char* name, QLayout* layout) {
+    auto* p = new QWizardPage;
+    p->setObjectName(QLatin1String(name));
+    p->setLayout(layout);
+    return p;
+}
+
+QTableWidget* grid(const char* name, const QStringList& headers) {
+    auto* g = new QTableWidget(0, int(headers.size()));
+    g->setObjectName(QLatin1String(name));
+    g->setHorizontalHeaderLabels(headers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->setDefaultSectionSize(20);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QTableWidgetItem* readOnly(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QComboBox* classList(const char* name) {
+    auto* c = new QComboBox;
+    c->setObjectName(QLatin1String(name));
+    c->setMaxVisibleItems(12);
+    return c;
+}
+
+// The hourglass while a run works.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+template <class F>
+auto FrmInOutport::withDb(F&& fn) {
+    kv::basedata::DbSource::Lease lease = kv::basedata::DbSource(db_, QString()).lease();
+    return fn(lease.db());
+}
+
+FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent), db_(db) {
+    setObjectName(QStringLiteral("frmInOutport"));
+    setWindowTitle(QStringLiteral("基础数据导入导出向导"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::HaveHelpButton, false);
+    setButtonText(QWizard::BackButton, QStringLiteral("上一步"));
+    setButtonText(QWizard::NextButton, QStringLiteral("下一步"));
+    setButtonText(QWizard::CancelButton, QStringLiteral("取消(&C)"));
+    setButtonText(QWizard::FinishButton, QStringLiteral("关闭"));
+
+    // 1 welcome
+    auto* l1 = new QVBoxLayout;
+    auto* welcome = new QLabel(QStringLiteral("欢迎使用Tovrel软件 基础数据导入导出向导"));
+    welcome->setObjectName(QStringLiteral("lblWelcome"));
+    welcome->setAlignment(Qt::AlignCenter);
+    l1->addWidget(welcome);
+    setPage(WP1, makePage("WP1", l1));
+
+    // 2 operation type
+    auto* kind = new QGroupBox(QStringLiteral("操作类型"));
+    optOut = new QRadioButton(QStringLiteral("导出"));
+    optOut->setObjectName(QStringLiteral("optOut"));
+    optIn = new QRadioButton(QStringLiteral("导入"));
+    optIn->setObjectName(QStringLiteral("optIn"));
+    optOut->setChecked(true);
+    auto* kl = new QVBoxLayout(kind);
+    kl->addWidget(optOut);
+    kl->addWidget(optIn);
+    auto* l2 = new QVBoxLayout;
+    l2->addWidget(kind);
+    l2->addStretch();
+    setPage(WP2, makePage("WP2", l2));
+
+    // 3 export
+    PC0 = classList("PC0");
+    txtOutFileName = new QLineEdit;
+    txtOutFileName->setObjectName(QStringLiteral("txtOutFileName"));
+    txtOutFileName->setReadOnly(true);
+    cmdOutFile = new QPushButton(QStringLiteral(">"));
+    cmdOutFile->setObjectName(QStringLiteral("cmdOutFile"));
+    cmdOutFile->setFixedWidth(32);
+    auto* l3 = new QGridLayout;
+    l3->addWidget(new QLabel(QStringLiteral("选择将导出的数据：")), 0, 0, 1, 2);
+    l3->addWidget(PC0, 1, 0, 1, 2);
+    l3->addWidget(new QLabel(QStringLiteral("引出文件的保存位置：")), 2, 0, 1, 2);
+    l3->addWidget(txtOutFileName, 3, 0);
+    l3->addWidget(cmdOutFile, 3, 1);
+    l3->setRowStretch(4, 1);
+    setPage(WP3, makePage("WP3", l3));
+
+    // 4 import
+    PC1 = classList("PC1");
+    txtInFileName = new QLineEdit;
+    txtInFileName->setObjectName(QStringLiteral("txtInFileName"));
+    txtInFileName->setReadOnly(true);
+    cmdInFile = new QPushButton(QStringLiteral(">"));
+    cmdInFile->setObjectName(QStringLiteral("cmdInFile"));
+    cmdInFile->setFixedWidth(32);
+    auto* mode = new QGroupBox(QStringLiteral("导入模式"));
+    OptImportMode1 = new QRadioButton(QStringLiteral("追加"));
+    OptImportMode1->setObjectName(QStringLiteral("OptImportMode1"));
+    OptImportMode2 = new QRadioButton(QStringLiteral("覆盖"));
+    OptImportMode2->setObjectName(QStringLiteral("OptImportMode2"));
+    OptImportMode1->setChecked(true);
+    auto* ml = new QHBoxLayout(mode);
+    ml->addWidget(OptImportMode1);
+    ml->addWidget(OptImportMode2);
+    auto* l4 = new QGridLayout;
+    l4->addWidget(new QLabel(QStringLiteral("选择将导入的数据：")), 0, 0, 1, 2);
+    l4->addWidget(PC1, 1, 0, 1, 2);
+    l4->addWidget(new QLabel(QStringLiteral("引入文件的保存位置：")), 2, 0, 1, 2);
+    l4->addWidget(txtInFileName, 3, 0);
+    l4->addWidget(cmdInFile, 3, 1);
+    l4->addWidget(mode, 4, 0, 1, 2);
+    l4->setRowStretch(5, 1);
+    setPage(WP4, makePage("WP4", l4));
+
+    // 5 mapping
+    PC2 = new QComboBox;
+    PC2->setObjectName(QStringLiteral("PC2"));
+    fps2 = grid("fps2", {QString(), QStringLiteral("字段名称"), QStringLiteral("对应的列数")});
+    fps2->setColumnWidth(0, 24);
+    fps3 = grid("fps3",
+                {QStringLiteral("字段名称"), QStringLiteral("必须"), QStringLiteral("导入文件对应的列号")});
+    fps3->setColumnWidth(0, 90);
+    fps3->setColumnWidth(1, 40);
+    cmdUp = new QPushButton(QStringLiteral("上移"));
+    cmdUp->setObjectName(QStringLiteral("cmdUp"));
+    cmdDown = new QPushButton(QStringLiteral("下移"));
+    cmdDown->setObjectName(QStringLiteral("cmdDown"));
+    lblFields = new QLabel(QStringLiteral("字段"));
+    lblFields->setObjectName(QStringLiteral("lblFields"));
+    auto* moves = new QHBoxLayout;
+    moves->addWidget(cmdUp);
+    moves->addWidget(cmdDown);
+    auto* l5 = new QGridLayout;
+    l5->addWidget(PC2, 0, 0);
+    l5->addWidget(lblFields, 0, 1);
+    l5->addWidget(fps2, 1, 0);
+    l5->addWidget(fps3, 1, 1);
+    l5->addLayout(moves, 2, 0);
+    auto* wp5 = makePage("WP5", l5);
+    wp5->setTitle(QStringLiteral("基础数据引入向导"));
+    setPage(WP5, wp5);
+
+    // 6 outcome
+    Label7 = new QLabel(QStringLiteral("正在导出数据..."));
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setWordWrap(true);
+    cmdError = new QPushButton(QStringLiteral("错误描述"));
+    cmdError->setObjectName(QStringLiteral("cmdError"));
+    cmdError->setVisible(false);
+    auto* l6 = new QVBoxLayout;
+    l6->addWidget(Label7);
+    l6->addWidget(cmdError, 0, Qt::AlignLeft);
+    l6->addStretch();
+    setPage(WP6, makePage("WP6", l6));
+    setStartId(WP1);
+
+    chooseFile = [this](bool save) {
+        QFileDialog d(this);
+        d.setNameFilter(save ? kExportFilter : kSpreadsheetFilter);
+        if (save) {
+            d.setAcceptMode(QFileDialog::AcceptSave);
+            d.setFileMode(QFileDialog::AnyFile);
+            d.setDefaultSuffix(QStringLiteral("xlsx"));
+        } else {
+            d.setFileMode(QFileDialog::ExistingFile);
+        }
+        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()
+                                                                             : QString();
+    };
+    connect(cmdOutFile, &QPushButton::clicked, this, [this] {
+        const QString f = chooseFile(true);
+        if (!f.isEmpty()) txtOutFileName->setText(f);
+    });
+    connect(cmdInFile, &QPushButton::clicked, this, [this] {
+        const QString f = chooseFile(false);
+        if (!f.isEmpty()) txtInFileName->setText(f);
+    });
+    connect(PC2, &QComboBox::activated, this, &FrmInOutport::chooseSheet);
+    connect(cmdUp, &QPushButton::clicked, this, &FrmInOutport::moveColumnUp);
+    connect(cmdDown, &QPushButton::clicked, this, &FrmInOutport::moveColumnDown);
+    connect(cmdError, &QPushButton::clicked, this, [this] { errorWindow()->exec(); });
+
+    setFixedSize(600, 420);
+    fillClassLists();
+}
+
+FrmInOutport::~FrmInOutport() = default;
+
+void FrmInOutport::fillClassLists() {
+    try {
+        const QList<TransferClass> classes = withDb([](kv::Database& db) { return transferClasses(db); });
+        for (QComboBox* list : {PC0, PC1}) {
+            for (const TransferClass& c : classes) {
+                list->addItem(c.caption, c.id);
+                list->setItemData(list->count() - 1, c.table, Qt::UserRole + 1);
+            }
+            list->setCurrentIndex(0);
+        }
+    } catch (const kv::DbError& e) {
+        kv::msgBox(dbMessage(e), QMessageBox::Critical);
+    }
+}
+
+int FrmInOutport::nextId() const {
+    switch (currentId()) {
+        case WP1:
+            return WP2;
+        case WP2:
+            return optIn->isChecked() ? WP4 : WP3;
+        case WP3:
+            return WP6;
+        case WP4:
+            return WP5;
+        case WP5:
+            return WP6;
+        default:
+            return -1;
+    }
+}
+
+bool FrmInOutport::validateCurrentPage() {
+    switch (currentId()) {
+        case WP3:
+            if (txtOutFileName->text().isEmpty()) {
+                kv::msgBox(QStringLiteral("请输入引出文件名称!"), QMessageBox::Warning);
+                txtOutFileName->setFocus();
+                return false;
+            }
+            exportBasicInfo(PC0->currentData().toInt());
+            return true;
+        case WP4:
+            intImportMode = OptImportMode2->isChecked() ? 0 : 1;
+            if (txtInFileName->text().trimmed().isEmpty()) {
+                kv::msgBox(QStringLiteral("请输入引入文件的名称！"), QMessageBox::Warning);
+                txtInFileName->setFocus();
+                return false;
+            }
+            if (!openImportFile()) return false;
+            lblFields->setText(PC1->currentText() + QStringLiteral("的字段"));
+            fillFieldGrid();
+            return true;
+        case WP5: {
+            QList<int> columns;
+            for (int r = 0; r < fps2->rowCount(); ++r)
+                if (fps2->item(r, 0)->checkState() == Qt::Checked && !fps2->item(r, 1)->text().isEmpty())
+                    columns << fps2->item(r, 2)->text().toInt() - 1;
+            if (columns.size() < 3) {
+                kv::msgBox(QStringLiteral("请指定代码、名称和是否为分类对应的列!"), QMessageBox::Warning);
+                return false;
+            }
+            for (int k = 0; k < fps3->rowCount(); ++k)
+                fps3->setItem(k, 2,
+                              readOnly(k < columns.size() ? QString::number(columns[k] + 1) : QString()));
+            importBasicInfo(columns);
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+// ---- export -------------------------------------------------------------------------------
+
+bool FrmInOutport::exportBasicInfo(int classId) {
+    WaitCursor wait;
+    setRunning(true);
+    Label7->setText(QStringLiteral("正在导出数据..."));
+    QString failure;
+    kv::SheetTable table;
+    try {
+        table = withDb([&](kv::Database& db) { return exportSheet(db, classId); });
+        failure = kv::exportXlsx(table, txtOutFileName->text());
+        if (!failure.isEmpty()) Label7->setText(failure);
+    } catch (const kv::DbError& e) {
+        failure = dbMessage(e);
+    } catch (const kv::basedata::BaseDataError& e) {
+        failure = e.text();
+    }
+    setRunning(false);
+    if (!failure.isEmpty()) {
+        kv::msgBox(failure, QMessageBox::Critical);
+        return false;
+    }
+    Label7->setText(QStringLiteral("导出完成,共导出%1条数据").arg(table.rows.size()));
+    return true;
+}
+
+// ---- import -------------------------------------------------------------------------------
+
+bool FrmInOutport::openImportFile() {
+    // nothing of an earlier file stays
+    PC2->clear();
+    fps2->setRowCount(0);
+    sheet_ = {};
+    workbook_.reset();
+    const QString path = txtInFileName->text().trimmed();
+    workbook_ = kv::Workbook::open(path);
+    if (!workbook_ || workbook_->sheetNames().isEmpty()) {
+        workbook_.reset();
+        kv::msgBox(QStringLiteral("无法读取文件") + path, QMessageBox::Warning);
+        return false;
+    }
+    PC2->addItems(workbook_->sheetNames());
+    PC2->setCurrentIndex(0);
+    chooseSheet(0);
+    return true;
+}
+
+void FrmInOutport::chooseSheet(int index) {
+    fps2->setRowCount(0);
+    sheet_ = {};
+    if (!workbook_) return;
+    const auto s = workbook_->sheet(index);
+    if (!s) {
+        kv::msgBox(QStringLiteral("无法读取文件") + txtInFileName->text().trimmed(), QMessageBox::Warning);
+        return;
+    }
+    sheet_ = *s;
+    for (int c = 0; c < sheet_.columnCount(); ++c) {
+        const QString caption = sheet_.cell(0, c).trimmed();
+        if (caption.isEmpty()) continue;
+        const int row = fps2->rowCount();
+        fps2->setRowCount(row + 1);
+        auto* mark = new QTableWidgetItem;
+        mark->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        mark->setCheckState(Qt::Checked);
+        fps2->setItem(row, 0, mark);
+        fps2->setItem(row, 1, readOnly(caption));
+        fps2->setItem(row, 2, readOnly(QString::number(c + 1)));
+    }
+}
+
+void FrmInOutport::fillFieldGrid() {
+    fps3->setRowCount(0);
+    auto add = [this](const QString& caption, bool required) {
+        const int row = fps3->rowCount();
+        fps3->setRowCount(row + 1);
+        fps3->setItem(row, 0, readOnly(caption));
+        fps3->setItem(row, 1, readOnly(required ? QStringLiteral("是") : QStringLiteral("否")));
+        fps3->setItem(row, 2, readOnly(QString()));
+    };
+    try {
+        const TransferLayout l =
+            withDb([&](kv::Database& db) { return transferLayout(db, PC1->currentData().toInt()); });
+        add(l.codeCaption, l.codeRequired);
+        add(l.nameCaption, l.nameRequired);
+        add(QStringLiteral("是否为分类"), false);
+        for (const kv::basedata::FieldInfo& f : l.fields) add(f.caption, f.required);
+    } catch (const kv::DbError& e) {
+        kv::msgBox(dbMessage(e), QMessageBox::Critical);
+    }
+}
+
+void FrmInOutport::swapColumnRows(int a, int b) {
+    for (int c = 0; c < 3; ++c) {
+        QTableWidgetItem* x = fps2->takeItem(a, c);
+        QTableWidgetItem* y = fps2->takeItem(b, c);
+        fps2->setItem(a, c, y);
+        fps2->setItem(b, c, x);
+    }
+}
+
+void FrmInOutport::moveColumnUp() {
+    const int row = fps2->currentRow();
+    if (row <= 0) return;
+    swapColumnRows(row, row - 1);
+    fps2->setCurrentCell(row - 1, 1);
+}
+
+void FrmInOutport::moveColumnDown() {
+    const int row = fps2->currentRow();
+    if (row < 0 || row >= fps2->rowCount() - 1) return;
+    swapColumnRows(row, row + 1);
+    fps2->setCurrentCell(row + 1, 1);
+}
+
+void FrmInOutport::importBasicInfo(const QList<int>& columns) {
+    WaitCursor wait;
+    setRunning(true);
+    const auto mode =
+        intImportMode == 0 ? kv::basedata::ImportMode::Overwrite : kv::basedata::ImportMode::Append;
+    try {
+        const BaseDataImport::Outcome o = withDb([&](kv::Database& db) {
+            BaseDataImport import(db, PC1->currentData().toInt(), mode);
+            import.setColumns(columns);
+            return import.run(
+                sheet_,
+                [this](const QString& text) {
+                    Label7->setText(text);
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                },
+                [this](const QString& line) { errorWindow()->addLine(line); });
+        });
+        if (o.failed > 0) cmdError->setVisible(true);
+    } catch (const kv::DbError& e) {
+        kv::msgBox(dbMessage(e), QMessageBox::Critical);
+    } catch (const kv::basedata::BaseDataError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+    }
+    setRunning(false);
+}
+
+FrmErrorMessage* FrmInOutport::errorWindow() {
+    if (!errors_) errors_ = new FrmErrorMessage(this);
+    return errors_;
+}
+
+// Nothing can be pressed while a run works; the buttons come back as they were.
+void FrmInOutport::setRunning(bool running) {
+    const QList<WizardButton> which{BackButton, NextButton, CancelButton, FinishButton};
+    if (running) {
+        enabledBefore_.clear();
+        for (WizardButton b : which) {
+            enabledBefore_ << button(b)->isEnabled();
+            button(b)->setEnabled(false);
+        }
+    } else {
+        for (int i = 0; i < which.size() && i < enabledBefore_.size(); ++i)
+            button(which[i])->setEnabled(enabledBefore_[i]);
+    }
+}
+
+}  // namespace vusksetup

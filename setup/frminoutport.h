@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QWizard>
+#include <functional>
+#include <optional>
+
+#include "basedatatransfer.h"
+#include "database.h"
+#include "spreadsheet.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace vusksetup {
+
+class FrmErrorMessage;
+
+// The base-data import and export wizard: direction, class and file, then for an import the
+// sheet and which of its columns feed which field; the last page shows the outcome.
+class FrmInOutport : public QWizard {
+    Q_OBJECT
+public:
+    enum Page { WP1 = 1, WP2, WP3, WP4, WP5, WP6 };
+
+    // `db`: a connection to use for every operation (tests); null: the shared connection,
+    // opened for each operation and closed after it.
+    explicit FrmInOutport(kv::Database* db = nullptr, QWidget* parent = nullptr);
+    ~FrmInOutport() override;
+
+    int nextId() const override;
+    bool validateCurrentPage() override;
+
+    // Writes the class's records into the export file; the outcome goes into Label7.
+    bool exportBasicInfo(int classId);
+    // Imports the loaded sheet into the import class, the sheet columns paired with the fields
+    // in order (code, name, group flag, then the fields); the outcome goes into Label7.
+    void importBasicInfo(const QList<int>& columns);
+    // Loads a sheet of the open workbook and lists its captioned columns.
+    void chooseSheet(int index);
+    void moveColumnUp();
+    void moveColumnDown();
+
+    // The error log, created at first use and dropped with the wizard.
+    FrmErrorMessage* errorWindow();
+    const kv::Sheet& loadedSheet() const { return sheet_; }
+
+    // The file dialogs: `save` for the export file. Tests replace it.
+    std::function<QString(bool save)> chooseFile;
+
+    QRadioButton* optOut = nullptr;
+    QRadioButton* optIn = nullptr;
+    QComboBox* PC0 = nullptr;  // export class
+    QComboBox* PC1 = nullptr;  // import class
+    QComboBox* PC2 = nullptr;  // sheets of the import file
+    QLineEdit* txtOutFileName = nullptr;
+    QLineEdit* txtInFileName = nullptr;
+    QPushButton* cmdOutFile = nullptr;
+    QPushButton* cmdInFile = nullptr;
+    QRadioButton* OptImportMode1 = nullptr;  // 追加
+    QRadioButton* OptImportMode2 = nullptr;  // 覆盖
+    QTableWidget* fps2 = nullptr;            // sheet columns: mark, caption, column number
+    QTableWidget* fps3 = nullptr;            // fields: caption, required, column number
+    QPushButton* cmdUp = nullptr;
+    QPushButton* cmdDown = nullptr;
+    QLabel* lblFields = nullptr;
+    QLabel* Label7 = nullptr;
+    QPushButton* cmdError = nullptr;
+    int intImportMode = 1;  // 1 append, 0 overwrite
+
+private:
+    void fillClassLists();
+    bool openImportFile();
+    void fillFieldGrid();
+    void swapColumnRows(int a, int b);
+    void setRunning(bool running);
+    template <class F>
+    auto withDb(F&& fn);
+
+    kv::Database* db_;
+    std::optional<kv::Workbook> workbook_;
+    kv::Sheet sheet_;
+    FrmErrorMessage* errors_ = nullptr;
+    QList<bool> enabledBefore_;
+};
+
+}  // namespace vusksetup

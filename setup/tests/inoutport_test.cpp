@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "basedatastore.h"
+#include "clsostrelsetup.h"
+#include "frmerrormessage.h"
+#include "frminoutport.h"
+#include "kvtest.h"
+#include "msgbox.h"
+#include "session.h"
+
+using namespace kv::basedata;
+using namespace vusksetup;
+
+namespace {
+
+// Runs `fn` on the modal window named `name` once it is shown.
+void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+    });
+    timer->start();
+}
+
+QStringList column(QTableWidget* g, int c) {
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) out << (g->item(r, c) ? g->item(r, c)->text() : QString());
+    return out;
+}
+
+class WizardTest : public kvtest::DbTest {
+protected:
+    void SetUp() override {
+        kvtest::DbTest::SetUp();
+        kv::session().isAdmin = true;
+        BaseDataStore s(db);
+        s.addGroup(kCustomers, "01", "华东");
+        customer = s.addDetail(kCustomers, "01.001", "甲公司", {{"fAddress", "上海"}});
+        s.addDetail(kCustomers, "01.002", "乙公司");
+        db.exec("UPDATE tblOrganization SET famount = 500, fInitAmount = 300 WHERE fitemid = ?", {customer});
+        w = std::make_unique<FrmInOutport>(&db);
+        w->show();
+    }
+    void TearDown() override {
+        w.reset();
+        kvtest::DbTest::TearDown();
+    }
+    void next() { QTest::mouseClick(w->button(QWizard::NextButton), Qt::LeftButton); }
+    void back() { QTest::mouseClick(w->button(QWizard::BackButton), Qt::LeftButton); }
+    void select(QComboBox* list, const QString& caption) {
+        const int i = list->findText(caption);
+        ASSERT_GE(i, 0) << caption.toStdString();
+        list->setCurrentIndex(i);
+    }
+    QString file(const char* name) { return kvtest::scratchDir() + u'/' + QLatin1String(name); }
+    // From the start to the mapping page of an import of `path` into `caption`.
+    void toMapping(const QString& caption, const QString& path, bool overwrite) {
+        next();
+        w->optIn->setChecked(true);
+        next();
+        ASSERT_EQ(w->currentId(), FrmInOutport::WP4);
+        select(w->PC1, caption);
+        w->txtInFileName->setText(path);
+        (overwrite ? w->OptImportMode2 : w->OptImportMode1)->setChecked(true);
+        next();
+        ASSERT_EQ(w->currentId(), FrmInOutport::WP5);
+    }
+
+    int customer = 0;
+    std::unique_ptr<FrmInOutport> w;
+    kv::MsgBoxScript script;
+};
+
+}  // namespace
+
+TEST_F(WizardTest, OpensWithBothClassListsAndTheWelcomePage) {
+    EXPECT_EQ(w->windowTitle(), "基础数据导入导出向导");
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP1);
+    EXPECT_EQ(w->findChild<QLabel*>("lblWelcome")->text(), "欢迎使用Tovrel软件 基础数据导入导出向导");
+    EXPECT_EQ(w->buttonText(QWizard::NextButton), "下一步");
+    EXPECT_EQ(w->buttonText(QWizard::BackButton), "上一步");
+    EXPECT_EQ(w->buttonText(QWizard::CancelButton), "取消(&C)");
+    EXPECT_EQ(w->buttonText(QWizard::FinishButton), "关闭");
+    EXPECT_FALSE(w->button(QWizard::HelpButton)->isVisible());
+    for (QComboBox* list : {w->PC0, w->PC1}) {
+        QStringList captions;
+        for (int i = 0; i < list->count(); ++i)
+            captions << list->itemText(i) + u'=' + list->itemData(i).toString();
+        EXPECT_EQ(captions,
+                  (QStringList{"客户=1", "供应商=2", "仓库=4", "部门=5", "职员=9", "库位=10", "色别=11",
+                               "水份=12", "等级=13", "物料(原材料)=9001", "物料(产成品)=9002"}));
+        EXPECT_EQ(list->currentIndex(), 0);
+    }
+    EXPECT_TRUE(w->optOut->isChecked());
+    EXPECT_TRUE(w->OptImportMode1->isChecked());
+}
+
+// The customers of the finished wizard: exported, one address changed in the file, imported
+// back in overwrite mode.
+TEST_F(WizardTest, ExportsAndImportsTheCustomersBack) {
+    next();
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP2);
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP3);
+    next();  // no file yet
+    EXPECT_EQ(script.texts(), QStringList{"请输入引出文件名称!"});
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP3);
+    const QString out = file("customers.xlsx");
+    QFile::remove(out);
+    w->txtOutFileName->setText(out);
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(w->Label7->text(), "导出完成,共导出3条数据");
+    const auto wb = kv::Workbook::open(out);
+    ASSERT_TRUE(wb);
+    EXPECT_EQ(wb->sheetNames(), QStringList{"Sheet1"});
+    kv::Sheet sheet = *wb->sheet(0);
+    EXPECT_EQ(sheet.rows[0].mid(0, 4), (QStringList{"代码", "名称", "是否为分类", "地址"}));
+    EXPECT_EQ(sheet.rows[1], (QStringList{"01", "华东", "是"}));
+    back();
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP3);
+
+    // the address changed in the file
+    kv::SheetTable t{sheet.rows[0], sheet.rows.mid(1)};
+    t.rows[1][3] = QStringLiteral("杭州");
+    const QString in = file("customers-new.xlsx");
+    ASSERT_EQ(kv::exportXlsx(t, in), "");
+    const int counterBefore =
+        db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'tblitem'").toInt();
+    back();
+    w->optIn->setChecked(true);
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP4);
+    script.clear();
+    next();  // no file yet
+    EXPECT_EQ(script.texts(), QStringList{"请输入引入文件的名称！"});
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP4);
+    w->txtInFileName->setText(in);
+    w->OptImportMode2->setChecked(true);
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP5);
+    EXPECT_EQ(w->intImportMode, 0);
+    EXPECT_EQ(w->PC2->count(), 1);
+    EXPECT_EQ(w->lblFields->text(), "客户的字段");
+    EXPECT_EQ(column(w->fps3, 0).mid(0, 4), (QStringList{"代码", "名称", "是否为分类", "地址"}));
+    EXPECT_EQ(column(w->fps3, 1).mid(0, 4), (QStringList{"是", "是", "否", "否"}));
+    EXPECT_EQ(column(w->fps2, 1), t.header);
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(w->Label7->text(), "导入完成，其中3条正确，0条失败");
+    EXPECT_FALSE(w->cmdError->isVisible());
+    EXPECT_EQ(column(w->fps3, 2).mid(0, 4), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(db.scalar("SELECT fAddress FROM tblOrganization WHERE fitemid = ?", {customer}).toString(),
+              "杭州");
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = ?", {customer}),
+              kv::Decimal(500));
+    EXPECT_EQ(db.scalarDecimal("SELECT fInitAmount FROM tblOrganization WHERE fitemid = ?", {customer}),
+              kv::Decimal(300));
+    EXPECT_EQ(db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '01.001'").toInt(), customer);
+    EXPECT_EQ(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'tblitem'").toInt(),
+              counterBefore);
+    back();
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP5);
+}
+
+TEST_F(WizardTest, AFailedExportIsReportedAsSuch) {
+    next();
+    next();
+    w->txtOutFileName->setText(file("no/such/folder/x.xlsx"));
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_TRUE(w->Label7->text().startsWith(QStringLiteral("导出失败：")))
+        << w->Label7->text().toStdString();
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].text, w->Label7->text());
+    EXPECT_EQ(script.shown()[0].icon, QMessageBox::Critical);
+}
+
+TEST_F(WizardTest, AnUnreadableFileKeepsTheImportPageAndClearsTheOldSheet) {
+    const QString good = file("good.txt");
+    ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类"}, {{"09", "丙", ""}}}, good), "");
+    toMapping("客户", good, false);
+    EXPECT_EQ(w->fps2->rowCount(), 3);
+    back();
+    QFile bad(file("bad.xls"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("no workbook");
+    bad.close();
+    w->txtInFileName->setText(bad.fileName());
+    script.clear();
+    next();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("无法读取文件") + bad.fileName()});
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP4);
+    EXPECT_EQ(w->fps2->rowCount(), 0);
+    EXPECT_EQ(w->PC2->count(), 0);
+    EXPECT_EQ(w->loadedSheet().rowCount(), 0);
+}
+
+// Only captioned columns are listed, with their numbers; 上移/下移 line them up with the fields;
+// the import needs code, name and group flag mapped.
+TEST_F(WizardTest, ColumnsAreLinedUpWithTheFields) {
+    const QString path = file("gaps.txt");
+    ASSERT_EQ(kv::exportText({{"名称", "代码", "", "是否为分类", "地址"},
+                              {{"丁公司", "02", "备注", "", "广州"}, {"", "", "", "", "无名"}}},
+                             path),
+              "");
+    toMapping("客户", path, false);
+    EXPECT_EQ(column(w->fps2, 1), (QStringList{"名称", "代码", "是否为分类", "地址"}));
+    EXPECT_EQ(column(w->fps2, 2), (QStringList{"1", "2", "4", "5"}));
+
+    w->fps2->setCurrentCell(0, 1);
+    w->moveColumnUp();  // the first row stays
+    EXPECT_EQ(column(w->fps2, 1).first(), "名称");
+    w->fps2->setCurrentCell(3, 1);
+    w->moveColumnDown();  // the last row stays
+    EXPECT_EQ(column(w->fps2, 1).last(), "地址");
+    w->fps2->setCurrentCell(0, 1);
+    QTest::mouseClick(w->cmdDown, Qt::LeftButton);
+    EXPECT_EQ(column(w->fps2, 1), (QStringList{"代码", "名称", "是否为分类", "地址"}));
+    EXPECT_EQ(w->fps2->currentRow(), 1);
+    QTest::mouseClick(w->cmdUp, Qt::LeftButton);
+    QTest::mouseClick(w->cmdDown, Qt::LeftButton);
+    EXPECT_EQ(column(w->fps2, 2), (QStringList{"2", "1", "4", "5"}));
+
+    // unmarked columns take no part: two left are not enough
+    w->fps2->item(2, 0)->setCheckState(Qt::Unchecked);
+    w->fps2->item(3, 0)->setCheckState(Qt::Unchecked);
+    script.clear();
+    next();
+    EXPECT_EQ(script.texts(), QStringList{"请指定代码、名称和是否为分类对应的列!"});
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP5);
+    w->fps2->item(2, 0)->setCheckState(Qt::Checked);
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(w->Label7->text(), "导入完成，其中1条正确，0条失败");
+    EXPECT_EQ(db.scalar("SELECT fName FROM tblItem WHERE fNumber = '02' AND fitemclassid = 1").toString(),
+              "丁公司");
+    EXPECT_EQ(db.scalar("SELECT fAddress FROM tblOrganization WHERE fnumber = '02'").toString(), "");
+}
+
+// Refused rows are listed in the error log; a second run adds its lines below.
+TEST_F(WizardTest, RefusedRowsGoToTheErrorLog) {
+    const QString path = file("items.txt");
+    ASSERT_EQ(kv::exportText(
+                  {{"代码", "名称", "是否为分类"}, {{"02.001", "基材板", ""}, {"02", "原材料", "是"}}}, path),
+              "");
+    toMapping("物料(原材料)", path, false);
+    EXPECT_EQ(w->lblFields->text(), "物料(原材料)的字段");
+    EXPECT_FALSE(column(w->fps3, 0).contains("类型"));
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(w->Label7->text(), "导入未完成，其中1条正确，1条失败，没有导入任何数据");
+    EXPECT_TRUE(w->cmdError->isVisible());
+    EXPECT_EQ(w->errorWindow()->lines(), QStringList{"行号：2  02结点不存在!"});
+    EXPECT_EQ(w->errorWindow()->windowTitle(), "错误日志");
+    EXPECT_EQ(w->errorWindow()->fps1->horizontalHeaderItem(0)->text(), "错误描述");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fitemclassid = 3").toInt(), 0);
+
+    // the log keeps its lines when closed; the next run adds below them
+    whenModal("frmErrorMessage", [](QWidget* log) {
+        QTest::mouseClick(log->findChild<QPushButton*>("cmdXPClose"), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->cmdError, Qt::LeftButton);
+    EXPECT_FALSE(w->errorWindow()->isVisible());
+    back();
+    next();
+    EXPECT_EQ(w->errorWindow()->lines(), (QStringList{"行号：2  02结点不存在!", "行号：2  02结点不存在!"}));
+}
+
+TEST(SetupEntry, ImportExportOpensForAdministratorsOnly) {
+    kvtest::AccountSet set;
+    kv::Database db = set.open();
+    clsOSTRELSetup lib(&db);
+    kv::MsgBoxScript script;
+    bool shown = false;
+    kv::session().isAdmin = false;
+    EXPECT_FALSE(lib.imExportData(QString::fromLatin1(kImportExportCode)));
+    EXPECT_EQ(script.texts(), QStringList{"请用系统管理员用户登陆进行设置!"});
+    kv::session().isAdmin = true;
+    script.clear();
+    EXPECT_FALSE(lib.imExportData(QString::fromLatin1(kImportExportCode).toUpper()));
+    EXPECT_FALSE(lib.imExportData(QString::fromLatin1(vusk::access::kResultSetup)));
+    EXPECT_TRUE(script.texts().isEmpty());
+    whenModal("frmInOutport", [&](QWidget* wizard) {
+        shown = true;
+        QTest::mouseClick(static_cast<QWizard*>(wizard)->button(QWizard::CancelButton), Qt::LeftButton);
+    });
+    EXPECT_FALSE(lib.imExportData(QString::fromLatin1(kImportExportCode)));
+    EXPECT_TRUE(shown);
+}

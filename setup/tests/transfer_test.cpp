@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+
+#include <QSqlRecord>
+
+#include "basedatastore.h"
+#include "basedatatransfer.h"
+#include "kvtest.h"
+
+using namespace kv::basedata;
+using namespace vusksetup;
+
+namespace {
+
+// Every row of a table, every column, as the engine returns them.
+QList<QVariantList> dump(kv::Database& db, const QString& table) {
+    QList<QVariantList> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY fitemid").arg(table));
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i) row << q.value(i);
+        out << row;
+    }
+    return out;
+}
+
+int counter(kv::Database& db) {
+    return db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'tblitem'").toInt();
+}
+
+kv::Sheet sheetOf(const QList<QStringList>& rows) { return kv::Sheet{QStringLiteral("Sheet1"), rows}; }
+
+// The columns of a sheet that holds the class's columns in layout order.
+QList<int> inOrder(int n) {
+    QList<int> c;
+    for (int i = 0; i < n; ++i) c << i;
+    return c;
+}
+
+struct ImportRun {
+    BaseDataImport::Outcome outcome;
+    QStringList labels;
+    QStringList errors;
+};
+
+ImportRun import(kv::Database& db, int classId, ImportMode mode, const kv::Sheet& sheet,
+                 QList<int> columns = {}) {
+    ImportRun r;
+    BaseDataImport imp(db, classId, mode);
+    imp.setColumns(columns.isEmpty() ? inOrder(int(imp.layout().captions().size())) : columns);
+    r.outcome = imp.run(
+        sheet, [&](const QString& t) { r.labels << t; }, [&](const QString& e) { r.errors << e; });
+    return r;
+}
+
+// The captions of the item fields under 9001, each followed by its value in `values`.
+QStringList itemRow(const QString& code, const QString& name, const QMap<QString, QString>& values,
+                    const QStringList& header) {
+    QStringList row{code, name, QString()};
+    for (int i = 3; i < header.size(); ++i) row << values.value(header[i]);
+    return row;
+}
+
+class TransferTest : public kvtest::DbTest {
+protected:
+    int count(const QString& sql, const kv::Params& p = {}) { return db.scalar(sql, p).toInt(); }
+    QStringList itemHeader() { return transferLayout(db, kRawMaterials).captions(); }
+};
+
+class DemoTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+    }
+    void TearDown() override {
+        db.close();
+        set.reset();
+    }
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+};
+
+}  // namespace
+
+// Exporting every class and importing the file back in overwrite mode changes nothing: not the
+// ids, not the counter, not a column the sheet does not carry (balances), not a NULL the sheet
+// shows empty.
+TEST_F(DemoTransferTest, ExportThenOverwriteLeavesEveryClassUnchanged) {
+    BaseDataStore s(db);
+    db.exec("UPDATE tblOrganization SET famount = 500, fInitAmount = 300 WHERE fitemid = 21");
+    db.exec("UPDATE ICItem SET fH = 12, fF = ?, fA = 'O''Neil \"A\"', fD = 1.25 WHERE fitemid = 13",
+            {QDate(2024, 3, 1)});
+    s.setLocked(14, true);
+    s.addGroup(kItems, "02.009", "空类别");
+    const QStringList tables{"tblItem",  "tblOrganization", "tblSupply", "ICItem",
+                             "tblStock", "tblDepartment",   "tblEmp",    "tblStockPlace",
+                             "tblSB",    "tblWater",        "tblLevel"};
+    QMap<QString, QList<QVariantList>> before;
+    for (const QString& t : tables) before[t] = dump(db, t);
+    const int counterBefore = counter(db);
+
+    const QList<TransferClass> classes = transferClasses(db);
+    ASSERT_EQ(classes.size(), 11);
+    for (const TransferClass& c : classes) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const QString path = kvtest::scratchDir() + QStringLiteral("/class%1.xlsx").arg(c.id);
+        const kv::SheetTable t = exportSheet(db, c.id);
+        ASSERT_EQ(kv::exportXlsx(t, path), "");
+        const auto wb = kv::Workbook::open(path);
+        ASSERT_TRUE(wb);
+        const auto sheet = wb->sheet(0);
+        ASSERT_TRUE(sheet);
+        const ImportRun r = import(db, c.id, ImportMode::Overwrite, *sheet);
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(u'\n').toStdString();
+        EXPECT_EQ(r.outcome.label, QStringLiteral("导入完成，其中%1条正确，0条失败").arg(t.rows.size()));
+        EXPECT_EQ(r.outcome.correct, t.rows.size());
+    }
+    for (const QString& t : tables) EXPECT_EQ(dump(db, t), before[t]) << t.toStdString();
+    EXPECT_EQ(counter(db), counterBefore);
+}
+
+TEST_F(DemoTransferTest, ExportWritesUnlockedRecordsOfTheClassGroupsFirst) {
+    BaseDataStore(db).setLocked(16, true);
+    db.exec("UPDATE ICItem SET fH = 12 WHERE fitemid = 15");
+    const kv::SheetTable raw = exportSheet(db, kRawMaterials);
+    ASSERT_GE(raw.header.size(), 8);
+    EXPECT_EQ(raw.header.mid(0, 5), (QStringList{"代码", "名称", "是否为分类", "规格型号", "单位"}));
+    EXPECT_FALSE(raw.header.contains("类型"));  // the class sets the kind
+    QStringList codes;
+    for (const QStringList& r : raw.rows) codes << r[0] + u'/' + r[2];
+    // every group, the raw materials but the locked one, no finished goods
+    EXPECT_EQ(codes, (QStringList{"01/是", "02/是", "02.001/", "02.003/"}));
+    const int linked = int(raw.header.indexOf("关联物料"));
+    ASSERT_GT(linked, 0);
+    EXPECT_EQ(raw.rows[2][linked], "强化复合地板 橡木纹");  // by name, as the import finds it
+    EXPECT_EQ(raw.rows[2][raw.header.indexOf("采购单价")], "95");
+    EXPECT_EQ(raw.rows[0].size(), 3);  // a group carries no field values
+
+    const kv::SheetTable finished = exportSheet(db, kFinishedGoods);
+    codes.clear();
+    for (const QStringList& r : finished.rows) codes << r[0];
+    EXPECT_EQ(codes, (QStringList{"01", "01.001", "01.002", "01.003", "02"}));
+
+    const kv::SheetTable colours = exportSheet(db, kColours);
+    EXPECT_EQ(colours.header, (QStringList{"代码", "名称", "是否为分类"}));
+    EXPECT_EQ(colours.rows.size(), 3);
+    EXPECT_EQ(colours.rows[0], (QStringList{"01", "原木色", ""}));
+}
+
+// The customers of the finished wizard: a changed address comes in, ids, balances and the
+// counter stay.
+TEST_F(TransferTest, OverwriteChangesWhatTheSheetChangesAndKeepsBalances) {
+    BaseDataStore s(db);
+    const int g = s.addGroup(kCustomers, "01", "华东");
+    const int a = s.addDetail(kCustomers, "01.001", "甲公司", {{"fAddress", "上海"}, {"fPhone", "021-1"}});
+    const int b = s.addDetail(kCustomers, "01.002", "乙公司");
+    db.exec("UPDATE tblOrganization SET famount = 500, fInitAmount = 300 WHERE fitemid = ?", {a});
+    const int counterBefore = counter(db);
+
+    kv::SheetTable t = exportSheet(db, kCustomers);
+    EXPECT_EQ(t.header.mid(0, 4), (QStringList{"代码", "名称", "是否为分类", "地址"}));
+    ASSERT_EQ(t.rows.size(), 3);
+    EXPECT_EQ(t.rows[0], (QStringList{"01", "华东", "是"}));
+    t.rows[1][3] = QStringLiteral("杭州市文三路1号");
+    QList<QStringList> rows{t.header};
+    rows += t.rows;
+
+    const ImportRun r = import(db, kCustomers, ImportMode::Overwrite, sheetOf(rows));
+    EXPECT_EQ(r.labels.first(), "共3条数据");
+    EXPECT_EQ(r.labels[1], "共3条信息，其中1条正确，0条失败");
+    EXPECT_EQ(r.outcome.label, "导入完成，其中3条正确，0条失败");
+    EXPECT_TRUE(r.outcome.written);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 3);
+    EXPECT_EQ(db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '01.001'").toInt(), a);
+    EXPECT_EQ(db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '01.002'").toInt(), b);
+    EXPECT_EQ(db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '01'").toInt(), g);
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = ?", {a}),
+              kv::Decimal(500));
+    EXPECT_EQ(db.scalarDecimal("SELECT fInitAmount FROM tblOrganization WHERE fitemid = ?", {a}),
+              kv::Decimal(300));
+    EXPECT_EQ(db.scalar("SELECT fAddress FROM tblOrganization WHERE fitemid = ?", {a}).toString(),
+              "杭州市文三路1号");
+    EXPECT_EQ(db.scalar("SELECT fPhone FROM tblOrganization WHERE fitemid = ?", {a}).toString(), "021-1");
+    EXPECT_EQ(counter(db), counterBefore);
+
+    // a sheet without the phone column keeps the phones; the columns may stand in any order
+    const QList<QStringList> fewer{{"名称", "代码", "地址", "是否为分类"},
+                                   {"甲公司(新)", "01.001", "宁波", ""}};
+    const ImportRun f = import(db, kCustomers, ImportMode::Overwrite, sheetOf(fewer), {1, 0, 3, 2});
+    EXPECT_EQ(f.outcome.label, "导入完成，其中1条正确，0条失败");
+    EXPECT_EQ(db.scalar("SELECT fName FROM tblItem WHERE fitemid = ?", {a}).toString(), "甲公司(新)");
+    EXPECT_EQ(db.scalar("SELECT fname FROM tblOrganization WHERE fitemid = ?", {a}).toString(), "甲公司(新)");
+    EXPECT_EQ(db.scalar("SELECT fAddress FROM tblOrganization WHERE fitemid = ?", {a}).toString(), "宁波");
+    EXPECT_EQ(db.scalar("SELECT fPhone FROM tblOrganization WHERE fitemid = ?", {a}).toString(), "021-1");
+    EXPECT_EQ(counter(db), counterBefore);
+}
+
+// The items of the finished wizard under 物料(原材料): one bad cell writes nothing; fixed, the rows
+// go in as raw materials; member before group and a second append are refused per row.
+TEST_F(TransferTest, ItemRowsAreCheckedFirstAndWrittenTogether) {
+    const QStringList h = itemHeader();
+    auto price = [&](const char* p) { return QMap<QString, QString>{{"采购单价", QString::fromUtf8(p)}}; };
+    QList<QStringList> rows{h,
+                            {"02", "原材料", "是"},
+                            itemRow("02.001", "基材板", price("95.5"), h),
+                            itemRow("02.002", "耐磨纸", price("abc"), h),
+                            itemRow("02.003", "胶水", price("12"), h),
+                            itemRow("02.004", "封边条", {}, h),
+                            itemRow("", "无代码", price("1"), h),  // not a record
+                            {"02.005", "", "是"},                  // not a record
+                            itemRow("02.006", "", {}, h)};         // not a record
+    const int counterBefore = counter(db);
+    ImportRun r = import(db, kRawMaterials, ImportMode::Append, sheetOf(rows));
+    EXPECT_EQ(r.errors, QStringList{"行号：4  采购单价输入不正确"});
+    EXPECT_EQ(r.labels.first(), "共8条数据");
+    EXPECT_EQ(r.outcome.label, "导入未完成，其中4条正确，1条失败，没有导入任何数据");
+    EXPECT_FALSE(r.outcome.written);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM ICItem"), 0);
+    EXPECT_EQ(counter(db), counterBefore);
+
+    rows[3] = itemRow("02.002", "耐磨纸", price("3.25"), h);
+    r = import(db, kRawMaterials, ImportMode::Append, sheetOf(rows));
+    EXPECT_TRUE(r.errors.isEmpty());
+    EXPECT_EQ(r.outcome.label, "导入完成，其中5条正确，0条失败");
+    const int group = db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '02' AND fisDetail = 0").toInt();
+    EXPECT_EQ(
+        count(
+            "SELECT count(*) FROM tblItem t JOIN ICItem i ON i.fitemid = t.fitemid WHERE t.fitemclassid = 3 "
+            "AND t.fParentid = ? AND t.fDepth = 2 AND i.ftype = 2 AND t.fIsLock = 0",
+            {group}),
+        4);
+    EXPECT_EQ(db.scalarDecimal("SELECT fInPrice FROM ICItem WHERE fnumber = '02.001'"),
+              kv::Decimal::parse("95.5"));
+    EXPECT_EQ(db.scalar("SELECT fShortNumber FROM tblItem WHERE fNumber = '02.004'").toString(), "004");
+    const int id = db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '02.001'").toInt();
+    EXPECT_EQ(db.scalar("SELECT fNBNumber FROM tblItem WHERE fitemid = ?", {id}).toString(),
+              QStringLiteral(".%1.%2.").arg(group).arg(id));
+    EXPECT_EQ(counter(db), counterBefore + 5);
+
+    // the same sheet again, appended
+    r = import(db, kRawMaterials, ImportMode::Append, sheetOf(rows));
+    EXPECT_EQ(r.errors, (QStringList{"行号：2  02已经存在", "行号：3  02.001代码已经存在",
+                                     "行号：4  02.002代码已经存在", "行号：5  02.003代码已经存在",
+                                     "行号：6  02.004代码已经存在"}));
+    EXPECT_EQ(r.outcome.label, "导入未完成，其中0条正确，5条失败，没有导入任何数据");
+}
+
+TEST_F(TransferTest, MemberBeforeItsGroupIsRefused) {
+    const QStringList h = itemHeader();
+    const ImportRun r = import(db, kFinishedGoods, ImportMode::Append,
+                               sheetOf({h,
+                                        itemRow("02.001", "基材板", {}, h),
+                                        {"02", "原材料", "是"},
+                                        itemRow("02.002", "耐磨纸", {}, h),
+                                        itemRow("03.001", "胶水", {}, h)}));
+    EXPECT_EQ(r.errors, (QStringList{"行号：2  02结点不存在!", "行号：5  03结点不存在!"}));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 0);
+}
+
+// Every cell is checked against its field: numbers, whole numbers, dates, widths, links,
+// required fields; a refused cell names the field.
+TEST_F(TransferTest, BadCellsAreRefusedWithTheirField) {
+    BaseDataStore s(db);
+    s.addGroup(kItems, "01", "地板");
+    s.addDetail(kItems, "01.001", "橡木", {{"ftype", 1}});
+    s.addDetail(kItems, "01.002", "同名", {{"ftype", 1}});
+    s.addDetail(kItems, "01.003", "同名", {{"ftype", 1}});
+    db.exec(
+        "INSERT INTO tblTableInfo (finterid, fItemClassId, fName, fFieldName, fFieldType, fItemType, "
+        "fValueItemId, fisNull, fisvisible) VALUES (20, 3, '计量单位', 'fUnitId', '13', '', '', '0', 1)");
+    db.exec("UPDATE tblTableInfo SET fisNull = '1' WHERE fItemClassId = 3 AND fFieldName = 'fModel'");
+    const QStringList h = itemHeader();
+    struct Case {
+        const char* field;
+        QString cell;
+        const char* reason;  // empty: the row goes in
+    };
+    const QList<Case> cases = {
+        {"采购单价", "abc", "采购单价输入不正确"},
+        {"采购单价", "1e3", "采购单价输入不正确"},
+        {"采购单价", "1,000", "采购单价输入不正确"},
+        {"采购单价", "1234567890123", "采购单价输入不正确"},  // wider than the column
+        {"采购单价", "-12.5", ""},
+        {"计量单位", "1.5", "计量单位输入不正确"},
+        {"计量单位", "99999999999", "计量单位输入不正确"},
+        {"计量单位", "3", ""},
+        {"自定义F", "2024-13-01", "自定义F输入不正确"},
+        {"自定义F", "2024/03/01", "自定义F输入不正确"},
+        {"自定义F", "2024-03-01 08:30:00", ""},
+        {"自定义A", QString(201, u'字'), "自定义A不能超过200个字符"},
+        {"自定义A", QString(200, u'字'), ""},
+        {"关联物料", "不存在", "关联物料输入不正确"},
+        {"关联物料", "同名", "关联物料输入不正确"},  // names two items
+        {"关联物料", "地板", "关联物料输入不正确"},  // a group is no item
+        {"关联物料", "橡木", ""},
+        {"规格型号", "", "规格型号不能为空"},
+        {"规格型号", "  ", "规格型号不能为空"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field + std::string(" = ") + c.cell.toStdString());
+        QMap<QString, QString> values{{"规格型号", "M"}};
+        values.insert(QString::fromUtf8(c.field), c.cell);
+        const ImportRun r =
+            import(db, kRawMaterials, ImportMode::Append,
+                   sheetOf({h, {"02", "原材料", "是"}, itemRow("02.001", "试验品", values, h)}));
+        if (*c.reason) {
+            EXPECT_EQ(r.errors, QStringList{QStringLiteral("行号：3  ") + QString::fromUtf8(c.reason)});
+            EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber LIKE '02%'"), 0);
+        } else {
+            EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(u'\n').toStdString();
+            EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber LIKE '02%'"), 2);
+            db.exec("DELETE FROM ICItem WHERE fnumber = '02.001'");
+            db.exec("DELETE FROM tblItem WHERE fNumber LIKE '02%'");
+        }
+    }
+    // what went in, typed by its column
+    QMap<QString, QString> values{{"规格型号", "O'Neil \"M\""},
+                                  {"采购单价", "0.123456"},
+                                  {"计量单位", "3"},
+                                  {"自定义F", "2024-03-01"},
+                                  {"关联物料", "橡木"}};
+    const ImportRun r = import(db, kRawMaterials, ImportMode::Append,
+                               sheetOf({h, {"02", "原材料", "是"}, itemRow("02.001", "试验品", values, h)}));
+    ASSERT_TRUE(r.errors.isEmpty());
+    QSqlQuery q = db.exec(
+        "SELECT fModel, fInPrice, fUnitId, fF, fH, fG, fD, ftype FROM ICItem WHERE fnumber = '02.001'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "O'Neil \"M\"");
+    EXPECT_EQ(kv::decimalAt(q, 1), kv::Decimal::parse("0.123456"));
+    EXPECT_EQ(q.value(2).toInt(), 3);
+    EXPECT_EQ(kv::dateFromDb(q.value(3)), QDate(2024, 3, 1));
+    EXPECT_EQ(q.value(4).toInt(), db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '01.001'").toInt());
+    EXPECT_TRUE(q.value(5).isNull());  // an empty date stores no date
+    EXPECT_EQ(kv::decimalAt(q, 6), kv::Decimal(0));
+    EXPECT_EQ(q.value(7).toInt(), 2);
+    // numbers are stored as numbers on both engines
+    EXPECT_EQ(
+        count("SELECT count(*) FROM ICItem WHERE fnumber = '02.001' AND fInPrice > 0.1 AND fUnitId + 1 = 4"),
+        1);
+}
+
+TEST_F(TransferTest, CodesFollowTheStoreInBothModes) {
+    BaseDataStore s(db);
+    const int full = s.addGroup(kCustomers, "01", "华东");
+    s.addDetail(kCustomers, "01.001", "甲");
+    const int empty = s.addGroup(kCustomers, "02", "华南");
+    const int locked = s.addDetail(kCustomers, "03", "丙", {{"fPhone", "1"}});
+    s.setLocked(locked, true);
+    const QStringList h = transferLayout(db, kCustomers).captions();
+    auto detail = [&](const char* code, const char* name) {
+        QStringList r{QString::fromUtf8(code), QString::fromUtf8(name), ""};
+        while (r.size() < h.size()) r << QString();
+        return r;
+    };
+    const QList<QStringList> rows{h,
+                                  detail("01", "华东客户"),  // a group with members
+                                  {"03", "丙组", "是"},      // a detail's code
+                                  detail("04", "丁"),
+                                  detail("04", "丁二"),  // twice in the sheet
+                                  detail("05..1", "戊"),
+                                  {"", "无代码类别", "是"}};
+    ImportRun r = import(db, kCustomers, ImportMode::Append, sheetOf(rows));
+    EXPECT_EQ(r.errors,
+              (QStringList{"行号：2  01代码已经存在", "行号：3  03已经存在", "行号：5  04代码已经存在",
+                           "行号：6  代码 05..1 格式不正确！", "行号：7  代码不能为空！"}));
+    r = import(db, kCustomers, ImportMode::Overwrite, sheetOf(rows));
+    EXPECT_EQ(r.errors, (QStringList{"行号：2  01代码已经存在", "行号：3  03已经存在",
+                                     "行号：6  代码 05..1 格式不正确！", "行号：7  代码不能为空！"}));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 4);
+
+    // overwrite: a group without members becomes a detail under its id, a locked record is
+    // unlocked, a second row of one code updates the first
+    const ImportRun ok = import(db, kCustomers, ImportMode::Overwrite,
+                                sheetOf({h,
+                                         detail("02", "华南客户"),
+                                         detail("03", "丙"),
+                                         detail("04", "丁"),
+                                         detail("04", "丁二"),
+                                         {"01", "华东区", "是"}}));
+    EXPECT_EQ(ok.outcome.label, "导入完成，其中5条正确，0条失败");
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fisDetail = 1 AND fName = '华南客户'",
+                    {empty}),
+              1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrganization WHERE fitemid = ? AND famount = 0", {empty}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fIsLock = 0", {locked}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber = '04' AND fName = '丁二'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrganization WHERE fnumber = '04' AND fname = '丁二'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fisDetail = 0 AND fName = '华东区'",
+                    {full}),
+              1);
+}
+
+// A failure in the last row, found by the checks or by the database while writing, leaves the
+// tree, the class table and the counter as they were.
+TEST_F(TransferTest, FailureInTheLastRowLeavesNothingBehind) {
+    BaseDataStore(db).addDetail(kCustomers, "09", "原有客户", {{"fAddress", "旧址"}});
+    const QList<QVariantList> items = dump(db, "tblItem"), customers = dump(db, "tblOrganization");
+    const int counterBefore = counter(db);
+    const QStringList h = transferLayout(db, kCustomers).captions();
+    auto row = [&](const char* code, const char* address) {
+        QStringList r{QString::fromUtf8(code), QStringLiteral("客户") + QString::fromUtf8(code), "",
+                      QString::fromUtf8(address)};
+        while (r.size() < h.size()) r << QString();
+        return r;
+    };
+    // refused by the checks
+    ImportRun r = import(
+        db, kCustomers, ImportMode::Append,
+        sheetOf({h, {"01", "华东", "是"}, row("01.001", "甲"), row("01.002", "乙"), row("09", "重复")}));
+    EXPECT_EQ(r.errors, QStringList{"行号：5  09代码已经存在"});
+    // refused by the database on the last insert: the same address twice under a unique index
+    db.exec("CREATE UNIQUE INDEX ux_test_address ON tblOrganization (fAddress)");
+    r = import(
+        db, kCustomers, ImportMode::Append,
+        sheetOf({h, {"01", "华东", "是"}, row("01.001", "甲"), row("01.002", "乙"), row("01.003", "甲")}));
+    ASSERT_EQ(r.errors.size(), 1);
+    EXPECT_TRUE(r.errors[0].startsWith(QStringLiteral("行号：5  错误号:"))) << r.errors[0].toStdString();
+    EXPECT_TRUE(r.errors[0].contains(QStringLiteral("错误描述:"))) << r.errors[0].toStdString();
+    EXPECT_FALSE(r.errors[0].startsWith(QStringLiteral("行号：5  错误号:错误描述"))) << "the number is given";
+    EXPECT_EQ(r.outcome.label, "导入未完成，其中3条正确，1条失败，没有导入任何数据");
+    EXPECT_FALSE(r.outcome.written);
+    EXPECT_EQ(dump(db, "tblItem"), items);
+    EXPECT_EQ(dump(db, "tblOrganization"), customers);
+    EXPECT_EQ(counter(db), counterBefore);
+}
+
+TEST_F(TransferTest, ASheetOfCaptionsOnlyImportsNothing) {
+    const ImportRun r =
+        import(db, kCustomers, ImportMode::Append, sheetOf({transferLayout(db, kCustomers).captions()}));
+    EXPECT_EQ(r.labels, (QStringList{"共0条数据", "导入完成，其中0条正确，0条失败"}));
+    EXPECT_TRUE(r.errors.isEmpty());
+}
+
+// The fixtures of one sheet kept as .xlsx, .xls and .txt import as the same records.
+TEST(TransferFixtures, TheThreeFormatsImportTheSameRecords) {
+    QList<QList<QVariantList>> results;
+    for (const char* name : {"items.xlsx", "items.xls", "items.txt"}) {
+        SCOPED_TRACE(name);
+        kvtest::AccountSet set;
+        kv::Database db = set.open();
+        const auto wb = kv::Workbook::open(QStringLiteral(KV_SHEET_FIXTURES "/") + QLatin1String(name));
+        ASSERT_TRUE(wb);
+        const auto sheet = wb->sheet(0);
+        ASSERT_TRUE(sheet);
+        // the sheet's columns: code, name, flag, 规格型号, 单位, 每箱片数, 采购单价, 自定义F
+        const QStringList fields = transferLayout(db, kRawMaterials).captions();
+        QList<int> columns;
+        for (const QString& f : fields) columns << int(sheet->rows[0].indexOf(f));
+        const ImportRun r = import(db, kRawMaterials, ImportMode::Append, *sheet, columns);
+        EXPECT_EQ(r.outcome.label, "导入完成，其中5条正确，0条失败") << r.errors.join(u'\n').toStdString();
+        QList<QVariantList> rows;
+        QSqlQuery q = db.exec(
+            "SELECT t.fNumber, t.fName, t.fisDetail, i.fModel, i.fUnit, i.fzsper, i.fInPrice, i.fF "
+            "FROM tblItem t LEFT JOIN ICItem i ON i.fitemid = t.fitemid ORDER BY t.fNumber");
+        while (q.next())
+            rows << QVariantList{q.value(0),
+                                 q.value(1),
+                                 q.value(2).toInt(),
+                                 q.value(3),
+                                 q.value(4),
+                                 kv::decimalAt(q, 5).toString(),
+                                 kv::decimalAt(q, 6).toString(),
+                                 kv::dateFromDb(q.value(7))};
+        ASSERT_EQ(rows.size(), 5);
+        EXPECT_EQ(rows[1][6], "95.5");
+        EXPECT_EQ(rows[1][7], QVariant(QDate(2024, 3, 1)));
+        EXPECT_EQ(rows[4][3], "2440");
+        results << rows;
+        db.close();
+    }
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
+}
