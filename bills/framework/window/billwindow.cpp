@@ -1293,7 +1293,11 @@ bool BillWindow::save() {
 }
 
 void BillWindow::auditBill() {
-    if (mode_ != 1 || billId_ <= 0) return;
+    if (mode_ == 0 || billId_ <= 0) {
+        kv::msgBox(QStringLiteral("请先保存单据!"), QMessageBox::Warning);
+        return;
+    }
+    if (mode_ != 1) return;
     if (!hasRight("04", true)) return;
     if (isChanged() && !askToSave()) return;
     OpResult r;

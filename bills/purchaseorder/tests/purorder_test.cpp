@@ -234,6 +234,22 @@ TEST_F(PurchaseOrderTest, SavedWithTheNextNumberAuditedFromTheWindowAndRedSignsK
     EXPECT_EQ(stored("fTaxRate"), Decimal::parse("0.17"));
 }
 
+TEST_F(PurchaseOrderTest, AuditingABillNeverSavedAsksToSaveItFirstInEveryKind) {
+    for (bills::LibrarySettings* s : {&order, &receipt}) {
+        kv::MsgBoxScript box;
+        auto w = window(*s);
+        ASSERT_TRUE(header(*w, 1, "01"));
+        type(*w, 1, col(*w, bills::RoleItem), "02.001");
+        w->toolbarAction("Check")->trigger();
+        ASSERT_EQ(box.shown().size(), 1) << s->kind.kind;
+        EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
+        EXPECT_EQ(box.shown().last().icon, QMessageBox::Warning);
+        EXPECT_EQ(w->windowMode(), 0);
+        EXPECT_FALSE(w->isReadOnly());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(s->kind.headerTable)).toInt(), 0);
+    }
+}
+
 TEST_F(PurchaseOrderTest, ReceiptTakesOpenLinesThroughThePickerAndTheReceivedQuantitiesFollow) {
     kv::MsgBoxScript box;
     const qint64 id = saveOrder("01", true);
