@@ -133,7 +133,37 @@ struct Choice {
     int code;
 };
 
+// The criteria grid: a move down is refused while a row above it is incomplete.
+class CriteriaGrid : public QTableWidget {
+public:
+    CriteriaGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {}
+    std::function<bool(int newRow)> mayEnterRow;  // 1-based
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QTableWidget::currentChanged(current, previous);
+        if (quiet_ || !mayEnterRow || !previous.isValid() || !current.isValid()) return;
+        if (current.row() > previous.row() && !mayEnterRow(current.row() + 1)) {
+            quiet_ = true;  // refused without a message: back to the cell that was left
+            setCurrentIndex(previous);
+            quiet_ = false;
+        }
+    }
+
+private:
+    bool quiet_ = false;
+};
+
 }  // namespace
+
+bool criteriaRowsComplete(const QList<CriteriaRow>& rows, int newRow) {
+    for (int r = 1; r < newRow && r <= rows.size(); ++r) {
+        const CriteriaRow& row = rows[r - 1];
+        auto blank = [&](int col) { return row.at(col).trimmed().isEmpty(); };
+        if (blank(2) || blank(5) || (r > 1 && blank(1))) return false;
+    }
+    return true;
+}
 
 BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName(QStringLiteral("frmMainBillFind"));
@@ -142,7 +172,9 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     lay->addWidget(new QLabel(QStringLiteral("请从下面表格中选择查询条件"), this));
 
     auto* middle = new QHBoxLayout;
-    grid_ = new QTableWidget(kRows, 10, this);
+    auto* grid = new CriteriaGrid(kRows, 10, this);
+    grid->mayEnterRow = [this](int row) { return criteriaRowsComplete(rows(), row); };
+    grid_ = grid;
     grid_->setObjectName(QStringLiteral("fps1"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("逻辑"), QStringLiteral("名称"),
                                       QStringLiteral("字段名称"), QStringLiteral("字段类型"),
