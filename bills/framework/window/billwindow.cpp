@@ -36,6 +36,7 @@
 #include "periodlock.h"
 #include "rights.h"
 #include "session.h"
+#include "textwidths.h"
 
 namespace bills {
 
@@ -57,6 +58,14 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         });
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
+    }
+    try {
+        // typed texts are held to these before a save (SQLite would store a longer text)
+        withDb(s_, [&](kv::Database& db) {
+            headerWidths_ = readTextWidths(db, s_.kind.headerTable);
+            if (!s_.kind.lineTable.isEmpty()) lineWidths_ = readTextWidths(db, s_.kind.lineTable);
+        });
+    } catch (const kv::DbError&) {
     }
     lines_ = std::make_unique<BillLines>(layout_, 20);
     if (const int c = layout_.roleColumn(RoleTaxRate)) {
@@ -1200,6 +1209,7 @@ bool BillWindow::saveBill(bool isNew) {
         kv::msgBox(QStringLiteral("请输入单据编号!"), QMessageBox::Warning);
         return false;
     }
+    if (!checkTextWidths(values, order)) return false;
     if (!isNew && periodRefused()) return false;
     BillHeaderInput header;
     int bad = -1;
@@ -1258,6 +1268,31 @@ bool BillWindow::saveBill(bool isNew) {
                 .toString();
         });
     } catch (const kv::DbError&) {
+    }
+    return true;
+}
+
+bool BillWindow::checkTextWidths(const QList<HeaderValue>& values, const QList<HeadEdit*>& fields) {
+    if (kv::session().isUpdateBillNo == 1) {
+        const int w = textWidth(headerWidths_, QStringLiteral("fbillno"));
+        if (w > 0 && textLength(billNo_->text().trimmed()) > w) {
+            kv::msgBox(tooLongText(captionMessage(billNo_->caption(), QString()), w), QMessageBox::Warning);
+            billNo_->edit()->setFocus();
+            return false;
+        }
+    }
+    int width = 0;
+    if (const int i = firstTooLong(values, headerWidths_, &width); i >= 0) {
+        kv::msgBox(tooLongText(captionMessage(fields[i]->caption(), QString()), width), QMessageBox::Warning);
+        fields[i]->edit()->setFocus();
+        return false;
+    }
+    if (const std::optional<BillLines::TooLongCell> c = lines_->firstTooLong(lineWidths_)) {
+        kv::msgBox(lines_->tooLongCellText(*c), QMessageBox::Warning);
+        grid_->setFocus();
+        grid_->setCurrentQuietly(model_->index(c->row - 1, c->col - 1));
+        model_->setCurrentRow(c->row);
+        return false;
     }
     return true;
 }

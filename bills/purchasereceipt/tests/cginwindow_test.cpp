@@ -301,6 +301,78 @@ TEST_F(CGInWindowTest, EveryRefusalShowsItsText) {
     w->close();
 }
 
+TEST_F(CGInWindowTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheSave) {
+    kv::MsgBoxScript box;
+    // a plain header field on a column of ten characters, as the layout designer adds one
+    db.exec("ALTER TABLE icstockbill ADD fnote VARCHAR(10)");
+    db.exec(
+        "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, "
+        "fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES "
+        "(2, 3, '摘要：', 'fnote', 1, 0, '0', 240, 600, 3600, 2, 1, 1, 1)");
+    const QString wood10(10, QChar(u'木'));
+    auto cell = [](BillWindow& w, int row, const char* field, const QString& text) {
+        const int c = w.layout().fieldColumn(QString::fromLatin1(field));
+        w.gridModel()->setData(w.gridModel()->index(row - 1, c - 1), text, Qt::EditRole);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(BillWindow&)> prepare;
+        const char* text;
+        int row, field;  // where the cursor goes: a line cell, or a header field (row 0)
+    };
+    const QList<Case> cases = {
+        {"typed number", [](BillWindow& w) { w.billNoField()->setText(QString(51, u'N')); },
+         "编号的长度不能超过50个字符!", 0, 0},
+        {"header field", [&](BillWindow& w) { w.headerField(3)->setText(wood10 + u'x'); },
+         "摘要的长度不能超过10个字符!", 0, 3},
+        {"line memo", [&](BillWindow& w) { cell(w, 2, "fmemory", QString(256, u'木')); },
+         "第2行备注的长度不能超过255个字符!", 2, 0},
+        {"line batch", [&](BillWindow& w) { cell(w, 1, "fbatchno", QString(101, u'B')); },
+         "第1行批次号的长度不能超过100个字符!", 1, 0},
+    };
+    kv::session().isUpdateBillNo = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = window();
+        enterExample(*w);
+        w->billNoField()->setText("X-1");
+        c.prepare(*w);
+        box.clear();
+        EXPECT_FALSE(w->save());
+        EXPECT_EQ(box.texts(), QStringList{QString::fromUtf8(c.text)});
+        EXPECT_EQ(box.shown().last().icon, QMessageBox::Warning);
+        EXPECT_EQ(w->windowMode(), 0);
+        if (c.row > 0) {
+            EXPECT_EQ(w->grid()->currentIndex().row(), c.row - 1);
+        }
+        if (c.field > 0) {
+            EXPECT_EQ(w->focusWidget(), w->headerField(c.field)->edit());
+        }
+        box.answer(QMessageBox::No);
+        w->close();
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+
+    // texts as long as their columns allow are stored as typed, counted in characters
+    auto w = window();
+    enterExample(*w);
+    w->billNoField()->setText(QString(50, u'N'));
+    w->headerField(3)->setText(wood10);
+    cell(*w, 2, "fmemory", QString(255, u'木'));
+    cell(*w, 1, "fbatchno", QString(100, u'B'));
+    ASSERT_TRUE(w->save()) << box.last().toStdString();
+    const qlonglong id = lastBill();
+    EXPECT_EQ(db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {id}).toString(),
+              QString(50, u'N'));
+    EXPECT_EQ(db.scalar("SELECT fnote FROM icstockbill WHERE finterid = ?", {id}).toString(), wood10);
+    EXPECT_EQ(db.scalar("SELECT fmemory FROM icstockbillentry WHERE finterid = ? AND fentryid = 2", {id})
+                  .toString(),
+              QString(255, u'木'));
+    EXPECT_EQ(db.scalar("SELECT fbatchno FROM icstockbillentry WHERE finterid = ? AND fentryid = 1", {id})
+                  .toString(),
+              QString(100, u'B'));
+}
+
 TEST_F(CGInWindowTest, TypedNumbersAndStoredStateAreCheckedOnSave) {
     kv::MsgBoxScript box;
     kv::session().isUpdateBillNo = 1;
