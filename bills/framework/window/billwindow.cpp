@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -268,6 +269,7 @@ void BillWindow::buildUi() {
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     connect(date_, &QDateEdit::dateChanged, this, [this] { onDateChanged(); });
+    date_->installEventFilter(this);  // Enter moves on as Tab does
     fixed->addWidget(billNo_);
     fixed->addWidget(new QLabel(QStringLiteral("日期："), this));
     fixed->addWidget(date_);
@@ -338,6 +340,8 @@ void BillWindow::buildToolbar() {
         a->setObjectName(QLatin1String(b.key));
         actions_[a->objectName()] = a;
     }
+    // the keyboard's way to the save, so that a bill is entered without the mouse
+    actions_[QStringLiteral("Save")]->setShortcut(QKeySequence::Save);
     actions_[QStringLiteral("Red")]->setCheckable(true);
     actions_[QStringLiteral("Blue")]->setCheckable(true);
     actions_[QStringLiteral("Previ")]->setVisible(
@@ -400,7 +404,13 @@ void BillWindow::buildLayout() {
     std::sort(order.begin(), order.end(), [this](HeadEdit* a, HeadEdit* b) {
         return layout_.headerField(a->index)->tabIndex < layout_.headerField(b->index)->tabIndex;
     });
-    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1]->edit(), order[i]->edit());
+    // the date, the header fields, then the lines: Enter after the last field goes into the grid
+    QWidget* previous = date_;
+    for (HeadEdit* f : order) {
+        setTabOrder(previous, f->edit());
+        previous = f->edit();
+    }
+    setTabOrder(previous, grid_);
     int height = 0;
     for (HeadEdit* f : fields_) height = qMax(height, f->geometry().bottom() + 4);
     headerArea_->setMinimumHeight(height);
@@ -426,6 +436,7 @@ void BillWindow::buildLayout() {
         auto* overlay = new LineGridView;
         overlay->setObjectName(QStringLiteral("fps1Frozen"));
         overlay->lookUp = grid_->lookUp;
+        overlay->baseView = grid_;
         frozenGrid_ = new FrozenColumns(grid_, overlay);
         grid_->frozenView = overlay;
         auto* totalsOverlay = new QTableView;
@@ -499,6 +510,18 @@ void BillWindow::lockColumns() {
 void BillWindow::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) readFrozenColumns();
+}
+
+bool BillWindow::eventFilter(QObject* o, QEvent* e) {
+    if (o == date_ && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void BillWindow::showEvent(QShowEvent* e) {

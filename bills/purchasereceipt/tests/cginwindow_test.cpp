@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -371,6 +372,94 @@ TEST_F(CGInWindowTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheSave) {
     EXPECT_EQ(db.scalar("SELECT fbatchno FROM icstockbillentry WHERE finterid = ? AND fentryid = 1", {id})
                   .toString(),
               QString(100, u'B'));
+}
+
+// Keys go to whatever has the keyboard, as a user's do.
+void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), k, m);
+}
+void typeKeys(const QString& text) {
+    for (const QChar c : text) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+}
+
+TEST_F(CGInWindowTest, EnterAndTabMoveThroughTheCellsThatCanBeTypedAndResolveCodesAtOnce) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto at = [&] {
+        return qMakePair(w->grid()->currentIndex().row() + 1, w->grid()->currentIndex().column() + 1);
+    };
+    using Cell = QPair<int, int>;
+    const int item = col(*w, bills::RoleItem), place = w->layout().fieldColumn("fstockplaceid"),
+              batch = col(*w, bills::RoleBatchNo), boxes = col(*w, bills::RoleBoxes),
+              loose = col(*w, bills::RoleLoosePieces), qty = col(*w, bills::RoleQuantity),
+              price = col(*w, bills::RoleUnitPrice), amount = col(*w, bills::RoleAmount),
+              memo = w->layout().fieldColumn("fmemory");
+
+    // header: Enter from field to field, and after the last one into the first line cell
+    w->headerField(1)->edit()->setFocus();
+    typeKeys("01");
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->headerField(2)->edit());
+    EXPECT_EQ(w->headerField(1)->fItemId, "30,%,01");
+    typeKeys("01");
+    press(Qt::Key_Return);
+    EXPECT_EQ(w->headerField(2)->fItemId, "1,%,01");
+    EXPECT_TRUE(w->grid()->hasFocus() || w->grid()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(at(), Cell(1, item));
+
+    // a typed code resolves on Enter; name, model and unit are passed over
+    typeKeys("01.001");
+    press(Qt::Key_Return);
+    EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleItemName)), QStringLiteral("强化复合地板 橡木纹"));
+    EXPECT_EQ(at(), Cell(1, place));
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, batch));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(at(), Cell(1, boxes));  // shown and open for finished goods
+    typeKeys("3");
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, loose));
+    typeKeys("2");
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, price));  // pieces, square metres and quantity are computed or locked
+    typeKeys("50");
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, amount));
+    EXPECT_EQ(w->lines().number(1, amount), Decimal(576));
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, memo));
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(2, item));  // the next line
+
+    // a raw material opens the quantity instead; Shift+Tab goes back over the locked cells
+    typeKeys("02.001");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(at(), Cell(2, place));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(2, qty));
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(at(), Cell(2, batch));
+    press(Qt::Key_Tab);
+    typeKeys("4");
+    press(Qt::Key_Return);
+    typeKeys("95");
+    press(Qt::Key_Return);
+    EXPECT_EQ(w->lines().number(2, amount), Decimal(380));
+
+    // a code that names nothing: refused on Enter, the cursor stays
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(3, item));
+    box.clear();
+    typeKeys("NOPE");
+    press(Qt::Key_Return);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("物料代码录入错误!")});
+    EXPECT_EQ(at(), Cell(3, item));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(at(), Cell(3, item));
 }
 
 TEST_F(CGInWindowTest, TypedNumbersAndStoredStateAreCheckedOnSave) {
