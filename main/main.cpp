@@ -4,6 +4,7 @@
 
 #include "appsettings.h"
 #include "connection.h"
+#include "keyentry.h"
 #include "mdimain.h"
 #include "msgbox.h"
 #include "session.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vusk"));
     kv::installChineseUi(app);
+    kv::installEnterPressesButtons(app);
     kv::setMsgTitle(kv::Session{}.msgTitle);
 
     vusk::SingleInstance instance(kv::dataFolder() + QStringLiteral("/Vusk.lock"));

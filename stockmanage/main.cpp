@@ -1,17 +1,19 @@
 // The account-set manager.
 #include <QApplication>
 
-#include "uilocale.h"
 #include "accountsetmanager.h"
 #include "inifile.h"
+#include "keyentry.h"
 #include "managerlogin.h"
 #include "managerwindows.h"
 #include "msgbox.h"
+#include "uilocale.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStockManage"));
     kv::installChineseUi(app);
+    kv::installEnterPressesButtons(app);
     kv::setMsgTitle(QString::fromUtf8(kvm::kManagerTitle));
     kv::setAppProfileName(kvm::managerProfilePath());
 

@@ -133,7 +133,37 @@ struct Choice {
     int code;
 };
 
+// The criteria grid: a move down is refused while a row above it is incomplete.
+class CriteriaGrid : public QTableWidget {
+public:
+    CriteriaGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {}
+    std::function<bool(int newRow)> mayEnterRow;  // 1-based
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QTableWidget::currentChanged(current, previous);
+        if (quiet_ || !mayEnterRow || !previous.isValid() || !current.isValid()) return;
+        if (current.row() > previous.row() && !mayEnterRow(current.row() + 1)) {
+            quiet_ = true;  // refused without a message: back to the cell that was left
+            setCurrentIndex(previous);
+            quiet_ = false;
+        }
+    }
+
+private:
+    bool quiet_ = false;
+};
+
 }  // namespace
+
+bool criteriaRowsComplete(const QList<CriteriaRow>& rows, int newRow) {
+    for (int r = 1; r < newRow && r <= rows.size(); ++r) {
+        const CriteriaRow& row = rows[r - 1];
+        auto blank = [&](int col) { return row.at(col).trimmed().isEmpty(); };
+        if (blank(2) || blank(5) || (r > 1 && blank(1))) return false;
+    }
+    return true;
+}
 
 BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName(QStringLiteral("frmMainBillFind"));
@@ -142,7 +172,9 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     lay->addWidget(new QLabel(QStringLiteral("请从下面表格中选择查询条件"), this));
 
     auto* middle = new QHBoxLayout;
-    grid_ = new QTableWidget(kRows, 10, this);
+    auto* grid = new CriteriaGrid(kRows, 10, this);
+    grid->mayEnterRow = [this](int row) { return criteriaRowsComplete(rows(), row); };
+    grid_ = grid;
     grid_->setObjectName(QStringLiteral("fps1"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("逻辑"), QStringLiteral("名称"),
                                       QStringLiteral("字段名称"), QStringLiteral("字段类型"),
@@ -175,18 +207,22 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     lay->addLayout(middle);
 
     auto* boxes = new QGridLayout;
-    const char* labels[] = {"钩稽情况：", "期    间：", "审核标志：", "作废标志：", "红蓝字：", "对等核销："};
+    const char* labels[] = {"钩稽情况：", nullptr, "审核标志：", "作废标志：", "红蓝字：", "对等核销："};
     const QList<QList<Choice>> rows = {{},
-                                       {{"今天", 1}, {"本月", 2}, {"本期", 4}, {"今年", 3}, {"全部", 10}},
+                                       {},
                                        {{"审核", 1}, {"未审核", 2}, {"全部", 10}},
                                        {{"作废", 1}, {"正常", 2}, {"全部", 10}},
                                        {{"红字", 1}, {"蓝字", 0}, {"全部", 10}},
                                        {}};
+    const PeriodBox& periods = s_.kind.periodBox;
     for (int i = 0; i < 6; ++i) {
         pc_[i] = new QComboBox(this);
         pc_[i]->setObjectName(QStringLiteral("PC%1").arg(i));
         for (const Choice& c : rows[i]) pc_[i]->addItem(QString::fromUtf8(c.caption), c.code);
-        boxes->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), i / 3, (i % 3) * 2);
+        if (i == 1)
+            for (const auto& [caption, code] : periods.options) pc_[i]->addItem(caption, code);
+        const QString label = labels[i] ? QString::fromUtf8(labels[i]) : periods.label;
+        boxes->addWidget(new QLabel(label, this), i / 3, (i % 3) * 2);
         boxes->addWidget(pc_[i], i / 3, (i % 3) * 2 + 1);
     }
     pc_[0]->setEnabled(false);
@@ -243,17 +279,17 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
         return f.numberName == 0 ? p.PickedText : p.PickedName;
     };
 
-    // period choice remembered per kind; 全部 is never restored
+    // period choice remembered per kind, up to the kind's last remembered entry
     bool okIndex = false;
     kv::IniFile ini(iniPath());
     const QString key = QStringLiteral("A1%1").arg(s_.kind.kind);
     QString stored = ini.read(QStringLiteral("KvStock"), key);
     if (stored.isEmpty()) {
-        stored = QStringLiteral("3");
+        stored = QString::number(periods.initialIndex);
         ini.write(QStringLiteral("KvStock"), key, stored);
     }
     int period = stored.trimmed().toInt(&okIndex);
-    if (!okIndex || period < 0 || period > 3) period = 3;
+    if (!okIndex || period < 0 || period > periods.lastRemembered) period = periods.initialIndex;
     pc_[1]->setCurrentIndex(period);
     pc_[2]->setCurrentIndex(2);
     pc_[3]->setCurrentIndex(1);

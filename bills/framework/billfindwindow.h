@@ -20,6 +20,10 @@ namespace bills {
 
 class BillResultWindow;
 
+// Whether the cursor of the criteria grid may move down into `newRow` (1-based): row 1 names its
+// field, every later row its 与/或 and field, and every row its comparison, for each row above it.
+bool criteriaRowsComplete(const QList<CriteriaRow>& rows, int newRow);
+
 // The query window of a bill kind: criteria grid, period and state choices, saved schemes.
 // OK builds the conditions, runs the query and shows the result list.
 class BillFindWindow : public QDialog {

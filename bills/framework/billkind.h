@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -48,6 +49,28 @@ struct QueryChoice {
     int initialIndex = 0;
 };
 
+// The period box of a kind's query window: its label, its entries (caption and period code: 1 today,
+// 2 this month, 3 this year, 4 the current period, 10 all) and the entry it opens on when no choice
+// is remembered or the remembered index lies beyond `lastRemembered`.
+struct PeriodBox {
+    QString label;
+    QList<QPair<QString, int>> options;
+    int initialIndex = 0;
+    int lastRemembered = 0;
+};
+
+// The stock bills' period box: 今天, 本月, 本期, 今年, 全部, opening on 今年; 全部 is not remembered.
+inline PeriodBox stockPeriodBox() {
+    return {QStringLiteral("期    间："),
+            {{QStringLiteral("今天"), 1},
+             {QStringLiteral("本月"), 2},
+             {QStringLiteral("本期"), 4},
+             {QStringLiteral("今年"), 3},
+             {QStringLiteral("全部"), 10}},
+            3,
+            3};
+}
+
 // Everything a kind's bills share with the framework. One row per bill kind.
 struct BillKindDef {
     int kind = 0;
@@ -69,6 +92,8 @@ struct BillKindDef {
     std::function<QString(kv::Database& db, qint64 id, const QString& billNo, int op)> extraCheck;
     // The kind's own choice list of the query window; its library sets it.
     QueryChoice queryChoice;
+    // The period choices of the kind's query window; a library whose kind offers others sets them.
+    PeriodBox periodBox = stockPeriodBox();
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

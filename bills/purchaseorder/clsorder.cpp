@@ -16,8 +16,19 @@ bills::QueryChoice receiptStateChoice() {
     return c;
 }
 
+bills::PeriodBox periodChoice() {
+    return {QStringLiteral("月    份："),
+            {{QStringLiteral("今天"), 1},
+             {QStringLiteral("本月"), 2},
+             {QStringLiteral("今年"), 3},
+             {QStringLiteral("全部"), 10}},
+            3,
+            3};
+}
+
 clsCGIn::clsCGIn(kv::Database* db) : bills::BillEntryClass(bills::kPurchaseOrder, db) {
     library().settings().kind.queryChoice = receiptStateChoice();
+    library().settings().kind.periodBox = periodChoice();
 }
 
 }  // namespace purorder

@@ -136,6 +136,47 @@ TEST_F(FindWindowTest, LookUpPutsThePickedCodeOrNameIntoTheValueCell) {
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 }
 
+TEST_F(FindWindowTest, MovingDownNeedsEveryRowAboveToNameItsFieldAndComparison) {
+    kv::MsgBoxScript box;
+    BillFindWindow find(settings);
+    find.show();
+    find.clearCriteria();  // the cursor on row 1
+    QTableWidget* g = find.grid();
+    // moves the cursor (1-based row, 0-based cell) and tells the row it is on afterwards
+    auto moveTo = [&](int row, int cell) {
+        g->setCurrentCell(row - 1, cell);
+        return g->currentRow() + 1;
+    };
+    EXPECT_EQ(moveTo(2, 1), 1);  // row 1 names nothing yet
+    find.chooseField(1, 1);      // 单据编号
+    EXPECT_EQ(moveTo(2, 1), 1);  // no comparison yet
+    find.chooseWord(1, QStringLiteral("包含"));
+    EXPECT_EQ(moveTo(2, 1), 2);  // the value is never required
+    find.chooseField(2, 2);      // 数量, without 与/或 and comparison
+    EXPECT_EQ(moveTo(3, 1), 2);
+    find.chooseWord(2, QStringLiteral("大于"));
+    EXPECT_EQ(moveTo(3, 1), 2);  // still no 与/或
+    find.setJoin(2, QStringLiteral("或"));
+    EXPECT_EQ(moveTo(3, 4), 3);
+
+    // upwards and sideways are never checked; a jump over a row without its comparison is refused
+    find.chooseWord(2, QString());
+    EXPECT_EQ(moveTo(1, 4), 1);
+    EXPECT_EQ(moveTo(1, 6), 1);
+    EXPECT_EQ(moveTo(3, 1), 1);
+    EXPECT_EQ(moveTo(2, 1), 2);
+    QTest::keyClick(g, Qt::Key_Down);  // the keyboard is held to the same check
+    EXPECT_EQ(g->currentRow() + 1, 2);
+
+    // a caption of blanks counts as empty
+    QList<bills::CriteriaRow> rows(1);
+    rows[0].at(2) = QStringLiteral("  ");
+    rows[0].at(5) = QStringLiteral("等于");
+    find.setRows(rows);
+    EXPECT_EQ(moveTo(2, 1), 1);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
 TEST_F(FindWindowTest, LockedColumnsStayInPlaceAndTheCountIsKeptForTheNextList) {
     kv::IniFile(layoutFile()).write(QStringLiteral("LockCols"), QStringLiteral("A1"), QStringLiteral("0"));
     for (int i = 0; i < 40; ++i) receipt(1, {"1"});

@@ -1,5 +1,7 @@
 #include "billheader.h"
 
+#include "textwidths.h"
+
 namespace bills {
 
 std::optional<qint64> storedId(const QString& stored) {
@@ -25,6 +27,19 @@ QString captionMessage(const QString& caption, const QString& suffix) {
 int firstEmptyRequired(const QList<HeaderValue>& fields) {
     for (qsizetype i = 0; i < fields.size(); ++i)
         if (!fields[i].def.canNull && fields[i].text.trimmed().isEmpty()) return int(i);
+    return -1;
+}
+
+int firstTooLong(const QList<HeaderValue>& fields, const QMap<QString, int>& widths, int* width) {
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const HeaderValue& f = fields[i];
+        if (f.def.fieldName.isEmpty() || f.def.isLookup()) continue;
+        const int w = textWidth(widths, f.def.fieldName);
+        if (w > 0 && textLength(f.text) > w) {
+            if (width) *width = w;
+            return int(i);
+        }
+    }
     return -1;
 }
 

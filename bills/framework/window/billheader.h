@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -30,6 +31,10 @@ QString captionMessage(const QString& caption, const QString& suffix);
 
 // The first field that may not stay empty and holds blanks only; -1 when none.
 int firstEmptyRequired(const QList<HeaderValue>& fields);
+
+// The first plain field whose text is longer than its header column's width (`widths` by lower-case
+// column name, see readTextWidths); -1 when none. `width` gets that column's width.
+int firstTooLong(const QList<HeaderValue>& fields, const QMap<QString, int>& widths, int* width);
 
 // The header a save writes. A look-up field with a text that names no record stops it: `badField`
 // gets its position in `fields` (the caller shows caption + "输入不正确").

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "columnformula.h"
+#include "textwidths.h"
 
 namespace bills {
 
@@ -338,6 +339,26 @@ QString BillLines::sameItemText(const QString& code, int first, int second) {
         .arg(code)
         .arg(first)
         .arg(second);
+}
+
+std::optional<BillLines::TooLongCell> BillLines::firstTooLong(const QMap<QString, int>& widths) const {
+    const int last = lastDataRow();
+    for (int r = 1; r <= last; ++r) {
+        if (!hasItem(r)) continue;
+        for (const LineColumnDef& d : layout_->columns) {
+            // the texts a save writes as typed (trimmed), as lineInputs does
+            if (!d.isInsert || d.fieldName.isEmpty() || d.isLookup() || d.isNumeric() || d.type == 6)
+                continue;
+            const int w = textWidth(widths, d.fieldName);
+            if (w > 0 && textLength(cell(r, d.col).text.trimmed()) > w) return TooLongCell{r, d.col, w};
+        }
+    }
+    return std::nullopt;
+}
+
+QString BillLines::tooLongCellText(const TooLongCell& c) const {
+    const LineColumnDef* d = layout_->column(c.col);
+    return QStringLiteral("第%1行").arg(c.row) + tooLongText(d ? d->caption : QString(), c.width);
 }
 
 QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorRow) const {

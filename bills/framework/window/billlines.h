@@ -95,6 +95,17 @@ public:
     std::optional<QPair<int, int>> sameItem() const;
     static QString sameItemText(const QString& code, int first, int second);
 
+    // The first cell of a line whose text is longer than its column of the line table (`widths` by
+    // lower-case column name, see readTextWidths); nothing when every text fits.
+    struct TooLongCell {
+        int row = 0;
+        int col = 0;
+        int width = 0;
+    };
+    std::optional<TooLongCell> firstTooLong(const QMap<QString, int>& widths) const;
+    // "第n行<caption>的长度不能超过w个字符!"
+    QString tooLongCellText(const TooLongCell& c) const;
+
     // The lines a save writes; `error` gets the refusal for a cell that cannot be stored.
     QList<BillLineInput> lineInputs(bool red, QString* error, int* errorRow = nullptr) const;
 

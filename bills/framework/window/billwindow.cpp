@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -36,6 +37,7 @@
 #include "periodlock.h"
 #include "rights.h"
 #include "session.h"
+#include "textwidths.h"
 
 namespace bills {
 
@@ -57,6 +59,14 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         });
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
+    }
+    try {
+        // typed texts are held to these before a save (SQLite would store a longer text)
+        withDb(s_, [&](kv::Database& db) {
+            headerWidths_ = readTextWidths(db, s_.kind.headerTable);
+            if (!s_.kind.lineTable.isEmpty()) lineWidths_ = readTextWidths(db, s_.kind.lineTable);
+        });
+    } catch (const kv::DbError&) {
     }
     lines_ = std::make_unique<BillLines>(layout_, 20);
     if (const int c = layout_.roleColumn(RoleTaxRate)) {
@@ -259,6 +269,7 @@ void BillWindow::buildUi() {
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     connect(date_, &QDateEdit::dateChanged, this, [this] { onDateChanged(); });
+    date_->installEventFilter(this);  // Enter moves on as Tab does
     fixed->addWidget(billNo_);
     fixed->addWidget(new QLabel(QStringLiteral("日期："), this));
     fixed->addWidget(date_);
@@ -329,6 +340,8 @@ void BillWindow::buildToolbar() {
         a->setObjectName(QLatin1String(b.key));
         actions_[a->objectName()] = a;
     }
+    // the keyboard's way to the save, so that a bill is entered without the mouse
+    actions_[QStringLiteral("Save")]->setShortcut(QKeySequence::Save);
     actions_[QStringLiteral("Red")]->setCheckable(true);
     actions_[QStringLiteral("Blue")]->setCheckable(true);
     actions_[QStringLiteral("Previ")]->setVisible(
@@ -391,7 +404,13 @@ void BillWindow::buildLayout() {
     std::sort(order.begin(), order.end(), [this](HeadEdit* a, HeadEdit* b) {
         return layout_.headerField(a->index)->tabIndex < layout_.headerField(b->index)->tabIndex;
     });
-    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1]->edit(), order[i]->edit());
+    // the date, the header fields, then the lines: Enter after the last field goes into the grid
+    QWidget* previous = date_;
+    for (HeadEdit* f : order) {
+        setTabOrder(previous, f->edit());
+        previous = f->edit();
+    }
+    setTabOrder(previous, grid_);
     int height = 0;
     for (HeadEdit* f : fields_) height = qMax(height, f->geometry().bottom() + 4);
     headerArea_->setMinimumHeight(height);
@@ -417,6 +436,7 @@ void BillWindow::buildLayout() {
         auto* overlay = new LineGridView;
         overlay->setObjectName(QStringLiteral("fps1Frozen"));
         overlay->lookUp = grid_->lookUp;
+        overlay->baseView = grid_;
         frozenGrid_ = new FrozenColumns(grid_, overlay);
         grid_->frozenView = overlay;
         auto* totalsOverlay = new QTableView;
@@ -490,6 +510,18 @@ void BillWindow::lockColumns() {
 void BillWindow::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) readFrozenColumns();
+}
+
+bool BillWindow::eventFilter(QObject* o, QEvent* e) {
+    if (o == date_ && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void BillWindow::showEvent(QShowEvent* e) {
@@ -1200,6 +1232,7 @@ bool BillWindow::saveBill(bool isNew) {
         kv::msgBox(QStringLiteral("请输入单据编号!"), QMessageBox::Warning);
         return false;
     }
+    if (!checkTextWidths(values, order)) return false;
     if (!isNew && periodRefused()) return false;
     BillHeaderInput header;
     int bad = -1;
@@ -1262,6 +1295,31 @@ bool BillWindow::saveBill(bool isNew) {
     return true;
 }
 
+bool BillWindow::checkTextWidths(const QList<HeaderValue>& values, const QList<HeadEdit*>& fields) {
+    if (kv::session().isUpdateBillNo == 1) {
+        const int w = textWidth(headerWidths_, QStringLiteral("fbillno"));
+        if (w > 0 && textLength(billNo_->text().trimmed()) > w) {
+            kv::msgBox(tooLongText(captionMessage(billNo_->caption(), QString()), w), QMessageBox::Warning);
+            billNo_->edit()->setFocus();
+            return false;
+        }
+    }
+    int width = 0;
+    if (const int i = firstTooLong(values, headerWidths_, &width); i >= 0) {
+        kv::msgBox(tooLongText(captionMessage(fields[i]->caption(), QString()), width), QMessageBox::Warning);
+        fields[i]->edit()->setFocus();
+        return false;
+    }
+    if (const std::optional<BillLines::TooLongCell> c = lines_->firstTooLong(lineWidths_)) {
+        kv::msgBox(lines_->tooLongCellText(*c), QMessageBox::Warning);
+        grid_->setFocus();
+        grid_->setCurrentQuietly(model_->index(c->row - 1, c->col - 1));
+        model_->setCurrentRow(c->row);
+        return false;
+    }
+    return true;
+}
+
 bool BillWindow::save() {
     canClose_ = true;
     saveSucceeded_ = false;
@@ -1293,7 +1351,11 @@ bool BillWindow::save() {
 }
 
 void BillWindow::auditBill() {
-    if (mode_ != 1 || billId_ <= 0) return;
+    if (mode_ == 0 || billId_ <= 0) {
+        kv::msgBox(QStringLiteral("请先保存单据!"), QMessageBox::Warning);
+        return;
+    }
+    if (mode_ != 1) return;
     if (!hasRight("04", true)) return;
     if (isChanged() && !askToSave()) return;
     OpResult r;

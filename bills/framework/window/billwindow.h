@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "billheader.h"
 #include "billlayout.h"
 #include "billlibrary.h"
 #include "billlines.h"
@@ -118,6 +119,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void reject() override;
 
 private:
@@ -148,6 +150,8 @@ private:
     bool commitActiveCell();
     bool commitActiveHeadField();
     bool saveBill(bool isNew);
+    // Texts longer than their columns: the message, the cursor on the field or cell, false.
+    bool checkTextWidths(const QList<HeaderValue>& values, const QList<HeadEdit*>& fields);
     void readFrozenColumns();
     void applyFrozenColumns(int n);
     void readOptions();
@@ -179,6 +183,7 @@ private:
     FrozenColumns* frozenGrid_ = nullptr;
     FrozenColumns* frozenTotals_ = nullptr;
     QString snapshot_;
+    QMap<QString, int> headerWidths_, lineWidths_;  // text column widths of the kind's tables
     QStringList navigationIds_;
     int navigationIndex_ = 0;
 

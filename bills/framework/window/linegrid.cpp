@@ -133,6 +133,18 @@ QWidget* LineGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     return w;
 }
 
+bool LineGridDelegate::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            return QStyledItemDelegate::eventFilter(o, &tab);
+        }
+    }
+    return QStyledItemDelegate::eventFilter(o, e);
+}
+
 LineGridView::LineGridView(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new LineGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -160,7 +172,64 @@ void LineGridView::currentChanged(const QModelIndex& current, const QModelIndex&
     if (quiet_ || !leaveCell || !previous.isValid() || !current.isValid()) return;
     if (leaveCell(previous.column() + 1, previous.row() + 1, current.column() + 1, current.row() + 1)) {
         setCurrentQuietly(previous);  // refused: back to the cell that was left
+        return;
     }
+    // an item accepted on the way may have locked the cell reached: on to the next one
+    if (advancing_ != 0 && movesThroughEditableCells() && !(current.flags() & Qt::ItemIsEditable)) {
+        const QModelIndex next = editableCell(current, advancing_ > 0);
+        if (next.isValid()) setCurrentIndex(next);
+    }
+}
+
+bool LineGridView::movesThroughEditableCells() const {
+    const auto* m = qobject_cast<const LineGridModel*>(model());
+    return m && !m->readOnly();
+}
+
+QModelIndex LineGridView::editableCell(const QModelIndex& from, bool forward) const {
+    const QAbstractItemModel* m = model();
+    if (!m) return {};
+    const QTableView* shown = baseView ? baseView : this;
+    const int rows = m->rowCount(), cols = m->columnCount();
+    int r = from.isValid() ? from.row() : 0;
+    int c = from.isValid() ? from.column() : -1;
+    if (!from.isValid() && !forward) return {};
+    for (qint64 n = qint64(rows) * cols; n > 0; --n) {
+        c += forward ? 1 : -1;
+        if (c >= cols) {
+            c = 0;
+            ++r;
+        } else if (c < 0) {
+            c = cols - 1;
+            --r;
+        }
+        if (r < 0 || r >= rows) return {};
+        const QModelIndex i = m->index(r, c);
+        if (!shown->isColumnHidden(c) && (i.flags() & Qt::ItemIsEditable)) return i;
+    }
+    return {};
+}
+
+QModelIndex LineGridView::moveCursor(CursorAction a, Qt::KeyboardModifiers m) {
+    if ((a == MoveNext || a == MovePrevious) && movesThroughEditableCells())
+        return editableCell(currentIndex(), a == MoveNext);
+    return QTableView::moveCursor(a, m);
+}
+
+void LineGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const int before = advancing_;
+    if (hint == QAbstractItemDelegate::EditNextItem) advancing_ = 1;
+    if (hint == QAbstractItemDelegate::EditPreviousItem) advancing_ = -1;
+    QTableView::closeEditor(editor, hint);
+    advancing_ = before;
+}
+
+void LineGridView::advance(bool forward) {
+    const QModelIndex next = editableCell(currentIndex(), forward);
+    if (!next.isValid()) return;
+    advancing_ = forward ? 1 : -1;
+    setCurrentIndex(next);
+    advancing_ = 0;
 }
 
 void LineGridView::keyPressEvent(QKeyEvent* e) {
@@ -168,7 +237,29 @@ void LineGridView::keyPressEvent(QKeyEvent* e) {
         lookUp(currentIndex().column() + 1);
         return;
     }
+    // Enter on a cell that is not being edited moves on as Tab does
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && movesThroughEditableCells()) {
+        advance(true);
+        return;
+    }
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && movesThroughEditableCells()) {
+        const bool forward = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
+        if (!editableCell(currentIndex(), forward).isValid()) {
+            e->ignore();  // past the last cell: the focus moves on
+            return;
+        }
+        advance(forward);
+        return;
+    }
     QTableView::keyPressEvent(e);
+}
+
+void LineGridView::focusInEvent(QFocusEvent* e) {
+    QTableView::focusInEvent(e);
+    if (e->reason() != Qt::TabFocusReason || baseView || !movesThroughEditableCells()) return;
+    const QModelIndex first = editableCell({}, true);
+    if (first.isValid() && first != currentIndex()) setCurrentIndex(first);
 }
 
 FrozenColumns::FrozenColumns(QTableView* base, QTableView* overlay)

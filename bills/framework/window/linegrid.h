@@ -56,10 +56,14 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
                           const QModelIndex& i) const override;
+
+protected:
+    // Enter in a cell's editor commits the cell and moves on, as Tab does.
+    bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 // The line grid: tells the window before the current cell moves (it may refuse the move) and
-// hands F7 to it.
+// hands F7 to it. Enter and Tab move through the cells a user can type into, line by line.
 class LineGridView : public QTableView {
     Q_OBJECT
 public:
@@ -73,13 +77,30 @@ public:
     void commitEditor();
     // The overlay showing the frozen leading columns, whose editor is committed as well.
     LineGridView* frozenView = nullptr;
+    // For the overlay: the grid it lies on, whose columns it moves through.
+    LineGridView* baseView = nullptr;
+
+    // The next (or previous) cell after `from` that is shown and can be typed into, in line order:
+    // the rest of the line, then the following lines. An invalid `from` gives the first such cell
+    // of line 1. Invalid when there is none.
+    QModelIndex editableCell(const QModelIndex& from, bool forward) const;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
+    QModelIndex moveCursor(CursorAction a, Qt::KeyboardModifiers m) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // Coming in with Tab or Enter from the header: the first cell of line 1.
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
+    // Tab and Enter move through editable cells unless the whole grid is read-only.
+    bool movesThroughEditableCells() const;
+    // Moves the cursor on with the leave handling; a cell locked by what the move accepted
+    // (an item's kind) is passed over as well.
+    void advance(bool forward);
     bool quiet_ = false;
+    int advancing_ = 0;  // +1 or -1 while Tab or Enter moves the cursor
 };
 
 // Frozen leading columns: an overlay view over the first columns of `base`, sharing its model

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "appsettings.h"
 #include "billfindwindow.h"
 #include "billresultwindow.h"
 #include "billsave.h"
@@ -19,6 +21,7 @@
 #include "clscgin.h"
 #include "clsorder.h"
 #include "headedit.h"
+#include "inifile.h"
 #include "kvtest.h"
 #include "msgbox.h"
 #include "session.h"
@@ -89,11 +92,11 @@ public:
     }
     // An order of the supplier with code `supplier`: 4 of the raw material at 100, and 3 boxes of
     // the finished goods at 50 a square metre. Saved, and audited when asked.
-    qint64 saveOrder(const QString& supplier, bool audit, bool red = false) {
+    qint64 saveOrder(const QString& supplier, bool audit, bool red = false, QDate date = QDate(2026, 1, 15)) {
         kv::MsgBoxScript box;
         auto w = window(order);
         if (red) w->toolbarAction("Red")->trigger();
-        w->dateField()->setDate(QDate(2026, 1, 15));
+        w->dateField()->setDate(date);
         EXPECT_TRUE(header(*w, 1, supplier));
         type(*w, 1, col(*w, bills::RoleItem), "02.001");
         type(*w, 1, col(*w, bills::RoleQuantity), "4");
@@ -112,6 +115,22 @@ public:
         return db.scalarDecimal(
             QStringLiteral("SELECT %1 FROM icorderbillentry WHERE finterid = ? AND fentryid = ?").arg(field),
             {qlonglong(id), entry});
+    }
+    // The captions of a query window's period box, the one shown and the box's label.
+    static QStringList periods(bills::BillFindWindow& find) {
+        QStringList captions;
+        for (int i = 0; i < find.periodBox()->count(); ++i) captions << find.periodBox()->itemText(i);
+        return captions;
+    }
+    static bool hasLabel(QWidget& w, const QString& text) {
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->text() == text) return true;
+        return false;
+    }
+    // Forgets the period choice a kind's query window remembers.
+    static void forgetPeriod(int kind) {
+        kv::IniFile(QDir(kv::dataFolder()).filePath(QStringLiteral("SetupInfo.ini")))
+            .write(QStringLiteral("KvStock"), QStringLiteral("A1%1").arg(kind), QString());
     }
     // The picker answers with these lines instead of opening.
     void pickLines(const QString& ids, const QString& lineIds) {
@@ -234,6 +253,22 @@ TEST_F(PurchaseOrderTest, SavedWithTheNextNumberAuditedFromTheWindowAndRedSignsK
     EXPECT_EQ(stored("fTaxRate"), Decimal::parse("0.17"));
 }
 
+TEST_F(PurchaseOrderTest, AuditingABillNeverSavedAsksToSaveItFirstInEveryKind) {
+    for (bills::LibrarySettings* s : {&order, &receipt}) {
+        kv::MsgBoxScript box;
+        auto w = window(*s);
+        ASSERT_TRUE(header(*w, 1, "01"));
+        type(*w, 1, col(*w, bills::RoleItem), "02.001");
+        w->toolbarAction("Check")->trigger();
+        ASSERT_EQ(box.shown().size(), 1) << s->kind.kind;
+        EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
+        EXPECT_EQ(box.shown().last().icon, QMessageBox::Warning);
+        EXPECT_EQ(w->windowMode(), 0);
+        EXPECT_FALSE(w->isReadOnly());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(s->kind.headerTable)).toInt(), 0);
+    }
+}
+
 TEST_F(PurchaseOrderTest, ReceiptTakesOpenLinesThroughThePickerAndTheReceivedQuantitiesFollow) {
     kv::MsgBoxScript box;
     const qint64 id = saveOrder("01", true);
@@ -296,6 +331,59 @@ TEST_F(PurchaseOrderTest, ReceiptTakesOpenLinesThroughThePickerAndTheReceivedQua
     EXPECT_EQ(received(id, 1), Decimal(0));
     EXPECT_EQ(received(id, 2, "fInZS"), Decimal(0));
     EXPECT_TRUE(bills::BillStateService(db, order.kind, 1).run(BillOp::UndoAudit, {id}).ok);
+}
+
+TEST_F(PurchaseOrderTest, OrderLinePickerOpensOnAllDatesAndOffersAnOpenLineOfLastYear) {
+    kv::MsgBoxScript box;
+    forgetPeriod(bills::kPurchaseOrder);
+    forgetPeriod(bills::kPurchaseReceipt);
+    const QDate lastYear(QDate::currentDate().year() - 1, 12, 20);
+    saveOrder("01", true, false, lastYear);
+    // the order library's picker as it opens, nothing chosen
+    cgin::orderLinePicker() = savedPicker;
+    QStringList shownPeriods;
+    QString shown;
+    bool labelled = false;
+    int listed = -1;
+    QTimer::singleShot(0, [&] {
+        auto* find = qobject_cast<bills::BillFindWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(find, nullptr);
+        shownPeriods = periods(*find);
+        shown = find->periodBox()->currentText();
+        labelled =
+            hasLabel(*find, QStringLiteral("月    份：")) && !hasLabel(*find, QStringLiteral("期    间："));
+        if (find->runQuery()) {
+            bills::BillResultWindow* list = find->resultWindow();
+            listed = list->model()->rowCount();
+            list->grid()->selectionModel()->select(list->model()->index(0, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            list->pickLines();
+        }
+        find->reject();
+    });
+    auto w = window(receipt);
+    w->menuAction("MenuPurchaseOrder")->trigger();
+    EXPECT_EQ(listed, 3);  // two lines and the totals
+    EXPECT_EQ(shownPeriods, (QStringList{"今天", "本月", "今年", "全部"}));
+    EXPECT_EQ(shown, QStringLiteral("全部"));
+    EXPECT_TRUE(labelled);
+    EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleItem)), "02.001");
+    EXPECT_EQ(w->lines().number(1, col(*w, bills::RoleQuantity)), Decimal(4));
+    w.reset();
+
+    // each kind keeps its own choices and its own remembered choice
+    purorder::clsCGIn lib(&db);
+    std::unique_ptr<bills::BillFindWindow> orders =
+        std::make_unique<bills::BillFindWindow>(lib.library().settings());
+    EXPECT_EQ(orders->periodBox()->currentText(), QStringLiteral("全部"));
+    orders->periodBox()->setCurrentIndex(0);  // 今天
+    orders->saveLastCriteria();
+    orders = std::make_unique<bills::BillFindWindow>(lib.library().settings());
+    EXPECT_EQ(orders->periodBox()->currentText(), QStringLiteral("今天"));
+    bills::BillFindWindow receipts(receipt);
+    EXPECT_EQ(periods(receipts), (QStringList{"今天", "本月", "本期", "今年", "全部"}));
+    EXPECT_EQ(receipts.periodBox()->currentText(), QStringLiteral("今年"));
+    EXPECT_TRUE(hasLabel(receipts, QStringLiteral("期    间：")));
 }
 
 TEST_F(PurchaseOrderTest, NothingReceivedIsTheConditionOfUndoAuditVoidAndDelete) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -299,6 +300,166 @@ TEST_F(CGInWindowTest, EveryRefusalShowsItsText) {
     EXPECT_TRUE(w->headerField(1)->fItemId.isEmpty());
     box.answer(QMessageBox::No);
     w->close();
+}
+
+TEST_F(CGInWindowTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheSave) {
+    kv::MsgBoxScript box;
+    // a plain header field on a column of ten characters, as the layout designer adds one
+    db.exec("ALTER TABLE icstockbill ADD fnote VARCHAR(10)");
+    db.exec(
+        "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, "
+        "fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES "
+        "(2, 3, '摘要：', 'fnote', 1, 0, '0', 240, 600, 3600, 2, 1, 1, 1)");
+    const QString wood10(10, QChar(u'木'));
+    auto cell = [](BillWindow& w, int row, const char* field, const QString& text) {
+        const int c = w.layout().fieldColumn(QString::fromLatin1(field));
+        w.gridModel()->setData(w.gridModel()->index(row - 1, c - 1), text, Qt::EditRole);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(BillWindow&)> prepare;
+        const char* text;
+        int row, field;  // where the cursor goes: a line cell, or a header field (row 0)
+    };
+    const QList<Case> cases = {
+        {"typed number", [](BillWindow& w) { w.billNoField()->setText(QString(51, u'N')); },
+         "编号的长度不能超过50个字符!", 0, 0},
+        {"header field", [&](BillWindow& w) { w.headerField(3)->setText(wood10 + u'x'); },
+         "摘要的长度不能超过10个字符!", 0, 3},
+        {"line memo", [&](BillWindow& w) { cell(w, 2, "fmemory", QString(256, u'木')); },
+         "第2行备注的长度不能超过255个字符!", 2, 0},
+        {"line batch", [&](BillWindow& w) { cell(w, 1, "fbatchno", QString(101, u'B')); },
+         "第1行批次号的长度不能超过100个字符!", 1, 0},
+    };
+    kv::session().isUpdateBillNo = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = window();
+        enterExample(*w);
+        w->billNoField()->setText("X-1");
+        c.prepare(*w);
+        box.clear();
+        EXPECT_FALSE(w->save());
+        EXPECT_EQ(box.texts(), QStringList{QString::fromUtf8(c.text)});
+        EXPECT_EQ(box.shown().last().icon, QMessageBox::Warning);
+        EXPECT_EQ(w->windowMode(), 0);
+        if (c.row > 0) {
+            EXPECT_EQ(w->grid()->currentIndex().row(), c.row - 1);
+        }
+        if (c.field > 0) {
+            EXPECT_EQ(w->focusWidget(), w->headerField(c.field)->edit());
+        }
+        box.answer(QMessageBox::No);
+        w->close();
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+
+    // texts as long as their columns allow are stored as typed, counted in characters
+    auto w = window();
+    enterExample(*w);
+    w->billNoField()->setText(QString(50, u'N'));
+    w->headerField(3)->setText(wood10);
+    cell(*w, 2, "fmemory", QString(255, u'木'));
+    cell(*w, 1, "fbatchno", QString(100, u'B'));
+    ASSERT_TRUE(w->save()) << box.last().toStdString();
+    const qlonglong id = lastBill();
+    EXPECT_EQ(db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {id}).toString(),
+              QString(50, u'N'));
+    EXPECT_EQ(db.scalar("SELECT fnote FROM icstockbill WHERE finterid = ?", {id}).toString(), wood10);
+    EXPECT_EQ(db.scalar("SELECT fmemory FROM icstockbillentry WHERE finterid = ? AND fentryid = 2", {id})
+                  .toString(),
+              QString(255, u'木'));
+    EXPECT_EQ(db.scalar("SELECT fbatchno FROM icstockbillentry WHERE finterid = ? AND fentryid = 1", {id})
+                  .toString(),
+              QString(100, u'B'));
+}
+
+// Keys go to whatever has the keyboard, as a user's do.
+void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), k, m);
+}
+void typeKeys(const QString& text) {
+    for (const QChar c : text) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+}
+
+TEST_F(CGInWindowTest, EnterAndTabMoveThroughTheCellsThatCanBeTypedAndResolveCodesAtOnce) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto at = [&] {
+        return qMakePair(w->grid()->currentIndex().row() + 1, w->grid()->currentIndex().column() + 1);
+    };
+    using Cell = QPair<int, int>;
+    const int item = col(*w, bills::RoleItem), place = w->layout().fieldColumn("fstockplaceid"),
+              batch = col(*w, bills::RoleBatchNo), boxes = col(*w, bills::RoleBoxes),
+              loose = col(*w, bills::RoleLoosePieces), qty = col(*w, bills::RoleQuantity),
+              price = col(*w, bills::RoleUnitPrice), amount = col(*w, bills::RoleAmount),
+              memo = w->layout().fieldColumn("fmemory");
+
+    // header: Enter from field to field, and after the last one into the first line cell
+    w->headerField(1)->edit()->setFocus();
+    typeKeys("01");
+    press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->headerField(2)->edit());
+    EXPECT_EQ(w->headerField(1)->fItemId, "30,%,01");
+    typeKeys("01");
+    press(Qt::Key_Return);
+    EXPECT_EQ(w->headerField(2)->fItemId, "1,%,01");
+    EXPECT_TRUE(w->grid()->hasFocus() || w->grid()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(at(), Cell(1, item));
+
+    // a typed code resolves on Enter; name, model and unit are passed over
+    typeKeys("01.001");
+    press(Qt::Key_Return);
+    EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleItemName)), QStringLiteral("强化复合地板 橡木纹"));
+    EXPECT_EQ(at(), Cell(1, place));
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, batch));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(at(), Cell(1, boxes));  // shown and open for finished goods
+    typeKeys("3");
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, loose));
+    typeKeys("2");
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, price));  // pieces, square metres and quantity are computed or locked
+    typeKeys("50");
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, amount));
+    EXPECT_EQ(w->lines().number(1, amount), Decimal(576));
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, memo));
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(2, item));  // the next line
+
+    // a raw material opens the quantity instead; Shift+Tab goes back over the locked cells
+    typeKeys("02.001");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(at(), Cell(2, place));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(2, qty));
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(at(), Cell(2, batch));
+    press(Qt::Key_Tab);
+    typeKeys("4");
+    press(Qt::Key_Return);
+    typeKeys("95");
+    press(Qt::Key_Return);
+    EXPECT_EQ(w->lines().number(2, amount), Decimal(380));
+
+    // a code that names nothing: refused on Enter, the cursor stays
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(3, item));
+    box.clear();
+    typeKeys("NOPE");
+    press(Qt::Key_Return);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("物料代码录入错误!")});
+    EXPECT_EQ(at(), Cell(3, item));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(at(), Cell(3, item));
 }
 
 TEST_F(CGInWindowTest, TypedNumbersAndStoredStateAreCheckedOnSave) {
