@@ -437,6 +437,7 @@ Result AccountSetManager::backup(const kv::AccountSetInfo& info, const QString& 
             kv::Database src = kv::Database::open(specFor(info));
             sqliteBackup(src, tmp);
         }
+        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(tmp).toStdString(), QFile::encodeName(file).toStdString(),
                                 ec);

@@ -50,11 +50,19 @@ void runPg(const QString& program, const QStringList& args, const QString& passw
 
 }  // namespace
 
+void createPrivateFile(const QString& path) {
+    QFile::remove(path);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail(f.errorString());
+}
+
 void sqliteBackup(kv::Database& source, const QString& target) {
     QVariant h = source.handle().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         fail(QStringLiteral("not an SQLite connection"));
     sqlite3* src = *static_cast<sqlite3* const*>(h.constData());
+    createPrivateFile(target);
     sqlite3* dst = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &dst,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -128,6 +136,7 @@ QString pgProgram(const QString& name) {
 
 void pgDump(const kv::ConnectionSpec& spec, const QString& password, const QString& file) {
     QStringList args = pgConnectionArgs(spec);
+    createPrivateFile(file);
     args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + file
          << QStringLiteral("--dbname=") + spec.database;
     runPg(QStringLiteral("pg_dump"), args, password);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -392,6 +394,25 @@ TEST_F(ManagerTest, BackupOverAnExistingFileReplacesIt) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(QDir(folder).entryList({"*.part*"}, QDir::Files).size(), 0);
+}
+
+TEST_F(ManagerTest, BackupFilesAreReadableByTheOwnerOnly) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    const QString file = backupPath("private.kv");
+    {
+        QFile f(file);  // an older file that everyone may read is replaced, not reused
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    const mode_t old = umask(022);
+    const kvm::Result r = mgr->backup(a, file);
+    umask(old);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_NE(kvm::backupKind(file), kvm::BackupKind::Unknown);
 }
 
 // ---- deletion ---------------------------------------------------------------------------------
