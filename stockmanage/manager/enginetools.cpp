@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 namespace kvm {
@@ -91,6 +92,16 @@ void sqliteBackup(kv::Database& source, const QString& target) {
         QFile::remove(target);
         fail(error);
     }
+}
+
+QStringList sqliteIntegrityProblems(kv::Database& db) {
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("PRAGMA integrity_check"));
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != QLatin1String("ok")) out << line;
+    }
+    return out;
 }
 
 void sqliteRemoveUnused(const QString& path) {

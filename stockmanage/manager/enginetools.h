@@ -15,6 +15,9 @@ void createPrivateFile(const QString& path);
 // consistent copy even while others use the source). Throws kv::DbError on failure; `target` is removed then.
 void sqliteBackup(kv::Database& source, const QString& target);
 
+// The problems SQLite's full integrity check finds in the database open in `db`; empty when it is sound.
+QStringList sqliteIntegrityProblems(kv::Database& db);
+
 // Takes the write lock of an SQLite file at once, so no other session is in the middle of a change,
 // and removes it with its side files. Throws kv::DbError when it is in use or cannot be removed.
 void sqliteRemoveUnused(const QString& path);
