@@ -49,7 +49,7 @@ ServerSettings readServerSettings(const QString& server) {
     ServerSettings s;
     s.server = server;
     s.dbUserId = kv::GetIniS(kSection, QStringLiteral("DBUserId"), QStringLiteral("sa"));
-    s.dbPassword = kv::unprotectSecret(kv::GetIniS(kSection, QStringLiteral("DBPassword"), QString()));
+    s.dbPassword = kv::GetIniSecret(kSection, QStringLiteral("DBPassword"));
     s.rzType = kv::GetIniS(kSection, QStringLiteral("RZType"), QStringLiteral("1"));
     return s;
 }
