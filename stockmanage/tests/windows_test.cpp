@@ -17,7 +17,6 @@ class ManagerWindowTest : public ManagerTest {
 protected:
     void SetUp() override {
         ManagerTest::SetUp();
-        qputenv("KV_PWHASH_FAST", "1");
         kv::appSettings("KvStock2007")->remove("User");
         kv::setAppProfileName(kvtest::scratchDir() + "/setupInfo.ini");
         QFile::remove(kv::AppProfileName());

@@ -24,7 +24,6 @@ namespace {
 class AdminTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("KV_PWHASH_FAST", "1");
         set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
         db = set->open();
         sessiontest::connectSession(*set);

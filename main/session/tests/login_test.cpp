@@ -20,7 +20,6 @@ namespace {
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("KV_PWHASH_FAST", "1");
         kv::appSettings(QStringLiteral("Kvostrel"))->clear();
         demo = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
         catalog = std::make_unique<sessiontest::Catalog>();
