@@ -162,7 +162,17 @@ TEST_F(BillQueryTest, CriteriaValuesAreBoundAndOnlyTheKindsFieldsAndWordsAreTake
         {row({}, "数量", "fqty2", "等于", "1 OR 1=1"), ConditionBuilder::badNumberText(1, "1 OR 1=1")},
         {row({}, "日期", "fdate", "等于", "2026-01-05' OR '1'='1"),
          ConditionBuilder::badDateText(1, "2026-01-05' OR '1'='1")},
+        // control characters in a value, whatever the field's type
+        {row({}, "备注", "fmemory", "包含", QStringLiteral("O'Neil") + QChar(0)),
+         ConditionBuilder::controlCharsText(1)},
+        {row({}, "单据编号", "fbillno", "等于", "CG\x01"), ConditionBuilder::controlCharsText(1)},
+        {row({}, "数量", "fqty2", "大于", QStringLiteral("1") + QChar(0)),
+         ConditionBuilder::controlCharsText(1)},
+        {row({}, "日期", "fdate", "等于", QStringLiteral("2026-01-05") + QChar(0)),
+         ConditionBuilder::controlCharsText(1)},
     };
+    EXPECT_EQ(ConditionBuilder::controlCharsText(2),
+              QStringLiteral("查询条件第2行的数值中含有不允许的控制字符，请删除后重新输入！"));
     for (const Refused& r : refused) {
         const bills::ConditionSql c = b.build({r.r});
         EXPECT_FALSE(c.ok);

@@ -175,6 +175,9 @@ TEST_F(AdminTest, UserSaveRefusalsAndPasswords) {
     EXPECT_EQ(store.saveUser(e).message, QStringLiteral("用户名称不能为空！"));
     e.name = QStringLiteral(" o'neil ");
     EXPECT_EQ(store.saveUser(e).message, QStringLiteral("用户名称已经存在！"));
+    e.name = QStringLiteral("o") + QChar(0) + QStringLiteral("neil");
+    EXPECT_EQ(store.saveUser(e).message,
+              QStringLiteral("用户名称中含有不允许的控制字符，请删除后重新输入！"));
     e.name = QStringLiteral("x");
     e.password = QStringLiteral("a");
     e.confirm = QStringLiteral("A");

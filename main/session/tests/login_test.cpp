@@ -120,6 +120,8 @@ TEST_F(LoginTest, EveryRefusalShowsItsTextAndPublishesNothing) {
         {0, QStringLiteral("王五"), QStringLiteral("wrong"), QStringLiteral("密码不正确！"),
          vusk::LoginFocus::Password},
         {0, QStringLiteral("王五"), QString(), QStringLiteral("密码不正确！"), vusk::LoginFocus::Password},
+        {0, QStringLiteral("王") + QChar(0) + QStringLiteral("五"), QStringLiteral("right"),
+         QStringLiteral("用户名中含有不允许的控制字符，请删除后重新输入！"), vusk::LoginFocus::UserName},
         {1, QStringLiteral("李四"), QString(), QStringLiteral("账套未启用,请在账套管理中启用当前账套!"),
          vusk::LoginFocus::None},
     };
