@@ -458,6 +458,9 @@ TEST_F(AdminTest, FixedQueryConditionIsOneValidCondition) {
               QStringLiteral("(fbillno like 'A''B%' or\nfnote = \"x\")"));
     EXPECT_FALSE(store.saveCondition(3, user, QStringLiteral("and 1=1; drop table tblUser"), &message));
     EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(store.saveCondition(3, user, QStringLiteral("and pg_sleep(5) is null"), &message));
+    EXPECT_EQ(message, QStringLiteral("查询条件无效：只能输入一个条件，不能含有分号、注释或其它语句！\n"
+                                      "不能使用函数 pg_sleep"));
     EXPECT_EQ(store.condition(3, user), text);  // the old text stays
     ASSERT_TRUE(store.saveCondition(3, user, QString(), &message));
     EXPECT_EQ(kv::fixedQueryCondition(db, user, 3), QString());
