@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include "counters.h"
+#include "textcheck.h"
 
 namespace kv::basedata {
 
@@ -94,6 +95,7 @@ bool sameValue(const QVariant& stored, const QVariant& next) {
 
 QString codeFormatError(const QString& number) {
     if (number.trimmed().isEmpty()) return QStringLiteral("代码不能为空！");
+    if (hasControlChars(number.trimmed())) return controlCharsText(QStringLiteral("代码"));
     if (number.size() > 100) return QStringLiteral("代码不能超过100个字符！");
     if (number != number.trimmed() || number.startsWith(u'.') || number.endsWith(u'.') ||
         number.contains(QLatin1String("..")))
@@ -222,6 +224,7 @@ void BaseDataStore::checkCode(int classId, const QString& number, const QString&
     const QString err = codeFormatError(number);
     if (!err.isEmpty()) throw BaseDataError(err);
     if (name.trimmed().isEmpty()) throw BaseDataError(QStringLiteral("名称不能为空！"));
+    if (hasControlChars(name.trimmed())) throw BaseDataError(controlCharsText(QStringLiteral("名称")));
     if (name.size() > 100) throw BaseDataError(QStringLiteral("名称不能超过100个字符！"));
     const int n =
         db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fNumber = ? "
@@ -244,6 +247,11 @@ QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const F
                 given = true;
             }
         if (!given && !forInsert) continue;
+        // typed numbers and dates are one line; other text fields may hold several
+        const bool oneLine = f.isLink() || f.isDecimal() || f.isInteger() || f.isDate();
+        if (v.typeId() == QMetaType::QString &&
+            hasControlChars(v.toString().trimmed(), oneLine ? TextLines::Single : TextLines::Multi))
+            throw BaseDataError(controlCharsText(f.caption));
         const QString text =
             (v.userType() == qMetaTypeId<Decimal>() ? v.value<Decimal>().toString() : v.toString()).trimmed();
         if (f.required && text.isEmpty()) throw BaseDataError(QStringLiteral("%1 不能为空！").arg(f.caption));
@@ -510,6 +518,7 @@ QList<Record> BaseDataStore::search(int classId, const QString& keyField, const 
         }
     }
     const QString t = text.trimmed();
+    if (hasControlChars(t)) return {};  // no code or name holds one
     if (!t.isEmpty()) {
         const QString col = keyColumn(keyField);
         sql += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(col);
@@ -524,6 +533,7 @@ QList<Record> BaseDataStore::search(int classId, const QString& keyField, const 
 }
 
 std::optional<Record> BaseDataStore::findDetail(int classId, const QString& keyField, const QString& text) {
+    if (hasControlChars(text.trimmed())) return std::nullopt;  // no code or name holds one
     QSqlQuery q =
         db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1 AND "
                                 "fIsLock = 0 AND %2 = ? ORDER BY fNumber")
@@ -788,6 +798,8 @@ static void checkListEntry(Database& db, int classId, const QString& number, con
                            int selfId) {
     if (number.trimmed().isEmpty()) throw BaseDataError(QStringLiteral("代码不能为空！"));
     if (name.trimmed().isEmpty()) throw BaseDataError(QStringLiteral("名称不能为空！"));
+    if (hasControlChars(number.trimmed())) throw BaseDataError(controlCharsText(QStringLiteral("代码")));
+    if (hasControlChars(name.trimmed())) throw BaseDataError(controlCharsText(QStringLiteral("名称")));
     if (number.trimmed().size() > 50 || name.trimmed().size() > 50)
         throw BaseDataError(QStringLiteral("代码和名称不能超过50个字符！"));
     if (db.scalar(
@@ -841,6 +853,7 @@ void BaseDataStore::removeListEntry(int entryId) {
 int BaseDataStore::addListClass(const QString& name) {
     const QString n = name.trimmed();
     if (n.isEmpty()) throw BaseDataError(QStringLiteral("类别名称不能为空！"));
+    if (hasControlChars(n)) throw BaseDataError(controlCharsText(QStringLiteral("类别名称")));
     if (n.size() > 50) throw BaseDataError(QStringLiteral("类别名称不能超过50个字符！"));
     JoiningTransaction tx(db_);
     if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fItemName = ?"), {n}).toInt() > 0)
@@ -864,6 +877,7 @@ int BaseDataStore::addListClass(const QString& name) {
 void BaseDataStore::renameClass(int classId, const QString& name) {
     const QString n = name.trimmed();
     if (n.isEmpty()) throw BaseDataError(QStringLiteral("类别名称不能为空！"));
+    if (hasControlChars(n)) throw BaseDataError(controlCharsText(QStringLiteral("类别名称")));
     if (n.size() > 50) throw BaseDataError(QStringLiteral("类别名称不能超过50个字符！"));
     JoiningTransaction tx(db_);
     if (db_.scalar(

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "inifile.h"
+
 namespace kv {
 
 std::unique_ptr<QSettings> appSettings(const QString& appName) {
@@ -97,6 +99,20 @@ QString unprotectSecret(const QString& stored) {
                                    reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         return {};
     return QString::fromUtf8(msg);
+}
+
+QString GetIniSecret(const QString& section, const QString& key) {
+    const IniFile ini(AppProfileName());
+    const QString stored = ini.read(section, key);
+    if (stored.isEmpty()) {
+        ini.write(section, key, QString());
+        return {};
+    }
+    return unprotectSecret(stored);
+}
+
+void SetIniSecret(const QString& section, const QString& key, const QString& plain) {
+    IniFile(AppProfileName()).write(section, key, plain.isEmpty() ? QString() : protectSecret(plain));
 }
 
 }  // namespace kv

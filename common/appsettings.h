@@ -27,4 +27,10 @@ void setDataFolder(const QString& folder);  // stored as the setting
 QString protectSecret(const QString& plain);
 QString unprotectSecret(const QString& stored);
 
+// A protected secret (a server password) under `key` of the program's settings file, read and written
+// whole: its protected form is longer than the 143 characters GetIniS keeps. Reading a missing key writes
+// it empty, as GetIniS does; an empty secret is stored empty.
+QString GetIniSecret(const QString& section, const QString& key);
+void SetIniSecret(const QString& section, const QString& key, const QString& plain);
+
 }  // namespace kv

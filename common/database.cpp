@@ -8,6 +8,8 @@
 #include <QUrlQuery>
 #include <atomic>
 
+#include "textcheck.h"
+
 namespace kv {
 
 namespace {
@@ -218,6 +220,7 @@ QVariant Database::toDbValue(const Value& val) const {
 
 QSqlQuery Database::exec(const QString& sql, const Params& params) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
+    checkBoundText(params);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     bool ok;

@@ -3,13 +3,15 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <atomic>
 
 namespace kv {
 
 namespace {
-// Tests may lower the cost; the stored form records its own parameters, so verification is unaffected.
+std::atomic<bool> g_testCost{false};
+
 void limits(unsigned long long* ops, size_t* mem) {
-    if (qEnvironmentVariable("KV_PWHASH_FAST") == QLatin1String("1")) {
+    if (g_testCost) {
         *ops = crypto_pwhash_OPSLIMIT_MIN;
         *mem = crypto_pwhash_MEMLIMIT_MIN;
     } else {
@@ -18,6 +20,8 @@ void limits(unsigned long long* ops, size_t* mem) {
     }
 }
 }  // namespace
+
+void usePasswordTestCost(bool on) { g_testCost = on; }
 
 QString hashPassword(const QString& plain) {
     if (plain.isEmpty()) return {};

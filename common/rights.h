@@ -17,11 +17,10 @@ bool isHaveRight(const QString& code);
 // The same on a connection the caller already holds.
 bool isHaveRight(Database& db, const QString& code);
 
-// A fixed query condition (tblFindSeek.fSQL) is one condition on the kind's view: it may begin
-// with "and" (it continues " where 1=1 "), holds no ';' or comment, keeps its quotes and
-// parentheses balanced and names no statement keyword outside quotes. The empty text is valid
-// and restricts nothing. `condition` gets the text without the leading "and", ready to be
-// applied as "and (condition)".
+// A fixed query condition (tblFindSeek.fSQL) is one condition on the kind's view, as checkCondition
+// (sqlcondition.h) reads it: it may begin with "and" (it continues " where 1=1 "); column names, literals,
+// operators, parentheses and a few harmless functions only. The empty text is valid and restricts nothing.
+// `condition` gets the text without the leading "and", ready to be applied as "and (condition)".
 bool isSingleCondition(const QString& text, QString* condition = nullptr);
 // The user's fixed condition for one bill kind, without the leading "and"; empty when none, and
 // empty also when the stored text is not one valid condition (it was not written by this program).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (Release with debug info, warnings as errors).
+# Configures and builds into build/ (Release with debug info, warnings as errors). Extra arguments go to
+# the configure step (the test command builds its sanitizer copy with -DKV_SANITIZE=ON).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KV_BUILD_DIR:-$ROOT/build}"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DKV_WERROR=ON >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DKV_WERROR=ON "$@" >/dev/null
 cmake --build "$BUILD" -j "${KV_JOBS:-$(nproc)}"

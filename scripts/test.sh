@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: once on SQLite and once on a throwaway PostgreSQL cluster.
+# Installs, builds and runs every test: once on SQLite and once on a throwaway PostgreSQL cluster. Then the
+# same suite again from a second build (build-asan) under AddressSanitizer with LeakSanitizer and
+# UndefinedBehaviorSanitizer; any finding fails its test. KV_SANITIZE=0 leaves the second run out.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KV_BUILD_DIR:-$ROOT/build}"
+ASAN_BUILD="${KV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+SANITIZE="${KV_SANITIZE:-1}"
+JOBS="${KV_JOBS:-$(nproc)}"
 "$ROOT/scripts/install-deps.sh"
 "$ROOT/scripts/build.sh"
+if [ "$SANITIZE" != 0 ]; then
+  KV_BUILD_DIR="$ASAN_BUILD" "$ROOT/scripts/build.sh" -DKV_SANITIZE=ON
+fi
 
 PGDIR="$(mktemp -d /tmp/kvpg.XXXXXX)"
 cleanup() { "$ROOT/scripts/pg-cluster.sh" stop "$PGDIR"; }
@@ -12,5 +20,14 @@ trap cleanup EXIT
 eval "$("$ROOT/scripts/pg-cluster.sh" start "$PGDIR")"
 export KV_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen
 
-cd "$BUILD"
-ctest --output-on-failure -j "${KV_JOBS:-$(nproc)}" --timeout 900 "$@"
+status=0
+(cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 900 "$@") || status=$?
+if [ "$SANITIZE" != 0 ]; then
+  echo "== the same tests under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
+  (cd "$ASAN_BUILD" &&
+    ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:check_initialization_order=1" \
+    LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --output-on-failure -j "$JOBS" --timeout 900 "$@") || status=$?
+fi
+exit "$status"

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "billkind.h"
@@ -25,6 +26,20 @@ QStringList scriptsIn(const QString& folder) {
 QStringList accountScripts(AccountTemplate t) {
     QStringList out = scriptsIn(QStringLiteral("schema")) + scriptsIn(QStringLiteral("seed"));
     if (t == AccountTemplate::Demo) out += scriptsIn(QStringLiteral("demo"));
+    return out;
+}
+
+QStringList accountTables() {
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    QStringList out;
+    for (const QString& path : scriptsIn(QStringLiteral("schema"))) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto it = create.globalMatch(text); it.hasNext();) out << it.next().captured(1);
+    }
     return out;
 }
 

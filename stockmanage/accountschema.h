@@ -14,6 +14,8 @@ enum class AccountTemplate {
 
 // The scripts of a template, in the order they run.
 QStringList accountScripts(AccountTemplate t);
+// The tables the schema scripts create (every account set must hold them).
+QStringList accountTables();
 // Creates every table, view and seed row of an account set in an empty database, in one transaction.
 void buildAccountSet(Database& db, AccountTemplate t);
 // Writes a new SQLite account-set file at `path` (which must not exist yet).

@@ -279,6 +279,55 @@ TEST_F(BaseDataStoreTest, ListClassesAndEntries) {
     EXPECT_FALSE(s.classInfo(cls));
 }
 
+TEST_F(BaseDataStoreTest, ControlCharactersAreRefusedNamingTheField) {
+    BaseDataStore s(db);
+    const int cls = s.addListClass("运输方式");
+    const QString nul = QStringLiteral("华") + QChar(0) + QStringLiteral("东");
+    const auto refusal = [](const char* field) {
+        return QString::fromUtf8(field) + QStringLiteral("中含有不允许的控制字符，请删除后重新输入！");
+    };
+    struct Case {
+        std::function<void()> write;
+        QString text;
+    } cases[] = {
+        {[&] { s.addGroup(kCustomers, nul, "华东"); }, refusal("代码")},
+        {[&] { s.addDetail(kCustomers, "01", nul); }, refusal("名称")},
+        {[&] {
+             s.addDetail(kCustomers, "01", "客户", {{"fAddress", nul}});
+         },
+         refusal("地址")},
+        {[&] {
+             s.addDetail(kCustomers, "01", "客户", {{"fPhone", "1\a2"}});
+         },
+         refusal("电话")},
+        // typed numbers
+        {[&] {
+             s.addDetail(kItems, "02", "物料", {{"ftype", 1}, {"fInPrice", "1" + QString(QChar(0))}});
+         },
+         refusal("采购单价")},
+        {[&] {
+             s.addDetail(kItems, "02", "物料",
+                         {{"ftype", 1},
+                          {"fzsper",
+                           "\x01"
+                           "10"}});
+         },
+         refusal("每箱片数")},
+        {[&] { s.addListEntry(cls, nul, "汽运"); }, refusal("代码")},
+        {[&] { s.addListEntry(cls, "01", nul); }, refusal("名称")},
+        {[&] { s.addListClass(nul); }, refusal("类别名称")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorOf(c.write), c.text);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid IN (?, ?)", {kCustomers, kItems}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblSubType WHERE fitemclassid = ?", {cls}), 0);
+
+    // a text field keeps its lines; look-ups with a control character find nothing
+    const int id = s.addDetail(kCustomers, "01", "客户", {{"fAddress", "一号楼\n二单元"}});
+    EXPECT_EQ(s.values(id).value("fAddress").toString(), "一号楼\n二单元");
+    EXPECT_TRUE(s.search(kCustomers, "fName", QStringLiteral("客") + QChar(0)).isEmpty());
+    EXPECT_FALSE(s.findDetail(kCustomers, "fNumber", QStringLiteral("01") + QChar(0)));
+}
+
 TEST_F(BaseDataStoreTest, ItemInputRowsBelongToTheSession) {
     using kv::Decimal;
     // another session of the same user

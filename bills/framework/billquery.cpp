@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "readonlyrun.h"
 #include "rights.h"
 #include "session.h"
 
@@ -131,6 +132,10 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
     QElapsedTimer timer;
     timer.start();
     QueryResult r;
+    QList<ResultLine> lines;
+    // The fixed condition and a picker's filter are text from outside: whatever their check missed, the
+    // list only reads.
+    kv::ReadOnlyRun readOnly(db_);
     r.columns = columns();
     r.totals.resize(r.columns.size());
     kv::Params params;
@@ -146,7 +151,6 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
     for (const ResultColumn& c : r.columns)
         colIndex << (kv::isPlainIdentifier(c.fieldName) ? index(c.fieldName) : -1);
 
-    QList<ResultLine> lines;
     while (q.next()) {
         ResultLine l;
         l.billId = iInter >= 0 ? q.value(iInter).toLongLong() : 0;

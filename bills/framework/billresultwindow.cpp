@@ -317,7 +317,14 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     };
 }
 
-BillResultWindow::~BillResultWindow() = default;
+BillResultWindow::~BillResultWindow() {
+    // ~QDialog hides and deletes the grid after this object's own part is gone; its headers would still
+    // call placeFrozen on what is left of it
+    grid_->removeEventFilter(this);
+    grid_->horizontalHeader()->disconnect(this);
+    grid_->verticalHeader()->disconnect(this);
+    frozen_ = nullptr;
+}
 
 void BillResultWindow::setResult(QueryResult r) {
     s_.navigationIds.clear();

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "periodlock.h"
+#include "textcheck.h"
 
 namespace bills {
 
@@ -123,6 +124,9 @@ QString ConditionBuilder::unknownWordText(int row, const QString& word) {
 QString ConditionBuilder::badNumberText(int row, const QString& value) {
     return QStringLiteral("查询条件第%1行的数值“%2”不是数字！").arg(row).arg(value);
 }
+QString ConditionBuilder::controlCharsText(int row) {
+    return kv::controlCharsText(QStringLiteral("查询条件第%1行的数值").arg(row));
+}
 QString ConditionBuilder::badDateText(int row, const QString& value) {
     return QStringLiteral("查询条件第%1行的数值“%2”不是日期！").arg(row).arg(value);
 }
@@ -152,6 +156,11 @@ ConditionSql ConditionBuilder::build(const QList<CriteriaRow>& rows) const {
         QString cond;
         const QString& col = f->fieldName;  // checked plain identifier
         const QString value = r.at(7);
+        if (kv::hasControlChars(value)) {
+            out.ok = false;
+            out.error = controlCharsText(rowNo);
+            return out;
+        }
         if (f->numType == 1) {
             kv::Decimal d;
             if (!value.trimmed().isEmpty() && !kv::Decimal::tryParse(value.trimmed(), &d)) {

@@ -60,6 +60,7 @@ public:
     static QString unknownWordText(int row, const QString& word);
     static QString badNumberText(int row, const QString& value);
     static QString badDateText(int row, const QString& value);
+    static QString controlCharsText(int row);
 
 private:
     QList<QueryField> fields_;

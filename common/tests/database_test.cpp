@@ -68,6 +68,24 @@ TEST_F(DbTest, BoundValuesNeverChangeTheStatement) {
     EXPECT_GT(db.scalar("SELECT count(*) FROM tblSystemInfo").toInt(), 0);
 }
 
+// The PostgreSQL driver writes bound values into the statement, where a NUL would cut it; both engines
+// refuse such a text alike, with a message a user can act on.
+TEST_F(DbTest, BoundTextWithNulIsRefusedAlikeOnBothEngines) {
+    db.exec("CREATE TABLE t_txt (v TEXT)");
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("'b");
+    try {
+        db.exec("INSERT INTO t_txt VALUES (?)", {nul});
+        ADD_FAILURE() << "stored";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("输入的内容中含有不允许的控制字符，请删除后重新输入！"));
+    }
+    EXPECT_THROW(db.scalar("SELECT count(*) FROM t_txt WHERE v = ?", {nul}), kv::DbError);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_txt").toInt(), 0);
+    // lines and tabs of a memo are text like any other
+    db.exec("INSERT INTO t_txt VALUES (?)", {QStringLiteral("一\t二\r\n三")});
+    EXPECT_EQ(db.scalar("SELECT v FROM t_txt").toString(), QStringLiteral("一\t二\r\n三"));
+}
+
 TEST_F(DbTest, DatesAreStoredAsDays) {
     db.exec("INSERT INTO tblPeriod (fYear, fPeriod, fStartDate, fEndDate, fTypeId) VALUES (?, ?, ?, ?, 1)",
             {2008, 2, QDate(2008, 2, 1), QDate(2008, 2, 29)});

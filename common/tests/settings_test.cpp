@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "appsettings.h"
+#include "inifile.h"
 #include "kvtest.h"
 #include "msgbox.h"
 
@@ -22,6 +23,21 @@ TEST(Secrets, ProtectedPasswordIsNotPlainAndComesBack) {
     QString tampered = stored;
     tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == u'A' ? u'B' : u'A';
     EXPECT_EQ(kv::unprotectSecret(tampered), QString());
+}
+
+TEST(Secrets, LongProtectedSecretIsReadWholeWhileSettingsKeepTheirLimit) {
+    kv::setAppProfileName(kvtest::scratchDir() + QStringLiteral("/secret.ini"));
+    const QString longPassword = QStringLiteral("服务器密码-") + QString(72, u'k');
+    ASSERT_GE(longPassword.toUtf8().size(), 64);
+    kv::SetIniSecret("Kvostrel", "DBPassword", longPassword);
+    EXPECT_GT(kv::IniFile(kv::AppProfileName()).read("Kvostrel", "DBPassword").size(), 143);
+    EXPECT_EQ(kv::GetIniSecret("Kvostrel", "DBPassword"), longPassword);
+    EXPECT_EQ(kv::GetIniS("Kvostrel", "DBPassword", "").size(), 143);  // the ordinary reader keeps its limit
+
+    kv::SetIniSecret("Kvostrel", "DBPassword", QString());
+    EXPECT_EQ(kv::IniFile(kv::AppProfileName()).read("Kvostrel", "DBPassword"), QString());
+    EXPECT_EQ(kv::GetIniSecret("Kvostrel", "Missing"), QString());
+    kv::setAppProfileName(QString());
 }
 
 TEST(MsgBox, ScriptRecordsAndAnswers) {

@@ -9,6 +9,7 @@
 
 #include "appsettings.h"
 #include "msgbox.h"
+#include "password.h"
 
 namespace kvtest {
 
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     kvtest::g_dir = &dir;
     qputenv("VUSK_DATA_DIR", (dir.path() + QStringLiteral("/data")).toLocal8Bit());
     kv::setAppSettingsRoot(dir.path() + QStringLiteral("/settings"));
+    kv::usePasswordTestCost(true);
     // A message box a test did not script is recorded and answered, never left waiting.
     kv::MsgBoxScript unscripted;
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
 #include "templatelistwindow.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include "filedialogs.h"
 #include "libraryregistry.h"
 #include "msgbox.h"
+#include "textcheck.h"
 
 namespace vusk {
 
@@ -195,6 +197,12 @@ void TemplateListWindow::replaceTemplate() {
     if (grid_->rowCount() == 0 || grid_->currentRow() < 0) return;
     const QString path = kvreport::chooseTemplateOpenFile(this, currentFileName());
     if (path.isEmpty()) return;
+    // the file's name becomes the template's stored name
+    if (kv::hasControlChars(QFileInfo(path).fileName())) {
+        kv::msgBox(QStringLiteral("模板文件名中含有不允许的控制字符，请更改文件名后再替换！"),
+                   QMessageBox::Warning);
+        return;
+    }
     if (!kv::openDB(0)) return;
     QString error;
     bool ok = false;

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "rights.h"
+#include "sqlcondition.h"
 
 namespace vusk {
 
@@ -74,9 +75,11 @@ QString ColumnStore::condition(int typeId, int userId) {
 }
 
 bool ColumnStore::saveCondition(int typeId, int userId, const QString& text, QString* message) {
-    if (!kv::isSingleCondition(text)) {
+    const kv::ConditionCheck check = kv::checkCondition(text);
+    if (!check.ok) {
         if (message)
-            *message = QStringLiteral("查询条件无效：只能输入一个条件，不能含有分号、注释或其它语句！");
+            *message = QStringLiteral("查询条件无效：只能输入一个条件，不能含有分号、注释或其它语句！\n") +
+                       check.why;
         return false;
     }
     kv::Transaction tx(db_);

@@ -9,6 +9,7 @@
 #include "inifile.h"
 #include "msgbox.h"
 #include "password.h"
+#include "textcheck.h"
 
 namespace vusk {
 
@@ -49,7 +50,7 @@ ServerSettings readServerSettings(const QString& server) {
     ServerSettings s;
     s.server = server;
     s.dbUserId = kv::GetIniS(kSection, QStringLiteral("DBUserId"), QStringLiteral("sa"));
-    s.dbPassword = kv::unprotectSecret(kv::GetIniS(kSection, QStringLiteral("DBPassword"), QString()));
+    s.dbPassword = kv::GetIniSecret(kSection, QStringLiteral("DBPassword"));
     s.rzType = kv::GetIniS(kSection, QStringLiteral("RZType"), QStringLiteral("1"));
     return s;
 }
@@ -96,6 +97,11 @@ QList<AccountSetEntry> LoginService::loadAccountSets(const QString& server, int*
 
 bool LoginService::checkUser(kv::Database& db, const QString& userName, const QString& password,
                              kv::Session* out) {
+    if (kv::hasControlChars(userName)) {
+        warn(kv::controlCharsText(QStringLiteral("用户名")));
+        focus_ = LoginFocus::UserName;
+        return false;
+    }
     QSqlQuery q = db.exec(QStringLiteral("SELECT fuserid, fusername, fpassword, fusertype, fdeleted, fType "
                                          "FROM tblUser WHERE fusername = ?"),
                           {userName});
@@ -206,6 +212,11 @@ bool LoginService::checkUser(kv::Database& db, const QString& userName, const QS
 bool LoginService::login(const QString& server, const QList<AccountSetEntry>& sets, int chosen,
                          const QString& userName, const QString& password) {
     focus_ = LoginFocus::None;
+    if (kv::hasControlChars(userName.trimmed())) {  // before anything keeps it
+        warn(kv::controlCharsText(QStringLiteral("用户名")));
+        focus_ = LoginFocus::UserName;
+        return false;
+    }
     useMainSettingsFile();
     kv::SetIniS(kSection, QStringLiteral("StockServer"), server);
     kv::SetIniS(kSection, QStringLiteral("LoginUserName"), userName);

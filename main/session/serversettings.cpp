@@ -56,7 +56,7 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget* parent) : QDialog(parent) {
     useMainSettingsFile();
     txt_[0]->setText(kv::GetIniS(kSection, QStringLiteral("StockServer"), QString()));
     txt_[1]->setText(kv::GetIniS(kSection, QStringLiteral("DBUserId"), QString()));
-    txt_[2]->setText(kv::unprotectSecret(kv::GetIniS(kSection, QStringLiteral("DBPassword"), QString())));
+    txt_[2]->setText(kv::GetIniSecret(kSection, QStringLiteral("DBPassword")));
     const bool peer = kv::GetIniS(kSection, QStringLiteral("RZType"), QString()) == QLatin1String("1");
     option1_->setChecked(peer);
     option2_->setChecked(!peer);
@@ -72,7 +72,7 @@ void ServerSettingsDialog::save() {
     kv::SetIniS(kSection, QStringLiteral("RZType"),
                 option1_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     const QString pw = txt_[2]->text().trimmed();
-    kv::SetIniS(kSection, QStringLiteral("DBPassword"), pw.isEmpty() ? QString() : kv::protectSecret(pw));
+    kv::SetIniSecret(kSection, QStringLiteral("DBPassword"), pw);
 }
 
 }  // namespace vusk

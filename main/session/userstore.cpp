@@ -4,6 +4,7 @@
 
 #include "counters.h"
 #include "password.h"
+#include "textcheck.h"
 
 namespace vusk {
 
@@ -104,6 +105,8 @@ int UserStore::nextGroupId() {
 AdminResult UserStore::saveUser(const UserEdit& e) {
     const QString name = e.name.trimmed();
     if (name.isEmpty()) return AdminResult::refused(QStringLiteral("用户名称不能为空！"), true);
+    if (kv::hasControlChars(name))
+        return AdminResult::refused(kv::controlCharsText(QStringLiteral("用户名称")), true);
     if (name.size() > 50) return AdminResult::refused(QStringLiteral("用户名称不能超过50个字符！"), true);
     if (e.password != e.confirm) return AdminResult::refused(QStringLiteral("两次输入的密码不一致！"));
     const bool isNew = e.id == 0;

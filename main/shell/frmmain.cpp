@@ -299,7 +299,8 @@ void FrmMain::buildPages() {
         auto* mid = new QWidget;
         mid->setObjectName(QStringLiteral("frm1_%1").arg(p));
         auto* midLayout = new QVBoxLayout(mid);
-        QGridLayout* grids[2] = {new QGridLayout, new QGridLayout};
+        // the second grid only on the reports page, which has two groups
+        QGridLayout* grids[2] = {new QGridLayout, p == 3 ? new QGridLayout : nullptr};
         int counts[2] = {0, 0};
         if (p == 3) {
             midLayout->addWidget(heading(QStringLiteral("原材料报表："), "Label4"));

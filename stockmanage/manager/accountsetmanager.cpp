@@ -19,6 +19,7 @@ namespace {
 const QString kCodeExists = QStringLiteral("账套代码已经存在,请重新输入!");
 const QString kDbExists = QStringLiteral("数据库名称已经存在!请重新输入");
 const QString kBadBackup = QStringLiteral("不是有效的账套备份文件!");
+const QString kDamagedBackup = QStringLiteral("账套备份文件已损坏,不能恢复!");
 
 [[noreturn]] void fail(const QString& text) { throw kv::DbError(kv::DbErrorKind::Statement, text); }
 
@@ -52,6 +53,33 @@ void putSystemInfo(kv::Database& db, int typeId, const QString& label, const QSt
     db.exec(QStringLiteral(
                 "INSERT INTO tblSystemInfo (fTypeId, fName, fValue, fDescription) VALUES (?, ?, ?, ?)"),
             {typeId, label, value, label});
+}
+
+// Reads a restored copy through before it is registered: SQLite's full integrity check, then every table
+// an account set holds, each read to its end. Throws the refusal the user is shown.
+void checkRestoredCopy(kv::Database& db) {
+    bool sound = true;
+    QStringList missing;
+    try {
+        if (db.engine() == kv::Engine::SQLite) sound = sqliteIntegrityProblems(db).isEmpty();
+        for (const QString& table : kv::accountTables()) {
+            if (!sound) break;
+            if (!kv::isPlainIdentifier(table)) continue;
+            if (!db.hasTable(table)) {
+                missing << table;
+                continue;
+            }
+            db.exec(QStringLiteral("SELECT count(*) FROM ") + table);
+        }
+    } catch (const kv::DbError&) {
+        sound = false;
+    }
+    if (!sound) fail(kDamagedBackup);
+    if (!missing.isEmpty()) fail(kBadBackup);
+}
+
+void removeSqliteFile(const QString& path) {
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(side));
 }
 
 }  // namespace
@@ -226,24 +254,32 @@ void AccountSetManager::restoreDatabase(const QString& file, const QString& loca
         if (kind != BackupKind::SQLite) fail(kBadBackup);
         QDir().mkpath(QFileInfo(location).absolutePath());
         const QString tmp = partFile(location);
-        QFile::remove(tmp);
+        removeSqliteFile(tmp);
         try {
-            kv::ConnectionSpec src;
-            src.engine = kv::Engine::SQLite;
-            src.path = file;
-            kv::Database from = kv::Database::open(src);
-            if (!from.hasTable(QStringLiteral("tblSystemInfo")) ||
-                !from.hasTable(QStringLiteral("tblPeriod")))
-                fail(kBadBackup);
-            sqliteBackup(from, tmp);
+            {
+                kv::ConnectionSpec src;
+                src.engine = kv::Engine::SQLite;
+                src.path = file;
+                kv::Database from = kv::Database::open(src);
+                if (!from.hasTable(QStringLiteral("tblSystemInfo")) ||
+                    !from.hasTable(QStringLiteral("tblPeriod")))
+                    fail(kBadBackup);
+                sqliteBackup(from, tmp);
+            }
+            kv::ConnectionSpec copy;
+            copy.engine = kv::Engine::SQLite;
+            copy.path = tmp;
+            kv::Database restored = kv::Database::open(copy);
+            checkRestoredCopy(restored);
         } catch (const kv::DbError& e) {
-            QFile::remove(tmp);
-            fail(e.kind() == kv::DbErrorKind::DatabaseMissing ? kBadBackup : e.text());
+            removeSqliteFile(tmp);
+            // it starts as an SQLite file, so a file that will not open as one is damaged
+            fail(e.kind() == kv::DbErrorKind::DatabaseMissing ? kDamagedBackup : e.text());
         }
         QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
         QFile part(tmp);
         if (!part.rename(location)) {
-            QFile::remove(tmp);
+            removeSqliteFile(tmp);
             fail(kDbExists);
         }
         return;
@@ -254,7 +290,13 @@ void AccountSetManager::restoreDatabase(const QString& file, const QString& loca
         admin.exec(QStringLiteral("CREATE DATABASE ") + quoted(location));
     }
     try {
-        pgRestore(server_.catalog.withDatabase(location), server_.password, file);
+        try {
+            pgRestore(server_.catalog.withDatabase(location), server_.password, file);
+        } catch (const kv::DbError& e) {
+            fail(kDamagedBackup + u'\n' + e.text());
+        }
+        kv::Database restored = kv::Database::open(server_.catalog.withDatabase(location), server_.password);
+        checkRestoredCopy(restored);
     } catch (const kv::DbError&) {
         try {
             dropDatabase(location);
@@ -440,6 +482,7 @@ Result AccountSetManager::backup(const kv::AccountSetInfo& info, const QString& 
             kv::Database src = kv::Database::open(specFor(info));
             sqliteBackup(src, tmp);
         }
+        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(tmp).toStdString(), QFile::encodeName(file).toStdString(),
                                 ec);

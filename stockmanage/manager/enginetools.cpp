@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 namespace kvm {
@@ -50,11 +51,19 @@ void runPg(const QString& program, const QStringList& args, const QString& passw
 
 }  // namespace
 
+void createPrivateFile(const QString& path) {
+    QFile::remove(path);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail(f.errorString());
+}
+
 void sqliteBackup(kv::Database& source, const QString& target) {
     QVariant h = source.handle().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         fail(QStringLiteral("not an SQLite connection"));
     sqlite3* src = *static_cast<sqlite3* const*>(h.constData());
+    createPrivateFile(target);
     sqlite3* dst = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &dst,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -83,6 +92,16 @@ void sqliteBackup(kv::Database& source, const QString& target) {
         QFile::remove(target);
         fail(error);
     }
+}
+
+QStringList sqliteIntegrityProblems(kv::Database& db) {
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("PRAGMA integrity_check"));
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != QLatin1String("ok")) out << line;
+    }
+    return out;
 }
 
 void sqliteRemoveUnused(const QString& path) {
@@ -128,6 +147,7 @@ QString pgProgram(const QString& name) {
 
 void pgDump(const kv::ConnectionSpec& spec, const QString& password, const QString& file) {
     QStringList args = pgConnectionArgs(spec);
+    createPrivateFile(file);
     args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + file
          << QStringLiteral("--dbname=") + spec.database;
     runPg(QStringLiteral("pg_dump"), args, password);

@@ -97,11 +97,11 @@ ManagerServer managerServerFor(const QString& serverBox) {
     const QString section = QLatin1String(kManagerSection);
     const QString rzType = kv::GetIniS(section, QStringLiteral("RZType"), QStringLiteral("1"));
     const QString user = kv::GetIniS(section, QStringLiteral("DBUserId"), QStringLiteral("sa"));
-    const QString stored = kv::GetIniS(section, QStringLiteral("DBPassword"), QString());
+    const QString password = kv::GetIniSecret(section, QStringLiteral("DBPassword"));
     ManagerServer s;
     const bool sqlAuth = rzType.trimmed() == QLatin1String("0");
     s.catalog = kv::catalogSpecForServer(serverBox, sqlAuth ? user.trimmed() : QString());
-    if (sqlAuth) s.password = kv::unprotectSecret(stored);
+    if (sqlAuth) s.password = password;
     return s;
 }
 

@@ -197,8 +197,7 @@ DBSetupDialog::DBSetupDialog(const QString& server, QWidget* parent) : QDialog(p
     optSql_->setObjectName(QStringLiteral("optSql"));
     txtServer_->setText(server);
     txtUser_->setText(kv::IniFile(kv::AppProfileName()).read(section, QStringLiteral("DBUserId")));
-    txtPassword_->setText(
-        kv::unprotectSecret(kv::IniFile(kv::AppProfileName()).read(section, QStringLiteral("DBPassword"))));
+    txtPassword_->setText(kv::GetIniSecret(section, QStringLiteral("DBPassword")));
     const bool sql = kv::IniFile(kv::AppProfileName()).read(section, QStringLiteral("RZType")).trimmed() ==
                      QLatin1String("0");
     (sql ? optSql_ : optWindows_)->setChecked(true);
@@ -235,7 +234,7 @@ void DBSetupDialog::onOk() {
     kv::SetIniS(section, QStringLiteral("RZType"),
                 optSql_->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     kv::SetIniS(section, QStringLiteral("DBUserId"), txtUser_->text().trimmed());
-    kv::SetIniS(section, QStringLiteral("DBPassword"), kv::protectSecret(txtPassword_->text().trimmed()));
+    kv::SetIniSecret(section, QStringLiteral("DBPassword"), txtPassword_->text().trimmed());
     accept();
 }
 

@@ -8,10 +8,7 @@ namespace {
 
 class ManagerLoginTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        qputenv("KV_PWHASH_FAST", "1");
-        kv::appSettings("KvStock2007")->remove("User");
-    }
+    void SetUp() override { kv::appSettings("KvStock2007")->remove("User"); }
     QString stored(const QString& name) { return kv::getAppSetting("KvStock2007", "User", name); }
 };
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -447,6 +449,114 @@ TEST_F(ManagerTest, BackupOverAnExistingFileReplacesIt) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(QDir(folder).entryList({"*.part*"}, QDir::Files).size(), 0);
+}
+
+// A restore that is refused registers nothing and leaves no database, file or part file behind.
+void expectNothingRestored(kvm::AccountSetManager& mgr, const QString& folder, const QDateTime& now,
+                           int registered) {
+    EXPECT_EQ(mgr.list().size(), registered);
+    const QString location = mgr.locationFor(kvm::AccountSetManager::restoreDbName(now), folder);
+    if (kvtest::onPostgres()) {
+        kv::Database admin = kv::Database::open(kvtest::pgServer(), kvtest::pgPassword());
+        EXPECT_EQ(admin.scalar("SELECT count(*) FROM pg_database WHERE datname = ?", {location}).toInt(), 0);
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(location));
+        EXPECT_EQ(QDir(folder).entryList({"*.part*"}, QDir::Files).size(), 0);
+    }
+}
+
+TEST_F(ManagerTest, BackupFilesAreReadableByTheOwnerOnly) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    const QString file = backupPath("private.kv");
+    {
+        QFile f(file);  // an older file that everyone may read is replaced, not reused
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    const mode_t old = umask(022);
+    const kvm::Result r = mgr->backup(a, file);
+    umask(old);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_NE(kvm::backupKind(file), kvm::BackupKind::Unknown);
+}
+
+TEST_F(ManagerTest, DamagedSqliteBackupIsRefusedAndNothingRegistered) {
+    if (kvtest::onPostgres()) GTEST_SKIP() << "SQLite backup files";
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    ASSERT_TRUE(mgr->start(a, calendar("2008", "1")).ok);
+    const QString file = backupPath("damaged.kv");
+    ASSERT_TRUE(mgr->backup(a, file).ok);
+    int pageSize = 0, root = 0;
+    {
+        kv::ConnectionSpec spec;
+        spec.path = file;
+        kv::Database b = kv::Database::open(spec);
+        pageSize = b.scalar("PRAGMA page_size").toInt();
+        root = b.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'tblPeriod'").toInt();
+    }
+    ASSERT_GT(root, 1);
+    {
+        // one page of the period table overwritten, the file otherwise intact
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(root - 1) * pageSize));
+        f.write(QByteArray(pageSize, '\x5a'));
+    }
+    const QDateTime now(QDate(2011, 4, 5), QTime(6, 7, 8));
+    const kvm::Result r = mgr->restore({"R", "n", file, folder}, nullptr, now);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "账套备份文件已损坏,不能恢复!");
+    expectNothingRestored(*mgr, folder, now, 1);
+}
+
+TEST_F(ManagerTest, BackupWithoutTheAccountSetTablesIsRefused) {
+    const QDateTime now(QDate(2011, 4, 6), QTime(6, 7, 8));
+    const QString file = backupPath("foreign.kv");
+    if (kvtest::onPostgres()) {
+        const QString name = dbName("foreign");
+        {
+            kv::Database admin = kv::Database::open(kvtest::pgServer(), kvtest::pgPassword());
+            admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        }
+        {
+            kv::Database other = kv::Database::open(kvtest::pgServer(name), kvtest::pgPassword());
+            other.exec("CREATE TABLE tblSystemInfo (fTypeId INTEGER)");
+            other.exec("CREATE TABLE tblPeriod (fYear INTEGER)");
+        }
+        kvm::pgDump(kvtest::pgServer(name), kvtest::pgPassword(), file);
+    } else {
+        QDir().mkpath(folder);
+        kv::ConnectionSpec spec;
+        spec.path = file;
+        QFile(file).open(QIODevice::WriteOnly);
+        kv::Database other = kv::Database::open(spec);
+        other.exec("CREATE TABLE tblSystemInfo (fTypeId INTEGER)");
+        other.exec("CREATE TABLE tblPeriod (fYear INTEGER)");
+    }
+    const kvm::Result r = mgr->restore({"R", "n", file, folder}, nullptr, now);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "不是有效的账套备份文件!");
+    expectNothingRestored(*mgr, folder, now, 0);
+}
+
+TEST_F(ManagerTest, TruncatedBackupIsRefusedAndNothingRegistered) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const QString file = backupPath("cut.kv");
+    ASSERT_TRUE(mgr->backup(info("001"), file).ok);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    const QDateTime now(QDate(2011, 4, 7), QTime(6, 7, 8));
+    const kvm::Result r = mgr->restore({"R", "n", file, folder}, nullptr, now);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.startsWith("账套备份文件已损坏,不能恢复!")) << r.message.toStdString();
+    expectNothingRestored(*mgr, folder, now, 1);
 }
 
 // ---- deletion ---------------------------------------------------------------------------------

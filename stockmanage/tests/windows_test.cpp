@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -17,7 +18,6 @@ class ManagerWindowTest : public ManagerTest {
 protected:
     void SetUp() override {
         ManagerTest::SetUp();
-        qputenv("KV_PWHASH_FAST", "1");
         kv::appSettings("KvStock2007")->remove("User");
         kv::setAppProfileName(kvtest::scratchDir() + "/setupInfo.ini");
         QFile::remove(kv::AppProfileName());
@@ -70,6 +70,20 @@ TEST_F(ManagerWindowTest, FirstLoginSetsTheAdministratorThenChecksIt) {
     QTest::mouseClick(child<QPushButton>(again, "cmdOK"), Qt::LeftButton);
     EXPECT_EQ(script.last(), "用户名不存在！");
     EXPECT_NE(again.result(), QDialog::Accepted);
+}
+
+TEST_F(ManagerWindowTest, LongServerPasswordComesBackWhole) {
+    const QString longPassword = QStringLiteral("服务器密码-") + QString(72, u'k');
+    {
+        kvm::DBSetupDialog setup(QStringLiteral("dbhost"));
+        child<QRadioButton>(setup, "optSql")->setChecked(true);
+        child<QLineEdit>(setup, "txtUser")->setText("kvuser");
+        child<QLineEdit>(setup, "txtPassword")->setText(longPassword);
+        QTest::mouseClick(child<QPushButton>(setup, "cmdOK"), Qt::LeftButton);
+    }
+    EXPECT_EQ(kvm::managerServerFor(QStringLiteral("dbhost")).password, longPassword);
+    kvm::DBSetupDialog reopened(QStringLiteral("dbhost"));
+    EXPECT_EQ(child<QLineEdit>(reopened, "txtPassword")->text(), longPassword);
 }
 
 TEST_F(ManagerWindowTest, ListBacksUpAndDeletesTheSelectedAccountSet) {

@@ -1,9 +1,11 @@
 #include "billquery.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 #include "billquery_fixture.h"
 #include "periodlock.h"
+#include "rights.h"
 #include "schemestore.h"
 
 using bills::BillQuery;
@@ -91,6 +93,44 @@ TEST_F(BillQueryTest, FixedConditionStaysInsideItsParenthesesAfterTheVisibility)
     EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 3);
 }
 
+TEST_F(BillQueryTest, FixedConditionsThatWriteWaitOrChangeSettingsAreRefused) {
+    receipt(2, {"1"});
+    receipt(2, {"2"});
+    const char* hostile[] = {
+        // the dollar-quoted "'" hides the rest from a reader that knows only single quotes
+        "and fbillno = $q$'$q$); DELETE FROM icstockbill; SELECT 1 AS finterid, 1 AS forderid, 1 AS fentryid "
+        "WHERE ($q$'$q$ = ''",
+        "and pg_sleep(5) is null",
+        "and set_config('statement_timeout', '1', false) = '1'",
+    };
+    for (const char* h : hostile) {
+        db.exec("DELETE FROM tblFindSeek");
+        db.exec("INSERT INTO tblFindSeek (fTypeId, fUserId, fSQL) VALUES (2, 2, ?)", {QString::fromUtf8(h)});
+        EXPECT_EQ(kv::fixedQueryCondition(db, 2, 2), QString()) << h;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(run({2, false, 1}).billCount, 2) << h;  // a refused condition restricts nothing
+        EXPECT_LT(timer.elapsed(), 4000) << h;
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 2);
+    if (kvtest::onPostgres()) {
+        EXPECT_EQ(db.scalar("SHOW statement_timeout").toString(), "0");
+    }
+}
+
+TEST_F(BillQueryTest, AListQueryWritesNothingEvenWhenItsViewWould) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "a view that writes needs a PostgreSQL function";
+    receipt(2, {"1"});
+    db.exec("CREATE TABLE t_side (n INTEGER)");
+    db.exec(
+        "CREATE FUNCTION kv_side() RETURNS integer LANGUAGE sql AS 'INSERT INTO t_side VALUES (1) RETURNING "
+        "1'");
+    db.exec("CREATE VIEW vSideEffect AS SELECT v.*, kv_side() AS fside FROM vQueryTest v");
+    kind.view = QStringLiteral("vSideEffect");
+    EXPECT_THROW(run({1, true, 1}), kv::DbError);
+    EXPECT_EQ(count("SELECT count(*) FROM t_side"), 0);
+}
+
 TEST_F(BillQueryTest, CriteriaValuesAreBoundAndOnlyTheKindsFieldsAndWordsAreTaken) {
     const qint64 quoted = receipt(2, {"1"}, QStringLiteral("O'Neil; 货"));
     receipt(2, {"7"}, QStringLiteral("plain"));
@@ -122,7 +162,17 @@ TEST_F(BillQueryTest, CriteriaValuesAreBoundAndOnlyTheKindsFieldsAndWordsAreTake
         {row({}, "数量", "fqty2", "等于", "1 OR 1=1"), ConditionBuilder::badNumberText(1, "1 OR 1=1")},
         {row({}, "日期", "fdate", "等于", "2026-01-05' OR '1'='1"),
          ConditionBuilder::badDateText(1, "2026-01-05' OR '1'='1")},
+        // control characters in a value, whatever the field's type
+        {row({}, "备注", "fmemory", "包含", QStringLiteral("O'Neil") + QChar(0)),
+         ConditionBuilder::controlCharsText(1)},
+        {row({}, "单据编号", "fbillno", "等于", "CG\x01"), ConditionBuilder::controlCharsText(1)},
+        {row({}, "数量", "fqty2", "大于", QStringLiteral("1") + QChar(0)),
+         ConditionBuilder::controlCharsText(1)},
+        {row({}, "日期", "fdate", "等于", QStringLiteral("2026-01-05") + QChar(0)),
+         ConditionBuilder::controlCharsText(1)},
     };
+    EXPECT_EQ(ConditionBuilder::controlCharsText(2),
+              QStringLiteral("查询条件第2行的数值中含有不允许的控制字符，请删除后重新输入！"));
     for (const Refused& r : refused) {
         const bills::ConditionSql c = b.build({r.r});
         EXPECT_FALSE(c.ok);
@@ -192,8 +242,11 @@ TEST_F(BillQueryTest, PickerFilterMustBeOneConditionAndIsApplied) {
     EXPECT_EQ(ids(run({1, true, 1}, {}, BillQuery::kLineCap, QStringLiteral(" and fqty2>5 "))),
               QSet<qint64>{big});
     BillQuery q(db, kind, {1, true, 1});
-    q.setPickerFilter(QStringLiteral(" and 1=1; DELETE FROM icstockbill"));
-    EXPECT_THROW(q.run({}, {}), kv::DbError);
+    for (const char* filter : {" and 1=1; DELETE FROM icstockbill", " and pg_sleep(5) is null",
+                               " and fqty2 > $$1$$", " and set_config('a.b', 'c', false) = 'c'"}) {
+        q.setPickerFilter(QString::fromUtf8(filter));
+        EXPECT_THROW(q.run({}, {}), kv::DbError) << filter;
+    }
     EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 2);
 }
 

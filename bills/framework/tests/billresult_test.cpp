@@ -95,6 +95,21 @@ TEST_F(ResultWindowTest, AuditsTheSelectionShowsTheSuccessAndRefillsTheList) {
     EXPECT_EQ(state(c, "fstatus"), 0);
 }
 
+// Under the sanitizers this fails when the grid's headers still reach the window while ~QDialog
+// deletes them.
+TEST_F(ResultWindowTest, AShownListWithLockedColumnsIsDestroyedCleanly) {
+    receipt(1, {"1", "2"});
+    auto w = std::make_unique<BillResultWindow>(settings, nullptr);
+    bills::StateChoices all;
+    all.period = bills::PeriodChoice::All;
+    w->setResult(bills::BillQuery(db, kind, {1, true, 1}).run({}, bills::buildMainCondition(db, all, {})));
+    w->show();
+    ASSERT_TRUE(w->setLockedColumns(QStringLiteral("2")));
+    ASSERT_NE(w->frozenGrid(), nullptr);
+    EXPECT_TRUE(w->frozenGrid()->isVisible());
+    w.reset();
+}
+
 TEST_F(ResultWindowTest, VoidAskedAboutNegativeStockAndAnsweredNoChangesNothing) {
     const qint64 a = receipt(1, {"10"});
     db.exec("UPDATE tblTimeStock SET fqty2 = 3, fzs = 3");  // issued meanwhile

@@ -170,6 +170,28 @@ TEST_F(PrintingTest, BrokenFileIsRefusedAndChangesNothing) {
     EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("无法写入文件")));
 }
 
+TEST_F(PrintingTest, TemplateNameWithAControlCharacterIsRefused) {
+    vusk::TemplateListWindow w(TemplateTable::Bill);
+    selectKey(w, 3);
+    const QByteArray before = stored(TemplateTable::Bill, 2);
+    const QString odd = file(QStringLiteral("出\x01库.grf"));  // a valid template under an odd name
+    QFile f(odd);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(before);
+    f.close();
+    kv::MsgBoxScript boxes;
+    kvreport::FileDialogScript files;
+    files.answer(odd);
+    files.answer(file(QStringLiteral("出")) + QChar(0) + QStringLiteral("库.grf"));
+    w.replaceTemplate();
+    w.replaceTemplate();
+    const QString refusal = QStringLiteral("模板文件名中含有不允许的控制字符，请更改文件名后再替换！");
+    EXPECT_EQ(boxes.texts(), (QStringList{refusal, refusal}));
+    EXPECT_EQ(db.scalar("SELECT fFileName FROM tblBillPrint WHERE fTypeId = 3").toString(),
+              QStringLiteral("销售出库单.grf"));
+    EXPECT_NE(stored(TemplateTable::Bill, 3), before);
+}
+
 TEST_F(PrintingTest, NoCurrentRowAndEmptyLists) {
     kv::MsgBoxScript boxes;
     vusk::TemplateListWindow reports(TemplateTable::Report);

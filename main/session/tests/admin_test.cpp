@@ -24,7 +24,6 @@ namespace {
 class AdminTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("KV_PWHASH_FAST", "1");
         set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
         db = set->open();
         sessiontest::connectSession(*set);
@@ -176,6 +175,9 @@ TEST_F(AdminTest, UserSaveRefusalsAndPasswords) {
     EXPECT_EQ(store.saveUser(e).message, QStringLiteral("用户名称不能为空！"));
     e.name = QStringLiteral(" o'neil ");
     EXPECT_EQ(store.saveUser(e).message, QStringLiteral("用户名称已经存在！"));
+    e.name = QStringLiteral("o") + QChar(0) + QStringLiteral("neil");
+    EXPECT_EQ(store.saveUser(e).message,
+              QStringLiteral("用户名称中含有不允许的控制字符，请删除后重新输入！"));
     e.name = QStringLiteral("x");
     e.password = QStringLiteral("a");
     e.confirm = QStringLiteral("A");
@@ -456,6 +458,9 @@ TEST_F(AdminTest, FixedQueryConditionIsOneValidCondition) {
               QStringLiteral("(fbillno like 'A''B%' or\nfnote = \"x\")"));
     EXPECT_FALSE(store.saveCondition(3, user, QStringLiteral("and 1=1; drop table tblUser"), &message));
     EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(store.saveCondition(3, user, QStringLiteral("and pg_sleep(5) is null"), &message));
+    EXPECT_EQ(message, QStringLiteral("查询条件无效：只能输入一个条件，不能含有分号、注释或其它语句！\n"
+                                      "不能使用函数 pg_sleep"));
     EXPECT_EQ(store.condition(3, user), text);  // the old text stays
     ASSERT_TRUE(store.saveCondition(3, user, QString(), &message));
     EXPECT_EQ(kv::fixedQueryCondition(db, user, 3), QString());
@@ -564,6 +569,32 @@ TEST(QueryCondition, Cases) {
         {"and 1=1 union all select 1", false, ""},
         {"and exec('x')", false, ""},
         {"and fqty > 0 OR DELETE", false, ""},
+        {"and lower(fname) like '%a%'", true, "lower(fname) like '%a%'"},
+        {"and coalesce(fqty, 0) > 1.5e3 or not (fqty in (3, 4))", true,
+         "coalesce(fqty, 0) > 1.5e3 or not (fqty in (3, 4))"},
+        {"and \"fname\" = '张三' and fqty between 1 and 2", true,
+         "\"fname\" = '张三' and fqty between 1 and 2"},
+        {"and fname <> 'a' || 'b'", true, "fname <> 'a' || 'b'"},
+        {"and fname = $q$'$q$); DELETE FROM icstockbill; SELECT 1 WHERE ($q$'$q$ = ''", false, ""},
+        {"and fname = $$x$$", false, ""},
+        {"and pg_sleep(5) is null", false, ""},
+        {"and pg_catalog.pg_sleep(5) is null", false, ""},
+        {"and set_config('statement_timeout', '1', false) = '1'", false, ""},
+        {"and fname = E'\\'; DELETE FROM tblUser; --'", false, ""},
+        {"and fname = U&'d\\0061t'", false, ""},
+        {"and fname = X'41'", false, ""},
+        {"and fname = 'a\\' or 1=1", false, ""},
+        {"and fqty::text = '1'", false, ""},
+        {"and fqty = ?", false, ""},
+        {"and fqty = :x", false, ""},
+        {"and fname = current_user", false, ""},
+        {"and fid in (table tblUser)", false, ""},
+        {"and fqty > 0, 1", false, ""},
+        {"and [fname] = 1", false, ""},
+        {"and fname = 'a' collate \"C\"", false, ""},
+        {"and \"fname\"(1) = 1", false, ""},
+        {"and fname = 'x\x01y'", false, ""},
+        {"and fname ＝ 'x'", false, ""},
     };
     for (const Case& c : cases) {
         QString cond;

@@ -20,7 +20,6 @@ using sessiontest::published;
 // A started account set from the manager, the administrator's first login, a user in a group
 // with B01 but not B20, and a change of operator to that user.
 TEST(SessionFlow, AdministratorCreatesAUserWhoIsRefusedAnUngrantedRight) {
-    qputenv("KV_PWHASH_FAST", "1");
     kvtest::AccountSet demo(kv::AccountTemplate::Demo);
     sessiontest::Catalog catalog;
     catalog.add(QStringLiteral("001"), QStringLiteral("公司"), demo);

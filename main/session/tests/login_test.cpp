@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include "logindialog.h"
 #include "msgbox.h"
 #include "password.h"
+#include "serversettings.h"
 #include "sessiontest.h"
 #include "userstore.h"
 
@@ -18,7 +20,6 @@ namespace {
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("KV_PWHASH_FAST", "1");
         kv::appSettings(QStringLiteral("Kvostrel"))->clear();
         demo = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
         catalog = std::make_unique<sessiontest::Catalog>();
@@ -119,6 +120,8 @@ TEST_F(LoginTest, EveryRefusalShowsItsTextAndPublishesNothing) {
         {0, QStringLiteral("王五"), QStringLiteral("wrong"), QStringLiteral("密码不正确！"),
          vusk::LoginFocus::Password},
         {0, QStringLiteral("王五"), QString(), QStringLiteral("密码不正确！"), vusk::LoginFocus::Password},
+        {0, QStringLiteral("王") + QChar(0) + QStringLiteral("五"), QStringLiteral("right"),
+         QStringLiteral("用户名中含有不允许的控制字符，请删除后重新输入！"), vusk::LoginFocus::UserName},
         {1, QStringLiteral("李四"), QString(), QStringLiteral("账套未启用,请在账套管理中启用当前账套!"),
          vusk::LoginFocus::None},
     };
@@ -130,6 +133,60 @@ TEST_F(LoginTest, EveryRefusalShowsItsTextAndPublishesNothing) {
         EXPECT_EQ(published("SystemLogin/gLoginUserId"), QString());
         EXPECT_EQ(published("DBOperation/DBConnectionString"), QString());
         EXPECT_EQ(kv::session().userId, 0);
+    }
+}
+
+TEST_F(LoginTest, LongServerPasswordIsStoredAndReadWhole) {
+    // 90 bytes in UTF-8: its protected form is far longer than the 143 characters a setting keeps
+    const QString longPassword = QStringLiteral("服务器密码-") + QString(72, u'k');
+    ASSERT_GE(longPassword.toUtf8().size(), 64);
+    const QString role = QStringLiteral("kvlong_%1").arg(QCoreApplication::applicationPid());
+    struct RoleGuard {  // a role with that password, dropped whatever the test's outcome
+        QString name;
+        ~RoleGuard() {
+            if (name.isEmpty()) return;
+            kv::closeDB();
+            try {
+                kv::Database admin = kv::Database::open(kvtest::pgServer(), kvtest::pgPassword());
+                admin.exec(admin.scalar("SELECT format('DROP ROLE IF EXISTS %I', CAST(? AS TEXT))", {name})
+                               .toString());
+            } catch (...) {
+            }
+        }
+    } guard;
+    if (kvtest::onPostgres()) {
+        kv::Database admin = kv::Database::open(kvtest::pgServer(), kvtest::pgPassword());
+        admin.exec(admin
+                       .scalar("SELECT format('CREATE ROLE %I LOGIN SUPERUSER PASSWORD %L', CAST(? AS TEXT), "
+                               "CAST(? AS TEXT))",
+                               {role, longPassword})
+                       .toString());
+        guard.name = role;
+        // the login connects as the stored user
+        const kv::ConnectionSpec spec = catalog->spec;
+        vusk::setCatalogResolver([spec](const QString&, const QString& user) {
+            kv::ConnectionSpec s = spec;
+            s.user = user;
+            return s;
+        });
+    }
+    {
+        vusk::ServerSettingsDialog settings;
+        settings.findChild<QLineEdit*>(QStringLiteral("txt1"))->setText(role);
+        settings.findChild<QLineEdit*>(QStringLiteral("txt2"))->setText(longPassword);
+        settings.findChild<QRadioButton*>(QStringLiteral("Option2"))->setChecked(true);
+        settings.save();
+    }
+    EXPECT_EQ(vusk::readServerSettings(QStringLiteral("testserver")).dbPassword, longPassword);
+    vusk::ServerSettingsDialog reopened;
+    EXPECT_EQ(reopened.findChild<QLineEdit*>(QStringLiteral("txt2"))->text(), longPassword);
+
+    if (kvtest::onPostgres()) {
+        kv::MsgBoxScript script;
+        sets = service.loadAccountSets(QStringLiteral("testserver"), &selected);
+        EXPECT_EQ(sets.size(), 1);
+        EXPECT_TRUE(login(QStringLiteral("张三"), QStringLiteral("secret")));
+        EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
     }
 }
 
