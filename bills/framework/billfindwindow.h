@@ -8,13 +8,13 @@
 
 #include "billlibrary.h"
 #include "billquery.h"
+#include "criteriagrid.h"
 #include "querycondition.h"
 #include "schemestore.h"
 
 class QComboBox;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
 
 namespace bills {
 
@@ -25,7 +25,7 @@ class BillResultWindow;
 class BillFindWindow : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kRows = 10;
+    static constexpr int kRows = CriteriaGrid::kRows;
 
     explicit BillFindWindow(LibrarySettings& s, QWidget* parent = nullptr);
     ~BillFindWindow() override;
@@ -39,7 +39,7 @@ public:
     void chooseWord(int row, const QString& word);
     void setJoin(int row, const QString& word);
     void setValue(int row, const QString& value);
-    const QList<QueryField>& fields() const { return fields_; }
+    const QList<QueryField>& fields() const { return grid_->fields(); }
 
     StateChoices choices() const;
     QComboBox* periodBox() const { return pc_[1]; }
@@ -48,7 +48,7 @@ public:
     QComboBox* redBox() const { return pc_[4]; }
     // The kind's own choice list (QueryChoice); null when the kind has none.
     QComboBox* choiceBox() const { return choice_; }
-    QTableWidget* grid() const { return grid_; }
+    CriteriaGrid* grid() const { return grid_; }
     QListWidget* schemeList() const { return schemes_; }
 
     // OK without the window: builds, runs and fills the result list. False after a refusal or a
@@ -77,7 +77,6 @@ public:
     void saveLastCriteria();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
 private:
@@ -85,13 +84,11 @@ private:
     void onClose();
     void loadFields();
     void loadLastCriteria();
-    void setRowTypes(int row, int numType, bool keepValue);
     std::optional<QueryResult> query(bool showErrors);
     QString iniPath() const;
 
     LibrarySettings& s_;
-    QList<QueryField> fields_;
-    QTableWidget* grid_;
+    CriteriaGrid* grid_;
     QComboBox* pc_[6] = {};
     QComboBox* choice_ = nullptr;
     QListWidget* schemes_;
