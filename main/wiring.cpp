@@ -3,6 +3,7 @@
 #include "basedatapicker.h"
 #include "clscgin.h"
 #include "clsorder.h"
+#include "clsreport.h"
 #include "frmmain.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
@@ -63,6 +64,16 @@ void registerBillLibrary(const char* library) {
     });
 }
 
+// The stock report library: the methods whose windows this build carries.
+void registerStockReports() {
+    for (const QString& method : stockreport::clsReport::methodsWithWindows())
+        LibraryRegistry::add(QStringLiteral("VuskReport"), method, [method](const LibraryCall& c) {
+            stockreport::clsReport lib;
+            lib.parent = c.parent;
+            lib.call(method, c.accessCode, c.args);
+        });
+}
+
 }  // namespace
 
 void wireMainProgram() {
@@ -76,6 +87,7 @@ void wireMainProgram() {
     registerBaseData();
     registerBillLibrary<cgin::clsCGIn>("VuskCGIn");
     registerBillLibrary<purorder::clsCGIn>("VuskOrder");
+    registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);
