@@ -98,6 +98,11 @@ void ReportFindWindow::onOk() {
     if (!ok) return;
     hide();
     ReportResultWindow* w = resultWindow();
+    if (pick_) {
+        w->setPickMode(true);
+        w->exec();
+        return;
+    }
     w->show();
     w->raise();
     w->activateWindow();
@@ -120,8 +125,10 @@ void ReportFindWindow::unload() {
 }
 
 void ReportFindWindow::showModal(ReportFindWindow* w) {
+    // a result closed meanwhile (the picking mode) has already sent the window away
+    QPointer<ReportFindWindow> guard(w);
     w->exec();
-    if (!w->resultShown()) w->unload();
+    if (guard && !guard->resultShown()) guard->unload();
 }
 
 }  // namespace reportframe

@@ -51,6 +51,9 @@ public:
     // Keeps the criteria and goes (closing the result window or Close without one comes here).
     void unload();
 
+    // The picking mode: OK shows the result window modally, with its push-down.
+    void setPickMode(bool on) { pick_ = on; }
+
     // Shows the window modally and leaves it open only while its result window is.
     static void showModal(ReportFindWindow* w);
 
@@ -67,6 +70,7 @@ private:
     CriteriaPanel* panel_;
     ReportResultWindow* result_ = nullptr;
     bool unloading_ = false;
+    bool pick_ = false;
 };
 
 }  // namespace reportframe

@@ -122,6 +122,9 @@ struct ReportDef {
     QString drillCaption;
     std::function<void(ReportResultWindow&, int row)> drill;
     bool drillOnActivate = true;  // a double click or Enter on the grid drills as well
+    // The push-down of the picking mode (下推): what the selected data rows hand to the bill that
+    // asked; false after a failure it has shown.
+    std::function<bool(ReportResultWindow&, const QList<int>& rows)> pushDown;
 
     // The query: rows of the report for the criteria, on a connection of its own. It returns the
     // data rows (and subtotal rows); the frame finishes them as said above.

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "billutil.h"
@@ -184,6 +185,14 @@ void ReportResultWindow::buildMenus() {
     }
     editMenu_->addActions({restore, excel, text});
     if (!def_.lockKey.isEmpty()) editMenu_->addAction(lock);
+    if (def_.pushDown) {
+        QAction* down = makeAction(QStringLiteral("MenuEditDown"), QStringLiteral("下推"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_D));
+        down->setVisible(false);
+        down->setEnabled(false);
+        connect(down, &QAction::triggered, this, [this] { pushDown(); });
+        editMenu_->addAction(down);
+    }
 
     for (const ToolButton& b : def_.toolbar) {
         if (b.key.isEmpty()) {
@@ -217,6 +226,32 @@ void ReportResultWindow::setDrillMode(int mode) {
     ctx_.drillMode = mode;
     for (const char* name : {"MenuPreview", "MenuPrint", "MenuPrintModle", "Preview", "Print"})
         if (QAction* a = actions_.value(QString::fromLatin1(name))) a->setVisible(mode != 1);
+}
+
+void ReportResultWindow::setPickMode(bool on) {
+    pick_ = on;
+    for (const char* name : {"Preview", "Print"})
+        if (QAction* a = actions_.value(QString::fromLatin1(name))) a->setVisible(!on);
+    if (QAction* down = actions_.value(QStringLiteral("MenuEditDown"))) {
+        down->setVisible(on);
+        down->setEnabled(on);
+    }
+}
+
+QList<int> ReportResultWindow::selectedDataRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : grid_->selectionModel()->selectedRows())
+        if (model_->kind(i.row()) == RowKind::Data) rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool ReportResultWindow::pushDown() {
+    if (!pick_ || !def_.pushDown) return false;
+    bool ok = false;
+    if (model_->rowCount() > 0) ok = def_.pushDown(*this, selectedDataRows());
+    close();
+    return ok;
 }
 
 void ReportResultWindow::setResult(ReportResult r) {

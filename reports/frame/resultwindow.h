@@ -44,6 +44,12 @@ public:
     void setResult(ReportResult r);
     // A drill-down opened this window: its print commands are hidden.
     void setDrillMode(int mode);
+    // The picking mode: no printing, and 下推 hands the selected rows over (see pushDown).
+    void setPickMode(bool on);
+    bool pickMode() const { return pick_; }
+    // 下推: the selected data rows go to the record's push-down; the window closes in any case.
+    bool pushDown();
+    QList<int> selectedDataRows() const;
 
     // Printing.
     PrintRequest printRequest() const;
@@ -108,6 +114,7 @@ private:
     QList<int> designWidths_;
     std::unique_ptr<kvreport::GridPrintWindow> gridPrint_;
     bool activated_ = false;
+    bool pick_ = false;
     QString lockText_ = QStringLiteral("0");
 };
 

@@ -45,6 +45,13 @@ bool clsReport::timeStockGroups(bool rawMaterial, int variant) {
     return false;
 }
 
+bool clsReport::timeStockPick(bool rawMaterial) {
+    if (!checkRight(rawMaterial ? "R08" : "R07")) return false;
+    reportframe::ReportFindWindow::showModal(makeCurrentStockWindow(
+        env_, rawMaterial ? StockKind::RawMaterial : StockKind::Finished, 0, parent, true));
+    return false;
+}
+
 // The methods below open the windows of the reports built on this library's frame; each checks its
 // code and right here, and its report adds the window it opens.
 bool clsReport::inOutDaily(const QString& strSerialNo) {

@@ -53,6 +53,9 @@ public:
     // Current stock summed per warehouse and item (variant 1, with batches) or with the items'
     // stock limits (variant 2), of finished goods or raw materials; R07 or R08.
     bool timeStockGroups(bool rawMaterial, int variant);
+    // Current stock in the picking mode: 下推 puts the chosen items into this session's picked-items
+    // buffer for the bill that asked; R07 or R08.
+    bool timeStockPick(bool rawMaterial);
 
     // The methods in interface order, and those that open a window in this build (the launch pad
     // offers only those).

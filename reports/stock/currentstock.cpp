@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "basedatastore.h"
+#include "msgbox.h"
 #include "reportformat.h"
 
 namespace stockreport {
@@ -261,11 +263,41 @@ reportframe::FindDef currentStockFind(StockKind kind) {
     return d;
 }
 
+bool pushDownItems(kv::Database& db, int userId, const QList<int>& itemIds) {
+    QList<kv::basedata::ItemInputRow> rows;
+    for (int item : itemIds) {
+        kv::basedata::ItemInputRow r;
+        r.itemId = item;
+        r.unitId =
+            db.scalar(QStringLiteral("SELECT coalesce(fUnitId, 0) FROM ICItem WHERE fitemid = ?"), {item})
+                .toInt();
+        rows << r;
+    }
+    kv::basedata::ItemInputBuffer::replace(db, userId, rows);
+    return true;
+}
+
 reportframe::ReportFindWindow* makeCurrentStockWindow(const reportframe::ReportEnv& env, StockKind kind,
-                                                      int variant, QWidget* parent) {
+                                                      int variant, QWidget* parent, bool pick) {
     const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
     ReportDef report = variant == 0 ? currentStockReport(kind, f) : stockGroupReport(kind, variant, f);
-    return new reportframe::ReportFindWindow(env, currentStockFind(kind), std::move(report), parent);
+    if (pick && variant == 0) {
+        report.pushDown = [](reportframe::ReportResultWindow& w, const QList<int>& rows) {
+            QList<int> items;
+            for (int r : rows) items << w.model()->stored(r, 0).trimmed().toInt();
+            try {
+                return reportframe::withDb(w.env(), [&](kv::Database& db) {
+                    return pushDownItems(db, w.env().values.userId, items);
+                });
+            } catch (const kv::DbError& e) {
+                kv::msgBox(e.text(), QMessageBox::Critical);
+                return false;
+            }
+        };
+    }
+    auto* window = new reportframe::ReportFindWindow(env, currentStockFind(kind), std::move(report), parent);
+    window->setPickMode(pick && variant == 0);
+    return window;
 }
 
 }  // namespace stockreport

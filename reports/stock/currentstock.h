@@ -46,8 +46,13 @@ reportframe::FindDef currentStockFind(StockKind kind);
 // ledger's library part sets it; until then the command does nothing.
 std::function<void(reportframe::ReportResultWindow&, int itemId)>& stockLedgerDrill();
 
-// The criteria window of current stock (modal), running the statement or one of the sums.
+// The push-down of the picking mode: the items of the rows go to this session's picked-items buffer
+// (tblItemInput) with their units, no warehouse and no quantity, replacing what it held.
+bool pushDownItems(kv::Database& db, int userId, const QList<int>& itemIds);
+
+// The criteria window of current stock (modal), running the statement or one of the sums; in the
+// picking mode its result window hands the chosen items over.
 reportframe::ReportFindWindow* makeCurrentStockWindow(const reportframe::ReportEnv& env, StockKind kind,
-                                                      int variant, QWidget* parent);
+                                                      int variant, QWidget* parent, bool pick = false);
 
 }  // namespace stockreport

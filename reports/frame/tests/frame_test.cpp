@@ -135,8 +135,7 @@ TEST(ReportPrinting, GridCellsFillTheFieldsByType) {
                 {"f3", kvreport::FieldFloat},
                 {"f4", kvreport::FieldCurrency},
                 {"f5", kvreport::FieldInteger}};
-    for (double w : {300.0, 300.0, 400.0})
-        t.detail.columns << column(w);
+    for (double w : {300.0, 300.0, 400.0}) t.detail.columns << column(w);
     kvreport::Report r(t);
     PrintTable table;
     table.widths = {1000, 1000, 2000, 500, 500};
@@ -165,8 +164,7 @@ TEST(ReportPrinting, GridCellsFillTheFieldsByType) {
 TEST(ReportPrinting, WidthsScaleToTheTemplatesTotal) {
     kvreport::ReportTemplate t;
     t.fields = {{"f1", kvreport::FieldText}};
-    for (double w : {300.0, 300.0, 400.0})
-        t.detail.columns << column(w);
+    for (double w : {300.0, 300.0, 400.0}) t.detail.columns << column(w);
     kvreport::Report r(t);
     fillReport(r, PrintTable{{1000, 1000, 2000}, {}});
     EXPECT_DOUBLE_EQ(r.layout().detail.columns[0].width, 250);

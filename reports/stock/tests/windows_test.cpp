@@ -377,3 +377,51 @@ TEST_F(StockWindowTest, FailedAndCancelledRunsLeaveTheShownRows) {
     EXPECT_TRUE(out.result.rows.isEmpty());
     close(f);
 }
+
+// The picking mode: 下推 hands the chosen items, with their units, to this session's buffer and
+// closes the window; the total row is never handed over.
+TEST_F(StockWindowTest, PushDownHandsTheChosenItemsOver) {
+    db.exec("UPDATE ICItem SET fUnitId = 3 WHERE fitemid = ?", {a10});
+    ReportFindWindow* f = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr, true);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    ASSERT_NE(w->action(QStringLiteral("MenuEditDown")), nullptr);
+    EXPECT_FALSE(w->action(QStringLiteral("MenuEditDown"))->isVisible());
+    w->setPickMode(true);
+    EXPECT_TRUE(w->action(QStringLiteral("MenuEditDown"))->isVisible());
+    EXPECT_FALSE(w->action(QStringLiteral("Preview"))->isVisible());
+    for (int r : {0, 2, 3})
+        w->grid()->selectionModel()->select(w->model()->index(r, 1),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(w->pushDown());
+    EXPECT_FALSE(w->isVisible());
+    const QList<kv::basedata::ItemInputRow> picked = kv::basedata::ItemInputBuffer::read(db);
+    ASSERT_EQ(picked.size(), 2);
+    EXPECT_EQ(picked[0].itemId, a1);
+    EXPECT_EQ(picked[0].unitId, 0);
+    EXPECT_EQ(picked[1].itemId, a10);
+    EXPECT_EQ(picked[1].unitId, 3);
+    EXPECT_EQ(picked[1].stockId, 0);
+    EXPECT_TRUE(picked[1].qty.isZero());
+    flushDeletes();
+}
+
+// The base-data picker gets the rights of the user and the user's groups; an administrator none.
+TEST_F(StockWindowTest, PickerTakesTheSessionsRights) {
+    EXPECT_EQ(reportframe::sessionRightsText(db), QString());
+    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
+    db.exec("INSERT INTO tblUserGroup (fGroupId, fGroupName) VALUES (10, '仓库组')");
+    db.exec("INSERT INTO tblUserGroupRelation (fUserId, fGroupId) VALUES (2, 10)");
+    db.exec(
+        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
+        "tblSystemPrivillenge "
+        "WHERE fNumber = 'R07'");
+    db.exec(
+        "INSERT INTO tblGroupPrivillenge (fuserid, fPrivillengeId) SELECT 10, fitemid FROM "
+        "tblSystemPrivillenge WHERE fNumber = 'W05'");
+    kv::session().userId = 2;
+    kv::session().isAdmin = false;
+    EXPECT_EQ(reportframe::sessionRightsText(db), QStringLiteral(",R07,W05,"));
+}
