@@ -58,8 +58,9 @@ ReportResultWindow* ReportFindWindow::resultWindow() {
 
 bool ReportFindWindow::run(const Criteria& c, const QStringList& headings) {
     ReportResultWindow* w = resultWindow();
-    // the window prints with its report's id whatever the run gives
-    w->context().reportId = report_.reportId;
+    // the window prints with the run's report id whatever the run gives
+    const int reportId = report_.reportIdFor ? report_.reportIdFor(c) : report_.reportId;
+    w->context().reportId = reportId;
     if (!report_.query) return false;
     const auto query = report_.query;
     const QueryOutcome out = QueryRunner::run(
@@ -69,6 +70,7 @@ bool ReportFindWindow::run(const Criteria& c, const QStringList& headings) {
         if (!out.cancelled) kv::msgBox(out.error, QMessageBox::Critical);
         return false;
     }
+    w->setRunShape(reportId, report_.hiddenFor ? report_.hiddenFor(c) : QList<int>{});
     ReportContext& ctx = w->context();
     for (int i = 0; i < 5; ++i) ctx.headings[i] = headings.value(i);
     ctx.criteria = c;

@@ -126,6 +126,11 @@ struct ReportDef {
     // asked; false after a failure it has shown.
     std::function<bool(ReportResultWindow&, const QList<int>& rows)> pushDown;
 
+    // A run may choose its report id and hide columns of the record's (e.g. per warehouse or not);
+    // empty: the record's id and hidden columns.
+    std::function<int(const Criteria&)> reportIdFor;
+    std::function<QList<int>(const Criteria&)> hiddenFor;
+
     // The query: rows of the report for the criteria, on a connection of its own. It returns the
     // data rows (and subtotal rows); the frame finishes them as said above.
     std::function<ReportResult(kv::Database&, const Criteria&, const CancelFlag&)> query;

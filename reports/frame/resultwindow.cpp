@@ -238,6 +238,17 @@ void ReportResultWindow::setPickMode(bool on) {
     }
 }
 
+void ReportResultWindow::setRunShape(int reportId, const QList<int>& hidden) {
+    ctx_.reportId = reportId;
+    for (int c = 0; c < def_.columns.size(); ++c) {
+        const bool hide = def_.columns[c].hidden || hidden.contains(c);
+        if (hide == grid_->isColumnHidden(c)) continue;
+        grid_->setColumnHidden(c, hide);
+        if (!hide) grid_->setColumnWidth(c, qMax(1, designWidths_.value(c) / kTwipsPerPixel));
+    }
+    if (grid_->frozenColumns() > 0) grid_->setFrozenColumns(grid_->frozenColumns());
+}
+
 QList<int> ReportResultWindow::selectedDataRows() const {
     QList<int> rows;
     for (const QModelIndex& i : grid_->selectionModel()->selectedRows())

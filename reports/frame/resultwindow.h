@@ -42,6 +42,8 @@ public:
 
     // The rows of a run: zeros blanked and the total row added as the record says, then shown.
     void setResult(ReportResult r);
+    // The shape a run chose: its report id and the columns it hides beside the record's hidden ones.
+    void setRunShape(int reportId, const QList<int>& hidden);
     // A drill-down opened this window: its print commands are hidden.
     void setDrillMode(int mode);
     // The picking mode: no printing, and 下推 hands the selected rows over (see pushDown).

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -424,4 +425,30 @@ TEST_F(StockWindowTest, PickerTakesTheSessionsRights) {
     kv::session().userId = 2;
     kv::session().isAdmin = false;
     EXPECT_EQ(reportframe::sessionRightsText(db), QStringLiteral(",R07,W05,"));
+}
+
+// A run may choose its report id and hide columns (as per-warehouse reports do); the id counts even
+// when the run fails.
+TEST_F(StockWindowTest, ARunChoosesItsIdAndHiddenColumns) {
+    reportframe::ReportDef def = currentStockReport(StockKind::Finished, Figures{2, 2});
+    def.reportIdFor = [](const reportframe::Criteria& c) { return c.sort == 1 ? 160 : 60; };
+    def.hiddenFor = [](const reportframe::Criteria& c) { return c.sort == 1 ? QList<int>{2} : QList<int>{}; };
+    auto* f = new ReportFindWindow(env(), currentStockFind(StockKind::Finished), def);
+    f->panel()->clearCriteria();
+    f->panel()->sortButtons()[1]->setChecked(true);
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    EXPECT_EQ(w->context().reportId, 160);
+    EXPECT_TRUE(w->grid()->isColumnHidden(2));
+    EXPECT_EQ(w->printRequest().table.rows[0].size(), 14);
+    f->panel()->sortButtons()[0]->setChecked(true);
+    ASSERT_TRUE(f->runQuery());
+    EXPECT_EQ(w->context().reportId, 60);
+    EXPECT_FALSE(w->grid()->isColumnHidden(2));
+    f->panel()->sortButtons()[1]->setChecked(true);
+    db.exec("DROP VIEW vDBTimeStock");
+    EXPECT_FALSE(f->runQuery());
+    EXPECT_EQ(w->context().reportId, 160);
+    f->unload();
+    flushDeletes();
 }
