@@ -188,6 +188,12 @@ void ReportGridView::setFrozenColumns(int n) {
         frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozenView_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        frozenView_->setContextMenuPolicy(Qt::CustomContextMenu);
+        // clicks on the frozen columns act as clicks on the grid
+        connect(frozenView_, &QTableView::doubleClicked, this, &QTableView::doubleClicked);
+        connect(frozenView_, &QTableView::customContextMenuRequested, this, [this](const QPoint& p) {
+            emit customContextMenuRequested(viewport()->mapFrom(frozenView_->viewport(), p));
+        });
         connect(verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(),
                 &QScrollBar::setValue);
         connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
