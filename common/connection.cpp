@@ -59,6 +59,10 @@ bool openDB(int timeoutMode, OpenForm form) {
     }
 }
 
+std::function<Database()> ownConnectionFactory() {
+    return [uri = g_uri, password = passwordForOpen()] { return Database::open(uri, password); };
+}
+
 void closeDB() { g_db.close(); }
 
 bool isDBOpen() { return g_db.isOpen(); }

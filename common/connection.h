@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "database.h"
 
@@ -31,6 +32,10 @@ void closeDB();
 bool isDBOpen();
 // The shared connection; openDB must have succeeded.
 Database& sharedDB();
+// Opens connections of their own on the same account set, for work that runs beside the shared
+// one: taken on the calling thread, called on a worker thread, which then owns the connection.
+// The returned function throws DbError when the connection cannot be opened.
+std::function<Database()> ownConnectionFactory();
 
 // The message a failed open shows.
 QString openFailureText(DbErrorKind kind, OpenForm form);

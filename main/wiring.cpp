@@ -4,6 +4,7 @@
 #include "clscgin.h"
 #include "clsorder.h"
 #include "clsostrelsetup.h"
+#include "clsreport.h"
 #include "frmmain.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
@@ -72,6 +73,16 @@ void registerSetup() {
                          });
 }
 
+// The stock report library: the methods whose windows this build carries.
+void registerStockReports() {
+    for (const QString& method : stockreport::clsReport::methodsWithWindows())
+        LibraryRegistry::add(QStringLiteral("VuskReport"), method, [method](const LibraryCall& c) {
+            stockreport::clsReport lib;
+            lib.parent = c.parent;
+            lib.call(method, c.accessCode, c.args);
+        });
+}
+
 }  // namespace
 
 void wireMainProgram() {
@@ -86,6 +97,7 @@ void wireMainProgram() {
     registerBillLibrary<cgin::clsCGIn>("VuskCGIn");
     registerBillLibrary<purorder::clsCGIn>("VuskOrder");
     registerSetup();
+    registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);

@@ -1,22 +1,14 @@
 #include "billfindwindow.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "appsettings.h"
@@ -31,139 +23,12 @@ namespace bills {
 
 namespace {
 
-// Grid columns, 0-based (the criteria cells 1..10).
-constexpr int cJoin = 0, cCaption = 1, cField = 2, cType = 3, cWord = 4, cOp = 5, cValue = 6, cClass = 7,
-              cNumberName = 8, cClassKind = 9;
-
-class CriteriaDelegate : public QStyledItemDelegate {
-public:
-    explicit CriteriaDelegate(BillFindWindow* w) : QStyledItemDelegate(w), w_(w) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        const int row = index.row(), col = index.column();
-        const int type = index.model()->index(row, cType).data().toString().toInt();
-        if (col == cJoin) {
-            if (row == 0) return nullptr;
-            auto* c = new QComboBox(parent);
-            c->addItems({QString(), QStringLiteral("与"), QStringLiteral("或")});
-            return c;
-        }
-        if (col == cCaption) {
-            auto* c = new QComboBox(parent);
-            c->addItem(QStringLiteral("无"));
-            for (const QueryField& f : w_->fields()) c->addItem(f.caption);
-            return c;
-        }
-        if (col == cWord) {
-            if (type < 1 || type > 3) return nullptr;
-            auto* c = new QComboBox(parent);
-            c->addItems(comparisonWords(type));
-            return c;
-        }
-        if (col == cValue && type == 3) {
-            auto* d = new QDateEdit(parent);
-            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            d->setCalendarPopup(true);
-            return d;
-        }
-        if (col == cValue && index.model()->index(row, cClass).data().toString().toInt() != 0) {
-            // the value of a field with a class: typed, or picked with the button
-            auto* e = new QLineEdit(parent);
-            QAction* look =
-                e->addAction(e->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-            look->setObjectName(QStringLiteral("lookup"));
-            connect(look, &QAction::triggered, e, [this, row] { w_->pickValue(row + 1); });
-            return e;
-        }
-        if (col == cValue) return QStyledItemDelegate::createEditor(parent, option, index);
-        return nullptr;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        const QString text = index.data().toString();
-        if (auto* c = qobject_cast<QComboBox*>(editor)) {
-            const int i = c->findText(text);
-            c->setCurrentIndex(i < 0 ? 0 : i);
-        } else if (auto* d = qobject_cast<QDateEdit*>(editor)) {
-            const QDate date = QDate::fromString(text, Qt::ISODate);
-            d->setDate(date.isValid() ? date : QDate::currentDate());
-        } else {
-            QStyledItemDelegate::setEditorData(editor, index);
-        }
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        const int row = index.row() + 1;
-        if (auto* c = qobject_cast<QComboBox*>(editor)) {
-            if (index.column() == cCaption) {
-                if (c->currentText() != index.data().toString()) w_->chooseField(row, c->currentIndex());
-            } else if (index.column() == cWord) {
-                w_->chooseWord(row, c->currentText());
-            } else {
-                w_->setJoin(row, c->currentText());
-            }
-        } else if (auto* d = qobject_cast<QDateEdit*>(editor)) {
-            w_->setValue(row, d->date().toString(Qt::ISODate));
-        } else {
-            QStyledItemDelegate::setModelData(editor, model, index);
-        }
-    }
-
-private:
-    BillFindWindow* w_;
-};
-
-void setCell(QTableWidget* g, int row0, int col, const QString& text) {
-    QTableWidgetItem* it = g->item(row0, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        g->setItem(row0, col, it);
-    }
-    it->setText(text);
-}
-
-QString cell(const QTableWidget* g, int row0, int col) {
-    const QTableWidgetItem* it = g->item(row0, col);
-    return it ? it->text() : QString();
-}
-
 struct Choice {
     const char* caption;
     int code;
 };
 
-// The criteria grid: a move down is refused while a row above it is incomplete.
-class CriteriaGrid : public QTableWidget {
-public:
-    CriteriaGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {}
-    std::function<bool(int newRow)> mayEnterRow;  // 1-based
-
-protected:
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
-        QTableWidget::currentChanged(current, previous);
-        if (quiet_ || !mayEnterRow || !previous.isValid() || !current.isValid()) return;
-        if (current.row() > previous.row() && !mayEnterRow(current.row() + 1)) {
-            quiet_ = true;  // refused without a message: back to the cell that was left
-            setCurrentIndex(previous);
-            quiet_ = false;
-        }
-    }
-
-private:
-    bool quiet_ = false;
-};
-
 }  // namespace
-
-bool criteriaRowsComplete(const QList<CriteriaRow>& rows, int newRow) {
-    for (int r = 1; r < newRow && r <= rows.size(); ++r) {
-        const CriteriaRow& row = rows[r - 1];
-        auto blank = [&](int col) { return row.at(col).trimmed().isEmpty(); };
-        if (blank(2) || blank(5) || (r > 1 && blank(1))) return false;
-    }
-    return true;
-}
 
 BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName(QStringLiteral("frmMainBillFind"));
@@ -172,22 +37,11 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     lay->addWidget(new QLabel(QStringLiteral("请从下面表格中选择查询条件"), this));
 
     auto* middle = new QHBoxLayout;
-    auto* grid = new CriteriaGrid(kRows, 10, this);
-    grid->mayEnterRow = [this](int row) { return criteriaRowsComplete(rows(), row); };
-    grid_ = grid;
-    grid_->setObjectName(QStringLiteral("fps1"));
-    grid_->setHorizontalHeaderLabels({QStringLiteral("逻辑"), QStringLiteral("名称"),
-                                      QStringLiteral("字段名称"), QStringLiteral("字段类型"),
-                                      QStringLiteral("比较关系"), QStringLiteral("比较关系的值"),
-                                      QStringLiteral("数值"), QStringLiteral("FIntemClassId"),
-                                      QStringLiteral("取代码或名称"), QStringLiteral("核算项目或基础资料")});
-    for (int c : {cField, cType, cOp, cClass, cNumberName, cClassKind}) grid_->setColumnHidden(c, true);
-    grid_->setItemDelegate(new CriteriaDelegate(this));
-    grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    grid_->setColumnWidth(cCaption, 160);
-    grid_->setColumnWidth(cWord, 100);
-    grid_->horizontalHeader()->setStretchLastSection(false);
-    grid_->setColumnWidth(cValue, 200);
+    grid_ = new CriteriaGrid(this);
+    grid_->lookupValue = [this](const QueryField& f) -> std::optional<QString> {
+        return lookupValue ? lookupValue(f) : std::nullopt;
+    };
+    grid_->setCheckRowsOnLeave(true);
     middle->addWidget(grid_, 3);
 
     auto* schemeBox = new QGroupBox(QStringLiteral("方 案："), this);
@@ -317,81 +171,26 @@ QString BillFindWindow::iniPath() const {
 
 void BillFindWindow::loadFields() {
     try {
-        fields_ = withDb(s_, [&](kv::Database& db) { return loadQueryFields(db, s_.kind.kind); });
+        grid_->setFields(withDb(s_, [&](kv::Database& db) { return loadQueryFields(db, s_.kind.kind); }));
     } catch (const kv::DbError& e) {
-        fields_.clear();
+        grid_->setFields({});
         kv::msgBox(e.text(), QMessageBox::Critical);
     }
 }
 
-QList<CriteriaRow> BillFindWindow::rows() const {
-    QList<CriteriaRow> out;
-    for (int r = 0; r < kRows; ++r) {
-        CriteriaRow row;
-        for (int c = 0; c < 10; ++c) row.cells[c] = cell(grid_, r, c);
-        out << row;
-    }
-    return out;
-}
+QList<CriteriaRow> BillFindWindow::rows() const { return grid_->rows(); }
 
-void BillFindWindow::setRows(const QList<CriteriaRow>& rows) {
-    clearCriteria();
-    for (int r = 0; r < kRows && r < rows.size(); ++r) {
-        for (int c = 0; c < 8; ++c) setCell(grid_, r, c, rows[r].cells[c]);
-        // a restored row takes its field's type, class and flags again
-        if (const QueryField* f = ConditionBuilder(fields_).field(rows[r].at(3))) {
-            setCell(grid_, r, cType, QString::number(f->numType));
-            setCell(grid_, r, cClass, QString::number(f->classId));
-            setCell(grid_, r, cNumberName, QString::number(f->numberName));
-            setCell(grid_, r, cClassKind, QString::number(f->classKind));
-        }
-    }
-}
+void BillFindWindow::setRows(const QList<CriteriaRow>& rows) { grid_->setRows(rows); }
 
-void BillFindWindow::clearCriteria() {
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < 10; ++c) setCell(grid_, r, c, QString());
-    grid_->setCurrentCell(0, cCaption);
-}
+void BillFindWindow::clearCriteria() { grid_->clearCriteria(); }
 
-void BillFindWindow::chooseField(int row, int fieldIndex) {
-    const int r = row - 1;
-    if (r < 0 || r >= kRows) return;
-    setCell(grid_, r, cWord, QString());
-    setCell(grid_, r, cOp, QString());
-    if (fieldIndex <= 0 || fieldIndex > fields_.size()) {
-        setCell(grid_, r, cCaption, fieldIndex == 0 ? QString() : cell(grid_, r, cCaption));
-        for (int c : {cField, cType, cClass, cNumberName, cClassKind}) setCell(grid_, r, c, QString());
-        return;
-    }
-    const QueryField& f = fields_[fieldIndex - 1];
-    setCell(grid_, r, cCaption, f.caption);
-    setCell(grid_, r, cField, f.fieldName);
-    setCell(grid_, r, cType, QString::number(f.numType));
-    setCell(grid_, r, cClass, QString::number(f.classId));
-    setCell(grid_, r, cNumberName, QString::number(f.numberName));
-    setCell(grid_, r, cClassKind, QString::number(f.classKind));
-    if (f.numType == 1) setCell(grid_, r, cValue, QStringLiteral("0"));
-    if (f.numType == 2) setCell(grid_, r, cValue, QString());
-    if (f.numType == 3) setCell(grid_, r, cValue, QDate::currentDate().toString(Qt::ISODate));
-}
+void BillFindWindow::chooseField(int row, int fieldIndex) { grid_->chooseField(row, fieldIndex); }
 
-void BillFindWindow::chooseWord(int row, const QString& word) {
-    const int r = row - 1;
-    if (r < 0 || r >= kRows) return;
-    const int type = cell(grid_, r, cType).toInt();
-    const qsizetype i = comparisonWords(type).indexOf(word);
-    setCell(grid_, r, cWord, i < 0 ? QString() : word);
-    setCell(grid_, r, cOp, i < 0 ? QString() : comparisonOperators(type)[i]);
-}
+void BillFindWindow::chooseWord(int row, const QString& word) { grid_->chooseWord(row, word); }
 
-void BillFindWindow::setJoin(int row, const QString& word) {
-    if (row >= 2 && row <= kRows) setCell(grid_, row - 1, cJoin, word);
-}
+void BillFindWindow::setJoin(int row, const QString& word) { grid_->setJoin(row, word); }
 
-void BillFindWindow::setValue(int row, const QString& value) {
-    if (row >= 1 && row <= kRows) setCell(grid_, row - 1, cValue, value);
-}
+void BillFindWindow::setValue(int row, const QString& value) { grid_->setValue(row, value); }
 
 StateChoices BillFindWindow::choices() const {
     StateChoices c;
@@ -405,7 +204,7 @@ StateChoices BillFindWindow::choices() const {
 std::optional<QueryResult> BillFindWindow::query(bool showErrors) {
     try {
         return withDb(s_, [&](kv::Database& db) -> std::optional<QueryResult> {
-            const ConditionSql seek = ConditionBuilder(fields_).build(trimmedRows(rows()));
+            const ConditionSql seek = ConditionBuilder(grid_->fields()).build(trimmedRows(rows()));
             if (!seek.ok) {
                 if (showErrors) kv::msgBox(seek.error, QMessageBox::Warning);
                 return std::nullopt;
@@ -471,38 +270,7 @@ void BillFindWindow::onClose() {
         reject();
 }
 
-void BillFindWindow::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F7 && grid_->currentColumn() == cValue) {
-        pickValue(grid_->currentRow() + 1);
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-bool BillFindWindow::pickValue(int row) {
-    const int r = row - 1;
-    if (r < 0 || r >= kRows || !lookupValue) return false;
-    // the row's own class, flag and class kind: several fields may share a column
-    QueryField f;
-    f.caption = cell(grid_, r, cCaption);
-    f.fieldName = cell(grid_, r, cField);
-    f.numType = cell(grid_, r, cType).toInt();
-    f.classId = cell(grid_, r, cClass).trimmed().toInt();
-    f.numberName = cell(grid_, r, cNumberName).trimmed().toInt();
-    f.classKind = cell(grid_, r, cClassKind).trimmed().toInt();
-    if (f.classId == 0) return false;
-    try {
-        const QString v = lookupValue(f).value_or(QString());
-        setCell(grid_, r, cValue, v);
-        // an editor still open on the cell would write its old text back when it closes
-        if (auto* e = qobject_cast<QLineEdit*>(grid_->indexWidget(grid_->model()->index(r, cValue))))
-            e->setText(v);
-        return true;
-    } catch (const kv::DbError& e) {
-        kv::msgBox(e.text(), QMessageBox::Critical);
-        return false;
-    }
-}
+bool BillFindWindow::pickValue(int row) { return grid_->pickValue(row); }
 
 void BillFindWindow::hideEvent(QHideEvent* e) {
     saveLastCriteria();

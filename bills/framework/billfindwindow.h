@@ -8,13 +8,13 @@
 
 #include "billlibrary.h"
 #include "billquery.h"
+#include "criteriagrid.h"
 #include "querycondition.h"
 #include "schemestore.h"
 
 class QComboBox;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
 
 namespace bills {
 
@@ -22,14 +22,12 @@ class BillResultWindow;
 
 // Whether the cursor of the criteria grid may move down into `newRow` (1-based): row 1 names its
 // field, every later row its 与/或 and field, and every row its comparison, for each row above it.
-bool criteriaRowsComplete(const QList<CriteriaRow>& rows, int newRow);
-
 // The query window of a bill kind: criteria grid, period and state choices, saved schemes.
 // OK builds the conditions, runs the query and shows the result list.
 class BillFindWindow : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kRows = 10;
+    static constexpr int kRows = CriteriaGrid::kRows;
 
     explicit BillFindWindow(LibrarySettings& s, QWidget* parent = nullptr);
     ~BillFindWindow() override;
@@ -43,7 +41,7 @@ public:
     void chooseWord(int row, const QString& word);
     void setJoin(int row, const QString& word);
     void setValue(int row, const QString& value);
-    const QList<QueryField>& fields() const { return fields_; }
+    const QList<QueryField>& fields() const { return grid_->fields(); }
 
     StateChoices choices() const;
     QComboBox* periodBox() const { return pc_[1]; }
@@ -52,7 +50,7 @@ public:
     QComboBox* redBox() const { return pc_[4]; }
     // The kind's own choice list (QueryChoice); null when the kind has none.
     QComboBox* choiceBox() const { return choice_; }
-    QTableWidget* grid() const { return grid_; }
+    CriteriaGrid* grid() const { return grid_; }
     QListWidget* schemeList() const { return schemes_; }
 
     // OK without the window: builds, runs and fills the result list. False after a refusal or a
@@ -81,7 +79,6 @@ public:
     void saveLastCriteria();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
 private:
@@ -89,13 +86,11 @@ private:
     void onClose();
     void loadFields();
     void loadLastCriteria();
-    void setRowTypes(int row, int numType, bool keepValue);
     std::optional<QueryResult> query(bool showErrors);
     QString iniPath() const;
 
     LibrarySettings& s_;
-    QList<QueryField> fields_;
-    QTableWidget* grid_;
+    CriteriaGrid* grid_;
     QComboBox* pc_[6] = {};
     QComboBox* choice_ = nullptr;
     QListWidget* schemes_;

@@ -193,6 +193,8 @@ TEST_F(PrintingTest, TemplateNameWithAControlCharacterIsRefused) {
 }
 
 TEST_F(PrintingTest, NoCurrentRowAndEmptyLists) {
+    // an account set without report templates
+    db.exec("DELETE FROM tblReportPrint");
     kv::MsgBoxScript boxes;
     vusk::TemplateListWindow reports(TemplateTable::Report);
     EXPECT_EQ(reports.objectName(), QStringLiteral("frmBillPrintA"));

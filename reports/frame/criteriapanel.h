@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QWidget>
+#include <functional>
+
+#include "criteriagrid.h"
+#include "reportenv.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QToolButton;
+class QVBoxLayout;
+
+namespace reportframe {
+
+// The last criteria of a criteria grid, one scheme per user and list: tblprojectEntry rows with
+// the key user id + 5000 and the list number as type, one row per grid row (blank rows between
+// kept), columns 1 to 8 of the grid.
+class LastCriteriaStore {
+public:
+    LastCriteriaStore(kv::Database& db, int userId, int listId)
+        : db_(db), key_(qint64(userId) + 5000), type_(QString::number(listId)) {}
+    qint64 key() const { return key_; }
+    // Replaces the user's rows of the list in one transaction.
+    void save(const QList<bills::CriteriaRow>& rows);
+    QList<bills::CriteriaRow> load();
+
+private:
+    kv::Database& db_;
+    qint64 key_;
+    QString type_;
+};
+
+// A pair of code boxes for a range of base-data codes: typed, or fetched from the picker of the box's
+// class with F7 or the button beside it. Enter moves on to the next control; a box taking the focus
+// selects its text. A cancelled look-up keeps what the box held.
+class CodeRangeBox : public QWidget {
+    Q_OBJECT
+public:
+    CodeRangeBox(const ReportEnv& env, int classId, QWidget* parent = nullptr);
+    QLineEdit* box(int i) const { return boxes_[i]; }
+    QToolButton* button(int i) const { return buttons_[i]; }
+    int classId() const { return classId_; }
+    CodeRange range() const;
+    void setRange(const CodeRange& r);
+    // The look-up of box 0 or 1; false when nothing was picked.
+    bool lookUp(int i);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    const ReportEnv& env_;
+    int classId_;
+    QLineEdit* boxes_[2];
+    QToolButton* buttons_[2];
+};
+
+// The criteria panel of the report windows, built once and configured per report: each report adds
+// the fields it asks for, and the panel gives their values as typed criteria and heading texts.
+class CriteriaPanel : public QWidget {
+    Q_OBJECT
+public:
+    CriteriaPanel(const ReportEnv& env, QWidget* parent = nullptr);
+
+    // The criteria grid over query-field list `listId` (tblFindInfoEntry2), with the user's last
+    // criteria of that list put back.
+    bills::CriteriaGrid* addCriteriaGrid(int listId);
+    // Option buttons opt(0), opt(1), ...; the first is chosen.
+    QList<QRadioButton*> addSortChoice(const QStringList& captions);
+    // Two dates (first, last), the first defaulting to `from` and the last to `to`.
+    void addDateRange(const QString& caption, const QDate& from, const QDate& to);
+    // A range of years and periods, both ends starting at the given period.
+    void addMonthRange(const QString& caption, int year, int period);
+    CodeRangeBox* addCodeRange(const QString& key, const QString& caption, int classId);
+    QLineEdit* addNamePart(const QString& caption);
+    QCheckBox* addCheck(const QString& key, const QString& caption, bool checked = false);
+    // The bill state: 审核 or 全部 (the second chosen).
+    QComboBox* addStatus();
+    // A check box per bill kind (caption), all ticked.
+    void addKinds(const QList<QPair<int, QString>>& kinds);
+
+    bills::CriteriaGrid* grid() const { return grid_; }
+    CodeRangeBox* codeRange(const QString& key) const { return ranges_.value(key); }
+    QDateEdit* date(int i) const { return dates_[i]; }
+    QSpinBox* month(int i) const { return months_[i]; }
+    QCheckBox* check(const QString& key) const { return checks_.value(key); }
+    QComboBox* status() const { return status_; }
+    QList<QRadioButton*> sortButtons() const { return sort_; }
+
+    Criteria criteria() const;
+    // The heading texts of the criteria: the first and last date (ISO), then the ranges in the order
+    // they were added, as rangeText gives them.
+    QStringList headings() const;
+
+    // Stores the grid as the user's last criteria of its list (when there is a grid).
+    void saveLastCriteria();
+    void clearCriteria();
+
+private:
+    void loadLastCriteria();
+    QFormLayout* form();
+
+    const ReportEnv& env_;
+    QVBoxLayout* lay_;
+    QFormLayout* form_ = nullptr;
+    bills::CriteriaGrid* grid_ = nullptr;
+    int listId_ = 0;
+    QList<bills::QueryField> fields_;
+    QList<QRadioButton*> sort_;
+    QDateEdit* dates_[2] = {nullptr, nullptr};
+    QSpinBox* months_[4] = {nullptr, nullptr, nullptr, nullptr};
+    QMap<QString, CodeRangeBox*> ranges_;
+    QStringList rangeOrder_;
+    QLineEdit* namePart_ = nullptr;
+    QMap<QString, QCheckBox*> checks_;
+    QComboBox* status_ = nullptr;
+    QList<QPair<int, QCheckBox*>> kinds_;
+};
+
+}  // namespace reportframe

@@ -1,0 +1,136 @@
+#include "findwindow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "msgbox.h"
+
+namespace reportframe {
+
+ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef report, QWidget* parent)
+    : QDialog(parent), env_(env), find_(std::move(find)), report_(std::move(report)) {
+    setObjectName(find_.windowName);
+    setWindowTitle(find_.caption);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+    auto* lay = new QVBoxLayout(this);
+    panel_ = new CriteriaPanel(env_, this);
+    panel_->setObjectName(QStringLiteral("panel"));
+    if (find_.build) find_.build(*panel_);
+    lay->addWidget(panel_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* clear = new QPushButton(QStringLiteral("清空查询条件"), this);
+    clear->setObjectName(QStringLiteral("cmdClearSeek"));
+    auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    ok->setObjectName(QStringLiteral("cmdXPOK"));
+    ok->setDefault(true);
+    auto* close = new QPushButton(QStringLiteral("取消(&E)"), this);
+    close->setObjectName(QStringLiteral("cmdXPClose"));
+    buttons->addWidget(clear);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    lay->addLayout(buttons);
+    connect(clear, &QPushButton::clicked, panel_, &CriteriaPanel::clearCriteria);
+    connect(ok, &QPushButton::clicked, this, &ReportFindWindow::onOk);
+    connect(close, &QPushButton::clicked, this, &ReportFindWindow::reject);
+    resize(760, 460);
+}
+
+ReportFindWindow::~ReportFindWindow() = default;
+
+ReportResultWindow* ReportFindWindow::resultWindow() {
+    if (!result_) {
+        result_ = new ReportResultWindow(env_, report_, this);
+        result_->onRefresh = [this] { refresh(); };
+        result_->onFilter = [this] {
+            if (find_.filterModal)
+                exec();
+            else
+                show();
+        };
+        connect(result_, &ReportResultWindow::closed, this, &ReportFindWindow::unload);
+    }
+    return result_;
+}
+
+bool ReportFindWindow::run(const Criteria& c, const QStringList& headings) {
+    ReportResultWindow* w = resultWindow();
+    // the window prints with the run's report id whatever the run gives
+    const int reportId = report_.reportIdFor ? report_.reportIdFor(c) : report_.reportId;
+    w->context().reportId = reportId;
+    if (!report_.query) return false;
+    const auto query = report_.query;
+    const QueryOutcome out = QueryRunner::run(
+        this, connectionFactory(env_),
+        [query, c](kv::Database& db, const CancelFlag& cancel) { return query(db, c, cancel); });
+    if (!out.ok) {
+        if (!out.cancelled) kv::msgBox(out.error, QMessageBox::Critical);
+        return false;
+    }
+    w->setRunShape(reportId, report_.hiddenFor ? report_.hiddenFor(c) : QList<int>{});
+    ReportContext& ctx = w->context();
+    for (int i = 0; i < 5; ++i) ctx.headings[i] = headings.value(i);
+    ctx.criteria = c;
+    w->setResult(out.result);
+    if (find_.headingLine) w->headingLine()->setText(find_.headingLine(c, headings));
+    return true;
+}
+
+bool ReportFindWindow::runQuery() {
+    const Criteria c = panel_->criteria();
+    if (find_.validate) {
+        const QString refusal = find_.validate(c);
+        if (!refusal.isEmpty()) {
+            kv::msgBox(refusal, QMessageBox::Warning);
+            return false;
+        }
+    }
+    return run(c, panel_->headings());
+}
+
+bool ReportFindWindow::refresh() { return runQuery(); }
+
+void ReportFindWindow::onOk() {
+    setCursor(Qt::WaitCursor);
+    const bool ok = runQuery();
+    unsetCursor();
+    if (!ok) return;
+    hide();
+    ReportResultWindow* w = resultWindow();
+    if (pick_) {
+        w->setPickMode(true);
+        w->exec();
+        return;
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void ReportFindWindow::reject() {
+    if (resultShown()) {
+        hide();
+        return;
+    }
+    QDialog::reject();
+}
+
+void ReportFindWindow::unload() {
+    if (unloading_) return;
+    unloading_ = true;
+    panel_->saveLastCriteria();
+    hide();
+    deleteLater();
+}
+
+void ReportFindWindow::showModal(ReportFindWindow* w) {
+    // a result closed meanwhile (the picking mode) has already sent the window away
+    QPointer<ReportFindWindow> guard(w);
+    w->exec();
+    if (guard && !guard->resultShown()) guard->unload();
+}
+
+}  // namespace reportframe

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+#include "criteriapanel.h"
+#include "queryrunner.h"
+#include "reportdef.h"
+#include "reportenv.h"
+#include "resultwindow.h"
+
+namespace reportframe {
+
+// What a report's criteria window is: its name and caption, the fields its panel carries, the check
+// of the criteria before a run and the criteria line it writes above the result.
+struct FindDef {
+    QString windowName;
+    QString caption;
+    std::function<void(CriteriaPanel&)> build;
+    // A refusal text for criteria that cannot run (shown), or empty.
+    std::function<QString(const Criteria&)> validate;
+    // The result window's criteria line from the criteria and their heading texts.
+    std::function<QString(const Criteria&, const QStringList& headings)> headingLine;
+    // 过滤 shows this window modally (else modeless beside the result).
+    bool filterModal = true;
+};
+
+// The criteria window of a report: its panel, 清空查询条件, OK and Close. OK runs the report's query
+// on a worker with the wait window; when the query completed the result window takes the rows, this
+// window hides and the result window shows, modeless. Close hides this window while its result
+// window is open and closes it otherwise; closing the result window closes this one, which keeps
+// the grid's criteria as the user's last ones.
+class ReportFindWindow : public QDialog {
+    Q_OBJECT
+public:
+    ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef report, QWidget* parent = nullptr);
+    ~ReportFindWindow() override;
+
+    CriteriaPanel* panel() const { return panel_; }
+    const ReportEnv& env() const { return env_; }
+    // The result window (created on first use).
+    ReportResultWindow* resultWindow();
+    bool resultShown() const { return result_ && result_->isVisible(); }
+
+    // OK without the window: checks, runs and fills the result. False after a refusal, a failure
+    // (both shown) or a cancel.
+    bool runQuery();
+    // The query again with the criteria as they stand (刷新); nothing changes after a failure.
+    bool refresh();
+    // Keeps the criteria and goes (closing the result window or Close without one comes here).
+    void unload();
+
+    // The picking mode: OK shows the result window modally, with its push-down.
+    void setPickMode(bool on) { pick_ = on; }
+
+    // Shows the window modally and leaves it open only while its result window is.
+    static void showModal(ReportFindWindow* w);
+
+protected:
+    void reject() override;
+
+private:
+    void onOk();
+    bool run(const Criteria& c, const QStringList& headings);
+
+    ReportEnv env_;
+    FindDef find_;
+    ReportDef report_;
+    CriteriaPanel* panel_;
+    ReportResultWindow* result_ = nullptr;
+    bool unloading_ = false;
+    bool pick_ = false;
+};
+
+}  // namespace reportframe

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+#include "database.h"
+#include "reportdef.h"
+
+class QPushButton;
+
+namespace reportframe {
+
+// The wait window of a running report: "正在进行操作,请稍候..." and a button that cancels.
+class WaitWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit WaitWindow(QWidget* parent = nullptr);
+    QPushButton* cancelButton() const { return cancel_; }
+
+private:
+    QPushButton* cancel_;
+};
+
+struct QueryOutcome {
+    bool ok = false;
+    bool cancelled = false;
+    QString error;  // the failure's text
+    ReportResult result;
+};
+
+// Runs a report's query on a worker thread with a connection of its own, while the wait window
+// shows; the caller gets the result only when the query completed. Cancel returns at once; the
+// worker stops at its next row and its rows are dropped.
+class QueryRunner {
+public:
+    using Job = std::function<ReportResult(kv::Database&, const CancelFlag&)>;
+    static QueryOutcome run(QWidget* parent, const std::function<kv::Database()>& connect, Job job);
+
+    // Tests: called with the wait window once it shows (e.g. to press its cancel button).
+    static std::function<void(WaitWindow*)>& onWait();
+};
+
+}  // namespace reportframe

@@ -1,0 +1,49 @@
+#include "reportdef.h"
+
+#include "decimal.h"
+#include "reportformat.h"
+
+namespace reportframe {
+
+QString rangeText(const CodeRange& r) {
+    const QString from = r.from.trimmed(), to = r.to.trimmed();
+    if (from.isEmpty() && to.isEmpty()) return QStringLiteral(" 全部");
+    if (from.isEmpty()) return QStringLiteral(" 小于等于") + to;
+    if (to.isEmpty()) return QStringLiteral(" 大于等于") + from;
+    return from + QStringLiteral("--") + to;
+}
+
+QList<HeaderCell> ReportDef::headerCells() const {
+    if (!header.isEmpty()) return header;
+    QList<HeaderCell> out;
+    for (int c = 0; c < columns.size(); ++c) out << HeaderCell{0, c, 1, 1, columns[c].caption};
+    return out;
+}
+
+void finishRows(const ReportDef& def, QList<ReportRow>& rows) {
+    const int cols = int(def.columns.size());
+    for (ReportRow& r : rows) {
+        while (r.cells.size() < cols) r.cells << QString();
+        if (def.blankZerosFrom < 0) continue;
+        for (int c = def.blankZerosFrom; c < r.cells.size(); ++c)
+            if (isZeroNumber(r.cells[c])) r.cells[c].clear();
+    }
+    bool anyData = false;
+    for (const ReportRow& r : rows) anyData = anyData || r.kind == RowKind::Data;
+    if (!anyData || def.totalColumns.isEmpty()) return;
+    ReportRow total;
+    total.kind = RowKind::Total;
+    total.cells = QStringList(qMax(cols, 1));
+    if (def.totalCaptionColumn >= 0 && def.totalCaptionColumn < total.cells.size())
+        total.cells[def.totalCaptionColumn] = def.totalCaption;
+    for (int c : def.totalColumns) {
+        if (c < 0 || c >= total.cells.size()) continue;
+        kv::Decimal sum;
+        for (const ReportRow& r : rows)
+            if (r.kind == RowKind::Data) sum += kv::Decimal::parse(r.cells.value(c).trimmed());
+        total.cells[c] = sum.toString();
+    }
+    rows << total;
+}
+
+}  // namespace reportframe

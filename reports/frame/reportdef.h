@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+
+#include "querycondition.h"
+
+namespace kv {
+class Database;
+}
+
+// A report of the report libraries is a record: caption, ids, keys, header rows, columns, the
+// query it runs on typed criteria and the drill from a row. The frame builds one criteria window
+// and one result window from it.
+namespace reportframe {
+
+class ReportResultWindow;
+
+// ---- criteria ----
+
+struct CodeRange {
+    QString from;  // trimmed; empty: open
+    QString to;
+};
+
+// The criteria a report's query gets: typed values, never SQL text. Each report reads the parts its
+// criteria panel offers; the others stay at their defaults.
+struct Criteria {
+    QDate dateFrom, dateTo;
+    int yearFrom = 0, periodFrom = 0, yearTo = 0, periodTo = 0;
+    QMap<QString, CodeRange> ranges;  // by the panel field's key ("item", "stock", ...)
+    QString namePart;
+    QMap<QString, bool> checks;  // by key
+    int status = 10;             // 1 audited, 10 all
+    QList<int> kinds;            // the bill kinds ticked
+    int sort = 0;                // the chosen sort option, from 0
+    // The criteria grid: its rows and the query fields they are resolved against.
+    QList<bills::CriteriaRow> rows;
+    QList<bills::QueryField> queryFields;
+
+    CodeRange range(const QString& key) const { return ranges.value(key); }
+};
+
+// The condition text of a code range for headings and printing: " 全部" without bounds,
+// " 小于等于" + to, " 大于等于" + from, or from + "--" + to.
+QString rangeText(const CodeRange& r);
+
+// ---- rows ----
+
+enum class RowKind { Data, Subtotal, Total };
+
+// One result row: the stored texts of its cells (unformatted values; numbers as plain decimals).
+struct ReportRow {
+    QStringList cells;
+    RowKind kind = RowKind::Data;
+};
+
+struct ReportResult {
+    QList<ReportRow> rows;
+    // Display formats set by the run (by column), e.g. from the session's decimals.
+    QMap<int, QString> formats;
+};
+
+// Asked by a running query between rows; true after the user cancelled.
+using CancelFlag = std::atomic_bool;
+
+// ---- the record ----
+
+struct ReportColumn {
+    QString caption;
+    int width = 900;  // twips, as designed
+    Qt::Alignment align = Qt::AlignLeft;
+    QString format;  // display format; empty: the text as stored
+    bool hidden = false;
+};
+
+// A cell of the header rows spanning rows and columns (grid columns).
+struct HeaderCell {
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    QString text;
+};
+
+enum class Printing { None, Engine, Grid };
+
+// A toolbar button: its key and caption; an empty key is a separator.
+struct ToolButton {
+    QString key;
+    QString caption;
+};
+
+struct ReportDef {
+    QString windowName;  // the result window's name
+    QString caption;     // window caption and heading
+    QString printTitle;  // title of the printed report; empty: the caption
+    QString widthKey;    // t_QT_tableinfo key of the column widths
+    QString lockKey;     // key of the frozen-column count in the library's section; empty: not kept
+    int reportId = 0;    // template (tblReportPrint) or margins (tblPrintInfo) id
+    Printing printing = Printing::Engine;
+
+    QList<ReportColumn> columns;
+    int headerRows = 1;
+    QList<HeaderCell> header;  // empty: one row of the column captions
+
+    // Finishing the rows of a run: from this column on, numeric cells equal to 0 are emptied
+    // (-1: none); when there is a data row, a total row gets `totalCaption` in `totalCaptionColumn`
+    // and the sums of `totalColumns` over the data rows (an empty cell counts 0).
+    int blankZerosFrom = -1;
+    QList<int> totalColumns;
+    int totalCaptionColumn = 1;
+    QString totalCaption = QStringLiteral("合计");
+
+    QList<ToolButton> toolbar;
+    // The drill from a row: its menu caption, and what it does with the row's stored cells.
+    QString drillCaption;
+    std::function<void(ReportResultWindow&, int row)> drill;
+    bool drillOnActivate = true;  // a double click or Enter on the grid drills as well
+    // The push-down of the picking mode (下推): what the selected data rows hand to the bill that
+    // asked; false after a failure it has shown.
+    std::function<bool(ReportResultWindow&, const QList<int>& rows)> pushDown;
+
+    // A run may choose its report id and hide columns of the record's (e.g. per warehouse or not);
+    // empty: the record's id and hidden columns.
+    std::function<int(const Criteria&)> reportIdFor;
+    std::function<QList<int>(const Criteria&)> hiddenFor;
+
+    // The query: rows of the report for the criteria, on a connection of its own. It returns the
+    // data rows (and subtotal rows); the frame finishes them as said above.
+    std::function<ReportResult(kv::Database&, const Criteria&, const CancelFlag&)> query;
+
+    QString title() const { return printTitle.isEmpty() ? caption : printTitle; }
+    // Header cells, the column captions when none are given.
+    QList<HeaderCell> headerCells() const;
+};
+
+// Blanks zeros and appends the total row as the record says.
+void finishRows(const ReportDef& def, QList<ReportRow>& rows);
+
+}  // namespace reportframe

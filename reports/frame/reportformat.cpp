@@ -1,0 +1,92 @@
+#include "reportformat.h"
+
+namespace reportframe {
+
+namespace {
+
+__extension__ typedef __int128 i128;
+
+int64_t pow10(int n) {
+    int64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+// q rounded from the exact fraction num/den (den > 0), halves to the even neighbour.
+int64_t roundFraction(i128 num, i128 den) {
+    const bool neg = num < 0;
+    if (neg) num = -num;
+    i128 q = num / den;
+    const i128 r = num % den;
+    const i128 twice = 2 * r;
+    if (twice > den || (twice == den && (q % 2) != 0)) ++q;
+    return int64_t(neg ? -q : q);
+}
+
+QString grouped(const QString& digits) {
+    QString s = digits;
+    const bool neg = s.startsWith(u'-');
+    if (neg) s.remove(0, 1);
+    const qsizetype dot = s.indexOf(u'.');
+    QString whole = dot < 0 ? s : s.left(dot);
+    const QString frac = dot < 0 ? QString() : s.mid(dot);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
+    return (neg ? QStringLiteral("-") : QString()) + whole + frac;
+}
+
+}  // namespace
+
+QString quantityFormat(int decimals) {
+    if (decimals < 1) return QStringLiteral("#,###");
+    return QStringLiteral("#,###0.") + QString(decimals, u'#');
+}
+
+QString priceFormat(int decimals) {
+    if (decimals < 1) return QStringLiteral("#,###.##");
+    return QStringLiteral("#,###0.") + QString(decimals, u'#');
+}
+
+kv::Decimal roundHalfEven(kv::Decimal d, int decimals) {
+    decimals = qBound(0, decimals, kv::Decimal::kScale);
+    const int64_t step = pow10(kv::Decimal::kScale - decimals);
+    return kv::Decimal::fromUnits(roundFraction(d.units(), step) * step);
+}
+
+std::optional<kv::Decimal> divideHalfEven(kv::Decimal a, kv::Decimal b, int decimals) {
+    if (b.isZero()) return std::nullopt;
+    decimals = qBound(0, decimals, kv::Decimal::kScale);
+    // a/b in units of 10^-decimals: a.units * 10^decimals / b.units
+    i128 num = i128(a.units()) * pow10(decimals);
+    i128 den = b.units();
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const int64_t q = roundFraction(num, den);
+    return kv::Decimal::fromUnits(q * pow10(kv::Decimal::kScale - decimals));
+}
+
+QString unitPriceText(kv::Decimal amount, kv::Decimal measure, int decimals) {
+    const std::optional<kv::Decimal> p = divideHalfEven(amount, measure, decimals);
+    return p ? p->toString() : QString();
+}
+
+bool isZeroNumber(const QString& text) {
+    kv::Decimal d;
+    return kv::Decimal::tryParse(text.trimmed(), &d) && d.isZero();
+}
+
+QString formatCell(const QString& stored, const QString& format) {
+    const QString t = stored.trimmed();
+    kv::Decimal d;
+    if (t.isEmpty() || format.isEmpty() || !kv::Decimal::tryParse(t, &d)) return stored;
+    const qsizetype dot = format.indexOf(u'.');
+    int decimals = 0;
+    if (dot >= 0)
+        for (qsizetype i = dot + 1; i < format.size() && (format[i] == u'#' || format[i] == u'0'); ++i)
+            ++decimals;
+    const QString text = roundHalfEven(d, qMin(decimals, kv::Decimal::kScale)).toString();
+    return format.contains(u',') ? grouped(text) : text;
+}
+
+}  // namespace reportframe

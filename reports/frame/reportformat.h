@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "decimal.h"
+
+// Figures of the report grids: the display formats the reports name ("#,###", "#,###.##",
+// "#,###0." with one "#" per decimal), rounding halves to the even digit, and prices over a
+// measure that may be 0.
+namespace reportframe {
+
+// "#,###0." followed by one "#" per quantity decimal, or "#,###" below 1.
+QString quantityFormat(int decimals);
+// "#,###0." followed by one "#" per price decimal, or "#,###.##" below 1.
+QString priceFormat(int decimals);
+
+// Rounded to `decimals` places (0..6), halves to the even digit.
+kv::Decimal roundHalfEven(kv::Decimal d, int decimals);
+// a ÷ b rounded to `decimals` places, halves to the even digit, exact; nothing when b is 0.
+std::optional<kv::Decimal> divideHalfEven(kv::Decimal a, kv::Decimal b, int decimals);
+// The unit price text: amount ÷ measure at `decimals` places; empty when the measure is 0.
+QString unitPriceText(kv::Decimal amount, kv::Decimal measure, int decimals);
+
+// A stored cell text shown with a display format: numbers are grouped by "," when the format has
+// one and shown with at most as many decimals as the format has "#" or "0" after its point
+// (trailing zeros dropped), rounded halves to even; other texts are shown as they are.
+QString formatCell(const QString& stored, const QString& format);
+
+// True when the text is a number equal to 0 ("0", "0.00", "-0").
+bool isZeroNumber(const QString& text);
+
+}  // namespace reportframe

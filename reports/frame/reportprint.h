@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "report.h"
+#include "reportenv.h"
+
+class QWidget;
+
+// Printing a result through the report engine: the template stored for the report id
+// (tblReportPrint), its header taking the criteria texts and its footer the user, and one detail
+// record per grid row with the visible columns as the fields f1, f2, ...
+namespace reportframe {
+
+// The visible columns of the grid as printed: their widths (any one unit) and, per printed row,
+// the stored texts of those columns.
+struct PrintTable {
+    QList<double> widths;
+    QList<QStringList> rows;
+};
+
+// The detail records from the table: the text of visible column n goes to field "f" n by the
+// field's type (1 text; 8 the text as a date, empty when it is none; 5 and 6 the text, "0" when
+// empty, empty when it is no number); other types and missing fields stay empty. The template's
+// detail columns take the table's proportions within the template's total width.
+void fillReport(kvreport::Report& report, const PrintTable& table);
+
+struct PrintRequest {
+    int reportId = 0;
+    QString title;
+    // appended, after a blank, to the texts of report-header items 2, 3, ... (empty ones are skipped)
+    QStringList headings;
+    QString userName;  // appended after a blank to report-footer item 2
+    PrintTable table;
+};
+
+// The report of a request, its template read from tblReportPrint through a private temporary file.
+// nullptr with `error` when the id has no template or its template is broken. Throws kv::DbError.
+std::unique_ptr<kvreport::Report> prepareReport(kv::Database& db, const PrintRequest& req, QString* error);
+
+QString noTemplateText(int reportId);
+
+// The commands; each shows its failures. A connection that cannot be opened ends the command with
+// "数据库连接失败!".
+bool previewReport(const ReportEnv& env, const PrintRequest& req, QWidget* parent);
+bool printReport(const ReportEnv& env, const PrintRequest& req, QWidget* parent, bool showDialog = true);
+bool printReportToPdf(const ReportEnv& env, const PrintRequest& req, const QString& path);
+// 打印模板设计: the designer on the id's template (empty when the id has none); saving needs W05
+// (administrators pass).
+bool designReportTemplate(const ReportEnv& env, int reportId, QWidget* parent);
+
+}  // namespace reportframe

@@ -1,0 +1,531 @@
+#include "resultwindow.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "billutil.h"
+#include "inifile.h"
+#include "msgbox.h"
+
+namespace reportframe {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+// Enter on the grid acts as a double click.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                fn_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
+// The settings file's value: a missing or empty one takes the default, which is written back.
+QString readSetting(const QString& file, const QString& section, const QString& key, const QString& def) {
+    kv::IniFile ini(file);
+    const QString v = ini.read(section, key);
+    if (!v.isEmpty()) return v;
+    ini.write(section, key, def);
+    return def;
+}
+
+// A whole number from the text, halves to the even one; nothing for a text that is no number.
+std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9) return std::nullopt;
+    return int(std::nearbyint(v));
+}
+
+}  // namespace
+
+ReportResultWindow::ReportResultWindow(const ReportEnv& env, ReportDef def, QWidget* parent)
+    : QDialog(parent, Qt::Window), env_(env), def_(std::move(def)) {
+    setObjectName(def_.windowName);
+    setWindowTitle(def_.caption);
+    ctx_.reportId = def_.reportId;
+    for (const ReportColumn& c : def_.columns) designWidths_ << c.width;
+
+    auto* lay = new QVBoxLayout(this);
+    auto* bar = new QMenuBar(this);
+    lay->setMenuBar(bar);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    lay->addWidget(toolbar_);
+
+    auto* heading = new QHBoxLayout;
+    title_ = new QLabel(def_.caption, this);
+    title_->setObjectName(QStringLiteral("Label1"));
+    QFont f(QStringLiteral("楷体_GB2312"));
+    f.setPointSizeF(15.75);
+    f.setBold(true);
+    title_->setFont(f);
+    heading->addWidget(title_);
+    tip_ = new QLabel(this);
+    tip_->setObjectName(QStringLiteral("lblTip"));
+    tip_->setWordWrap(true);
+    heading->addWidget(tip_, 1);
+    lay->addLayout(heading);
+
+    model_ = new ReportGridModel(def_, this);
+    grid_ = new ReportGridView(this);
+    grid_->setReportModel(model_);
+    for (int c = 0; c < def_.columns.size(); ++c) {
+        grid_->setColumnWidth(c, qMax(1, def_.columns[c].width / kTwipsPerPixel));
+        grid_->setColumnHidden(c, def_.columns[c].hidden);
+    }
+    lay->addWidget(grid_, 1);
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("stb1"));
+    status->showMessage(QStringLiteral("提示："));
+    lay->addWidget(status);
+
+    buildMenus();
+
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        if (c >= 0 && c < designWidths_.size() && !grid_->isColumnHidden(c) && size > 0)
+            designWidths_[c] = size * kTwipsPerPixel;
+    });
+    connect(grid_, &QTableView::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (editMenu_) editMenu_->popup(grid_->viewport()->mapToGlobal(p));
+    });
+    if (def_.drill && def_.drillOnActivate) {
+        connect(grid_, &QTableView::doubleClicked, this, [this] { drill(); });
+        grid_->installEventFilter(new EnterFilter(this, [this] { drill(); }));
+    }
+
+    askText = [this](const QString& prompt, const QString& proposed) -> std::optional<QString> {
+        bool ok = false;
+        const QString t =
+            QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, proposed, &ok);
+        if (!ok) return std::nullopt;
+        return t;
+    };
+    chooseSaveFile = [this](const QString& filter) {
+        return QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+    };
+    resize(1100, 680);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+ReportResultWindow::~ReportResultWindow() = default;
+
+QAction* ReportResultWindow::makeAction(const QString& name, const QString& text, const QKeySequence& key) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        addAction(a);
+    }
+    actions_.insert(name, a);
+    return a;
+}
+
+void ReportResultWindow::buildMenus() {
+    auto* bar = static_cast<QMenuBar*>(layout()->menuBar());
+    const bool engine = def_.printing == Printing::Engine;
+    const bool printing = def_.printing != Printing::None;
+
+    QAction* preview = makeAction(QStringLiteral("MenuPreview"), QStringLiteral("打印预览"));
+    QAction* print = makeAction(QStringLiteral("MenuPrint"), QStringLiteral("打印"));
+    QAction* design = makeAction(QStringLiteral("MenuPrintModle"), QStringLiteral("打印模板设计"));
+    QAction* close =
+        makeAction(QStringLiteral("MenuExit"), QStringLiteral("关闭"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction* restore = makeAction(QStringLiteral("MenuRestoreColWidth"), QStringLiteral("恢复预设列宽"));
+    QAction* excel = makeAction(QStringLiteral("MenuEditExcel"), QStringLiteral("导出到Excel"));
+    QAction* text = makeAction(QStringLiteral("MenuEditText"), QStringLiteral("导出到文本文件"));
+    QAction* lock = makeAction(QStringLiteral("MenuLockCols"), QStringLiteral("设置锁定列"),
+                               QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(preview, &QAction::triggered, this, [this] { this->preview(); });
+    connect(print, &QAction::triggered, this, [this] { this->print(true); });
+    connect(design, &QAction::triggered, this, [this] { designTemplate(); });
+    connect(close, &QAction::triggered, this, &QDialog::reject);
+    connect(restore, &QAction::triggered, this, &ReportResultWindow::restoreDefaultWidths);
+    connect(excel, &QAction::triggered, this, [this] { exportToExcel(); });
+    connect(text, &QAction::triggered, this, [this] { exportToText(); });
+    connect(lock, &QAction::triggered, this, [this] { lockColumns(); });
+
+    QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
+    file->setObjectName(QStringLiteral("MenuFile"));
+    if (printing) file->addActions({preview, print});
+    if (engine) file->addAction(design);
+    if (printing) file->addSeparator();
+    file->addAction(close);
+
+    editMenu_ = bar->addMenu(QStringLiteral("编辑(&E)"));
+    editMenu_->setObjectName(QStringLiteral("MenuEdit"));
+    if (def_.drill && !def_.drillCaption.isEmpty()) {
+        QAction* d = makeAction(QStringLiteral("MenuDrill"), def_.drillCaption);
+        connect(d, &QAction::triggered, this, &ReportResultWindow::drill);
+        editMenu_->addAction(d);
+    }
+    editMenu_->addActions({restore, excel, text});
+    if (!def_.lockKey.isEmpty()) editMenu_->addAction(lock);
+    if (def_.pushDown) {
+        QAction* down = makeAction(QStringLiteral("MenuEditDown"), QStringLiteral("下推"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_D));
+        down->setVisible(false);
+        down->setEnabled(false);
+        connect(down, &QAction::triggered, this, [this] { pushDown(); });
+        editMenu_->addAction(down);
+    }
+
+    for (const ToolButton& b : def_.toolbar) {
+        if (b.key.isEmpty()) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        QAction* a = makeAction(b.key, b.caption);
+        toolbar_->addAction(a);
+        if (b.key == QLatin1String("Exit")) {
+            connect(a, &QAction::triggered, this, &QDialog::reject);
+        } else if (b.key == QLatin1String("Preview")) {
+            connect(a, &QAction::triggered, this, [this] { this->preview(); });
+        } else if (b.key == QLatin1String("Print")) {
+            connect(a, &QAction::triggered, this, [this] { this->print(true); });
+        } else if (b.key == QLatin1String("Refresh")) {
+            connect(a, &QAction::triggered, this, [this] {
+                if (onRefresh) onRefresh();
+            });
+        } else if (b.key == QLatin1String("Filter")) {
+            connect(a, &QAction::triggered, this, [this] {
+                if (onFilter) onFilter();
+            });
+        } else if (b.key == QLatin1String("Desk")) {
+            connect(a, &QAction::triggered, this, &ReportResultWindow::drill);
+        }
+        // any other key has no action
+    }
+}
+
+void ReportResultWindow::setDrillMode(int mode) {
+    ctx_.drillMode = mode;
+    for (const char* name : {"MenuPreview", "MenuPrint", "MenuPrintModle", "Preview", "Print"})
+        if (QAction* a = actions_.value(QString::fromLatin1(name))) a->setVisible(mode != 1);
+}
+
+void ReportResultWindow::setPickMode(bool on) {
+    pick_ = on;
+    for (const char* name : {"Preview", "Print"})
+        if (QAction* a = actions_.value(QString::fromLatin1(name))) a->setVisible(!on);
+    if (QAction* down = actions_.value(QStringLiteral("MenuEditDown"))) {
+        down->setVisible(on);
+        down->setEnabled(on);
+    }
+}
+
+void ReportResultWindow::setRunShape(int reportId, const QList<int>& hidden) {
+    ctx_.reportId = reportId;
+    for (int c = 0; c < def_.columns.size(); ++c) {
+        const bool hide = def_.columns[c].hidden || hidden.contains(c);
+        if (hide == grid_->isColumnHidden(c)) continue;
+        grid_->setColumnHidden(c, hide);
+        if (!hide) grid_->setColumnWidth(c, qMax(1, designWidths_.value(c) / kTwipsPerPixel));
+    }
+    if (grid_->frozenColumns() > 0) grid_->setFrozenColumns(grid_->frozenColumns());
+}
+
+QList<int> ReportResultWindow::selectedDataRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : grid_->selectionModel()->selectedRows())
+        if (model_->kind(i.row()) == RowKind::Data) rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool ReportResultWindow::pushDown() {
+    if (!pick_ || !def_.pushDown) return false;
+    bool ok = false;
+    if (model_->rowCount() > 0) ok = def_.pushDown(*this, selectedDataRows());
+    close();
+    return ok;
+}
+
+void ReportResultWindow::setResult(ReportResult r) {
+    finishRows(def_, r.rows);
+    for (auto it = r.formats.cbegin(); it != r.formats.cend(); ++it) model_->setFormat(it.key(), it.value());
+    model_->setRows(std::move(r.rows));
+    if (grid_->frozenColumns() > 0) grid_->setFrozenColumns(grid_->frozenColumns());
+}
+
+int ReportResultWindow::currentRow() const {
+    const QModelIndex i = grid_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void ReportResultWindow::drill() {
+    if (!def_.drill || model_->rowCount() == 0) return;
+    const int row = currentRow();
+    if (row < 0 || model_->kind(row) != RowKind::Data) return;
+    def_.drill(*this, row);
+}
+
+// ---- printing ----
+
+PrintRequest ReportResultWindow::printRequest() const {
+    PrintRequest req;
+    req.reportId = ctx_.reportId;
+    req.title = def_.title();
+    for (const QString& h : ctx_.headings) req.headings << h;
+    req.userName = env_.values.userName;
+    QList<int> visible;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!grid_->isColumnHidden(c)) visible << c;
+    for (int c : visible) req.table.widths << grid_->columnWidth(c);
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        QStringList cells;
+        for (int c : visible) cells << model_->stored(r, c);
+        req.table.rows << cells;
+    }
+    return req;
+}
+
+kvreport::GridDocument ReportResultWindow::gridDocument() {
+    kvreport::GridMargins margins;
+    try {
+        margins = withDb(
+            env_, [&](kv::Database& db) { return kvreport::PrintMarginStore(db).read(ctx_.reportId); });
+    } catch (const kv::DbError& e) {
+        // printing goes on with the default margins
+        kv::msgBox(e.text(), QMessageBox::Critical);
+    }
+    kvreport::GridSheet sheet;
+    QList<int> visible;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!grid_->isColumnHidden(c)) visible << c;
+    for (int c : visible) {
+        sheet.widths << grid_->columnWidth(c) * kTwipsPerPixel;
+        sheet.alignments << def_.columns[c].align;
+    }
+    sheet.headerRows = model_->headerRows();
+    for (const HeaderCell& h : model_->headerCells()) {
+        int first = -1, span = 0;
+        for (int i = 0; i < visible.size(); ++i) {
+            if (visible[i] < h.column || visible[i] >= h.column + qMax(1, h.columnSpan)) continue;
+            if (first < 0) first = i;
+            ++span;
+        }
+        if (first >= 0) sheet.header << kvreport::GridHeaderCell{h.row, first, h.rowSpan, span, h.text};
+    }
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        QStringList cells;
+        for (int c : visible) cells << model_->shown(r, c);
+        sheet.rows << cells;
+        sheet.backgrounds << (model_->kind(r) == RowKind::Data ? kDataColour : kTotalColour);
+    }
+    return kvreport::GridDocument(sheet, def_.title(), margins);
+}
+
+bool ReportResultWindow::preview() {
+    if (def_.printing == Printing::Grid) {
+        if (!gridPrint_) {
+            gridPrint_ = std::make_unique<kvreport::GridPrintWindow>(this);
+            const ReportEnv env = env_;
+            gridPrint_->keepMargins = [env](int id, const kvreport::GridMargins& m) {
+                try {
+                    withDb(env, [&](kv::Database& db) { kvreport::PrintMarginStore(db).save(id, m); });
+                } catch (const kv::DbError& e) {
+                    kv::msgBox(e.text(), QMessageBox::Critical);
+                }
+            };
+        }
+        gridPrint_->setDocument(ctx_.reportId, gridDocument());
+        gridPrint_->show();
+        gridPrint_->raise();
+        return true;
+    }
+    if (def_.printing != Printing::Engine) return false;
+    return previewReport(env_, printRequest(), this);
+}
+
+bool ReportResultWindow::print(bool showDialog) {
+    if (def_.printing == Printing::Grid) {
+        kvreport::GridPrintWindow w(this);
+        w.setDocument(ctx_.reportId, gridDocument());
+        return w.print(showDialog);
+    }
+    if (def_.printing != Printing::Engine) return false;
+    return printReport(env_, printRequest(), this, showDialog);
+}
+
+bool ReportResultWindow::printToPdf(const QString& path) {
+    if (def_.printing == Printing::Grid) {
+        QString error;
+        if (!gridDocument().exportPdf(path, &error)) {
+            kv::msgBox(error, QMessageBox::Warning);
+            return false;
+        }
+        return true;
+    }
+    if (def_.printing != Printing::Engine) return false;
+    return printReportToPdf(env_, printRequest(), path);
+}
+
+bool ReportResultWindow::designTemplate() {
+    if (def_.printing != Printing::Engine) return false;
+    return designReportTemplate(env_, ctx_.reportId, this);
+}
+
+// ---- export ----
+
+ExportSheet ReportResultWindow::exportSheet() const {
+    ExportSheet s;
+    QList<int> visible;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!grid_->isColumnHidden(c)) visible << c;
+    s.columns = int(visible.size());
+    s.headerRows = model_->headerRows();
+    for (const HeaderCell& h : model_->headerCells()) {
+        int first = -1, span = 0;
+        for (int i = 0; i < visible.size(); ++i) {
+            if (visible[i] < h.column || visible[i] >= h.column + qMax(1, h.columnSpan)) continue;
+            if (first < 0) first = i;
+            ++span;
+        }
+        if (first >= 0) s.header << HeaderCell{h.row, first, h.rowSpan, span, h.text};
+    }
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        QStringList cells;
+        for (int c : visible) cells << model_->stored(r, c);
+        s.rows << cells;
+    }
+    return s;
+}
+
+bool ReportResultWindow::exportTo(const QString& filter, bool text) {
+    const QString path = chooseSaveFile ? chooseSaveFile(filter) : QString();
+    if (path.isEmpty()) return false;
+    setCursor(Qt::WaitCursor);
+    const QString err = text ? exportSheetText(exportSheet(), path) : exportSheetXlsx(exportSheet(), path);
+    unsetCursor();
+    if (!err.isEmpty()) {
+        kv::msgBox(err, QMessageBox::Critical);
+        return false;
+    }
+    kv::msgBox(QStringLiteral("导出成功!"), QMessageBox::Information);
+    return true;
+}
+
+bool ReportResultWindow::exportToExcel() { return exportTo(QStringLiteral("Excel文件(*.xlsx)"), false); }
+
+bool ReportResultWindow::exportToText() { return exportTo(QStringLiteral("文本文件(*.txt)"), true); }
+
+// ---- widths and frozen columns ----
+
+QList<int> ReportResultWindow::widthsTwips() const {
+    QList<int> out;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        out << (grid_->isColumnHidden(c) ? designWidths_.value(c) : grid_->columnWidth(c) * kTwipsPerPixel);
+    return out;
+}
+
+void ReportResultWindow::restoreDefaultWidths() {
+    try {
+        QList<std::optional<int>> stored;
+        const bool found = withDb(env_, [&](kv::Database& db) {
+            return bills::ColumnWidthStore(db).restoreOrRecord(def_.widthKey, widthsTwips(), &stored);
+        });
+        if (!found) return;
+        for (int c = 0; c < stored.size() && c < model_->columnCount(); ++c) {
+            if (!stored[c] || *stored[c] <= 0) continue;
+            designWidths_[c] = *stored[c];
+            if (!grid_->isColumnHidden(c)) grid_->setColumnWidth(c, *stored[c] / kTwipsPerPixel);
+        }
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::NoIcon);
+    }
+}
+
+bool ReportResultWindow::lockColumns() {
+    const std::optional<int> current = wholeNumber(lockText_);
+    const std::optional<QString> answer = askText ? askText(QStringLiteral("请输入锁定列数(整型)"),
+                                                            current ? QString::number(*current) : QString())
+                                                  : std::nullopt;
+    return answer && setLockedColumns(*answer);
+}
+
+bool ReportResultWindow::setLockedColumns(const QString& answer) {
+    if (answer.trimmed().isEmpty()) return false;
+    const std::optional<int> n = wholeNumber(answer);
+    if (!n || *n < 0 || *n >= model_->columnCount()) return false;
+    grid_->setFrozenColumns(*n);
+    lockText_ = QString::number(*n);
+    return true;
+}
+
+void ReportResultWindow::firstActivation() {
+    try {
+        const QList<int> current = widthsTwips();
+        const QList<std::optional<int>> stored = withDb(env_, [&](kv::Database& db) {
+            bills::ColumnWidthStore store(db);
+            QList<std::optional<int>> user = store.widths(def_.widthKey, 1);
+            // without the user's widths the present ones become the preset
+            if (user.isEmpty()) store.store(def_.widthKey, current, 0);
+            return user;
+        });
+        for (int c = 0; c < stored.size() && c < model_->columnCount(); ++c) {
+            if (!stored[c] || *stored[c] <= 0) continue;
+            designWidths_[c] = *stored[c];
+            if (!grid_->isColumnHidden(c)) grid_->setColumnWidth(c, *stored[c] / kTwipsPerPixel);
+        }
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::NoIcon);
+    }
+    if (!def_.lockKey.isEmpty()) {
+        lockText_ = readSetting(env_.values.settingsFile(), env_.values.lockSection, def_.lockKey,
+                                QStringLiteral("0"));
+        const std::optional<int> n = wholeNumber(lockText_);
+        if (n && *n > 0 && *n < model_->columnCount()) grid_->setFrozenColumns(*n);
+    }
+}
+
+void ReportResultWindow::showEvent(QShowEvent* e) {
+    if (!activated_) {
+        activated_ = true;
+        firstActivation();
+    }
+    QDialog::showEvent(e);
+}
+
+void ReportResultWindow::done(int r) {
+    if (activated_) {
+        try {
+            const QList<int> widths = widthsTwips();
+            withDb(env_,
+                   [&](kv::Database& db) { bills::ColumnWidthStore(db).store(def_.widthKey, widths, 1); });
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::NoIcon);
+        }
+        if (!def_.lockKey.isEmpty())
+            kv::IniFile(env_.values.settingsFile()).write(env_.values.lockSection, def_.lockKey, lockText_);
+    }
+    if (gridPrint_ && gridPrint_->isVisible()) gridPrint_->close();
+    QDialog::done(r);
+    emit closed();
+}
+
+}  // namespace reportframe

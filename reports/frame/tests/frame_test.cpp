@@ -1,0 +1,306 @@
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+#include "criteriapanel.h"
+#include "gridprint.h"
+#include "kvtest.h"
+#include "reportexport.h"
+#include "reportformat.h"
+#include "reportprint.h"
+#include "resultwindow.h"
+
+using namespace reportframe;
+
+namespace {
+
+kvreport::DetailColumn column(double width) {
+    kvreport::DetailColumn c;
+    c.width = width;
+    return c;
+}
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
+    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return text.replace(QString::fromUtf8("⻚"), QStringLiteral("页"));
+}
+
+ReportDef twoHeaderDef() {
+    ReportDef d;
+    d.windowName = QStringLiteral("frmTest");
+    d.caption = QStringLiteral("收发明细表");
+    d.widthKey = QStringLiteral("frmTest");
+    d.columns = {{QString(), 900, Qt::AlignLeft, {}, true},
+                 {QStringLiteral("日期"), 1200, Qt::AlignLeft, {}, false},
+                 {QStringLiteral("箱数"), 900, Qt::AlignRight, QStringLiteral("#,###"), false},
+                 {QStringLiteral("金额"), 900, Qt::AlignRight, QStringLiteral("#,###.##"), false},
+                 {QStringLiteral("箱数"), 900, Qt::AlignRight, QStringLiteral("#,###"), false},
+                 {QStringLiteral("金额"), 900, Qt::AlignRight, QStringLiteral("#,###.##"), false}};
+    d.headerRows = 2;
+    d.header = {{0, 0, 2, 1, QString()},
+                {0, 1, 2, 1, QStringLiteral("日期")},
+                {0, 2, 1, 2, QStringLiteral("入库")},
+                {0, 4, 1, 2, QStringLiteral("出库")},
+                {1, 2, 1, 1, QStringLiteral("箱数")},
+                {1, 3, 1, 1, QStringLiteral("金额")},
+                {1, 4, 1, 1, QStringLiteral("箱数")},
+                {1, 5, 1, 1, QStringLiteral("金额")}};
+    d.blankZerosFrom = 2;
+    d.totalColumns = {2, 3, 4, 5};
+    return d;
+}
+
+}  // namespace
+
+// Number formats and prices as the report grids show them.
+TEST(ReportFigures, FormatsAndPricesRoundHalvesToEven) {
+    EXPECT_EQ(quantityFormat(0), QStringLiteral("#,###"));
+    EXPECT_EQ(quantityFormat(2), QStringLiteral("#,###0.##"));
+    EXPECT_EQ(priceFormat(0), QStringLiteral("#,###.##"));
+    EXPECT_EQ(priceFormat(3), QStringLiteral("#,###0.###"));
+    struct Case {
+        const char* amount;
+        const char* measure;
+        int decimals;
+        const char* price;
+    };
+    const Case prices[] = {{"1", "8", 2, "0.12"},          {"3", "8", 2, "0.38"},   {"900", "18", 2, "50"},
+                           {"990", "18", 2, "55"},         {"1", "3", 4, "0.3333"}, {"5", "0", 2, ""},
+                           {"-1", "8", 2, "-0.12"},        {"2.5", "1", 0, "2"},    {"3.5", "1", 0, "4"},
+                           {"1", "0.000001", 2, "1000000"}};
+    for (const Case& c : prices)
+        EXPECT_EQ(unitPriceText(kv::Decimal::parse(c.amount), kv::Decimal::parse(c.measure), c.decimals),
+                  QString::fromLatin1(c.price))
+            << c.amount << "/" << c.measure;
+    struct Shown {
+        const char* stored;
+        const char* format;
+        const char* text;
+    };
+    const Shown shown[] = {{"1800", "#,###.##", "1,800"},
+                           {"2070.5", "#,###.##", "2,070.5"},
+                           {"39.6", "#,###", "40"},
+                           {"0.125", "#,###0.##", "0.12"},
+                           {"1234567.891", "#,###0.#", "1,234,567.9"},
+                           {"合计", "#,###", "合计"},
+                           {"", "#,###", ""},
+                           {"12.5", "", "12.5"}};
+    for (const Shown& s : shown)
+        EXPECT_EQ(formatCell(QString::fromUtf8(s.stored), QString::fromLatin1(s.format)),
+                  QString::fromUtf8(s.text))
+            << s.stored;
+}
+
+// The range texts of the code boxes in headings and printed reports.
+TEST(ReportFigures, RangeTexts) {
+    const std::pair<CodeRange, const char*> cases[] = {{{"", ""}, " 全部"},
+                                                       {{"", "B2"}, " 小于等于B2"},
+                                                       {{"A1", ""}, " 大于等于A1"},
+                                                       {{"A1", "B2"}, "A1--B2"},
+                                                       {{" A1 ", "   "}, " 大于等于A1"}};
+    for (const auto& [r, text] : cases) EXPECT_EQ(rangeText(r), QString::fromUtf8(text));
+}
+
+// Zeros are emptied from the record's column on; the total row sums the data rows only and is left
+// out when there is none.
+TEST(ReportFigures, FinishingBlanksZerosAndAddsTheTotalRow) {
+    ReportDef d = twoHeaderDef();
+    QList<ReportRow> rows = {{{"1", "2024-01-05", "10", "0", "0", "0.00"}, RowKind::Data},
+                             {{"", "一班(小计)", "10", "", "", ""}, RowKind::Subtotal},
+                             {{"2", "2024-01-20", "", "", "3", "540"}, RowKind::Data}};
+    finishRows(d, rows);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].cells, (QStringList{"1", "2024-01-05", "10", "", "", ""}));
+    EXPECT_EQ(rows[3].kind, RowKind::Total);
+    EXPECT_EQ(rows[3].cells, (QStringList{"", "合计", "10", "0", "3", "540"}));
+
+    QList<ReportRow> none = {{{"", "一班(小计)", "0", "", "", ""}, RowKind::Subtotal}};
+    finishRows(d, none);
+    EXPECT_EQ(none.size(), 1);
+}
+
+// Record mapping: visible column n fills field "fn" by the field's type, and the template's detail
+// columns take the grid's proportions of their total width.
+TEST(ReportPrinting, GridCellsFillTheFieldsByType) {
+    kvreport::ReportTemplate t;
+    t.fields = {{"f1", kvreport::FieldText},
+                {"f2", kvreport::FieldDateTime},
+                {"f3", kvreport::FieldFloat},
+                {"f4", kvreport::FieldCurrency},
+                {"f5", kvreport::FieldInteger}};
+    for (double w : {300.0, 300.0, 400.0}) t.detail.columns << column(w);
+    kvreport::Report r(t);
+    PrintTable table;
+    table.widths = {1000, 1000, 2000, 500, 500};
+    table.rows = {{"W1", "2024-02-10", "1800", "", "7"},
+                  {"合计", "不是日期", "合计", "2070.5", "8"},
+                  {"", "", "", "", ""}};
+    r.setFetchRecord([&](kvreport::Report& rep) { fillReport(rep, table); });
+    r.prepare();
+    ASSERT_EQ(r.recordCount(), 3);
+    EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("W1"));
+    EXPECT_EQ(r.value(0, 2).toDateTime().date(), QDate(2024, 2, 10));
+    EXPECT_EQ(r.value(0, 3).value<kv::Decimal>(), kv::Decimal(1800));
+    EXPECT_EQ(r.value(0, 4).value<kv::Decimal>(), kv::Decimal());  // empty: "0"
+    EXPECT_FALSE(r.value(0, 5).isValid());                         // other types stay empty
+    EXPECT_FALSE(r.value(1, 2).isValid());                         // no date
+    EXPECT_FALSE(r.value(1, 3).isValid());                         // no number
+    EXPECT_EQ(r.value(1, 4).value<kv::Decimal>(), kv::Decimal::parse("2070.5"));
+    EXPECT_EQ(r.value(2, 1).toString(), QString());
+    // 5000 twips of grid share the 1000 of the template: 0.2 each
+    const QList<kvreport::DetailColumn>& cols = r.layout().detail.columns;
+    EXPECT_DOUBLE_EQ(cols[0].width, 200);
+    EXPECT_DOUBLE_EQ(cols[1].width, 200);
+    EXPECT_DOUBLE_EQ(cols[2].width, 400);
+}
+
+TEST(ReportPrinting, WidthsScaleToTheTemplatesTotal) {
+    kvreport::ReportTemplate t;
+    t.fields = {{"f1", kvreport::FieldText}};
+    for (double w : {300.0, 300.0, 400.0}) t.detail.columns << column(w);
+    kvreport::Report r(t);
+    fillReport(r, PrintTable{{1000, 1000, 2000}, {}});
+    EXPECT_DOUBLE_EQ(r.layout().detail.columns[0].width, 250);
+    EXPECT_DOUBLE_EQ(r.layout().detail.columns[2].width, 500);
+    kvreport::Report two(t);
+    two.layout().detail.columns = {column(8000)};
+    two.layout().detail.columns << column(0);
+    fillReport(two, PrintTable{{1000, 3000}, {}});
+    EXPECT_DOUBLE_EQ(two.layout().detail.columns[0].width, 2000);
+    EXPECT_DOUBLE_EQ(two.layout().detail.columns[1].width, 6000);
+}
+
+// The window hands the visible columns only, the hidden first column left out, with the stored
+// texts (not the formatted ones), from the first row under the headers to the total row.
+TEST(ReportPrinting, TheWindowPrintsTheVisibleColumnsAsStored) {
+    ReportEnv env;
+    ReportResultWindow w(env, twoHeaderDef());
+    w.context().headings[0] = QStringLiteral("2024-01-01");
+    ReportResult r;
+    r.rows = {{{"7", "2024-01-05", "1200", "1800.5", "", ""}, RowKind::Data}};
+    w.setResult(r);
+    const PrintRequest req = w.printRequest();
+    EXPECT_EQ(req.title, QStringLiteral("收发明细表"));
+    EXPECT_EQ(req.headings.value(0), QStringLiteral("2024-01-01"));
+    ASSERT_EQ(req.table.rows.size(), 2);
+    EXPECT_EQ(req.table.rows[0], (QStringList{"2024-01-05", "1200", "1800.5", "", ""}));
+    EXPECT_EQ(req.table.rows[1], (QStringList{"合计", "1200", "1800.5", "0", "0"}));
+    EXPECT_EQ(req.table.widths.size(), 5);
+    EXPECT_EQ(w.model()->shown(0, 2), QStringLiteral("1,200"));
+}
+
+// Both header rows and the visible columns go to the export; the merged cells are merged once.
+TEST(ReportExport, TextHasBothHeaderRowsAndTheVisibleColumns) {
+    ReportEnv env;
+    ReportResultWindow w(env, twoHeaderDef());
+    ReportResult r;
+    r.rows = {{{"7", "2024-01-05", "1200", "1800.5", "0", ""}, RowKind::Data}};
+    w.setResult(r);
+    const QString txt = kvtest::scratchDir() + QStringLiteral("/export.txt");
+    ASSERT_EQ(exportSheetText(w.exportSheet(), txt), QString());
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("日期\t入库\t\t出库\t"));
+    EXPECT_EQ(lines[1], QStringLiteral("\t箱数\t金额\t箱数\t金额"));
+    EXPECT_EQ(lines[2], QStringLiteral("2024-01-05\t1200\t1800.5\t\t"));
+    EXPECT_EQ(lines[3], QStringLiteral("合计\t1200\t1800.5\t0\t0"));
+
+    const QString xlsx = kvtest::scratchDir() + QStringLiteral("/export.xlsx");
+    ASSERT_EQ(exportSheetXlsx(w.exportSheet(), xlsx), QString());
+    QFile x(xlsx);
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    EXPECT_EQ(x.read(2), QByteArray("PK"));
+    // a folder that does not exist is reported, and nothing is left
+    EXPECT_FALSE(
+        exportSheetXlsx(w.exportSheet(), kvtest::scratchDir() + QStringLiteral("/none/x.xlsx")).isEmpty());
+    EXPECT_FALSE(
+        exportSheetText(w.exportSheet(), kvtest::scratchDir() + QStringLiteral("/none/x.txt")).isEmpty());
+}
+
+// Grid printing: every page carries "第 k 页  共 N 页" and the title.
+TEST(GridPrinting, EveryPageCarriesItsNumberAndTheCount) {
+    kvreport::GridSheet sheet;
+    sheet.widths = {1500, 1500};
+    sheet.alignments = {Qt::AlignLeft, Qt::AlignRight};
+    sheet.header = {{0, 0, 1, 1, QStringLiteral("物料代码")}, {0, 1, 1, 1, QStringLiteral("金额")}};
+    for (int i = 0; i < 100; ++i) sheet.rows << QStringList{QStringLiteral("A%1").arg(i), QString::number(i)};
+    const kvreport::GridDocument doc(sheet, QStringLiteral("存货收发汇总表"), kvreport::GridMargins{});
+    EXPECT_EQ(kvreport::GridDocument::pageText(2, 3), QStringLiteral("第 2 页  共 3 页"));
+    const int pages = doc.pageCount();
+    ASSERT_GE(pages, 2);
+    const QString pdf = kvtest::scratchDir() + QStringLiteral("/grid.pdf");
+    ASSERT_TRUE(doc.exportPdf(pdf));
+    const QString text = pdfText(pdf);
+    for (int k = 1; k <= pages; ++k)
+        EXPECT_TRUE(text.contains(
+            QRegularExpression(QStringLiteral("第\\s*%1\\s*页\\s+共\\s*%2\\s*页").arg(k).arg(pages))))
+            << k;
+    EXPECT_EQ(text.count(QStringLiteral("存货收发汇总表")), pages);
+    EXPECT_TRUE(text.contains(QStringLiteral("A99")));
+    // a landscape page holds fewer rows
+    kvreport::GridMargins land;
+    land.orientation = 1;
+    EXPECT_GT(kvreport::GridDocument(sheet, QString(), land).pageCount(), pages);
+}
+
+// Code boxes: F7 and the button pick a code; a cancelled pick keeps the text; Enter moves on.
+TEST(CriteriaFields, CodeBoxesLookUpAndKeepTheirTextOnCancel) {
+    ReportEnv env;
+    std::optional<QString> next = QStringLiteral("A10");
+    int asked = 0, askedClass = 0;
+    env.pick = [&](int classId, bool wantName) {
+        ++asked;
+        askedClass = classId;
+        EXPECT_FALSE(wantName);
+        return next;
+    };
+    CriteriaPanel panel(env);
+    CodeRangeBox* box = panel.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
+    QLineEdit* other = panel.addNamePart(QStringLiteral("名称："));
+    panel.show();
+    box->box(0)->setFocus();
+    QTest::keyClick(box->box(0), Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(box->box(0)->text(), QStringLiteral("A10"));
+    EXPECT_EQ(askedClass, 3);
+    next.reset();
+    box->box(1)->setText(QStringLiteral("B2"));
+    box->button(1)->click();
+    EXPECT_EQ(box->box(1)->text(), QStringLiteral("B2"));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(panel.headings().value(2), QStringLiteral("A10--B2"));
+    EXPECT_EQ(panel.criteria().range(QStringLiteral("item")).from, QStringLiteral("A10"));
+    // Enter in the last box moves the focus on
+    box->box(1)->setFocus();
+    QTest::keyClick(box->box(1), Qt::Key_Return);
+    EXPECT_FALSE(box->box(1)->hasFocus());
+    Q_UNUSED(other);
+}
+
+// The criteria grid of the report windows: the cursor goes down only past complete rows.
+TEST(CriteriaFields, GridRefusesToMoveDownPastAnIncompleteRow) {
+    bills::CriteriaGrid g;
+    g.setFields({{QStringLiteral("物料代码"), QStringLiteral("fItemIdNumber"), 2, 3, 0, 0}});
+    g.setCheckRowsOnLeave(true);
+    EXPECT_FALSE(g.mayMoveTo(0, 1));
+    g.chooseField(1, 1);
+    EXPECT_FALSE(g.mayMoveTo(0, 1));  // no comparison yet
+    g.chooseWord(1, QStringLiteral("等于"));
+    EXPECT_TRUE(g.mayMoveTo(0, 1));
+    EXPECT_FALSE(g.mayMoveTo(1, 2));  // row 2 lacks its join word
+    EXPECT_TRUE(g.mayMoveTo(2, 0));   // up is free
+    // a cancelled look-up keeps the value
+    g.setKeepValueOnCancel(true);
+    g.lookupValue = [](const bills::QueryField&) -> std::optional<QString> { return std::nullopt; };
+    g.setValue(1, QStringLiteral("A1"));
+    EXPECT_TRUE(g.pickValue(1));
+    EXPECT_EQ(g.rows()[0].at(7), QStringLiteral("A1"));
+}

@@ -1,0 +1,183 @@
+#include "clsreport.h"
+
+#include "currentstock.h"
+#include "msgbox.h"
+#include "rights.h"
+#include "session.h"
+
+namespace stockreport {
+
+namespace {
+
+bool codeMatches(const QString& given, const char* own) { return given == QLatin1String(own); }
+
+}  // namespace
+
+clsReport::clsReport(kv::Database* db) {
+    env_.values = reportframe::LibraryValues::read();
+    env_.db = db;
+}
+
+bool clsReport::checkRight(const char* code) {
+    if (kv::session().isAdmin) return true;
+    const QString right = QString::fromLatin1(code);
+    if (!env_.db) return kv::isHaveRight(right);
+    return kv::isHaveRight(*env_.db, right);
+}
+
+bool clsReport::timeStock() {
+    if (!checkRight("R07")) return false;
+    reportframe::ReportFindWindow::showModal(makeCurrentStockWindow(env_, StockKind::Finished, 0, parent));
+    return false;
+}
+
+bool clsReport::timeStockYCL() {
+    if (!checkRight("R08")) return false;
+    reportframe::ReportFindWindow::showModal(makeCurrentStockWindow(env_, StockKind::RawMaterial, 0, parent));
+    return false;
+}
+
+bool clsReport::timeStockGroups(bool rawMaterial, int variant) {
+    if (variant != 1 && variant != 2) return false;
+    if (!checkRight(rawMaterial ? "R08" : "R07")) return false;
+    reportframe::ReportFindWindow::showModal(makeCurrentStockWindow(
+        env_, rawMaterial ? StockKind::RawMaterial : StockKind::Finished, variant, parent));
+    return false;
+}
+
+bool clsReport::timeStockPick(bool rawMaterial) {
+    if (!checkRight(rawMaterial ? "R08" : "R07")) return false;
+    reportframe::ReportFindWindow::showModal(makeCurrentStockWindow(
+        env_, rawMaterial ? StockKind::RawMaterial : StockKind::Finished, 0, parent, true));
+    return false;
+}
+
+// The methods below open the windows of the reports built on this library's frame; each checks its
+// code and right here, and its report adds the window it opens.
+bool clsReport::inOutDaily(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kDailyCode)) return false;
+    checkRight("R11");
+    return false;
+}
+
+bool clsReport::inOutDateReport(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kDateRangeCode)) return false;
+    checkRight("R11");
+    return false;
+}
+
+bool clsReport::inOutSum() {
+    checkRight("R11");
+    return false;
+}
+
+bool clsReport::goodsInOutSum() {
+    checkRight("R11");
+    return false;
+}
+
+bool clsReport::goodsBillInOutSum(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kBillSumCode)) return false;
+    checkRight("R09");
+    return false;
+}
+
+bool clsReport::goodsNotice(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kNoticeCode)) return false;
+    checkRight("R07");
+    return false;
+}
+
+bool clsReport::goodsNotice2() {
+    checkRight("R07");
+    return false;
+}
+
+bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kDetailCode)) return false;
+    checkRight("R10");
+    return false;
+}
+
+bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kBalanceCode)) return false;
+    animationPath_ = strPath;
+    checkRight("R11");
+    return false;
+}
+
+bool clsReport::goodsDetailByItem(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kLedgerCode)) return false;
+    checkRight("R12");
+    return false;
+}
+
+bool clsReport::report1(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
+    checkRight("R13");
+    return false;
+}
+
+bool clsReport::report3(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
+    checkRight("R05");
+    return false;
+}
+
+bool clsReport::report5(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
+    checkRight("R14");
+    return false;
+}
+
+bool clsReport::report7(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
+    checkRight("R14");
+    return false;
+}
+
+bool clsReport::report9(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
+    checkRight("R14");
+    return false;
+}
+
+QStringList clsReport::methods() {
+    return {QStringLiteral("timeStock"),         QStringLiteral("inOutDaily"),
+            QStringLiteral("inOutDateReport"),   QStringLiteral("inOutSum"),
+            QStringLiteral("goodsInOutSum"),     QStringLiteral("goodsBillInOutSum"),
+            QStringLiteral("goodsNotice"),       QStringLiteral("goodsNotice2"),
+            QStringLiteral("goodsInOutDetail"),  QStringLiteral("inOutSumDate"),
+            QStringLiteral("goodsDetailByItem"), QStringLiteral("report1"),
+            QStringLiteral("report3"),           QStringLiteral("report5"),
+            QStringLiteral("report7"),           QStringLiteral("report9"),
+            QStringLiteral("timeStockYCL")};
+}
+
+QStringList clsReport::methodsWithWindows() {
+    return {QStringLiteral("timeStock"), QStringLiteral("timeStockYCL")};
+}
+
+bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {
+    if (method == QLatin1String("timeStock")) return timeStock();
+    if (method == QLatin1String("inOutDaily")) return inOutDaily(code);
+    if (method == QLatin1String("inOutDateReport")) return inOutDateReport(code);
+    if (method == QLatin1String("inOutSum")) return inOutSum();
+    if (method == QLatin1String("goodsInOutSum")) return goodsInOutSum();
+    if (method == QLatin1String("goodsBillInOutSum")) return goodsBillInOutSum(code);
+    if (method == QLatin1String("goodsNotice")) return goodsNotice(code);
+    if (method == QLatin1String("goodsNotice2")) return goodsNotice2();
+    if (method == QLatin1String("goodsInOutDetail")) return goodsInOutDetail(code);
+    if (method == QLatin1String("inOutSumDate"))
+        return inOutSumDate(args.value(QStringLiteral("aviPath")).toString(), code);
+    if (method == QLatin1String("goodsDetailByItem")) return goodsDetailByItem(code);
+    if (method == QLatin1String("report1")) return report1(code);
+    if (method == QLatin1String("report3")) return report3(code);
+    if (method == QLatin1String("report5")) return report5(code);
+    if (method == QLatin1String("report7")) return report7(code);
+    if (method == QLatin1String("report9")) return report9(code);
+    if (method == QLatin1String("timeStockYCL")) return timeStockYCL();
+    return false;
+}
+
+}  // namespace stockreport

@@ -1,0 +1,303 @@
+#include "currentstock.h"
+
+#include <QSqlQuery>
+
+#include "basedatastore.h"
+#include "msgbox.h"
+#include "reportformat.h"
+
+namespace stockreport {
+
+using reportframe::Criteria;
+using reportframe::ReportColumn;
+using reportframe::ReportDef;
+using reportframe::ReportResult;
+using reportframe::ReportRow;
+
+namespace {
+
+constexpr Qt::Alignment kLeft = Qt::AlignLeft;
+constexpr Qt::Alignment kRight = Qt::AlignRight;
+
+QString viewOf(StockKind k) {
+    return k == StockKind::Finished ? QStringLiteral("vDBTimeStock") : QStringLiteral("vYCLTimeStock");
+}
+
+QString text(const QSqlQuery& q, const char* column) { return q.value(QLatin1String(column)).toString(); }
+
+QString number(const QSqlQuery& q, const char* column) {
+    const QVariant v = q.value(QLatin1String(column));
+    if (v.isNull()) return {};
+    return kv::Decimal::fromVariant(v).toString();
+}
+
+ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
+                 bool hidden = false) {
+    return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
+}
+
+QList<reportframe::ToolButton> toolbar(StockKind kind) {
+    QList<reportframe::ToolButton> t{{QStringLiteral("Refresh"), QStringLiteral("刷新")},
+                                     {QStringLiteral("Filter"), QStringLiteral("过滤")},
+                                     {}};
+    if (kind == StockKind::Finished)
+        t << reportframe::ToolButton{QStringLiteral("Desk"), QStringLiteral("台账")};
+    else
+        t << reportframe::ToolButton{QStringLiteral("Check"), QStringLiteral("审核")};
+    t << reportframe::ToolButton{}
+      << reportframe::ToolButton{QStringLiteral("Preview"), QStringLiteral("预览")}
+      << reportframe::ToolButton{QStringLiteral("Print"), QStringLiteral("打印")} << reportframe::ToolButton{}
+      << reportframe::ToolButton{QStringLiteral("Exit"), QStringLiteral("关闭")};
+    return t;
+}
+
+}  // namespace
+
+std::function<void(reportframe::ReportResultWindow&, int)>& stockLedgerDrill() {
+    static std::function<void(reportframe::ReportResultWindow&, int)> drill;
+    return drill;
+}
+
+bills::ConditionSql stockCondition(const Criteria& c) {
+    return bills::ConditionBuilder(c.queryFields).build(c.rows);
+}
+
+ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& c, Figures f,
+                              const reportframe::CancelFlag& cancel) {
+    const bills::ConditionSql cond = stockCondition(c);
+    if (!cond.ok) throw kv::DbError(kv::DbErrorKind::Statement, cond.error);
+    const bool finished = kind == StockKind::Finished;
+    const QString tail = finished ? QStringLiteral(
+                                        ", coalesce(fsbname, ''), coalesce(fsfname, ''), "
+                                        "coalesce(fdjname, ''), fqty")
+                                  : QStringLiteral(", fQty2");
+    const QString order =
+        c.sort == 0 ? QStringLiteral(
+                          " ORDER BY coalesce(fItemIdNumber, ''), coalesce(fStockIdNumber, ''), fBatchno") +
+                          tail
+                    : QStringLiteral(
+                          " ORDER BY coalesce(fStockIdNumber, ''), coalesce(fItemIdNumber, ''), fBatchno") +
+                          tail;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 1").arg(viewOf(kind)) + cond.sql + order,
+                          cond.params);
+    ReportResult r;
+    while (q.next()) {
+        if (cancel) return {};
+        ReportRow row;
+        const QString item = text(q, "fitemid");
+        row.cells << item << text(q, "fstockidname") << text(q, "fstockplaceidname")
+                  << text(q, "fItemIdNumber") << text(q, "fItemIdName") << text(q, "fmodel") << text(q, "fA")
+                  << text(q, "fBatchno");
+        const kv::Decimal amount = kv::decimalOf(q, QStringLiteral("famount"));
+        if (finished) {
+            const kv::Decimal area = kv::decimalOf(q, QStringLiteral("fweight"));
+            row.cells << text(q, "fsbname") << text(q, "fsfname") << text(q, "fdjname") << number(q, "fqty")
+                      << number(q, "fzs") << number(q, "fweight")
+                      << reportframe::unitPriceText(amount, area, f.priceDecimals) << number(q, "famount")
+                      << item;
+        } else {
+            const kv::Decimal qty = kv::decimalOf(q, QStringLiteral("fQty2"));
+            row.cells << text(q, "fUnit") << number(q, "fQty2")
+                      << reportframe::unitPriceText(amount, qty, f.priceDecimals) << number(q, "famount")
+                      << item;
+        }
+        r.rows << row;
+    }
+    if (finished) {
+        r.formats = {{11, QStringLiteral("#,###")},
+                     {12, QStringLiteral("#,###")},
+                     {13, reportframe::quantityFormat(f.qtyDecimals)},
+                     {14, reportframe::priceFormat(f.priceDecimals)},
+                     {15, QStringLiteral("#,###.##")}};
+    } else {
+        r.formats = {{9, reportframe::quantityFormat(f.qtyDecimals)},
+                     {10, reportframe::priceFormat(f.priceDecimals)},
+                     {11, QStringLiteral("#,###.##")}};
+    }
+    return r;
+}
+
+ReportResult stockGroupRows(kv::Database& db, StockKind kind, int variant, const Criteria& c, Figures f,
+                            const reportframe::CancelFlag& cancel) {
+    const bills::ConditionSql cond = stockCondition(c);
+    if (!cond.ok) throw kv::DbError(kv::DbErrorKind::Statement, cond.error);
+    const bool finished = kind == StockKind::Finished;
+    const bool byBatch = variant == 1;
+    // one quantity per item: pieces of finished goods, the quantity in the item's unit otherwise
+    const QString qty = finished ? QStringLiteral("fzs") : QStringLiteral("fQty2");
+    const QString batch = byBatch ? QStringLiteral(", fBatchno") : QString();
+    const QString inner =
+        QStringLiteral(
+            "SELECT fstockid, fitemid%1, max(fstockidname) AS fStockName, max(fItemIdNumber) AS fItemNumber, "
+            "max(fItemIdName) AS fItemName, max(fmodel) AS fmodel, max(fUnit) AS fUnit, max(fMinQty) AS "
+            "fMinQty, "
+            "max(fMaxQty) AS fMaxQty, round(sum(%2), 6) AS fqty, round(sum(famount), 6) AS famount "
+            "FROM %3 WHERE 1 = 1%4 GROUP BY fstockid, fitemid%1")
+            .arg(batch, qty, viewOf(kind), cond.sql);
+    QString order;
+    if (variant == 1 && c.sort == 1)
+        order = QStringLiteral(" ORDER BY coalesce(fStockName, ''), coalesce(fItemNumber, ''), fBatchno");
+    else if (variant == 1)
+        order = QStringLiteral(" ORDER BY coalesce(fItemNumber, ''), coalesce(fStockName, ''), fBatchno");
+    else
+        order = QStringLiteral(" ORDER BY coalesce(fItemNumber, ''), coalesce(fStockName, '')");
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT * FROM (") + inner + QStringLiteral(") g WHERE fqty <> 0") + order,
+                cond.params);
+    ReportResult r;
+    while (q.next()) {
+        if (cancel) return {};
+        const kv::Decimal amount = kv::decimalOf(q, QStringLiteral("famount"));
+        const kv::Decimal quantity = kv::decimalOf(q, QStringLiteral("fqty"));
+        ReportRow row;
+        row.cells << text(q, "fStockName") << text(q, "fStockName") << text(q, "fItemNumber")
+                  << text(q, "fItemName") << text(q, "fmodel") << (byBatch ? text(q, "fBatchno") : QString())
+                  << number(q, "fqty") << (finished ? QStringLiteral("片") : text(q, "fUnit"))
+                  << reportframe::unitPriceText(amount, quantity, f.priceDecimals) << number(q, "famount");
+        if (byBatch)
+            row.cells << text(q, "fitemid") << QString() << QString();
+        else
+            row.cells << number(q, "fMinQty") << number(q, "fMaxQty") << text(q, "fitemid");
+        r.rows << row;
+    }
+    r.formats = {{6, reportframe::quantityFormat(f.qtyDecimals)},
+                 {8, reportframe::priceFormat(f.priceDecimals)},
+                 {9, QStringLiteral("#,###.##")}};
+    if (!byBatch) {
+        r.formats.insert(10, reportframe::quantityFormat(f.qtyDecimals));
+        r.formats.insert(11, reportframe::quantityFormat(f.qtyDecimals));
+    }
+    return r;
+}
+
+ReportDef currentStockReport(StockKind kind, Figures f) {
+    ReportDef d;
+    const bool finished = kind == StockKind::Finished;
+    d.windowName = finished ? QStringLiteral("frmTimeStockResult") : QStringLiteral("frmTimeStockResultYCL");
+    d.caption = QStringLiteral("即时库存");
+    d.widthKey = d.windowName;
+    d.lockKey = finished ? QStringLiteral("ReportA60") : QStringLiteral("ReportA61");
+    d.reportId = finished ? 60 : 61;
+    d.printing = reportframe::Printing::Engine;
+    d.columns << col("", 900, kLeft, {}, true) << col("仓库", 1635, kLeft) << col("库位", 1485, kLeft)
+              << col("物料代码", 1500, kLeft) << col("物料名称", 1500, kLeft) << col("规格型号", 1140, kLeft)
+              << col("内部编码", 1200, kLeft) << col("批次", 990, kLeft);
+    if (finished) {
+        d.columns << col("色别", 900, kLeft) << col("水份", 900, kLeft) << col("等级", 900, kLeft)
+                  << col("箱数", 1260, kRight, QStringLiteral("#,###"))
+                  << col("片数", 1320, kRight, QStringLiteral("#,###"))
+                  << col("平方", 900, kRight, reportframe::quantityFormat(f.qtyDecimals))
+                  << col("单价", 900, kRight, QStringLiteral("#,###.##"))
+                  << col("金额", 900, kRight, QStringLiteral("#,###.##"))
+                  << col("fitemid", 900, kLeft, {}, true);
+        d.blankZerosFrom = 9;
+        d.totalColumns = {11, 12, 13, 15};
+        d.drillCaption = QStringLiteral("库存台账");
+        d.drill = [](reportframe::ReportResultWindow& w, int row) {
+            const int item = w.model()->stored(row, 0).trimmed().toInt();
+            if (item == 0 || !stockLedgerDrill()) return;
+            stockLedgerDrill()(w, item);
+        };
+        d.drillOnActivate = false;
+    } else {
+        d.columns << col("计量单位", 1260, kRight)
+                  << col("数量", 1320, kRight, reportframe::quantityFormat(f.qtyDecimals))
+                  << col("单价", 900, kRight, QStringLiteral("#,###.##"))
+                  << col("金额", 900, kRight, QStringLiteral("#,###.##"))
+                  << col("fitemid", 900, kLeft, {}, true);
+        d.blankZerosFrom = 9;
+        d.totalColumns = {9, 11};
+    }
+    d.toolbar = toolbar(kind);
+    d.query = [kind, f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return currentStockRows(db, kind, c, f, cancel);
+    };
+    return d;
+}
+
+ReportDef stockGroupReport(StockKind kind, int variant, Figures f) {
+    ReportDef d;
+    const bool finished = kind == StockKind::Finished;
+    const bool byBatch = variant == 1;
+    d.windowName = finished ? QStringLiteral("frmTimeStockResult") : QStringLiteral("frmTimeStockResultYCL");
+    d.caption = byBatch ? QStringLiteral("即时库存(按批次)") : QStringLiteral("即时库存(存量)");
+    d.widthKey = d.windowName + QString::number(variant);
+    d.reportId = finished ? 60 : 61;
+    d.printing = reportframe::Printing::Grid;
+    d.columns << col("仓库", 900, kLeft, {}, true) << col("仓库", 1635, kLeft) << col("物料代码", 1500, kLeft)
+              << col("物料名称", 1500, kLeft) << col("规格型号", 1140, kLeft)
+              << col("批次", 990, kLeft, {}, !byBatch)
+              << col("数量", 1320, kRight, reportframe::quantityFormat(f.qtyDecimals))
+              << col("计量单位", 1000, kLeft)
+              << col("单价", 900, kRight, reportframe::priceFormat(f.priceDecimals))
+              << col("金额", 1200, kRight, QStringLiteral("#,###.##"));
+    if (byBatch)
+        d.columns << col("fitemid", 900, kLeft, {}, true) << col("", 900, kLeft, {}, true)
+                  << col("", 900, kLeft, {}, true);
+    else
+        d.columns << col("最低库存", 1200, kRight, reportframe::quantityFormat(f.qtyDecimals))
+                  << col("最高库存", 1200, kRight, reportframe::quantityFormat(f.qtyDecimals))
+                  << col("fitemid", 900, kLeft, {}, true);
+    d.blankZerosFrom = 4;
+    d.totalColumns = {6, 9};
+    d.toolbar = toolbar(StockKind::RawMaterial);
+    d.query = [kind, variant, f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return stockGroupRows(db, kind, variant, c, f, cancel);
+    };
+    return d;
+}
+
+reportframe::FindDef currentStockFind(StockKind kind) {
+    reportframe::FindDef d;
+    const bool finished = kind == StockKind::Finished;
+    d.windowName = finished ? QStringLiteral("frmTimeStockFind") : QStringLiteral("frmTimeStockFindYCL");
+    d.caption = finished ? QStringLiteral("即时库存查询") : QStringLiteral("原材料即时库存查询");
+    d.build = [finished](reportframe::CriteriaPanel& p) {
+        p.addCriteriaGrid(finished ? 3000 : 3001);
+        p.addSortChoice({QStringLiteral("按物料排序"), QStringLiteral("按仓库排序")});
+    };
+    d.validate = [](const Criteria& c) {
+        const bills::ConditionSql cond = stockCondition(c);
+        return cond.ok ? QString() : cond.error;
+    };
+    return d;
+}
+
+bool pushDownItems(kv::Database& db, int userId, const QList<int>& itemIds) {
+    QList<kv::basedata::ItemInputRow> rows;
+    for (int item : itemIds) {
+        kv::basedata::ItemInputRow r;
+        r.itemId = item;
+        r.unitId =
+            db.scalar(QStringLiteral("SELECT coalesce(fUnitId, 0) FROM ICItem WHERE fitemid = ?"), {item})
+                .toInt();
+        rows << r;
+    }
+    kv::basedata::ItemInputBuffer::replace(db, userId, rows);
+    return true;
+}
+
+reportframe::ReportFindWindow* makeCurrentStockWindow(const reportframe::ReportEnv& env, StockKind kind,
+                                                      int variant, QWidget* parent, bool pick) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    ReportDef report = variant == 0 ? currentStockReport(kind, f) : stockGroupReport(kind, variant, f);
+    if (pick && variant == 0) {
+        report.pushDown = [](reportframe::ReportResultWindow& w, const QList<int>& rows) {
+            QList<int> items;
+            for (int r : rows) items << w.model()->stored(r, 0).trimmed().toInt();
+            try {
+                return reportframe::withDb(w.env(), [&](kv::Database& db) {
+                    return pushDownItems(db, w.env().values.userId, items);
+                });
+            } catch (const kv::DbError& e) {
+                kv::msgBox(e.text(), QMessageBox::Critical);
+                return false;
+            }
+        };
+    }
+    auto* window = new reportframe::ReportFindWindow(env, currentStockFind(kind), std::move(report), parent);
+    window->setPickMode(pick && variant == 0);
+    return window;
+}
+
+}  // namespace stockreport

@@ -1,0 +1,454 @@
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+
+#include "clsreport.h"
+#include "currentstock.h"
+#include "designer.h"
+#include "gridprint.h"
+#include "inifile.h"
+#include "msgbox.h"
+#include "stockreportfixture.h"
+#include "templatestore.h"
+
+using namespace stockreport;
+using reportframe::ReportFindWindow;
+using reportframe::ReportResultWindow;
+
+namespace {
+
+// Runs `fn` on the modal window named `name` once it is shown.
+void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+    });
+    timer->start();
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+template <typename T>
+T* shownWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto* t = qobject_cast<T*>(w)) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+class StockWindowTest : public reporttest::StockReportFixture {
+protected:
+    reportframe::ReportEnv env() {
+        reportframe::ReportEnv e;
+        e.values = reportframe::LibraryValues::read();
+        e.db = &db;
+        return e;
+    }
+    // A criteria window whose query ran, with its result window shown.
+    ReportFindWindow* run(StockKind kind, int variant = 0) {
+        ReportFindWindow* f = makeCurrentStockWindow(env(), kind, variant, nullptr);
+        f->panel()->clearCriteria();
+        EXPECT_TRUE(f->runQuery());
+        f->resultWindow()->show();
+        return f;
+    }
+    void close(ReportFindWindow* f) {
+        f->resultWindow()->close();
+        flushDeletes();
+    }
+    kv::MsgBoxScript box;
+};
+
+// timeStock (R07) shows the criteria window modally; OK runs the report, hides the criteria window
+// and leaves the result window open after the method has returned. Closing the result closes the
+// criteria window, which keeps the user's criteria.
+TEST_F(StockWindowTest, EntryMethodLeavesTheResultOpen) {
+    clsReport lib(&db);
+    whenModal(QStringLiteral("frmTimeStockFind"), [](QWidget* w) {
+        auto* f = qobject_cast<ReportFindWindow*>(w);
+        f->panel()->grid()->chooseField(1, 1);  // 物料代码
+        f->panel()->grid()->chooseWord(1, QStringLiteral("等于"));
+        f->panel()->grid()->setValue(1, QStringLiteral("A1"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(lib.timeStock());
+    ReportResultWindow* result = shownWindow<ReportResultWindow>(QStringLiteral("frmTimeStockResult"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->context().reportId, 60);
+    EXPECT_EQ(result->model()->rowCount(), 3);
+    EXPECT_EQ(result->model()->shown(2, 1), QStringLiteral("合计"));
+    EXPECT_EQ(result->model()->shown(2, 15), QStringLiteral("1,080"));
+    result->close();
+    flushDeletes();
+    EXPECT_EQ(
+        db.scalar(
+              "SELECT f7col FROM tblprojectEntry WHERE finterid = 5001 AND ftype = '3000' AND fline = '1'")
+            .toString(),
+        QStringLiteral("A1"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+// The method checks its right; a user without R07 sees the refusal and no window.
+TEST_F(StockWindowTest, TheMethodChecksItsRight) {
+    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
+    kv::session().userId = 2;
+    kv::session().isAdmin = false;
+    clsReport lib(&db);
+    EXPECT_FALSE(lib.timeStock());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
+    EXPECT_EQ(shownWindow<ReportResultWindow>(QStringLiteral("frmTimeStockResult")), nullptr);
+    box.clear();
+    EXPECT_FALSE(lib.timeStockYCL());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
+    // a wrong or wrongly cased access code shows nothing at all
+    box.clear();
+    EXPECT_FALSE(lib.report1(QString::fromLatin1(kSummaryCode).toUpper()));
+    EXPECT_FALSE(lib.goodsInOutDetail(QString()));
+    EXPECT_TRUE(box.texts().isEmpty());
+}
+
+// The last criteria belong to the user and the list: the raw-material window and another user
+// start without them; restored rows are resolved again against the query fields.
+TEST_F(StockWindowTest, LastCriteriaPerUserAndList) {
+    ReportFindWindow* f = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr);
+    bills::CriteriaGrid* g = f->panel()->grid();
+    g->clearCriteria();
+    g->chooseField(1, 5);  // 仓库代码
+    g->chooseWord(1, QStringLiteral("等于"));
+    g->setValue(1, QStringLiteral("02"));
+    g->chooseField(3, 13);  // 箱数, row 2 left blank
+    f->unload();
+    flushDeletes();
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM tblprojectEntry WHERE finterid = 5001 AND ftype = '3000'").toInt(),
+        3);
+
+    ReportFindWindow* again = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr);
+    const QList<bills::CriteriaRow> rows = again->panel()->grid()->rows();
+    EXPECT_EQ(rows[0].at(3), QStringLiteral("fStockIdNumber"));
+    EXPECT_EQ(rows[0].at(7), QStringLiteral("02"));
+    EXPECT_EQ(rows[0].at(8), QStringLiteral("4"));  // its class again
+    EXPECT_TRUE(rows[1].isEmpty());
+    EXPECT_EQ(rows[2].at(3), QStringLiteral("fqty"));
+    ASSERT_TRUE(again->runQuery());
+    EXPECT_EQ(again->resultWindow()->model()->rowCount(), 2);  // A1 W2 and the total
+    again->unload();
+
+    ReportFindWindow* raw = makeCurrentStockWindow(env(), StockKind::RawMaterial, 0, nullptr);
+    EXPECT_TRUE(raw->panel()->grid()->rows()[0].isEmpty());
+    raw->unload();
+    kv::session().userId = 2;
+    ReportFindWindow* other = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr);
+    EXPECT_TRUE(other->panel()->grid()->rows()[0].isEmpty());
+    other->unload();
+    flushDeletes();
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM tblprojectEntry WHERE finterid = 5001 AND ftype = '3000'").toInt(),
+        3);
+}
+
+// Template 60 prints the rows, the total and the user's name, once, however often it prints.
+TEST_F(StockWindowTest, Template60PrintsRowsTotalAndUser) {
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    const QString pdf = scratch(QStringLiteral("stock.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("即时库存")));
+    EXPECT_TRUE(text.contains(QStringLiteral("胡桃木地板")));
+    EXPECT_TRUE(text.contains(QStringLiteral("合计")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2,070.00")));
+    EXPECT_EQ(text.count(QStringLiteral("管理员")), 1);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("制表人:\\s+管理员"))));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    close(f);
+}
+
+// Two open result windows print with their own ids and headings.
+TEST_F(StockWindowTest, TwoWindowsKeepTheirOwnContext) {
+    ReportFindWindow* finished = run(StockKind::Finished);
+    ReportFindWindow* raw = run(StockKind::RawMaterial);
+    finished->resultWindow()->context().headings[0] = QStringLiteral("甲条件");
+    raw->resultWindow()->context().headings[0] = QStringLiteral("乙条件");
+    EXPECT_EQ(raw->resultWindow()->context().reportId, 61);
+    EXPECT_EQ(finished->resultWindow()->context().reportId, 60);
+    const QString a = scratch(QStringLiteral("a.pdf")), b = scratch(QStringLiteral("b.pdf"));
+    ASSERT_TRUE(finished->resultWindow()->printToPdf(a));
+    ASSERT_TRUE(raw->resultWindow()->printToPdf(b));
+    const QString ta = pdfText(a), tb = pdfText(b);
+    EXPECT_TRUE(ta.contains(QStringLiteral("甲条件")));
+    EXPECT_FALSE(ta.contains(QStringLiteral("乙条件")));
+    EXPECT_TRUE(ta.contains(QStringLiteral("色别")));
+    EXPECT_TRUE(tb.contains(QStringLiteral("乙条件")));
+    EXPECT_FALSE(tb.contains(QStringLiteral("甲条件")));
+    EXPECT_TRUE(tb.contains(QStringLiteral("计量单位")));
+    close(raw);
+    close(finished);
+}
+
+// A design saved in the designer prints next time; 另存为文件 writes the file.
+TEST_F(StockWindowTest, ASavedDesignPrintsNextTime) {
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    const QString file = scratch(QStringLiteral("design.grf"));
+    whenModal(QStringLiteral("frmUserDesignA"), [file](QWidget* d) {
+        auto* designer = qobject_cast<kvreport::DesignerWindow*>(d);
+        kvreport::ReportItem mark;
+        mark.rect = QRectF(150, 12, 60, 6);
+        mark.text = QStringLiteral("新模板标记");
+        designer->report().layout().reportHeader.items << mark;
+        designer->store();
+        designer->saveAsFile(file);
+        designer->close();
+    });
+    EXPECT_TRUE(w->designTemplate());
+    EXPECT_EQ(box.texts(), (QStringList{QStringLiteral("保存成功!"), QStringLiteral("文件导出成功!")}));
+    EXPECT_TRUE(QFile::exists(file));
+    const QString pdf = scratch(QStringLiteral("designed.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("新模板标记")));
+    close(f);
+}
+
+// A report id without a template says so and the designer starts empty; saving a design needs W05.
+TEST_F(StockWindowTest, NoTemplateAndNoRight) {
+    db.exec("DELETE FROM tblReportPrint WHERE finterid = 60");
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    EXPECT_FALSE(w->printToPdf(scratch(QStringLiteral("none.pdf"))));
+    EXPECT_EQ(box.last(), reportframe::noTemplateText(60));
+    bool empty = false;
+    whenModal(QStringLiteral("frmUserDesignA"), [&empty](QWidget* d) {
+        auto* designer = qobject_cast<kvreport::DesignerWindow*>(d);
+        empty = designer->report().layout() == kvreport::ReportTemplate();
+        designer->close();
+    });
+    EXPECT_TRUE(w->designTemplate());
+    EXPECT_TRUE(empty);
+
+    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
+    kv::session().userId = 2;
+    kv::session().isAdmin = false;
+    box.clear();
+    EXPECT_FALSE(w->designTemplate());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
+    close(f);
+}
+
+// Without a database the print and the designer stop with "数据库连接失败!".
+TEST_F(StockWindowTest, NoDatabase) {
+    reportframe::ReportEnv e = env();
+    e.db = nullptr;
+    ReportResultWindow w(e, currentStockReport(StockKind::Finished, Figures{}));
+    kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));
+    EXPECT_FALSE(w.printToPdf(scratch(QStringLiteral("x.pdf"))));
+    EXPECT_EQ(box.last(), QStringLiteral("数据库连接失败!"));
+    box.clear();
+    EXPECT_FALSE(w.designTemplate());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据库连接失败!")});
+}
+
+// Export: the visible columns, the header row and the stored texts; a cancelled dialog does nothing.
+TEST_F(StockWindowTest, ExportWritesTheVisibleColumns) {
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    const QString xlsx = scratch(QStringLiteral("stock.xlsx")), txt = scratch(QStringLiteral("stock.txt"));
+    w->chooseSaveFile = [&](const QString& filter) {
+        return filter.contains(QLatin1String("xlsx")) ? xlsx : txt;
+    };
+    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_TRUE(w->exportToText());
+    EXPECT_EQ(box.texts(), (QStringList{QStringLiteral("导出成功!"), QStringLiteral("导出成功!")}));
+    QFile x(xlsx);
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    EXPECT_EQ(x.read(2), QByteArray("PK"));
+    QFile t(txt);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(t.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0].split(u'\t').size(), 15);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("仓库\t库位\t物料代码")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("单价\t金额")));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("W1\t\tA10\t胡桃木地板")));
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("11\t110\t39.6\t\t2070")));
+    box.clear();
+    w->chooseSaveFile = [](const QString&) { return QString(); };
+    EXPECT_FALSE(w->exportToExcel());
+    EXPECT_TRUE(box.texts().isEmpty());
+    close(f);
+}
+
+// Widths and frozen columns survive a reopen; the count is a whole number below the column count.
+TEST_F(StockWindowTest, WidthsAndFrozenColumnsSurviveAReopen) {
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    const int preset = w->grid()->columnWidth(3);
+    w->grid()->setColumnWidth(3, preset + 40);
+    const std::pair<const char*, int> answers[] = {{"2.5", 2}, {" 3 ", 3}, {"-1", 3}, {"17", 3},
+                                                   {"abc", 3}, {"", 3},    {"3.5", 4}};
+    for (const auto& [answer, frozen] : answers) {
+        w->setLockedColumns(QString::fromLatin1(answer));
+        EXPECT_EQ(w->lockedColumns(), frozen) << answer;
+    }
+    w->askText = [](const QString& prompt, const QString& proposed) -> std::optional<QString> {
+        EXPECT_EQ(prompt, QStringLiteral("请输入锁定列数(整型)"));
+        EXPECT_EQ(proposed, QStringLiteral("4"));
+        return std::nullopt;
+    };
+    EXPECT_FALSE(w->lockColumns());
+    close(f);
+    EXPECT_EQ(kv::IniFile(reportframe::LibraryValues::read().settingsFile())
+                  .read(QStringLiteral("LockCols"), QStringLiteral("ReportA60")),
+              QStringLiteral("4"));
+
+    ReportFindWindow* again = run(StockKind::Finished);
+    ReportResultWindow* w2 = again->resultWindow();
+    EXPECT_EQ(w2->grid()->columnWidth(3), preset + 40);
+    EXPECT_EQ(w2->lockedColumns(), 4);
+    ASSERT_NE(w2->grid()->frozenView(), nullptr);
+    EXPECT_TRUE(w2->grid()->frozenView()->isColumnHidden(4));
+    EXPECT_FALSE(w2->grid()->frozenView()->isColumnHidden(3));
+    w2->restoreDefaultWidths();
+    EXPECT_EQ(w2->grid()->columnWidth(3), preset);
+    close(again);
+}
+
+// Grid printing: the margins of the preview are kept under the id it printed, with the defaults
+// for an id that has none; every page carries its number.
+TEST_F(StockWindowTest, GridPrintingKeepsMarginsPerId) {
+    ReportFindWindow* f = run(StockKind::Finished, 2);
+    ReportResultWindow* w = f->resultWindow();
+    EXPECT_EQ(w->gridDocument().margins(), kvreport::GridMargins{});
+    ASSERT_TRUE(w->preview());
+    kvreport::GridPrintWindow* print = w->gridPrintWindow();
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->windowTitle(), QStringLiteral("报表打印"));
+    const kvreport::GridMargins wanted{1000, 800, 1200, 600, 1};
+    print->askMargins = [&](const kvreport::GridMargins& m) -> std::optional<kvreport::GridMargins> {
+        EXPECT_EQ(m, kvreport::GridMargins{});
+        return wanted;
+    };
+    print->pageSetup();
+    print->close();
+    EXPECT_EQ(kvreport::PrintMarginStore(db).read(60), wanted);
+    EXPECT_EQ(kvreport::PrintMarginStore(db).read(61), kvreport::GridMargins{});
+    const QString pdf = scratch(QStringLiteral("grid.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("第\\s*1\\s*页\\s+共\\s*1\\s*页"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("即时库存(存量)")));
+    close(f);
+}
+
+// A failed run leaves the rows of the last good one; a cancelled run returns at once and gives nothing.
+TEST_F(StockWindowTest, FailedAndCancelledRunsLeaveTheShownRows) {
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    ASSERT_EQ(w->model()->rowCount(), 4);
+    db.exec("DROP VIEW vDBTimeStock");
+    EXPECT_FALSE(f->refresh());
+    EXPECT_EQ(box.texts().size(), 1);
+    EXPECT_EQ(w->model()->rowCount(), 4);
+
+    reportframe::QueryRunner::onWait() = [](reportframe::WaitWindow* wait) { wait->cancelButton()->click(); };
+    const reportframe::QueryOutcome out = reportframe::QueryRunner::run(
+        nullptr, reportframe::connectionFactory(env()),
+        [](kv::Database&, const reportframe::CancelFlag& cancel) {
+            while (!cancel) QThread::msleep(5);
+            return reportframe::ReportResult{{{{QStringLiteral("x")}, reportframe::RowKind::Data}}, {}};
+        });
+    reportframe::QueryRunner::onWait() = nullptr;
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.result.rows.isEmpty());
+    close(f);
+}
+
+// The picking mode: 下推 hands the chosen items, with their units, to this session's buffer and
+// closes the window; the total row is never handed over.
+TEST_F(StockWindowTest, PushDownHandsTheChosenItemsOver) {
+    db.exec("UPDATE ICItem SET fUnitId = 3 WHERE fitemid = ?", {a10});
+    ReportFindWindow* f = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr, true);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    ASSERT_NE(w->action(QStringLiteral("MenuEditDown")), nullptr);
+    EXPECT_FALSE(w->action(QStringLiteral("MenuEditDown"))->isVisible());
+    w->setPickMode(true);
+    EXPECT_TRUE(w->action(QStringLiteral("MenuEditDown"))->isVisible());
+    EXPECT_FALSE(w->action(QStringLiteral("Preview"))->isVisible());
+    for (int r : {0, 2, 3})
+        w->grid()->selectionModel()->select(w->model()->index(r, 1),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(w->pushDown());
+    EXPECT_FALSE(w->isVisible());
+    const QList<kv::basedata::ItemInputRow> picked = kv::basedata::ItemInputBuffer::read(db);
+    ASSERT_EQ(picked.size(), 2);
+    EXPECT_EQ(picked[0].itemId, a1);
+    EXPECT_EQ(picked[0].unitId, 0);
+    EXPECT_EQ(picked[1].itemId, a10);
+    EXPECT_EQ(picked[1].unitId, 3);
+    EXPECT_EQ(picked[1].stockId, 0);
+    EXPECT_TRUE(picked[1].qty.isZero());
+    flushDeletes();
+}
+
+// The base-data picker gets the rights of the user and the user's groups; an administrator none.
+TEST_F(StockWindowTest, PickerTakesTheSessionsRights) {
+    EXPECT_EQ(reportframe::sessionRightsText(db), QString());
+    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
+    db.exec("INSERT INTO tblUserGroup (fGroupId, fGroupName) VALUES (10, '仓库组')");
+    db.exec("INSERT INTO tblUserGroupRelation (fUserId, fGroupId) VALUES (2, 10)");
+    db.exec(
+        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
+        "tblSystemPrivillenge "
+        "WHERE fNumber = 'R07'");
+    db.exec(
+        "INSERT INTO tblGroupPrivillenge (fuserid, fPrivillengeId) SELECT 10, fitemid FROM "
+        "tblSystemPrivillenge WHERE fNumber = 'W05'");
+    kv::session().userId = 2;
+    kv::session().isAdmin = false;
+    EXPECT_EQ(reportframe::sessionRightsText(db), QStringLiteral(",R07,W05,"));
+}
+
+// A run may choose its report id and hide columns (as per-warehouse reports do); the id counts even
+// when the run fails.
+TEST_F(StockWindowTest, ARunChoosesItsIdAndHiddenColumns) {
+    reportframe::ReportDef def = currentStockReport(StockKind::Finished, Figures{2, 2});
+    def.reportIdFor = [](const reportframe::Criteria& c) { return c.sort == 1 ? 160 : 60; };
+    def.hiddenFor = [](const reportframe::Criteria& c) { return c.sort == 1 ? QList<int>{2} : QList<int>{}; };
+    auto* f = new ReportFindWindow(env(), currentStockFind(StockKind::Finished), def);
+    f->panel()->clearCriteria();
+    f->panel()->sortButtons()[1]->setChecked(true);
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    EXPECT_EQ(w->context().reportId, 160);
+    EXPECT_TRUE(w->grid()->isColumnHidden(2));
+    EXPECT_EQ(w->printRequest().table.rows[0].size(), 14);
+    f->panel()->sortButtons()[0]->setChecked(true);
+    ASSERT_TRUE(f->runQuery());
+    EXPECT_EQ(w->context().reportId, 60);
+    EXPECT_FALSE(w->grid()->isColumnHidden(2));
+    f->panel()->sortButtons()[1]->setChecked(true);
+    db.exec("DROP VIEW vDBTimeStock");
+    EXPECT_FALSE(f->runQuery());
+    EXPECT_EQ(w->context().reportId, 160);
+    f->unload();
+    flushDeletes();
+}
