@@ -135,13 +135,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
         const QString typed = header.typedBillNo.trimmed();
         if (ctx_.typedNumbers && typed.isEmpty()) throw Refusal(QStringLiteral("请输入单据编号!"));
 
-        std::optional<CurrentPeriod> period;
-        if (kind_.periodBound) {
-            period = currentPeriod(db_);
-            if (!period) throw Refusal(noCurrentPeriodText());
-            if (isBeforePeriod(header.date, *period))
-                throw Refusal(QStringLiteral("不能保存以前期间的单据!"));
-        }
+        if (!header.date.isValid()) throw Refusal(invalidDateText());
 
         if (isNew) {
             const qint64 highest =
@@ -151,13 +145,13 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
         }
 
         kv::Transaction tx(db_);
-        if (kind_.periodBound) {
-            // again under the period lock, so a closing cannot slip in between
-            period = currentPeriod(db_);
-            if (!period) throw Refusal(noCurrentPeriodText());
-            if (isBeforePeriod(header.date, *period))
-                throw Refusal(QStringLiteral("不能保存以前期间的单据!"));
-        }
+        // The period is read here, under the period guard, never taken from the caller's context: a
+        // closing done elsewhere since the window opened decides where the bill belongs.
+        const DatedPeriods periods = readDatedPeriods(db_, header.date);
+        if (const QString why = dateRefusal(periods, header.date, kind_.periodBound); !why.isEmpty())
+            throw Refusal(why);
+        const auto [stampYear, stampPeriod] = stampOf(periods);
+        const CurrentPeriod* period = kind_.periodBound && periods.current ? &*periods.current : nullptr;
         kv::StockDeltas oldDeltas;
         qint64 nextEntry = 1;
         QStringList kept;
@@ -176,16 +170,8 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 QStringLiteral("fstatus"),   QStringLiteral("fcancellation"), QStringLiteral("fdate"),
                 QStringLiteral("fOperator"), QStringLiteral("ftrantype"),     QStringLiteral("fyear"),
                 QStringLiteral("fperiod"),   QStringLiteral("frob")};
-            kv::Params p{qlonglong(id),
-                         r.billNo,
-                         n.sequence,
-                         0,
-                         0,
-                         header.date,
-                         ctx_.userId,
-                         kind_.kind,
-                         ctx_.currentYear,
-                         ctx_.currentPeriod,
+            kv::Params p{qlonglong(id),     r.billNo,    n.sequence, 0,         0,
+                         header.date,       ctx_.userId, kind_.kind, stampYear, stampPeriod,
                          header.red ? 1 : 0};
             QStringList marks;
             for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
@@ -233,8 +219,9 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             Posting::apply(db_, kind_, {id}, -1, true, &oldDeltas, false);
 
             QStringList sets{QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"),
-                             QStringLiteral("fOperator = ?")};
-            kv::Params p{header.date, r.billNo, ctx_.userId};
+                             QStringLiteral("fOperator = ?"), QStringLiteral("fyear = ?"),
+                             QStringLiteral("fperiod = ?")};
+            kv::Params p{header.date, r.billNo, ctx_.userId, stampYear, stampPeriod};
             for (const auto& [col, val] : header.fields) {
                 sets << col +
                             (isNumericValue(val) ? QStringLiteral(" = round(?, 6)") : QStringLiteral(" = ?"));

@@ -27,6 +27,7 @@ struct BillLineInput {
 
 struct SaveContext {
     int userId = 0;
+    // The session's period, kept for callers; what a bill stores is read inside its save.
     int currentYear = 0;
     int currentPeriod = 0;
     bool typedNumbers = false;       // gIsUpdateBillNo

@@ -33,17 +33,21 @@ Names namesOf(PartnerSide side) {
     return {QStringLiteral("tblSupply"), QStringLiteral("tblsuppbal"), QStringLiteral("fsupplyid")};
 }
 
-// Amounts from -99999999.99 to 99999999.99; an empty cell is 0.
+// Amounts up to 99999999 in magnitude; an empty cell is 0. A stored balance may carry up to six
+// decimals, so the cell takes them too: a loaded value can be edited and committed as shown.
 class AmountDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
         e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("^-?\\d{0,8}(\\.\\d{0,2})?$")), e));
+            QRegularExpression(QStringLiteral("^-?\\d{0,8}(\\.\\d{0,6})?$")), e));
         return e;
     }
 };
+
+// Two decimals, or every stored decimal when there are more: the text reads back as the same value.
+QString amountText(kv::Decimal d) { return d.rounded(2) == d ? d.toString(2) : d.toString(); }
 
 }  // namespace
 
@@ -60,7 +64,7 @@ QList<OpeningRow> OpeningBalances::load(kv::Database& db, PartnerSide side) {
                     .arg(n.partnerTable));
     while (q.next()) {
         OpeningRow r;
-        r.amount = kv::decimalAt(q, 0).rounded(2);
+        r.amount = kv::decimalAt(q, 0);
         r.kept = kv::decimalAt(q, 0);
         r.itemId = q.value(1).toInt();
         r.number = q.value(2).toString();
@@ -74,8 +78,9 @@ bool OpeningBalances::save(kv::Database& db, PartnerSide side, QList<OpeningRow>
     const Names n = namesOf(side);
     {
         kv::Transaction tx(db);
+        // the period is read here, under the period guard, not taken from the session
+        const kv::PeriodRef cur = kv::StockPeriods::lockCurrentShared(db);
         const kv::PeriodRef start = kv::StockPeriods::readStart(db);
-        const kv::PeriodRef cur = kv::StockPeriods::readCurrent(db);
         if (start.year == 0 || start != cur) {
             if (refusal) *refusal = notStartPeriodText();
             return false;
@@ -151,7 +156,7 @@ void FrmPartnerInit::updateTotal() {
     kv::Decimal total;
     for (int i = 0; i < list_->rowCount(); ++i)
         if (QTableWidgetItem* it = list_->item(i, 1)) total += kv::Decimal::parse(it->text().trimmed());
-    footer_->item(0, 1)->setText(total.toString(2));
+    footer_->item(0, 1)->setText(amountText(total));
     footer_->verticalHeader()->setFixedWidth(list_->verticalHeader()->width());
     for (int c = 0; c < 2; ++c) footer_->setColumnWidth(c, list_->columnWidth(c));
 }
@@ -175,7 +180,7 @@ bool FrmPartnerInit::loadRows() {
         auto* name = new QTableWidgetItem(rows_[i].name);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         list_->setItem(i, 0, name);
-        list_->setItem(i, 1, new QTableWidgetItem(rows_[i].amount.toString(2)));
+        list_->setItem(i, 1, new QTableWidgetItem(amountText(rows_[i].amount)));
     }
     filling_ = false;
     updateTotal();
@@ -185,7 +190,8 @@ bool FrmPartnerInit::loadRows() {
 bool FrmPartnerInit::saveRows() {
     for (int i = 0; i < rows_.size(); ++i) {
         const QString text = list_->item(i, 1) ? list_->item(i, 1)->text().trimmed() : QString();
-        rows_[i].amount = text.isEmpty() ? kv::Decimal() : kv::Decimal::parse(text).rounded(2);
+        // the text shows the value exactly, so an untouched row keeps its stored amount
+        rows_[i].amount = text.isEmpty() ? kv::Decimal() : kv::Decimal::parse(text);
     }
     if (!kv::openDB(0)) return false;
     kv::DBScope scope;

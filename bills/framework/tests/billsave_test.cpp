@@ -7,6 +7,9 @@
 
 #include "billstate.h"
 #include "kvtest.h"
+#include "periodlock.h"
+#include "procregistry.h"
+#include "stockprocs.h"
 
 using bills::BillHeaderInput;
 using bills::BillLineInput;
@@ -193,6 +196,75 @@ TEST_F(BillSaveTest, ChangedBillIsRefusedWhenAuditedOrVoid) {
     ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(2), 1).run(bills::BillOp::Void, {r.id}).ok);
     EXPECT_EQ(service().update(r.id, head(kStockA, kSupplierA), {line("2", "2", 1)}).message,
               QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
+    EXPECT_TRUE(stock(kStockA).isZero());
+}
+
+// A service set up while January was current (as a window opened then) saves after another session
+// closed January: what the bill stores comes from the range holding its date, read inside the save.
+TEST_F(BillSaveTest, PeriodComesFromTheBillsDateNotFromTheCallersContext) {
+    BillSaveService opened = service();  // its context still says 2026/1
+    {
+        kv::registerStockProcedures();
+        kv::Database other = set->open();
+        const kv::ProcResult closed = kv::ProcRegistry::call(other, "sp_QT_closeStock");
+        ASSERT_EQ(closed.ret, 1) << closed.message.toStdString();
+    }
+    auto stamp = [&](qint64 id) {
+        QSqlQuery q = db.exec("SELECT fyear, fperiod FROM icstockbill WHERE finterid = ?", {qlonglong(id)});
+        return q.next() ? QStringLiteral("%1/%2").arg(q.value(0).toInt()).arg(q.value(1).toInt()) : QString();
+    };
+    auto feb = opened.insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 2, 5)), {line("1", "1")});
+    ASSERT_TRUE(feb.ok) << feb.message.toStdString();
+    EXPECT_EQ(stamp(feb.id), "2026/2");
+    auto jan = opened.insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 1, 20)), {line("1", "1")});
+    EXPECT_FALSE(jan.ok);
+    EXPECT_EQ(jan.message, QStringLiteral("不能保存以前期间的单据!"));
+    // a later period's date is stamped with that period, also when a change moves the date
+    auto apr = opened.insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 4, 3)), {line("1", "1")});
+    ASSERT_TRUE(apr.ok) << apr.message.toStdString();
+    EXPECT_EQ(stamp(apr.id), "2026/4");
+    ASSERT_TRUE(
+        opened.update(apr.id, head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 3, 9)), {line("1", "1", 1)})
+            .ok);
+    EXPECT_EQ(stamp(apr.id), "2026/3");
+    // a change into the closed period is refused and leaves the bill as it was
+    EXPECT_EQ(
+        opened.update(apr.id, head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 1, 9)), {line("2", "2", 1)})
+            .message,
+        QStringLiteral("不能保存以前期间的单据!"));
+    EXPECT_EQ(stamp(apr.id), "2026/3");
+    EXPECT_EQ(stock(kStockA), Decimal(2));
+    // an order (no period lock) also takes the period of its date
+    BillHeaderInput order;
+    order.date = QDate(2026, 6, 30);
+    order.fields << bills::ColumnValue{"fsupplyid", kSupplierA};
+    auto o = service(bills::kPurchaseOrder).insert(order, {line("1", "1")});
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    QSqlQuery q = db.exec("SELECT fyear, fperiod FROM icorderbill WHERE finterid = ?", {qlonglong(o.id)});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toInt(), 6);
+}
+
+// Dates that no period holds, and no date at all, are refused with their own texts on every kind.
+TEST_F(BillSaveTest, DatesOutsideThePeriodsOrInvalidAreRefused) {
+    struct Case {
+        int kind;
+        QDate date;
+        QString text;  // empty: saved
+    } cases[] = {
+        {2, QDate(), bills::invalidDateText()},
+        {2, QDate(2077, 1, 5), bills::dateOutsidePeriodsText()},
+        {2, QDate(9999, 12, 31), bills::dateOutsidePeriodsText()},
+        {2, QDate(2025, 12, 31), QStringLiteral("不能保存以前期间的单据!")},
+        {bills::kPurchaseOrder, QDate(), bills::invalidDateText()},
+        {bills::kPurchaseOrder, QDate(2077, 1, 5), QString()},
+    };
+    for (const Case& c : cases) {
+        auto r = service(c.kind).insert(head(kStockA, kSupplierA, "fsupplyid", c.date), {line("1", "1")});
+        EXPECT_EQ(r.ok, c.text.isEmpty()) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(r.message, c.text) << c.date.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
     EXPECT_TRUE(stock(kStockA).isZero());
 }
 
