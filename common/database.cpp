@@ -35,6 +35,21 @@ QString errorText(const QSqlError& e) {
     return t;
 }
 
+// A failed statement as the caller should see it. A value too large for numeric(18,6) (PostgreSQL's
+// 22003, SQLite's integer sum overflow) gets the system's own text instead of the engine's.
+DbError statementError(const QSqlError& e) {
+    const QString t = errorText(e);
+    const QString code = e.nativeErrorCode();
+    if (code == QLatin1String("22003") || t.contains(QLatin1String("numeric field overflow")) ||
+        t.contains(QLatin1String("integer overflow")))
+        return DbError(DbErrorKind::Overflow, Decimal::overflowText());
+    if (code == QLatin1String("40P01") || code == QLatin1String("40001") ||
+        t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("could not serialize")) ||
+        t.contains(QLatin1String("deadlock detected")))
+        return DbError(DbErrorKind::Busy, t);
+    return DbError(DbErrorKind::Statement, t);
+}
+
 }  // namespace
 
 std::optional<ConnectionSpec> ConnectionSpec::parse(const QString& uri) {
@@ -201,6 +216,7 @@ QVariant Database::toDbValue(const Value& val) const {
     if (!v.isValid() || v.isNull()) return QVariant();
     if (v.metaType() == QMetaType::fromType<Decimal>()) {
         Decimal d = v.value<Decimal>();
+        if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
         if (engine() == Engine::SQLite) return d.toDouble();
         return d.toString();
     }
@@ -230,15 +246,7 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
             ok = q.exec();
         }
     }
-    if (!ok) {
-        QString t = errorText(q.lastError());
-        DbErrorKind kind = DbErrorKind::Statement;
-        if (t.contains(QLatin1String("database is locked")) ||
-            t.contains(QLatin1String("could not serialize")) ||
-            t.contains(QLatin1String("deadlock detected")))
-            kind = DbErrorKind::Busy;
-        throw DbError(kind, t);
-    }
+    if (!ok) throw statementError(q.lastError());
     return q;
 }
 
@@ -306,6 +314,12 @@ bool Database::hasTable(const QString& name) {
 }
 
 Decimal decimalAt(const QSqlQuery& q, int column) { return Decimal::fromVariant(q.value(column)); }
+
+Decimal writtenDecimalAt(const QSqlQuery& q, int column) {
+    const Decimal d = Decimal::fromVariant(q.value(column));
+    if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
+    return d;
+}
 
 Decimal decimalOf(const QSqlQuery& q, const QString& column) { return Decimal::fromVariant(q.value(column)); }
 

@@ -40,7 +40,8 @@ enum class DbErrorKind {
     DatabaseMissing,  // no such database or file, or not a database
     AuthFailed,       // user name or password refused
     Statement,        // a statement failed
-    Busy,             // locked by another session
+    Busy,             // locked by another session, a deadlock or a serialization failure: worth a retry
+    Overflow,         // a value does not fit numeric(18,6); the text is Decimal::overflowText()
 };
 
 class DbError : public std::runtime_error {
@@ -118,6 +119,7 @@ public:
         return engine() == Engine::SQLite ? sqlite : postgresql;
     }
 
+    // Throws DbError (Overflow) for a decimal that does not fit.
     QVariant toDbValue(const Value& v) const;
 
 private:
@@ -180,6 +182,10 @@ private:
 
 // Reads a column as an exact decimal (NULL is 0).
 Decimal decimalAt(const QSqlQuery& q, int column);
+// Reads a value the statement has just written (RETURNING): SQLite stores a sum too large for
+// numeric(18,6) without complaint, so such a value throws DbError (Overflow) and the caller's
+// transaction is rolled back. PostgreSQL refuses the statement itself.
+Decimal writtenDecimalAt(const QSqlQuery& q, int column);
 Decimal decimalOf(const QSqlQuery& q, const QString& column);
 
 // A stored day as either engine returns it (a date, a timestamp, or ISO text); invalid for NULL.

@@ -273,11 +273,12 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             const Decimal newTotal = db_.scalarDecimal(
                 QStringLiteral("SELECT sum(famount) FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
                 {qlonglong(id)});
-            db_.exec(
-                QStringLiteral(
-                    "UPDATE %1 SET fAllAmount = round(coalesce(fAllAmount, 0) + ?, 6) WHERE finterid = ?")
-                    .arg(kind_.headerTable),
-                {newTotal - oldTotal, qlonglong(id)});
+            QSqlQuery t =
+                db_.exec(QStringLiteral("UPDATE %1 SET fAllAmount = round(coalesce(fAllAmount, 0) + ?, "
+                                        "6) WHERE finterid = ? RETURNING fAllAmount")
+                             .arg(kind_.headerTable),
+                         {newTotal - oldTotal, qlonglong(id)});
+            if (t.next()) kv::writtenDecimalAt(t, 0);
         }
 
         kv::StockDeltas newDeltas;

@@ -62,17 +62,22 @@ void Posting::applySources(kv::Database& db, const BillKindDef& kind, const QLis
         for (const Row& r : rows) {
             const kv::Decimal qty = sign > 0 ? r.qty : -r.qty;
             const kv::Decimal pieces = sign > 0 ? r.pieces : -r.pieces;
-            if (s.pieceTotalField.isEmpty())
-                db.exec(QStringLiteral("UPDATE %1 SET %2 = round(coalesce(%2, 0) + ?, 6) WHERE fInterId = ? "
-                                       "AND fEntryId = ?")
-                            .arg(s.sourceLineTable, s.qtyTotalField),
-                        {qty, r.inter, r.entry});
-            else
-                db.exec(QStringLiteral("UPDATE %1 SET %2 = round(coalesce(%2, 0) + ?, 6), %3 = "
-                                       "round(coalesce(%3, 0) + ?, 6) "
-                                       "WHERE fInterId = ? AND fEntryId = ?")
-                            .arg(s.sourceLineTable, s.qtyTotalField, s.pieceTotalField),
-                        {qty, pieces, r.inter, r.entry});
+            QSqlQuery u =
+                s.pieceTotalField.isEmpty()
+                    ? db.exec(
+                          QStringLiteral("UPDATE %1 SET %2 = round(coalesce(%2, 0) + ?, 6) WHERE fInterId = "
+                                         "? AND fEntryId = ? RETURNING %2, 0")
+                              .arg(s.sourceLineTable, s.qtyTotalField),
+                          {qty, r.inter, r.entry})
+                    : db.exec(QStringLiteral("UPDATE %1 SET %2 = round(coalesce(%2, 0) + ?, 6), %3 = "
+                                             "round(coalesce(%3, 0) + ?, 6) "
+                                             "WHERE fInterId = ? AND fEntryId = ? RETURNING %2, %3")
+                                  .arg(s.sourceLineTable, s.qtyTotalField, s.pieceTotalField),
+                              {qty, pieces, r.inter, r.entry});
+            if (u.next()) {
+                kv::writtenDecimalAt(u, 0);
+                kv::writtenDecimalAt(u, 1);
+            }
         }
     }
 }
@@ -99,9 +104,12 @@ void Posting::applyPartner(kv::Database& db, const BillKindDef& kind, const QLis
     for (const auto& [partner, total] : totals) {
         if (partner == 0 || total.isZero()) continue;
         const kv::Decimal delta = (sign * kind.balanceSign) > 0 ? total : -total;
-        db.exec(QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) WHERE fitemid = ?")
-                    .arg(table),
-                {delta, partner});
+        QSqlQuery u =
+            db.exec(QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) WHERE "
+                                   "fitemid = ? RETURNING famount")
+                        .arg(table),
+                    {delta, partner});
+        if (u.next()) kv::writtenDecimalAt(u, 0);
     }
 }
 

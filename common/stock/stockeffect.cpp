@@ -157,19 +157,23 @@ void StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {
         // the same moment meet on the unique key instead of failing.
         Params up = keyParams;
         up.insert(up.end(), {d.unitId, m.qty, m.qty2, m.zs, m.weight, m.amount});
-        db.exec(QStringLiteral(
-                    "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, "
-                    "funitid, "
-                    "fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, round(?, 6), "
-                    "round(?, 6), "
-                    "round(?, 6), round(?, 6), round(?, 6)) "
-                    "ON CONFLICT (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj) DO UPDATE SET "
-                    "fqty = round(tblTimeStock.fqty + excluded.fqty, 6), "
-                    "fqty2 = round(tblTimeStock.fqty2 + excluded.fqty2, 6), "
-                    "fzs = round(tblTimeStock.fzs + excluded.fzs, 6), "
-                    "fweight = round(tblTimeStock.fweight + excluded.fweight, 6), "
-                    "famount = round(tblTimeStock.famount + excluded.famount, 6)"),
-                up);
+        QSqlQuery q = db.exec(
+            QStringLiteral(
+                "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, "
+                "funitid, "
+                "fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, round(?, 6), "
+                "round(?, 6), "
+                "round(?, 6), round(?, 6), round(?, 6)) "
+                "ON CONFLICT (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj) DO UPDATE SET "
+                "fqty = round(tblTimeStock.fqty + excluded.fqty, 6), "
+                "fqty2 = round(tblTimeStock.fqty2 + excluded.fqty2, 6), "
+                "fzs = round(tblTimeStock.fzs + excluded.fzs, 6), "
+                "fweight = round(tblTimeStock.fweight + excluded.fweight, 6), "
+                "famount = round(tblTimeStock.famount + excluded.famount, 6) "
+                "RETURNING fqty, fqty2, fzs, fweight, famount"),
+            up);
+        if (q.next())
+            for (int c = 0; c < 5; ++c) writtenDecimalAt(q, c);
         db.exec(QStringLiteral("DELETE FROM tblTimeStock") + keyWhere +
                     QStringLiteral(" AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0"),
                 keyParams);

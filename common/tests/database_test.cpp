@@ -36,6 +36,35 @@ TEST_F(DbTest, LargeAndSmallDecimalsRoundTrip) {
     }
 }
 
+// A decimal that does not fit is never bound, and an engine's own overflow reaches the caller as the
+// system's text.
+TEST_F(DbTest, OverflowingDecimalsAreRefusedWithTheSystemsText) {
+    db.exec("CREATE TABLE t_dec (v NUMERIC(18,6))");
+    try {
+        db.exec("INSERT INTO t_dec VALUES (round(?, 6))", {Decimal(int64_t(9000000000000LL))});
+        FAIL() << "an overflow value was bound";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.kind(), kv::DbErrorKind::Overflow);
+        EXPECT_EQ(e.text(), Decimal::overflowText());
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec").toInt(), 0);
+    db.exec("INSERT INTO t_dec VALUES (round(?, 6))", {Decimal::parse("999999999999")});
+    if (kvtest::onPostgres()) {
+        try {
+            db.exec("UPDATE t_dec SET v = v * 2");
+            FAIL() << "numeric(18,6) took 2e12";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.kind(), kv::DbErrorKind::Overflow);
+            EXPECT_EQ(e.text(), Decimal::overflowText());
+        }
+    } else {
+        // SQLite keeps the float: reading it back as a written value refuses it
+        QSqlQuery q = db.exec("UPDATE t_dec SET v = v * 2 RETURNING v");
+        ASSERT_TRUE(q.next());
+        EXPECT_THROW(kv::writtenDecimalAt(q, 0), kv::DbError);
+    }
+}
+
 TEST_F(DbTest, RolledBackTransactionLeavesNothing) {
     {
         kv::Transaction tx(db);

@@ -268,6 +268,43 @@ TEST_F(BillSaveTest, DatesOutsideThePeriodsOrInvalidAreRefused) {
     EXPECT_TRUE(stock(kStockA).isZero());
 }
 
+// Quantities and amounts whose sums do not fit numeric(18,6) refuse the save with the system's text on
+// both engines: nothing stored, no wrapped (negative) stock, no engine message.
+TEST_F(BillSaveTest, OverflowingValuesRefuseTheSave) {
+    ASSERT_TRUE(service().insert(head(kStockB, kSupplierB), {line("900000000000", "900000000000")}).ok);
+    auto big = [](Decimal qty, Decimal amount) {
+        BillLineInput l;
+        l.columns << bills::ColumnValue{"fitemid", kItem} << bills::ColumnValue{"fqty2", qty}
+                  << bills::ColumnValue{"famount", amount};
+        return l;
+    };
+    const Decimal nine = Decimal(int64_t(9000000000000LL));
+    const Decimal sixHundred = Decimal::parse("600000000000");
+    struct Case {
+        const char* what;
+        int stock;
+        int supplier;
+        QList<BillLineInput> lines;
+    } cases[] = {
+        {"two lines of 9e12", kStockA, kSupplierA, {big(nine, nine), big(nine, nine)}},
+        {"two lines whose sum is 1.2e12", kStockA, kSupplierA, {big(sixHundred, 1), big(sixHundred, 1)}},
+        {"amounts whose sum is 1.2e12", kStockA, kSupplierA, {big(1, sixHundred), big(1, sixHundred)}},
+        {"stock already near the limit", kStockB, kSupplierA, {big(Decimal::parse("200000000000"), 1)}},
+        {"balance already near the limit", kStockA, kSupplierB, {big(1, Decimal::parse("200000000000"))}},
+    };
+    for (const Case& c : cases) {
+        auto r = service().insert(head(c.stock, c.supplier), c.lines);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.message, Decimal::overflowText()) << c.what;
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
+    EXPECT_TRUE(stock(kStockA).isZero());
+    EXPECT_EQ(stock(kStockB), Decimal::parse("900000000000"));
+    EXPECT_TRUE(supplier(kSupplierA).isZero());
+    EXPECT_EQ(supplier(kSupplierB), Decimal::parse("900000000000"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fqty2 < 0 OR famount < 0").toInt(), 0);
+}
+
 }  // namespace
 
 namespace {
