@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -78,7 +79,7 @@ using Params = std::vector<Value>;
 // One open connection. Statements take bound values only; a failure throws DbError.
 class Database {
 public:
-    Database() = default;
+    Database();
     Database(Database&& o) noexcept;
     Database& operator=(Database&& o) noexcept;
     Database(const Database&) = delete;
@@ -98,10 +99,21 @@ public:
     // Limits each statement to `seconds` (0: no limit). SQLite has no statement limit.
     void setStatementTimeout(int seconds);
 
+    // A fresh query the caller owns and may iterate while it runs other statements (on PostgreSQL
+    // only after reading every row of a forward-only result).
     QSqlQuery exec(const QString& sql, const Params& params = {});
+
+    // These keep each SELECT, INSERT, UPDATE and DELETE prepared on this connection and reuse it, so a
+    // repeated statement is parsed (and on PostgreSQL prepared) once. Their results are read before
+    // they return.
     int execAffected(const QString& sql, const Params& params = {});  // rows changed
     QVariant scalar(const QString& sql, const Params& params = {});   // first column of first row, or invalid
     Decimal scalarDecimal(const QString& sql, const Params& params = {});
+    // Every row of the result, each as its column values.
+    std::vector<QVariantList> select(const QString& sql, const Params& params = {});
+    // Drops the prepared statements and what the connection knows of its tables (after schema changes
+    // made elsewhere; this connection's own schema statements do it themselves).
+    void forgetStatements();
     // Runs a script of statements separated by ';' at line ends (schema files).
     void execScript(const QString& script);
 
@@ -111,8 +123,11 @@ public:
     void rollback();
     bool inTransaction() const { return inTx_; }
 
-    // True when a table or view of that name exists.
+    // True when a table or view of that name exists. A table once found is remembered by the
+    // connection until a schema statement runs on it.
     bool hasTable(const QString& name);
+    // The columns of a table, lower-case (remembered like hasTable); empty when there is no such table.
+    const QStringList& columnsOf(const QString& table);
 
     // Engine-specific statement text for the few places where the two differ.
     QString pick(const QString& sqlite, const QString& postgresql) const {
@@ -123,9 +138,13 @@ public:
     QVariant toDbValue(const Value& v) const;
 
 private:
+    struct Statements;
+    QSqlQuery& prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare);
+    void schemaChanged();
     QString name_;
     ConnectionSpec spec_;
     bool inTx_ = false;
+    std::unique_ptr<Statements> statements_;
 };
 
 // Rolls back unless committed.
@@ -180,8 +199,21 @@ private:
     bool done_ = false;
 };
 
+// Runs `body(tx)` in a write transaction; `body` commits it (returning without commit rolls back).
+// A deadlock, a serialization failure or a busy SQLite file rolls the whole transaction back and runs it
+// again, a few times with a short random pause; then DbError (Busy) with busyText(). Inside a
+// transaction the caller already holds, `body` joins it and runs once (the caller decides).
+template <class F>
+auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<JoiningTransaction&>()));
+inline constexpr int kTransactionAttempts = 8;
+QString busyText();
+void pauseBeforeRetry(int attempt);
+
 // Reads a column as an exact decimal (NULL is 0).
 Decimal decimalAt(const QSqlQuery& q, int column);
+// The same for a value of a selected row; writtenDecimal like writtenDecimalAt below.
+inline Decimal decimalOf(const QVariant& v) { return Decimal::fromVariant(v); }
+Decimal writtenDecimal(const QVariant& v);
 // Reads a value the statement has just written (RETURNING): SQLite stores a sum too large for
 // numeric(18,6) without complaint, so such a value throws DbError (Overflow) and the caller's
 // transaction is rolled back. PostgreSQL refuses the statement itself.
@@ -196,5 +228,23 @@ bool isPlainIdentifier(const QString& name);
 
 // The statements of a script, split at ';' that ends a line; "--" comment lines dropped.
 QStringList splitScript(const QString& script);
+
+template <class F>
+auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<JoiningTransaction&>())) {
+    if (db.inTransaction()) {
+        JoiningTransaction tx(db);
+        return body(tx);
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            JoiningTransaction tx(db);
+            return body(tx);
+        } catch (const DbError& e) {
+            if (e.kind() != DbErrorKind::Busy) throw;
+            if (attempt >= kTransactionAttempts) throw DbError(DbErrorKind::Busy, busyText());
+        }
+        pauseBeforeRetry(attempt);
+    }
+}
 
 }  // namespace kv

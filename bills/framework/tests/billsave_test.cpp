@@ -131,7 +131,8 @@ TEST_F(BillSaveTest, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
 }
 
-TEST_F(BillSaveTest, FailedSaveSpendsOnlyTheIdentifier) {
+// The identifier and the number are drawn inside the save's transaction: a failed save gives both back.
+TEST_F(BillSaveTest, FailedSaveSpendsNothing) {
     BillLineInput bad = line("1", "1");
     bad.columns << bills::ColumnValue{"fnosuchcolumn", 1};
     auto r = service().insert(head(kStockA, kSupplierA), {bad});
@@ -143,7 +144,8 @@ TEST_F(BillSaveTest, FailedSaveSpendsOnlyTheIdentifier) {
     auto ok = service().insert(head(kStockA, kSupplierA), {line("1", "1")});
     ASSERT_TRUE(ok.ok);
     EXPECT_EQ(ok.billNo, "CGRK2026010001");  // the number came back
-    EXPECT_EQ(ok.id, 2);                     // the identifier drawn for the failed save stays spent
+    EXPECT_EQ(ok.id, 1);                     // and so did the identifier
+    EXPECT_EQ(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'").toInt(), 1);
 }
 
 TEST_F(BillSaveTest, TypedNumbersAreCheckedAcrossStockKinds) {
@@ -197,6 +199,25 @@ TEST_F(BillSaveTest, ChangedBillIsRefusedWhenAuditedOrVoid) {
     EXPECT_EQ(service().update(r.id, head(kStockA, kSupplierA), {line("2", "2", 1)}).message,
               QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
     EXPECT_TRUE(stock(kStockA).isZero());
+}
+
+// A window that loaded the bill before another session changed it may carry line identifiers that are
+// gone or given twice: every line is still stored, each under its own identifier.
+TEST_F(BillSaveTest, StaleLineIdentifiersNeverCollide) {
+    auto r = service().insert(head(kStockA, kSupplierA), {line("1", "1"), line("2", "2")});
+    ASSERT_TRUE(r.ok);
+    auto u = service().update(r.id, head(kStockA, kSupplierA),
+                              {line("4", "4", 3), line("8", "8"), line("16", "16", 3), line("32", "32", 1)});
+    ASSERT_TRUE(u.ok) << u.message.toStdString();
+    QList<int> entries;
+    for (const QVariantList& row :
+         db.select("SELECT fentryid FROM icstockbillentry WHERE finterid = ? ORDER BY "
+                   "forderid",
+                   {qlonglong(r.id)}))
+        entries << row[0].toInt();
+    EXPECT_EQ(entries, (QList<int>{3, 4, 5, 1}));
+    EXPECT_EQ(stock(kStockA), Decimal(60));
+    EXPECT_EQ(supplier(kSupplierA), Decimal(60));
 }
 
 // A service set up while January was current (as a window opened then) saves after another session
