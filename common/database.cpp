@@ -170,6 +170,7 @@ Database::Database(Database&& o) noexcept
     : name_(std::move(o.name_)),
       spec_(std::move(o.spec_)),
       inTx_(o.inTx_),
+      statementCount_(o.statementCount_),
       statements_(std::move(o.statements_)) {
     o.name_.clear();
     o.inTx_ = false;
@@ -181,6 +182,7 @@ Database& Database::operator=(Database&& o) noexcept {
         name_ = std::move(o.name_);
         spec_ = std::move(o.spec_);
         inTx_ = o.inTx_;
+        statementCount_ = o.statementCount_;
         statements_ = std::move(o.statements_);
         o.name_.clear();
         o.inTx_ = false;
@@ -295,6 +297,7 @@ QVariant Database::toDbValue(const Value& val) const {
 QSqlQuery Database::exec(const QString& sql, const Params& params) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     if (changesSchema(sql)) schemaChanged();
+    ++statementCount_;
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     bool ok;
@@ -338,6 +341,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
             it = statements_->kept.insert(sql, Statements::Entry{std::move(q), 0});
         }
         it->used = ++statements_->clock;
+        ++statementCount_;
         QSqlQuery& q = *it->query;
         for (size_t i = 0; i < params.size(); ++i) q.bindValue(int(i), toDbValue(params[i]));
         if (q.exec()) return q;

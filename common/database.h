@@ -114,6 +114,8 @@ public:
     // Drops the prepared statements and what the connection knows of its tables (after schema changes
     // made elsewhere; this connection's own schema statements do it themselves).
     void forgetStatements();
+    // Statements run on this connection so far (transaction control included), for measurements.
+    quint64 statementCount() const { return statementCount_; }
     // Runs a script of statements separated by ';' at line ends (schema files).
     void execScript(const QString& script);
 
@@ -144,6 +146,7 @@ private:
     QString name_;
     ConnectionSpec spec_;
     bool inTx_ = false;
+    quint64 statementCount_ = 0;
     std::unique_ptr<Statements> statements_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "counters.h"
+
 namespace bills {
 
 namespace {
@@ -134,6 +136,36 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
     n.sequence = pad(number, q[2].toInt());
     n.billNo = fill(q[1].toString(), date, q[3].isNull() ? 2 : q[3].toInt(), n.sequence);
     return n;
+}
+
+std::pair<qint64, BillNumber> BillNumbering::drawWithId(kv::Database& db, int kind, const QDate& date,
+                                                        bool reuseFreed, const QString& idCounter,
+                                                        const std::function<qint64()>& highestInUse) {
+    if (reuseFreed || db.engine() != kv::Engine::PostgreSQL) {
+        const qint64 id = kv::nextId(db, idCounter, highestInUse);
+        return {id, draw(db, kind, date, reuseFreed)};
+    }
+    // Both counters advance in one statement; the number's row is read even when the identifier's
+    // counter row is missing (that one is then made as nextId makes it).
+    const auto rows = db.select(
+        QStringLiteral(
+            "WITH i AS (UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE lower(ftablename) = lower(?) "
+            "RETURNING "
+            "fmaxnum), n AS (UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING "
+            "fBillNo, "
+            "fPreLetter, fLength, fYLength), d AS (DELETE FROM tblBillNoAdd b USING n WHERE b.fTypeId = ? "
+            "AND "
+            "ltrim(b.finterid, '0') = CAST(n.fBillNo AS VARCHAR(20))) "
+            "SELECT n.fBillNo, n.fPreLetter, n.fLength, n.fYLength, i.fmaxnum FROM n LEFT JOIN i ON 1 = 1"),
+        {idCounter, kind, kind});
+    if (rows.empty())
+        throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据类型%1没有编号规则").arg(kind));
+    const QVariantList& q = rows[0];
+    BillNumber n;
+    n.sequence = pad(q[0].toLongLong(), q[2].toInt());
+    n.billNo = fill(q[1].toString(), date, q[3].isNull() ? 2 : q[3].toInt(), n.sequence);
+    const qint64 id = q[4].isNull() ? kv::nextId(db, idCounter, highestInUse) : q[4].toLongLong();
+    return {id, n};
 }
 
 void BillNumbering::release(kv::Database& db, int kind, const QString& sequence) {

@@ -170,8 +170,11 @@ QString sourceRefusal(kv::Database& db, const BillKindDef& kind, const QList<New
     return {};
 }
 
-// The lines of bill `id`, each set of lines with the same columns in multi-row INSERTs.
-void insertLines(kv::Database& db, const QString& table, qint64 id, const QList<NewLine>& lines) {
+// The statements that write the lines of bill `id`: each set of lines with the same columns in
+// multi-row INSERTs.
+std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table, qint64 id,
+                                                           const QList<NewLine>& lines) {
+    std::vector<std::pair<QString, kv::Params>> out;
     QList<QString> order;
     QHash<QString, QList<qsizetype>> groups;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -204,9 +207,10 @@ void insertLines(kv::Database& db, const QString& table, qint64 id, const QList<
                 p.insert(p.end(), {qlonglong(id), qlonglong(l.entryId), int(rows[r] + 1)});
                 for (const auto& [col, val] : l.columns) p.push_back(val);
             }
-            db.execAffected(sql, p);
+            out.emplace_back(sql, std::move(p));
         }
     }
+    return out;
 }
 
 }  // namespace
@@ -417,16 +421,17 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 }
             }
 
+            std::vector<std::pair<QString, kv::Params>> lineWrites;
             if (isNew) {
                 // 6. the counters, then the new rows
-                id = kv::nextId(db_, kind_.idCounter, [&] {
-                    return db_
-                        .scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1")
-                                    .arg(kind_.headerTable))
-                        .toLongLong();
-                });
-                const BillNumber n =
-                    BillNumbering::draw(db_, kind_.kind, header.date, ctx_.reuseFreedNumbers);
+                const auto [drawnId, n] = BillNumbering::drawWithId(
+                    db_, kind_.kind, header.date, ctx_.reuseFreedNumbers, kind_.idCounter, [&] {
+                        return db_
+                            .scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1")
+                                        .arg(kind_.headerTable))
+                            .toLongLong();
+                    });
+                id = drawnId;
                 if (!ctx_.typedNumbers) billNo = n.billNo;
                 QStringList cols{QStringLiteral("finterid"),      QStringLiteral("fbillno"),
                                  QStringLiteral("fBillNumber"),   QStringLiteral("fstatus"),
@@ -457,14 +462,22 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                     marks << QStringLiteral("round(?, 6)");
                     p.push_back(newTotal);
                 }
-                db_.execAffected(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(kind_.headerTable, cols.join(u','), marks.join(u',')),
-                                 p);
+                QString headerSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(kind_.headerTable, cols.join(u','), marks.join(u','));
+                if (hasLines) lineWrites = lineStatements(kind_.lineTable, id, write);
+                if (lineWrites.size() == 1 && db_.engine() == kv::Engine::PostgreSQL) {
+                    // header and lines in one statement
+                    headerSql = QStringLiteral("WITH h AS (%1) %2").arg(headerSql, lineWrites[0].first);
+                    p.insert(p.end(), lineWrites[0].second.begin(), lineWrites[0].second.end());
+                    lineWrites.clear();
+                }
+                db_.execAffected(headerSql, p);
             } else if (hasLines) {
                 db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
                                  {qlonglong(id)});
+                lineWrites = lineStatements(kind_.lineTable, id, write);
             }
-            if (hasLines) insertLines(db_, kind_.lineTable, id, write);
+            for (const auto& [sql, params] : lineWrites) db_.execAffected(sql, params);
             tx.commit();
             out.ok = true;
             out.id = id;

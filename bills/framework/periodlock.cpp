@@ -24,23 +24,39 @@ std::optional<CurrentPeriod> currentPeriod(kv::Database& db) {
 
 DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date) {
     DatedPeriods out;
-    const kv::PeriodRef ref =
-        db.inTransaction() ? kv::StockPeriods::lockCurrentShared(db) : kv::StockPeriods::readCurrent(db);
-    out.currentYear = ref.year;
-    out.currentPeriodNo = ref.period;
-    // an invalid date matches no range; the current period is still wanted for its refusal
-    const QDate day = date.isValid() ? date : QDate(1, 1, 1);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fYear, fPeriod, fStartDate, fEndDate FROM tblPeriod "
-                                         "WHERE fTypeId = 1 AND ((fYear = ? AND fPeriod = ?) OR "
-                                         "(fStartDate <= ? AND fEndDate >= ?)) ORDER BY fStartDate"),
-                          {ref.year, ref.period, day, day});
-    while (q.next()) {
-        const CurrentPeriod p{q.value(0).toInt(), q.value(1).toInt(), kv::dateFromDb(q.value(2)),
-                              kv::dateFromDb(q.value(3))};
-        if (!p.start.isValid() || !p.end.isValid()) continue;
-        if (ref.year > 0 && ref.period > 0 && p.year == ref.year && p.period == ref.period) out.current = p;
-        if (date.isValid() && p.start <= date && date <= p.end && !out.ofDate) out.ofDate = p;
+    // One statement: the current period (rows 4 and 5, held FOR SHARE on PostgreSQL inside a
+    // transaction: the period guard that closing respects), its range and the range holding the date.
+    const QDate day = date.isValid() ? date : QDate(1, 1, 1);  // an invalid date matches no range
+    const auto rows = db.select(
+        QStringLiteral(
+            "SELECT y.fValue, m.fValue, c.fYear, c.fPeriod, c.fStartDate, c.fEndDate, d.fYear, d.fPeriod, "
+            "d.fStartDate, d.fEndDate FROM tblSystemInfo y JOIN tblSystemInfo m ON m.fTypeId = 5 "
+            "LEFT JOIN tblPeriod c ON c.fTypeId = 1 AND CAST(c.fYear AS VARCHAR(20)) = trim(y.fValue) AND "
+            "CAST(c.fPeriod AS VARCHAR(20)) = trim(m.fValue) "
+            "LEFT JOIN tblPeriod d ON d.fTypeId = 1 AND d.fStartDate <= ? AND d.fEndDate >= ? "
+            "WHERE y.fTypeId = 4 ORDER BY d.fStartDate") +
+            (db.inTransaction() ? db.pick(QString(), QStringLiteral(" FOR SHARE OF y, m")) : QString()),
+        {day, day});
+    if (rows.empty()) return out;
+    const QVariantList& r = rows[0];
+    out.currentYear = r[0].toString().trimmed().toInt();
+    out.currentPeriodNo = r[1].toString().trimmed().toInt();
+    auto rangeAt = [&](int c) -> std::optional<CurrentPeriod> {
+        if (r[c].isNull()) return std::nullopt;
+        const CurrentPeriod p{r[c].toInt(), r[c + 1].toInt(), kv::dateFromDb(r[c + 2]),
+                              kv::dateFromDb(r[c + 3])};
+        if (!p.start.isValid() || !p.end.isValid()) return std::nullopt;
+        return p;
+    };
+    if (out.currentYear > 0 && out.currentPeriodNo > 0) {
+        out.current = rangeAt(2);
+        if (!out.current) {
+            // the values are not written as plain numbers ("01"): look the range up by number
+            if (const auto range = kv::StockPeriods::range(db, {out.currentYear, out.currentPeriodNo}))
+                out.current = CurrentPeriod{out.currentYear, out.currentPeriodNo, range->start, range->end};
+        }
     }
+    if (date.isValid()) out.ofDate = rangeAt(6);
     return out;
 }
 

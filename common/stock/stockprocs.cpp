@@ -9,11 +9,11 @@ namespace kv {
 
 namespace {
 
-PeriodRef readPair(Database& db, int yearRow, int periodRow) {
+PeriodRef readPair(Database& db, int yearRow, int periodRow, const QString& lockSuffix = {}) {
     PeriodRef p;
-    for (const QVariantList& r :
-         db.select(QStringLiteral("SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (?, ?)"),
-                   {yearRow, periodRow})) {
+    for (const QVariantList& r : db.select(
+             QStringLiteral("SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (?, ?)") + lockSuffix,
+             {yearRow, periodRow})) {
         const int v = r[1].toString().trimmed().toInt();
         if (r[0].toInt() == yearRow) p.year = v;
         if (r[0].toInt() == periodRow) p.period = v;
@@ -74,14 +74,10 @@ void StockPeriods::lockForStockMaintenance(Database& db) {
         db.exec(QStringLiteral("LOCK TABLE tblTimeStock IN SHARE ROW EXCLUSIVE MODE"));
 }
 
-void StockPeriods::guardPeriod(Database& db) {
-    if (db.engine() == Engine::PostgreSQL)
-        db.exec(QStringLiteral("LOCK TABLE tblTimeStock IN ROW EXCLUSIVE MODE"));
-}
+void StockPeriods::guardPeriod(Database& db) { lockCurrentShared(db); }
 
 PeriodRef StockPeriods::lockCurrentShared(Database& db) {
-    guardPeriod(db);
-    return readPair(db, 4, 5);
+    return readPair(db, 4, 5, db.pick(QString(), QStringLiteral(" FOR SHARE")));
 }
 
 StockDeltas StockPeriods::openingBalance(Database& db, PeriodRef p) {

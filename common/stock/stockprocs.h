@@ -36,12 +36,12 @@ public:
     // account set, and holds off postings (which take guardPeriod first) until it ends.
     // On SQLite the write transaction (BEGIN IMMEDIATE) already serialises every writer.
     static void lockForStockMaintenance(Database& db);
-    // For postings, first thing inside their transaction: the period guard. On PostgreSQL current
-    // stock is taken in ROW EXCLUSIVE mode, which postings share with each other and which the SHARE
-    // ROW EXCLUSIVE lock of stock maintenance excludes: a closing waits for running postings, and a
-    // posting that starts meanwhile reads the period only after the closing committed.
+    // For postings, first thing inside their transaction: the period guard. On PostgreSQL the current
+    // period's rows (tblSystemInfo 4 and 5) are read FOR SHARE, which postings share with each other
+    // and which stock maintenance's update of those rows waits for: a closing waits for running
+    // postings, and a posting that starts meanwhile reads the period only after the closing committed.
     static void guardPeriod(Database& db);
-    // guardPeriod, then the current period.
+    // The guard and the current period in one read.
     static PeriodRef lockCurrentShared(Database& db);
 
     // Opening balance (tblStockBal fTypeId 1) of a period, per stock line.
