@@ -141,9 +141,26 @@ void writePlain(kv::Database& db, qlonglong id, int b) {
 }
 
 // The same rows with statements kept prepared and multi-row inserts (stock rows summed per key first).
-void writePrepared(kv::Database& db, qlonglong id, int b) {
+// With `alsoDrawn`, also what every correct save adds to them: reading its period and drawing its
+// identifier and number (one statement each, the fewest the service could use).
+void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false) {
     const QList<LineRow> lines = linesOf(b);
     kv::Transaction tx(db);
+    if (alsoDrawn) {
+        db.select(QStringLiteral(
+                      "SELECT p.fYear, p.fPeriod FROM tblSystemInfo s JOIN tblPeriod p ON p.fTypeId = 1 AND "
+                      "p.fStartDate <= ? AND p.fEndDate >= ? WHERE s.fTypeId = 4") +
+                      db.pick(QString(), QStringLiteral(" FOR SHARE OF s")),
+                  {kDate, kDate});
+        db.select(
+            db.pick(
+                QStringLiteral("UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING "
+                               "fBillNo"),
+                QStringLiteral("WITH i AS (UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE "
+                               "lower(ftablename) = lower('ICStockBill') RETURNING fmaxnum) UPDATE "
+                               "tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING fBillNo")),
+            {2});
+    }
     db.execAffected(kHeaderInsert, {id, QStringLiteral("PREP%1").arg(id), QString::number(id), kDate,
                                     supplierOf(b), stockOf(b), totalOf(lines)});
     QString sql = QString::fromLatin1(kLineColumns);
@@ -181,46 +198,57 @@ void writePrepared(kv::Database& db, qlonglong id, int b) {
 }
 
 void saveSection(kv::Database& db, int n) {
-    std::vector<double> service, plain, prepared;
     const qlonglong base = 50000000;
     for (int b = 0; b < 20; ++b) {  // warm-up: caches, kept statements, stock rows in place
         saveThroughService(db, b);
         writePlain(db, base + 1000000 + b, b);
         writePrepared(db, base + 2000000 + b, b);
+        writePrepared(db, base + 5000000 + b, b, true);
     }
+    const char* names[] = {"save service", "plain statement per row", "kept statements, multi-row",
+                           "  + period read and counters"};
+    std::vector<double> times[4];
+    quint64 statements[4] = {0, 0, 0, 0};
     QElapsedTimer t;
-    quint64 statements[3] = {0, 0, 0};
     for (int b = 0; b < n; ++b) {
-        quint64 before = db.statementCount();
-        t.start();
-        const bills::SaveResult s = saveThroughService(db, b);
-        statements[0] += db.statementCount() - before;
-        service.push_back(msSince(t));
-        if (!s.ok) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(s.message));
-            return;
+        for (int way = 0; way < 4; ++way) {
+            const quint64 before = db.statementCount();
+            t.start();
+            switch (way) {
+                case 0:
+                    if (const bills::SaveResult s = saveThroughService(db, b); !s.ok) {
+                        std::fprintf(stderr, "save failed: %s\n", qPrintable(s.message));
+                        return;
+                    }
+                    break;
+                case 1:
+                    writePlain(db, base + b, b);
+                    break;
+                case 2:
+                    writePrepared(db, base + 3000000 + b, b);
+                    break;
+                case 3:
+                    writePrepared(db, base + 4000000 + b, b, true);
+                    break;
+            }
+            times[way].push_back(msSince(t));
+            statements[way] += db.statementCount() - before;
         }
-        before = db.statementCount();
-        t.start();
-        writePlain(db, base + b, b);
-        plain.push_back(msSince(t));
-        statements[1] += db.statementCount() - before;
-        before = db.statementCount();
-        t.start();
-        writePrepared(db, base + 3000000 + b, b);
-        prepared.push_back(msSince(t));
-        statements[2] += db.statementCount() - before;
     }
-    const Stats sv = statsOf(service), pl = statsOf(plain), pr = statsOf(prepared);
+    Stats st[4];
     std::printf("  save of a %d-line receipt, %d times each, interleaved (ms):\n", kLines, n);
-    const char* row = "    %-30s min %7.3f  median %7.3f  (%.0f statements)\n";
-    std::printf(row, "save service", sv.min, sv.median, double(statements[0]) / n);
-    std::printf(row, "plain statement per row", pl.min, pl.median, double(statements[1]) / n);
-    std::printf(row, "kept statements, multi-row", pr.min, pr.median, double(statements[2]) / n);
-    std::printf("    service / plain          min %5.2fx  median %5.2fx\n", sv.min / pl.min,
-                sv.median / pl.median);
-    std::printf("    service / kept multi-row min %5.2fx  median %5.2fx   (target <= 1.3x)\n",
-                sv.min / pr.min, sv.median / pr.median);
+    for (int way = 0; way < 4; ++way) {
+        st[way] = statsOf(times[way]);
+        std::printf("    %-30s min %7.3f  median %7.3f  (%.0f statements)\n", names[way], st[way].min,
+                    st[way].median, double(statements[way]) / n);
+    }
+    auto ratio = [&](const char* what, int other, const char* target) {
+        std::printf("    service / %-27s min %5.2fx  median %5.2fx%s\n", what, st[0].min / st[other].min,
+                    st[0].median / st[other].median, target);
+    };
+    ratio("plain", 1, "");
+    ratio("kept multi-row", 2, "   (target <= 1.3x)");
+    ratio("kept + period, counters", 3, "");
 }
 
 // ---- the rebuild

@@ -24,18 +24,28 @@ std::optional<CurrentPeriod> currentPeriod(kv::Database& db) {
 
 DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date) {
     DatedPeriods out;
-    // One statement: the current period (rows 4 and 5, held FOR SHARE on PostgreSQL inside a
-    // transaction: the period guard that closing respects), its range and the range holding the date.
+    // One statement: rows 4 and 5 (on PostgreSQL inside a transaction held FOR SHARE, the period guard
+    // that closing respects; in a table expression of their own, so that a read that waited for a
+    // closing goes on with both new values), the current period's range and the range holding the date.
     const QDate day = date.isValid() ? date : QDate(1, 1, 1);  // an invalid date matches no range
+    // rows 4 and 5 hold the numbers as text: read as numbers (a text that is none matches no period)
+    // so that the period's index finds the range
+    auto number = [&db](const char* v) {
+        return db.pick(
+            QStringLiteral("CAST(trim(%1) AS INTEGER)").arg(QLatin1String(v)),
+            QStringLiteral("CASE WHEN trim(%1) ~ '^[0-9]{1,9}$' THEN CAST(trim(%1) AS INTEGER) END")
+                .arg(QLatin1String(v)));
+    };
+    const QString lock = db.inTransaction() ? db.pick(QString(), QStringLiteral(" FOR SHARE")) : QString();
     const auto rows = db.select(
         QStringLiteral(
+            "WITH s AS (SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (4, 5)%1) "
             "SELECT y.fValue, m.fValue, c.fYear, c.fPeriod, c.fStartDate, c.fEndDate, d.fYear, d.fPeriod, "
-            "d.fStartDate, d.fEndDate FROM tblSystemInfo y JOIN tblSystemInfo m ON m.fTypeId = 5 "
-            "LEFT JOIN tblPeriod c ON c.fTypeId = 1 AND CAST(c.fYear AS VARCHAR(20)) = trim(y.fValue) AND "
-            "CAST(c.fPeriod AS VARCHAR(20)) = trim(m.fValue) "
+            "d.fStartDate, d.fEndDate FROM s y JOIN s m ON m.fTypeId = 5 "
+            "LEFT JOIN tblPeriod c ON c.fTypeId = 1 AND c.fYear = %2 AND c.fPeriod = %3 "
             "LEFT JOIN tblPeriod d ON d.fTypeId = 1 AND d.fStartDate <= ? AND d.fEndDate >= ? "
-            "WHERE y.fTypeId = 4 ORDER BY d.fStartDate") +
-            (db.inTransaction() ? db.pick(QString(), QStringLiteral(" FOR SHARE OF y, m")) : QString()),
+            "WHERE y.fTypeId = 4 ORDER BY d.fStartDate")
+            .arg(lock, number("y.fValue"), number("m.fValue")),
         {day, day});
     if (rows.empty()) return out;
     const QVariantList& r = rows[0];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -264,6 +266,32 @@ TEST_F(BillSaveTest, PeriodComesFromTheBillsDateNotFromTheCallersContext) {
     QSqlQuery q = db.exec("SELECT fyear, fperiod FROM icorderbill WHERE finterid = ?", {qlonglong(o.id)});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(1).toInt(), 6);
+}
+
+// A save that starts while another session is closing the period waits for the closing and then goes
+// by the new period: a bill dated in the closed period is refused, a later one stored in its own.
+TEST_F(BillSaveTest, SaveDuringAClosingWaitsAndGoesByTheNewPeriod) {
+    kv::registerStockProcedures();
+    kv::Database closer = set->open();
+    std::optional<kv::Transaction> closing(std::in_place, closer);
+    QString message;
+    ASSERT_EQ(kv::PeriodClosing::close(closer, &message), 1) << message.toStdString();
+    bills::SaveResult jan, feb;
+    std::thread saver([&] {
+        kv::Database own = set->open();
+        jan = BillSaveService(own, *bills::billKind(2), ctx)
+                  .insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 1, 20)), {line("1", "1")});
+        feb = BillSaveService(own, *bills::billKind(2), ctx)
+                  .insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 2, 3)), {line("1", "1")});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    closing->commit();
+    saver.join();
+    EXPECT_FALSE(jan.ok);
+    EXPECT_EQ(jan.message, QStringLiteral("不能保存以前期间的单据!"));
+    ASSERT_TRUE(feb.ok) << feb.message.toStdString();
+    EXPECT_EQ(db.scalar("SELECT fperiod FROM icstockbill WHERE finterid = ?", {qlonglong(feb.id)}).toInt(),
+              2);
 }
 
 // Dates that no period holds, and no date at all, are refused with their own texts on every kind.
