@@ -364,9 +364,20 @@ void rebuildSection(kv::Database& db, qint64 maxLines) {
             "%5.2fx %5.2fx (target <= 1.5x)%s\n",
             (long long)size, r.min, r.median, h.min, h.median, r.min / h.min, r.median / h.median,
             rebuilt == handDigest ? "" : "  RESULTS DIFFER");
-        if (rebuilt != handDigest)
-            std::printf("      rebuild: %s\n      by hand: %s\n", qPrintable(rebuilt),
-                        qPrintable(handDigest));
+        if (rebuilt != handDigest) {
+            // which one is right: the lines summed exactly, here
+            kv::Decimal amount, quantity;
+            for (const QVariantList& l :
+                 db.select("SELECT a.ftrantype, b.famount, b.fqty2 FROM icstockbill a JOIN "
+                           "icstockbillentry b ON b.finterid = a.finterid")) {
+                const int sign = l[0].toInt() == 3 ? -1 : 1;
+                amount += sign < 0 ? -kv::decimalOf(l[1]) : kv::decimalOf(l[1]);
+                quantity += sign < 0 ? -kv::decimalOf(l[2]) : kv::decimalOf(l[2]);
+            }
+            std::printf("      rebuild: %s\n      by hand: %s\n      exact:   amount %s, quantity %s\n",
+                        qPrintable(rebuilt), qPrintable(handDigest), qPrintable(amount.toString()),
+                        qPrintable(quantity.toString()));
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "connection.h"
 #include "msgbox.h"
@@ -76,8 +77,12 @@ QList<OpeningRow> OpeningBalances::load(kv::Database& db, PartnerSide side) {
 
 bool OpeningBalances::save(kv::Database& db, PartnerSide side, QList<OpeningRow>& rows, QString* refusal) {
     const Names n = namesOf(side);
-    {
-        kv::Transaction tx(db);
+    // partners in the order every posting locks them (by id); a deadlock runs the save again
+    QList<const OpeningRow*> byId;
+    for (const OpeningRow& r : rows) byId << &r;
+    std::sort(byId.begin(), byId.end(),
+              [](const OpeningRow* a, const OpeningRow* b) { return a->itemId < b->itemId; });
+    const bool saved = kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
         // the period is read here, under the period guard, not taken from the session
         const kv::PeriodRef cur = kv::StockPeriods::lockCurrentShared(db);
         const kv::PeriodRef start = kv::StockPeriods::readStart(db);
@@ -85,23 +90,27 @@ bool OpeningBalances::save(kv::Database& db, PartnerSide side, QList<OpeningRow>
             if (refusal) *refusal = notStartPeriodText();
             return false;
         }
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE fyear = ? AND fperiod = ?").arg(n.periodTable),
-                {cur.year, cur.period});
-        for (const OpeningRow& r : rows) {
+        db.execAffected(QStringLiteral("DELETE FROM %1 WHERE fyear = ? AND fperiod = ?").arg(n.periodTable),
+                        {cur.year, cur.period});
+        for (const OpeningRow* r : byId) {
             // the difference to the opening balance as stored now, so a concurrent save cannot count twice
-            db.exec(QStringLiteral(
-                        "UPDATE %1 SET famount = round(coalesce(famount, 0) + ? - coalesce(fInitAmount, "
-                        "0), 6), fInitAmount = round(?, 6) WHERE fitemid = ?")
-                        .arg(n.partnerTable),
-                    {r.amount, r.amount, r.itemId});
-            if (!r.amount.isZero())
-                db.exec(QStringLiteral(
-                            "INSERT INTO %1 (fyear, fperiod, %2, famount) VALUES (?, ?, ?, round(?, 6))")
-                            .arg(n.periodTable, n.partnerColumn),
-                        {cur.year, cur.period, r.itemId, r.amount});
+            kv::writtenDecimal(
+                db.scalar(QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ? - "
+                                         "coalesce(fInitAmount, 0), 6), fInitAmount = round(?, 6) "
+                                         "WHERE fitemid = ? RETURNING famount")
+                              .arg(n.partnerTable),
+                          {r->amount, r->amount, r->itemId}));
+            if (!r->amount.isZero())
+                db.execAffected(
+                    QStringLiteral(
+                        "INSERT INTO %1 (fyear, fperiod, %2, famount) VALUES (?, ?, ?, round(?, 6))")
+                        .arg(n.periodTable, n.partnerColumn),
+                    {cur.year, cur.period, r->itemId, r->amount});
         }
         tx.commit();
-    }
+        return true;
+    });
+    if (!saved) return false;
     for (OpeningRow& r : rows) r.kept = r.amount;
     return true;
 }
