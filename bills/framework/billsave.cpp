@@ -322,38 +322,38 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             // the stored lines of a changed bill: their effects and the running totals they keep
             QList<NewLine> write = lines;
             qint64 nextEntry = 1;
+            QHash<qint64, QList<Decimal>> kept;
             if (!isNew && hasLines) {
                 QList<EffectBill> old{oldBill};
                 Posting::loadLines(db_, kind_, old, keptNames);
                 oldBill = old[0];
-                QHash<qint64, QList<Decimal>> kept;
                 for (const EffectLine& l : oldBill.lines) {
                     oldTotal += l.stock.m.amount;
                     nextEntry = qMax(nextEntry, l.entryId + 1);
                     if (!keptNames.isEmpty()) kept.insert(l.entryId, l.extra);
                 }
-                for (NewLine& l : write) {
-                    auto it = l.entryId > 0 ? kept.constFind(l.entryId) : kept.constEnd();
-                    if (it == kept.constEnd()) continue;
-                    for (qsizetype k = 0; k < keptNames.size(); ++k) {
-                        bool replaced = false;
-                        for (auto& c : l.columns)
-                            if (c.first.compare(keptNames[k], Qt::CaseInsensitive) == 0) {
-                                c.second = (*it)[k];
-                                replaced = true;
-                            }
-                        if (!replaced) l.columns << ColumnValue{keptNames[k], (*it)[k]};
-                    }
-                }
             }
             // New lines go above every identifier in use; a line whose identifier another line of the
             // bill already carries (a window that loaded the bill before another session changed it)
-            // becomes a new line too, so no line is lost and no key repeats.
+            // becomes a new line too, so no line is lost and no key repeats. Only a line that keeps its
+            // stored identifier keeps the running totals stored with it.
             for (const NewLine& l : write) nextEntry = qMax(nextEntry, l.entryId + 1);
             QSet<qint64> taken;
             for (NewLine& l : write) {
-                if (l.entryId <= 0 || taken.contains(l.entryId)) l.entryId = nextEntry++;
+                const bool keeps = l.entryId > 0 && !taken.contains(l.entryId);
+                if (!keeps) l.entryId = nextEntry++;
                 taken.insert(l.entryId);
+                auto it = keeps ? kept.constFind(l.entryId) : kept.constEnd();
+                if (it == kept.constEnd()) continue;
+                for (qsizetype k = 0; k < keptNames.size(); ++k) {
+                    bool replaced = false;
+                    for (auto& c : l.columns)
+                        if (c.first.compare(keptNames[k], Qt::CaseInsensitive) == 0) {
+                            c.second = (*it)[k];
+                            replaced = true;
+                        }
+                    if (!replaced) l.columns << ColumnValue{keptNames[k], (*it)[k]};
+                }
             }
 
             // 3. what the new lines draw on, checked; then every effect of the bill, in memory

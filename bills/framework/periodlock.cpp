@@ -13,13 +13,8 @@ QString invalidDateText() { return QStringLiteral("单据日期无效,请输入�
 QString dateOutsidePeriodsText() { return QStringLiteral("单据日期不在任何会计期间内,不能保存!"); }
 
 std::optional<CurrentPeriod> currentPeriod(kv::Database& db) {
-    // Inside a posting's transaction the period is read under the lock that period closing respects.
-    const kv::PeriodRef ref =
-        db.inTransaction() ? kv::StockPeriods::lockCurrentShared(db) : kv::StockPeriods::readCurrent(db);
-    if (ref.year <= 0 || ref.period <= 0) return std::nullopt;
-    const auto range = kv::StockPeriods::range(db, ref);
-    if (!range || !range->start.isValid()) return std::nullopt;
-    return CurrentPeriod{ref.year, ref.period, range->start, range->end};
+    // inside a posting's transaction read under the period guard that closing respects
+    return readDatedPeriods(db, QDate()).current;
 }
 
 DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date) {
