@@ -1,10 +1,21 @@
-// Purchase receipt save benchmark: N receipts of 20 lines through the bill save service, against the
-// same header and line rows written with plain inserts (one transaction per bill), and the stock
-// rebuild over the resulting lines. Run by hand; see bench/README.md.
+// Purchase receipt benchmark, run by hand (see bench/README.md). For each engine it prints, in one run,
+// the minimum and median of:
+//   - saving a 20-line receipt through the bill save service;
+//   - writing the same rows (header with its total, lines, stock rows, supplier balance) with one plain
+//     statement per row, as Qt runs a statement it prepares for one use;
+//   - writing the same rows with statements kept prepared and multi-row inserts;
+//   - the stock rebuild against one aggregate INSERT ... SELECT at growing numbers of bill lines;
+// and on PostgreSQL the save throughput of 1, 4 and 16 concurrent writers on shared items, with their
+// failures and whether every number was given once.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <map>
+#include <set>
+#include <thread>
 
 #include "accountschema.h"
 #include "billkind.h"
@@ -39,113 +50,487 @@ QList<LineRow> linesOf(int bill) {
     return out;
 }
 
-void runOn(const QString& label, kv::Database& db, int n) {
+int supplierOf(int bill) { return 30 + bill % 3; }
+int stockOf(int bill) { return 1 + bill % 2; }
+const QDate kDate(2026, 1, 15);
+
+struct Stats {
+    double min = 0, median = 0;
+};
+
+Stats statsOf(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
+}
+
+double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// ---- one bill written three ways
+
+bills::SaveResult saveThroughService(kv::Database& db, int b) {
     bills::SaveContext ctx;
     ctx.userId = 1;
-    ctx.currentYear = 2026;
-    ctx.currentPeriod = 1;
-    const bills::BillKindDef& kind = *bills::billKind(bills::kPurchaseReceipt);
-    const QDate date(2026, 1, 15);
+    bills::BillHeaderInput h;
+    h.date = kDate;
+    h.fields << bills::ColumnValue{"fsupplyid", supplierOf(b)} << bills::ColumnValue{"fstockid1", stockOf(b)};
+    QList<bills::BillLineInput> lines;
+    for (const LineRow& r : linesOf(b)) {
+        bills::BillLineInput l;
+        l.columns << bills::ColumnValue{"fitemid", r.item} << bills::ColumnValue{"fstockplaceid", r.place}
+                  << bills::ColumnValue{"fqty", r.boxes} << bills::ColumnValue{"fzs", r.pieces}
+                  << bills::ColumnValue{"fweight", r.area} << bills::ColumnValue{"fqty2", r.qty}
+                  << bills::ColumnValue{"fprice", r.price} << bills::ColumnValue{"famount", r.amount};
+        lines << l;
+    }
+    return bills::BillSaveService(db, *bills::billKind(bills::kPurchaseReceipt), ctx).insert(h, lines, true);
+}
 
+const char* kHeaderInsert =
+    "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate, fOperator, "
+    "ftrantype, "
+    "fyear, fperiod, frob, fsupplyid, fstockid1, fAllAmount) VALUES (?, ?, ?, 0, 0, ?, 1, 2, 2026, 1, 0, ?, "
+    "?, "
+    "round(?, 6))";
+const char* kLineColumns =
+    "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fstockplaceid, fqty, fzs, fweight, "
+    "fqty2, "
+    "fprice, famount) VALUES ";
+const char* kLineValues =
+    "(?, ?, ?, ?, ?, round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))";
+const char* kStockColumns =
+    "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, "
+    "fqty2, fzs, "
+    "fweight, famount) VALUES ";
+const char* kStockValues =
+    "(?, ?, ?, '', 0, 0, 0, 0, round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))";
+const char* kStockUpsert =
+    " ON CONFLICT (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj) DO UPDATE SET "
+    "fqty = round(tblTimeStock.fqty + excluded.fqty, 6), fqty2 = round(tblTimeStock.fqty2 + excluded.fqty2, "
+    "6), "
+    "fzs = round(tblTimeStock.fzs + excluded.fzs, 6), fweight = round(tblTimeStock.fweight + "
+    "excluded.fweight, 6), "
+    "famount = round(tblTimeStock.famount + excluded.famount, 6)";
+const char* kSupplierUpdate =
+    "UPDATE tblSupply SET famount = round(coalesce(famount, 0) + ?, 6) WHERE fitemid = ?";
+
+kv::Decimal totalOf(const QList<LineRow>& lines) {
+    kv::Decimal t;
+    for (const LineRow& r : lines) t += r.amount;
+    return t;
+}
+
+// One plain statement per row; each query is prepared for its one use, as before statements were kept.
+void writePlain(kv::Database& db, qlonglong id, int b) {
+    const QList<LineRow> lines = linesOf(b);
+    kv::Transaction tx(db);
+    db.exec(kHeaderInsert, {id, QStringLiteral("PLAIN%1").arg(id), QString::number(id), kDate, supplierOf(b),
+                            stockOf(b), totalOf(lines)});
+    int entry = 0;
+    for (const LineRow& r : lines) {
+        ++entry;
+        db.exec(QString::fromLatin1(kLineColumns) + QString::fromLatin1(kLineValues),
+                {id, entry, entry, r.item, r.place, r.boxes, r.pieces, r.area, r.qty, r.price, r.amount});
+    }
+    for (const LineRow& r : lines)
+        db.exec(QString::fromLatin1(kStockColumns) + QString::fromLatin1(kStockValues) +
+                    QString::fromLatin1(kStockUpsert),
+                {stockOf(b), r.item, r.place, r.boxes, r.qty, r.pieces, r.area, r.amount});
+    db.exec(kSupplierUpdate, {totalOf(lines), supplierOf(b)});
+    tx.commit();
+}
+
+// The same rows with statements kept prepared and multi-row inserts (stock rows summed per key first).
+// With `alsoDrawn`, also what every correct save adds to them: reading its period and drawing its
+// identifier and number (one statement each, the fewest the service could use).
+void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false) {
+    const QList<LineRow> lines = linesOf(b);
+    kv::Transaction tx(db);
+    if (alsoDrawn) {
+        db.select(QStringLiteral(
+                      "SELECT p.fYear, p.fPeriod FROM tblSystemInfo s JOIN tblPeriod p ON p.fTypeId = 1 AND "
+                      "p.fStartDate <= ? AND p.fEndDate >= ? WHERE s.fTypeId = 4") +
+                      db.pick(QString(), QStringLiteral(" FOR SHARE OF s")),
+                  {kDate, kDate});
+        db.select(
+            db.pick(
+                QStringLiteral("UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING "
+                               "fBillNo"),
+                QStringLiteral("WITH i AS (UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE "
+                               "lower(ftablename) = lower('ICStockBill') RETURNING fmaxnum) UPDATE "
+                               "tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING fBillNo")),
+            {2});
+    }
+    db.execAffected(kHeaderInsert, {id, QStringLiteral("PREP%1").arg(id), QString::number(id), kDate,
+                                    supplierOf(b), stockOf(b), totalOf(lines)});
+    QString sql = QString::fromLatin1(kLineColumns);
+    kv::Params p;
+    int entry = 0;
+    for (const LineRow& r : lines) {
+        ++entry;
+        if (entry > 1) sql += u',';
+        sql += QString::fromLatin1(kLineValues);
+        p.insert(p.end(),
+                 {id, entry, entry, r.item, r.place, r.boxes, r.pieces, r.area, r.qty, r.price, r.amount});
+    }
+    db.execAffected(sql, p);
+    std::map<std::pair<int, int>, std::array<kv::Decimal, 5>> stock;
+    for (const LineRow& r : lines) {
+        auto& m = stock[{r.item, r.place}];
+        m[0] += r.boxes;
+        m[1] += r.qty;
+        m[2] += r.pieces;
+        m[3] += r.area;
+        m[4] += r.amount;
+    }
+    sql = QString::fromLatin1(kStockColumns);
+    p.clear();
+    bool first = true;
+    for (const auto& [key, m] : stock) {
+        if (!first) sql += u',';
+        first = false;
+        sql += QString::fromLatin1(kStockValues);
+        p.insert(p.end(), {stockOf(b), key.first, key.second, m[0], m[1], m[2], m[3], m[4]});
+    }
+    db.execAffected(sql + QString::fromLatin1(kStockUpsert), p);
+    db.execAffected(kSupplierUpdate, {totalOf(lines), supplierOf(b)});
+    tx.commit();
+}
+
+void saveSection(kv::Database& db, int n) {
+    const qlonglong base = 50000000;
+    for (int b = 0; b < 20; ++b) {  // warm-up: caches, kept statements, stock rows in place
+        saveThroughService(db, b);
+        writePlain(db, base + 1000000 + b, b);
+        writePrepared(db, base + 2000000 + b, b);
+        writePrepared(db, base + 5000000 + b, b, true);
+    }
+    const char* names[] = {"save service", "plain statement per row", "kept statements, multi-row",
+                           "  + period read and counters"};
+    std::vector<double> times[4];
+    quint64 statements[4] = {0, 0, 0, 0};
     QElapsedTimer t;
-    t.start();
     for (int b = 0; b < n; ++b) {
-        bills::BillHeaderInput h;
-        h.date = date;
-        h.fields << bills::ColumnValue{"fsupplyid", 30 + b % 3} << bills::ColumnValue{"fstockid1", 1 + b % 2};
-        QList<bills::BillLineInput> lines;
-        for (const LineRow& r : linesOf(b)) {
-            bills::BillLineInput l;
-            l.columns << bills::ColumnValue{"fitemid", r.item} << bills::ColumnValue{"fstockplaceid", r.place}
-                      << bills::ColumnValue{"fqty", r.boxes} << bills::ColumnValue{"fzs", r.pieces}
-                      << bills::ColumnValue{"fweight", r.area} << bills::ColumnValue{"fqty2", r.qty}
-                      << bills::ColumnValue{"fprice", r.price} << bills::ColumnValue{"famount", r.amount};
-            lines << l;
-        }
-        const bills::SaveResult s = bills::BillSaveService(db, kind, ctx).insert(h, lines, true);
-        if (!s.ok) {
-            std::fprintf(stderr, "%s: save failed: %s\n", qPrintable(label), qPrintable(s.message));
-            return;
+        for (int way = 0; way < 4; ++way) {
+            const quint64 before = db.statementCount();
+            t.start();
+            switch (way) {
+                case 0:
+                    if (const bills::SaveResult s = saveThroughService(db, b); !s.ok) {
+                        std::fprintf(stderr, "save failed: %s\n", qPrintable(s.message));
+                        return;
+                    }
+                    break;
+                case 1:
+                    writePlain(db, base + b, b);
+                    break;
+                case 2:
+                    writePrepared(db, base + 3000000 + b, b);
+                    break;
+                case 3:
+                    writePrepared(db, base + 4000000 + b, b, true);
+                    break;
+            }
+            times[way].push_back(msSince(t));
+            statements[way] += db.statementCount() - before;
         }
     }
-    const qint64 serviceMs = t.elapsed();
+    Stats st[4];
+    std::printf("  save of a %d-line receipt, %d times each, interleaved (ms):\n", kLines, n);
+    for (int way = 0; way < 4; ++way) {
+        st[way] = statsOf(times[way]);
+        std::printf("    %-30s min %7.3f  median %7.3f  (%.0f statements)\n", names[way], st[way].min,
+                    st[way].median, double(statements[way]) / n);
+    }
+    auto ratio = [&](const char* what, int other, const char* target) {
+        std::printf("    service / %-27s min %5.2fx  median %5.2fx%s\n", what, st[0].min / st[other].min,
+                    st[0].median / st[other].median, target);
+    };
+    ratio("plain", 1, "");
+    ratio("kept multi-row", 2, "   (target <= 1.3x)");
+    ratio("kept + period, counters", 3, "");
+}
 
-    const qint64 base = db.scalar("SELECT coalesce(max(finterid), 0) FROM icstockbill").toLongLong() + 1000;
-    t.restart();
-    for (int b = 0; b < n; ++b) {
+// ---- the rebuild
+
+// Adds receipt (four in five) and sales-issue bills of 20 lines until the line tables hold `lines`.
+void growBills(kv::Database& db, qint64* have, qint64 lines) {
+    const int kBillsPerStatement = 20;
+    // identifiers far above the counter's, so the bills of the other sections never meet them
+    qlonglong id = qMax<qlonglong>(
+        100000000, db.scalar("SELECT coalesce(max(finterid), 0) FROM icstockbill").toLongLong());
+    while (*have < lines) {
         kv::Transaction tx(db);
-        const qlonglong id = base + b;
-        db.exec(
-            "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate, "
-            "fOperator, "
-            "ftrantype, fyear, fperiod, frob, fsupplyid, fstockid1) VALUES (?, ?, ?, 0, 0, ?, 1, 2, 2026, 1, "
-            "0, ?, ?)",
-            {id, QStringLiteral("PLAIN%1").arg(b), QString::number(b), date, 30 + b % 3, 1 + b % 2});
-        int entry = 0;
-        for (const LineRow& r : linesOf(b)) {
-            ++entry;
-            db.exec(
-                "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fstockplaceid, fqty, "
-                "fzs, "
-                "fweight, fqty2, fprice, famount) VALUES (?, ?, ?, ?, ?, round(?, 6), round(?, 6), round(?, "
-                "6), "
-                "round(?, 6), round(?, 6), round(?, 6))",
-                {id, entry, entry, r.item, r.place, r.boxes, r.pieces, r.area, r.qty, r.price, r.amount});
+        for (int chunk = 0; chunk < 50 && *have < lines; ++chunk) {
+            QString heads = QStringLiteral(
+                "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate, "
+                "ftrantype, "
+                "fyear, fperiod, frob, fstockid1) VALUES ");
+            QString rows = QString::fromLatin1(kLineColumns);
+            kv::Params hp, lp;
+            for (int b = 0; b < kBillsPerStatement; ++b) {
+                ++id;
+                if (b) heads += u',';
+                heads += QStringLiteral("(?, ?, ?, 1, 0, ?, ?, 2026, 1, 0, ?)");
+                hp.insert(hp.end(),
+                          {id, QStringLiteral("R%1").arg(id), QString::number(id),
+                           QDate(2026, 1, 1 + int(id % 28)), id % 5 == 0 ? 3 : 2, stockOf(int(id))});
+                int entry = 0;
+                for (const LineRow& r : linesOf(int(id))) {
+                    ++entry;
+                    if (b || entry > 1) rows += u',';
+                    rows += QString::fromLatin1(kLineValues);
+                    lp.insert(lp.end(), {id, entry, entry, r.item, r.place, r.boxes, r.pieces, r.area, r.qty,
+                                         r.price, r.amount});
+                }
+                *have += kLines;
+            }
+            db.execAffected(heads, hp);
+            db.execAffected(rows, lp);
         }
         tx.commit();
     }
-    const qint64 plainMs = t.elapsed();
+    if (db.engine() == kv::Engine::PostgreSQL) db.exec("ANALYZE");
+}
 
-    t.restart();
-    QString message;
-    const int rc = kv::StockRebuild::run(db, &message);
-    const qint64 rebuildMs = t.elapsed();
+// The hand-written one-statement rebuild for these two kinds.
+void aggregateByHand(kv::Database& db) {
+    auto sum = [](const char* m) {
+        return QStringLiteral(
+                   "round(sum(CASE WHEN a.ftrantype = 3 THEN -coalesce(b.%1, 0) ELSE coalesce(b.%1, 0) END), "
+                   "6)")
+            .arg(QLatin1String(m));
+    };
+    kv::Transaction tx(db);
+    db.execAffected("DELETE FROM tblTimeStock");
+    db.execAffected(
+        QStringLiteral("INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, "
+                       "funitid, fqty, fqty2, fzs, fweight, famount) SELECT coalesce(a.fstockid1, 0), "
+                       "b.fitemid, coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), "
+                       "coalesce(b.fsb, 0), coalesce(b.fsf, 0), coalesce(b.fdj, 0), 0, %1, %2, %3, %4, %5 "
+                       "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid WHERE "
+                       "coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? GROUP BY coalesce(a.fstockid1, 0), "
+                       "b.fitemid, coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), coalesce(b.fsb, "
+                       "0), coalesce(b.fsf, 0), coalesce(b.fdj, 0)")
+            .arg(sum("fqty"), sum("fqty2"), sum("fzs"), sum("fweight"), sum("famount")),
+        {QDate(2026, 1, 1)});
+    tx.commit();
+}
 
-    std::printf("%s: %d receipts x %d lines\n", qPrintable(label), n, kLines);
-    std::printf("  save service   %8lld ms (%.2f ms per receipt)\n", (long long)serviceMs,
-                double(serviceMs) / n);
-    std::printf("  plain inserts  %8lld ms (%.2f ms per receipt)\n", (long long)plainMs, double(plainMs) / n);
-    std::printf("  ratio          %8.2f\n", plainMs > 0 ? double(serviceMs) / double(plainMs) : 0.0);
-    std::printf("  stock rebuild  %8lld ms over %d lines%s%s\n", (long long)rebuildMs, 2 * n * kLines,
-                rc < 0 ? " (refused: " : "", rc < 0 ? qPrintable(message + QLatin1Char(')')) : "");
+QString stockDigest(kv::Database& db) {
+    kv::Decimal a, q;
+    int n = 0;
+    for (const QVariantList& r : db.select("SELECT famount, fqty2 FROM tblTimeStock")) {
+        a += kv::decimalOf(r[0]);
+        q += kv::decimalOf(r[1]);
+        ++n;
+    }
+    return QStringLiteral("%1 rows, amount %2, quantity %3").arg(n).arg(a.toString(), q.toString());
+}
+
+void rebuildSection(kv::Database& db, qint64 maxLines) {
+    db.execAffected("DELETE FROM icstockbillentry");
+    db.execAffected("DELETE FROM icstockbill");
+    std::printf("  stock rebuild against one aggregate INSERT ... SELECT (ms):\n");
+    qint64 have = 0;
+    for (qint64 size : {qint64(2000), qint64(20000), qint64(200000), qint64(1000000)}) {
+        if (size > maxLines) break;
+        growBills(db, &have, size);
+        const int runs = size <= 20000 ? 7 : 3;
+        std::vector<double> rebuild, byHand;
+        QString rebuilt, handDigest;
+        QElapsedTimer t;
+        for (int i = 0; i < runs; ++i) {
+            t.start();
+            {
+                kv::Transaction tx(db);
+                QString message;
+                if (kv::StockRebuild::run(db, &message) != 1) {
+                    std::fprintf(stderr, "rebuild refused: %s\n", qPrintable(message));
+                    return;
+                }
+                tx.commit();
+            }
+            rebuild.push_back(msSince(t));
+            rebuilt = stockDigest(db);
+            t.start();
+            aggregateByHand(db);
+            byHand.push_back(msSince(t));
+            handDigest = stockDigest(db);
+        }
+        const Stats r = statsOf(rebuild), h = statsOf(byHand);
+        std::printf(
+            "    %8lld lines  rebuild min %9.2f median %9.2f | by hand min %9.2f median %9.2f | "
+            "%5.2fx %5.2fx (target <= 1.5x)%s\n",
+            (long long)size, r.min, r.median, h.min, h.median, r.min / h.min, r.median / h.median,
+            rebuilt == handDigest ? "" : "  RESULTS DIFFER");
+        if (rebuilt != handDigest) {
+            // which one is right: the lines summed exactly, here
+            kv::Decimal amount, quantity;
+            for (const QVariantList& l :
+                 db.select("SELECT a.ftrantype, b.famount, b.fqty2 FROM icstockbill a JOIN "
+                           "icstockbillentry b ON b.finterid = a.finterid")) {
+                const int sign = l[0].toInt() == 3 ? -1 : 1;
+                amount += sign < 0 ? -kv::decimalOf(l[1]) : kv::decimalOf(l[1]);
+                quantity += sign < 0 ? -kv::decimalOf(l[2]) : kv::decimalOf(l[2]);
+            }
+            std::printf("      rebuild: %s\n      by hand: %s\n      exact:   amount %s, quantity %s\n",
+                        qPrintable(rebuilt), qPrintable(handDigest), qPrintable(amount.toString()),
+                        qPrintable(quantity.toString()));
+        }
+    }
+}
+
+// ---- concurrent writers (PostgreSQL)
+
+void writersSection(const kv::ConnectionSpec& spec, const QString& password, int seconds) {
+    std::printf("  concurrent writers on shared items, warehouses and suppliers, %d s each:\n", seconds);
+    double single = 0;
+    for (int writers : {1, 4, 16}) {
+        std::atomic<int> ok{0}, failed{0};
+        std::vector<std::vector<std::pair<qint64, QString>>> got(writers);
+        std::vector<QString> firstFailure(writers);
+        std::vector<std::thread> threads;
+        QElapsedTimer t;
+        t.start();
+        const qint64 deadline = qint64(seconds) * 1000;
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back([&, w] {
+                kv::Database db = kv::Database::open(spec, password);
+                for (int b = w; t.elapsed() < deadline; b += writers) {
+                    const bills::SaveResult s = saveThroughService(db, b);
+                    if (s.ok) {
+                        ++ok;
+                        got[w].emplace_back(s.id, s.billNo);
+                    } else {
+                        ++failed;
+                        if (firstFailure[w].isEmpty()) firstFailure[w] = s.message;
+                    }
+                }
+            });
+        for (auto& th : threads) th.join();
+        const double elapsed = double(t.elapsed()) / 1000.0;
+        std::set<qint64> ids;
+        std::set<QString> numbers;
+        size_t given = 0;
+        for (const auto& v : got)
+            for (const auto& [id, no] : v) {
+                ids.insert(id);
+                numbers.insert(no);
+                ++given;
+            }
+        const double rate = ok / elapsed;
+        if (writers == 1) single = rate;
+        std::printf("    %2d writers: %8.1f saves/s  %5.2fx one writer  failures %d  numbers %s\n", writers,
+                    rate, single > 0 ? rate / single : 0.0, failed.load(),
+                    ids.size() == given && numbers.size() == given ? "unique" : "REPEATED");
+        for (const QString& f : firstFailure)
+            if (!f.isEmpty()) {
+                std::printf("      first failure: %s\n", qPrintable(f));
+                break;
+            }
+    }
+    std::printf("    (target: 16 writers >= 8x one writer)\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int n = 200;
+    int saves = 300;
+    qint64 maxLines = 1000000;
+    int seconds = 3;
+    bool pg = false, sqlite = true, rebuild = true, writers = true;
     QString pgUri;
     const QStringList args = app.arguments();
+    auto usage = [] {
+        std::fprintf(stderr,
+                     "usage: cgin_bench [--saves N] [--lines N] [--seconds N] [--no-rebuild] [--no-writers]\n"
+                     "                  [--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
+        return 2;
+    };
     for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--pg") && i + 1 < args.size())
-            pgUri = args[++i];
-        else if (args[i].toInt() > 0)
-            n = args[i].toInt();
-        else {
-            std::fprintf(stderr, "usage: cgin_bench [N] [--pg postgresql://user@host:port/emptydb]\n");
-            return 2;
-        }
+        const QString& a = args[i];
+        if (a == QLatin1String("--saves") && i + 1 < args.size())
+            saves = args[++i].toInt();
+        else if (a == QLatin1String("--lines") && i + 1 < args.size())
+            maxLines = args[++i].toLongLong();
+        else if (a == QLatin1String("--seconds") && i + 1 < args.size())
+            seconds = qMax(1, args[++i].toInt());
+        else if (a == QLatin1String("--no-rebuild"))
+            rebuild = false;
+        else if (a == QLatin1String("--no-writers"))
+            writers = false;
+        else if (a == QLatin1String("--pg-only"))
+            sqlite = false, pg = true;
+        else if (a == QLatin1String("--pg")) {
+            pg = true;
+            if (i + 1 < args.size() && args[i + 1].startsWith(QLatin1String("postgres"))) pgUri = args[++i];
+        } else
+            return usage();
     }
+    std::printf("cgin_bench: %u hardware threads; times are wall-clock and drift with the machine's load\n",
+                std::thread::hardware_concurrency());
     try {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("bench.kv"));
-        QString error;
-        if (!kv::buildSqliteAccountSet(path, kv::AccountTemplate::Demo, &error)) {
-            std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
-            return 1;
+        if (sqlite) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("bench.kv"));
+            QString error;
+            if (!kv::buildSqliteAccountSet(path, kv::AccountTemplate::Demo, &error)) {
+                std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
+                return 1;
+            }
+            kv::ConnectionSpec spec;
+            spec.engine = kv::Engine::SQLite;
+            spec.path = path;
+            kv::Database db = kv::Database::open(spec);
+            std::printf("SQLite\n");
+            if (saves > 0) saveSection(db, saves);
+            if (rebuild) rebuildSection(db, maxLines);
         }
-        kv::ConnectionSpec spec;
-        spec.engine = kv::Engine::SQLite;
-        spec.path = path;
-        kv::Database db = kv::Database::open(spec);
-        runOn(QStringLiteral("SQLite"), db, n);
-        db.close();
-        if (!pgUri.isEmpty()) {
-            // an empty database; the password, if any, comes from KV_BENCH_PG_PASSWORD
-            kv::Database pg = kv::Database::open(pgUri, qEnvironmentVariable("KV_BENCH_PG_PASSWORD"));
-            kv::buildAccountSet(pg, kv::AccountTemplate::Demo);
-            runOn(QStringLiteral("PostgreSQL"), pg, n);
+        if (pg) {
+            // Either an empty database named on the command line (password in KV_BENCH_PG_PASSWORD), or a
+            // fresh database on the throwaway cluster of scripts/pg-cluster.sh (its KV_TEST_PG_* variables),
+            // dropped at the end.
+            kv::ConnectionSpec spec;
+            QString password;
+            QString created;
+            kv::ConnectionSpec admin;
+            if (!pgUri.isEmpty()) {
+                auto parsed = kv::ConnectionSpec::parse(pgUri);
+                if (!parsed) return usage();
+                spec = *parsed;
+                password = qEnvironmentVariable("KV_BENCH_PG_PASSWORD");
+            } else {
+                if (qEnvironmentVariable("KV_TEST_PG_HOST").isEmpty()) {
+                    std::fprintf(stderr,
+                                 "--pg without a URI needs the cluster of scripts/pg-cluster.sh: "
+                                 "eval \"$(scripts/pg-cluster.sh start DIR)\" first\n");
+                    return 2;
+                }
+                admin.engine = kv::Engine::PostgreSQL;
+                admin.host = qEnvironmentVariable("KV_TEST_PG_HOST");
+                admin.port = qEnvironmentVariableIntValue("KV_TEST_PG_PORT");
+                admin.user = qEnvironmentVariable("KV_TEST_PG_USER");
+                admin.database = QStringLiteral("postgres");
+                password = qEnvironmentVariable("KV_TEST_PG_PASSWORD");
+                created = QStringLiteral("kvbench_%1").arg(QCoreApplication::applicationPid());
+                kv::Database a = kv::Database::open(admin, password);
+                a.exec(QStringLiteral("CREATE DATABASE %1").arg(created));
+                spec = admin.withDatabase(created);
+            }
+            {
+                kv::Database db = kv::Database::open(spec, password);
+                kv::buildAccountSet(db, kv::AccountTemplate::Demo);
+                std::printf("PostgreSQL\n");
+                if (saves > 0) saveSection(db, saves);
+                if (writers) writersSection(spec, password, seconds);
+                if (rebuild) rebuildSection(db, maxLines);
+            }
+            if (!created.isEmpty()) {
+                kv::Database a = kv::Database::open(admin, password);
+                a.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(created));
+            }
         }
     } catch (const kv::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));

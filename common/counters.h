@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "database.h"
 
@@ -9,7 +10,10 @@ namespace kv {
 // Draws the next identifier of a tblMaxNum counter (names compare without letter case) in one
 // atomic step: two sessions never get the same value. A missing counter row starts above
 // `highestInUse` (the caller's max of the identifiers already stored). Inside an open transaction
-// the step belongs to it; otherwise it commits at once.
+// the step belongs to it (its row stays locked until that transaction ends); otherwise it commits
+// at once.
 qint64 nextId(Database& db, const QString& counter, qint64 highestInUse = 0);
+// The same, asking for the highest identifier in use only when the counter row is missing.
+qint64 nextId(Database& db, const QString& counter, const std::function<qint64()>& highestInUse);
 
 }  // namespace kv

@@ -1,12 +1,16 @@
 #include "database.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include "textcheck.h"
 
@@ -37,7 +41,71 @@ QString errorText(const QSqlError& e) {
     return t;
 }
 
+// A failed statement as the caller should see it. A value too large for numeric(18,6) (PostgreSQL's
+// 22003, SQLite's integer sum overflow) gets the system's own text instead of the engine's.
+DbError statementError(const QSqlError& e) {
+    const QString t = errorText(e);
+    const QString code = e.nativeErrorCode();
+    if (code == QLatin1String("22003") || t.contains(QLatin1String("numeric field overflow")) ||
+        t.contains(QLatin1String("integer overflow")))
+        return DbError(DbErrorKind::Overflow, Decimal::overflowText());
+    if (code == QLatin1String("40P01") || code == QLatin1String("40001") ||
+        t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("could not serialize")) ||
+        t.contains(QLatin1String("deadlock detected")))
+        return DbError(DbErrorKind::Busy, t, code);
+    return DbError(DbErrorKind::Statement, t, code);
+}
+
+// Statements worth keeping prepared: PostgreSQL prepares only these, and other statements (schema,
+// settings, transaction control) run once. A result of "*" columns is not kept either: a table
+// changed elsewhere changes its width, which Qt's SQLite driver does not expect of a prepared
+// statement.
+bool isPreparable(const QString& sql) {
+    static const QRegularExpression star(
+        QStringLiteral("(\\bSELECT|\\bRETURNING|,)\\s*([A-Za-z_][A-Za-z0-9_]*\\.)?\\*"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString head = sql.trimmed().left(7).toUpper();
+    const bool kind = head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("INSERT")) ||
+                      head.startsWith(QLatin1String("UPDATE")) || head.startsWith(QLatin1String("DELETE")) ||
+                      head.startsWith(QLatin1String("WITH"));
+    return kind && !star.match(sql).hasMatch();
+}
+
+bool changesSchema(const QString& sql) {
+    const QString head = sql.trimmed().left(8).toUpper();
+    return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("ALTER")) ||
+           head.startsWith(QLatin1String("DROP"));
+}
+
+// PostgreSQL refuses to run a kept statement whose result columns a schema change altered.
+bool isStalePlan(const QSqlError& e) {
+    return e.nativeErrorCode() == QLatin1String("0A000") ||
+           errorText(e).contains(QLatin1String("cached plan must not change result type"));
+}
+
+constexpr int kKeptStatements = 200;
+
 }  // namespace
+
+// The statements kept prepared on one connection, least recently used dropped first, and the
+// tables it has found.
+struct Database::Statements {
+    struct Entry {
+        std::shared_ptr<QSqlQuery> query;
+        quint64 used = 0;
+    };
+    QHash<QString, Entry> kept;
+    quint64 clock = 0;
+    QHash<QString, QStringList> tables;  // lower-case name -> columns (empty list: found, columns unread)
+    QHash<QString, QStringList> columns;
+
+    void dropOldest() {
+        auto oldest = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (oldest == kept.end() || it->used < oldest->used) oldest = it;
+        if (oldest != kept.end()) kept.erase(oldest);
+    }
+};
 
 std::optional<ConnectionSpec> ConnectionSpec::parse(const QString& uri) {
     ConnectionSpec s;
@@ -98,8 +166,14 @@ ConnectionSpec ConnectionSpec::withDatabase(const QString& dbOrPath) const {
     return s;
 }
 
+Database::Database() = default;
+
 Database::Database(Database&& o) noexcept
-    : name_(std::move(o.name_)), spec_(std::move(o.spec_)), inTx_(o.inTx_) {
+    : name_(std::move(o.name_)),
+      spec_(std::move(o.spec_)),
+      inTx_(o.inTx_),
+      statementCount_(o.statementCount_),
+      statements_(std::move(o.statements_)) {
     o.name_.clear();
     o.inTx_ = false;
 }
@@ -110,6 +184,8 @@ Database& Database::operator=(Database&& o) noexcept {
         name_ = std::move(o.name_);
         spec_ = std::move(o.spec_);
         inTx_ = o.inTx_;
+        statementCount_ = o.statementCount_;
+        statements_ = std::move(o.statements_);
         o.name_.clear();
         o.inTx_ = false;
     }
@@ -119,6 +195,7 @@ Database& Database::operator=(Database&& o) noexcept {
 Database::~Database() { close(); }
 
 void Database::close() {
+    statements_.reset();  // kept queries go before their connection
     if (name_.isEmpty()) return;
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -203,6 +280,7 @@ QVariant Database::toDbValue(const Value& val) const {
     if (!v.isValid() || v.isNull()) return QVariant();
     if (v.metaType() == QMetaType::fromType<Decimal>()) {
         Decimal d = v.value<Decimal>();
+        if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
         if (engine() == Engine::SQLite) return d.toDouble();
         return d.toString();
     }
@@ -221,6 +299,8 @@ QVariant Database::toDbValue(const Value& val) const {
 QSqlQuery Database::exec(const QString& sql, const Params& params) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     checkBoundText(params);
+    if (changesSchema(sql)) schemaChanged();
+    ++statementCount_;
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     bool ok;
@@ -233,27 +313,84 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
             ok = q.exec();
         }
     }
-    if (!ok) {
-        QString t = errorText(q.lastError());
-        DbErrorKind kind = DbErrorKind::Statement;
-        if (t.contains(QLatin1String("database is locked")) ||
-            t.contains(QLatin1String("could not serialize")) ||
-            t.contains(QLatin1String("deadlock detected")))
-            kind = DbErrorKind::Busy;
-        throw DbError(kind, t, q.lastError().nativeErrorCode());
-    }
+    if (!ok) throw statementError(q.lastError());
     return q;
 }
 
+void Database::schemaChanged() {
+    if (!statements_) return;
+    statements_->kept.clear();
+    statements_->tables.clear();
+    statements_->columns.clear();
+}
+
+void Database::forgetStatements() { schemaChanged(); }
+
+// The kept, executed query of `sql`. A statement that is not kept (or not preparable) runs in `spare`.
+QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare) {
+    if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
+    checkBoundText(params);
+    if (!isPreparable(sql)) {
+        *spare = std::make_unique<QSqlQuery>(exec(sql, params));
+        return **spare;
+    }
+    if (!statements_) statements_ = std::make_unique<Statements>();
+    for (int attempt = 0;; ++attempt) {
+        auto it = statements_->kept.find(sql);
+        if (it == statements_->kept.end()) {
+            auto q = std::make_shared<QSqlQuery>(handle());
+            q->setForwardOnly(true);
+            if (!q->prepare(sql)) throw statementError(q->lastError());
+            if (statements_->kept.size() >= kKeptStatements) statements_->dropOldest();
+            it = statements_->kept.insert(sql, Statements::Entry{std::move(q), 0});
+        }
+        it->used = ++statements_->clock;
+        ++statementCount_;
+        QSqlQuery& q = *it->query;
+        for (size_t i = 0; i < params.size(); ++i) q.bindValue(int(i), toDbValue(params[i]));
+        if (q.exec()) return q;
+        const QSqlError error = q.lastError();
+        if (isStalePlan(error)) {
+            statements_->kept.erase(it);
+            // outside a transaction the statement is simply prepared again; inside one the whole
+            // transaction has to run again, as after a deadlock
+            if (!inTx_ && attempt == 0) continue;
+            throw DbError(DbErrorKind::Busy, errorText(error));
+        }
+        throw statementError(error);
+    }
+}
+
 int Database::execAffected(const QString& sql, const Params& params) {
-    QSqlQuery q = exec(sql, params);
-    return q.numRowsAffected();
+    std::unique_ptr<QSqlQuery> spare;
+    QSqlQuery& q = prepared(sql, params, &spare);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
 }
 
 QVariant Database::scalar(const QString& sql, const Params& params) {
-    QSqlQuery q = exec(sql, params);
-    if (!q.next()) return QVariant();
-    return q.value(0);
+    std::unique_ptr<QSqlQuery> spare;
+    QSqlQuery& q = prepared(sql, params, &spare);
+    QVariant v;
+    if (q.next()) v = q.value(0);
+    q.finish();
+    return v;
+}
+
+std::vector<QVariantList> Database::select(const QString& sql, const Params& params) {
+    std::unique_ptr<QSqlQuery> spare;
+    QSqlQuery& q = prepared(sql, params, &spare);
+    std::vector<QVariantList> rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) row << q.value(c);
+        rows.push_back(std::move(row));
+    }
+    q.finish();
+    return rows;
 }
 
 Decimal Database::scalarDecimal(const QString& sql, const Params& params) {
@@ -261,6 +398,7 @@ Decimal Database::scalarDecimal(const QString& sql, const Params& params) {
 }
 
 void Database::execScript(const QString& script) {
+    schemaChanged();
     QString text = script;
     if (engine() == Engine::PostgreSQL)
         text.replace(QRegularExpression(QStringLiteral("\\bBLOB\\b")), QStringLiteral("BYTEA"));
@@ -295,6 +433,8 @@ void Database::rollback() {
 }
 
 bool Database::hasTable(const QString& name) {
+    const QString key = name.toLower();
+    if (statements_ && statements_->tables.contains(key)) return true;
     QVariant n;
     if (engine() == Engine::SQLite)
         n = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND "
@@ -305,10 +445,53 @@ bool Database::hasTable(const QString& name) {
                        "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
                        "AND table_name = lower(?)"),
                    {name});
-    return n.toInt() > 0;
+    if (n.toInt() <= 0) return false;  // not remembered: it may be created later
+    if (!statements_) statements_ = std::make_unique<Statements>();
+    statements_->tables.insert(key, {});
+    return true;
+}
+
+const QStringList& Database::columnsOf(const QString& table) {
+    static const QStringList none;
+    if (!isPlainIdentifier(table)) return none;
+    const QString key = table.toLower();
+    if (statements_) {
+        auto it = statements_->columns.constFind(key);
+        if (it != statements_->columns.constEnd()) return *it;
+    }
+    if (!hasTable(table)) return none;
+    QStringList cols;
+    {
+        QSqlQuery q = exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) cols << rec.fieldName(i).toLower();
+    }
+    return *statements_->columns.insert(key, cols);
+}
+
+QString busyText() { return QStringLiteral("其他用户正在修改相同的数据,操作没有完成,请稍后再试!"); }
+
+void pauseBeforeRetry(int attempt) {
+    // a random pause that grows with the attempts, so two sessions that met once do not meet again
+    thread_local std::mt19937 rng{std::random_device{}()};
+    const int ceiling = 5 * attempt * attempt;
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(1, ceiling)(rng)));
+}
+
+Decimal writtenDecimal(const QVariant& v) {
+    const Decimal d = Decimal::fromVariant(v);
+    if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
+    return d;
 }
 
 Decimal decimalAt(const QSqlQuery& q, int column) { return Decimal::fromVariant(q.value(column)); }
+
+Decimal writtenDecimalAt(const QSqlQuery& q, int column) {
+    const Decimal d = Decimal::fromVariant(q.value(column));
+    if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
+    return d;
+}
 
 Decimal decimalOf(const QSqlQuery& q, const QString& column) { return Decimal::fromVariant(q.value(column)); }
 

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -40,7 +41,8 @@ enum class DbErrorKind {
     DatabaseMissing,  // no such database or file, or not a database
     AuthFailed,       // user name or password refused
     Statement,        // a statement failed
-    Busy,             // locked by another session
+    Busy,             // locked by another session, a deadlock or a serialization failure: worth a retry
+    Overflow,         // a value does not fit numeric(18,6); the text is Decimal::overflowText()
 };
 
 class DbError : public std::runtime_error {
@@ -80,7 +82,7 @@ using Params = std::vector<Value>;
 // One open connection. Statements take bound values only; a failure throws DbError.
 class Database {
 public:
-    Database() = default;
+    Database();
     Database(Database&& o) noexcept;
     Database& operator=(Database&& o) noexcept;
     Database(const Database&) = delete;
@@ -100,10 +102,23 @@ public:
     // Limits each statement to `seconds` (0: no limit). SQLite has no statement limit.
     void setStatementTimeout(int seconds);
 
+    // A fresh query the caller owns and may iterate while it runs other statements (on PostgreSQL
+    // only after reading every row of a forward-only result).
     QSqlQuery exec(const QString& sql, const Params& params = {});
+
+    // These keep each SELECT, INSERT, UPDATE and DELETE prepared on this connection and reuse it, so a
+    // repeated statement is parsed (and on PostgreSQL prepared) once. Their results are read before
+    // they return.
     int execAffected(const QString& sql, const Params& params = {});  // rows changed
     QVariant scalar(const QString& sql, const Params& params = {});   // first column of first row, or invalid
     Decimal scalarDecimal(const QString& sql, const Params& params = {});
+    // Every row of the result, each as its column values.
+    std::vector<QVariantList> select(const QString& sql, const Params& params = {});
+    // Drops the prepared statements and what the connection knows of its tables (after schema changes
+    // made elsewhere; this connection's own schema statements do it themselves).
+    void forgetStatements();
+    // Statements run on this connection so far (transaction control included), for measurements.
+    quint64 statementCount() const { return statementCount_; }
     // Runs a script of statements separated by ';' at line ends (schema files).
     void execScript(const QString& script);
 
@@ -113,20 +128,29 @@ public:
     void rollback();
     bool inTransaction() const { return inTx_; }
 
-    // True when a table or view of that name exists.
+    // True when a table or view of that name exists. A table once found is remembered by the
+    // connection until a schema statement runs on it.
     bool hasTable(const QString& name);
+    // The columns of a table, lower-case (remembered like hasTable); empty when there is no such table.
+    const QStringList& columnsOf(const QString& table);
 
     // Engine-specific statement text for the few places where the two differ.
     QString pick(const QString& sqlite, const QString& postgresql) const {
         return engine() == Engine::SQLite ? sqlite : postgresql;
     }
 
+    // Throws DbError (Overflow) for a decimal that does not fit.
     QVariant toDbValue(const Value& v) const;
 
 private:
+    struct Statements;
+    QSqlQuery& prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare);
+    void schemaChanged();
     QString name_;
     ConnectionSpec spec_;
     bool inTx_ = false;
+    quint64 statementCount_ = 0;
+    std::unique_ptr<Statements> statements_;
 };
 
 // Rolls back unless committed.
@@ -181,8 +205,25 @@ private:
     bool done_ = false;
 };
 
+// Runs `body(tx)` in a write transaction; `body` commits it (returning without commit rolls back).
+// A deadlock, a serialization failure or a busy SQLite file rolls the whole transaction back and runs it
+// again, a few times with a short random pause; then DbError (Busy) with busyText(). Inside a
+// transaction the caller already holds, `body` joins it and runs once (the caller decides).
+template <class F>
+auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<JoiningTransaction&>()));
+inline constexpr int kTransactionAttempts = 8;
+QString busyText();
+void pauseBeforeRetry(int attempt);
+
 // Reads a column as an exact decimal (NULL is 0).
 Decimal decimalAt(const QSqlQuery& q, int column);
+// The same for a value of a selected row; writtenDecimal like writtenDecimalAt below.
+inline Decimal decimalOf(const QVariant& v) { return Decimal::fromVariant(v); }
+Decimal writtenDecimal(const QVariant& v);
+// Reads a value the statement has just written (RETURNING): SQLite stores a sum too large for
+// numeric(18,6) without complaint, so such a value throws DbError (Overflow) and the caller's
+// transaction is rolled back. PostgreSQL refuses the statement itself.
+Decimal writtenDecimalAt(const QSqlQuery& q, int column);
 Decimal decimalOf(const QSqlQuery& q, const QString& column);
 
 // A stored day as either engine returns it (a date, a timestamp, or ISO text); invalid for NULL.
@@ -193,5 +234,23 @@ bool isPlainIdentifier(const QString& name);
 
 // The statements of a script, split at ';' that ends a line; "--" comment lines dropped.
 QStringList splitScript(const QString& script);
+
+template <class F>
+auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<JoiningTransaction&>())) {
+    if (db.inTransaction()) {
+        JoiningTransaction tx(db);
+        return body(tx);
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            JoiningTransaction tx(db);
+            return body(tx);
+        } catch (const DbError& e) {
+            if (e.kind() != DbErrorKind::Busy) throw;
+            if (attempt >= kTransactionAttempts) throw DbError(DbErrorKind::Busy, busyText());
+        }
+        pauseBeforeRetry(attempt);
+    }
+}
 
 }  // namespace kv

@@ -8,21 +8,23 @@ namespace {
 
 __extension__ typedef __int128 i128;
 
-int64_t divRound(i128 num, i128 den) {
-    if (den == 0) return 0;
+// Rounded half away from zero; overflow when the quotient leaves the stored range.
+Decimal divRound(i128 num, i128 den) {
+    if (den == 0) return Decimal();
     bool neg = (num < 0) != (den < 0);
     i128 a = num < 0 ? -num : num;
     i128 b = den < 0 ? -den : den;
     i128 q = a / b;
     if ((a % b) * 2 >= b) ++q;
-    return int64_t(neg ? -q : q);
+    if (q > i128(Decimal::kMaxUnits)) return Decimal::overflow();
+    return Decimal::fromUnits(int64_t(neg ? -q : q));
 }
 
-}  // namespace
+enum class Parsed { Number, NotANumber, TooLarge };
 
-bool Decimal::tryParse(const QString& text, Decimal* out) {
+Parsed parseText(const QString& text, Decimal* out) {
     QString s = text.trimmed();
-    if (s.isEmpty()) return false;
+    if (s.isEmpty()) return Parsed::NotANumber;
     int i = 0;
     bool neg = false;
     if (s[0] == u'-' || s[0] == u'+') {
@@ -35,56 +37,87 @@ bool Decimal::tryParse(const QString& text, Decimal* out) {
     bool roundUp = false;
     bool any = false;
     bool dot = false;
+    bool tooLarge = false;
     for (; i < s.size(); ++i) {
         QChar c = s[i];
         if (c == u'.') {
-            if (dot) return false;
+            if (dot) return Parsed::NotANumber;
             dot = true;
             continue;
         }
-        if (c < u'0' || c > u'9') return false;
+        if (c < u'0' || c > u'9') return Parsed::NotANumber;
         any = true;
         int d = c.unicode() - u'0';
         if (!dot) {
-            whole = whole * 10 + d;
-            if (whole > i128(9000000000000LL)) return false;
-        } else if (fracDigits < kScale) {
+            if (!tooLarge) whole = whole * 10 + d;
+            if (whole > i128(Decimal::kMaxWhole)) tooLarge = true;
+        } else if (fracDigits < Decimal::kScale) {
             frac = frac * 10 + d;
             ++fracDigits;
-        } else if (fracDigits == kScale) {
+        } else if (fracDigits == Decimal::kScale) {
             roundUp = d >= 5;
             ++fracDigits;
         }
     }
-    if (!any) return false;
-    while (fracDigits < kScale) {
+    if (!any) return Parsed::NotANumber;
+    if (tooLarge) return Parsed::TooLarge;
+    while (fracDigits < Decimal::kScale) {
         frac *= 10;
         ++fracDigits;
     }
-    int64_t units = int64_t(whole) * kOne + frac + (roundUp ? 1 : 0);
-    *out = fromUnits(neg ? -units : units);
+    const int64_t units = int64_t(whole) * Decimal::kOne + frac + (roundUp ? 1 : 0);
+    if (units > Decimal::kMaxUnits) return Parsed::TooLarge;
+    *out = Decimal::fromUnits(neg ? -units : units);
+    return Parsed::Number;
+}
+
+}  // namespace
+
+bool Decimal::tryParse(const QString& text, Decimal* out) {
+    Decimal d;
+    if (parseText(text, &d) != Parsed::Number) return false;
+    *out = d;
     return true;
 }
 
+bool Decimal::isTooLarge(const QString& text) {
+    Decimal d;
+    return parseText(text, &d) == Parsed::TooLarge;
+}
+
+QString Decimal::overflowText() { return QStringLiteral("数值超出允许的范围(整数部分最多12位)!"); }
+
 Decimal Decimal::parse(const QString& text) {
     Decimal d;
-    if (!tryParse(text, &d)) return Decimal();
-    return d;
+    switch (parseText(text, &d)) {
+        case Parsed::Number:
+            return d;
+        case Parsed::TooLarge:
+            return overflow();
+        case Parsed::NotANumber:
+            break;
+    }
+    return Decimal();
 }
 
 Decimal Decimal::fromDouble(double v) {
     if (!std::isfinite(v)) return Decimal();
-    return fromUnits(int64_t(std::llround(v * double(kOne))));
+    const double units = v * double(kOne);
+    // beyond the stored range (and before llround could overflow)
+    if (std::fabs(units) > double(kMaxUnits)) return overflow();
+    return fromUnits(int64_t(std::llround(units)));
 }
 
 Decimal Decimal::fromVariant(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return Decimal();
     if (v.metaType() == QMetaType::fromType<Decimal>()) return v.value<Decimal>();
     switch (v.metaType().id()) {
+        case QMetaType::ULongLong:
+            if (v.toULongLong() > quint64(kMaxWhole)) return overflow();
+            return Decimal(int64_t(v.toLongLong()));
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
-        case QMetaType::ULongLong:
         case QMetaType::Bool:
             return Decimal(int64_t(v.toLongLong()));
         case QMetaType::Double:
@@ -96,27 +129,36 @@ Decimal Decimal::fromVariant(const QVariant& v) {
 }
 
 Decimal Decimal::rounded(int decimals) const {
-    if (decimals >= kScale) return *this;
+    if (decimals >= kScale || isOverflow()) return *this;
     if (decimals < 0) decimals = 0;
     int64_t step = 1;
     for (int i = decimals; i < kScale; ++i) step *= 10;
-    return fromUnits(divRound(units_, step) * step);
+    const Decimal steps = divRound(units_, step);
+    if (steps.isOverflow()) return steps;
+    return fromUnits(steps.units() * step);
 }
 
 int64_t Decimal::floorInt() const {
+    if (isOverflow()) return 0;
     int64_t q = units_ / kOne;
     if (units_ < 0 && q * kOne != units_) --q;
     return q;
 }
 
-Decimal Decimal::operator*(Decimal o) const { return fromUnits(divRound(i128(units_) * o.units_, kOne)); }
+// The product of two stored values needs up to 120 bits: it is formed in 128 bits and checked.
+Decimal Decimal::operator*(Decimal o) const {
+    if (isOverflow() || o.isOverflow()) return overflow();
+    return divRound(i128(units_) * o.units_, kOne);
+}
 
 Decimal Decimal::operator/(Decimal o) const {
+    if (isOverflow() || o.isOverflow()) return overflow();
     if (o.units_ == 0) return Decimal();
-    return fromUnits(divRound(i128(units_) * kOne, o.units_));
+    return divRound(i128(units_) * kOne, o.units_);
 }
 
 QString Decimal::toString() const {
+    if (isOverflow()) return toString(kScale);
     QString s = toString(kScale);
     if (s.contains(u'.')) {
         while (s.endsWith(u'0')) s.chop(1);
@@ -126,6 +168,7 @@ QString Decimal::toString() const {
 }
 
 QString Decimal::toString(int decimals) const {
+    if (isOverflow()) return QStringLiteral("溢出");
     if (decimals < 0) decimals = 0;
     if (decimals > kScale) decimals = kScale;
     Decimal r = rounded(decimals);

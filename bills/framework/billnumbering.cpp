@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "counters.h"
+
 namespace bills {
 
 namespace {
@@ -14,30 +16,31 @@ bool isZeroOrEmpty(const QString& s) {
 
 // Lowest freed sequence of a kind in numeric order (texts of digits).
 std::optional<QString> lowestFreed(kv::Database& db, int kind) {
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = ? "
-                               "ORDER BY length(ltrim(finterid, '0')), ltrim(finterid, '0') LIMIT 1"),
-                {kind});
-    if (!q.next()) return std::nullopt;
-    return q.value(0).toString();
+    const QVariant v =
+        db.scalar(QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = ? "
+                                 "ORDER BY length(ltrim(finterid, '0')), ltrim(finterid, '0') LIMIT 1"),
+                  {kind});
+    if (!v.isValid()) return std::nullopt;
+    return v.toString();
 }
 
 }  // namespace
 
 std::optional<NumberRule> BillNumbering::rule(kv::Database& db, int kind) {
-    QSqlQuery q = db.exec(
+    const auto rows = db.select(
         QStringLiteral("SELECT fPreLetter, fBillNo, fLength, fYLength, fNewBillName, fDefaultBillName "
                        "FROM tblMaxBillNo WHERE fTypeId = ?"),
         {kind});
-    if (!q.next()) return std::nullopt;
+    if (rows.empty()) return std::nullopt;
+    const QVariantList& q = rows[0];
     NumberRule r;
     r.kind = kind;
-    r.pattern = q.value(0).toString();
-    r.lastNo = q.value(1).toLongLong();
-    r.length = q.value(2).toInt();
-    r.yearDigits = q.value(3).isNull() ? 2 : q.value(3).toInt();
-    r.caption = q.value(4).toString().trimmed();
-    if (r.caption.isEmpty()) r.caption = q.value(5).toString();
+    r.pattern = q[0].toString();
+    r.lastNo = q[1].toLongLong();
+    r.length = q[2].toInt();
+    r.yearDigits = q[3].isNull() ? 2 : q[3].toInt();
+    r.caption = q[4].toString().trimmed();
+    if (r.caption.isEmpty()) r.caption = q[5].toString();
     return r;
 }
 
@@ -86,10 +89,13 @@ QString BillNumbering::numberFor(kv::Database& db, int kind, const QDate& date, 
 }
 
 BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bool reuseFreed) {
-    auto r = rule(db, kind);
-    if (!r) throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据类型%1没有编号规则").arg(kind));
+    auto noRule = [kind] {
+        return kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据类型%1没有编号规则").arg(kind));
+    };
     BillNumber n;
     if (reuseFreed) {
+        auto r = rule(db, kind);
+        if (!r) throw noRule();
         // Another session may take the same freed number first: its delete then finds no row.
         for (int attempt = 0; attempt < 20 && !n.reused; ++attempt) {
             auto freed = lowestFreed(db, kind);
@@ -100,27 +106,72 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
                 n.reused = true;
             }
         }
+        if (n.reused) {
+            n.billNo = fill(r->pattern, date, r->yearDigits, n.sequence);
+            return n;
+        }
     }
-    if (!n.reused) {
-        QSqlQuery q =
-            db.exec(QStringLiteral(
-                        "UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING fBillNo"),
-                    {kind});
-        if (!q.next())
-            throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据类型%1没有编号规则").arg(kind));
-        n.sequence = pad(q.value(0).toLongLong(), r->length);
-        // a freed copy of the number just given is no longer free
-        db.exec(QStringLiteral("DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = ?"),
-                {kind, QString::number(q.value(0).toLongLong())});
-    }
-    n.billNo = fill(r->pattern, date, r->yearDigits, n.sequence);
+    // The counter is advanced and the rule read in one statement; on PostgreSQL a freed copy of the
+    // number just given (no longer free) goes in the same statement.
+    const QString advance = QStringLiteral(
+        "UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING fBillNo, fPreLetter, "
+        "fLength, "
+        "fYLength");
+    const auto rows =
+        db.engine() == kv::Engine::PostgreSQL
+            ? db.select(QStringLiteral(
+                            "WITH n AS (%1), d AS (DELETE FROM tblBillNoAdd b USING n WHERE b.fTypeId = ? "
+                            "AND ltrim(b.finterid, '0') = CAST(n.fBillNo AS VARCHAR(20))) "
+                            "SELECT fBillNo, fPreLetter, fLength, fYLength FROM n")
+                            .arg(advance),
+                        {kind, kind})
+            : db.select(advance, {kind});
+    if (rows.empty()) throw noRule();
+    const QVariantList& q = rows[0];
+    const qint64 number = q[0].toLongLong();
+    if (db.engine() != kv::Engine::PostgreSQL)
+        db.execAffected(
+            QStringLiteral("DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = ?"),
+            {kind, QString::number(number)});
+    n.sequence = pad(number, q[2].toInt());
+    n.billNo = fill(q[1].toString(), date, q[3].isNull() ? 2 : q[3].toInt(), n.sequence);
     return n;
+}
+
+std::pair<qint64, BillNumber> BillNumbering::drawWithId(kv::Database& db, int kind, const QDate& date,
+                                                        bool reuseFreed, const QString& idCounter,
+                                                        const std::function<qint64()>& highestInUse) {
+    if (reuseFreed || db.engine() != kv::Engine::PostgreSQL) {
+        const qint64 id = kv::nextId(db, idCounter, highestInUse);
+        return {id, draw(db, kind, date, reuseFreed)};
+    }
+    // Both counters advance in one statement; the number's row is read even when the identifier's
+    // counter row is missing (that one is then made as nextId makes it).
+    const auto rows = db.select(
+        QStringLiteral(
+            "WITH i AS (UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE lower(ftablename) = lower(?) "
+            "RETURNING "
+            "fmaxnum), n AS (UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING "
+            "fBillNo, "
+            "fPreLetter, fLength, fYLength), d AS (DELETE FROM tblBillNoAdd b USING n WHERE b.fTypeId = ? "
+            "AND "
+            "ltrim(b.finterid, '0') = CAST(n.fBillNo AS VARCHAR(20))) "
+            "SELECT n.fBillNo, n.fPreLetter, n.fLength, n.fYLength, i.fmaxnum FROM n LEFT JOIN i ON 1 = 1"),
+        {idCounter, kind, kind});
+    if (rows.empty())
+        throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据类型%1没有编号规则").arg(kind));
+    const QVariantList& q = rows[0];
+    BillNumber n;
+    n.sequence = pad(q[0].toLongLong(), q[2].toInt());
+    n.billNo = fill(q[1].toString(), date, q[3].isNull() ? 2 : q[3].toInt(), n.sequence);
+    const qint64 id = q[4].isNull() ? kv::nextId(db, idCounter, highestInUse) : q[4].toLongLong();
+    return {id, n};
 }
 
 void BillNumbering::release(kv::Database& db, int kind, const QString& sequence) {
     const QString s = sequence.trimmed();
     if (isZeroOrEmpty(s)) return;
-    db.exec(QStringLiteral("INSERT INTO tblBillNoAdd (fTypeId, finterid) VALUES (?, ?)"), {kind, s});
+    db.execAffected(QStringLiteral("INSERT INTO tblBillNoAdd (fTypeId, finterid) VALUES (?, ?)"), {kind, s});
 }
 
 }  // namespace bills

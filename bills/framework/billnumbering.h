@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "database.h"
 
@@ -44,6 +46,13 @@ public:
     // (its row is removed), else advances the kind's last number. A rollback gives it back.
     // Throws DbError when the kind has no rule.
     static BillNumber draw(kv::Database& db, int kind, const QDate& date, bool reuseFreed);
+
+    // The identifier of a new bill (tblMaxNum counter `idCounter`, started above `highestInUse()` when
+    // missing) and its number, drawn as draw() does, both inside the bill's transaction and as its last
+    // locks; on PostgreSQL in one statement when no freed number is reused.
+    static std::pair<qint64, BillNumber> drawWithId(kv::Database& db, int kind, const QDate& date,
+                                                    bool reuseFreed, const QString& idCounter,
+                                                    const std::function<qint64()>& highestInUse);
 
     // Keeps a deleted bill's sequence for reuse within its kind; empty or zero sequences are not kept.
     static void release(kv::Database& db, int kind, const QString& sequence);

@@ -1,9 +1,11 @@
 #include "billsave.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "billnumbering.h"
+#include "billstate.h"
 #include "counters.h"
 #include "periodlock.h"
 #include "posting.h"
@@ -28,6 +30,22 @@ void checkColumns(const QList<ColumnValue>& cols) {
 
 bool isNumericValue(const kv::Value& v) { return v.v.metaType() == QMetaType::fromType<kv::Decimal>(); }
 
+QString markOf(const kv::Value& v) {
+    return isNumericValue(v) ? QStringLiteral("round(?, 6)") : QStringLiteral("?");
+}
+
+// A column's value by name (letter case ignored, as the engines read names); nullptr when absent.
+const kv::Value* find(const QList<ColumnValue>& cols, const QString& name) {
+    for (const auto& c : cols)
+        if (c.first.compare(name, Qt::CaseInsensitive) == 0) return &c.second;
+    return nullptr;
+}
+
+// What a stored value reads back as: an absent column takes its default 0 or '', NULL reads as 0.
+qint64 wholeOf(const kv::Value* v, qint64 absent = 0) { return v ? v->v.toLongLong() : absent; }
+QString textOf(const kv::Value* v) { return v && !v->v.isNull() ? v->v.toString() : QStringLiteral(""); }
+Decimal decimalOf(const kv::Value* v) { return v ? Decimal::fromVariant(v->v) : Decimal(); }
+
 // The running totals other kinds keep on this kind's lines (fInQty, fOutQty, ...): a change keeps
 // them on every line that keeps its identifier.
 QStringList keptTotals(kv::Database& db, const BillKindDef& kind) {
@@ -38,12 +56,9 @@ QStringList keptTotals(kv::Database& db, const BillKindDef& kind) {
             for (const QString& f : {s.qtyTotalField, s.pieceTotalField})
                 if (!f.isEmpty() && !wanted.contains(f, Qt::CaseInsensitive)) wanted << f;
         }
-    if (wanted.isEmpty()) return {};
-    const QSqlRecord rec =
-        db.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(kind.lineTable)).record();
     QStringList out;
     for (const QString& f : wanted)
-        if (rec.indexOf(f) >= 0 && kv::isPlainIdentifier(f)) out << f;
+        if (kv::isPlainIdentifier(f) && db.columnsOf(kind.lineTable).contains(f.toLower())) out << f;
     return out;
 }
 
@@ -51,45 +66,151 @@ QString partnerWord(Partner p) {
     return p == Partner::Customer ? QStringLiteral("客户") : QStringLiteral("供应商");
 }
 
+// A line ready to write: its columns as given and what its effects read of them.
+struct NewLine {
+    qint64 entryId = 0;
+    QList<ColumnValue> columns;
+    EffectLine effect;
+};
+
+EffectLine effectOf(const BillKindDef& kind, const QList<ColumnValue>& cols) {
+    EffectLine l;
+    l.stock.itemId = int(wholeOf(find(cols, QStringLiteral("fitemid"))));
+    l.stock.stockPlaceId = int(wholeOf(find(cols, QStringLiteral("fstockplaceid"))));
+    l.stock.batchNo = textOf(find(cols, QStringLiteral("fbatchno")));
+    l.stock.sb = int(wholeOf(find(cols, QStringLiteral("fsb"))));
+    l.stock.sf = int(wholeOf(find(cols, QStringLiteral("fsf"))));
+    l.stock.dj = int(wholeOf(find(cols, QStringLiteral("fdj"))));
+    l.stock.unitId = int(wholeOf(find(cols, QStringLiteral("funitid"))));
+    l.stock.m = {decimalOf(find(cols, QStringLiteral("fqty"))),
+                 decimalOf(find(cols, QStringLiteral("fqty2"))), decimalOf(find(cols, QStringLiteral("fzs"))),
+                 decimalOf(find(cols, QStringLiteral("fweight"))),
+                 decimalOf(find(cols, QStringLiteral("famount")))};
+    for (const SourceLink& s : kind.sources)
+        l.sources << qMakePair(wholeOf(find(cols, s.lineInterField)), wholeOf(find(cols, s.lineEntryField)));
+    return l;
+}
+
+// The item kinds the sources that count by them need (one statement, and none when no line draws
+// on such a source).
+void readItemTypes(kv::Database& db, const BillKindDef& kind, QList<NewLine>& lines) {
+    QSet<int> items;
+    for (qsizetype s = 0; s < kind.sources.size(); ++s) {
+        if (!kind.sources[s].countByItemType) continue;
+        for (const NewLine& l : lines)
+            if (l.effect.sources[s].first != 0) items.insert(l.effect.stock.itemId);
+    }
+    if (items.isEmpty() || !db.hasTable(QStringLiteral("icitem"))) return;
+    QList<qint64> ids;
+    for (int i : items) ids << i;
+    std::sort(ids.begin(), ids.end());
+    QHash<int, int> type;
+    for (const QVariantList& r :
+         db.select(QStringLiteral("SELECT fitemid, ftype FROM icitem WHERE fitemid IN (%1)")
+                       .arg(placeholders(ids.size())),
+                   idParams(ids)))
+        type.insert(r[0].toInt(), r[1].toInt());
+    for (NewLine& l : lines) l.effect.itemType = type.value(l.effect.stock.itemId);
+}
+
 // The source lines a bill's lines name must still be there, audited, not void, of the source kind
-// and of the bill's partner. Runs inside the save's transaction, after the lines were written.
-QString sourceRefusal(kv::Database& db, const BillKindDef& kind, qint64 id) {
-    if (kind.lineTable.isEmpty() || kind.sources.isEmpty()) return {};
-    QVariant partner;
-    if (kind.partner != Partner::None && kv::isPlainIdentifier(kind.partnerField))
-        partner = db.scalar(QStringLiteral("SELECT coalesce(%1, 0) FROM %2 WHERE finterid = ?")
-                                .arg(kind.partnerField, kind.headerTable),
-                            {qlonglong(id)});
-    for (const SourceLink& s : kind.sources) {
-        if (!db.hasTable(s.sourceLineTable) || !db.hasTable(s.sourceHeaderTable)) continue;
-        const QString partnerCol = partner.isValid()
-                                       ? QStringLiteral("coalesce(h.%1, 0)").arg(kind.partnerField)
-                                       : QStringLiteral("0");
-        QSqlQuery q =
-            db.exec(QStringLiteral("SELECT l.forderid, h.finterid, h.fbillno, coalesce(h.fstatus, 0), "
-                                   "coalesce(h.fcancellation, 0), coalesce(h.ftrantype, 0), %1 "
-                                   "FROM %2 l LEFT JOIN %3 sl ON sl.finterid = l.%4 AND sl.fentryid = l.%5 "
-                                   "LEFT JOIN %6 h ON h.finterid = sl.finterid "
-                                   "WHERE l.finterid = ? AND coalesce(l.%4, 0) <> 0 ORDER BY l.forderid")
-                        .arg(partnerCol, kind.lineTable, s.sourceLineTable, s.lineInterField,
-                             s.lineEntryField, s.sourceHeaderTable),
-                    {qlonglong(id)});
-        while (q.next()) {
-            const QString row = QStringLiteral("第%1行引用的源单据").arg(q.value(0).toInt());
-            if (q.value(1).isNull()) return row + QStringLiteral("分录已不存在,操作不成功！");
-            const QString no = q.value(2).toString();
-            if (s.sourceKind != 0 && q.value(5).toInt() != s.sourceKind)
+// and of the bill's partner. Read inside the save's transaction, the source headers held (FOR SHARE
+// on PostgreSQL) so that an audit cannot be undone under the save. Nothing is read when no line has
+// a source.
+QString sourceRefusal(kv::Database& db, const BillKindDef& kind, const QList<NewLine>& lines,
+                      qint64 partnerId) {
+    const bool checkPartner = kind.partner != Partner::None && kv::isPlainIdentifier(kind.partnerField);
+    for (qsizetype s = 0; s < kind.sources.size(); ++s) {
+        const SourceLink& link = kind.sources[s];
+        QList<qint64> inters;
+        for (const NewLine& l : lines)
+            if (l.effect.sources[s].first != 0 && !inters.contains(l.effect.sources[s].first))
+                inters << l.effect.sources[s].first;
+        if (inters.isEmpty()) continue;
+        if (!db.hasTable(link.sourceLineTable) || !db.hasTable(link.sourceHeaderTable)) continue;
+        std::sort(inters.begin(), inters.end());
+        const QString partnerCol =
+            checkPartner ? QStringLiteral("coalesce(h.%1, 0)").arg(kind.partnerField) : QStringLiteral("0");
+        struct Source {
+            QString billNo;
+            int status, cancelled, kind;
+            qint64 partner;
+        };
+        QHash<QPair<qint64, qint64>, Source> found;
+        for (const QVariantList& r : db.select(
+                 QStringLiteral(
+                     "SELECT sl.finterid, sl.fentryid, h.fbillno, coalesce(h.fstatus, 0), "
+                     "coalesce(h.fcancellation, 0), coalesce(h.ftrantype, 0), %1 FROM %2 sl JOIN %3 h ON "
+                     "h.finterid = sl.finterid WHERE sl.finterid IN (%4)%5")
+                     .arg(partnerCol, link.sourceLineTable, link.sourceHeaderTable,
+                          placeholders(inters.size()),
+                          db.pick(QString(), QStringLiteral(" ORDER BY h.finterid FOR SHARE OF h"))),
+                 idParams(inters)))
+            found.insert(
+                qMakePair(r[0].toLongLong(), r[1].toLongLong()),
+                Source{r[2].toString(), r[3].toInt(), r[4].toInt(), r[5].toInt(), r[6].toLongLong()});
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QPair<qint64, qint64> ref = lines[i].effect.sources[s];
+            if (ref.first == 0) continue;
+            const QString row = QStringLiteral("第%1行引用的源单据").arg(i + 1);
+            auto it = found.constFind(ref);
+            if (it == found.constEnd()) return row + QStringLiteral("分录已不存在,操作不成功！");
+            const QString& no = it->billNo;
+            if (link.sourceKind != 0 && it->kind != link.sourceKind)
                 return row + no + QStringLiteral("不是") +
-                       (billKind(s.sourceKind) ? billKind(s.sourceKind)->caption : QString()) +
+                       (billKind(link.sourceKind) ? billKind(link.sourceKind)->caption : QString()) +
                        QStringLiteral(",操作不成功！");
-            if (q.value(3).toInt() != 1 || q.value(4).toInt() != 0)
+            if (it->status != 1 || it->cancelled != 0)
                 return row + no + QStringLiteral("未审核或已作废,操作不成功！");
-            if (partner.isValid() && q.value(6).toLongLong() != partner.toLongLong())
+            if (checkPartner && it->partner != partnerId)
                 return row + no + QStringLiteral("的") + partnerWord(kind.partner) +
                        QStringLiteral("与本单据不同,操作不成功！");
         }
     }
     return {};
+}
+
+// The statements that write the lines of bill `id`: each set of lines with the same columns in
+// multi-row INSERTs.
+std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table, qint64 id,
+                                                           const QList<NewLine>& lines) {
+    std::vector<std::pair<QString, kv::Params>> out;
+    QList<QString> order;
+    QHash<QString, QList<qsizetype>> groups;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString signature;
+        for (const auto& [col, val] : lines[i].columns)
+            signature += col.toLower() + (isNumericValue(val) ? QStringLiteral("#,") : QStringLiteral(","));
+        if (!groups.contains(signature)) order << signature;
+        groups[signature] << i;
+    }
+    for (const QString& signature : order) {
+        const QList<qsizetype>& rows = groups[signature];
+        const NewLine& first = lines[rows.first()];
+        QStringList cols{QStringLiteral("finterid"), QStringLiteral("fentryid"), QStringLiteral("forderid")};
+        QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+        for (const auto& [col, val] : first.columns) {
+            cols << col;
+            marks << markOf(val);
+        }
+        const QString row = u'(' + marks.join(u',') + u')';
+        const qsizetype perStatement = std::clamp<qsizetype>(20000 / cols.size(), 1, 400);
+        for (qsizetype from = 0; from < rows.size(); from += perStatement) {
+            const qsizetype to = qMin(rows.size(), from + perStatement);
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, cols.join(u','));
+            kv::Params p;
+            p.reserve(size_t((to - from) * cols.size()));
+            for (qsizetype r = from; r < to; ++r) {
+                const NewLine& l = lines[rows[r]];
+                if (r > from) sql += u',';
+                sql += row;
+                p.insert(p.end(), {qlonglong(id), qlonglong(l.entryId), int(rows[r] + 1)});
+                for (const auto& [col, val] : l.columns) p.push_back(val);
+            }
+            out.emplace_back(sql, std::move(p));
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -107,212 +228,267 @@ SaveResult BillSaveService::update(qint64 id, const BillHeaderInput& header,
     return run(false, id, header, lines, confirmed);
 }
 
-void BillSaveService::insertLines(qint64 id, const QList<BillLineInput>& lines, qint64 nextEntryId) {
-    int order = 0;
-    for (const BillLineInput& line : lines) {
-        checkColumns(line.columns);
-        const qint64 entry = line.entryId > 0 ? line.entryId : nextEntryId++;
-        QStringList cols{QStringLiteral("finterid"), QStringLiteral("fentryid"), QStringLiteral("forderid")};
-        QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
-        kv::Params p{qlonglong(id), qlonglong(entry), ++order};
-        for (const auto& [col, val] : line.columns) {
-            cols << col;
-            marks << (isNumericValue(val) ? QStringLiteral("round(?, 6)") : QStringLiteral("?"));
-            p.push_back(val);
-        }
-        db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(kind_.lineTable, cols.join(u','), marks.join(u',')),
-                 p);
-    }
-}
-
 SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& header,
-                                const QList<BillLineInput>& lines, bool confirmed) {
+                                const QList<BillLineInput>& lineInputs, bool confirmed) {
     SaveResult r;
     try {
+        // Everything that needs no database first: columns, lines and what they move.
         checkColumns(header.fields);
-        if (lines.isEmpty() && !kind_.lineTable.isEmpty()) throw Refusal(QStringLiteral("请录入明细!"));
+        const bool hasLines = !kind_.lineTable.isEmpty();
+        if (lineInputs.isEmpty() && hasLines) throw Refusal(QStringLiteral("请录入明细!"));
         const QString typed = header.typedBillNo.trimmed();
         if (ctx_.typedNumbers && typed.isEmpty()) throw Refusal(QStringLiteral("请输入单据编号!"));
-
-        std::optional<CurrentPeriod> period;
-        if (kind_.periodBound) {
-            period = currentPeriod(db_);
-            if (!period) throw Refusal(noCurrentPeriodText());
-            if (isBeforePeriod(header.date, *period))
-                throw Refusal(QStringLiteral("不能保存以前期间的单据!"));
-        }
-
-        if (isNew) {
-            const qint64 highest =
-                db_.scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1").arg(kind_.headerTable))
-                    .toLongLong();
-            id = kv::nextId(db_, kind_.idCounter, highest);
-        }
-
-        kv::Transaction tx(db_);
-        if (kind_.periodBound) {
-            // again under the period lock, so a closing cannot slip in between
-            period = currentPeriod(db_);
-            if (!period) throw Refusal(noCurrentPeriodText());
-            if (isBeforePeriod(header.date, *period))
-                throw Refusal(QStringLiteral("不能保存以前期间的单据!"));
-        }
-        kv::StockDeltas oldDeltas;
-        qint64 nextEntry = 1;
-        QStringList kept;
-        QMap<qint64, QList<kv::Decimal>> keptValues;
-        Decimal oldTotal;
-        if (isNew) {
-            if (ctx_.typedNumbers &&
-                db_.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fbillno = ?").arg(kind_.headerTable),
-                           {typed})
-                        .toInt() > 0)
-                throw Refusal(QStringLiteral("单据编号不能重复!"));
-            BillNumber n = BillNumbering::draw(db_, kind_.kind, header.date, ctx_.reuseFreedNumbers);
-            r.billNo = ctx_.typedNumbers ? typed : n.billNo;
-            QStringList cols{
-                QStringLiteral("finterid"),  QStringLiteral("fbillno"),       QStringLiteral("fBillNumber"),
-                QStringLiteral("fstatus"),   QStringLiteral("fcancellation"), QStringLiteral("fdate"),
-                QStringLiteral("fOperator"), QStringLiteral("ftrantype"),     QStringLiteral("fyear"),
-                QStringLiteral("fperiod"),   QStringLiteral("frob")};
-            kv::Params p{qlonglong(id),
-                         r.billNo,
-                         n.sequence,
-                         0,
-                         0,
-                         header.date,
-                         ctx_.userId,
-                         kind_.kind,
-                         ctx_.currentYear,
-                         ctx_.currentPeriod,
-                         header.red ? 1 : 0};
-            QStringList marks;
-            for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-            for (const auto& [col, val] : header.fields) {
-                cols << col;
-                marks << (isNumericValue(val) ? QStringLiteral("round(?, 6)") : QStringLiteral("?"));
-                p.push_back(val);
+        if (!header.date.isValid()) throw Refusal(invalidDateText());
+        QList<NewLine> lines;
+        Decimal newTotal;
+        if (hasLines)
+            for (const BillLineInput& in : lineInputs) {
+                checkColumns(in.columns);
+                NewLine l;
+                l.entryId = in.entryId;
+                l.columns = in.columns;
+                l.effect = effectOf(kind_, in.columns);
+                newTotal += l.effect.stock.m.amount;
+                lines << l;
             }
-            db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(kind_.headerTable, cols.join(u','), marks.join(u',')),
-                     p);
-        } else {
-            const QString lock = db_.pick(QString(), QStringLiteral(" FOR UPDATE"));
-            QSqlQuery q = db_.exec(
-                QStringLiteral("SELECT fstatus, fcancellation, fdate, fbillno FROM %1 WHERE finterid = ?%2")
-                    .arg(kind_.headerTable, lock),
-                {qlonglong(id)});
-            if (!q.next()) throw Refusal(QStringLiteral("数据读取错误!"));
-            if (q.value(0).toInt() == 1) throw Refusal(QStringLiteral("该单据已经审核,不能修改,操作不成功"));
-            if (q.value(1).toInt() == 1)
-                throw Refusal(QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
-            if (period && isBeforePeriod(kv::dateFromDb(q.value(2)), *period))
-                throw Refusal(QStringLiteral("不能修改以前期间的单据，操作不成功！"));
-            r.billNo = ctx_.typedNumbers ? typed : q.value(3).toString();
-            if (ctx_.typedNumbers &&
-                db_.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fbillno = ? AND finterid <> ?")
-                               .arg(kind_.headerTable),
-                           {typed, qlonglong(id)})
-                        .toInt() > 0)
-                throw Refusal(QStringLiteral("编号不能重复!"));
-            if (!ctx_.typedNumbers) {
+        if (newTotal.isOverflow()) throw Refusal(Decimal::overflowText());
+        const QList<QString> keptNames = (!isNew && hasLines) ? keptTotals(db_, kind_) : QList<QString>();
+
+        r = kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
+            SaveResult out;
+            // 1. the period guard and the period, read once, here
+            const DatedPeriods periods = readDatedPeriods(db_, header.date);
+            if (const QString why = dateRefusal(periods, header.date, kind_.periodBound); !why.isEmpty())
+                throw Refusal(why);
+            const auto [stampYear, stampPeriod] = stampOf(periods);
+
+            EffectBill oldBill, newBill;
+            QString oldSequence, oldBillNo;
+            Decimal oldTotal;
+            if (!isNew) {
+                // 2. the bill's own header row
+                QString sql = QStringLiteral("SELECT fstatus, fcancellation, fdate, fbillno, fBillNumber");
+                sql += kind_.movesStock ? QStringLiteral(", coalesce(fstockid1, 0), coalesce(fstockid2, 0)")
+                                        : QStringLiteral(", 0, 0");
+                sql += kind_.partner != Partner::None && kv::isPlainIdentifier(kind_.partnerField)
+                           ? QStringLiteral(", coalesce(%1, 0)").arg(kind_.partnerField)
+                           : QStringLiteral(", 0");
+                sql += hasLines ? QStringLiteral(", 0") : QStringLiteral(", famount");
+                sql += QStringLiteral(" FROM %1 WHERE finterid = ?").arg(kind_.headerTable);
+                const auto rows =
+                    db_.select(sql + db_.pick(QString(), QStringLiteral(" FOR UPDATE")), {qlonglong(id)});
+                if (rows.empty()) throw Refusal(QStringLiteral("数据读取错误!"));
+                const QVariantList& h = rows[0];
+                if (h[0].toInt() == 1) throw Refusal(QStringLiteral("该单据已经审核,不能修改,操作不成功"));
+                if (h[1].toInt() == 1) throw Refusal(QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
+                if (kind_.periodBound && periods.current &&
+                    isBeforePeriod(kv::dateFromDb(h[2]), *periods.current))
+                    throw Refusal(QStringLiteral("不能修改以前期间的单据，操作不成功！"));
+                oldBillNo = h[3].toString();
+                oldSequence = h[4].toString();
+                oldBill.id = id;
+                oldBill.stockId1 = h[5].toInt();
+                oldBill.stockId2 = h[6].toInt();
+                oldBill.partnerId = h[7].toLongLong();
+                oldBill.headerAmount = kv::decimalOf(h[8]);
+            }
+
+            // the number: typed ones checked, a changed bill renumbered for its date
+            QString billNo;
+            if (ctx_.typedNumbers) {
+                billNo = typed;
+                const bool taken =
+                    isNew
+                        ? db_.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fbillno = ?")
+                                         .arg(kind_.headerTable),
+                                     {typed})
+                                  .toInt() > 0
+                        : db_.scalar(
+                                 QStringLiteral("SELECT count(*) FROM %1 WHERE fbillno = ? AND finterid <> ?")
+                                     .arg(kind_.headerTable),
+                                 {typed, qlonglong(id)})
+                                  .toInt() > 0;
+                if (taken)
+                    throw Refusal(isNew ? QStringLiteral("单据编号不能重复!")
+                                        : QStringLiteral("编号不能重复!"));
+            } else if (!isNew) {
                 // a changed date keeps the sequence and takes the new date's parts
-                const QString seq = db_.scalar(QStringLiteral("SELECT fBillNumber FROM %1 WHERE finterid = ?")
-                                                   .arg(kind_.headerTable),
-                                               {qlonglong(id)})
-                                        .toString();
-                const QString renumbered = BillNumbering::numberFor(db_, kind_.kind, header.date, seq);
-                if (!renumbered.isEmpty() && !seq.isEmpty()) r.billNo = renumbered;
+                billNo = oldBillNo;
+                const QString renumbered =
+                    BillNumbering::numberFor(db_, kind_.kind, header.date, oldSequence);
+                if (!renumbered.isEmpty() && !oldSequence.isEmpty()) billNo = renumbered;
             }
 
-            if (!kind_.lineTable.isEmpty())
-                oldTotal = db_.scalarDecimal(
-                    QStringLiteral("SELECT sum(famount) FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
-                    {qlonglong(id)});
-            Posting::apply(db_, kind_, {id}, -1, true, &oldDeltas, false);
-
-            QStringList sets{QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"),
-                             QStringLiteral("fOperator = ?")};
-            kv::Params p{header.date, r.billNo, ctx_.userId};
-            for (const auto& [col, val] : header.fields) {
-                sets << col +
-                            (isNumericValue(val) ? QStringLiteral(" = round(?, 6)") : QStringLiteral(" = ?"));
-                p.push_back(val);
-            }
-            p.emplace_back(qlonglong(id));
-            db_.exec(
-                QStringLiteral("UPDATE %1 SET %2 WHERE finterid = ?").arg(kind_.headerTable, sets.join(u',')),
-                p);
-            if (!kind_.lineTable.isEmpty()) {
-                kept = keptTotals(db_, kind_);
-                if (!kept.isEmpty()) {
-                    QSqlQuery k = db_.exec(QStringLiteral("SELECT fentryid, %1 FROM %2 WHERE finterid = ?")
-                                               .arg(kept.join(QStringLiteral(", ")), kind_.lineTable),
-                                           {qlonglong(id)});
-                    while (k.next()) {
-                        QList<kv::Decimal> v;
-                        for (int i = 0; i < kept.size(); ++i) v << kv::decimalAt(k, i + 1);
-                        keptValues.insert(k.value(0).toLongLong(), v);
-                    }
+            // the stored lines of a changed bill: their effects and the running totals they keep
+            QList<NewLine> write = lines;
+            qint64 nextEntry = 1;
+            QHash<qint64, QList<Decimal>> kept;
+            if (!isNew && hasLines) {
+                QList<EffectBill> old{oldBill};
+                Posting::loadLines(db_, kind_, old, keptNames);
+                oldBill = old[0];
+                for (const EffectLine& l : oldBill.lines) {
+                    oldTotal += l.stock.m.amount;
+                    nextEntry = qMax(nextEntry, l.entryId + 1);
+                    if (!keptNames.isEmpty()) kept.insert(l.entryId, l.extra);
                 }
-                nextEntry =
-                    db_.scalar(
-                           QStringLiteral("SELECT coalesce(max(fentryid), 0) + 1 FROM %1 WHERE finterid = ?")
-                               .arg(kind_.lineTable),
-                           {qlonglong(id)})
-                        .toLongLong();
-                db_.exec(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
-                         {qlonglong(id)});
             }
-        }
+            // New lines go above every identifier in use; a line whose identifier another line of the
+            // bill already carries (a window that loaded the bill before another session changed it)
+            // becomes a new line too, so no line is lost and no key repeats. Only a line that keeps its
+            // stored identifier keeps the running totals stored with it.
+            for (const NewLine& l : write) nextEntry = qMax(nextEntry, l.entryId + 1);
+            QSet<qint64> taken;
+            for (NewLine& l : write) {
+                const bool keeps = l.entryId > 0 && !taken.contains(l.entryId);
+                if (!keeps) l.entryId = nextEntry++;
+                taken.insert(l.entryId);
+                auto it = keeps ? kept.constFind(l.entryId) : kept.constEnd();
+                if (it == kept.constEnd()) continue;
+                for (qsizetype k = 0; k < keptNames.size(); ++k) {
+                    bool replaced = false;
+                    for (auto& c : l.columns)
+                        if (c.first.compare(keptNames[k], Qt::CaseInsensitive) == 0) {
+                            c.second = (*it)[k];
+                            replaced = true;
+                        }
+                    if (!replaced) l.columns << ColumnValue{keptNames[k], (*it)[k]};
+                }
+            }
 
-        if (!kind_.lineTable.isEmpty()) insertLines(id, lines, nextEntry);
-        for (auto it = keptValues.cbegin(); it != keptValues.cend(); ++it) {
-            QStringList sets;
-            kv::Params p;
-            for (qsizetype i = 0; i < kept.size(); ++i) {
-                sets << kept[i] + QStringLiteral(" = round(?, 6)");
-                p.push_back(it.value()[i]);
+            // 3. what the new lines draw on, checked; then every effect of the bill, in memory
+            newBill.id = id;
+            newBill.stockId1 =
+                int(wholeOf(find(header.fields, QStringLiteral("fstockid1")), oldBill.stockId1));
+            newBill.stockId2 =
+                int(wholeOf(find(header.fields, QStringLiteral("fstockid2")), oldBill.stockId2));
+            if (kind_.partner != Partner::None)
+                newBill.partnerId = wholeOf(find(header.fields, kind_.partnerField), oldBill.partnerId);
+            if (!hasLines) {
+                const kv::Value* amount = find(header.fields, QStringLiteral("famount"));
+                newBill.headerAmount = amount ? decimalOf(amount) : oldBill.headerAmount;
             }
-            p.emplace_back(qlonglong(id));
-            p.emplace_back(qlonglong(it.key()));
-            db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE finterid = ? AND fentryid = ?")
-                         .arg(kind_.lineTable, sets.join(u',')),
-                     p);
-        }
-        if (const QString why = sourceRefusal(db_, kind_, id); !why.isEmpty()) throw Refusal(why);
-        if (kind_.keepsTotal) {
-            const Decimal newTotal = db_.scalarDecimal(
-                QStringLiteral("SELECT sum(famount) FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
-                {qlonglong(id)});
-            db_.exec(
-                QStringLiteral(
-                    "UPDATE %1 SET fAllAmount = round(coalesce(fAllAmount, 0) + ?, 6) WHERE finterid = ?")
-                    .arg(kind_.headerTable),
-                {newTotal - oldTotal, qlonglong(id)});
-        }
+            readItemTypes(db_, kind_, write);
+            if (const QString why = sourceRefusal(db_, kind_, write, newBill.partnerId); !why.isEmpty())
+                throw Refusal(why);
+            for (const NewLine& l : write) newBill.lines << l.effect;
+            BillEffects effects = Posting::effectsOf(kind_, newBill);
+            if (!isNew) effects.add(Posting::effectsOf(kind_, oldBill), -1);
 
-        kv::StockDeltas newDeltas;
-        Posting::apply(db_, kind_, {id}, +1, true, &newDeltas, false);
-        if (kind_.movesStock) {
-            kv::StockDeltas net = newDeltas;
-            kv::StockEffect::merge(net, oldDeltas, -1);
-            PostingResult neg = Posting::checkNegativeStock(db_, net, +1, confirmed);
-            if (!neg.ok) {
-                r.message = neg.message;
-                r.needsConfirmation = neg.needsConfirmation;
-                return r;  // rolled back by the guard
+            // A changed header row is this bill's own and held already.
+            if (!isNew) {
+                QStringList sets{QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"),
+                                 QStringLiteral("fOperator = ?"), QStringLiteral("fyear = ?"),
+                                 QStringLiteral("fperiod = ?")};
+                kv::Params p{header.date, billNo, ctx_.userId, stampYear, stampPeriod};
+                const Decimal change = newTotal - oldTotal;
+                bool totalSet = false;
+                for (const auto& [col, val] : header.fields) {
+                    if (kind_.keepsTotal &&
+                        col.compare(QLatin1String("fAllAmount"), Qt::CaseInsensitive) == 0) {
+                        sets << col + QStringLiteral(" = round(?, 6)");
+                        p.push_back(decimalOf(&val) + change);
+                        totalSet = true;
+                        continue;
+                    }
+                    sets << col + QStringLiteral(" = ") + markOf(val);
+                    p.push_back(val);
+                }
+                if (kind_.keepsTotal && !totalSet) {
+                    sets << QStringLiteral("fAllAmount = round(coalesce(fAllAmount, 0) + ?, 6)");
+                    p.push_back(change);
+                }
+                p.emplace_back(qlonglong(id));
+                const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE finterid = ?")
+                                        .arg(kind_.headerTable, sets.join(u','));
+                if (kind_.keepsTotal) {
+                    for (const QVariantList& row :
+                         db_.select(sql + QStringLiteral(" RETURNING fAllAmount"), p))
+                        kv::writtenDecimal(row[0]);
+                } else {
+                    db_.execAffected(sql, p);
+                }
             }
-        }
-        tx.commit();
-        r.ok = true;
-        r.id = id;
+
+            // 3.-5. source totals, partner balances, current stock; negative stock from the rows after
+            const auto after = Posting::write(db_, effects, +1);
+            if (kind_.movesStock) {
+                const PostingResult neg = Posting::checkNegative(db_, effects.stock, after, confirmed);
+                if (!neg.ok) {
+                    out.message = neg.message;
+                    out.needsConfirmation = neg.needsConfirmation;
+                    return out;  // rolled back
+                }
+            }
+
+            std::vector<std::pair<QString, kv::Params>> lineWrites;
+            if (isNew) {
+                // 6. the counters, then the new rows
+                const auto [drawnId, n] = BillNumbering::drawWithId(
+                    db_, kind_.kind, header.date, ctx_.reuseFreedNumbers, kind_.idCounter, [&] {
+                        return db_
+                            .scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1")
+                                        .arg(kind_.headerTable))
+                            .toLongLong();
+                    });
+                id = drawnId;
+                if (!ctx_.typedNumbers) billNo = n.billNo;
+                QStringList cols{QStringLiteral("finterid"),      QStringLiteral("fbillno"),
+                                 QStringLiteral("fBillNumber"),   QStringLiteral("fstatus"),
+                                 QStringLiteral("fcancellation"), QStringLiteral("fdate"),
+                                 QStringLiteral("fOperator"),     QStringLiteral("ftrantype"),
+                                 QStringLiteral("fyear"),         QStringLiteral("fperiod"),
+                                 QStringLiteral("frob")};
+                kv::Params p{qlonglong(id),     billNo,      n.sequence, 0,         0,
+                             header.date,       ctx_.userId, kind_.kind, stampYear, stampPeriod,
+                             header.red ? 1 : 0};
+                QStringList marks;
+                for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+                bool totalSet = false;
+                for (const auto& [col, val] : header.fields) {
+                    cols << col;
+                    if (kind_.keepsTotal &&
+                        col.compare(QLatin1String("fAllAmount"), Qt::CaseInsensitive) == 0) {
+                        marks << QStringLiteral("round(?, 6)");
+                        p.push_back(decimalOf(&val) + newTotal);
+                        totalSet = true;
+                        continue;
+                    }
+                    marks << markOf(val);
+                    p.push_back(val);
+                }
+                if (kind_.keepsTotal && !totalSet) {
+                    cols << QStringLiteral("fAllAmount");
+                    marks << QStringLiteral("round(?, 6)");
+                    p.push_back(newTotal);
+                }
+                QString headerSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(kind_.headerTable, cols.join(u','), marks.join(u','));
+                if (hasLines) lineWrites = lineStatements(kind_.lineTable, id, write);
+                if (lineWrites.size() == 1 && db_.engine() == kv::Engine::PostgreSQL) {
+                    // header and lines in one statement
+                    headerSql = QStringLiteral("WITH h AS (%1) %2").arg(headerSql, lineWrites[0].first);
+                    p.insert(p.end(), lineWrites[0].second.begin(), lineWrites[0].second.end());
+                    lineWrites.clear();
+                }
+                db_.execAffected(headerSql, p);
+            } else if (hasLines) {
+                db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
+                                 {qlonglong(id)});
+                lineWrites = lineStatements(kind_.lineTable, id, write);
+            }
+            for (const auto& [sql, params] : lineWrites) db_.execAffected(sql, params);
+            tx.commit();
+            out.ok = true;
+            out.id = id;
+            out.billNo = billNo;
+            return out;
+        });
     } catch (const Refusal& e) {
-        r.ok = false;
+        r = SaveResult{};
         r.message = e.text;
     } catch (const kv::DbError& e) {
-        r.ok = false;
+        r = SaveResult{};
         r.message = e.text();
     }
     return r;

@@ -27,6 +27,7 @@ struct BillLineInput {
 
 struct SaveContext {
     int userId = 0;
+    // The session's period, kept for callers; what a bill stores is read inside its save.
     int currentYear = 0;
     int currentPeriod = 0;
     bool typedNumbers = false;       // gIsUpdateBillNo
@@ -41,8 +42,10 @@ struct SaveResult {
     QString billNo;  // the number actually stored
 };
 
-// Writes a bill with its effects in one transaction. The identifier is drawn before the
-// transaction and may stay spent; the number is drawn inside it, so a failed save gives it back.
+// Writes a bill with its effects in one transaction: the period is read inside it, the stock
+// deltas, partner amount and bill total are computed from the lines in memory, and the writes follow
+// the lock order of posting.h, the identifier and number drawn last (a failed save gives both back).
+// A deadlock or busy file runs the whole transaction again (kv::inRetriedTransaction).
 class BillSaveService {
 public:
     BillSaveService(kv::Database& db, const BillKindDef& kind, SaveContext ctx);
@@ -55,7 +58,6 @@ public:
 private:
     SaveResult run(bool isNew, qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
                    bool confirmed);
-    void insertLines(qint64 id, const QList<BillLineInput>& lines, qint64 nextEntryId);
     kv::Database& db_;
     const BillKindDef& kind_;
     SaveContext ctx_;

@@ -5,6 +5,7 @@
 #include "billnumbering.h"
 #include "periodlock.h"
 #include "posting.h"
+#include "stockprocs.h"
 
 namespace bills {
 
@@ -131,114 +132,159 @@ OpResult BillStateService::run(BillOp op, const QList<qint64>& ids, bool confirm
     }
 }
 
+namespace {
+// A bill changed by another session between the read and the update (the update repeats the state
+// test): not retried, the user sees it.
+class ChangedMeanwhile : public std::exception {};
+}  // namespace
+
 OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool confirmed) {
-    OpResult r;
     QList<qint64> ids = idsIn;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     if (ids.isEmpty()) {
+        OpResult r;
         r.message = QStringLiteral("数据读取错误！");
         return r;
     }
     const QString in = placeholders(ids.size());
-    kv::Transaction tx(db_);
+    try {
+        return kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
+            OpResult r;
+            // 1. the period guard and the current period
+            std::optional<CurrentPeriod> period;
+            if (kind_.periodBound)
+                period = currentPeriod(db_);
+            else
+                kv::StockPeriods::guardPeriod(db_);
 
-    kv::Params p = idParams(ids);
-    QString kindFilter;
-    if (sharesHeaderTable(kind_)) {
-        kindFilter = QStringLiteral(" AND ftrantype = ?");
-        p.emplace_back(kind_.kind);
-    }
-    const QString lock = db_.pick(QString(), QStringLiteral(" FOR UPDATE"));
-    QSqlQuery q = db_.exec(
-        QStringLiteral("SELECT finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate FROM %1 "
-                       "WHERE finterid IN (%2)%3 ORDER BY finterid%4")
-            .arg(kind_.headerTable, in, kindFilter, lock),
-        p);
-    QList<Header> rows;
-    while (q.next()) {
-        Header h;
-        h.id = q.value(0).toLongLong();
-        h.billNo = q.value(1).toString();
-        h.sequence = q.value(2).toString();
-        h.status = q.value(3).toInt();
-        h.cancelled = q.value(4).toInt();
-        h.date = kv::dateFromDb(q.value(5));
-        rows << h;
-    }
-    if (rows.size() != ids.size()) {
-        r.message = QStringLiteral("数据读取错误！");
+            // 2. the bills' own header rows, by finterid
+            kv::Params p = idParams(ids);
+            QString kindFilter;
+            if (sharesHeaderTable(kind_)) {
+                kindFilter = QStringLiteral(" AND ftrantype = ?");
+                p.emplace_back(kind_.kind);
+            }
+            const bool partner = kind_.partner != Partner::None && kv::isPlainIdentifier(kind_.partnerField);
+            const auto rowsRead = db_.select(
+                QStringLiteral(
+                    "SELECT finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate%1%2%3 FROM %4 "
+                    "WHERE finterid IN (%5)%6 ORDER BY finterid%7")
+                    .arg(kind_.movesStock ? QStringLiteral(", coalesce(fstockid1, 0), coalesce(fstockid2, 0)")
+                                          : QStringLiteral(", 0, 0"),
+                         partner ? QStringLiteral(", coalesce(%1, 0)").arg(kind_.partnerField)
+                                 : QStringLiteral(", 0"),
+                         kind_.lineTable.isEmpty() ? QStringLiteral(", famount") : QStringLiteral(", 0"),
+                         kind_.headerTable, in, kindFilter,
+                         db_.pick(QString(), QStringLiteral(" FOR UPDATE"))),
+                p);
+            QList<Header> rows;
+            QList<EffectBill> bills;
+            for (const QVariantList& q : rowsRead) {
+                Header h;
+                h.id = q[0].toLongLong();
+                h.billNo = q[1].toString();
+                h.sequence = q[2].toString();
+                h.status = q[3].toInt();
+                h.cancelled = q[4].toInt();
+                h.date = kv::dateFromDb(q[5]);
+                rows << h;
+                EffectBill b;
+                b.id = h.id;
+                b.stockId1 = q[6].toInt();
+                b.stockId2 = q[7].toInt();
+                b.partnerId = q[8].toLongLong();
+                b.headerAmount = kv::decimalOf(q[9]);
+                bills << b;
+            }
+            if (rows.size() != ids.size()) {
+                r.message = QStringLiteral("数据读取错误！");
+                return r;
+            }
+            for (const Header& h : rows) {
+                QString why = refusal(op, h, period, kind_.periodBound);
+                if (why.isEmpty()) why = followOnRefusal(db_, kind_, h.id, h.billNo, op);
+                if (why.isEmpty() && kind_.extraCheck) why = kind_.extraCheck(db_, h.id, h.billNo, int(op));
+                if (!why.isEmpty()) {
+                    r.message = why;
+                    return r;
+                }
+            }
+
+            auto expectAll = [&](int changed) {
+                if (changed != ids.size()) throw ChangedMeanwhile();
+            };
+            switch (op) {
+                case BillOp::Audit: {
+                    kv::Params upd{userId_};
+                    for (qint64 id : ids) upd.emplace_back(qlonglong(id));
+                    expectAll(db_.execAffected(
+                        QStringLiteral("UPDATE %1 SET fstatus = 1, fchecker = ? WHERE finterid IN (%2) "
+                                       "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = 0")
+                            .arg(kind_.headerTable, in),
+                        upd));
+                    break;
+                }
+                case BillOp::UndoAudit:
+                    expectAll(db_.execAffected(
+                        QStringLiteral("UPDATE %1 SET fstatus = 0, fchecker = 0 WHERE finterid IN (%2) "
+                                       "AND fstatus = 1 AND coalesce(fcancellation, 0) = 0")
+                            .arg(kind_.headerTable, in),
+                        idParams(ids)));
+                    break;
+                case BillOp::Void:
+                case BillOp::Reenable:
+                case BillOp::Delete: {
+                    // 3.-5. the bills' effects, read and summed in memory, taken back or applied again
+                    const int sign = op == BillOp::Reenable ? +1 : -1;
+                    Posting::loadLines(db_, kind_, bills);
+                    BillEffects all;
+                    for (const EffectBill& b : bills) all.add(Posting::effectsOf(kind_, b));
+                    const auto after = Posting::write(db_, all, sign);
+                    if (kind_.movesStock) {
+                        kv::StockDeltas moved;
+                        kv::StockEffect::merge(moved, all.stock, sign);
+                        const PostingResult posted = Posting::checkNegative(db_, moved, after, confirmed);
+                        if (!posted.ok) {
+                            r.message = posted.message;
+                            r.needsConfirmation = posted.needsConfirmation;
+                            return r;  // rolled back
+                        }
+                    }
+                    if (op == BillOp::Delete) {
+                        // 6. the numbers freed last
+                        for (const Header& h : rows) BillNumbering::release(db_, kind_.kind, h.sequence);
+                        expectAll(db_.execAffected(
+                            QStringLiteral(
+                                "DELETE FROM %1 WHERE finterid IN (%2) AND coalesce(fstatus, 0) = 0 "
+                                "AND coalesce(fcancellation, 0) = 0")
+                                .arg(kind_.headerTable, in),
+                            idParams(ids)));
+                        if (!kind_.lineTable.isEmpty())
+                            db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2)")
+                                                 .arg(kind_.lineTable, in),
+                                             idParams(ids));
+                    } else {
+                        const QString from = op == BillOp::Void ? QStringLiteral("0") : QStringLiteral("1");
+                        const QString to = op == BillOp::Void ? QStringLiteral("1") : QStringLiteral("0");
+                        expectAll(db_.execAffected(
+                            QStringLiteral("UPDATE %1 SET fcancellation = %2 WHERE finterid IN (%3) "
+                                           "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = %4")
+                                .arg(kind_.headerTable, to, in, from),
+                            idParams(ids)));
+                    }
+                    break;
+                }
+            }
+            tx.commit();
+            r.ok = true;
+            return r;
+        });
+    } catch (const ChangedMeanwhile&) {
+        OpResult r;
+        r.message = QStringLiteral("单据已被其他用户修改，操作不成功！");
         return r;
     }
-    const std::optional<CurrentPeriod> period = kind_.periodBound ? currentPeriod(db_) : std::nullopt;
-    for (const Header& h : rows) {
-        QString why = refusal(op, h, period, kind_.periodBound);
-        if (why.isEmpty()) why = followOnRefusal(db_, kind_, h.id, h.billNo, op);
-        if (why.isEmpty() && kind_.extraCheck) why = kind_.extraCheck(db_, h.id, h.billNo, int(op));
-        if (!why.isEmpty()) {
-            r.message = why;
-            return r;
-        }
-    }
-
-    auto expectAll = [&](int changed) {
-        if (changed != ids.size())
-            throw kv::DbError(kv::DbErrorKind::Statement,
-                              QStringLiteral("单据已被其他用户修改，操作不成功！"));
-    };
-    kv::Params upd;
-    switch (op) {
-        case BillOp::Audit:
-            upd = {userId_};
-            for (qint64 id : ids) upd.emplace_back(qlonglong(id));
-            expectAll(db_.execAffected(
-                QStringLiteral("UPDATE %1 SET fstatus = 1, fchecker = ? WHERE finterid IN (%2) "
-                               "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = 0")
-                    .arg(kind_.headerTable, in),
-                upd));
-            break;
-        case BillOp::UndoAudit:
-            expectAll(db_.execAffected(
-                QStringLiteral("UPDATE %1 SET fstatus = 0, fchecker = 0 WHERE finterid IN (%2) "
-                               "AND fstatus = 1 AND coalesce(fcancellation, 0) = 0")
-                    .arg(kind_.headerTable, in),
-                idParams(ids)));
-            break;
-        case BillOp::Void:
-        case BillOp::Reenable:
-        case BillOp::Delete: {
-            const int sign = op == BillOp::Reenable ? +1 : -1;
-            PostingResult posted = Posting::apply(db_, kind_, ids, sign, confirmed);
-            if (!posted.ok) {
-                r.message = posted.message;
-                r.needsConfirmation = posted.needsConfirmation;
-                return r;  // rolled back by the guard
-            }
-            if (op == BillOp::Delete) {
-                for (const Header& h : rows) BillNumbering::release(db_, kind_.kind, h.sequence);
-                expectAll(db_.execAffected(
-                    QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2) AND coalesce(fstatus, 0) = 0 "
-                                   "AND coalesce(fcancellation, 0) = 0")
-                        .arg(kind_.headerTable, in),
-                    idParams(ids)));
-                if (!kind_.lineTable.isEmpty())
-                    db_.exec(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2)").arg(kind_.lineTable, in),
-                             idParams(ids));
-            } else {
-                const QString from = op == BillOp::Void ? QStringLiteral("0") : QStringLiteral("1");
-                const QString to = op == BillOp::Void ? QStringLiteral("1") : QStringLiteral("0");
-                expectAll(db_.execAffected(
-                    QStringLiteral("UPDATE %1 SET fcancellation = %2 WHERE finterid IN (%3) "
-                                   "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = %4")
-                        .arg(kind_.headerTable, to, in, from),
-                    idParams(ids)));
-            }
-            break;
-        }
-    }
-    tx.commit();
-    r.ok = true;
-    return r;
 }
 
 }  // namespace bills

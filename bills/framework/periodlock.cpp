@@ -8,14 +8,75 @@ namespace bills {
 
 QString noCurrentPeriodText() { return QStringLiteral("找不到当前会计期间，请检查账套的期间设置！"); }
 
+QString invalidDateText() { return QStringLiteral("单据日期无效,请输入正确的日期!"); }
+
+QString dateOutsidePeriodsText() { return QStringLiteral("单据日期不在任何会计期间内,不能保存!"); }
+
 std::optional<CurrentPeriod> currentPeriod(kv::Database& db) {
-    // Inside a posting's transaction the period is read under the lock that period closing respects.
-    const kv::PeriodRef ref =
-        db.inTransaction() ? kv::StockPeriods::lockCurrentShared(db) : kv::StockPeriods::readCurrent(db);
-    if (ref.year <= 0 || ref.period <= 0) return std::nullopt;
-    const auto range = kv::StockPeriods::range(db, ref);
-    if (!range || !range->start.isValid()) return std::nullopt;
-    return CurrentPeriod{ref.year, ref.period, range->start, range->end};
+    // inside a posting's transaction read under the period guard that closing respects
+    return readDatedPeriods(db, QDate()).current;
+}
+
+DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date) {
+    DatedPeriods out;
+    // One statement: rows 4 and 5 (on PostgreSQL inside a transaction held FOR SHARE, the period guard
+    // that closing respects; in a table expression of their own, so that a read that waited for a
+    // closing goes on with both new values), the current period's range and the range holding the date.
+    const QDate day = date.isValid() ? date : QDate(1, 1, 1);  // an invalid date matches no range
+    // rows 4 and 5 hold the numbers as text: read as numbers (a text that is none matches no period)
+    // so that the period's index finds the range
+    auto number = [&db](const char* v) {
+        return db.pick(
+            QStringLiteral("CAST(trim(%1) AS INTEGER)").arg(QLatin1String(v)),
+            QStringLiteral("CASE WHEN trim(%1) ~ '^[0-9]{1,9}$' THEN CAST(trim(%1) AS INTEGER) END")
+                .arg(QLatin1String(v)));
+    };
+    const QString lock = db.inTransaction() ? db.pick(QString(), QStringLiteral(" FOR SHARE")) : QString();
+    const auto rows = db.select(
+        QStringLiteral(
+            "WITH s AS (SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (4, 5)%1) "
+            "SELECT y.fValue, m.fValue, c.fYear, c.fPeriod, c.fStartDate, c.fEndDate, d.fYear, d.fPeriod, "
+            "d.fStartDate, d.fEndDate FROM s y JOIN s m ON m.fTypeId = 5 "
+            "LEFT JOIN tblPeriod c ON c.fTypeId = 1 AND c.fYear = %2 AND c.fPeriod = %3 "
+            "LEFT JOIN tblPeriod d ON d.fTypeId = 1 AND d.fStartDate <= ? AND d.fEndDate >= ? "
+            "WHERE y.fTypeId = 4 ORDER BY d.fStartDate")
+            .arg(lock, number("y.fValue"), number("m.fValue")),
+        {day, day});
+    if (rows.empty()) return out;
+    const QVariantList& r = rows[0];
+    out.currentYear = r[0].toString().trimmed().toInt();
+    out.currentPeriodNo = r[1].toString().trimmed().toInt();
+    auto rangeAt = [&](int c) -> std::optional<CurrentPeriod> {
+        if (r[c].isNull()) return std::nullopt;
+        const CurrentPeriod p{r[c].toInt(), r[c + 1].toInt(), kv::dateFromDb(r[c + 2]),
+                              kv::dateFromDb(r[c + 3])};
+        if (!p.start.isValid() || !p.end.isValid()) return std::nullopt;
+        return p;
+    };
+    if (out.currentYear > 0 && out.currentPeriodNo > 0) {
+        out.current = rangeAt(2);
+        if (!out.current) {
+            // the values are not written as plain numbers ("01"): look the range up by number
+            if (const auto range = kv::StockPeriods::range(db, {out.currentYear, out.currentPeriodNo}))
+                out.current = CurrentPeriod{out.currentYear, out.currentPeriodNo, range->start, range->end};
+        }
+    }
+    if (date.isValid()) out.ofDate = rangeAt(6);
+    return out;
+}
+
+QString dateRefusal(const DatedPeriods& p, const QDate& date, bool periodBound) {
+    if (!date.isValid()) return invalidDateText();
+    if (!periodBound) return {};
+    if (!p.current) return noCurrentPeriodText();
+    if (isBeforePeriod(date, *p.current)) return QStringLiteral("不能保存以前期间的单据!");
+    if (!p.ofDate) return dateOutsidePeriodsText();
+    return {};
+}
+
+std::pair<int, int> stampOf(const DatedPeriods& p) {
+    if (p.ofDate) return {p.ofDate->year, p.ofDate->period};
+    return {p.currentYear, p.currentPeriodNo};
 }
 
 }  // namespace bills

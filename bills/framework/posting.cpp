@@ -1,10 +1,51 @@
 #include "posting.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include "billstate.h"
 
 namespace bills {
+
+namespace {
+
+bool lowers(const kv::StockMeasures& m) { return m.qty2.isNegative() || m.zs.isNegative(); }
+
+bool isNegative(const kv::StockMeasures& m) { return m.qty2.isNegative() || m.zs.isNegative(); }
+
+QString partnerTableOf(const BillKindDef& kind) {
+    if (kind.partner == Partner::None || kind.balanceSign == 0) return {};
+    return kind.partner == Partner::Supplier ? QStringLiteral("tblSupply")
+                                             : QStringLiteral("tblOrganization");
+}
+
+// A column of the line table, or 0 where the table has none (kinds whose lines lack a measure).
+QString lineColumn(kv::Database& db, const QString& table, const QString& column, const QString& fallback) {
+    return db.columnsOf(table).contains(column.toLower()) ? QStringLiteral("l.") + column : fallback;
+}
+
+}  // namespace
+
+void BillEffects::add(const BillEffects& o, int sign) {
+    kv::StockEffect::merge(stock, o.stock, sign);
+    for (const auto& [id, v] : o.partners) partners[id] += sign < 0 ? -v : v;
+    for (const auto& [key, fields] : o.sources)
+        for (const auto& [field, v] : fields) sources[key][field] += sign < 0 ? -v : v;
+    if (partnerTable.isEmpty()) partnerTable = o.partnerTable;
+}
+
+bool BillEffects::overflowed() const {
+    for (const auto& [k, d] : stock)
+        if (d.m.qty.isOverflow() || d.m.qty2.isOverflow() || d.m.zs.isOverflow() || d.m.weight.isOverflow() ||
+            d.m.amount.isOverflow())
+            return true;
+    for (const auto& [id, v] : partners)
+        if (v.isOverflow()) return true;
+    for (const auto& [key, fields] : sources)
+        for (const auto& [field, v] : fields)
+            if (v.isOverflow()) return true;
+    return false;
+}
 
 QString Posting::negativeStockRefusal() {
     return QStringLiteral("库存数量不足，不允许出现负库存，操作不成功！");
@@ -23,102 +64,222 @@ bool Posting::negativeStockRefused(kv::Database& db) {
 QList<kv::StockKey> Posting::negativeAfter(kv::Database& db, const kv::StockDeltas& deltas, int sign) {
     QList<kv::StockKey> out;
     for (const auto& [key, d] : deltas) {
-        const bool lowers = (sign > 0 ? d.m.qty2.isNegative() || d.m.zs.isNegative()
-                                      : (-d.m.qty2).isNegative() || (-d.m.zs).isNegative());
-        if (!lowers) continue;
-        QSqlQuery q = db.exec(
+        if (!lowers(sign > 0 ? d.m : -d.m)) continue;
+        const auto rows = db.select(
             QStringLiteral("SELECT fqty2, fzs FROM tblTimeStock WHERE fstockid = ? AND fitemid = ? AND "
                            "fstockplaceid = ? AND fbatchno = ? AND fsb = ? AND fsf = ? AND fdj = ?"),
             {key.stockId, key.itemId, key.stockPlaceId, key.batchNo, key.sb, key.sf, key.dj});
-        if (q.next() && (kv::decimalAt(q, 0).isNegative() || kv::decimalAt(q, 1).isNegative())) out << key;
+        if (!rows.empty() &&
+            (kv::decimalOf(rows[0][0]).isNegative() || kv::decimalOf(rows[0][1]).isNegative()))
+            out << key;
     }
     return out;
 }
 
-void Posting::applySources(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign) {
-    if (kind.lineTable.isEmpty()) return;
-    const QString in = placeholders(ids.size());
-    for (const SourceLink& s : kind.sources) {
-        if (!db.hasTable(s.sourceLineTable)) continue;
-        const QString counted =
-            s.countByItemType
-                ? QStringLiteral(
-                      "CASE WHEN i.ftype = 1 THEN coalesce(l.fzs, 0) ELSE coalesce(l.fqty2, 0) END")
-                : QStringLiteral("coalesce(l.fqty2, 0)");
-        QSqlQuery q =
-            db.exec(QStringLiteral("SELECT l.%1, l.%2, sum(%3), sum(coalesce(l.fzs, 0)) FROM %4 l "
-                                   "LEFT JOIN icitem i ON i.fitemid = l.fitemid "
-                                   "WHERE l.finterid IN (%5) AND coalesce(l.%1, 0) <> 0 GROUP BY l.%1, l.%2")
-                        .arg(s.lineInterField, s.lineEntryField, counted, kind.lineTable, in),
-                    idParams(ids));
-        struct Row {
-            qint64 inter, entry;
-            kv::Decimal qty, pieces;
-        };
-        QList<Row> rows;
-        while (q.next())
-            rows << Row{q.value(0).toLongLong(), q.value(1).toLongLong(), kv::decimalAt(q, 2),
-                        kv::decimalAt(q, 3)};
-        for (const Row& r : rows) {
-            const kv::Decimal qty = sign > 0 ? r.qty : -r.qty;
-            const kv::Decimal pieces = sign > 0 ? r.pieces : -r.pieces;
-            if (s.pieceTotalField.isEmpty())
-                db.exec(QStringLiteral("UPDATE %1 SET %2 = round(coalesce(%2, 0) + ?, 6) WHERE fInterId = ? "
-                                       "AND fEntryId = ?")
-                            .arg(s.sourceLineTable, s.qtyTotalField),
-                        {qty, r.inter, r.entry});
-            else
-                db.exec(QStringLiteral("UPDATE %1 SET %2 = round(coalesce(%2, 0) + ?, 6), %3 = "
-                                       "round(coalesce(%3, 0) + ?, 6) "
-                                       "WHERE fInterId = ? AND fEntryId = ?")
-                            .arg(s.sourceLineTable, s.qtyTotalField, s.pieceTotalField),
-                        {qty, pieces, r.inter, r.entry});
+BillEffects Posting::effectsOf(const BillKindDef& kind, const EffectBill& bill) {
+    BillEffects e;
+    e.partnerTable = partnerTableOf(kind);
+    if (kind.movesStock) {
+        std::vector<kv::StockBillLine> lines;
+        lines.reserve(bill.lines.size());
+        for (const EffectLine& l : bill.lines) lines.push_back(l.stock);
+        e.stock = kv::StockEffect::linesFor({int(bill.id), kind.kind, bill.stockId1, bill.stockId2}, lines);
+    }
+    if (!e.partnerTable.isEmpty() && bill.partnerId != 0) {
+        kv::Decimal total = bill.headerAmount;
+        if (!kind.lineTable.isEmpty()) {
+            total = kv::Decimal();
+            for (const EffectLine& l : bill.lines) total += l.stock.m.amount;
         }
+        if (!total.isZero()) e.partners[bill.partnerId] += kind.balanceSign > 0 ? total : -total;
+    }
+    for (qsizetype s = 0; s < kind.sources.size(); ++s) {
+        const SourceLink& link = kind.sources[s];
+        for (const EffectLine& l : bill.lines) {
+            if (s >= l.sources.size() || l.sources[s].first == 0) continue;
+            const SourceLineKey key{link.sourceLineTable.toLower(), l.sources[s].first, l.sources[s].second};
+            const kv::Decimal counted =
+                link.countByItemType && l.itemType == 1 ? l.stock.m.zs : l.stock.m.qty2;
+            auto& fields = e.sources[key];
+            fields[link.qtyTotalField] += counted;
+            if (!link.pieceTotalField.isEmpty()) fields[link.pieceTotalField] += l.stock.m.zs;
+        }
+    }
+    return e;
+}
+
+QList<EffectBill> Posting::loadBills(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids,
+                                     const QStringList& extraLineColumns) {
+    QList<EffectBill> out;
+    if (ids.isEmpty()) return out;
+    const QString in = placeholders(ids.size());
+    const bool partner = kind.partner != Partner::None && kv::isPlainIdentifier(kind.partnerField);
+
+    QString head = QStringLiteral("SELECT finterid");
+    head += kind.movesStock ? QStringLiteral(", coalesce(fstockid1, 0), coalesce(fstockid2, 0)")
+                            : QStringLiteral(", 0, 0");
+    head += partner ? QStringLiteral(", coalesce(%1, 0)").arg(kind.partnerField) : QStringLiteral(", 0");
+    head += kind.lineTable.isEmpty() ? QStringLiteral(", famount") : QStringLiteral(", 0");
+    for (const QVariantList& r :
+         db.select(head + QStringLiteral(" FROM %1 WHERE finterid IN (%2) ORDER BY finterid")
+                              .arg(kind.headerTable, in),
+                   idParams(ids))) {
+        EffectBill b;
+        b.id = r[0].toLongLong();
+        b.stockId1 = r[1].toInt();
+        b.stockId2 = r[2].toInt();
+        b.partnerId = r[3].toLongLong();
+        b.headerAmount = kv::decimalOf(r[4]);
+        out << b;
+    }
+    loadLines(db, kind, out, extraLineColumns);
+    return out;
+}
+
+void Posting::loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectBill>& out,
+                        const QStringList& extraLineColumns) {
+    if (kind.lineTable.isEmpty() || out.isEmpty()) return;
+    QHash<qint64, qsizetype> at;
+    QList<qint64> ids;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        at.insert(out[i].id, i);
+        ids << out[i].id;
+    }
+    const QString in = placeholders(ids.size());
+
+    const QString& t = kind.lineTable;
+    bool byItemType = false;
+    for (const SourceLink& s : kind.sources) byItemType = byItemType || s.countByItemType;
+    QString sql = QStringLiteral("SELECT l.finterid, l.fentryid, l.fitemid");
+    if (kind.movesStock)
+        sql += QStringLiteral(
+            ", coalesce(l.fstockplaceid, 0), coalesce(l.fbatchno, ''), coalesce(l.fsb, 0), coalesce(l.fsf, "
+            "0), "
+            "coalesce(l.fdj, 0), coalesce(l.funitid, 0)");
+    else
+        sql += QStringLiteral(", 0, '', 0, 0, 0, 0");
+    for (const char* m : {"fqty", "fqty2", "fzs", "fweight", "famount"})
+        sql += QStringLiteral(", ") + lineColumn(db, t, QString::fromLatin1(m), QStringLiteral("0"));
+    for (const SourceLink& s : kind.sources)
+        sql += QStringLiteral(", %1, %2")
+                   .arg(lineColumn(db, t, s.lineInterField, QStringLiteral("0")),
+                        lineColumn(db, t, s.lineEntryField, QStringLiteral("0")));
+    for (const QString& c : extraLineColumns)
+        sql += QStringLiteral(", ") + lineColumn(db, t, c, QStringLiteral("0"));
+    const bool items = byItemType && db.hasTable(QStringLiteral("icitem"));
+    sql +=
+        items ? QStringLiteral(", coalesce(i.ftype, 0) FROM %1 l LEFT JOIN icitem i ON i.fitemid = l.fitemid")
+                    .arg(t)
+              : QStringLiteral(", 0 FROM %1 l").arg(t);
+    sql += QStringLiteral(" WHERE l.finterid IN (%1) ORDER BY l.finterid, l.fentryid").arg(in);
+    for (const QVariantList& r : db.select(sql, idParams(ids))) {
+        auto it = at.constFind(r[0].toLongLong());
+        if (it == at.constEnd()) continue;
+        EffectLine l;
+        l.entryId = r[1].toLongLong();
+        l.stock.itemId = r[2].toInt();
+        l.stock.stockPlaceId = r[3].toInt();
+        l.stock.batchNo = r[4].isNull() ? QStringLiteral("") : r[4].toString();
+        l.stock.sb = r[5].toInt();
+        l.stock.sf = r[6].toInt();
+        l.stock.dj = r[7].toInt();
+        l.stock.unitId = r[8].toInt();
+        l.stock.m = {kv::decimalOf(r[9]), kv::decimalOf(r[10]), kv::decimalOf(r[11]), kv::decimalOf(r[12]),
+                     kv::decimalOf(r[13])};
+        int c = 14;
+        for (qsizetype s = 0; s < kind.sources.size(); ++s, c += 2)
+            l.sources << qMakePair(r[c].toLongLong(), r[c + 1].toLongLong());
+        for (qsizetype x = 0; x < extraLineColumns.size(); ++x) l.extra << kv::decimalOf(r[c++]);
+        l.itemType = r[c].toInt();
+        out[*it].lines << l;
     }
 }
 
-void Posting::applyPartner(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign) {
-    if (kind.partner == Partner::None || kind.balanceSign == 0) return;
-    const QString table =
-        kind.partner == Partner::Supplier ? QStringLiteral("tblSupply") : QStringLiteral("tblOrganization");
-    if (!db.hasTable(table)) return;
-    const QString in = placeholders(ids.size());
-    QString sql;
-    if (kind.lineTable.isEmpty())
-        sql = QStringLiteral(
-                  "SELECT h.%1, sum(coalesce(h.famount, 0)) FROM %2 h WHERE h.finterid IN (%3) GROUP BY h.%1")
-                  .arg(kind.partnerField, kind.headerTable, in);
-    else
-        sql = QStringLiteral(
-                  "SELECT h.%1, sum(coalesce(l.famount, 0)) FROM %2 h JOIN %3 l ON l.finterid = h.finterid "
-                  "WHERE h.finterid IN (%4) GROUP BY h.%1")
-                  .arg(kind.partnerField, kind.headerTable, kind.lineTable, in);
-    QSqlQuery q = db.exec(sql, idParams(ids));
-    QList<QPair<qint64, kv::Decimal>> totals;
-    while (q.next()) totals << qMakePair(q.value(0).toLongLong(), kv::decimalAt(q, 1));
-    for (const auto& [partner, total] : totals) {
-        if (partner == 0 || total.isZero()) continue;
-        const kv::Decimal delta = (sign * kind.balanceSign) > 0 ? total : -total;
-        db.exec(QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) WHERE fitemid = ?")
-                    .arg(table),
-                {delta, partner});
+std::map<kv::StockKey, kv::StockMeasures> Posting::write(kv::Database& db, const BillEffects& effects,
+                                                         int sign) {
+    if (effects.overflowed()) throw kv::DbError(kv::DbErrorKind::Overflow, kv::Decimal::overflowText());
+    auto signed_ = [sign](kv::Decimal v) { return sign < 0 ? -v : v; };
+
+    // 3. source lines, in key order
+    QString lastTable;
+    bool tableThere = false;
+    for (const auto& [key, fields] : effects.sources) {
+        if (key.table != lastTable) {
+            lastTable = key.table;
+            tableThere = db.hasTable(key.table);
+        }
+        if (!tableThere) continue;
+        QStringList sets, back;
+        kv::Params p;
+        for (const auto& [field, v] : fields) {
+            if (v.isZero()) continue;
+            sets << QStringLiteral("%1 = round(coalesce(%1, 0) + ?, 6)").arg(field);
+            back << field;
+            p.push_back(signed_(v));
+        }
+        if (sets.isEmpty()) continue;
+        p.insert(p.end(), {key.inter, key.entry});
+        for (const QVariantList& r :
+             db.select(QStringLiteral("UPDATE %1 SET %2 WHERE fInterId = ? AND fEntryId = ? RETURNING %3")
+                           .arg(key.table, sets.join(QStringLiteral(", ")), back.join(QStringLiteral(", "))),
+                       p))
+            for (const QVariant& v : r) kv::writtenDecimal(v);
     }
+
+    // 4. partner balances, by id
+    if (!effects.partnerTable.isEmpty() && db.hasTable(effects.partnerTable))
+        for (const auto& [partner, v] : effects.partners) {
+            if (partner == 0 || v.isZero()) continue;
+            const QVariant after =
+                db.scalar(QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, "
+                                         "6) WHERE fitemid = ? RETURNING famount")
+                              .arg(effects.partnerTable),
+                          {signed_(v), partner});
+            kv::writtenDecimal(after);
+        }
+
+    // 5. current stock, by key
+    return kv::StockEffect::apply(db, effects.stock, sign);
+}
+
+PostingResult Posting::checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
+                                     const std::map<kv::StockKey, kv::StockMeasures>& after, bool confirmed) {
+    PostingResult r;
+    bool negative = false;
+    for (const auto& [key, d] : deltas) {
+        if (!lowers(d.m)) continue;
+        auto it = after.find(key);
+        if (it != after.end() && isNegative(it->second)) {
+            negative = true;
+            break;
+        }
+    }
+    if (!negative) return r;
+    if (negativeStockRefused(db)) {
+        r.ok = false;
+        r.message = negativeStockRefusal();
+    } else if (!confirmed) {
+        r.ok = false;
+        r.needsConfirmation = true;
+        r.message = negativeStockQuestion();
+    }
+    return r;
 }
 
 PostingResult Posting::apply(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign,
                              bool confirmed, kv::StockDeltas* applied, bool checkNegative) {
     PostingResult r;
     if (ids.isEmpty()) return r;
-    applySources(db, kind, ids, sign);
-    applyPartner(db, kind, ids, sign);
-    if (!kind.movesStock) return r;
-
-    kv::StockDeltas all;
-    for (qint64 id : ids) kv::StockEffect::merge(all, kv::StockEffect::deltasForBill(db, int(id)));
-    kv::StockEffect::apply(db, all, sign);
-    if (applied) *applied = all;
-    if (!checkNegative) return r;
-    return checkNegativeStock(db, all, sign, confirmed);
+    QList<qint64> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    BillEffects all;
+    for (const EffectBill& b : loadBills(db, kind, sorted)) all.add(effectsOf(kind, b));
+    const auto after = write(db, all, sign);
+    if (applied) *applied = all.stock;
+    if (!checkNegative || !kind.movesStock) return r;
+    kv::StockDeltas moved;
+    kv::StockEffect::merge(moved, all.stock, sign);
+    return Posting::checkNegative(db, moved, after, confirmed);
 }
 
 PostingResult Posting::checkNegativeStock(kv::Database& db, const kv::StockDeltas& deltas, int sign,

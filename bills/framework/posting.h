@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <map>
 
 #include "billkind.h"
 #include "database.h"
@@ -9,10 +10,68 @@
 
 namespace bills {
 
+// Lock order. Every write transaction on bills (save, change, audit, undo audit, void, re-enable,
+// delete) takes its locks in this order, so two of them can wait on each other only one way and
+// never deadlock:
+//   1. the period guard (kv::StockPeriods::guardPeriod), first thing in the transaction;
+//   2. the bills' own header rows, by finterid (FOR UPDATE on PostgreSQL);
+//   3. source bills: their header rows FOR SHARE, then their lines' running totals, by line table,
+//      fInterId and fEntryId;
+//   4. partner balances (tblSupply, tblOrganization), by fitemid;
+//   5. current stock (tblTimeStock), by fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj;
+//   6. the counters last: the identifier (tblMaxNum), then the bill number (tblMaxBillNo,
+//      tblBillNoAdd), held for the few statements before the commit.
+// A new bill's header and lines are written after the counters; no other session can hold them.
+// A transaction that still meets a deadlock (or a busy SQLite file) is run again whole
+// (kv::inRetriedTransaction).
+
 struct PostingResult {
     bool ok = true;
     QString message;
     bool needsConfirmation = false;  // stock would go negative and the account set asks first
+};
+
+// A bill line as its effects read it: stock key, unit and measures (the amount is famount), the
+// source lines it draws on (one pair per SourceLink of its kind; 0 when none) and its item's kind
+// where a source counts by it.
+struct EffectLine {
+    qint64 entryId = 0;
+    kv::StockBillLine stock;
+    QList<QPair<qint64, qint64>> sources;
+    int itemType = 0;
+    QList<kv::Decimal> extra;  // further columns a loader was asked for, in its order
+};
+
+// A bill as its effects read it (values as stored, or as they will be stored).
+struct EffectBill {
+    qint64 id = 0;
+    int stockId1 = 0;
+    int stockId2 = 0;
+    qint64 partnerId = 0;
+    kv::Decimal headerAmount;  // header-only kinds: the header's famount
+    QList<EffectLine> lines;
+};
+
+// A source line whose running totals a bill moves, ordered as the lock order takes them.
+struct SourceLineKey {
+    QString table;  // lower case
+    qint64 inter = 0;
+    qint64 entry = 0;
+    auto tie() const { return std::tie(table, inter, entry); }
+    bool operator<(const SourceLineKey& o) const { return tie() < o.tie(); }
+};
+
+// The effects of one or more bills, computed in memory: stock deltas, partner balance changes and
+// source running totals (field -> change).
+struct BillEffects {
+    kv::StockDeltas stock;
+    std::map<qint64, kv::Decimal> partners;
+    std::map<SourceLineKey, std::map<QString, kv::Decimal>> sources;
+    QString partnerTable;  // tblSupply or tblOrganization; empty when the kind moves no balance
+
+    void add(const BillEffects& o, int sign = 1);
+    // True when a sum left what numeric(18,6) holds.
+    bool overflowed() const;
 };
 
 // The only code that applies a bill's effects: current stock, the partner's running balance and
@@ -38,9 +97,23 @@ public:
     static QString negativeStockRefusal();
     static QString negativeStockQuestion();
 
-private:
-    static void applySources(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign);
-    static void applyPartner(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign);
+    // The effects of one bill of `kind`.
+    static BillEffects effectsOf(const BillKindDef& kind, const EffectBill& bill);
+    // Reads stored bills of `kind` for their effects: one statement for the headers and one for the
+    // lines. `extraLineColumns` (plain identifiers of the line table) are read into EffectLine::extra.
+    static QList<EffectBill> loadBills(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids,
+                                       const QStringList& extraLineColumns = {});
+    // The lines part of loadBills, for bills whose header values the caller has read already.
+    static void loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectBill>& bills,
+                          const QStringList& extraLineColumns = {});
+    // Writes `effects` (times `sign`) in the lock order above and returns current stock as it stands
+    // afterwards for the keys touched. A value too large for numeric(18,6) throws DbError (Overflow).
+    static std::map<kv::StockKey, kv::StockMeasures> write(kv::Database& db, const BillEffects& effects,
+                                                           int sign);
+    // The negative-stock switch for stock `deltas` already written, given the rows after them.
+    static PostingResult checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
+                                       const std::map<kv::StockKey, kv::StockMeasures>& after,
+                                       bool confirmed);
 };
 
 }  // namespace bills

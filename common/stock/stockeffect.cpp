@@ -73,31 +73,35 @@ QString StockEffect::kindList(Kind k) {
     return out.join(u',');
 }
 
+std::vector<StockEffect::Side> StockEffect::sidesOf(Kind k) {
+    switch (k) {
+        case Kind::None:
+            return {};
+        case Kind::Receipt:
+            return {{1, +1, +1, +1, +1, +1}};
+        case Kind::Issue:
+            return {{1, -1, -1, -1, -1, -1}};
+        case Kind::Transfer:
+            return {{1, +1, +1, +1, +1, +1}, {2, -1, -1, -1, -1, -1}};
+        case Kind::Adjust:
+            return {{1, +1, 0, +1, +1, +1}};
+    }
+    return {};
+}
+
+namespace {
+Decimal times(int sign, Decimal v) { return sign > 0 ? v : sign < 0 ? -v : Decimal(); }
+}  // namespace
+
 StockDeltas StockEffect::linesFor(const StockBillHeader& h, const std::vector<StockBillLine>& lines) {
     StockDeltas out;
-    const Kind kind = kindOf(h.tranType);
-    for (const StockBillLine& l : lines) {
-        switch (kind) {
-            case Kind::None:
-                break;
-            case Kind::Receipt:
-                addLine(out, keyOf(h.stockId1, l), l.m, l.unitId);
-                break;
-            case Kind::Issue:
-                addLine(out, keyOf(h.stockId1, l), -l.m, l.unitId);
-                break;
-            case Kind::Transfer:
-                addLine(out, keyOf(h.stockId1, l), l.m, l.unitId);
-                addLine(out, keyOf(h.stockId2, l), -l.m, l.unitId);
-                break;
-            case Kind::Adjust: {
-                StockMeasures m = l.m;
-                m.qty2 = Decimal();
-                addLine(out, keyOf(h.stockId1, l), m, l.unitId);
-                break;
-            }
+    const std::vector<Side> sides = sidesOf(kindOf(h.tranType));
+    for (const StockBillLine& l : lines)
+        for (const Side& s : sides) {
+            const StockMeasures m{times(s.qty, l.m.qty), times(s.qty2, l.m.qty2), times(s.zs, l.m.zs),
+                                  times(s.weight, l.m.weight), times(s.amount, l.m.amount)};
+            addLine(out, keyOf(s.warehouse == 2 ? h.stockId2 : h.stockId1, l), m, l.unitId);
         }
-    }
     return out;
 }
 
@@ -144,36 +148,141 @@ StockDeltas StockEffect::deltasForBill(Database& db, int interId) {
     return linesFor(h, lines);
 }
 
-void StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {
-    static const QString keyWhere = QStringLiteral(
-        " WHERE fstockid = ? AND fitemid = ? AND fstockplaceid = ? AND fbatchno = ? AND fsb = ? AND fsf = ? "
-        "AND fdj = ?");
-    for (const auto& [key, d] : deltas) {
-        const StockMeasures m = sign < 0 ? -d.m : d.m;
-        if (m.isZero()) continue;
-        const Params keyParams = {key.stockId, key.itemId, key.stockPlaceId, nonNull(key.batchNo), key.sb,
-                                  key.sf,      key.dj};
-        // One statement raises the row or inserts it, so two sessions posting a new stock line at
-        // the same moment meet on the unique key instead of failing.
-        Params up = keyParams;
-        up.insert(up.end(), {d.unitId, m.qty, m.qty2, m.zs, m.weight, m.amount});
-        db.exec(QStringLiteral(
-                    "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, "
-                    "funitid, "
-                    "fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, round(?, 6), "
-                    "round(?, 6), "
-                    "round(?, 6), round(?, 6), round(?, 6)) "
-                    "ON CONFLICT (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj) DO UPDATE SET "
-                    "fqty = round(tblTimeStock.fqty + excluded.fqty, 6), "
-                    "fqty2 = round(tblTimeStock.fqty2 + excluded.fqty2, 6), "
-                    "fzs = round(tblTimeStock.fzs + excluded.fzs, 6), "
-                    "fweight = round(tblTimeStock.fweight + excluded.fweight, 6), "
-                    "famount = round(tblTimeStock.famount + excluded.famount, 6)"),
-                up);
-        db.exec(QStringLiteral("DELETE FROM tblTimeStock") + keyWhere +
-                    QStringLiteral(" AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0"),
-                keyParams);
+std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {
+    static const QString head = QStringLiteral(
+        "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, "
+        "fqty2, fzs, fweight, famount) VALUES ");
+    static const QString row = QStringLiteral(
+        "(?, ?, ?, ?, ?, ?, ?, ?, round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))");
+    // One statement raises the rows or inserts them, so two sessions posting a new stock line at the
+    // same moment meet on the unique key instead of failing. The rows go in key order (the map's),
+    // the lock order every posting keeps.
+    static const QString tail = QStringLiteral(
+        " ON CONFLICT (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj) DO UPDATE SET "
+        "fqty = round(tblTimeStock.fqty + excluded.fqty, 6), "
+        "fqty2 = round(tblTimeStock.fqty2 + excluded.fqty2, 6), "
+        "fzs = round(tblTimeStock.fzs + excluded.fzs, 6), "
+        "fweight = round(tblTimeStock.fweight + excluded.fweight, 6), "
+        "famount = round(tblTimeStock.famount + excluded.famount, 6) "
+        "RETURNING fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
+        "famount");
+    constexpr int kRowsPerStatement = 400;
+
+    std::map<StockKey, StockMeasures> after;
+    std::vector<const StockDelta*> todo;
+    for (const auto& [key, d] : deltas)
+        if (!d.m.isZero()) todo.push_back(&d);
+    for (size_t from = 0; from < todo.size(); from += kRowsPerStatement) {
+        const size_t to = std::min(todo.size(), from + kRowsPerStatement);
+        QString sql = head;
+        Params p;
+        p.reserve((to - from) * 13);
+        for (size_t i = from; i < to; ++i) {
+            const StockDelta& d = *todo[i];
+            const StockMeasures m = sign < 0 ? -d.m : d.m;
+            if (i > from) sql += u',';
+            sql += row;
+            p.insert(p.end(),
+                     {d.key.stockId, d.key.itemId, d.key.stockPlaceId, nonNull(d.key.batchNo), d.key.sb,
+                      d.key.sf, d.key.dj, d.unitId, m.qty, m.qty2, m.zs, m.weight, m.amount});
+        }
+        for (const QVariantList& r : db.select(sql + tail, p)) {
+            const StockKey k{r[0].toInt(), r[1].toInt(), r[2].toInt(), nonNull(r[3].toString()),
+                             r[4].toInt(), r[5].toInt(), r[6].toInt()};
+            after[k] = {writtenDecimal(r[7]), writtenDecimal(r[8]), writtenDecimal(r[9]),
+                        writtenDecimal(r[10]), writtenDecimal(r[11])};
+        }
     }
+    // rows left with nothing go; only rows this posting touched can have become empty
+    QStringList emptied;
+    Params keys;
+    for (const auto& [k, m] : after) {
+        if (!m.isZero()) continue;
+        emptied << QStringLiteral(
+            "(fstockid = ? AND fitemid = ? AND fstockplaceid = ? AND fbatchno = ? AND fsb = ? AND fsf = ? "
+            "AND "
+            "fdj = ?)");
+        keys.insert(keys.end(), {k.stockId, k.itemId, k.stockPlaceId, k.batchNo, k.sb, k.sf, k.dj});
+    }
+    if (!emptied.isEmpty())
+        db.execAffected(
+            QStringLiteral("DELETE FROM tblTimeStock WHERE (") + emptied.join(QStringLiteral(" OR ")) +
+                QStringLiteral(") AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0"),
+            keys);
+    return after;
+}
+
+StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& billFilter,
+                                              const QString& balanceFilter) {
+    // SQLite stores these measures as floats: they are summed as whole millionths, which is exact; an
+    // integer sum too large for 64 bits fails the statement instead of losing digits.
+    const bool sqlite = engine == Engine::SQLite;
+    static const char* const measures[] = {"fqty", "fqty2", "fzs", "fweight", "famount"};
+    auto inner = [&](const char* m) {
+        return sqlite ? QStringLiteral("sum(CAST(round(coalesce(b.%1, 0) * 1000000) AS INTEGER))")
+                            .arg(QLatin1String(m))
+                      : QStringLiteral("sum(coalesce(b.%1, 0))").arg(QLatin1String(m));
+    };
+    auto balance = [&](const char* m) {
+        return sqlite ? QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(QLatin1String(m))
+                      : QString::fromLatin1(m);
+    };
+    auto outer = [&](const char* m) {
+        return sqlite ? QStringLiteral("round(sum(%1) / 1000000.0, 6)").arg(QLatin1String(m))
+                      : QStringLiteral("round(sum(%1), 6)").arg(QLatin1String(m));
+    };
+    static const QString key = QStringLiteral("fstockplaceid, fbatchno, fsb, fsf, fdj");
+
+    // the bills' lines summed by kind, warehouses and stock key
+    QString agg = QStringLiteral(
+        "SELECT a.ftrantype AS t, coalesce(a.fstockid1, 0) AS s1, coalesce(a.fstockid2, 0) AS s2, b.fitemid "
+        "AS "
+        "fitemid, coalesce(b.fstockplaceid, 0) AS fstockplaceid, coalesce(b.fbatchno, '') AS fbatchno, "
+        "coalesce(b.fsb, 0) AS fsb, coalesce(b.fsf, 0) AS fsf, coalesce(b.fdj, 0) AS fdj, "
+        "max(coalesce(b.funitid, 0)) AS funitid");
+    for (const char* m : measures) agg += QStringLiteral(", %1 AS %2").arg(inner(m), QLatin1String(m));
+    agg +=
+        QStringLiteral(
+            " FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
+            "WHERE coalesce(a.fcancellation, 0) = 0 AND (%1) "
+            "GROUP BY a.ftrantype, coalesce(a.fstockid1, 0), coalesce(a.fstockid2, 0), b.fitemid, "
+            "coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), coalesce(b.fsb, 0), coalesce(b.fsf, 0), "
+            "coalesce(b.fdj, 0)")
+            .arg(billFilter);
+
+    // each kind's sides, from the one definition
+    QStringList parts;
+    for (Kind k : {Kind::Receipt, Kind::Issue, Kind::Transfer, Kind::Adjust}) {
+        for (const Side& s : sidesOf(k)) {
+            QString part = QStringLiteral("SELECT %1 AS fstockid, fitemid, %2, funitid")
+                               .arg(s.warehouse == 2 ? QStringLiteral("s2") : QStringLiteral("s1"), key);
+            const int signs[] = {s.qty, s.qty2, s.zs, s.weight, s.amount};
+            for (int i = 0; i < 5; ++i) {
+                const QString m = QString::fromLatin1(measures[i]);
+                part += signs[i] > 0   ? QStringLiteral(", %1").arg(m)
+                        : signs[i] < 0 ? QStringLiteral(", -%1 AS %1").arg(m)
+                                       : QStringLiteral(", 0 AS %1").arg(m);
+            }
+            part += QStringLiteral(" FROM agg WHERE t IN (%1)").arg(kindList(k));
+            parts << part;
+        }
+    }
+    if (!balanceFilter.isEmpty()) {
+        QString part =
+            QStringLiteral("SELECT fstockid, fitemid, %1, coalesce(funitid, 0) AS funitid").arg(key);
+        for (const char* m : measures) part += QStringLiteral(", %1 AS %2").arg(balance(m), QLatin1String(m));
+        part += QStringLiteral(" FROM tblStockBal WHERE %1").arg(balanceFilter);
+        parts << part;
+    }
+
+    QString sql = QStringLiteral("SELECT fstockid, fitemid, %1, max(funitid) AS funitid").arg(key);
+    for (const char* m : measures) sql += QStringLiteral(", %1 AS %2").arg(outer(m), QLatin1String(m));
+    sql += QStringLiteral(" FROM (%1) x GROUP BY fstockid, fitemid, %2 HAVING ")
+               .arg(parts.join(QStringLiteral(" UNION ALL ")), key);
+    QStringList nonzero;
+    for (const char* m : measures) nonzero << QStringLiteral("sum(%1) <> 0").arg(QLatin1String(m));
+    sql += nonzero.join(QStringLiteral(" OR "));
+    return {QStringLiteral("WITH agg AS (%1)").arg(agg), sql};
 }
 
 void StockEffect::postBill(Database& db, int interId, int sign) {

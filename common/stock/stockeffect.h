@@ -80,6 +80,15 @@ public:
         Adjust,    // 5 stocktaking, 6 amount adjustment: signed lines, fqty2 untouched
     };
     static Kind kindOf(int tranType);
+
+    // What a kind does to stock, as data: for each warehouse side of the bill, the sign with which each
+    // measure of a line moves current stock there (0: not at all). The C++ effect below and the SQL of
+    // the rebuild and period closing are both made from it.
+    struct Side {
+        int warehouse = 1;  // 1: the header's fstockid1, 2: fstockid2
+        int qty = 0, qty2 = 0, zs = 0, weight = 0, amount = 0;
+    };
+    static std::vector<Side> sidesOf(Kind k);
     static bool affectsStock(int tranType) { return kindOf(tranType) != Kind::None; }
     static bool isReceipt(int tranType) { return kindOf(tranType) == Kind::Receipt; }
     static bool isIssue(int tranType) { return kindOf(tranType) == Kind::Issue; }
@@ -98,9 +107,24 @@ public:
     // The bill's stored effect; empty when the bill does not exist.
     static StockDeltas deltasForBill(Database& db, int interId);
 
-    // Applies deltas (times `sign`) to tblTimeStock inside the caller's transaction: existing rows are
-    // changed, missing rows inserted, and a touched row whose five measures are all 0 is removed.
-    static void apply(Database& db, const StockDeltas& deltas, int sign = 1);
+    // Applies deltas (times `sign`) to tblTimeStock inside the caller's transaction, in key order with
+    // one multi-row upsert: existing rows are changed, missing rows inserted, and a touched row whose
+    // five measures are all 0 is removed. Returns the touched rows as they stand afterwards (an
+    // emptied row as zeros). A value too large for numeric(18,6) throws DbError (Overflow).
+    static std::map<StockKey, StockMeasures> apply(Database& db, const StockDeltas& deltas, int sign = 1);
+
+    // SQL of the summed stock effect of stock bills by stock line: `select` gives fstockid, fitemid,
+    // fstockplaceid, fbatchno, fsb, fsf, fdj, funitid and the five measures (summed and rounded to six
+    // decimals, rows whose measures are all 0 left out) over the non-void bills whose condition on
+    // header `a` is `billFilter`, plus, when `balanceFilter` is not empty, the tblStockBal rows it
+    // selects. The bills are summed by kind, warehouses and stock key in the common table expression
+    // `with`, then each kind's sides applied. A statement is `with` + an INSERT ... or nothing + `select`;
+    // the bound values of `billFilter` come first, those of `balanceFilter` last.
+    struct EffectSql {
+        QString with;
+        QString select;
+    };
+    static EffectSql effectSql(Engine engine, const QString& billFilter, const QString& balanceFilter = {});
     // apply(deltasForBill(interId), sign): +1 after a save or re-enable, -1 before a change, delete or void.
     static void postBill(Database& db, int interId, int sign);
 };

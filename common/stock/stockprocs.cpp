@@ -11,35 +11,25 @@ namespace {
 
 PeriodRef readPair(Database& db, int yearRow, int periodRow, const QString& lockSuffix = {}) {
     PeriodRef p;
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (?, ?)") + lockSuffix,
-        {yearRow, periodRow});
-    while (q.next()) {
-        const int v = q.value(1).toString().trimmed().toInt();
-        if (q.value(0).toInt() == yearRow) p.year = v;
-        if (q.value(0).toInt() == periodRow) p.period = v;
+    for (const QVariantList& r : db.select(
+             QStringLiteral("SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (?, ?)") + lockSuffix,
+             {yearRow, periodRow})) {
+        const int v = r[1].toString().trimmed().toInt();
+        if (r[0].toInt() == yearRow) p.year = v;
+        if (r[0].toInt() == periodRow) p.period = v;
     }
     return p;
 }
+
+const QString kStockColumns = QStringLiteral(
+    "fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, fqty2, fzs, fweight, "
+    "famount");
 
 void writeCurrent(Database& db, PeriodRef p) {
     db.exec(QStringLiteral("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 4"),
             {QString::number(p.year)});
     db.exec(QStringLiteral("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 5"),
             {QString::number(p.period)});
-}
-
-void insertBalance(Database& db, PeriodRef p, int typeId, const StockDeltas& rows) {
-    for (const auto& [k, d] : rows) {
-        if (d.m.isZero()) continue;
-        db.exec(QStringLiteral(
-                    "INSERT INTO tblStockBal (fyear, fperiod, fTypeId, fstockid, fitemid, fstockplaceid, "
-                    "fbatchno, fsb, fsf, fdj, funitid, fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, "
-                    "?, ?, ?, ?, ?, ?, ?, ?, ?, round(?, 6), round(?, 6), round(?, 6), round(?, 6), "
-                    "round(?, 6))"),
-                {p.year, p.period, typeId, k.stockId, k.itemId, k.stockPlaceId, k.batchNo, k.sb, k.sf, k.dj,
-                 d.unitId, d.m.qty, d.m.qty2, d.m.zs, d.m.weight, d.m.amount});
-    }
 }
 
 void setOut(QVariantMap& out, const QString& text, int value) {
@@ -67,12 +57,12 @@ PeriodRef StockPeriods::readCurrent(Database& db) { return readPair(db, 4, 5); }
 PeriodRef StockPeriods::readStart(Database& db) { return readPair(db, 1, 2); }
 
 std::optional<PeriodRange> StockPeriods::range(Database& db, PeriodRef p) {
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT fStartDate, fEndDate FROM tblPeriod WHERE fTypeId = 1 AND fYear = ? "
-                               "AND fPeriod = ?"),
-                {p.year, p.period});
-    if (!q.next()) return std::nullopt;
-    PeriodRange r{p, dateFromDb(q.value(0)), dateFromDb(q.value(1))};
+    const auto rows =
+        db.select(QStringLiteral("SELECT fStartDate, fEndDate FROM tblPeriod WHERE fTypeId = 1 AND fYear = ? "
+                                 "AND fPeriod = ?"),
+                  {p.year, p.period});
+    if (rows.empty()) return std::nullopt;
+    PeriodRange r{p, dateFromDb(rows[0][0]), dateFromDb(rows[0][1])};
     if (!r.start.isValid() || !r.end.isValid()) return std::nullopt;
     return r;
 }
@@ -83,6 +73,8 @@ void StockPeriods::lockForStockMaintenance(Database& db) {
     if (db.engine() == Engine::PostgreSQL)
         db.exec(QStringLiteral("LOCK TABLE tblTimeStock IN SHARE ROW EXCLUSIVE MODE"));
 }
+
+void StockPeriods::guardPeriod(Database& db) { lockCurrentShared(db); }
 
 PeriodRef StockPeriods::lockCurrentShared(Database& db) {
     return readPair(db, 4, 5, db.pick(QString(), QStringLiteral(" FOR SHARE")));
@@ -140,29 +132,28 @@ StockDeltas StockPeriods::billEffects(Database& db, const QDate& from,
 }
 
 int StockRebuild::run(Database& db, QString* message) {
+    JoiningTransaction tx(db);
     StockPeriods::lockForStockMaintenance(db);
     const PeriodRef cur = StockPeriods::readCurrent(db);
     if (cur.year == 0) return refuse(message, QStringLiteral("当前账套未启用,不能调整即时库存!"));
     const auto range = StockPeriods::range(db, cur);
     if (!range) return refuse(message, QStringLiteral("当前期间不在期间表中,不能调整即时库存!"));
 
-    StockDeltas stock = StockPeriods::openingBalance(db, cur);
-    StockEffect::merge(stock, StockPeriods::billEffects(db, range->start, std::nullopt));
-
-    db.exec(QStringLiteral("DELETE FROM tblTimeStock"));
-    for (const auto& [k, d] : stock) {
-        if (d.m.isZero()) continue;
-        db.exec(QStringLiteral(
-                    "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, "
-                    "funitid, fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                    "round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))"),
-                {k.stockId, k.itemId, k.stockPlaceId, k.batchNo, k.sb, k.sf, k.dj, d.unitId, d.m.qty,
-                 d.m.qty2, d.m.zs, d.m.weight, d.m.amount});
-    }
+    // the opening balance of the current period plus every non-void bill from its first day, summed
+    // in the engine
+    const StockEffect::EffectSql e =
+        StockEffect::effectSql(db.engine(), QStringLiteral("a.fdate >= ?"),
+                               QStringLiteral("fyear = ? AND fperiod = ? AND fTypeId = 1"));
+    db.execAffected(QStringLiteral("DELETE FROM tblTimeStock"));
+    db.execAffected(
+        QStringLiteral("%1 INSERT INTO tblTimeStock (%2) %3").arg(e.with, kStockColumns, e.select),
+        {range->start, cur.year, cur.period});
+    tx.commit();
     return 1;
 }
 
 int PeriodClosing::close(Database& db, QString* message) {
+    JoiningTransaction tx(db);
     StockPeriods::lockForStockMaintenance(db);
     const PeriodRef start = StockPeriods::readStart(db);
     const PeriodRef cur = StockPeriods::readCurrent(db);
@@ -182,32 +173,45 @@ int PeriodClosing::close(Database& db, QString* message) {
             .toInt();
     if (open > 0) return refuse(message, QStringLiteral("当前期间存在未审核的库存单据!"));
 
-    StockDeltas closing = StockPeriods::openingBalance(db, cur);
-    StockEffect::merge(closing, StockPeriods::billEffects(db, range->start, endExclusive));
-
-    db.exec(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2"),
-            {cur.year, cur.period});
-    db.exec(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1"),
-            {nxt.year, nxt.period});
-    insertBalance(db, cur, 2, closing);
-    insertBalance(db, nxt, 1, closing);
+    db.execAffected(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2"),
+                    {cur.year, cur.period});
+    db.execAffected(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1"),
+                    {nxt.year, nxt.period});
+    // closing balance: the period's opening balance plus its non-void bills, summed in the engine
+    const StockEffect::EffectSql e =
+        StockEffect::effectSql(db.engine(), QStringLiteral("a.fdate >= ? AND a.fdate < ?"),
+                               QStringLiteral("fyear = ? AND fperiod = ? AND fTypeId = 1"));
+    db.execAffected(
+        QStringLiteral("%1 INSERT INTO tblStockBal (fyear, fperiod, fTypeId, %2) SELECT CAST(? AS "
+                       "INTEGER), CAST(? AS INTEGER), 2, e.* FROM (%3) e")
+            .arg(e.with, kStockColumns, e.select),
+        {range->start, endExclusive, cur.year, cur.period, cur.year, cur.period});
+    // the next period opens with it
+    db.execAffected(QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fTypeId, %1) SELECT CAST(? AS "
+                                   "INTEGER), CAST(? AS INTEGER), 1, %1 FROM tblStockBal WHERE fyear = ? AND "
+                                   "fperiod = ? AND fTypeId = 2")
+                        .arg(kStockColumns),
+                    {nxt.year, nxt.period, cur.year, cur.period});
     writeCurrent(db, nxt);
+    tx.commit();
     if (message) *message = QStringLiteral("结账成功");
     return 1;
 }
 
 int PeriodClosing::reopen(Database& db, QString* message) {
+    JoiningTransaction tx(db);
     StockPeriods::lockForStockMaintenance(db);
     const PeriodRef start = StockPeriods::readStart(db);
     if (start.year == 0) return refuse(message, QStringLiteral("当前账套未启用,不能反结账!"));
     const PeriodRef cur = StockPeriods::readCurrent(db);
     if (cur <= start) return refuse(message, QStringLiteral("当前期间是账套启用期间,不能反结账!"));
     const PeriodRef prev = StockPeriods::previous(cur);
-    db.exec(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1"),
-            {cur.year, cur.period});
-    db.exec(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2"),
-            {prev.year, prev.period});
+    db.execAffected(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1"),
+                    {cur.year, cur.period});
+    db.execAffected(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2"),
+                    {prev.year, prev.period});
     writeCurrent(db, prev);
+    tx.commit();
     if (message) *message = QStringLiteral("反结账成功");
     return 1;
 }
@@ -222,6 +226,7 @@ QSet<int> IssueCosting::itemsPricedByArea(Database& db) {
 
 int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
     if (pricedLines) *pricedLines = 0;
+    JoiningTransaction tx(db);
     StockPeriods::lockForStockMaintenance(db);
     const PeriodRef cur = StockPeriods::readCurrent(db);
     if (cur.year == 0) return refuse(message, QStringLiteral("当前账套未启用,不能核算!"));
@@ -306,6 +311,7 @@ int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
         StockEffect::merge(valueChange, StockEffect::linesFor(x.header, {changed}));
     }
     StockEffect::apply(db, valueChange);
+    tx.commit();
     if (pricedLines) *pricedLines = priced;
     return 1;
 }

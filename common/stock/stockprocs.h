@@ -33,11 +33,15 @@ public:
     static std::optional<PeriodRange> range(Database& db, PeriodRef p);
 
     // Inside the caller's transaction: serialises closing, reopening, rebuilding and costing of one
-    // account set, and holds off postings that read the period with lockCurrentShared until it ends.
+    // account set, and holds off postings (which take guardPeriod first) until it ends.
     // On SQLite the write transaction (BEGIN IMMEDIATE) already serialises every writer.
     static void lockForStockMaintenance(Database& db);
-    // For postings, inside their transaction: the current period, read under a shared lock so that a
-    // closing or reopening cannot move it before the posting commits.
+    // For postings, first thing inside their transaction: the period guard. On PostgreSQL the current
+    // period's rows (tblSystemInfo 4 and 5) are read FOR SHARE, which postings share with each other
+    // and which stock maintenance's update of those rows waits for: a closing waits for running
+    // postings, and a posting that starts meanwhile reads the period only after the closing committed.
+    static void guardPeriod(Database& db);
+    // The guard and the current period in one read.
     static PeriodRef lockCurrentShared(Database& db);
 
     // Opening balance (tblStockBal fTypeId 1) of a period, per stock line.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+#include <atomic>
+#include <chrono>
+#include <latch>
 #include <set>
 #include <thread>
 
@@ -33,6 +37,35 @@ TEST_F(DbTest, LargeAndSmallDecimalsRoundTrip) {
         db.exec("DELETE FROM t_dec");
         db.exec("INSERT INTO t_dec VALUES (round(?, 6))", {Decimal::parse(s)});
         EXPECT_EQ(db.scalarDecimal("SELECT v FROM t_dec").toString(), QString::fromLatin1(s));
+    }
+}
+
+// A decimal that does not fit is never bound, and an engine's own overflow reaches the caller as the
+// system's text.
+TEST_F(DbTest, OverflowingDecimalsAreRefusedWithTheSystemsText) {
+    db.exec("CREATE TABLE t_dec (v NUMERIC(18,6))");
+    try {
+        db.exec("INSERT INTO t_dec VALUES (round(?, 6))", {Decimal(int64_t(9000000000000LL))});
+        FAIL() << "an overflow value was bound";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.kind(), kv::DbErrorKind::Overflow);
+        EXPECT_EQ(e.text(), Decimal::overflowText());
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec").toInt(), 0);
+    db.exec("INSERT INTO t_dec VALUES (round(?, 6))", {Decimal::parse("999999999999")});
+    if (kvtest::onPostgres()) {
+        try {
+            db.exec("UPDATE t_dec SET v = v * 2");
+            FAIL() << "numeric(18,6) took 2e12";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.kind(), kv::DbErrorKind::Overflow);
+            EXPECT_EQ(e.text(), Decimal::overflowText());
+        }
+    } else {
+        // SQLite keeps the float: reading it back as a written value refuses it
+        QSqlQuery q = db.exec("UPDATE t_dec SET v = v * 2 RETURNING v");
+        ASSERT_TRUE(q.next());
+        EXPECT_THROW(kv::writtenDecimalAt(q, 0), kv::DbError);
     }
 }
 
@@ -191,4 +224,92 @@ TEST(Counters, ConcurrentSessionsNeverShareAnIdentifier) {
     for (const auto& v : got) all.insert(v.begin(), v.end());
     EXPECT_EQ(all.size(), size_t(kThreads * kEach));
     EXPECT_EQ(*all.rbegin(), kThreads * kEach);
+}
+
+// Two sessions that lock two rows in opposite order deadlock on PostgreSQL; the engine aborts one, and
+// the retried transaction runs it again, so neither caller sees the deadlock. On SQLite a session that
+// finds the file busy past its timeout is retried the same way.
+TEST_F(DbTest, RetriedTransactionsOutlastDeadlocksAndBusyFiles) {
+    db.exec("CREATE TABLE t_lock (id INTEGER PRIMARY KEY, v INTEGER)");
+    db.exec("INSERT INTO t_lock VALUES (1, 0)");
+    db.exec("INSERT INTO t_lock VALUES (2, 0)");
+    std::atomic<int> attempts{0};
+    if (kvtest::onPostgres()) {
+        std::latch bothHoldOne(2);
+        auto worker = [&](int first, int second) {
+            kv::Database own = set->open();
+            int mine = 0;
+            kv::inRetriedTransaction(own, [&](kv::JoiningTransaction& tx) {
+                ++attempts;
+                own.execAffected("UPDATE t_lock SET v = v + 1 WHERE id = ?", {first});
+                if (++mine == 1) bothHoldOne.arrive_and_wait();
+                own.execAffected("UPDATE t_lock SET v = v + 10 WHERE id = ?", {second});
+                tx.commit();
+            });
+        };
+        std::thread a(worker, 1, 2), b(worker, 2, 1);
+        a.join();
+        b.join();
+        EXPECT_EQ(attempts.load(), 3);  // one of the two ran twice
+    } else {
+        kv::Database other = set->open();
+        other.exec("PRAGMA busy_timeout = 50");
+        std::atomic<bool> holding{false};
+        std::thread holder([&] {
+            kv::Database own = set->open();
+            kv::Transaction tx(own);
+            own.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 1");
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            own.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 2");
+            tx.commit();
+        });
+        while (!holding) std::this_thread::yield();
+        const auto started = std::chrono::steady_clock::now();
+        // waits six times its own timeout: it got "database is locked" and ran again
+        kv::inRetriedTransaction(other, [&](kv::JoiningTransaction& tx) {
+            other.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 1");
+            other.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 2");
+            tx.commit();
+        });
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+        holder.join();
+    }
+    // every update landed exactly once
+    EXPECT_EQ(db.scalar("SELECT v FROM t_lock WHERE id = 1").toInt(), kvtest::onPostgres() ? 11 : 22);
+    EXPECT_EQ(db.scalar("SELECT v FROM t_lock WHERE id = 2").toInt(), kvtest::onPostgres() ? 11 : 22);
+}
+
+// Statements kept prepared on a connection still run after another session changed the tables and views
+// under them: the engine prepares them again (SQLite), or the connection does (PostgreSQL: a view whose
+// column changed type), also inside a retried transaction.
+TEST_F(DbTest, KeptStatementsOutliveSchemaChangesElsewhere) {
+    db.exec("CREATE TABLE t_kept (id INTEGER, v INTEGER)");
+    db.exec("INSERT INTO t_kept VALUES (1, 5)");
+    db.exec("CREATE VIEW v_kept AS SELECT id, v FROM t_kept");
+    auto row = [&](const char* sql) { return db.select(sql, {1}).at(0); };
+    EXPECT_EQ(row("SELECT id, v FROM v_kept WHERE id = ?").at(1).toInt(), 5);
+    EXPECT_EQ(row("SELECT * FROM t_kept WHERE id = ?").size(), 2);
+    {
+        kv::Database other = set->open();
+        other.exec("ALTER TABLE t_kept ADD COLUMN w INTEGER");
+        other.exec("DROP VIEW v_kept");
+        other.exec("CREATE VIEW v_kept AS SELECT id, CAST(v AS VARCHAR(10)) AS v FROM t_kept");
+    }
+    EXPECT_EQ(row("SELECT * FROM t_kept WHERE id = ?").size(), 3);
+    EXPECT_EQ(row("SELECT id, v FROM v_kept WHERE id = ?").at(1).toString(), "5");
+    {
+        kv::Database other = set->open();
+        other.exec("DROP VIEW v_kept");
+        other.exec("CREATE VIEW v_kept AS SELECT id, v + 1 AS v FROM t_kept");
+    }
+    const int v = kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
+        const int n = row("SELECT id, v FROM v_kept WHERE id = ?").at(1).toInt();
+        tx.commit();
+        return n;
+    });
+    EXPECT_EQ(v, 6);
+    EXPECT_EQ(db.execAffected("UPDATE t_kept SET v = ? WHERE id = ?", {6, 1}), 1);
+    EXPECT_EQ(db.execAffected("UPDATE t_kept SET v = ? WHERE id = ?", {7, 2}), 0);
+    EXPECT_EQ(db.scalar("SELECT v FROM t_kept WHERE id = ?", {1}).toInt(), 6);
 }

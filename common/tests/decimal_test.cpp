@@ -70,3 +70,49 @@ TEST(Decimal, FromVariantReadsEveryStoredForm) {
     EXPECT_EQ(Decimal::fromVariant(QVariant(qlonglong(7))), Decimal(7));
     EXPECT_EQ(Decimal::fromVariant(QVariant(QStringLiteral("1.250000"))), Decimal::parse("1.25"));
 }
+
+// Values hold what numeric(18,6) holds. A result that does not fit is the overflow value, never a
+// wrapped or cut number, and it stays overflow through further arithmetic.
+TEST(Decimal, OverflowIsDetectedNeverWrapped) {
+    const Decimal max = Decimal::parse("999999999999.999999");
+    ASSERT_FALSE(max.isOverflow());
+    EXPECT_EQ(max.toString(), "999999999999.999999");
+    const Decimal nine = Decimal(int64_t(9000000000000LL));  // 9e12: more than 12 whole digits
+    struct Case {
+        const char* what;
+        Decimal value;
+    } overflowing[] = {
+        {"9e12 whole", nine},
+        {"9e12 parsed", Decimal::parse("9000000000000")},
+        {"max + tiny", max + Decimal::parse("0.000001")},
+        {"-max - tiny", -max - Decimal::parse("0.000001")},
+        {"sum of halves", Decimal::parse("600000000000") + Decimal::parse("600000000000")},
+        {"product", Decimal::parse("1000000") * Decimal::parse("1000000")},
+        {"quotient", Decimal::parse("1000000") / Decimal::parse("0.000001")},
+        {"double", Decimal::fromDouble(1.5e12)},
+        {"stored text", Decimal::fromVariant(QVariant(QStringLiteral("1200000000000.5")))},
+        {"stored float", Decimal::fromVariant(QVariant(-1.2e12))},
+        {"rounded up past max", Decimal::parse("999999999999.9999").rounded(0)},
+        {"overflow stays", (nine - nine) * Decimal(0)},
+    };
+    for (const Case& c : overflowing) {
+        EXPECT_TRUE(c.value.isOverflow()) << c.what << " gave " << c.value.toString().toStdString();
+        EXPECT_EQ(c.value.toString(), QStringLiteral("溢出")) << c.what;
+        EXPECT_FALSE(c.value.isNegative()) << c.what;
+    }
+    Decimal running;
+    for (int i = 0; i < 10; ++i) running += Decimal::parse("200000000000");
+    EXPECT_TRUE(running.isOverflow());
+    // typed numbers: too large is told apart from not a number
+    Decimal d;
+    EXPECT_FALSE(Decimal::tryParse("9000000000000", &d));
+    EXPECT_TRUE(Decimal::isTooLarge("9000000000000"));
+    EXPECT_TRUE(Decimal::isTooLarge("-999999999999.9999995"));
+    EXPECT_FALSE(Decimal::isTooLarge("abc"));
+    EXPECT_TRUE(Decimal::tryParse("-999999999999.999999", &d));
+    EXPECT_EQ(d, -max);
+    // large values that fit stay exact
+    EXPECT_EQ((Decimal::parse("500000000000") + Decimal::parse("499999999999.999999")), max);
+    EXPECT_EQ((Decimal::parse("999999.999999") * Decimal::parse("1000000")).toString(),
+              QStringLiteral("999999999999"));
+}

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "connection.h"
 #include "msgbox.h"
@@ -33,17 +34,21 @@ Names namesOf(PartnerSide side) {
     return {QStringLiteral("tblSupply"), QStringLiteral("tblsuppbal"), QStringLiteral("fsupplyid")};
 }
 
-// Amounts from -99999999.99 to 99999999.99; an empty cell is 0.
+// Amounts up to 99999999 in magnitude; an empty cell is 0. A stored balance may carry up to six
+// decimals, so the cell takes them too: a loaded value can be edited and committed as shown.
 class AmountDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
         e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("^-?\\d{0,8}(\\.\\d{0,2})?$")), e));
+            QRegularExpression(QStringLiteral("^-?\\d{0,8}(\\.\\d{0,6})?$")), e));
         return e;
     }
 };
+
+// Two decimals, or every stored decimal when there are more: the text reads back as the same value.
+QString amountText(kv::Decimal d) { return d.rounded(2) == d ? d.toString(2) : d.toString(); }
 
 }  // namespace
 
@@ -60,7 +65,7 @@ QList<OpeningRow> OpeningBalances::load(kv::Database& db, PartnerSide side) {
                     .arg(n.partnerTable));
     while (q.next()) {
         OpeningRow r;
-        r.amount = kv::decimalAt(q, 0).rounded(2);
+        r.amount = kv::decimalAt(q, 0);
         r.kept = kv::decimalAt(q, 0);
         r.itemId = q.value(1).toInt();
         r.number = q.value(2).toString();
@@ -72,31 +77,40 @@ QList<OpeningRow> OpeningBalances::load(kv::Database& db, PartnerSide side) {
 
 bool OpeningBalances::save(kv::Database& db, PartnerSide side, QList<OpeningRow>& rows, QString* refusal) {
     const Names n = namesOf(side);
-    {
-        kv::Transaction tx(db);
+    // partners in the order every posting locks them (by id); a deadlock runs the save again
+    QList<const OpeningRow*> byId;
+    for (const OpeningRow& r : rows) byId << &r;
+    std::sort(byId.begin(), byId.end(),
+              [](const OpeningRow* a, const OpeningRow* b) { return a->itemId < b->itemId; });
+    const bool saved = kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
+        // the period is read here, under the period guard, not taken from the session
+        const kv::PeriodRef cur = kv::StockPeriods::lockCurrentShared(db);
         const kv::PeriodRef start = kv::StockPeriods::readStart(db);
-        const kv::PeriodRef cur = kv::StockPeriods::readCurrent(db);
         if (start.year == 0 || start != cur) {
             if (refusal) *refusal = notStartPeriodText();
             return false;
         }
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE fyear = ? AND fperiod = ?").arg(n.periodTable),
-                {cur.year, cur.period});
-        for (const OpeningRow& r : rows) {
+        db.execAffected(QStringLiteral("DELETE FROM %1 WHERE fyear = ? AND fperiod = ?").arg(n.periodTable),
+                        {cur.year, cur.period});
+        for (const OpeningRow* r : byId) {
             // the difference to the opening balance as stored now, so a concurrent save cannot count twice
-            db.exec(QStringLiteral(
-                        "UPDATE %1 SET famount = round(coalesce(famount, 0) + ? - coalesce(fInitAmount, "
-                        "0), 6), fInitAmount = round(?, 6) WHERE fitemid = ?")
-                        .arg(n.partnerTable),
-                    {r.amount, r.amount, r.itemId});
-            if (!r.amount.isZero())
-                db.exec(QStringLiteral(
-                            "INSERT INTO %1 (fyear, fperiod, %2, famount) VALUES (?, ?, ?, round(?, 6))")
-                            .arg(n.periodTable, n.partnerColumn),
-                        {cur.year, cur.period, r.itemId, r.amount});
+            kv::writtenDecimal(
+                db.scalar(QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ? - "
+                                         "coalesce(fInitAmount, 0), 6), fInitAmount = round(?, 6) "
+                                         "WHERE fitemid = ? RETURNING famount")
+                              .arg(n.partnerTable),
+                          {r->amount, r->amount, r->itemId}));
+            if (!r->amount.isZero())
+                db.execAffected(
+                    QStringLiteral(
+                        "INSERT INTO %1 (fyear, fperiod, %2, famount) VALUES (?, ?, ?, round(?, 6))")
+                        .arg(n.periodTable, n.partnerColumn),
+                    {cur.year, cur.period, r->itemId, r->amount});
         }
         tx.commit();
-    }
+        return true;
+    });
+    if (!saved) return false;
     for (OpeningRow& r : rows) r.kept = r.amount;
     return true;
 }
@@ -151,7 +165,7 @@ void FrmPartnerInit::updateTotal() {
     kv::Decimal total;
     for (int i = 0; i < list_->rowCount(); ++i)
         if (QTableWidgetItem* it = list_->item(i, 1)) total += kv::Decimal::parse(it->text().trimmed());
-    footer_->item(0, 1)->setText(total.toString(2));
+    footer_->item(0, 1)->setText(amountText(total));
     footer_->verticalHeader()->setFixedWidth(list_->verticalHeader()->width());
     for (int c = 0; c < 2; ++c) footer_->setColumnWidth(c, list_->columnWidth(c));
 }
@@ -175,7 +189,7 @@ bool FrmPartnerInit::loadRows() {
         auto* name = new QTableWidgetItem(rows_[i].name);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         list_->setItem(i, 0, name);
-        list_->setItem(i, 1, new QTableWidgetItem(rows_[i].amount.toString(2)));
+        list_->setItem(i, 1, new QTableWidgetItem(amountText(rows_[i].amount)));
     }
     filling_ = false;
     updateTotal();
@@ -185,7 +199,8 @@ bool FrmPartnerInit::loadRows() {
 bool FrmPartnerInit::saveRows() {
     for (int i = 0; i < rows_.size(); ++i) {
         const QString text = list_->item(i, 1) ? list_->item(i, 1)->text().trimmed() : QString();
-        rows_[i].amount = text.isEmpty() ? kv::Decimal() : kv::Decimal::parse(text).rounded(2);
+        // the text shows the value exactly, so an untouched row keeps its stored amount
+        rows_[i].amount = text.isEmpty() ? kv::Decimal() : kv::Decimal::parse(text);
     }
     if (!kv::openDB(0)) return false;
     kv::DBScope scope;

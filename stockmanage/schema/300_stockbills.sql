@@ -8,7 +8,7 @@ CREATE TABLE icstockbill (
     -- sequence part of the number as text with its leading zeros
     fBillNumber VARCHAR(20),
     fdate DATE,
-    -- session year and period at the first save; the period a bill belongs to goes by fdate
+    -- the period whose tblPeriod range holds fdate, read inside the save
     fyear INTEGER,
     fperiod INTEGER,
     ftrantype INTEGER NOT NULL,

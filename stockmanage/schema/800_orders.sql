@@ -9,7 +9,7 @@ CREATE TABLE icorderbill (
     -- sequence part of the number as text with its leading zeros
     fBillNumber VARCHAR(20),
     fdate DATE,
-    -- session year and period at the first save; orders are bound to no period
+    -- the period whose tblPeriod range holds fdate (else the current one); orders are bound to no period
     fyear INTEGER,
     fperiod INTEGER,
     -- 11 purchase order, 12 sales order

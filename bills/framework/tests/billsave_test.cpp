@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "billstate.h"
 #include "kvtest.h"
+#include "periodlock.h"
+#include "procregistry.h"
+#include "stockprocs.h"
 
 using bills::BillHeaderInput;
 using bills::BillLineInput;
@@ -128,7 +133,8 @@ TEST_F(BillSaveTest, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
 }
 
-TEST_F(BillSaveTest, FailedSaveSpendsOnlyTheIdentifier) {
+// The identifier and the number are drawn inside the save's transaction: a failed save gives both back.
+TEST_F(BillSaveTest, FailedSaveSpendsNothing) {
     BillLineInput bad = line("1", "1");
     bad.columns << bills::ColumnValue{"fnosuchcolumn", 1};
     auto r = service().insert(head(kStockA, kSupplierA), {bad});
@@ -140,7 +146,8 @@ TEST_F(BillSaveTest, FailedSaveSpendsOnlyTheIdentifier) {
     auto ok = service().insert(head(kStockA, kSupplierA), {line("1", "1")});
     ASSERT_TRUE(ok.ok);
     EXPECT_EQ(ok.billNo, "CGRK2026010001");  // the number came back
-    EXPECT_EQ(ok.id, 2);                     // the identifier drawn for the failed save stays spent
+    EXPECT_EQ(ok.id, 1);                     // and so did the identifier
+    EXPECT_EQ(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'").toInt(), 1);
 }
 
 TEST_F(BillSaveTest, TypedNumbersAreCheckedAcrossStockKinds) {
@@ -194,6 +201,157 @@ TEST_F(BillSaveTest, ChangedBillIsRefusedWhenAuditedOrVoid) {
     EXPECT_EQ(service().update(r.id, head(kStockA, kSupplierA), {line("2", "2", 1)}).message,
               QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
     EXPECT_TRUE(stock(kStockA).isZero());
+}
+
+// A window that loaded the bill before another session changed it may carry line identifiers that are
+// gone or given twice: every line is still stored, each under its own identifier.
+TEST_F(BillSaveTest, StaleLineIdentifiersNeverCollide) {
+    auto r = service().insert(head(kStockA, kSupplierA), {line("1", "1"), line("2", "2")});
+    ASSERT_TRUE(r.ok);
+    auto u = service().update(r.id, head(kStockA, kSupplierA),
+                              {line("4", "4", 3), line("8", "8"), line("16", "16", 3), line("32", "32", 1)});
+    ASSERT_TRUE(u.ok) << u.message.toStdString();
+    QList<int> entries;
+    for (const QVariantList& row :
+         db.select("SELECT fentryid FROM icstockbillentry WHERE finterid = ? ORDER BY "
+                   "forderid",
+                   {qlonglong(r.id)}))
+        entries << row[0].toInt();
+    EXPECT_EQ(entries, (QList<int>{3, 4, 5, 1}));
+    EXPECT_EQ(stock(kStockA), Decimal(60));
+    EXPECT_EQ(supplier(kSupplierA), Decimal(60));
+}
+
+// A service set up while January was current (as a window opened then) saves after another session
+// closed January: what the bill stores comes from the range holding its date, read inside the save.
+TEST_F(BillSaveTest, PeriodComesFromTheBillsDateNotFromTheCallersContext) {
+    BillSaveService opened = service();  // its context still says 2026/1
+    {
+        kv::registerStockProcedures();
+        kv::Database other = set->open();
+        const kv::ProcResult closed = kv::ProcRegistry::call(other, "sp_QT_closeStock");
+        ASSERT_EQ(closed.ret, 1) << closed.message.toStdString();
+    }
+    auto stamp = [&](qint64 id) {
+        QSqlQuery q = db.exec("SELECT fyear, fperiod FROM icstockbill WHERE finterid = ?", {qlonglong(id)});
+        return q.next() ? QStringLiteral("%1/%2").arg(q.value(0).toInt()).arg(q.value(1).toInt()) : QString();
+    };
+    auto feb = opened.insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 2, 5)), {line("1", "1")});
+    ASSERT_TRUE(feb.ok) << feb.message.toStdString();
+    EXPECT_EQ(stamp(feb.id), "2026/2");
+    auto jan = opened.insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 1, 20)), {line("1", "1")});
+    EXPECT_FALSE(jan.ok);
+    EXPECT_EQ(jan.message, QStringLiteral("不能保存以前期间的单据!"));
+    // a later period's date is stamped with that period, also when a change moves the date
+    auto apr = opened.insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 4, 3)), {line("1", "1")});
+    ASSERT_TRUE(apr.ok) << apr.message.toStdString();
+    EXPECT_EQ(stamp(apr.id), "2026/4");
+    ASSERT_TRUE(
+        opened.update(apr.id, head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 3, 9)), {line("1", "1", 1)})
+            .ok);
+    EXPECT_EQ(stamp(apr.id), "2026/3");
+    // a change into the closed period is refused and leaves the bill as it was
+    EXPECT_EQ(
+        opened.update(apr.id, head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 1, 9)), {line("2", "2", 1)})
+            .message,
+        QStringLiteral("不能保存以前期间的单据!"));
+    EXPECT_EQ(stamp(apr.id), "2026/3");
+    EXPECT_EQ(stock(kStockA), Decimal(2));
+    // an order (no period lock) also takes the period of its date
+    BillHeaderInput order;
+    order.date = QDate(2026, 6, 30);
+    order.fields << bills::ColumnValue{"fsupplyid", kSupplierA};
+    auto o = service(bills::kPurchaseOrder).insert(order, {line("1", "1")});
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    QSqlQuery q = db.exec("SELECT fyear, fperiod FROM icorderbill WHERE finterid = ?", {qlonglong(o.id)});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toInt(), 6);
+}
+
+// A save that starts while another session is closing the period waits for the closing and then goes
+// by the new period: a bill dated in the closed period is refused, a later one stored in its own.
+TEST_F(BillSaveTest, SaveDuringAClosingWaitsAndGoesByTheNewPeriod) {
+    kv::registerStockProcedures();
+    kv::Database closer = set->open();
+    std::optional<kv::Transaction> closing(std::in_place, closer);
+    QString message;
+    ASSERT_EQ(kv::PeriodClosing::close(closer, &message), 1) << message.toStdString();
+    bills::SaveResult jan, feb;
+    std::thread saver([&] {
+        kv::Database own = set->open();
+        jan = BillSaveService(own, *bills::billKind(2), ctx)
+                  .insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 1, 20)), {line("1", "1")});
+        feb = BillSaveService(own, *bills::billKind(2), ctx)
+                  .insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 2, 3)), {line("1", "1")});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    closing->commit();
+    saver.join();
+    EXPECT_FALSE(jan.ok);
+    EXPECT_EQ(jan.message, QStringLiteral("不能保存以前期间的单据!"));
+    ASSERT_TRUE(feb.ok) << feb.message.toStdString();
+    EXPECT_EQ(db.scalar("SELECT fperiod FROM icstockbill WHERE finterid = ?", {qlonglong(feb.id)}).toInt(),
+              2);
+}
+
+// Dates that no period holds, and no date at all, are refused with their own texts on every kind.
+TEST_F(BillSaveTest, DatesOutsideThePeriodsOrInvalidAreRefused) {
+    struct Case {
+        int kind;
+        QDate date;
+        QString text;  // empty: saved
+    } cases[] = {
+        {2, QDate(), bills::invalidDateText()},
+        {2, QDate(2077, 1, 5), bills::dateOutsidePeriodsText()},
+        {2, QDate(9999, 12, 31), bills::dateOutsidePeriodsText()},
+        {2, QDate(2025, 12, 31), QStringLiteral("不能保存以前期间的单据!")},
+        {bills::kPurchaseOrder, QDate(), bills::invalidDateText()},
+        {bills::kPurchaseOrder, QDate(2077, 1, 5), QString()},
+    };
+    for (const Case& c : cases) {
+        auto r = service(c.kind).insert(head(kStockA, kSupplierA, "fsupplyid", c.date), {line("1", "1")});
+        EXPECT_EQ(r.ok, c.text.isEmpty()) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(r.message, c.text) << c.date.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+    EXPECT_TRUE(stock(kStockA).isZero());
+}
+
+// Quantities and amounts whose sums do not fit numeric(18,6) refuse the save with the system's text on
+// both engines: nothing stored, no wrapped (negative) stock, no engine message.
+TEST_F(BillSaveTest, OverflowingValuesRefuseTheSave) {
+    ASSERT_TRUE(service().insert(head(kStockB, kSupplierB), {line("900000000000", "900000000000")}).ok);
+    auto big = [](Decimal qty, Decimal amount) {
+        BillLineInput l;
+        l.columns << bills::ColumnValue{"fitemid", kItem} << bills::ColumnValue{"fqty2", qty}
+                  << bills::ColumnValue{"famount", amount};
+        return l;
+    };
+    const Decimal nine = Decimal(int64_t(9000000000000LL));
+    const Decimal sixHundred = Decimal::parse("600000000000");
+    struct Case {
+        const char* what;
+        int stock;
+        int supplier;
+        QList<BillLineInput> lines;
+    } cases[] = {
+        {"two lines of 9e12", kStockA, kSupplierA, {big(nine, nine), big(nine, nine)}},
+        {"two lines whose sum is 1.2e12", kStockA, kSupplierA, {big(sixHundred, 1), big(sixHundred, 1)}},
+        {"amounts whose sum is 1.2e12", kStockA, kSupplierA, {big(1, sixHundred), big(1, sixHundred)}},
+        {"stock already near the limit", kStockB, kSupplierA, {big(Decimal::parse("200000000000"), 1)}},
+        {"balance already near the limit", kStockA, kSupplierB, {big(1, Decimal::parse("200000000000"))}},
+    };
+    for (const Case& c : cases) {
+        auto r = service().insert(head(c.stock, c.supplier), c.lines);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.message, Decimal::overflowText()) << c.what;
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
+    EXPECT_TRUE(stock(kStockA).isZero());
+    EXPECT_EQ(stock(kStockB), Decimal::parse("900000000000"));
+    EXPECT_TRUE(supplier(kSupplierA).isZero());
+    EXPECT_EQ(supplier(kSupplierB), Decimal::parse("900000000000"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fqty2 < 0 OR famount < 0").toInt(), 0);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ QString LineGridModel::refusal(int col, const QString& text) const {
     if (!d || d->isLookup() || t.isEmpty()) return {};
     if (d->isNumeric()) {
         kv::Decimal v;
-        if (!kv::Decimal::tryParse(t, &v)) return QStringLiteral("请输入数字");
+        if (!kv::Decimal::tryParse(t, &v))
+            return kv::Decimal::isTooLarge(t) ? kv::Decimal::overflowText() : QStringLiteral("请输入数字");
         if (d->role >= RoleBoxes && d->role <= RoleTaxAmount && v.isNegative())
             return QStringLiteral("不能为负数");
         if (d->type == 7 && (v.isNegative() || v > kv::Decimal(100)))

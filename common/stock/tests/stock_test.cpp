@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "procregistry.h"
 #include "stockfixture.h"
 
@@ -312,4 +314,95 @@ TEST_F(StockFixture, CostingPricesThePeriodsIssuesAtTheWeightedAverage) {
     EXPECT_EQ(stock.at("1/12/"), "4 0 40 8 360");
     ASSERT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, 1);
     EXPECT_EQ(rows("tblTimeStock"), stock);
+}
+
+namespace {
+
+// Full stock rows (every key column) of a table, as text.
+std::map<QString, QString> fullRows(kv::Database& db, const QString& table, const QString& where = {}) {
+    std::map<QString, QString> out;
+    for (const QVariantList& r : db.select(
+             "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
+             "famount FROM " +
+             table + (where.isEmpty() ? QString() : " WHERE " + where))) {
+        QStringList key, m;
+        for (int c = 0; c < 7; ++c) key << r[c].toString();
+        for (int c = 7; c < 12; ++c) m << kv::decimalOf(r[c]).toString();
+        out[key.join(u'/')] = m.join(u' ');
+    }
+    return out;
+}
+
+std::map<QString, QString> asRows(const kv::StockDeltas& deltas) {
+    std::map<QString, QString> out;
+    for (const auto& [k, d] : deltas) {
+        if (d.m.isZero()) continue;
+        const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
+                                .arg(k.stockId)
+                                .arg(k.itemId)
+                                .arg(k.stockPlaceId)
+                                .arg(k.batchNo)
+                                .arg(k.sb)
+                                .arg(k.sf)
+                                .arg(k.dj);
+        out[key] = QStringList{d.m.qty.toString(), d.m.qty2.toString(), d.m.zs.toString(),
+                               d.m.weight.toString(), d.m.amount.toString()}
+                       .join(u' ');
+    }
+    return out;
+}
+
+}  // namespace
+
+// The rebuild and the closing sum the bills in the engine, with SQL made from the stock-effect
+// definition: over many bills of every kind (red, void, before and after the period, six-decimal values,
+// several stock keys) they give exactly what the effect gives line by line.
+TEST_F(StockFixture, RebuildAndClosingSumInTheEngineExactlyAsTheEffectDoes) {
+    std::mt19937 rng(4242);
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto value = [&] { return Decimal::fromUnits(int64_t(between(-2000000, 900000000)) * between(0, 1)); };
+    setCurrent(2026, 3);
+    for (int i = 0; i < 12; ++i)
+        db.exec(
+            "INSERT INTO tblStockBal (fyear, fperiod, fTypeId, fstockid, fitemid, fstockplaceid, fbatchno, "
+            "fsb, fsf, "
+            "fdj, fqty, fqty2, fzs, fweight, famount) VALUES (2026, 3, 1, ?, ?, ?, ?, ?, 0, 0, round(?, 6), "
+            "round(?, "
+            "6), round(?, 6), round(?, 6), round(?, 6)) ON CONFLICT DO NOTHING",
+            {between(1, 3), between(1, 4), between(0, 1) * 60, between(0, 1) ? "B1" : "", between(0, 1),
+             value(), value(), value(), value(), value()});
+    const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 11};
+    {
+        kv::Transaction tx(db);
+        for (int b = 0; b < 250; ++b) {
+            const int kind = kinds[between(0, 11)];
+            const int id = bill(kind, QDate(2026, between(2, 4), between(1, 28)), between(1, 3),
+                                between(1, 3), 1, between(0, 5) == 0 ? 1 : 0, between(0, 4) == 0 ? 1 : 0);
+            for (int e = 1, n = between(1, 5); e <= n; ++e)
+                db.exec(
+                    "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fstockplaceid, "
+                    "fbatchno, "
+                    "fsb, fsf, fdj, funitid, fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, ?, ?, ?, ?, "
+                    "?, 0, ?, 1, "
+                    "round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))",
+                    {id, e, e, between(1, 4), between(0, 1) * 60, between(0, 1) ? "B1" : "", between(0, 1),
+                     between(0, 1), value(), value(), value(), value(), value()});
+        }
+        tx.commit();
+    }
+    const kv::PeriodRef cur{2026, 3};
+    const QDate start(2026, 3, 1);
+
+    kv::StockDeltas rebuilt = kv::StockPeriods::openingBalance(db, cur);
+    StockEffect::merge(rebuilt, kv::StockPeriods::billEffects(db, start, std::nullopt));
+    ASSERT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, 1);
+    EXPECT_EQ(fullRows(db, "tblTimeStock"), asRows(rebuilt));
+    EXPECT_GT(rebuilt.size(), 20u);
+
+    kv::StockDeltas closing = kv::StockPeriods::openingBalance(db, cur);
+    StockEffect::merge(closing, kv::StockPeriods::billEffects(db, start, QDate(2026, 4, 1)));
+    const kv::ProcResult r = kv::ProcRegistry::call(db, "sp_QT_closeStock");
+    ASSERT_EQ(r.ret, 1) << r.message.toStdString();
+    EXPECT_EQ(fullRows(db, "tblStockBal", "fyear = 2026 AND fperiod = 3 AND fTypeId = 2"), asRows(closing));
+    EXPECT_EQ(fullRows(db, "tblStockBal", "fyear = 2026 AND fperiod = 4 AND fTypeId = 1"), asRows(closing));
 }

@@ -333,6 +333,32 @@ TEST_F(ShellFixture, OpeningBalancesOfTwoWindowsKeepTheRunningBalanceRight) {
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblsuppbal WHERE fsupplyid = 30").toInt(), 1);
 }
 
+// A stored opening balance with more than two decimals is shown and kept exactly: saving the window
+// untouched moves no balance, and a typed value is stored as typed.
+TEST_F(ShellFixture, OpeningBalanceRoundTripIsExact) {
+    db.exec("UPDATE tblOrganization SET fInitAmount = round(?, 6), famount = round(?, 6) WHERE fitemid = 21",
+            {kv::Decimal::parse("12.345678"), kv::Decimal::parse("112.345678")});
+    EXPECT_EQ(OpeningBalances::load(db, PartnerSide::Customers)[0].amount, kv::Decimal::parse("12.345678"));
+    auto stored = [&](const char* col) {
+        return db.scalarDecimal(QStringLiteral("SELECT %1 FROM tblOrganization WHERE fitemid = 21").arg(col));
+    };
+    FrmPartnerInit w(PartnerSide::Customers);
+    ASSERT_TRUE(w.loadRows());
+    EXPECT_EQ(w.list()->item(0, 1)->text(), QStringLiteral("12.345678"));
+    EXPECT_EQ(w.list()->item(1, 1)->text(), QStringLiteral("0.00"));
+    kv::MsgBoxScript script;
+    ASSERT_TRUE(w.saveRows());
+    EXPECT_EQ(stored("fInitAmount"), kv::Decimal::parse("12.345678"));
+    EXPECT_EQ(stored("famount"), kv::Decimal::parse("112.345678"));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblcustbal WHERE fcustid = 21"),
+              kv::Decimal::parse("12.345678"));
+    w.list()->item(0, 1)->setText(QStringLiteral("12.5"));
+    ASSERT_TRUE(w.saveRows());
+    EXPECT_EQ(stored("famount"), kv::Decimal::parse("112.5"));
+    ASSERT_TRUE(w.loadRows());
+    EXPECT_EQ(w.list()->item(0, 1)->text(), QStringLiteral("12.50"));
+}
+
 TEST_F(ShellFixture, OpeningBalancesAreRefusedAfterTheStartPeriod) {
     FrmPartnerInit w(PartnerSide::Customers);
     ASSERT_TRUE(w.loadRows());
