@@ -278,7 +278,9 @@ QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const F
         } else if (f.valueKind() == ColumnSpec::Decimal) {
             Decimal d;
             if (!text.isEmpty() && !Decimal::tryParse(text, &d))
-                throw BaseDataError(QStringLiteral("%1 必须是数字！").arg(f.caption));
+                throw BaseDataError(Decimal::isTooLarge(text)
+                                        ? QStringLiteral("%1 的数值超出范围！").arg(f.caption)
+                                        : QStringLiteral("%1 必须是数字！").arg(f.caption));
             if (!fitsDigits(d, f.column.integerDigits))
                 throw BaseDataError(QStringLiteral("%1 的数值超出范围！").arg(f.caption));
             stored = QVariant::fromValue(d);

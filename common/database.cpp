@@ -60,15 +60,19 @@ DbError statementError(const QSqlError& e) {
 // settings, transaction control) run once. A result of "*" columns is not kept either: a table
 // changed elsewhere changes its width, which Qt's SQLite driver does not expect of a prepared
 // statement.
-bool isPreparable(const QString& sql) {
+bool selectsAllColumns(const QString& sql) {
     static const QRegularExpression star(
         QStringLiteral("(\\bSELECT|\\bRETURNING|,)\\s*([A-Za-z_][A-Za-z0-9_]*\\.)?\\*"),
         QRegularExpression::CaseInsensitiveOption);
+    return star.match(sql).hasMatch();
+}
+
+bool isPreparable(const QString& sql) {
     const QString head = sql.trimmed().left(7).toUpper();
     const bool kind = head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("INSERT")) ||
                       head.startsWith(QLatin1String("UPDATE")) || head.startsWith(QLatin1String("DELETE")) ||
                       head.startsWith(QLatin1String("WITH"));
-    return kind && !star.match(sql).hasMatch();
+    return kind && !selectsAllColumns(sql);
 }
 
 bool changesSchema(const QString& sql) {
@@ -301,6 +305,14 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
     checkBoundText(params);
     if (changesSchema(sql)) schemaChanged();
     ++statementCount_;
+    if (engine() == Engine::SQLite && selectsAllColumns(sql)) {
+        // Qt's SQLite driver sizes a result by the columns seen at prepare time; a connection whose
+        // schema is stale (another session added a column) would read past it when the statement
+        // re-prepares itself at its first step. A statement that reads the schema table first
+        // makes this connection load the current schema.
+        QSqlQuery refresh(handle());
+        refresh.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE 0"));
+    }
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     bool ok;
