@@ -71,6 +71,15 @@ void registerSetup() {
                              vusksetup::clsOSTRELSetup lib;
                              lib.imExportData(c.accessCode);
                          });
+    LibraryRegistry::add(QStringLiteral("VuskSetup"), QStringLiteral("selfResult"), [](const LibraryCall& c) {
+        vusksetup::clsOSTRELSetup lib;
+        lib.selfResult(c.accessCode);
+    });
+    LibraryRegistry::add(QStringLiteral("VuskSetup"), QStringLiteral("selfResult1"),
+                         [](const LibraryCall& c) {
+                             vusksetup::clsOSTRELSetup lib;
+                             lib.selfResult1(c.accessCode);
+                         });
 }
 
 // The stock report library: the methods whose windows this build carries.

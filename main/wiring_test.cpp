@@ -21,6 +21,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"OtherDataPicker", "showOtherData"},
         {"BaseDataCustomizer", "showCustomizer"},
         {"VuskSetup", "imExportData"},
+        {"VuskSetup", "selfResult"},
+        {"VuskSetup", "selfResult1"},
         {"Vusk", "frmUser"},
         {"Vusk", "frmChangePassword"},
         {"Vusk", "frmEntryVisible"},
