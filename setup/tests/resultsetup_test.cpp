@@ -342,6 +342,17 @@ TEST_F(ResultSetupTest, DeleteAsksEmptyOrLongCaptionsStopTheSaveAtTheirCell) {
     EXPECT_TRUE(add(w, QStringLiteral("备用字段一")));
     EXPECT_EQ(w.cellText(22, RC::cCaption), QStringLiteral("备用字段一"));
 
+    // a pick in the alignment list sets the hidden code at the same position
+    w.fps1->setCurrentCell(0, RC::cAlign);
+    w.fps1->editItem(w.fps1->item(0, RC::cAlign));
+    auto* align = qobject_cast<QComboBox*>(w.fps1->indexWidget(w.fps1->model()->index(0, RC::cAlign)));
+    ASSERT_NE(align, nullptr);
+    EXPECT_EQ(align->currentText(), QStringLiteral("左对齐"));
+    align->setCurrentIndex(2);
+    emit align->activated(2);
+    EXPECT_EQ(w.cellText(0, RC::cAlign), QStringLiteral("右对齐"));
+    EXPECT_EQ(w.cellText(0, RC::cAlignCode), QStringLiteral("7"));
+
     // the caption editor takes 50 characters
     w.fps1->setCurrentCell(0, RC::cCaption);
     w.fps1->editItem(w.fps1->item(0, RC::cCaption));
@@ -503,11 +514,36 @@ TEST_F(ResultSetupTest, BaseDataColumnsKeepTheirWidthAndHiddenFlags) {
         EXPECT_EQ(box.texts(), QStringList{"数据保存成功！"});
         w.actClose->trigger();
     });
-    ASSERT_TRUE(list.setupFormat());
+    // a double click is 设置格式
+    emit list.vsf1->cellDoubleClicked(0, FrmBillResult::cName);
     ASSERT_TRUE(ran);
     EXPECT_EQ(storedColumns(6001), (QStringList{"1|fNumber|代码|1||1|1|1|1|0", "2|fName|名称|1||1|0|0|1|1500",
                                                 "3|fAddress|地址|1||1|0|0|1|0"}));
     EXPECT_TRUE(storedColumns(2).size() == 22);  // other kinds untouched
+
+    ran = false;
+    whenModal(QStringLiteral("frmSetupFind1"), [&](QWidget* top) {
+        auto& w = *static_cast<FrmSetupFind*>(top);
+        ran = true;
+        EXPECT_EQ(w.kind(), 6001);
+        EXPECT_TRUE(add(w, QStringLiteral("名称")));
+        EXPECT_TRUE(w.save());
+        w.actClose->trigger();
+    });
+    ASSERT_TRUE(list.setupFind());
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(storedFields(6001), QStringList{"1|fName|名称|2|0|0|1"});
+}
+
+TEST_F(ResultSetupTest, AnEmptyListOpensNothing) {
+    db.exec("DELETE FROM tblFindInfo");
+    kv::MsgBoxScript box;
+    FrmBillResult list(SetupVariant::Bill, &db);
+    EXPECT_EQ(list.vsf1->rowCount(), 0);
+    EXPECT_EQ(list.currentKind(), std::nullopt);
+    EXPECT_FALSE(list.setupFormat());
+    EXPECT_FALSE(list.setupFind());
+    EXPECT_TRUE(box.shown().isEmpty());
 }
 
 TEST_F(ResultSetupTest, AFailedLoadLeavesTheWindowReadOnly) {
