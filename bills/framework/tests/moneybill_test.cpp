@@ -259,14 +259,24 @@ TEST_F(MoneyBillTest, PeriodLockRefusesBillsDatedBeforeTheCurrentPeriod) {
     db.exec("UPDATE tblMoney SET fdate = ? WHERE finterid = ?", {QDate(2025, 12, 31), qlonglong(old)});
     EXPECT_EQ(bills::BillSaveService(db, kind(15), ctx).update(old, header(15, kCustomerA, "20"), {}).message,
               QStringLiteral("不能修改以前期间的单据，操作不成功！"));
+    // an audited one and a void one of the same date
+    const qint64 audited = saved(15, kCustomerA, "1");
+    const qint64 voided = saved(15, kCustomerA, "2");
+    ASSERT_TRUE(run(15, BillOp::Audit, {audited}).ok);
+    ASSERT_TRUE(run(15, BillOp::Void, {voided}).ok);
+    db.exec("UPDATE tblMoney SET fdate = ? WHERE finterid IN (?, ?)",
+            {QDate(2025, 12, 31), qlonglong(audited), qlonglong(voided)});
     struct Case {
         BillOp op;
+        qint64 id;
         const char* text;
-    } cases[] = {{BillOp::Audit, "不能审核以前期间的单据，操作不成功！"},
-                 {BillOp::Void, "不能作废以前期间的单据，操作不成功！"},
-                 {BillOp::Delete, "不能删除以前期间的单据，操作不成功！"}};
-    for (const Case& c : cases) EXPECT_EQ(run(15, c.op, {old}).message, QString::fromUtf8(c.text));
-    EXPECT_EQ(balance(15, kCustomerA), Decimal(-20));
+    } cases[] = {{BillOp::Audit, old, "不能审核以前期间的单据，操作不成功！"},
+                 {BillOp::UndoAudit, audited, "不能反审核以前期间的单据，操作不成功！"},
+                 {BillOp::Void, old, "不能作废以前期间的单据，操作不成功！"},
+                 {BillOp::Reenable, voided, "不能反作废以前期间的单据，操作不成功！"},
+                 {BillOp::Delete, old, "不能删除以前期间的单据，操作不成功！"}};
+    for (const Case& c : cases) EXPECT_EQ(run(15, c.op, {c.id}).message, QString::fromUtf8(c.text));
+    EXPECT_EQ(balance(15, kCustomerA), Decimal(-21));
 }
 
 TEST_F(MoneyBillTest, ChangesOfAuditedOrVoidBillsAreRefused) {

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
 
 #include "billfindwindow.h"
 #include "billprint.h"
@@ -276,6 +277,12 @@ TEST_F(MoneyReceiptWindowTest, EveryRefusalShowsItsTextAndStoresNothing) {
     w->toolbarAction("Preview")->trigger();
     EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
     close(*w, box);
+
+    // a receipt another user deleted meanwhile
+    auto gone = window(4711);
+    EXPECT_EQ(box.last(), QStringLiteral("数据读取错误!"));
+    EXPECT_TRUE(gone->findChild<QToolBar*>("Toolbar1")->isHidden());
+    gone->close();
 }
 
 // The changed question's save checks the amount like the toolbar's: a cleared amount keeps the
