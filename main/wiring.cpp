@@ -2,9 +2,11 @@
 
 #include "basedatapicker.h"
 #include "clscgin.h"
+#include "clsfk.h"
 #include "clsorder.h"
 #include "clsostrelsetup.h"
 #include "clsreport.h"
+#include "clssk.h"
 #include "frmmain.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
@@ -105,6 +107,8 @@ void wireMainProgram() {
     registerBaseData();
     registerBillLibrary<cgin::clsCGIn>("VuskCGIn");
     registerBillLibrary<purorder::clsCGIn>("VuskOrder");
+    registerBillLibrary<sk::clsMoney>("VuskSK");
+    registerBillLibrary<fk::clsMoney>("VuskFK");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

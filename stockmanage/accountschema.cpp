@@ -55,10 +55,11 @@ void buildAccountSet(Database& db, AccountTemplate t) {
             throw DbError(e.kind(), QFileInfo(path).fileName() + QStringLiteral(": ") + e.text());
         }
     }
-    // The stock and order bill views come from the layout rows just seeded, by the same function the layout
-    // designer uses, so the two never disagree.
+    // The bill views come from the layout rows just seeded, by the same function the layout designer
+    // uses, so the two never disagree. Kinds without lines have header rows only.
     QList<int> kinds;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT fTypeId FROM tblBillInfoEntry ORDER BY fTypeId"));
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT fTypeId FROM tblBillInfoEntry UNION SELECT fTypeId FROM tblBillInfo ORDER BY 1"));
     while (q.next()) kinds << q.value(0).toInt();
     for (int kind : kinds) {
         const bills::BillKindDef* def = bills::billKind(kind);

@@ -19,6 +19,7 @@ using bills::ColumnValue;
 // Demo base data the bills use (demo/500_demo_basedata.sql).
 constexpr int kFinishedStore = 1, kMaterialStore = 2;
 constexpr int kWoodSupplier = 30, kChemicalSupplier = 31, kPaperSupplier = 32;
+constexpr int kShanghaiCustomer = 21, kHangzhouCustomer = 22;
 constexpr int kLaminate = 12, kEngineered = 13, kSolidWood = 14, kBoard = 15, kOverlay = 16, kGlue = 17;
 constexpr int kAdministrator = 1;
 
@@ -185,6 +186,50 @@ void purchaseReceipts(DemoBook& b, const BillKindDef& kind) {
     b.save(kind, back, {DemoBook::red(b.line(kOverlay, Decimal(100), Decimal::parse("3.5")))});
 }
 
+void payments(DemoBook& b, const BillKindDef& kind) {
+    // part of the received floors paid
+    const qint64 floors =
+        b.save(kind,
+               DemoBook::header(QDate(2026, 1, 20),
+                                {{QStringLiteral("fsupplyid"), kWoodSupplier},
+                                 {QStringLiteral("famount"), Decimal(20000)},
+                                 {QStringLiteral("fMemory"), QStringLiteral("支付一月地板货款")}}),
+               {});
+    b.audit(kind, floors);
+    // not audited yet
+    b.save(kind,
+           DemoBook::header(QDate(2026, 1, 22), {{QStringLiteral("fsupplyid"), kPaperSupplier},
+                                                 {QStringLiteral("famount"), Decimal(5000)},
+                                                 {QStringLiteral("fMemory"), QStringLiteral("耐磨纸货款")}}),
+           {});
+}
+
+void moneyReceipts(DemoBook& b, const BillKindDef& kind) {
+    // an advance paid by acceptance bill
+    const qint64 advance =
+        b.save(kind,
+               DemoBook::header(QDate(2026, 1, 16),
+                                {{QStringLiteral("fcustomerid"), kShanghaiCustomer},
+                                 {QStringLiteral("famount"), Decimal(30000)},
+                                 {QStringLiteral("fcd"), 1},
+                                 {QStringLiteral("fcddate"), QDate(2026, 4, 16)},
+                                 {QStringLiteral("fMemory"), QStringLiteral("预收货款(承兑汇票)")}}),
+               {});
+    b.audit(kind, advance);
+    b.save(kind,
+           DemoBook::header(QDate(2026, 1, 19), {{QStringLiteral("fcustomerid"), kHangzhouCustomer},
+                                                 {QStringLiteral("famount"), Decimal(8000)},
+                                                 {QStringLiteral("fMemory"), QStringLiteral("预收定金")}}),
+           {});
+    // a red receipt: part of the advance paid back
+    BillHeaderInput back =
+        DemoBook::header(QDate(2026, 1, 21), {{QStringLiteral("fcustomerid"), kShanghaiCustomer},
+                                              {QStringLiteral("famount"), Decimal(2000)},
+                                              {QStringLiteral("fMemory"), QStringLiteral("退还多收预付款")}});
+    back.red = true;
+    b.save(kind, back, {});
+}
+
 // Each kind with demo bills, in order: a kind that takes lines from another kind's bills comes
 // after it. A new kind adds its step here.
 struct DemoStep {
@@ -194,6 +239,8 @@ struct DemoStep {
 const DemoStep kSteps[] = {
     {bills::kPurchaseOrder, purchaseOrders},
     {bills::kPurchaseReceipt, purchaseReceipts},
+    {bills::kPayment, payments},
+    {bills::kMoneyReceipt, moneyReceipts},
 };
 
 }  // namespace

@@ -81,6 +81,7 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     }
     pc_[0]->setEnabled(false);
     pc_[5]->setEnabled(false);
+    if (isHeaderOnly(s_.kind)) hideRedChoice(boxes);
     if (!s_.kind.queryChoice.options.isEmpty()) {
         const QueryChoice& qc = s_.kind.queryChoice;
         choice_ = new QComboBox(this);
@@ -162,6 +163,12 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
 }
 
 BillFindWindow::~BillFindWindow() = default;
+
+void BillFindWindow::hideRedChoice(QGridLayout* boxes) {
+    // money bills list red and blue alike: the box stays on 全部
+    if (QLayoutItem* label = boxes->itemAtPosition(1, 2); label && label->widget()) label->widget()->hide();
+    pc_[4]->hide();
+}
 
 QString BillFindWindow::iniPath() const {
     QString folder = kv::session().appPath;

@@ -13,6 +13,7 @@
 #include "schemestore.h"
 
 class QComboBox;
+class QGridLayout;
 class QListWidget;
 class QPushButton;
 
@@ -86,6 +87,7 @@ private:
     void onClose();
     void loadFields();
     void loadLastCriteria();
+    void hideRedChoice(QGridLayout* boxes);
     std::optional<QueryResult> query(bool showErrors);
     QString iniPath() const;
 

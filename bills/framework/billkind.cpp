@@ -130,8 +130,15 @@ QList<BillKindDef> makeKinds() {
         d.balanceSign = -1;
         return d;
     };
-    k << moneyKind(kPayment, "付款单", "vFK", 'I', Partner::Supplier, "fsupplyid");
-    k << moneyKind(kMoneyReceipt, "收款单", "vSK", 'J', Partner::Customer, "fcustomerid");
+    BillKindDef payment = moneyKind(kPayment, "付款单", "vMoneyOut", 'I', Partner::Supplier, "fsupplyid");
+    payment.dateCaption = QStringLiteral("付款日期：");
+    k << payment;
+    BillKindDef moneyIn =
+        moneyKind(kMoneyReceipt, "收款单", "vMoneyIn", 'J', Partner::Customer, "fcustomerid");
+    moneyIn.dateCaption = QStringLiteral("收款日期：");
+    moneyIn.acceptanceDate = true;
+    moneyIn.refusalTextFirst = true;
+    k << moneyIn;
     return k;
 }
 

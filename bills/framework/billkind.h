@@ -94,6 +94,12 @@ struct BillKindDef {
     QueryChoice queryChoice;
     // The period choices of the kind's query window; a library whose kind offers others sets them.
     PeriodBox periodBox = stockPeriodBox();
+    // Bills without lines (money bills): the caption of the date field ("日期：" when empty),
+    // whether the window offers the acceptance-bill tick with its date (fcd, fcddate), and whether a
+    // refused look-up code reads "输入不正确" before the caption (else after it).
+    QString dateCaption;
+    bool acceptanceDate = false;
+    bool refusalTextFirst = false;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };
@@ -104,6 +110,8 @@ const QList<BillKindDef>& allBillKinds();
 // True when other kinds keep their bills in the same header table (their rows are told apart by
 // ftrantype).
 bool sharesHeaderTable(const BillKindDef& kind);
+// True for kinds whose bills have a header only (money bills): the amount is the header's famount.
+inline bool isHeaderOnly(const BillKindDef& kind) { return kind.lineTable.isEmpty(); }
 // A kind's library installs its own rule when it loads.
 void setExtraCheck(int kind, std::function<QString(kv::Database&, qint64, const QString&, int)> check);
 

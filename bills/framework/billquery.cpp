@@ -67,7 +67,7 @@ QString BillQuery::statement(const ConditionSql& criteria, const ConditionSql& m
             throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("引用条件无效：") + pickerFilter_);
         if (!cond.isEmpty()) sql += QStringLiteral(" AND (") + cond + QStringLiteral(")");
     }
-    sql += kind_.lineTable.isEmpty() ? QStringLiteral(" ORDER BY finterid")
+    sql += kind_.lineTable.isEmpty() ? QStringLiteral(" ORDER BY fdate, finterid")
                                      : QStringLiteral(" ORDER BY finterid, forderid, fentryid");
     sql += QStringLiteral(" LIMIT %1").arg(cap_ + 1);
     return sql;

@@ -236,6 +236,8 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
         checkColumns(header.fields);
         const bool hasLines = !kind_.lineTable.isEmpty();
         if (lineInputs.isEmpty() && hasLines) throw Refusal(QStringLiteral("请录入明细!"));
+        if (!hasLines && isNew && !find(header.fields, QStringLiteral("famount")))
+            throw Refusal(QStringLiteral("请录入金额!"));
         const QString typed = header.typedBillNo.trimmed();
         if (ctx_.typedNumbers && typed.isEmpty()) throw Refusal(QStringLiteral("请输入单据编号!"));
         if (!header.date.isValid()) throw Refusal(invalidDateText());
@@ -273,7 +275,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 sql += kind_.partner != Partner::None && kv::isPlainIdentifier(kind_.partnerField)
                            ? QStringLiteral(", coalesce(%1, 0)").arg(kind_.partnerField)
                            : QStringLiteral(", 0");
-                sql += hasLines ? QStringLiteral(", 0") : QStringLiteral(", famount");
+                sql += hasLines ? QStringLiteral(", 0, 0") : QStringLiteral(", famount, coalesce(frob, 0)");
                 sql += QStringLiteral(" FROM %1 WHERE finterid = ?").arg(kind_.headerTable);
                 const auto rows =
                     db_.select(sql + db_.pick(QString(), QStringLiteral(" FOR UPDATE")), {qlonglong(id)});
@@ -291,6 +293,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 oldBill.stockId2 = h[6].toInt();
                 oldBill.partnerId = h[7].toLongLong();
                 oldBill.headerAmount = kv::decimalOf(h[8]);
+                oldBill.red = h[9].toInt() == 1;
             }
 
             // the number: typed ones checked, a changed bill renumbered for its date
@@ -367,6 +370,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             if (!hasLines) {
                 const kv::Value* amount = find(header.fields, QStringLiteral("famount"));
                 newBill.headerAmount = amount ? decimalOf(amount) : oldBill.headerAmount;
+                newBill.red = isNew ? header.red : oldBill.red;  // a change keeps the stored colour
             }
             readItemTypes(db_, kind_, write);
             if (const QString why = sourceRefusal(db_, kind_, write, newBill.partnerId); !why.isEmpty())

@@ -174,7 +174,8 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
                                           : QStringLiteral(", 0, 0"),
                          partner ? QStringLiteral(", coalesce(%1, 0)").arg(kind_.partnerField)
                                  : QStringLiteral(", 0"),
-                         kind_.lineTable.isEmpty() ? QStringLiteral(", famount") : QStringLiteral(", 0"),
+                         kind_.lineTable.isEmpty() ? QStringLiteral(", famount, coalesce(frob, 0)")
+                                                   : QStringLiteral(", 0, 0"),
                          kind_.headerTable, in, kindFilter,
                          db_.pick(QString(), QStringLiteral(" FOR UPDATE"))),
                 p);
@@ -195,6 +196,7 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
                 b.stockId2 = q[7].toInt();
                 b.partnerId = q[8].toLongLong();
                 b.headerAmount = kv::decimalOf(q[9]);
+                b.red = q[10].toInt() == 1;
                 bills << b;
             }
             if (rows.size() != ids.size()) {

@@ -23,7 +23,7 @@ bool isOrderKind(const BillKindDef& def) {
     return def.headerTable.compare(QLatin1String("icorderbill"), Qt::CaseInsensitive) == 0;
 }
 
-bool hasBillView(const BillKindDef& def) { return def.movesStock || isOrderKind(def); }
+bool hasBillView(const BillKindDef& def) { return def.movesStock || isOrderKind(def) || isHeaderOnly(def); }
 
 QString billViewStatement(kv::Database& db, int kind) {
     const BillKindDef* def = billKind(kind);
@@ -195,11 +195,98 @@ QString billViewStatement(kv::Database& db, int kind) {
            from + QStringLiteral(" WHERE a.ftrantype = %1").arg(kind);
 }
 
+QString headerOnlyViewStatement(kv::Database& db, int kind) {
+    const BillKindDef* def = billKind(kind);
+    if (!def || !isHeaderOnly(*def)) fail(QStringLiteral("不是没有分录的单据类型：%1").arg(kind));
+    checked(def->view);
+    checked(def->headerTable);
+
+    const QString dateDefault = db.pick(QStringLiteral("'1900-01-01'"), QStringLiteral("DATE '1900-01-01'"));
+    QStringList select{
+        QStringLiteral("a.frob"),
+        QStringLiteral("a.finterid"),
+        QStringLiteral("a.fstatus"),
+        QStringLiteral("a.fbillno"),
+        QStringLiteral("a.fcancellation"),
+        QStringLiteral("a.fdate"),
+        QStringLiteral("a.foperator"),
+        QStringLiteral("coalesce(a.fchecker, 0) AS fchecker"),
+        QStringLiteral("c7.fYear AS fYear"),
+        QStringLiteral("c7.fPeriod AS fPeriod"),
+        QStringLiteral("CASE WHEN a.fstatus = 0 THEN '未审核' ELSE '已审核' END AS fStatusname"),
+        QStringLiteral("CASE WHEN a.fcancellation = 0 THEN '正常' ELSE '作废' END AS fcancellationName"),
+        QStringLiteral("coalesce(c.fusername, '') AS fcheckerName"),
+        QStringLiteral("c1.fusername AS foperatorName"),
+        QStringLiteral("coalesce(a.fBillNumber, '0') AS fBillNumber"),
+        QStringLiteral("CASE WHEN a.frob = 1 THEN '红字' ELSE '蓝字' END AS frobname"),
+        QStringLiteral("coalesce(a.famount, 0) AS fAmount"),
+        QStringLiteral("coalesce(a.fMemory, '') AS fMemory"),
+        QStringLiteral("coalesce(a.fcd, 0) AS fcd"),
+        QStringLiteral("coalesce(a.fcddate, %1) AS fcddate").arg(dateDefault)};
+    QSet<QString> names;
+    for (const char* n :
+         {"frob",        "finterid",          "fstatus",      "fbillno",       "fcancellation",
+          "fdate",       "foperator",         "fchecker",     "fyear",         "fperiod",
+          "fstatusname", "fcancellationname", "fcheckername", "foperatorname", "fbillnumber",
+          "frobname",    "famount",           "fmemory",      "fcd",           "fcddate"})
+        names.insert(QLatin1String(n));
+    QString from =
+        QStringLiteral(
+            " FROM %1 a LEFT JOIN tblUser c ON c.fuserid = a.fchecker LEFT JOIN tblUser c1 ON c1.fuserid = "
+            "a.foperator LEFT JOIN tblPeriod c7 ON c7.fTypeId = 1 AND c7.fStartDate <= a.fdate AND "
+            "c7.fEndDate >= a.fdate")
+            .arg(def->headerTable);
+
+    // Each header field once, in layout order; a field named like a column the view has already is
+    // left out. A field with a class is a look-up whatever its kind: list classes (kind 2) read
+    // tblSubType, the others their class's table, and a class without a table shows empty texts.
+    int lookups = 0;
+    QSqlQuery head = db.exec(
+        QStringLiteral("SELECT h.fFieldName, h.fItemClassId, h.fFieldType, c.fItemTable "
+                       "FROM tblBillInfo h LEFT JOIN tblItemClass c ON c.fitemclassid = h.fItemClassId "
+                       "WHERE h.fTypeId = ? ORDER BY h.fIndex"),
+        {kind});
+    while (head.next()) {
+        const QString field = head.value(0).toString().trimmed();
+        if (field.isEmpty()) continue;
+        checked(field);
+        const QString l = field.toLower();
+        const bool lookup = head.value(1).toInt() != 0;
+        if (names.contains(l) || (lookup && (names.contains(l + QStringLiteral("number")) ||
+                                             names.contains(l + QStringLiteral("name")))))
+            continue;
+        names.insert(l);
+        if (!lookup) {
+            select << QStringLiteral("coalesce(CAST(a.%1 AS VARCHAR(255)), '') AS %1").arg(field);
+            continue;
+        }
+        names << l + QStringLiteral("number") << l + QStringLiteral("name");
+        QString table;
+        if (head.value(2).toInt() == 2)
+            table = QStringLiteral("tblSubType");
+        else if (!head.value(3).isNull())
+            table = checked(head.value(3).toString().trimmed());
+        select << QStringLiteral("coalesce(a.%1, 0) AS %1").arg(field);
+        if (table.isEmpty()) {
+            select << QStringLiteral("'' AS %1Number").arg(field)
+                   << QStringLiteral("'' AS %1Name").arg(field);
+            continue;
+        }
+        const QString alias = QStringLiteral("lk%1").arg(++lookups);
+        select << QStringLiteral("coalesce(%1.fNumber, '') AS %2Number").arg(alias, field)
+               << QStringLiteral("coalesce(%1.fName, '') AS %2Name").arg(alias, field);
+        from += QStringLiteral(" LEFT JOIN %1 %2 ON %2.fitemid = a.%3").arg(table, alias, field);
+    }
+    return QStringLiteral("CREATE VIEW %1 AS SELECT ").arg(def->view) + select.join(QStringLiteral(", ")) +
+           from + QStringLiteral(" WHERE a.ftrantype = %1").arg(kind);
+}
+
 void createBillView(kv::Database& db, int kind) {
     const BillKindDef* def = billKind(kind);
     if (!def) fail(QStringLiteral("未知的单据类型：%1").arg(kind));
     kv::JoiningTransaction tx(db);
-    const QString statement = billViewStatement(db, kind);
+    const QString statement =
+        isHeaderOnly(*def) ? headerOnlyViewStatement(db, kind) : billViewStatement(db, kind);
     db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(checked(def->view)));
     db.exec(statement);
     tx.commit();

@@ -10,7 +10,8 @@ struct BillKindDef;
 
 // Order kinds keep their bills in icorderbill / icorderbillentry.
 bool isOrderKind(const BillKindDef& def);
-// Kinds whose view is built from their layout rows: the stock kinds and the order kinds.
+// Kinds whose view is built from their layout rows: the stock kinds, the order kinds and the
+// header-only kinds (money bills).
 bool hasBillView(const BillKindDef& def);
 
 // The statement that creates the view of a stock-bill or order kind (orders add their fulfilment
@@ -18,6 +19,12 @@ bool hasBillView(const BillKindDef& def);
 // item, period, users, source bills) followed by the stored line columns and the header fields
 // of the kind's layout rows, each look-up with its "Number" and "Name" columns. Throws DbError.
 QString billViewStatement(kv::Database& db, int kind);
+
+// The statement that creates the view of a header-only kind (money bills): one row per bill of the
+// kind, the fixed columns (state, users, period, names of state and colour, fAmount, fMemory, fcd,
+// fcddate) followed by the header fields of the kind's layout rows, each look-up with its "Number"
+// and "Name" columns. Throws DbError.
+QString headerOnlyViewStatement(kv::Database& db, int kind);
 
 // Drops and creates the kind's view from its layout rows. The layout designer calls this after it
 // rewrote the rows, and the account-set build after the seed, so the two can never disagree.

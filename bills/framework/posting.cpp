@@ -91,6 +91,8 @@ BillEffects Posting::effectsOf(const BillKindDef& kind, const EffectBill& bill) 
             total = kv::Decimal();
             for (const EffectLine& l : bill.lines) total += l.stock.m.amount;
         }
+        // a money bill keeps its amount as typed; red moves the balance the other way
+        if (isHeaderOnly(kind) && bill.red) total = -total;
         if (!total.isZero()) e.partners[bill.partnerId] += kind.balanceSign > 0 ? total : -total;
     }
     for (qsizetype s = 0; s < kind.sources.size(); ++s) {
@@ -119,7 +121,8 @@ QList<EffectBill> Posting::loadBills(kv::Database& db, const BillKindDef& kind, 
     head += kind.movesStock ? QStringLiteral(", coalesce(fstockid1, 0), coalesce(fstockid2, 0)")
                             : QStringLiteral(", 0, 0");
     head += partner ? QStringLiteral(", coalesce(%1, 0)").arg(kind.partnerField) : QStringLiteral(", 0");
-    head += kind.lineTable.isEmpty() ? QStringLiteral(", famount") : QStringLiteral(", 0");
+    head +=
+        kind.lineTable.isEmpty() ? QStringLiteral(", famount, coalesce(frob, 0)") : QStringLiteral(", 0, 0");
     for (const QVariantList& r :
          db.select(head + QStringLiteral(" FROM %1 WHERE finterid IN (%2) ORDER BY finterid")
                               .arg(kind.headerTable, in),
@@ -130,6 +133,7 @@ QList<EffectBill> Posting::loadBills(kv::Database& db, const BillKindDef& kind, 
         b.stockId2 = r[2].toInt();
         b.partnerId = r[3].toLongLong();
         b.headerAmount = kv::decimalOf(r[4]);
+        b.red = r[5].toInt() == 1;
         out << b;
     }
     loadLines(db, kind, out, extraLineColumns);

@@ -49,6 +49,7 @@ struct EffectBill {
     int stockId2 = 0;
     qint64 partnerId = 0;
     kv::Decimal headerAmount;  // header-only kinds: the header's famount
+    bool red = false;          // header-only kinds: frob 1, the amount counts negated
     QList<EffectLine> lines;
 };
 

@@ -160,13 +160,27 @@ TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {
               db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 2").toInt());
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vPurOrder").toInt(),
               db.scalar("SELECT count(*) FROM icorderbill").toInt());
-    // every supplier's balance is its receipts
+    // every supplier's balance is its receipts less its payments, every customer's less its money
+    // receipts (a red one counts the other way); SQLite sums in floating point, so the difference is
+    // rounded to the stored decimals
+    const QString money = QStringLiteral(
+        "coalesce((SELECT sum(CASE WHEN m.frob = 1 THEN -m.famount ELSE m.famount END) FROM tblMoney m WHERE "
+        "m.ftrantype = %1 AND m.fcancellation = 0 AND m.%2 = p.fitemid), 0)");
     EXPECT_EQ(
-        db.scalar("SELECT count(*) FROM tblSupply s WHERE s.famount <> s.fInitAmount + coalesce((SELECT "
+        db.scalar("SELECT count(*) FROM tblSupply p WHERE round(p.famount - p.fInitAmount - coalesce((SELECT "
                   "sum(e.famount) FROM icstockbill h JOIN icstockbillentry e ON e.finterid = h.finterid "
-                  "WHERE h.ftrantype = 2 AND h.fcancellation = 0 AND h.fsupplyid = s.fitemid), 0)")
+                  "WHERE h.ftrantype = 2 AND h.fcancellation = 0 AND h.fsupplyid = p.fitemid), 0) + " +
+                  money.arg(14).arg("fsupplyid") + ", 6) <> 0")
             .toInt(),
         0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblOrganization p WHERE round(p.famount - p.fInitAmount + " +
+                        money.arg(15).arg("fcustomerid") + ", 6) <> 0")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = 21"),
+              kv::Decimal(-28000));
+    EXPECT_GE(db.scalar("SELECT count(*) FROM vMoneyOut").toInt(), 2);
+    EXPECT_GE(db.scalar("SELECT count(*) FROM vMoneyIn WHERE frob = 1").toInt(), 1);
 
     const QStringList stock = stockLines(db);
     EXPECT_GE(stock.size(), 3);

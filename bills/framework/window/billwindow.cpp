@@ -32,6 +32,7 @@
 #include "codecheck.h"
 #include "headedit.h"
 #include "inifile.h"
+#include "moneyfields.h"
 #include "msgbox.h"
 #include "otherdatapicker.h"
 #include "periodlock.h"
@@ -83,6 +84,7 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         }
     }
     buildLayout();
+    if (isHeaderOnly(s_.kind)) buildMoneyFields();
     readOptions();
     pick = [this](int fieldType, int classId, const QString& text, bool line, QString* key, QString* code) {
         const QString uri = kv::session().connectionString;
@@ -271,7 +273,8 @@ void BillWindow::buildUi() {
     connect(date_, &QDateEdit::dateChanged, this, [this] { onDateChanged(); });
     date_->installEventFilter(this);  // Enter moves on as Tab does
     fixed->addWidget(billNo_);
-    fixed->addWidget(new QLabel(QStringLiteral("日期："), this));
+    fixed->addWidget(
+        new QLabel(s_.kind.dateCaption.isEmpty() ? QStringLiteral("日期：") : s_.kind.dateCaption, this));
     fixed->addWidget(date_);
     fixed->addStretch();
     root->addLayout(fixed);
@@ -376,6 +379,24 @@ void BillWindow::buildToolbar() {
         else if (k == QLatin1String("Exit"))
             close();
     });
+}
+
+void BillWindow::buildMoneyFields() {
+    // a bill without lines: its amount, remarks and acceptance fields take the place of the grids
+    money_ = new MoneyFields(s_.kind.acceptanceDate, this);
+    auto* root = static_cast<QVBoxLayout*>(QWidget::layout());
+    root->insertWidget(root->indexOf(headerArea_) + 1, money_, 1);
+    grid_->hide();
+    totals_->hide();
+    for (const char* k : {"InsertRow", "DeleteRow"}) actions_[QLatin1String(k)]->setVisible(false);
+    for (const char* m : {"MenuInsertRow", "MenuDelRow", "MenuCopyRow", "MenuBillEntry", "MenuItemNotice"})
+        menus_[QLatin1String(m)]->setVisible(false);
+    setTabOrder(grid_, money_->amount());  // after the header fields, where the lines would be
+}
+
+QString BillWindow::fieldRefusal(const QString& caption) const {
+    return s_.kind.refusalTextFirst ? QStringLiteral("输入不正确") + captionMessage(caption, QString())
+                                    : captionMessage(caption, QStringLiteral("输入不正确"));
 }
 
 void BillWindow::buildLayout() {
@@ -600,6 +621,7 @@ void BillWindow::clearBill() {
     checker_->setText(QString());
     checker_->fItemId.clear();
     date_->setDate(QDate::currentDate());
+    if (money_) money_->resetAcceptanceDate();  // amount, remarks and tick stay
     lines_->clear();
     model_->reset();
     showNavigation(false);
@@ -623,6 +645,7 @@ void BillWindow::clearBill() {
 void BillWindow::setBillEditable(bool on) {
     readOnly_ = !on;
     for (HeadEdit* f : fields_) f->setEnabled(on);
+    if (money_) money_->setEditable(on);
     model_->setReadOnly(!on);
     for (const char* k : {"InsertRow", "DeleteRow"}) actions_[QLatin1String(k)]->setEnabled(on);
     for (const char* m : {"MenuInsertRow", "MenuDelRow", "MenuCopyRow"})
@@ -664,6 +687,7 @@ QString BillWindow::headerFingerprint() const {
     QString s = date_->date().toString(Qt::ISODate);
     if (kv::session().isUpdateBillNo == 1) s += QChar(1) + billNo_->text().trimmed();
     for (HeadEdit* f : fields_) s += QChar(1) + (f->isLookup() ? f->fItemId.toLower() : f->text());
+    if (money_) s += QChar(2) + money_->fingerprint();
     return s;
 }
 
@@ -810,7 +834,7 @@ bool BillWindow::validateHeadField(HeadEdit* f) {
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
     }
-    kv::msgBox(captionMessage(f->caption(), QStringLiteral("输入不正确")), QMessageBox::Warning);
+    kv::msgBox(fieldRefusal(f->caption()), QMessageBox::Warning);
     f->edit()->selectAll();
     f->fItemId.clear();
     foundName_.clear();
@@ -1046,6 +1070,7 @@ void BillWindow::copyBill() {
     checker_->setText(QString());
     checker_->fItemId.clear();
     date_->setDate(QDate::currentDate());
+    if (money_) money_->resetAcceptanceDate();
     loading_ = false;
     audited_ = false;
     checkStamp_->hide();
@@ -1088,9 +1113,11 @@ bool BillWindow::loadBill() {
     } data;
     try {
         withDb(s_, [&](kv::Database& db) {
-            QSqlQuery q = db.exec(
-                QStringLiteral("SELECT * FROM %1 WHERE finterid = ? ORDER BY forderid").arg(s_.kind.view),
-                {qlonglong(billId_)});
+            QSqlQuery q =
+                db.exec(QStringLiteral("SELECT * FROM %1 WHERE finterid = ?%2")
+                            .arg(s_.kind.view,
+                                 isHeaderOnly(s_.kind) ? QString() : QStringLiteral(" ORDER BY forderid")),
+                        {qlonglong(billId_)});
             while (q.next()) {
                 QMap<QString, QVariant> row;
                 const QSqlRecord rec = q.record();
@@ -1141,6 +1168,7 @@ bool BillWindow::loadBill() {
     checker_->fItemId =
         text(QStringLiteral("fchecker")) == QLatin1String("0") ? QString() : text(QStringLiteral("fchecker"));
     date_->setDate(kv::dateFromDb(value(first, QStringLiteral("fdate"))));
+    if (money_) money_->load([&](const QString& name) { return value(first, name); });
     billSequence_ = text(QStringLiteral("fBillNumber"));
     const int status = value(data.rows.last(), QStringLiteral("fstatus")).toInt();
     const bool red = value(first, QStringLiteral("frob")).toInt() == 1;
@@ -1187,6 +1215,12 @@ void BillWindow::readLineIds() {
 
 bool BillWindow::saveBill(bool isNew) {
     const kv::Session& session = kv::session();
+    // the amount first, on every way to a save (the changed question's included)
+    if (money_)
+        if (const QString why = money_->check(); !why.isEmpty()) {
+            kv::msgBox(why, QMessageBox::Warning);
+            return false;
+        }
     if (!hasRight(isNew ? "01" : "02", true)) return false;
     const QDate periodStart = QDate::fromString(s_.periodStartDate, Qt::ISODate);
     auto periodRefused = [&] {
@@ -1209,18 +1243,18 @@ bool BillWindow::saveBill(bool isNew) {
         order[i]->edit()->setFocus();
         return false;
     }
-    if (lines_->itemRowCount() == 0) {
+    if (!money_ && lines_->itemRowCount() == 0) {
         kv::msgBox(QStringLiteral("请录入明细!"), QMessageBox::Warning);
         return false;
     }
-    if (const int r = lines_->firstLineWithoutQuantity()) {
+    if (const int r = money_ ? 0 : lines_->firstLineWithoutQuantity()) {
         kv::msgBox(BillLines::noQuantityText(r), QMessageBox::Warning);
         grid_->setCurrentQuietly(model_->index(r - 1, qMax(layout_.roleColumn(RoleBoxes), 1) - 1));
         return false;
     }
     // a new bill with the same item on two lines: a notice only (two batches of one item are
     // ordinary); the option turns it off
-    if (isNew && itemNotice == 0) {
+    if (isNew && itemNotice == 0 && !money_) {
         if (const auto pair = lines_->sameItem()) {
             const int itemCol = layout_.roleColumn(RoleItem);
             kv::msgBox(BillLines::sameItemText(lines_->text(pair->first, itemCol).trimmed(), pair->first,
@@ -1237,13 +1271,15 @@ bool BillWindow::saveBill(bool isNew) {
     BillHeaderInput header;
     int bad = -1;
     if (!buildHeaderInput(values, date_->date(), red_, billNo_->text(), &header, &bad)) {
-        kv::msgBox(captionMessage(order[bad]->caption(), QStringLiteral("输入不正确")), QMessageBox::Warning);
+        kv::msgBox(fieldRefusal(order[bad]->caption()), QMessageBox::Warning);
         order[bad]->edit()->setFocus();
         return false;
     }
+    if (money_) header.fields << money_->columns();
     QString error;
     int errorRow = 0;
-    const QList<BillLineInput> lines = lines_->lineInputs(red_, &error, &errorRow);
+    const QList<BillLineInput> lines =
+        money_ ? QList<BillLineInput>() : lines_->lineInputs(red_, &error, &errorRow);
     if (!error.isEmpty()) {
         kv::msgBox(error, QMessageBox::Critical);
         return false;
@@ -1282,7 +1318,7 @@ bool BillWindow::saveBill(bool isNew) {
     if (isNew) billId_ = r.id;
     billNo_->setText(r.billNo);
     try {
-        readLineIds();
+        if (!money_) readLineIds();
         billSequence_ = withDb(s_, [&](kv::Database& db) {
             return db
                 .scalar(
@@ -1310,6 +1346,11 @@ bool BillWindow::checkTextWidths(const QList<HeaderValue>& values, const QList<H
         fields[i]->edit()->setFocus();
         return false;
     }
+    if (money_)
+        if (const QString why = money_->checkWidths(headerWidths_); !why.isEmpty()) {
+            kv::msgBox(why, QMessageBox::Warning);
+            return false;
+        }
     if (const std::optional<BillLines::TooLongCell> c = lines_->firstTooLong(lineWidths_)) {
         kv::msgBox(lines_->tooLongCellText(*c), QMessageBox::Warning);
         grid_->setFocus();

@@ -25,6 +25,7 @@ class QToolBar;
 namespace bills {
 
 class HeadEdit;
+class MoneyFields;
 
 // The bill window every bill kind is built on: header fields and line grid from the kind's layout,
 // new and modify modes, navigation through the listed bills, red and blue bills, row commands,
@@ -81,6 +82,8 @@ public:
     QLabel* checkStamp() const { return checkStamp_; }
     QStatusBar* statusBar() const { return status_; }
     bool finishedGoodsColumnsShown() const { return fgShown_; }
+    // The amount, remarks and acceptance fields of a kind without lines; null for other kinds.
+    MoneyFields* moneyFields() const { return money_; }
 
     // Replaceable picker (tests): kind 1 base-data class or 2 list class; `line` for a grid cell.
     // Returns false when nothing was picked; key "-1" from the items picker of a line means the
@@ -126,6 +129,8 @@ private:
     void buildUi();
     void buildLayout();
     void buildToolbar();
+    void buildMoneyFields();
+    QString fieldRefusal(const QString& caption) const;
     void setNewMode();
     void setModifyMode();
     void clearBill();
@@ -205,6 +210,7 @@ private:
     QStandardItemModel* totalsModel_ = nullptr;
     QStatusBar* status_ = nullptr;
     QMenu* editMenu_ = nullptr;
+    MoneyFields* money_ = nullptr;
 };
 
 }  // namespace bills

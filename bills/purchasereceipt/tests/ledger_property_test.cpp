@@ -9,6 +9,7 @@
 #include "billview.h"
 #include "clsorder.h"
 #include "kvtest.h"
+#include "posting.h"
 #include "stockprocs.h"
 
 using bills::BillOp;
@@ -16,10 +17,11 @@ using kv::Decimal;
 
 namespace {
 
-// A long seeded sequence of purchase receipts saved, changed, deleted, voided, re-enabled, audited
-// and un-audited, blue and red, many of them with lines taken from purchase orders, whose audits
-// are undone and done again on the way. After every step current stock equals the rebuild from the
-// bills, every supplier's balance equals its opening balance plus its bills, and every order line's
+// A long seeded sequence of purchase receipts, payments and money receipts saved, changed, deleted,
+// voided, re-enabled, audited and un-audited, blue and red, many receipts with lines taken from
+// purchase orders, whose audits are undone and done again on the way. After every step current
+// stock equals the rebuild from the bills, every supplier's and customer's balance equals its
+// opening balance plus the effects of its non-void bills of every kind, and every order line's
 // received quantity and pieces equal the sums of the non-void receipt lines taken from it.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
@@ -29,6 +31,7 @@ protected:
         bills::createBillView(db, 2);
         db.exec("UPDATE tblSupply SET fInitAmount = 100, famount = 100 WHERE fitemid = 30");
         db.exec("UPDATE tblSupply SET fInitAmount = -40.5, famount = -40.5 WHERE fitemid = 31");
+        db.exec("UPDATE tblOrganization SET fInitAmount = 250, famount = 250 WHERE fitemid = 21");
         ctx.userId = 1;
         ctx.currentYear = 2026;
         ctx.currentPeriod = 1;
@@ -137,7 +140,47 @@ protected:
         if (!r.ok && r.needsConfirmation && pick({0, 1})) r = run(true);
     }
 
+    // A payment or money receipt, new, changed or changed in state; some without a partner, some
+    // with a negative amount.
+    QString moneyStep() {
+        const int kind = pick({bills::kPayment, bills::kMoneyReceipt});
+        const bills::BillKindDef& def = *bills::billKind(kind);
+        auto header = [&](bool red) {
+            bills::BillHeaderInput h;
+            h.date = QDate(2026, pick({1, 1, 1, 2}), between(1, 28));
+            h.red = red;
+            const int partner = kind == bills::kPayment ? pick({30, 31, 32, 0}) : pick({21, 22, 23, 0});
+            h.fields << bills::ColumnValue{def.partnerField, partner}
+                     << bills::ColumnValue{"famount", amount(0, 900) * Decimal(pick({1, 1, 1, -1}))};
+            return h;
+        };
+        QList<qint64> ids;
+        {
+            QSqlQuery q =
+                db.exec("SELECT finterid FROM tblMoney WHERE ftrantype = ? ORDER BY finterid", {kind});
+            while (q.next()) ids << q.value(0).toLongLong();
+        }
+        const int op = between(0, 99);
+        if (op < 40 || ids.isEmpty()) {
+            const bool red = between(0, 2) == 0;
+            if (bills::BillSaveService(db, def, ctx).insert(header(red), {}).ok) ++moneySaved[{kind, red}];
+            return red ? "new red money bill" : "new blue money bill";
+        }
+        const qint64 id = ids[between(0, int(ids.size()) - 1)];
+        if (op < 60) {
+            // the colour asked for is not the stored one half of the time: a change keeps it
+            bills::BillSaveService(db, def, ctx).update(id, header(pick({0, 1}) == 1), {});
+            return "money change";
+        }
+        const BillOp ops[] = {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit,
+                              BillOp::UndoAudit};
+        const BillOp o = ops[(op - 60) % 5];
+        bills::BillStateService(db, def, 1).run(o, {id});
+        return QString::number(int(o)) + " money state";
+    }
+
     QString step() {
+        if (between(0, 9) < 3) return moneyStep();
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
@@ -229,16 +272,7 @@ protected:
                     .arg(k.stockId)
                     .arg(h.amount.toString(), m.amount.toString());
         }
-        QSqlQuery s = db.exec(
-            "SELECT s.fitemid, s.famount, s.fInitAmount + coalesce((SELECT sum(l.famount) FROM icstockbill h "
-            "JOIN icstockbillentry l ON l.finterid = h.finterid WHERE h.fsupplyid = s.fitemid AND "
-            "h.fcancellation = 0 "
-            "AND h.ftrantype = 2), 0) FROM tblSupply s");
-        while (s.next())
-            if (kv::decimalAt(s, 1) != kv::decimalAt(s, 2))
-                return QStringLiteral("supplier %1: %2 vs %3")
-                    .arg(s.value(0).toInt())
-                    .arg(kv::decimalAt(s, 1).toString(), kv::decimalAt(s, 2).toString());
+        if (const QString partner = partnerMismatch(); !partner.isEmpty()) return partner;
         if (!broken.isEmpty()) return broken;
         QSqlQuery o = db.exec(
             "SELECT l.finterid, l.fentryid, coalesce(l.fInQty, 0), coalesce(l.fInZS, 0), "
@@ -270,14 +304,51 @@ protected:
         return {};
     }
 
+    // Each supplier's and customer's balance against its opening balance and the effects of its
+    // non-void bills of every kind, computed from scratch by the posting's definition.
+    QString partnerMismatch() {
+        std::map<QString, std::map<qint64, Decimal>> effects;  // partner table -> partner -> change
+        for (const bills::BillKindDef& k : bills::allBillKinds()) {
+            if (k.partner == bills::Partner::None || !db.hasTable(k.headerTable)) continue;
+            QList<qint64> ids;
+            {
+                QSqlQuery q = db.exec(
+                    QStringLiteral(
+                        "SELECT finterid FROM %1 WHERE ftrantype = ? AND fcancellation = 0 ORDER BY 1")
+                        .arg(k.headerTable),
+                    {k.kind});
+                while (q.next()) ids << q.value(0).toLongLong();
+            }
+            for (const bills::EffectBill& b : bills::Posting::loadBills(db, k, ids)) {
+                const bills::BillEffects e = bills::Posting::effectsOf(k, b);
+                for (const auto& [partner, change] : e.partners) effects[e.partnerTable][partner] += change;
+            }
+        }
+        for (const char* table : {"tblSupply", "tblOrganization"}) {
+            QSqlQuery p =
+                db.exec(QStringLiteral("SELECT fitemid, famount, fInitAmount FROM %1 ORDER BY 1").arg(table));
+            while (p.next()) {
+                const qint64 id = p.value(0).toLongLong();
+                const Decimal want = kv::decimalAt(p, 2) + effects[QString::fromLatin1(table)][id];
+                if (kv::decimalAt(p, 1) != want)
+                    return QStringLiteral("%1 %2: %3 vs %4")
+                        .arg(QString::fromLatin1(table))
+                        .arg(id)
+                        .arg(kv::decimalAt(p, 1).toString(), want.toString());
+            }
+        }
+        return {};
+    }
+
     std::unique_ptr<kvtest::AccountSet> set;
     kv::Database db;
     bills::SaveContext ctx;
+    std::map<std::pair<int, bool>, int> moneySaved;  // (kind, red) -> money bills saved
     std::mt19937 rng{20261217};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
-TEST_F(LedgerPropertyTest, StockAndSupplierBalancesFollowTheBillsThroughEveryStep) {
+TEST_F(LedgerPropertyTest, StockAndPartnerBalancesFollowTheBillsThroughEveryStep) {
     const int steps = kvtest::onPostgres() ? 300 : 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
@@ -289,6 +360,10 @@ TEST_F(LedgerPropertyTest, StockAndSupplierBalancesFollowTheBillsThroughEverySte
     }
     EXPECT_GT(stored, 10);  // the sequence kept bills around, not only empty ledgers
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE frob = 1").toInt(), 0);
+    // money bills of both kinds and colours were saved, some of them voided
+    for (int kind : {bills::kPayment, bills::kMoneyReceipt})
+        for (bool red : {false, true}) EXPECT_GT((moneySaved[{kind, red}]), 0) << kind << " " << red;
+    EXPECT_GT(db.scalar("SELECT count(*) FROM tblMoney WHERE fcancellation = 1").toInt(), 0);
     // receipts from orders were kept, and received quantities stood on the orders
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbillentry WHERE fAInterId <> 0").toInt(), 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icorderbillentry WHERE fInQty <> 0 OR fInZS <> 0").toInt(), 0);

@@ -90,4 +90,85 @@ TEST_F(ViewTest, AFieldNameThatIsNoIdentifierIsRefused) {
     EXPECT_TRUE(db.hasTable("vCGIn"));  // the view as it was
 }
 
+// A money bill: one row per bill of its kind, with the fixed money columns and the header fields.
+qint64 saveMoney(kv::Database& db, const bills::SaveContext& ctx, int kind, int partner, const char* amount,
+                 bool red, const QList<bills::ColumnValue>& more = {}) {
+    bills::BillHeaderInput h;
+    h.date = QDate(2026, 1, 15);
+    h.red = red;
+    h.fields << bills::ColumnValue{kind == bills::kPayment ? "fsupplyid" : "fcustomerid", partner}
+             << bills::ColumnValue{"famount", Decimal::parse(amount)} << more;
+    auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, {});
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    return r.id;
+}
+
+TEST_F(ViewTest, MoneyViewsHoldOneRowPerBillOfTheirKindWithTheMoneyColumns) {
+    const qint64 receipt =
+        saveMoney(db, ctx, bills::kMoneyReceipt, 21, "1000.5", true,
+                  {{"fMemory", QStringLiteral("预收")}, {"fcd", 1}, {"fcddate", QDate(2026, 4, 30)}});
+    const qint64 payment = saveMoney(db, ctx, bills::kPayment, 30, "-20", false);
+    QSqlQuery q = db.exec("SELECT * FROM vMoneyIn");
+    ASSERT_TRUE(q.next());
+    auto v = [&](const char* name) {
+        const int i = q.record().indexOf(QLatin1String(name));
+        EXPECT_GE(i, 0) << name;
+        return q.value(i);
+    };
+    EXPECT_EQ(v("finterid").toLongLong(), receipt);
+    EXPECT_EQ(Decimal::fromVariant(v("fAmount")), Decimal::parse("1000.5"));
+    EXPECT_EQ(v("fMemory").toString(), QStringLiteral("预收"));
+    EXPECT_EQ(v("fcd").toInt(), 1);
+    EXPECT_EQ(kv::dateFromDb(v("fcddate")), QDate(2026, 4, 30));
+    EXPECT_EQ(v("fcustomeridNumber").toString(), "01.001");
+    EXPECT_EQ(v("fcustomeridName").toString(), QStringLiteral("上海美家建材有限公司"));
+    EXPECT_EQ(v("frobname").toString(), QStringLiteral("红字"));
+    EXPECT_EQ(v("fStatusname").toString(), QStringLiteral("未审核"));
+    EXPECT_EQ(v("fcancellationName").toString(), QStringLiteral("正常"));
+    EXPECT_EQ(v("fOperatorName").toString(), QStringLiteral("管理员"));
+    EXPECT_EQ(v("fcheckerName").toString(), "");
+    EXPECT_EQ(v("fchecker").toInt(), 0);
+    EXPECT_EQ(v("fYear").toInt(), 2026);
+    EXPECT_EQ(v("fPeriod").toInt(), 1);
+    EXPECT_EQ(v("fBillNumber").toString(), "0001");
+    EXPECT_FALSE(q.next());
+
+    QSqlQuery out = db.exec("SELECT finterid, fAmount, fcd, fcddate, fMemory, fsupplyidName FROM vMoneyOut");
+    ASSERT_TRUE(out.next());
+    EXPECT_EQ(out.value(0).toLongLong(), payment);
+    EXPECT_EQ(Decimal::fromVariant(out.value(1)), Decimal(-20));
+    EXPECT_EQ(out.value(2).toInt(), 0);
+    EXPECT_EQ(kv::dateFromDb(out.value(3)), QDate(1900, 1, 1));  // payments keep no acceptance date
+    EXPECT_EQ(out.value(4).toString(), "");
+    EXPECT_EQ(out.value(5).toString(), QStringLiteral("江苏木业有限公司"));
+    EXPECT_FALSE(out.next());
+}
+
+TEST_F(ViewTest, AHeaderFieldAddedToAMoneyLayoutShowsInItsView) {
+    db.exec("ALTER TABLE tblMoney ADD COLUMN fMainSelfI1 VARCHAR(200)");
+    db.exec("ALTER TABLE tblMoney ADD COLUMN fMainSelfI2 DECIMAL(18,6)");
+    db.exec(
+        "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId) "
+        "VALUES (15, 2, '票据号：', 'fMainSelfI1', 1, 0, 0), (15, 3, '经办部门：', 'fMainSelfI2', 1, 1, 5)");
+    bills::createBillView(db, bills::kMoneyReceipt);
+    saveMoney(db, ctx, bills::kMoneyReceipt, 21, "10", false,
+              {{"fMainSelfI1", QStringLiteral("P-77")}, {"fMainSelfI2", 40}});
+    saveMoney(db, ctx, bills::kMoneyReceipt, 22, "20", false);
+    QSqlQuery q = db.exec(
+        "SELECT fMainSelfI1, fMainSelfI2, fMainSelfI2Number, fMainSelfI2Name, fcustomeridName FROM vMoneyIn "
+        "ORDER BY finterid");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "P-77");
+    EXPECT_EQ(q.value(1).toInt(), 40);
+    EXPECT_EQ(q.value(2).toString(), "01");
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("销售部"));
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("上海美家建材有限公司"));
+    ASSERT_TRUE(q.next());  // a bill without the new fields shows them empty
+    EXPECT_EQ(q.value(0).toString(), "");
+    EXPECT_EQ(q.value(1).toInt(), 0);
+    EXPECT_EQ(q.value(3).toString(), "");
+    // the payment's view is its own
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM vMoneyOut").toInt(), 0);
+}
+
 }  // namespace

@@ -1,0 +1,7 @@
+#include "clssk.h"
+
+namespace sk {
+
+clsMoney::clsMoney(kv::Database* db) : bills::BillEntryClass(bills::kMoneyReceipt, db) {}
+
+}  // namespace sk

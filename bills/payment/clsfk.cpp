@@ -1,0 +1,7 @@
+#include "clsfk.h"
+
+namespace fk {
+
+clsMoney::clsMoney(kv::Database* db) : bills::BillEntryClass(bills::kPayment, db) {}
+
+}  // namespace fk

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include "billfindwindow.h"
+#include "billresultwindow.h"
+#include "billsave.h"
+#include "billwindow.h"
+#include "clsfk.h"
+#include "headedit.h"
+#include "kvtest.h"
+#include "moneyfields.h"
+#include "msgbox.h"
+#include "session.h"
+
+using bills::BillWindow;
+using kv::Decimal;
+
+namespace {
+
+constexpr int kSupplierS = 30;
+
+class PaymentWindowTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+        saved = kv::session();
+        kv::Session& s = kv::session();
+        s = kv::Session{};
+        s.userId = 1;
+        s.userName = QStringLiteral("管理员");
+        s.isAdmin = true;
+        s.currentYear = 2026;
+        s.currentPeriod = 1;
+        settings.kind = *bills::billKind(bills::kPayment);
+        settings.billCaption = settings.kind.caption;
+        settings.periodStartDate = QStringLiteral("2026-01-01");
+        settings.db = &db;
+        db.exec("UPDATE tblSupply SET famount = 500, fInitAmount = 500 WHERE fitemid = ?", {kSupplierS});
+    }
+    void TearDown() override {
+        kv::session() = saved;
+        db.close();
+        set.reset();
+    }
+
+    std::unique_ptr<BillWindow> window() {
+        auto w = std::make_unique<BillWindow>(settings);
+        w->open(bills::BillWindowRequest{});
+        w->afterSaveNew = 0;  // 保存后新增
+        w->show();
+        return w;
+    }
+    static bool supplier(BillWindow& w, const QString& code) {
+        bills::HeadEdit* f = w.headerField(1);
+        f->edit()->clear();
+        QTest::keyClicks(f->edit(), code);
+        return w.validateHeadField(f);
+    }
+    static void amount(BillWindow& w, const QString& text) {
+        w.moneyFields()->amount()->clear();
+        QTest::keyClicks(w.moneyFields()->amount(), text);
+    }
+    Decimal balance() {
+        return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplierS});
+    }
+
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+    kv::Session saved;
+    bills::LibrarySettings settings;
+};
+
+TEST_F(PaymentWindowTest, TwoPaymentsLowerTheSupplierAndDeletingBothGivesItBack) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("付款单新增"));
+    EXPECT_EQ(w->moneyFields()->acceptance(), nullptr);  // payments keep no acceptance bill
+    QStringList labels;
+    for (QLabel* l : w->findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("付款日期："))) << labels.join(' ').toStdString();
+
+    box.clear();
+    EXPECT_FALSE(supplier(*w, "99"));
+    EXPECT_EQ(box.last(), QStringLiteral("供应商输入不正确"));
+
+    w->dateField()->setDate(QDate(2026, 1, 5));
+    ASSERT_TRUE(supplier(*w, "01"));
+    amount(*w, "100");
+    ASSERT_TRUE(w->save());
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    // saved, and a new payment begun that keeps the amount
+    EXPECT_EQ(w->windowMode(), 0);
+    EXPECT_EQ(w->moneyFields()->amount()->text(), "100");
+    w->dateField()->setDate(QDate(2026, 1, 6));
+    ASSERT_TRUE(supplier(*w, "01"));
+    amount(*w, "50");
+    ASSERT_TRUE(w->save());
+    EXPECT_EQ(balance(), Decimal(350));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMoney WHERE ftrantype = 14 AND fsupplyid = ? AND fcd = 0 "
+                        "AND fcddate IS NULL",
+                        {kSupplierS})
+                  .toInt(),
+              2);
+    w->close();
+
+    bills::BillFindWindow find(settings);
+    find.periodBox()->setCurrentIndex(4);  // 全部
+    ASSERT_TRUE(find.runQuery());
+    bills::BillResultWindow* list = find.resultWindow();
+    list->show();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(list->model()->index(2, 0).data().toString(), QStringLiteral("合计"));
+    list->grid()->selectAll();
+    list->grid()->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
+                                                    QItemSelectionModel::NoUpdate);
+    box.clear();
+    box.answer(QMessageBox::Yes);
+    EXPECT_TRUE(list->runOperation(bills::BillOp::Delete));
+    EXPECT_EQ(box.texts(),
+              (QStringList{QStringLiteral("确定要删除所选定的单据吗?"), QStringLiteral("删除成功!")}));
+    EXPECT_EQ(balance(), Decimal(500));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMoney").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillNoAdd WHERE fTypeId = 14").toInt(), 2);
+    list->close();
+}
+
+TEST_F(PaymentWindowTest, ATypedNumberAReceiptHoldsIsRefused) {
+    bills::SaveContext ctx;
+    ctx.userId = 1;
+    bills::BillHeaderInput h;
+    h.date = QDate(2026, 1, 5);
+    h.fields << bills::ColumnValue{"fcustomerid", 21} << bills::ColumnValue{"famount", Decimal(10)};
+    const auto receipt =
+        bills::BillSaveService(db, *bills::billKind(bills::kMoneyReceipt), ctx).insert(h, {});
+    ASSERT_TRUE(receipt.ok) << receipt.message.toStdString();
+
+    kv::session().isUpdateBillNo = 1;
+    kv::MsgBoxScript box;
+    auto w = window();
+    EXPECT_FALSE(w->billNoField()->edit()->isReadOnly());
+    w->dateField()->setDate(QDate(2026, 1, 5));
+    ASSERT_TRUE(supplier(*w, "01"));
+    amount(*w, "100");
+    w->billNoField()->setText(receipt.billNo);
+    EXPECT_FALSE(w->save());
+    EXPECT_EQ(box.last(), QStringLiteral("单据编号不能重复!"));
+    EXPECT_EQ(balance(), Decimal(500));
+    w->billNoField()->setText(QStringLiteral("FK-0001"));
+    ASSERT_TRUE(w->save());
+    EXPECT_EQ(db.scalar("SELECT fbillno FROM tblMoney WHERE ftrantype = 14").toString(), "FK-0001");
+    EXPECT_EQ(balance(), Decimal(400));
+    EXPECT_FALSE(w->isChanged());
+    w->close();
+}
+
+TEST_F(PaymentWindowTest, EntryClassOpensThePaymentWindowAfterItsCodeAndRight) {
+    kv::MsgBoxScript box;
+    fk::clsMoney lib(&db);
+    int opened = 0;
+    fk::clsMoney::windowHook() = [&](BillWindow& w) {
+        ++opened;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("付款单新增"));
+        EXPECT_NE(w.moneyFields(), nullptr);
+    };
+    lib.newInfo("kvbillopen-4a17");  // another letter case
+    EXPECT_EQ(opened, 0);
+    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
+    EXPECT_EQ(opened, 1);
+    kv::session().isAdmin = false;
+    kv::session().userId = 77;
+    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
+    fk::clsMoney::windowHook() = nullptr;
+}
+
+}  // namespace
