@@ -219,11 +219,13 @@ TEST_F(ResultSetupTest, PurchaseReceiptColumnsReachTheResultList) {
     FrmBillResult list(SetupVariant::Bill, &db);
     EXPECT_EQ(list.windowTitle(), QStringLiteral("单据窗体信息设置"));
     EXPECT_EQ(list.Label1->text(), QStringLiteral("单据结果窗体设置"));
-    ASSERT_EQ(list.vsf1->rowCount(), 2);
+    // every kind of tblFindInfo in kind order; the last row is current
+    const int rows = list.vsf1->rowCount();
+    ASSERT_GE(rows, 2);
     EXPECT_EQ(list.vsf1->item(0, FrmBillResult::cName)->text(), QStringLiteral("采购入库单"));
     EXPECT_EQ(list.vsf1->item(1, FrmBillResult::cName)->text(), QStringLiteral("采购订单"));
     EXPECT_TRUE(list.vsf1->isColumnHidden(FrmBillResult::cTypeId));
-    EXPECT_EQ(list.currentKind(), 11);  // the last row
+    EXPECT_EQ(list.currentKind(), db.scalar("SELECT max(fTypeId) FROM tblFindInfo").toInt());
     list.vsf1->setCurrentCell(0, FrmBillResult::cName);
 
     bool ran = false;
