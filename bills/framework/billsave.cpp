@@ -277,12 +277,17 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                            : QStringLiteral(", 0");
                 sql += hasLines ? QStringLiteral(", 0, 0") : QStringLiteral(", famount, coalesce(frob, 0)");
                 sql += QStringLiteral(" FROM %1 WHERE finterid = ?").arg(kind_.headerTable);
-                const auto rows =
-                    db_.select(sql + db_.pick(QString(), QStringLiteral(" FOR UPDATE")), {qlonglong(id)});
+                kv::Params key{qlonglong(id)};
+                if (sharesHeaderTable(kind_)) {
+                    // a bill of another kind in the same table is not this kind's to change
+                    sql += QStringLiteral(" AND ftrantype = ?");
+                    key.emplace_back(kind_.kind);
+                }
+                const auto rows = db_.select(sql + db_.pick(QString(), QStringLiteral(" FOR UPDATE")), key);
                 if (rows.empty()) throw Refusal(QStringLiteral("数据读取错误!"));
                 const QVariantList& h = rows[0];
                 if (h[0].toInt() == 1) throw Refusal(QStringLiteral("该单据已经审核,不能修改,操作不成功"));
-                if (h[1].toInt() == 1) throw Refusal(QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
+                if (h[1].toInt() != 0) throw Refusal(QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
                 if (kind_.periodBound && periods.current &&
                     isBeforePeriod(kv::dateFromDb(h[2]), *periods.current))
                     throw Refusal(QStringLiteral("不能修改以前期间的单据，操作不成功！"));

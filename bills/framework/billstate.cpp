@@ -187,7 +187,7 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
                 h.billNo = q[1].toString();
                 h.sequence = q[2].toString();
                 h.status = q[3].toInt();
-                h.cancelled = q[4].toInt();
+                h.cancelled = q[4].toInt() != 0 ? 1 : 0;  // any non-zero value is void
                 h.date = kv::dateFromDb(q[5]);
                 rows << h;
                 EffectBill b;
@@ -267,11 +267,12 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
                                                  .arg(kind_.lineTable, in),
                                              idParams(ids));
                     } else {
-                        const QString from = op == BillOp::Void ? QStringLiteral("0") : QStringLiteral("1");
+                        const QString from =
+                            op == BillOp::Void ? QStringLiteral("= 0") : QStringLiteral("<> 0");
                         const QString to = op == BillOp::Void ? QStringLiteral("1") : QStringLiteral("0");
                         expectAll(db_.execAffected(
                             QStringLiteral("UPDATE %1 SET fcancellation = %2 WHERE finterid IN (%3) "
-                                           "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = %4")
+                                           "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) %4")
                                 .arg(kind_.headerTable, to, in, from),
                             idParams(ids)));
                     }

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "billsave.h"
 #include "kvtest.h"
 #include "periodlock.h"
 #include "posting.h"
@@ -140,6 +141,33 @@ TEST_F(BillStateTest, VoidBillCanBeNeitherAuditedNorDeleted) {
     EXPECT_EQ(run(BillOp::Audit, {a}).message, QStringLiteral("编号为:CG%1的单据已经作废!操作不成功").arg(a));
     EXPECT_EQ(run(BillOp::Delete, {a}).message, QStringLiteral("编号为:CG%1的单据作废!操作不成功").arg(a));
     EXPECT_EQ(run(BillOp::Void, {a}).message, QStringLiteral("编号为:CG%1的单据已经作废!操作不成功").arg(a));
+}
+
+// Any non-zero fcancellation is void (a stored -1 included): refused where a void bill is, and
+// re-enabled like one.
+TEST_F(BillStateTest, AnyNonZeroCancellationReadsAsVoid) {
+    const qint64 a = receipt(QDate(2026, 1, 5), "3", "30");
+    ASSERT_TRUE(run(BillOp::Void, {a}).ok);
+    db.exec("UPDATE icstockbill SET fcancellation = -1 WHERE finterid = ?", {qlonglong(a)});
+    EXPECT_EQ(run(BillOp::Audit, {a}).message, QStringLiteral("编号为:CG%1的单据已经作废!操作不成功").arg(a));
+    EXPECT_EQ(run(BillOp::Void, {a}).message, QStringLiteral("编号为:CG%1的单据已经作废!操作不成功").arg(a));
+    bills::SaveContext ctx;
+    ctx.userId = 1;
+    bills::BillHeaderInput h;
+    h.date = QDate(2026, 1, 5);
+    h.fields << bills::ColumnValue{"fsupplyid", kSupplier} << bills::ColumnValue{"fstockid1", kStock};
+    bills::BillLineInput l;
+    l.columns << bills::ColumnValue{"fitemid", kItem} << bills::ColumnValue{"fqty2", Decimal(9)};
+    EXPECT_EQ(bills::BillSaveService(db, *bills::billKind(2), ctx).update(a, h, {l}).message,
+              QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
+    ASSERT_TRUE(run(BillOp::Reenable, {a}).ok);
+    EXPECT_EQ(state(a, "fcancellation"), 0);
+    EXPECT_EQ(stockQty(), Decimal(3));
+    EXPECT_EQ(stockAmount(), Decimal(30));
+    // a bill of another kind in the shared header table is not this kind's to change
+    EXPECT_EQ(bills::BillSaveService(db, *bills::billKind(3), ctx).update(a, h, {l}).message,
+              QStringLiteral("数据读取错误!"));
+    EXPECT_EQ(stockQty(), Decimal(3));
 }
 
 TEST_F(BillStateTest, AuditAndUndoAuditSetTheChecker) {
