@@ -50,6 +50,14 @@ std::vector<int> StockLedger::itemInfo(Database& db, const QDate& from, const QD
     return kept;
 }
 
+QMap<int, QString> StockLedger::kindCaptions(Database& db) {
+    QMap<int, QString> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT fTypeId, fNewBillName FROM tblMaxBillNo"));
+    while (q.next())
+        if (!q.value(1).isNull()) out.insert(q.value(0).toInt(), q.value(1).toString());
+    return out;
+}
+
 std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& from, const QDate& to,
                                                    int itemId, const MovementFilter& locations) {
     std::vector<Row> out;
@@ -72,24 +80,24 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
         opening.opening += r.m;
     out.push_back(opening);
 
+    const QMap<int, QString> captions = kindCaptions(db);
     Params params{itemId, from, to};
     const QString sql =
         QStringLiteral(
-            "SELECT v.finterid, v.fdate, coalesce(m.fNewBillName, ?), v.fbillno, v.fStockIdName, v.fside, "
-            "v.fqty, v.fqty2, v.fzs, v.fweight, v.famount, v.fmemory FROM %1 v LEFT JOIN tblMaxBillNo m ON "
-            "m.fTypeId = v.fTrantype WHERE v.fitemid = ? AND v.fdate >= ? AND v.fdate <= ?")
+            "SELECT v.finterid, v.fdate, v.fTrantype, v.fbillno, v.fStockIdName, v.fside, "
+            "v.fqty, v.fqty2, v.fzs, v.fweight, v.famount, v.fmemory FROM %1 v "
+            "WHERE v.fitemid = ? AND v.fdate >= ? AND v.fdate <= ?")
             .arg(StockMovement::viewName()) +
         movementCondition(db, MovementFilter{std::nullopt, {}, f.stocks, f.places, false}, QString(),
                           QStringLiteral("v.fstockid"), QStringLiteral("v.fstockplaceid"), params) +
         QStringLiteral(" ORDER BY v.fdate, v.fTrantype, v.finterid, v.fentryid");
-    params.insert(params.begin(), transferCaption());
     QSqlQuery q = db.exec(sql, params);
     while (q.next()) {
         Row r;
         r.type = Row::Movement;
         r.interId = q.value(0).toLongLong();
         r.date = dateFromDb(q.value(1));
-        r.transType = q.value(2).toString();
+        r.transType = captions.value(q.value(2).toInt(), transferCaption());
         r.billNo = q.value(3).toString();
         r.exp = q.value(4).toString();
         const StockMeasures m{decimalAt(q, 6), decimalAt(q, 7), decimalAt(q, 8), decimalAt(q, 9),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -40,7 +41,9 @@ public:
     static std::vector<Row> deskTop(Database& db, const QDate& from, const QDate& to, int itemId,
                                     const MovementFilter& locations);
 
-    // The caption of a kind in the lists: tblMaxBillNo's, "调拨单" when the kind has none.
+    // The caption of a kind in the lists: tblMaxBillNo's (kindCaptions), "调拨单" when the kind has
+    // none (the issuing side of a transfer, kind 10).
+    static QMap<int, QString> kindCaptions(Database& db);
     static QString transferCaption() { return QStringLiteral("调拨单"); }
 };
 

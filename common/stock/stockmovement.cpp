@@ -25,7 +25,7 @@ QString flipCondition() {
     return parts.isEmpty() ? QStringLiteral("1 = 0") : QStringLiteral("(") + parts.join(" OR ") + u')';
 }
 
-QString leg(bool issuingSide) {
+QString leg(Database& db, bool issuingSide) {
     const QString flip = flipCondition();
     const QString adjust = inList(kindsOf(StockEffect::Kind::Adjust));
     const QString stockId = issuingSide ? QStringLiteral("a.fstockid2") : QStringLiteral("a.fstockid1");
@@ -47,6 +47,9 @@ QString leg(bool issuingSide) {
             moving += kindsOf(k);
         where = QStringLiteral("a.ftrantype IN (%1)").arg(inList(moving));
     }
+    // The reports read the bills of a date range: SQLite takes the bills first and finds each one's
+    // lines of an item by the (item, bill) index, as it would with statistics, instead of reading
+    // the item's whole history when it has none (PostgreSQL plans by its statistics).
     // adjustments never move the quantity fqty2
     const QString qty2 = QStringLiteral("CASE WHEN a.ftrantype IN (%1) THEN 0 ELSE %2 END")
                              .arg(adjust, measure.arg(QStringLiteral("fqty2")));
@@ -60,7 +63,7 @@ QString leg(bool issuingSide) {
                "coalesce(b.fbatchno, '') AS fbatchno, b.fmemory, coalesce(b.funitid, 0) AS funitid, "
                "coalesce(u.fName, c.fUnit) AS funitname, %4 AS fqty, %5 AS fqty2, %6 AS fzs, %7 AS fweight, "
                "coalesce(b.fprice, 0) AS fprice, %8 AS famount "
-               "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
+               "FROM icstockbill a %10 icstockbillentry b ON b.finterid = a.finterid "
                "LEFT JOIN tblItem it ON it.fitemid = b.fitemid LEFT JOIN ICItem c ON c.fitemid = b.fitemid "
                "LEFT JOIN tblItem st ON st.fitemid = %3 LEFT JOIN tblItem s1 ON s1.fitemid = a.fstockid1 "
                "LEFT JOIN tblItem s2 ON s2.fitemid = a.fstockid2 "
@@ -69,7 +72,8 @@ QString leg(bool issuingSide) {
                "WHERE coalesce(a.fcancellation, 0) = 0 AND %9")
         .arg(kind, side, stockId, measure.arg(QStringLiteral("fqty")), qty2,
              measure.arg(QStringLiteral("fzs")), measure.arg(QStringLiteral("fweight")),
-             measure.arg(QStringLiteral("famount")), where);
+             measure.arg(QStringLiteral("famount")), where,
+             db.pick(QStringLiteral("CROSS JOIN"), QStringLiteral("JOIN")));
 }
 
 QString boundCondition(Database& db, const CodeBounds& b, int classId, const QString& column,
@@ -104,9 +108,9 @@ QString StockMovement::sideMeasure(int tranType) {
     return tranType == 5 ? QStringLiteral("fzs") : QStringLiteral("famount");
 }
 
-QString StockMovement::viewStatement(Database&) {
-    return QStringLiteral("CREATE VIEW %1 AS ").arg(viewName()) + leg(false) + QStringLiteral(" UNION ALL ") +
-           leg(true);
+QString StockMovement::viewStatement(Database& db) {
+    return QStringLiteral("CREATE VIEW %1 AS ").arg(viewName()) + leg(db, false) +
+           QStringLiteral(" UNION ALL ") + leg(db, true);
 }
 
 void StockMovement::createView(Database& db) {

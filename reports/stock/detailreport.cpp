@@ -73,19 +73,19 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
                     !c.checks.value(QStringLiteral("itemExact"))};
     filter.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to, true};
     filter.places = {c.range(QStringLiteral("place")).from, c.range(QStringLiteral("place")).to, true};
-    kv::Params p{kv::StockLedger::transferCaption(), c.dateFrom, c.dateTo};
+    const QMap<int, QString> captions = kv::StockLedger::kindCaptions(db);
+    kv::Params p{c.dateFrom, c.dateTo};
     QStringList marks;
     for (int k : kinds) {
         marks << QStringLiteral("?");
         p.push_back(k);
     }
-    QString sql =
-        QStringLiteral(
-            "SELECT a.finterid, a.fdate, a.fbillno, a.fTrantype, coalesce(b.fNewBillName, ?), "
-            "a.fitemidNumber, a.fitemidName, a.fmodel, a.fmemory, a.fside, a.fqty, a.fzs, a.fweight, "
-            "a.fprice, a.famount FROM %1 a LEFT JOIN tblMaxBillNo b ON b.fTypeId = a.fTrantype "
-            "WHERE a.fdate >= ? AND a.fdate <= ? AND a.fTrantype IN (%2)")
-            .arg(kv::StockMovement::viewName(), marks.join(u','));
+    QString sql = QStringLiteral(
+                      "SELECT a.finterid, a.fdate, a.fbillno, a.fTrantype, a.fTrantype, a.fitemidNumber, "
+                      "a.fitemidName, "
+                      "a.fmodel, a.fmemory, a.fside, a.fqty, a.fzs, a.fweight, a.fprice, a.famount FROM %1 a "
+                      "WHERE a.fdate >= ? AND a.fdate <= ? AND a.fTrantype IN (%2)")
+                      .arg(kv::StockMovement::viewName(), marks.join(u','));
     sql += kv::movementCondition(db, filter, QStringLiteral("a.fitemid"), QStringLiteral("a.fstockid"),
                                  QStringLiteral("a.fstockplaceid"), p);
     if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
@@ -101,7 +101,7 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
         row.cells[0] = q.value(0).toString();
         row.cells[1] = kv::dateFromDb(q.value(1)).toString(Qt::ISODate);
         row.cells[2] = q.value(2).toString();
-        row.cells[3] = q.value(4).toString();
+        row.cells[3] = captions.value(q.value(3).toInt(), kv::StockLedger::transferCaption());
         for (int i = 5; i <= 8; ++i)
             row.cells[i - 1] = q.value(i).isNull() ? QString() : q.value(i).toString();
         const int base = q.value(9).toInt() < 0 ? kOut : kIn;

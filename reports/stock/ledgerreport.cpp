@@ -28,11 +28,36 @@ ReportColumn col(const char* caption, int width, Qt::Alignment align, const QStr
     return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
 }
 
-void putGroup(QStringList& cells, int base, const QString& boxes, const kv::StockMeasures& m) {
-    cells[base] = boxes;
-    cells[base + 1] = m.zs.toString();
-    cells[base + 2] = m.weight.toString();
-    cells[base + 4] = m.amount.toString();
+// A value's cell: empty for 0.
+QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
+
+// Whole boxes by the box rule; nothing when the pieces per box are not known.
+std::optional<Decimal> boxRule(const Decimal& boxes, const Decimal& pieces,
+                               const std::optional<Decimal>& perBox) {
+    if (!perBox) return std::nullopt;
+    if (perBox->isZero()) return boxes;
+    // rounded toward minus infinity, exact on the six-decimal units
+    int64_t a = pieces.units(), b = perBox->units();
+    if (b < 0) {
+        a = -a;
+        b = -b;
+    }
+    int64_t q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    return Decimal(q);
+}
+
+// A group's five cells: boxes, pieces, m², the price per m² (when neither m² nor amount is 0) and
+// the amount; cells that are 0 stay empty.
+void putGroup(QStringList& cells, int base, const std::optional<Decimal>& boxes, const kv::StockMeasures& m,
+              int priceDecimals) {
+    cells[base] = boxes ? cellOf(*boxes) : QString();
+    cells[base + 1] = cellOf(m.zs);
+    cells[base + 2] = cellOf(m.weight);
+    if (!m.weight.isZero() && !m.amount.isZero())
+        if (const auto price = reportframe::divideHalfEven(m.amount, m.weight, priceDecimals))
+            cells[base + 3] = cellOf(*price);
+    cells[base + 4] = cellOf(m.amount);
 }
 
 int monthOf(const QDate& d) { return d.year() * 12 + d.month(); }
@@ -79,27 +104,20 @@ ReportDef ledgerGrid(Figures f) {
 }  // namespace
 
 QString ledgerBoxes(const Decimal& boxes, const Decimal& pieces, const std::optional<Decimal>& perBox) {
-    if (!perBox) return {};
-    if (perBox->isZero()) return boxes.toString();
-    // whole boxes, rounded toward minus infinity; exact on the six-decimal units
-    int64_t a = pieces.units(), b = perBox->units();
-    if (b < 0) {
-        a = -a;
-        b = -b;
-    }
-    int64_t q = a / b;
-    if (a % b != 0 && a < 0) --q;
-    return QString::number(q);
+    const std::optional<Decimal> b = boxRule(boxes, pieces, perBox);
+    return b ? b->toString() : QString();
 }
 
 QList<ReportRow> ledgerRows(const std::vector<StockLedger::Row>& rows, int itemId, int priceDecimals) {
     QList<ReportRow> out;
+    out.reserve(qsizetype(rows.size()));
+    const QString item = QString::number(itemId);
     kv::StockMeasures balance, in, issued;
     for (const StockLedger::Row& r : rows) {
         ReportRow g;
         g.cells = QStringList(kColumns);
         g.cells[0] = QString::number(r.interId);
-        g.cells[1] = QString::number(itemId);
+        g.cells[1] = item;
         g.cells[2] = r.date.toString(Qt::ISODate);
         g.cells[3] = r.transType;
         g.cells[4] = r.billNo;
@@ -108,7 +126,8 @@ QList<ReportRow> ledgerRows(const std::vector<StockLedger::Row>& rows, int itemI
             case StockLedger::Row::Opening:
                 balance = r.opening;
                 in = issued = {};
-                putGroup(g.cells, kBalance, ledgerBoxes(balance.qty, balance.zs, r.piecesPerBox), balance);
+                putGroup(g.cells, kBalance, boxRule(balance.qty, balance.zs, r.piecesPerBox), balance,
+                         priceDecimals);
                 g.kind = reportframe::RowKind::Subtotal;
                 break;
             case StockLedger::Row::Movement:
@@ -116,30 +135,23 @@ QList<ReportRow> ledgerRows(const std::vector<StockLedger::Row>& rows, int itemI
                 balance += -r.out;
                 in += r.in;
                 issued += r.out;
-                putGroup(g.cells, kIn, r.in.qty.toString(), r.in);
-                putGroup(g.cells, kOut, r.out.qty.toString(), r.out);
+                putGroup(g.cells, kIn, r.in.qty, r.in, priceDecimals);
+                putGroup(g.cells, kOut, r.out.qty, r.out, priceDecimals);
                 // the running boxes are the stored boxes carried along
-                putGroup(g.cells, kBalance, balance.qty.toString(), balance);
+                putGroup(g.cells, kBalance, balance.qty, balance, priceDecimals);
                 g.cells[kMemo] = r.memory;
                 break;
             case StockLedger::Row::Totals:
-                putGroup(g.cells, kIn, ledgerBoxes(in.qty, in.zs, r.piecesPerBox), in);
-                putGroup(g.cells, kOut, ledgerBoxes(issued.qty, issued.zs, r.piecesPerBox), issued);
-                putGroup(g.cells, kBalance, ledgerBoxes(balance.qty, balance.zs, r.piecesPerBox), balance);
+                putGroup(g.cells, kIn, boxRule(in.qty, in.zs, r.piecesPerBox), in, priceDecimals);
+                putGroup(g.cells, kOut, boxRule(issued.qty, issued.zs, r.piecesPerBox), issued,
+                         priceDecimals);
+                putGroup(g.cells, kBalance, boxRule(balance.qty, balance.zs, r.piecesPerBox), balance,
+                         priceDecimals);
                 g.kind = reportframe::RowKind::Total;
                 break;
             default:
                 break;
         }
-        for (int base : {kIn, kOut, kBalance}) {
-            const QString area = g.cells[base + 2], amount = g.cells[base + 4];
-            if (area.isEmpty() || amount.isEmpty()) continue;
-            const Decimal a = Decimal::parse(area), m = Decimal::parse(amount);
-            if (!a.isZero() && !m.isZero())
-                g.cells[base + 3] = reportframe::unitPriceText(m, a, priceDecimals);
-        }
-        for (int c = kIn; c < kMemo; ++c)
-            if (reportframe::isZeroNumber(g.cells[c])) g.cells[c].clear();
         out << g;
     }
     return out;

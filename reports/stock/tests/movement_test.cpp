@@ -257,6 +257,60 @@ TEST_F(MovementReportTest, DetailDrillOpensTheBillReadOnly) {
     close(f);
 }
 
+// A summary row's drill opens a detail window of its own, without printing and 过滤; the criteria
+// window's detail keeps its rows.
+TEST_F(MovementReportTest, SummaryDrillOpensADetailWindowOfItsOwn) {
+    ReportFindWindow* f = detailWindow();
+    setRange(f, "item", "A10", "A10");
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    ReportResultWindow* begins =
+        openMovementDetailDrill(env(), QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral(" A1 "), true,
+                                QStringLiteral("汇总行"), nullptr);
+    ASSERT_NE(begins, nullptr);
+    ReportResultWindow* equals = openMovementDetailDrill(env(), QDate(2024, 2, 1), QDate(2024, 2, 29),
+                                                         QStringLiteral("A1"), false, QString(), nullptr);
+    ASSERT_NE(equals, nullptr);
+    EXPECT_NE(begins, w);
+    EXPECT_NE(begins, equals);
+    EXPECT_EQ(begins->model()->rowCount(), 6);  // A1 and A10
+    EXPECT_EQ(equals->model()->rowCount(), 5);  // A1 alone
+    EXPECT_EQ(begins->headingLine()->text(), QStringLiteral("汇总行"));
+    for (const char* name : {"Filter", "Preview", "Print", "MenuPreview", "MenuPrint", "MenuPrintModle"})
+        EXPECT_FALSE(begins->action(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_TRUE(w->action(QStringLiteral("Filter"))->isVisible());
+    EXPECT_EQ(w->model()->rowCount(), 2);  // G2 and its total, as the criteria window left them
+    begins->close();
+    equals->close();
+    flushDeletes();
+    close(f);
+}
+
+// A movement row of the ledger opens its bill (Ctrl+R); the opening and totals rows open nothing.
+TEST_F(MovementReportTest, LedgerRowsOpenTheirBills) {
+    layOutSalesIssue();
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
+    setRange(f, "item", "A1", "A1");
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    QString title;
+    whenModal(QStringLiteral("frmMainBill1"), [&title](QWidget* d) {
+        title = d->windowTitle();
+        d->close();
+    });
+    w->grid()->setCurrentIndex(w->model()->index(4, 3));
+    w->action(QStringLiteral("MenuDrill"))->trigger();
+    EXPECT_EQ(title, QStringLiteral("销售出库单查看"));
+    EXPECT_EQ(w->action(QStringLiteral("MenuDrill"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    for (int row : {0, 5}) {
+        w->grid()->setCurrentIndex(w->model()->index(row, 3));
+        w->drill();
+    }
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    close(f);
+}
+
 // 库存台账 of A1 in February: January's closing as the opening, the balance after each line, the
 // totals with the boxes by the box rule and prices per m².
 TEST_F(MovementReportTest, LedgerOfFebruary) {
