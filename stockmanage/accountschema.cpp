@@ -8,6 +8,7 @@
 
 #include "billkind.h"
 #include "billview.h"
+#include "stockmovement.h"
 
 namespace kv {
 
@@ -65,6 +66,8 @@ void buildAccountSet(Database& db, AccountTemplate t) {
         const bills::BillKindDef* def = bills::billKind(kind);
         if (def && bills::hasBillView(*def)) bills::createBillView(db, kind);
     }
+    // the movements every stock report reads, from the one definition of each kind's stock effect
+    StockMovement::createView(db);
     tx.commit();
 }
 

@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -174,12 +175,13 @@ QList<QRadioButton*> CriteriaPanel::addSortChoice(const QStringList& captions) {
     return sort_;
 }
 
-void CriteriaPanel::addDateRange(const QString& caption, const QDate& from, const QDate& to) {
+void CriteriaPanel::addDateRange(const QString& caption, const QDate& from, const QDate& to,
+                                 const QString& format) {
     auto* row = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
         dates_[i] = new QDateEdit(i == 0 ? from : to, this);
         dates_[i]->setObjectName(QStringLiteral("dtp%1").arg(i));
-        dates_[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        dates_[i]->setDisplayFormat(format);
         dates_[i]->setCalendarPopup(true);
         row->addWidget(dates_[i]);
         if (i == 0) row->addWidget(new QLabel(QStringLiteral("至"), this));
@@ -237,17 +239,25 @@ QComboBox* CriteriaPanel::addStatus() {
     return status_;
 }
 
-void CriteriaPanel::addKinds(const QList<QPair<int, QString>>& kinds) {
-    auto* row = new QHBoxLayout;
+void CriteriaPanel::addKinds(const QList<QPair<int, QString>>& kinds, int perRow) {
+    auto* grid = new QGridLayout;
+    int i = 0;
     for (const auto& [kind, caption] : kinds) {
         auto* c = new QCheckBox(caption, this);
         c->setObjectName(QStringLiteral("chkKind%1").arg(kind));
         c->setChecked(true);
         kinds_ << qMakePair(kind, c);
-        row->addWidget(c);
+        grid->addWidget(c, perRow > 0 ? i / perRow : 0, perRow > 0 ? i % perRow : i);
+        ++i;
     }
-    row->addStretch();
-    lay_->addLayout(row);
+    grid->setColumnStretch(grid->columnCount(), 1);
+    lay_->addLayout(grid);
+}
+
+QCheckBox* CriteriaPanel::kindBox(int kind) const {
+    for (const auto& [k, box] : kinds_)
+        if (k == kind) return box;
+    return nullptr;
 }
 
 Criteria CriteriaPanel::criteria() const {
@@ -281,8 +291,7 @@ Criteria CriteriaPanel::criteria() const {
 
 QStringList CriteriaPanel::headings() const {
     QStringList h;
-    h << (dates_[0] ? dates_[0]->date().toString(Qt::ISODate) : QString())
-      << (dates_[1] ? dates_[1]->date().toString(Qt::ISODate) : QString());
+    for (QDateEdit* d : dates_) h << (d ? d->date().toString(d->displayFormat()) : QString());
     for (const QString& key : rangeOrder_) h << rangeText(ranges_.value(key)->range());
     return h;
 }

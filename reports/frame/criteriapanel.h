@@ -75,8 +75,10 @@ public:
     bills::CriteriaGrid* addCriteriaGrid(int listId);
     // Option buttons opt(0), opt(1), ...; the first is chosen.
     QList<QRadioButton*> addSortChoice(const QStringList& captions);
-    // Two dates (first, last), the first defaulting to `from` and the last to `to`.
-    void addDateRange(const QString& caption, const QDate& from, const QDate& to);
+    // Two dates (first, last), the first defaulting to `from` and the last to `to`, shown (and
+    // given as heading texts) in `format` ("yyyy-MM" makes month pickers).
+    void addDateRange(const QString& caption, const QDate& from, const QDate& to,
+                      const QString& format = QStringLiteral("yyyy-MM-dd"));
     // A range of years and periods, both ends starting at the given period.
     void addMonthRange(const QString& caption, int year, int period);
     CodeRangeBox* addCodeRange(const QString& key, const QString& caption, int classId);
@@ -84,8 +86,9 @@ public:
     QCheckBox* addCheck(const QString& key, const QString& caption, bool checked = false);
     // The bill state: 审核 or 全部 (the second chosen).
     QComboBox* addStatus();
-    // A check box per bill kind (caption), all ticked.
-    void addKinds(const QList<QPair<int, QString>>& kinds);
+    // A check box per bill kind (caption), all ticked; `perRow` boxes a row (0: one row).
+    void addKinds(const QList<QPair<int, QString>>& kinds, int perRow = 0);
+    QCheckBox* kindBox(int kind) const;
 
     bills::CriteriaGrid* grid() const { return grid_; }
     CodeRangeBox* codeRange(const QString& key) const { return ranges_.value(key); }
@@ -96,8 +99,8 @@ public:
     QList<QRadioButton*> sortButtons() const { return sort_; }
 
     Criteria criteria() const;
-    // The heading texts of the criteria: the first and last date (ISO), then the ranges in the order
-    // they were added, as rangeText gives them.
+    // The heading texts of the criteria: the first and last date (as shown), then the ranges in the
+    // order they were added, as rangeText gives them.
     QStringList headings() const;
 
     // Stores the grid as the user's last criteria of its list (when there is a grid).

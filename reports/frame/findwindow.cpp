@@ -70,6 +70,10 @@ bool ReportFindWindow::run(const Criteria& c, const QStringList& headings) {
         if (!out.cancelled) kv::msgBox(out.error, QMessageBox::Critical);
         return false;
     }
+    if (!out.result.refusal.isEmpty()) {
+        kv::msgBox(out.result.refusal, QMessageBox::Warning);
+        return false;
+    }
     w->setRunShape(reportId, report_.hiddenFor ? report_.hiddenFor(c) : QList<int>{});
     ReportContext& ctx = w->context();
     for (int i = 0; i < 5; ++i) ctx.headings[i] = headings.value(i);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDate>
+#include <QKeySequence>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "querycondition.h"
 
@@ -64,6 +66,13 @@ struct ReportResult {
     QList<ReportRow> rows;
     // Display formats set by the run (by column), e.g. from the session's decimals.
     QMap<int, QString> formats;
+    // A report that pages: the keys of its pages, returned by the first run with the rows of the
+    // first page; the window keeps them with the criteria of that run.
+    QStringList pageKeys{};
+    // The line above the grid that names what the rows are of (e.g. the item of a page).
+    QString subHeading{};
+    // Criteria that found nothing to show: the warning, shown instead of a result.
+    QString refusal{};
 };
 
 // Asked by a running query between rows; true after the user cancelled.
@@ -122,6 +131,28 @@ struct ReportDef {
     QString drillCaption;
     std::function<void(ReportResultWindow&, int row)> drill;
     bool drillOnActivate = true;  // a double click or Enter on the grid drills as well
+    // The drill's shortcut; with `drillMenu` the drill has a menu of its own (e.g. "关联单据(&B)"),
+    // which the grid's right button pops up.
+    QKeySequence drillKey;
+    QString drillMenu;
+
+    // The window shows the runs' sub-heading above the grid; printing puts it in place of the text
+    // of report-header item `subHeadingItem` (0: not printed).
+    bool subHeading = false;
+    int subHeadingItem = 0;
+
+    // Paging (the toolbar keys First, Back, Next, End and Skip): the rows of one page for the
+    // criteria of the first run, and the page key of a record the user picks (nothing when the
+    // pick was cancelled).
+    std::function<ReportResult(kv::Database&, const Criteria&, const QString& key, const CancelFlag&)>
+        pageQuery;
+    std::function<std::optional<QString>(ReportResultWindow&)> pickPage;
+
+    // Column widths the user drags are kept for the next opening; 设置锁定列 is offered without a
+    // settings key as well (the count then lives as long as the window).
+    bool keepWidths = true;
+    bool lockCommand = false;
+    QKeySequence closeKey = QKeySequence(Qt::CTRL | Qt::Key_Q);
     // The push-down of the picking mode (下推): what the selected data rows hand to the bill that
     // asked; false after a failure it has shown.
     std::function<bool(ReportResultWindow&, const QList<int>& rows)> pushDown;

@@ -77,6 +77,9 @@ struct ReportContext {
     QString headings[5];
     Criteria criteria;
     int drillMode = 0;  // 1: opened by a drill-down, without its print commands
+    // The pages of a paging report, from its last run, and the page shown.
+    QStringList pageKeys;
+    int pageIndex = 0;
 };
 
 }  // namespace reportframe

@@ -106,6 +106,12 @@ std::unique_ptr<kvreport::Report> prepareReport(kv::Database& db, const PrintReq
     kvreport::ReportTemplate& t = report->layout();
     for (int i = 0; i < req.headings.size(); ++i)
         if (!req.headings[i].isEmpty()) appendText(t.reportHeader, i + 2, req.headings[i]);
+    for (auto it = req.replaced.cbegin(); it != req.replaced.cend(); ++it) {
+        const int i = it.key() - 1;
+        if (i >= 0 && i < t.reportHeader.items.size() &&
+            t.reportHeader.items[i].kind == kvreport::ItemKind::Text)
+            t.reportHeader.items[i].text = it.value();
+    }
     appendText(t.reportFooter, 2, req.userName);
     report->setTitle(req.title);
     const PrintTable table = req.table;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -33,6 +34,8 @@ struct PrintRequest {
     QString title;
     // appended, after a blank, to the texts of report-header items 2, 3, ... (empty ones are skipped)
     QStringList headings;
+    // report-header items whose text is replaced (item number from 1)
+    QMap<int, QString> replaced;
     QString userName;  // appended after a blank to report-footer item 2
     PrintTable table;
 };

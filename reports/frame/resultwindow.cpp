@@ -90,6 +90,15 @@ ReportResultWindow::ReportResultWindow(const ReportEnv& env, ReportDef def, QWid
     tip_->setWordWrap(true);
     heading->addWidget(tip_, 1);
     lay->addLayout(heading);
+    if (def_.subHeading) {
+        sub_ = new QLabel(this);
+        sub_->setObjectName(QStringLiteral("Label2"));
+        sub_->setWordWrap(true);
+        QFont sf(QStringLiteral("宋体"));
+        sf.setPointSizeF(10.5);
+        sub_->setFont(sf);
+        lay->addWidget(sub_);
+    }
 
     model_ = new ReportGridModel(def_, this);
     grid_ = new ReportGridView(this);
@@ -111,7 +120,7 @@ ReportResultWindow::ReportResultWindow(const ReportEnv& env, ReportDef def, QWid
             designWidths_[c] = size * kTwipsPerPixel;
     });
     connect(grid_, &QTableView::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (editMenu_) editMenu_->popup(grid_->viewport()->mapToGlobal(p));
+        if (QMenu* m = contextMenu_ ? contextMenu_ : editMenu_) m->popup(grid_->viewport()->mapToGlobal(p));
     });
     if (def_.drill && def_.drillOnActivate) {
         connect(grid_, &QTableView::doubleClicked, this, [this] { drill(); });
@@ -153,8 +162,7 @@ void ReportResultWindow::buildMenus() {
     QAction* preview = makeAction(QStringLiteral("MenuPreview"), QStringLiteral("打印预览"));
     QAction* print = makeAction(QStringLiteral("MenuPrint"), QStringLiteral("打印"));
     QAction* design = makeAction(QStringLiteral("MenuPrintModle"), QStringLiteral("打印模板设计"));
-    QAction* close =
-        makeAction(QStringLiteral("MenuExit"), QStringLiteral("关闭"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction* close = makeAction(QStringLiteral("MenuExit"), QStringLiteral("关闭"), def_.closeKey);
     QAction* restore = makeAction(QStringLiteral("MenuRestoreColWidth"), QStringLiteral("恢复预设列宽"));
     QAction* excel = makeAction(QStringLiteral("MenuEditExcel"), QStringLiteral("导出到Excel"));
     QAction* text = makeAction(QStringLiteral("MenuEditText"), QStringLiteral("导出到文本文件"));
@@ -178,13 +186,19 @@ void ReportResultWindow::buildMenus() {
 
     editMenu_ = bar->addMenu(QStringLiteral("编辑(&E)"));
     editMenu_->setObjectName(QStringLiteral("MenuEdit"));
+    QAction* drillAction = nullptr;
     if (def_.drill && !def_.drillCaption.isEmpty()) {
-        QAction* d = makeAction(QStringLiteral("MenuDrill"), def_.drillCaption);
-        connect(d, &QAction::triggered, this, &ReportResultWindow::drill);
-        editMenu_->addAction(d);
+        drillAction = makeAction(QStringLiteral("MenuDrill"), def_.drillCaption, def_.drillKey);
+        connect(drillAction, &QAction::triggered, this, &ReportResultWindow::drill);
+        if (def_.drillMenu.isEmpty()) editMenu_->addAction(drillAction);
     }
     editMenu_->addActions({restore, excel, text});
-    if (!def_.lockKey.isEmpty()) editMenu_->addAction(lock);
+    if (!def_.lockKey.isEmpty() || def_.lockCommand) editMenu_->addAction(lock);
+    if (drillAction && !def_.drillMenu.isEmpty()) {
+        contextMenu_ = bar->addMenu(def_.drillMenu);
+        contextMenu_->setObjectName(QStringLiteral("MenuReport"));
+        contextMenu_->addAction(drillAction);
+    }
     if (def_.pushDown) {
         QAction* down = makeAction(QStringLiteral("MenuEditDown"), QStringLiteral("下推"),
                                    QKeySequence(Qt::CTRL | Qt::Key_D));
@@ -194,11 +208,15 @@ void ReportResultWindow::buildMenus() {
         editMenu_->addAction(down);
     }
 
+    QString lastKey;
     for (const ToolButton& b : def_.toolbar) {
         if (b.key.isEmpty()) {
-            toolbar_->addSeparator();
+            QAction* sep = toolbar_->addSeparator();
+            if (!lastKey.isEmpty()) separatorAfter_.insert(lastKey, sep);
+            lastKey.clear();
             continue;
         }
+        lastKey = b.key;
         QAction* a = makeAction(b.key, b.caption);
         toolbar_->addAction(a);
         if (b.key == QLatin1String("Exit")) {
@@ -217,6 +235,24 @@ void ReportResultWindow::buildMenus() {
             });
         } else if (b.key == QLatin1String("Desk")) {
             connect(a, &QAction::triggered, this, &ReportResultWindow::drill);
+        } else if (b.key == QLatin1String("First") || b.key == QLatin1String("Back") ||
+                   b.key == QLatin1String("Next") || b.key == QLatin1String("End")) {
+            const QString key = b.key;
+            connect(a, &QAction::triggered, this, [this, key] {
+                const int last = int(ctx_.pageKeys.size()) - 1;
+                int i = ctx_.pageIndex;
+                if (key == QLatin1String("First"))
+                    i = 0;
+                else if (key == QLatin1String("Back"))
+                    i = i - 1;
+                else if (key == QLatin1String("Next"))
+                    i = i + 1;
+                else
+                    i = last;
+                showPage(i);
+            });
+        } else if (b.key == QLatin1String("Skip")) {
+            connect(a, &QAction::triggered, this, [this] { skipToPage(); });
         }
         // any other key has no action
     }
@@ -224,8 +260,11 @@ void ReportResultWindow::buildMenus() {
 
 void ReportResultWindow::setDrillMode(int mode) {
     ctx_.drillMode = mode;
-    for (const char* name : {"MenuPreview", "MenuPrint", "MenuPrintModle", "Preview", "Print"})
+    // a drill's rows come from the row drilled, not from criteria: no printing and no 过滤
+    for (const char* name : {"MenuPreview", "MenuPrint", "MenuPrintModle", "Preview", "Print", "Filter"})
         if (QAction* a = actions_.value(QString::fromLatin1(name))) a->setVisible(mode != 1);
+    for (const char* key : {"Print", "Filter"})
+        if (QAction* a = separatorAfter_.value(QString::fromLatin1(key))) a->setVisible(mode != 1);
 }
 
 void ReportResultWindow::setPickMode(bool on) {
@@ -270,6 +309,61 @@ void ReportResultWindow::setResult(ReportResult r) {
     for (auto it = r.formats.cbegin(); it != r.formats.cend(); ++it) model_->setFormat(it.key(), it.value());
     model_->setRows(std::move(r.rows));
     if (grid_->frozenColumns() > 0) grid_->setFrozenColumns(grid_->frozenColumns());
+    if (!r.pageKeys.isEmpty()) {
+        ctx_.pageKeys = r.pageKeys;
+        ctx_.pageIndex = 0;
+    }
+    if (sub_ && !r.subHeading.isNull()) sub_->setText(r.subHeading);
+    updatePaging();
+}
+
+void ReportResultWindow::updatePaging() {
+    const int last = int(ctx_.pageKeys.size()) - 1;
+    for (const char* key : {"First", "Back"})
+        if (QAction* a = actions_.value(QString::fromLatin1(key))) a->setEnabled(ctx_.pageIndex > 0);
+    for (const char* key : {"Next", "End"})
+        if (QAction* a = actions_.value(QString::fromLatin1(key))) a->setEnabled(ctx_.pageIndex < last);
+}
+
+bool ReportResultWindow::runJob(const Job& job) {
+    const QueryOutcome out = QueryRunner::run(this, connectionFactory(env_), job);
+    if (!out.ok) {
+        if (!out.cancelled) kv::msgBox(out.error, QMessageBox::Warning);
+        return false;
+    }
+    setResult(out.result);
+    return true;
+}
+
+bool ReportResultWindow::showPage(int index) {
+    if (!def_.pageQuery || index < 0 || index >= ctx_.pageKeys.size()) return false;
+    const auto query = def_.pageQuery;
+    const Criteria c = ctx_.criteria;
+    const QString key = ctx_.pageKeys[index];
+    const int previous = ctx_.pageIndex;
+    ctx_.pageIndex = index;
+    // the page shows only when it was read whole; otherwise the window keeps the page it showed
+    if (!runJob([query, c, key](kv::Database& db, const CancelFlag& cancel) {
+            return query(db, c, key, cancel);
+        })) {
+        ctx_.pageIndex = previous;
+        updatePaging();
+        return false;
+    }
+    return true;
+}
+
+bool ReportResultWindow::skipToPage() {
+    if (!def_.pickPage || ctx_.pageKeys.isEmpty()) return false;
+    const std::optional<QString> key = def_.pickPage(*this);
+    if (!key) return false;  // a cancelled pick changes nothing
+    const qsizetype i = ctx_.pageKeys.indexOf(*key);
+    if (i < 0) {
+        kv::msgBox(QStringLiteral("当前") + env_.values.itemWord + QStringLiteral("不在选定的范围内!"),
+                   QMessageBox::Warning);
+        return false;
+    }
+    return showPage(int(i));
 }
 
 int ReportResultWindow::currentRow() const {
@@ -292,6 +386,7 @@ PrintRequest ReportResultWindow::printRequest() const {
     req.title = def_.title();
     for (const QString& h : ctx_.headings) req.headings << h;
     req.userName = env_.values.userName;
+    if (sub_ && def_.subHeadingItem > 0) req.replaced.insert(def_.subHeadingItem, sub_->text());
     QList<int> visible;
     for (int c = 0; c < model_->columnCount(); ++c)
         if (!grid_->isColumnHidden(c)) visible << c;
@@ -513,12 +608,15 @@ void ReportResultWindow::showEvent(QShowEvent* e) {
 
 void ReportResultWindow::done(int r) {
     if (activated_) {
-        try {
-            const QList<int> widths = widthsTwips();
-            withDb(env_,
-                   [&](kv::Database& db) { bills::ColumnWidthStore(db).store(def_.widthKey, widths, 1); });
-        } catch (const kv::DbError& e) {
-            kv::msgBox(e.text(), QMessageBox::NoIcon);
+        if (def_.keepWidths) {
+            try {
+                const QList<int> widths = widthsTwips();
+                withDb(env_, [&](kv::Database& db) {
+                    bills::ColumnWidthStore(db).store(def_.widthKey, widths, 1);
+                });
+            } catch (const kv::DbError& e) {
+                kv::msgBox(e.text(), QMessageBox::NoIcon);
+            }
         }
         if (!def_.lockKey.isEmpty())
             kv::IniFile(env_.values.settingsFile()).write(env_.values.lockSection, def_.lockKey, lockText_);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "gridprint.h"
+#include "queryrunner.h"
 #include "reportdef.h"
 #include "reportenv.h"
 #include "reportexport.h"
@@ -81,6 +82,17 @@ public:
     void drill();
     int currentRow() const;
 
+    // Runs a query for this window on a worker with the wait window and shows its rows; a failure
+    // is shown and leaves the rows as they were.
+    using Job = std::function<ReportResult(kv::Database&, const CancelFlag&)>;
+    bool runJob(const Job& job);
+    // Paging: the page at `index` of the last run, with that run's criteria; and the page of a
+    // picked record ("当前" + the item word + "不在选定的范围内!" when it is not one of them).
+    bool showPage(int index);
+    bool skipToPage();
+    // The line above the grid (Label2).
+    QLabel* subHeadingLine() const { return sub_; }
+
     // Hooks of the criteria window: the 刷新 and 过滤 buttons.
     std::function<void()> onRefresh;
     std::function<void()> onFilter;
@@ -100,6 +112,7 @@ protected:
 private:
     void buildMenus();
     void firstActivation();
+    void updatePaging();
     QAction* makeAction(const QString& name, const QString& text, const QKeySequence& key = {});
     bool exportTo(const QString& filter, bool text);
 
@@ -110,14 +123,17 @@ private:
     ReportGridView* grid_;
     QLabel* title_;
     QLabel* tip_;
+    QLabel* sub_ = nullptr;
     QToolBar* toolbar_;
     QMenu* editMenu_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
     QMap<QString, QAction*> actions_;
+    QMap<QString, QAction*> separatorAfter_;  // the toolbar separator after a button, by its key
     QList<int> designWidths_;
     std::unique_ptr<kvreport::GridPrintWindow> gridPrint_;
     bool activated_ = false;
     bool pick_ = false;
-    QString lockText_ = QStringLiteral("0");
+    QString lockText_;
 };
 
 }  // namespace reportframe

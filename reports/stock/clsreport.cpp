@@ -1,6 +1,8 @@
 #include "clsreport.h"
 
 #include "currentstock.h"
+#include "detailreport.h"
+#include "ledgerreport.h"
 #include "msgbox.h"
 #include "rights.h"
 #include "session.h"
@@ -16,6 +18,7 @@ bool codeMatches(const QString& given, const char* own) { return given == QLatin
 clsReport::clsReport(kv::Database* db) {
     env_.values = reportframe::LibraryValues::read();
     env_.db = db;
+    installStockLedgerDrill();
 }
 
 bool clsReport::checkRight(const char* code) {
@@ -95,7 +98,8 @@ bool clsReport::goodsNotice2() {
 
 bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kDetailCode)) return false;
-    checkRight("R10");
+    if (!checkRight("R10")) return false;
+    reportframe::ReportFindWindow::showModal(makeMovementDetailWindow(env_, parent));
     return false;
 }
 
@@ -108,7 +112,8 @@ bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo)
 
 bool clsReport::goodsDetailByItem(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kLedgerCode)) return false;
-    checkRight("R12");
+    if (!checkRight("R12")) return false;
+    reportframe::ReportFindWindow::showModal(makeStockLedgerWindow(env_, parent));
     return false;
 }
 
@@ -155,7 +160,8 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("timeStock"), QStringLiteral("timeStockYCL")};
+    return {QStringLiteral("timeStock"), QStringLiteral("goodsInOutDetail"),
+            QStringLiteral("goodsDetailByItem"), QStringLiteral("timeStockYCL")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {

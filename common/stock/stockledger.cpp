@@ -1,0 +1,119 @@
+#include "stockledger.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace kv {
+
+std::vector<int> StockLedger::itemInfo(Database& db, const QDate& from, const QDate& to,
+                                       const MovementFilter& filter, bool movedOnly, bool nonZeroOnly) {
+    MovementFilter items;
+    items.items = filter.items;
+    items.items.prefixes = false;
+    MovementFilter places;
+    places.stocks = filter.stocks;
+    places.places = filter.places;
+
+    Params params;
+    QString sql =
+        QStringLiteral(
+            "SELECT c.fitemid FROM ICItem c JOIN tblItem i ON i.fitemid = c.fitemid WHERE c.ftype = 1") +
+        movementCondition(db, items, QStringLiteral("c.fitemid"), QString(), QString(), params);
+    if (movedOnly) {
+        params.push_back(from);
+        params.push_back(to);
+        sql += QStringLiteral(
+                   " AND EXISTS (SELECT 1 FROM %1 v WHERE v.fitemid = c.fitemid AND v.fdate >= ? AND "
+                   "v.fdate <= ?")
+                   .arg(StockMovement::viewName()) +
+               movementCondition(db, places, QStringLiteral("v.fitemid"), QStringLiteral("v.fstockid"),
+                                 QStringLiteral("v.fstockplaceid"), params) +
+               u')';
+    }
+    sql += db.pick(QStringLiteral(" ORDER BY i.fNumber, c.fitemid"),
+                   QStringLiteral(" ORDER BY i.fNumber COLLATE \"C\", c.fitemid"));
+    std::vector<int> out;
+    QSqlQuery q = db.exec(sql, params);
+    while (q.next()) out.push_back(q.value(0).toInt());
+    if (!nonZeroOnly || out.empty()) return out;
+
+    MovementFilter balances = places;
+    balances.items = items.items;
+    balances.finishedGoodsOnly = true;
+    QSet<int> nonZero;
+    for (const StockOpening::Row& r :
+         StockOpening::at(db, to.addDays(1), balances, StockOpening::Group::Item))
+        if (!r.m.isZero()) nonZero.insert(r.itemId);
+    std::vector<int> kept;
+    for (int id : out)
+        if (nonZero.contains(id)) kept.push_back(id);
+    return kept;
+}
+
+QMap<int, QString> StockLedger::kindCaptions(Database& db) {
+    QMap<int, QString> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT fTypeId, fNewBillName FROM tblMaxBillNo"));
+    while (q.next())
+        if (!q.value(1).isNull()) out.insert(q.value(0).toInt(), q.value(1).toString());
+    return out;
+}
+
+std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& from, const QDate& to,
+                                                   int itemId, const MovementFilter& locations) {
+    std::vector<Row> out;
+    std::optional<Decimal> perBox;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT fzsper FROM ICItem WHERE fitemid = ?"), {itemId});
+        if (q.next() && !q.value(0).isNull()) perBox = decimalAt(q, 0);
+    }
+    MovementFilter f;
+    f.itemId = itemId;
+    f.stocks = locations.stocks;
+    f.places = locations.places;
+
+    Row opening;
+    opening.type = Row::Opening;
+    opening.date = from;
+    opening.transType = QStringLiteral("期初结存");
+    opening.piecesPerBox = perBox;
+    for (const StockOpening::Row& r : StockOpening::at(db, from, f, StockOpening::Group::Item))
+        opening.opening += r.m;
+    out.push_back(opening);
+
+    const QMap<int, QString> captions = kindCaptions(db);
+    Params params{itemId, from, to};
+    const QString sql =
+        QStringLiteral(
+            "SELECT v.finterid, v.fdate, v.fTrantype, v.fbillno, v.fStockIdName, v.fside, "
+            "v.fqty, v.fqty2, v.fzs, v.fweight, v.famount, v.fmemory FROM %1 v "
+            "WHERE v.fitemid = ? AND v.fdate >= ? AND v.fdate <= ?")
+            .arg(StockMovement::viewName()) +
+        movementCondition(db, MovementFilter{std::nullopt, {}, f.stocks, f.places, false}, QString(),
+                          QStringLiteral("v.fstockid"), QStringLiteral("v.fstockplaceid"), params) +
+        QStringLiteral(" ORDER BY v.fdate, v.fTrantype, v.finterid, v.fentryid");
+    QSqlQuery q = db.exec(sql, params);
+    while (q.next()) {
+        Row r;
+        r.type = Row::Movement;
+        r.interId = q.value(0).toLongLong();
+        r.date = dateFromDb(q.value(1));
+        r.transType = captions.value(q.value(2).toInt(), transferCaption());
+        r.billNo = q.value(3).toString();
+        r.exp = q.value(4).toString();
+        const StockMeasures m{decimalAt(q, 6), decimalAt(q, 7), decimalAt(q, 8), decimalAt(q, 9),
+                              decimalAt(q, 10)};
+        (q.value(5).toInt() < 0 ? r.out : r.in) = m;
+        r.memory = q.value(11).toString();
+        out.push_back(r);
+    }
+
+    Row totals;
+    totals.type = Row::Totals;
+    totals.date = to;
+    totals.transType = QStringLiteral("本期合计");
+    totals.piecesPerBox = perBox;
+    out.push_back(totals);
+    return out;
+}
+
+}  // namespace kv

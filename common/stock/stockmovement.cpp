@@ -1,0 +1,215 @@
+#include "stockmovement.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace kv {
+
+namespace {
+
+QStringList kindsOf(StockEffect::Kind k) {
+    const QString list = StockEffect::kindList(k);
+    return list.isEmpty() ? QStringList{} : list.split(u',');
+}
+
+QString inList(const QStringList& kinds) {
+    return kinds.isEmpty() ? QStringLiteral("NULL") : kinds.join(u',');
+}
+
+// True on the rows of an adjustment line that goes to the issue side.
+QString flipCondition() {
+    QStringList parts;
+    for (const QString& k : kindsOf(StockEffect::Kind::Adjust))
+        parts << QStringLiteral("(a.ftrantype = %1 AND coalesce(b.%2, 0) < 0)")
+                     .arg(k, StockMovement::sideMeasure(k.toInt()));
+    return parts.isEmpty() ? QStringLiteral("1 = 0") : QStringLiteral("(") + parts.join(" OR ") + u')';
+}
+
+QString leg(Database& db, bool issuingSide) {
+    const QString flip = flipCondition();
+    const QString adjust = inList(kindsOf(StockEffect::Kind::Adjust));
+    const QString stockId = issuingSide ? QStringLiteral("a.fstockid2") : QStringLiteral("a.fstockid1");
+    QString side, measure, kind, where;
+    if (issuingSide) {
+        side = QStringLiteral("-1");
+        measure = QStringLiteral("coalesce(b.%1, 0)");
+        kind = QString::number(StockMovement::kTransferIssue);
+        where = QStringLiteral("a.ftrantype IN (%1)").arg(inList(kindsOf(StockEffect::Kind::Transfer)));
+    } else {
+        side = QStringLiteral("CASE WHEN %1 OR a.ftrantype IN (%2) THEN -1 ELSE 1 END")
+                   .arg(flip, inList(kindsOf(StockEffect::Kind::Issue)));
+        measure = QStringLiteral("CASE WHEN %1 THEN -coalesce(b.%2, 0) ELSE coalesce(b.%2, 0) END")
+                      .arg(flip, QStringLiteral("%1"));
+        kind = QStringLiteral("a.ftrantype");
+        QStringList moving;
+        for (StockEffect::Kind k : {StockEffect::Kind::Receipt, StockEffect::Kind::Issue,
+                                    StockEffect::Kind::Transfer, StockEffect::Kind::Adjust})
+            moving += kindsOf(k);
+        where = QStringLiteral("a.ftrantype IN (%1)").arg(inList(moving));
+    }
+    // The reports read the bills of a date range: SQLite takes the bills first and finds each one's
+    // lines of an item by the (item, bill) index, as it would with statistics, instead of reading
+    // the item's whole history when it has none (PostgreSQL plans by its statistics).
+    // adjustments never move the quantity fqty2
+    const QString qty2 = QStringLiteral("CASE WHEN a.ftrantype IN (%1) THEN 0 ELSE %2 END")
+                             .arg(adjust, measure.arg(QStringLiteral("fqty2")));
+    return QStringLiteral(
+               "SELECT a.finterid, b.fentryid, b.forderid, a.fdate, a.fbillno, %1 AS fTrantype, a.fstatus, "
+               "a.frob, %2 AS fside, coalesce(%3, 0) AS fstockid, st.fNumber AS fStockIdNumber, "
+               "st.fName AS fStockIdName, s1.fName AS fstockName1, s2.fName AS fstockName2, "
+               "coalesce(b.fstockplaceid, 0) AS fstockplaceid, pl.fNumber AS fstockplaceIdNumber, "
+               "pl.fName AS fstockplaceIdName, b.fitemid, it.fNumber AS fitemidNumber, "
+               "it.fName AS fitemidName, c.fModel AS fmodel, c.ftype AS fItemType, c.fzsper, "
+               "coalesce(b.fbatchno, '') AS fbatchno, b.fmemory, coalesce(b.funitid, 0) AS funitid, "
+               "coalesce(u.fName, c.fUnit) AS funitname, %4 AS fqty, %5 AS fqty2, %6 AS fzs, %7 AS fweight, "
+               "coalesce(b.fprice, 0) AS fprice, %8 AS famount "
+               "FROM icstockbill a %10 icstockbillentry b ON b.finterid = a.finterid "
+               "LEFT JOIN tblItem it ON it.fitemid = b.fitemid LEFT JOIN ICItem c ON c.fitemid = b.fitemid "
+               "LEFT JOIN tblItem st ON st.fitemid = %3 LEFT JOIN tblItem s1 ON s1.fitemid = a.fstockid1 "
+               "LEFT JOIN tblItem s2 ON s2.fitemid = a.fstockid2 "
+               "LEFT JOIN tblItem pl ON pl.fitemid = b.fstockplaceid "
+               "LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid "
+               "WHERE coalesce(a.fcancellation, 0) = 0 AND %9")
+        .arg(kind, side, stockId, measure.arg(QStringLiteral("fqty")), qty2,
+             measure.arg(QStringLiteral("fzs")), measure.arg(QStringLiteral("fweight")),
+             measure.arg(QStringLiteral("famount")), where,
+             db.pick(QStringLiteral("CROSS JOIN"), QStringLiteral("JOIN")));
+}
+
+QString boundCondition(Database& db, const CodeBounds& b, int classId, const QString& column,
+                       Params& params) {
+    const QString from = b.from.trimmed(), to = b.to.trimmed();
+    if (from.isEmpty() && to.isEmpty()) return {};
+    QStringList parts;
+    auto add = [&](const QString& bound, const QString& op) {
+        if (bound.isEmpty()) return;
+        if (b.prefixes) {
+            parts << QStringLiteral("(%1 OR substr(fNumber, 1, CAST(? AS INTEGER)) = ?)")
+                         .arg(codeCompare(db, QStringLiteral("fNumber"), op));
+            params.push_back(bound);
+            params.push_back(int(bound.toUcs4().size()));
+            params.push_back(bound);
+        } else {
+            parts << codeCompare(db, QStringLiteral("fNumber"), op);
+            params.push_back(bound);
+        }
+    };
+    add(from, QStringLiteral(">="));
+    add(to, QStringLiteral("<="));
+    return QStringLiteral(" AND %1 IN (SELECT fitemid FROM tblItem WHERE fitemclassid = %2 AND %3)")
+        .arg(column)
+        .arg(classId)
+        .arg(parts.join(QStringLiteral(" AND ")));
+}
+
+}  // namespace
+
+QString StockMovement::sideMeasure(int tranType) {
+    return tranType == 5 ? QStringLiteral("fzs") : QStringLiteral("famount");
+}
+
+QString StockMovement::viewStatement(Database& db) {
+    return QStringLiteral("CREATE VIEW %1 AS ").arg(viewName()) + leg(db, false) +
+           QStringLiteral(" UNION ALL ") + leg(db, true);
+}
+
+void StockMovement::createView(Database& db) {
+    JoiningTransaction tx(db);
+    db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(viewName()));
+    db.exec(viewStatement(db));
+    tx.commit();
+}
+
+QString codeCompare(Database& db, const QString& column, const QString& op) {
+    return db.pick(QStringLiteral("%1 %2 ?"), QStringLiteral("%1 COLLATE \"C\" %2 ?")).arg(column, op);
+}
+
+QString movementCondition(Database& db, const MovementFilter& f, const QString& itemColumn,
+                          const QString& stockColumn, const QString& placeColumn, Params& params) {
+    QString sql;
+    if (f.itemId) {
+        sql += QStringLiteral(" AND %1 = ?").arg(itemColumn);
+        params.push_back(*f.itemId);
+    }
+    sql += boundCondition(db, f.items, 3, itemColumn, params);
+    sql += boundCondition(db, f.stocks, 4, stockColumn, params);
+    sql += boundCondition(db, f.places, 10, placeColumn, params);
+    if (f.finishedGoodsOnly)
+        sql += QStringLiteral(" AND %1 IN (SELECT fitemid FROM ICItem WHERE ftype = 1)").arg(itemColumn);
+    return sql;
+}
+
+StockOpening::Basis StockOpening::basisFor(Database& db, const QDate& day) {
+    Basis b;
+    const PeriodRef start = StockPeriods::readStart(db);
+    if (start.year == 0) {
+        b.none = true;
+        return b;
+    }
+    const auto first = StockPeriods::range(db, start);
+    if (!first) throw DbError(DbErrorKind::Statement, QStringLiteral("启用期间不在期间表中!"));
+    if (day < first->start) {
+        b.none = true;
+        return b;
+    }
+    const PeriodRef cur = StockPeriods::readCurrent(db);
+    const auto current = StockPeriods::range(db, cur);
+    if (!current) throw DbError(DbErrorKind::Statement, QStringLiteral("当前期间不在期间表中!"));
+    if (day >= current->start) {
+        b.period = cur;
+        b.from = current->start;
+    } else {
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT fYear, fPeriod, fStartDate FROM tblPeriod WHERE fTypeId = 1 "
+                                   "AND fStartDate <= ? AND fEndDate >= ? ORDER BY fStartDate DESC"),
+                    {day, day});
+        if (!q.next())
+            throw DbError(DbErrorKind::Statement,
+                          QStringLiteral("日期%1不在期间表中!").arg(day.toString(Qt::ISODate)));
+        b.period = {q.value(0).toInt(), q.value(1).toInt()};
+        b.from = dateFromDb(q.value(2));
+    }
+    b.toExclusive = day;
+    return b;
+}
+
+std::vector<StockOpening::Row> StockOpening::at(Database& db, const QDate& day, const MovementFilter& f,
+                                                Group g) {
+    std::vector<Row> out;
+    const Basis b = basisFor(db, day);
+    if (b.none) return out;
+    const bool byStock = g == Group::ItemStock;
+    Params params{b.period.year, b.period.period};
+    const QString stored = QStringLiteral(
+                               "SELECT s.fitemid, s.fstockid, s.fqty, s.fqty2, s.fzs, s.fweight, s.famount "
+                               "FROM tblStockBal s WHERE s.fyear = ? AND s.fperiod = ? AND s.fTypeId = 1") +
+                           movementCondition(db, f, QStringLiteral("s.fitemid"), QStringLiteral("s.fstockid"),
+                                             QStringLiteral("s.fstockplaceid"), params);
+    params.push_back(b.from);
+    params.push_back(b.toExclusive);
+    const QString moved =
+        QStringLiteral(
+            "SELECT v.fitemid, v.fstockid, v.fside * v.fqty, v.fside * v.fqty2, v.fside * v.fzs, "
+            "v.fside * v.fweight, v.fside * v.famount FROM %1 v WHERE v.fdate >= ? AND v.fdate < ?")
+            .arg(StockMovement::viewName()) +
+        movementCondition(db, f, QStringLiteral("v.fitemid"), QStringLiteral("v.fstockid"),
+                          QStringLiteral("v.fstockplaceid"), params);
+    const QString keys = byStock ? QStringLiteral("x.fitemid, x.fstockid") : QStringLiteral("x.fitemid, 0");
+    const QString group = byStock ? QStringLiteral("x.fitemid, x.fstockid") : QStringLiteral("x.fitemid");
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT %1, round(sum(x.fqty), 6), round(sum(x.fqty2), 6), round(sum(x.fzs), 6), "
+                       "round(sum(x.fweight), 6), round(sum(x.famount), 6) FROM (%2 UNION ALL %3) x "
+                       "GROUP BY %4")
+            .arg(keys, stored, moved, group),
+        params);
+    while (q.next()) {
+        Row r;
+        r.itemId = q.value(0).toInt();
+        r.stockId = q.value(1).toInt();
+        r.m = {decimalAt(q, 2), decimalAt(q, 3), decimalAt(q, 4), decimalAt(q, 5), decimalAt(q, 6)};
+        out.push_back(r);
+    }
+    return out;
+}
+
+}  // namespace kv

@@ -1,0 +1,249 @@
+#include "detailreport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSqlQuery>
+
+#include "billviewer.h"
+#include "msgbox.h"
+#include "reportformat.h"
+#include "resultwindow.h"
+#include "stockledger.h"
+#include "stockmovement.h"
+
+namespace stockreport {
+
+using reportframe::Criteria;
+using reportframe::ReportColumn;
+using reportframe::ReportDef;
+using reportframe::ReportResult;
+using reportframe::ReportRow;
+
+namespace {
+
+constexpr int kColumns = 18;
+constexpr int kIn = 8;    // 入库: boxes, pieces, m², price, amount
+constexpr int kOut = 13;  // 出库: the same
+
+// The kind boxes in their rows of three: the kind each adds, and its built-in caption.
+const QList<QPair<int, QString>>& kindBoxes() {
+    static const QList<QPair<int, QString>> boxes{
+        {1, QStringLiteral("完工入库单")}, {3, QStringLiteral("销售出库单")},
+        {5, QStringLiteral("盘点单")},     {7, QStringLiteral("其它入库单")},
+        {8, QStringLiteral("其它出库单")}, {6, QStringLiteral("金额调整单")},
+        {2, QStringLiteral("采购入库单")}, {4, QStringLiteral("生产领料单")},
+        {9, QStringLiteral("仓库调拨单")}};
+    return boxes;
+}
+
+QMap<int, QString> formatsOf(Figures f) {
+    const QString count = QStringLiteral("#,###"), money = QStringLiteral("#,###.##");
+    QMap<int, QString> m;
+    for (int base : {kIn, kOut}) {
+        m.insert(base, count);
+        m.insert(base + 1, count);
+        m.insert(base + 2, reportframe::quantityFormat(f.qtyDecimals));
+        m.insert(base + 3, reportframe::priceFormat(f.priceDecimals));
+        m.insert(base + 4, money);
+    }
+    return m;
+}
+
+ReportColumn col(const char* caption, int width, Qt::Alignment align, bool hidden = false) {
+    return ReportColumn{QString::fromUtf8(caption), width, align, QString(), hidden};
+}
+
+QString dec(const QSqlQuery& q, int i) { return kv::decimalAt(q, i).toString(); }
+
+}  // namespace
+
+ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
+                                const reportframe::CancelFlag& cancel) {
+    ReportResult r;
+    r.formats = formatsOf(f);
+    QList<int> kinds;
+    for (int k : c.kinds) {
+        kinds << k;
+        if (k == 9) kinds << kv::StockMovement::kTransferIssue;
+    }
+    if (kinds.isEmpty()) return r;  // no kind ticked: nothing matches
+
+    kv::MovementFilter filter;
+    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to,
+                    !c.checks.value(QStringLiteral("itemExact"))};
+    filter.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to, true};
+    filter.places = {c.range(QStringLiteral("place")).from, c.range(QStringLiteral("place")).to, true};
+    const QMap<int, QString> captions = kv::StockLedger::kindCaptions(db);
+    kv::Params p{c.dateFrom, c.dateTo};
+    QStringList marks;
+    for (int k : kinds) {
+        marks << QStringLiteral("?");
+        p.push_back(k);
+    }
+    QString sql = QStringLiteral(
+                      "SELECT a.finterid, a.fdate, a.fbillno, a.fTrantype, a.fTrantype, a.fitemidNumber, "
+                      "a.fitemidName, "
+                      "a.fmodel, a.fmemory, a.fside, a.fqty, a.fzs, a.fweight, a.fprice, a.famount FROM %1 a "
+                      "WHERE a.fdate >= ? AND a.fdate <= ? AND a.fTrantype IN (%2)")
+                      .arg(kv::StockMovement::viewName(), marks.join(u','));
+    sql += kv::movementCondition(db, filter, QStringLiteral("a.fitemid"), QStringLiteral("a.fstockid"),
+                                 QStringLiteral("a.fstockplaceid"), p);
+    if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
+    sql +=
+        QStringLiteral(" ORDER BY a.fdate, a.fTrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
+
+    kv::Decimal sums[kColumns];
+    QSqlQuery q = db.exec(sql, p);
+    while (q.next()) {
+        if (cancel) return {};
+        ReportRow row;
+        row.cells = QStringList(kColumns);
+        row.cells[0] = q.value(0).toString();
+        row.cells[1] = kv::dateFromDb(q.value(1)).toString(Qt::ISODate);
+        row.cells[2] = q.value(2).toString();
+        row.cells[3] = captions.value(q.value(3).toInt(), kv::StockLedger::transferCaption());
+        for (int i = 5; i <= 8; ++i)
+            row.cells[i - 1] = q.value(i).isNull() ? QString() : q.value(i).toString();
+        const int base = q.value(9).toInt() < 0 ? kOut : kIn;
+        if (q.value(3).toInt() == 6) {
+            // lists show an amount adjustment's amount alone
+            row.cells[base + 4] = dec(q, 14);
+        } else {
+            row.cells[base] = dec(q, 10);
+            row.cells[base + 1] = dec(q, 11);
+            row.cells[base + 2] = dec(q, 12);
+            row.cells[base + 3] = dec(q, 13);
+            row.cells[base + 4] = dec(q, 14);
+        }
+        for (int i = kIn; i < kColumns; ++i) sums[i] += kv::Decimal::parse(row.cells[i]);
+        r.rows << row;
+    }
+    if (r.rows.isEmpty()) return r;
+    ReportRow total;
+    total.kind = reportframe::RowKind::Total;
+    total.cells = QStringList(kColumns);
+    total.cells[1] = QStringLiteral("合计");
+    for (int base : {kIn, kOut}) {
+        for (int i : {0, 1, 2, 4}) total.cells[base + i] = sums[base + i].toString();
+        total.cells[base + 3] = reportframe::unitPriceText(sums[base + 4], sums[base + 2], f.priceDecimals);
+    }
+    r.rows << total;
+    return r;
+}
+
+ReportDef movementDetailReport(Figures f) {
+    ReportDef d;
+    d.windowName = QStringLiteral("frmGoodsInOutDetailResult");
+    d.caption = QStringLiteral("收发明细表");
+    d.widthKey = d.windowName;
+    d.lockKey = QStringLiteral("ReportA2");
+    d.reportId = 63;
+    d.printing = reportframe::Printing::Engine;
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
+    d.columns << col("", 900, left, true) << col("日期", 900, centre) << col("单据编号", 900, left)
+              << col("单据类型", 900, centre) << col("物料代码", 1305, left) << col("物料名称", 1515, left)
+              << col("规格型号", 1590, left) << col("备注", 900, left);
+    const QMap<int, QString> formats = formatsOf(f);
+    for (int i = 0; i < 2; ++i)
+        for (const char* c : {"箱数", "件数", "平方", "单价", "金额"}) {
+            ReportColumn rc = col(c, 900, right);
+            rc.format = formats.value(int(d.columns.size()));
+            d.columns << rc;
+        }
+    d.headerRows = 2;
+    for (int c = 0; c < kIn; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
+    d.header << reportframe::HeaderCell{0, kIn, 1, 5, QStringLiteral("入库")}
+             << reportframe::HeaderCell{0, kOut, 1, 5, QStringLiteral("出库")};
+    for (int c = kIn; c < kColumns; ++c)
+        d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
+    d.blankZerosFrom = kIn;
+    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
+                 {},
+                 {QStringLiteral("Preview"), QStringLiteral("预览")},
+                 {QStringLiteral("Print"), QStringLiteral("打印")},
+                 {},
+                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.drillCaption = QStringLiteral("关联单据查看");
+    d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_S);
+    d.drillMenu = QStringLiteral("关联单据(&B)");
+    d.drill = openBillOfRow;
+    d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return movementDetailRows(db, c, f, cancel);
+    };
+    return d;
+}
+
+reportframe::FindDef movementDetailFind(const reportframe::ReportEnv& env) {
+    reportframe::FindDef d;
+    d.windowName = QStringLiteral("frmGoodsInOutDetailFind");
+    d.caption = QStringLiteral("收发明细表");
+    d.build = [env](reportframe::CriteriaPanel& p) {
+        p.addDateRange(QStringLiteral("日  期："), QDate(2005, 8, 22), QDate::currentDate());
+        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
+        p.addCodeRange(QStringLiteral("stock"), QStringLiteral("仓库代码："), 4);
+        p.addCodeRange(QStringLiteral("place"), QStringLiteral("库位代码："), 10);
+        p.addKinds(kindBoxes(), 3);
+        p.addStatus();
+        // the kinds' own captions; a box whose kind has none keeps its built-in one
+        try {
+            reportframe::withDb(env, [&](kv::Database& db) {
+                QSqlQuery q =
+                    db.exec(QStringLiteral("SELECT fTypeId, fNewBillName FROM tblMaxBillNo WHERE fTypeId "
+                                           "BETWEEN 1 AND 9 ORDER BY fTypeId"));
+                while (q.next()) {
+                    QCheckBox* box = p.kindBox(q.value(0).toInt());
+                    const QString caption = q.value(1).toString().trimmed();
+                    if (box && !caption.isEmpty()) box->setText(caption);
+                }
+            });
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+        }
+    };
+    d.headingLine = [](const Criteria&, const QStringList& h) {
+        return QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral("  截止日期: ") + h.value(1) +
+               QStringLiteral("物料代码:") + h.value(2) + QStringLiteral("\r\n 仓库代码：") + h.value(3) +
+               QStringLiteral("  库位代码：") + h.value(4);
+    };
+    d.filterModal = false;
+    return d;
+}
+
+reportframe::ReportFindWindow* makeMovementDetailWindow(const reportframe::ReportEnv& env, QWidget* parent) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    return new reportframe::ReportFindWindow(env, movementDetailFind(env), movementDetailReport(f), parent);
+}
+
+reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env, const QDate& from,
+                                                         const QDate& to, const QString& itemNumber,
+                                                         bool prefixes, const QString& tip, QWidget* parent) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    Criteria c;
+    c.dateFrom = from;
+    c.dateTo = to;
+    for (const auto& box : kindBoxes()) c.kinds << box.first;
+    c.ranges.insert(QStringLiteral("item"), {itemNumber.trimmed(), itemNumber.trimmed()});
+    c.checks.insert(QStringLiteral("itemExact"), !prefixes);
+    auto* w = new reportframe::ReportResultWindow(env, movementDetailReport(f), parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setDrillMode(1);
+    w->context().criteria = c;
+    if (!w->runJob([c, f](kv::Database& db, const reportframe::CancelFlag& cancel) {
+            return movementDetailRows(db, c, f, cancel);
+        })) {
+        delete w;
+        return nullptr;
+    }
+    w->headingLine()->setText(tip);
+    w->show();
+    return w;
+}
+
+void openBillOfRow(reportframe::ReportResultWindow& w, int row) {
+    bool ok = false;
+    const qint64 id = w.model()->stored(row, 0).trimmed().toLongLong(&ok);
+    if (!ok || id == 0) return;
+    bills::BillViewer::showBill(id, bills::BillViewer::Mode::Report, &w, w.env().db);
+}
+
+}  // namespace stockreport

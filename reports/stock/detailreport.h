@@ -1,0 +1,35 @@
+#pragma once
+
+#include "currentstock.h"
+#include "findwindow.h"
+#include "reportdef.h"
+#include "reportenv.h"
+
+// The movement detail 收发明细表 (report 63): every stock movement line of a date range, its
+// figures under 入库 or 出库 by the side the movement view gives it, with a total row; a line opens
+// its bill in the bill viewer.
+namespace stockreport {
+
+// The rows for the criteria: the dates (both included), the ticked kinds (the transfer box, 9,
+// lists both sides, 9 and 10), the item, warehouse and location code ranges (each bound also takes
+// the codes that begin with it; the check "itemExact" compares the item codes only) and the state
+// (1: audited bills only). An amount adjustment shows its amount alone. Throws kv::DbError.
+reportframe::ReportResult movementDetailRows(kv::Database& db, const reportframe::Criteria& c, Figures f,
+                                             const reportframe::CancelFlag& cancel);
+
+reportframe::ReportDef movementDetailReport(Figures f);
+reportframe::FindDef movementDetailFind(const reportframe::ReportEnv& env);
+// The criteria window of the report (goodsInOutDetail), with its result window.
+reportframe::ReportFindWindow* makeMovementDetailWindow(const reportframe::ReportEnv& env, QWidget* parent);
+
+// A summary row's drill: the lines of an item (its code exactly, or every code that begins with
+// it) between two days, in a detail window of its own without printing and 过滤, shown modeless;
+// nothing is shown after a failure (shown). The window closes itself away.
+reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env, const QDate& from,
+                                                         const QDate& to, const QString& itemNumber,
+                                                         bool prefixes, const QString& tip, QWidget* parent);
+
+// The drill of a movement row to its bill (column 0): the bill viewer in the report mode, modal.
+void openBillOfRow(reportframe::ReportResultWindow& w, int row);
+
+}  // namespace stockreport

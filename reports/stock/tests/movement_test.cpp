@@ -1,0 +1,595 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+
+#include "billview.h"
+#include "billviewer.h"
+#include "clsreport.h"
+#include "currentstock.h"
+#include "detailreport.h"
+#include "headedit.h"
+#include "ledgerreport.h"
+#include "msgbox.h"
+#include "stockreportfixture.h"
+
+using namespace stockreport;
+using reportframe::ReportFindWindow;
+using reportframe::ReportResultWindow;
+
+namespace {
+
+// Runs `fn` on the modal window named `name` once it is shown.
+void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+    });
+    timer->start();
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+}  // namespace
+
+class MovementReportTest : public reporttest::StockReportFixture {
+protected:
+    reportframe::ReportEnv env() {
+        reportframe::ReportEnv e;
+        e.values = reportframe::LibraryValues::read();
+        e.db = &db;
+        e.pick = [this](int, bool) { return picked; };
+        return e;
+    }
+
+    // A detail row as "date caption item | in boxes/pieces/m²/price/amount | out ...".
+    static QString detailRow(const ReportResultWindow& w, int r) {
+        auto group = [&](int base) {
+            QStringList g;
+            for (int c = base; c < base + 5; ++c) g << w.model()->stored(r, c);
+            return g.join(u'/');
+        };
+        return QStringList{w.model()->stored(r, 1), w.model()->stored(r, 3), w.model()->stored(r, 4),
+                           group(8), group(13)}
+            .join(u' ');
+    }
+    static QStringList detailRows(const ReportResultWindow& w) {
+        QStringList out;
+        for (int r = 0; r < w.model()->rowCount(); ++r) out << detailRow(w, r);
+        return out;
+    }
+
+    // A ledger row as "caption | in | out | balance", each group boxes/pieces/m²/price/amount.
+    static QString ledgerRow(const ReportResultWindow& w, int r) {
+        auto group = [&](int base) {
+            QStringList g;
+            for (int c = base; c < base + 5; ++c) g << w.model()->stored(r, c);
+            return g.join(u'/');
+        };
+        return QStringList{w.model()->stored(r, 3), group(6), group(11), group(16)}.join(
+            QStringLiteral(" | "));
+    }
+    static QStringList ledgerRows(const ReportResultWindow& w) {
+        QStringList out;
+        for (int r = 0; r < w.model()->rowCount(); ++r) out << ledgerRow(w, r);
+        return out;
+    }
+
+    ReportFindWindow* detailWindow() {
+        ReportFindWindow* f = makeMovementDetailWindow(env(), nullptr);
+        f->panel()->date(0)->setDate(QDate(2024, 2, 1));
+        f->panel()->date(1)->setDate(QDate(2024, 2, 29));
+        return f;
+    }
+    ReportFindWindow* ledgerWindow(const QDate& from, const QDate& to) {
+        ReportFindWindow* f = makeStockLedgerWindow(env(), nullptr);
+        f->panel()->date(0)->setDate(from);
+        f->panel()->date(1)->setDate(to);
+        return f;
+    }
+    void setRange(ReportFindWindow* f, const char* key, const char* from, const char* to) {
+        f->panel()
+            ->codeRange(QString::fromLatin1(key))
+            ->setRange({QString::fromLatin1(from), QString::fromLatin1(to)});
+    }
+    void close(ReportFindWindow* f) {
+        if (f->resultWindow()->isVisible())
+            f->resultWindow()->close();
+        else
+            f->unload();
+        flushDeletes();
+    }
+
+    // The sales issue's layout and view, as its library seeds them, for the viewer of X2.
+    void layOutSalesIssue() {
+        if (db.scalar("SELECT count(*) FROM tblBillInfoEntry WHERE fTypeId = 3").toInt() > 0) return;
+        db.exec(
+            "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, "
+            "fItemClassId, "
+            "fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES "
+            "(3, 1, '客户：', 'fcustomerid', 0, 1, 1, 240, 120, 3600, 0, 1, 1, 1), "
+            "(3, 2, '发货仓库：', 'fstockid1', 0, 1, 4, 5100, 120, 3600, 1, 1, 1, 1)");
+        db.exec(
+            "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumberDec, "
+            "fIsMultiRows, "
+            "FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, fSystemType, "
+            "fSystemTypeId, fIsInsert, fIsVisible) VALUES "
+            "(3, 1, '物料代码', 'fitemid', 3, 0, 0, '', 0, 0, 1, 3, 0, 0, 12, 1, 1, 1, 1), "
+            "(3, 2, '物料名称', 'fitemidName', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 18, 1, 2, 0, 1), "
+            "(3, 3, '箱数', 'fqty', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 8, 1, 5, 1, 1), "
+            "(3, 4, '片数', 'fzs', 2, 0, 0, '', 1, 1, 0, 0, 1, 1, 8, 1, 16, 1, 1), "
+            "(3, 5, '平方米', 'fweight', 2, 4, 0, '', 1, 1, 0, 0, 1, 1, 10, 1, 13, 1, 1), "
+            "(3, 6, '单价', 'fprice', 2, 4, 0, '', 0, 0, 0, 0, 1, 0, 10, 1, 6, 1, 1), "
+            "(3, 7, '金额', 'famount', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 12, 1, 9, 1, 1)");
+        if (db.scalar("SELECT count(*) FROM tblFindInfo WHERE fTypeId = 3").toInt() == 0)
+            db.exec("INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (3, 'vSCOut', '销售出库单')");
+        bills::createBillView(db, 3);
+    }
+
+    kv::MsgBoxScript box;
+    std::optional<QString> picked;
+};
+
+// 收发明细表 of February: every kind, every state, in date and kind order; the transfer on both sides,
+// the void bill nowhere; the totals with the price over the summed m², halves to even.
+TEST_F(MovementReportTest, DetailOfFebruary) {
+    ReportFindWindow* f = detailWindow();
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    EXPECT_EQ(detailRows(*w), (QStringList{"2024-02-10 调拨单 A1 2/20/7.2/50/360 ////",
+                                           "2024-02-10 调拨单 A1 //// 2/20/7.2/50/360",
+                                           "2024-02-15 盘点单 A1 1/10/3.6/50/180 ////",
+                                           "2024-02-18 完工入库单 A10 5/50/18/55/990 ////",
+                                           "2024-02-20 销售出库单 A1 //// 2/20/7.2/50/360",
+                                           "合计   8/80/28.8/53.12/1530 4/40/14.4/50/720"}));
+    EXPECT_EQ(w->model()->stored(0, 0), QString::number(t1));
+    EXPECT_EQ(w->model()->kind(5), reportframe::RowKind::Total);
+    EXPECT_EQ(w->model()->shown(5, 12), QStringLiteral("1,530"));
+    EXPECT_EQ(w->context().reportId, 63);
+    EXPECT_EQ(
+        w->headingLine()->text(),
+        QStringLiteral(
+            "起始日期: 2024-02-01  截止日期: 2024-02-29物料代码: 全部\r\n 仓库代码： 全部  库位代码： 全部"));
+
+    // 审核: the unaudited sales issue drops out
+    f->panel()->status()->setCurrentIndex(0);
+    ASSERT_TRUE(f->runQuery());
+    EXPECT_EQ(detailRows(*w).last(), QStringLiteral("合计   8/80/28.8/53.12/1530 2/20/7.2/50/360"));
+    EXPECT_EQ(w->model()->rowCount(), 5);
+
+    // only the transfer box: both sides of T1
+    f->panel()->status()->setCurrentIndex(1);
+    for (int kind : {1, 2, 3, 4, 5, 6, 7, 8}) f->panel()->kindBox(kind)->setChecked(false);
+    ASSERT_TRUE(f->runQuery());
+    EXPECT_EQ(w->model()->rowCount(), 3);
+    EXPECT_EQ(w->model()->stored(0, 0), QString::number(t1));
+    EXPECT_EQ(w->model()->stored(1, 0), QString::number(t1));
+
+    // no box: the header rows only, no total, and the window is still shown
+    f->panel()->kindBox(9)->setChecked(false);
+    QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+    EXPECT_EQ(w->model()->rowCount(), 0);
+    EXPECT_TRUE(f->resultShown());
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    close(f);
+}
+
+// The kind boxes take their kinds' captions; code bounds take the codes that begin with them.
+TEST_F(MovementReportTest, DetailCaptionsAndCodeRanges) {
+    db.exec("UPDATE tblMaxBillNo SET fNewBillName = '成品入库' WHERE fTypeId = 1");
+    ReportFindWindow* f = detailWindow();
+    EXPECT_EQ(f->panel()->kindBox(1)->text(), QStringLiteral("成品入库"));
+    EXPECT_EQ(f->panel()->kindBox(9)->text(), QStringLiteral("调拨单"));
+    setRange(f, "item", "A1", "A1");
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    EXPECT_EQ(w->model()->rowCount(), 6);  // A1 and A10
+    EXPECT_EQ(w->model()->stored(3, 3), QStringLiteral("成品入库"));
+    setRange(f, "item", "", "");
+    setRange(f, "stock", "02", "");
+    ASSERT_TRUE(f->runQuery());
+    // at warehouse 02: T1 received, P1, X2
+    EXPECT_EQ(w->model()->rowCount(), 4);
+    EXPECT_EQ(w->model()->stored(3, 12), QStringLiteral("540"));
+    EXPECT_EQ(w->model()->stored(3, 17), QStringLiteral("360"));
+    close(f);
+}
+
+// A double click on X2's row shows that sales issue read-only without 审核; Ctrl+S the same; the
+// total row opens nothing; a removed bill says "数据读取错误!".
+TEST_F(MovementReportTest, DetailDrillOpensTheBillReadOnly) {
+    layOutSalesIssue();
+    ReportFindWindow* f = detailWindow();
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    QStringList seen;
+    auto inspect = [&](QWidget* d) {
+        auto* v = qobject_cast<bills::BillViewer*>(d);
+        seen << v->windowTitle() << v->billNoField()->text() << v->headerField(1)->text()
+             << QString::number(v->toolbar()->actions().size())
+             << (v->toolbarAction(QStringLiteral("Check")) ? QStringLiteral("审核") : QStringLiteral("-"));
+        v->close();
+    };
+    // a double click on the row, then Enter on it
+    whenModal(QStringLiteral("frmMainBill1"), inspect);
+    const QModelIndex x2Row = w->model()->index(4, 2);
+    w->grid()->setCurrentIndex(x2Row);
+    emit w->grid()->doubleClicked(x2Row);
+    const QString x2No = db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {x2}).toString();
+    EXPECT_EQ(seen, (QStringList{"销售出库单查看", x2No, "客户甲", "1", "-"}));
+
+    seen.clear();
+    whenModal(QStringLiteral("frmMainBill1"), inspect);
+    QTest::keyClick(w->grid(), Qt::Key_Return);
+    EXPECT_EQ(seen.value(1), x2No);
+    seen.clear();
+    whenModal(QStringLiteral("frmMainBill1"), inspect);
+    w->action(QStringLiteral("MenuDrill"))->trigger();
+    EXPECT_EQ(w->action(QStringLiteral("MenuDrill"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(seen.value(1), x2No);
+
+    // the total row: nothing opens
+    w->grid()->setCurrentIndex(w->model()->index(5, 2));
+    w->drill();
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+
+    // a bill removed since the report ran
+    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {x2});
+    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {x2});
+    whenModal(QStringLiteral("frmMainBill1"), [](QWidget* d) { d->close(); });
+    w->grid()->setCurrentIndex(w->model()->index(4, 2));
+    w->drill();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据读取错误!")});
+    close(f);
+}
+
+// A summary row's drill opens a detail window of its own, without printing and 过滤; the criteria
+// window's detail keeps its rows.
+TEST_F(MovementReportTest, SummaryDrillOpensADetailWindowOfItsOwn) {
+    ReportFindWindow* f = detailWindow();
+    setRange(f, "item", "A10", "A10");
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    ReportResultWindow* begins =
+        openMovementDetailDrill(env(), QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral(" A1 "), true,
+                                QStringLiteral("汇总行"), nullptr);
+    ASSERT_NE(begins, nullptr);
+    ReportResultWindow* equals = openMovementDetailDrill(env(), QDate(2024, 2, 1), QDate(2024, 2, 29),
+                                                         QStringLiteral("A1"), false, QString(), nullptr);
+    ASSERT_NE(equals, nullptr);
+    EXPECT_NE(begins, w);
+    EXPECT_NE(begins, equals);
+    EXPECT_EQ(begins->model()->rowCount(), 6);  // A1 and A10
+    EXPECT_EQ(equals->model()->rowCount(), 5);  // A1 alone
+    EXPECT_EQ(begins->headingLine()->text(), QStringLiteral("汇总行"));
+    for (const char* name : {"Filter", "Preview", "Print", "MenuPreview", "MenuPrint", "MenuPrintModle"})
+        EXPECT_FALSE(begins->action(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_TRUE(w->action(QStringLiteral("Filter"))->isVisible());
+    EXPECT_EQ(w->model()->rowCount(), 2);  // G2 and its total, as the criteria window left them
+    begins->close();
+    equals->close();
+    flushDeletes();
+    close(f);
+}
+
+// A movement row of the ledger opens its bill (Ctrl+R); the opening and totals rows open nothing.
+TEST_F(MovementReportTest, LedgerRowsOpenTheirBills) {
+    layOutSalesIssue();
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
+    setRange(f, "item", "A1", "A1");
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    QString title;
+    whenModal(QStringLiteral("frmMainBill1"), [&title](QWidget* d) {
+        title = d->windowTitle();
+        d->close();
+    });
+    w->grid()->setCurrentIndex(w->model()->index(4, 3));
+    w->action(QStringLiteral("MenuDrill"))->trigger();
+    EXPECT_EQ(title, QStringLiteral("销售出库单查看"));
+    EXPECT_EQ(w->action(QStringLiteral("MenuDrill"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    for (int row : {0, 5}) {
+        w->grid()->setCurrentIndex(w->model()->index(row, 3));
+        w->drill();
+    }
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    close(f);
+}
+
+// 库存台账 of A1 in February: January's closing as the opening, the balance after each line, the
+// totals with the boxes by the box rule and prices per m².
+TEST_F(MovementReportTest, LedgerOfFebruary) {
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 20), QDate(2024, 2, 3));
+    setRange(f, "item", "A1", "A1");
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    EXPECT_EQ(ledgerRows(*w), (QStringList{
+                                  "期初结存 | //// | //// | 7/70/25.2/50/1260",
+                                  "调拨单 | 2/20/7.2/50/360 | //// | 9/90/32.4/50/1620",
+                                  "调拨单 | //// | 2/20/7.2/50/360 | 7/70/25.2/50/1260",
+                                  "盘点单 | 1/10/3.6/50/180 | //// | 8/80/28.8/50/1440",
+                                  "销售出库单 | //// | 2/20/7.2/50/360 | 6/60/21.6/50/1080",
+                                  "本期合计 | 3/30/10.8/50/540 | 4/40/14.4/50/720 | 6/60/21.6/50/1080",
+                              }));
+    EXPECT_EQ(w->model()->stored(0, 2), QStringLiteral("2024-02-01"));
+    EXPECT_EQ(w->model()->stored(5, 2), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(w->model()->stored(4, 0), QString::number(x2));
+    EXPECT_EQ(w->subHeadingLine()->text(),
+              QStringLiteral("物料代码：A1，物料名称：橡木地板，规格型号：1218*197*12"));
+    EXPECT_EQ(w->headingLine()->text(), QStringLiteral("仓库代码: 全部\r\n库位代码: 全部"));
+    EXPECT_EQ(w->context().reportId, 74);
+
+    // from January: no opening, G1 and X1 first
+    f->panel()->date(0)->setDate(QDate(2024, 1, 31));
+    ASSERT_TRUE(f->runQuery());
+    const QStringList rows = ledgerRows(*w);
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[0], QStringLiteral("期初结存 | //// | //// | ////"));
+    EXPECT_EQ(rows[1], QStringLiteral("完工入库单 | 10/100/36/50/1800 | //// | 10/100/36/50/1800"));
+    EXPECT_EQ(rows[2], QStringLiteral("销售出库单 | //// | 3/30/10.8/50/540 | 7/70/25.2/50/1260"));
+    EXPECT_EQ(rows[6], QStringLiteral("销售出库单 | //// | 2/20/7.2/50/360 | 6/60/21.6/50/1080"));
+    EXPECT_EQ(rows[7],
+              QStringLiteral("本期合计 | 13/130/46.8/50/2340 | 7/70/25.2/50/1260 | 6/60/21.6/50/1080"));
+
+    // January's lines deleted by hand after the closing: February still opens with the stored 70
+    db.exec("DELETE FROM icstockbillentry WHERE finterid IN (?, ?)", {g1, x1});
+    f->panel()->date(0)->setDate(QDate(2024, 2, 1));
+    ASSERT_TRUE(f->runQuery());
+    EXPECT_EQ(ledgerRow(*w, 0), QStringLiteral("期初结存 | //// | //// | 7/70/25.2/50/1260"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    close(f);
+}
+
+// Paging through A to A2: the buttons follow the position; pages and 跳转 keep the criteria of
+// the OK; a warehouse range; the refusals.
+TEST_F(MovementReportTest, LedgerPagesThroughTheItems) {
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
+    setRange(f, "item", "A", "A2");
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    auto enabled = [&] {
+        QString s;
+        for (const char* k : {"First", "Back", "Next", "End"})
+            s += w->action(QString::fromLatin1(k))->isEnabled() ? u'1' : u'0';
+        return s;
+    };
+    EXPECT_EQ(w->context().pageKeys, (QStringList{QString::number(a1), QString::number(a10)}));
+    EXPECT_TRUE(w->subHeadingLine()->text().contains(QStringLiteral("A1，")));
+    EXPECT_EQ(enabled(), QStringLiteral("0011"));
+
+    // the pickers changed after the OK do not count
+    f->panel()->date(0)->setDate(QDate(2024, 1, 1));
+    w->action(QStringLiteral("Next"))->trigger();
+    EXPECT_EQ(w->context().pageIndex, 1);
+    EXPECT_EQ(enabled(), QStringLiteral("1100"));
+    EXPECT_TRUE(w->subHeadingLine()->text().contains(QStringLiteral("A10，")));
+    EXPECT_EQ(ledgerRows(*w), (QStringList{"期初结存 | //// | //// | ////",
+                                           "完工入库单 | 5/50/18/55/990 | //// | 5/50/18/55/990",
+                                           "本期合计 | 5/50/18/55/990 | //// | 5/50/18/55/990"}));
+    w->action(QStringLiteral("First"))->trigger();
+    EXPECT_EQ(w->context().pageIndex, 0);
+    EXPECT_EQ(ledgerRows(*w).size(), 6);
+
+    // 跳转: an item of the list, one outside it, and a cancelled pick
+    picked = QStringLiteral("A10");
+    w->action(QStringLiteral("Skip"))->trigger();
+    EXPECT_EQ(w->context().pageIndex, 1);
+    picked = QStringLiteral("W404");
+    w->action(QStringLiteral("Skip"))->trigger();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("当前货品不在选定的范围内!")});
+    EXPECT_EQ(w->context().pageIndex, 1);
+    box.clear();
+    picked.reset();
+    w->action(QStringLiteral("Skip"))->trigger();
+    EXPECT_TRUE(box.texts().isEmpty());
+    EXPECT_EQ(w->context().pageIndex, 1);
+
+    // warehouse 02 alone
+    setRange(f, "item", "A1", "A1");
+    setRange(f, "stock", "02", "02");
+    ASSERT_TRUE(f->runQuery());
+    EXPECT_EQ(enabled(), QStringLiteral("0000"));
+    EXPECT_EQ(
+        ledgerRows(*w),
+        (QStringList{"期初结存 | //// | //// | ////", "调拨单 | 2/20/7.2/50/360 | //// | 2/20/7.2/50/360",
+                     "盘点单 | 1/10/3.6/50/180 | //// | 3/30/10.8/50/540",
+                     "销售出库单 | //// | 2/20/7.2/50/360 | 1/10/3.6/50/180",
+                     "本期合计 | 3/30/10.8/50/540 | 2/20/7.2/50/360 | 1/10/3.6/50/180"}));
+
+    // the refusals leave the criteria window open
+    f->panel()->date(0)->setDate(QDate(2024, 3, 1));
+    EXPECT_FALSE(f->runQuery());
+    EXPECT_EQ(box.last(), QStringLiteral("起始日期应小于或等于截止日期!"));
+    f->panel()->date(0)->setDate(QDate(2024, 2, 1));
+    setRange(f, "item", "B", "");
+    EXPECT_FALSE(f->runQuery());
+    EXPECT_EQ(box.last(), QStringLiteral("没有符合条件的数据!"));
+    close(f);
+}
+
+// 本期未发生不显示 and 余额为零不显示 narrow the item list.
+TEST_F(MovementReportTest, LedgerItemListChecks) {
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 1, 1), QDate(2024, 1, 1));
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    EXPECT_EQ(w->context().pageKeys.size(), 2);
+    f->panel()->check(QStringLiteral("noMovement"))->setChecked(true);
+    ASSERT_TRUE(f->runQuery());
+    EXPECT_EQ(w->context().pageKeys, QStringList{QString::number(a1)});  // A10 moved in February only
+    f->panel()->check(QStringLiteral("noMovement"))->setChecked(false);
+    f->panel()->check(QStringLiteral("zeroBalance"))->setChecked(true);
+    ASSERT_TRUE(f->runQuery());
+    EXPECT_EQ(w->context().pageKeys, QStringList{QString::number(a1)});  // A10 holds nothing at January's end
+    close(f);
+}
+
+// The template of each report prints its rows, its heading texts and the user.
+TEST_F(MovementReportTest, TemplatesPrint) {
+    ReportFindWindow* d = detailWindow();
+    ASSERT_TRUE(d->runQuery());
+    const QString a = scratch(QStringLiteral("detail.pdf"));
+    ASSERT_TRUE(d->resultWindow()->printToPdf(a));
+    const QString ta = pdfText(a);
+    for (const char* s : {"收发明细表", "胡桃木地板", "合计", "2024-02-29", "管理员", "1530"})
+        EXPECT_TRUE(ta.contains(QString::fromUtf8(s))) << s;
+    close(d);
+
+    ReportFindWindow* l = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
+    setRange(l, "stock", "01", "02");
+    ASSERT_TRUE(l->runQuery());
+    const QString b = scratch(QStringLiteral("ledger.pdf"));
+    ASSERT_TRUE(l->resultWindow()->printToPdf(b));
+    const QString tb = pdfText(b);
+    for (const char* s : {"库存台账", "物料代码:A1", "01--02", "本期合计", "1260", "管理员"})
+        EXPECT_TRUE(tb.contains(QString::fromUtf8(s))) << s;
+    // the ledger's export
+    l->resultWindow()->chooseSaveFile = [this](const QString&) {
+        return scratch(QStringLiteral("ledger.xlsx"));
+    };
+    EXPECT_TRUE(l->resultWindow()->exportToExcel());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
+    close(l);
+}
+
+// 库存台账 of the current-stock window: the item of the row over the month that ends today, in
+// every warehouse; a shorter month ends the range back on its last day.
+TEST_F(MovementReportTest, LedgerFromCurrentStock) {
+    installStockLedgerDrill();
+    ledgerToday() = [] { return QDate(2024, 3, 15); };
+    ReportFindWindow* stock = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr);
+    stock->panel()->clearCriteria();
+    ASSERT_TRUE(stock->runQuery());
+    ReportResultWindow* s = stock->resultWindow();
+    s->show();
+    // the row of A1 at warehouse 02
+    int row = -1;
+    for (int r = 0; r < s->model()->rowCount(); ++r)
+        if (s->model()->stored(r, 3) == QLatin1String("A1") &&
+            s->model()->stored(r, 1) == QLatin1String("W2"))
+            row = r;
+    ASSERT_GE(row, 0);
+    s->grid()->setCurrentIndex(s->model()->index(row, 3));
+    s->action(QStringLiteral("MenuDrill"))->trigger();
+    auto* w = s->findChild<ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ledgerRows(*w),
+              (QStringList{"期初结存 | //// | //// | 7/70/25.2/50/1260",
+                           "盘点单 | 1/10/3.6/50/180 | //// | 8/80/28.8/50/1440",
+                           "销售出库单 | //// | 2/20/7.2/50/360 | 6/60/21.6/50/1080",
+                           "本期合计 | 1/10/3.6/50/180 | 2/20/7.2/50/360 | 6/60/21.6/50/1080"}));
+    EXPECT_EQ(w->model()->stored(0, 2), QStringLiteral("2024-02-15"));
+    EXPECT_EQ(w->toolbar()->actions().size(), 1);
+    EXPECT_EQ(w->action(QStringLiteral("MenuDrill"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+
+    // asked again on the 31st: the same window, from the 29th of February
+    ledgerToday() = [] { return QDate(2024, 3, 31); };
+    s->action(QStringLiteral("MenuDrill"))->trigger();
+    EXPECT_EQ(s->findChildren<ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA")).size(), 1);
+    EXPECT_EQ(w->model()->stored(0, 2), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(ledgerRows(*w), (QStringList{"期初结存 | //// | //// | 6/60/21.6/50/1080",
+                                           "本期合计 | //// | //// | 6/60/21.6/50/1080"}));
+
+    // the user's widths are not kept
+    w->close();
+    flushDeletes();
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM t_QT_tableInfo WHERE ftablename = 'RfrmGoodsDetailByItemResultA' AND "
+                  "ftype = 1")
+            .toInt(),
+        0);
+    ledgerToday() = [] { return QDate::currentDate(); };
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    close(stock);
+}
+
+// The box rule, prices and empty zeros of the ledger rows.
+TEST(LedgerRows, BoxRulePricesAndZeros) {
+    const struct {
+        const char *boxes, *pieces;
+        std::optional<int> perBox;
+        const char* expected;
+    } boxes[] = {
+        {"3", "70", 10, "7"},          {"3", "-7", 5, "-2"},       {"3", "70", 0, "3"},
+        {"3", "70", std::nullopt, ""}, {"0", "9.999999", 10, "0"}, {"0", "-0.000001", 10, "-1"},
+    };
+    for (const auto& c : boxes) {
+        const std::optional<kv::Decimal> per =
+            c.perBox ? std::optional<kv::Decimal>(kv::Decimal(*c.perBox)) : std::nullopt;
+        EXPECT_EQ(ledgerBoxes(kv::Decimal::parse(QString::fromLatin1(c.boxes)),
+                              kv::Decimal::parse(QString::fromLatin1(c.pieces)), per),
+                  QString::fromLatin1(c.expected))
+            << c.pieces;
+    }
+
+    using Row = kv::StockLedger::Row;
+    std::vector<Row> rows(4);
+    rows[0].type = Row::Opening;
+    rows[0].opening = {kv::Decimal(1), kv::Decimal(0), kv::Decimal(7),
+                       kv::Decimal::parse(QStringLiteral("0.3")), kv::Decimal(1)};
+    rows[0].piecesPerBox = kv::Decimal(5);
+    rows[1].type = Row::Movement;
+    rows[1].interId = 41;
+    rows[1].out = {kv::Decimal(2), kv::Decimal(0), kv::Decimal(14), kv::Decimal(0), kv::Decimal(10)};
+    rows[2].type = Row::Movement;
+    rows[2].interId = 42;
+    rows[2].in = {kv::Decimal(0), kv::Decimal(0), kv::Decimal(0), kv::Decimal::parse(QStringLiteral("0.5")),
+                  kv::Decimal(0)};
+    rows[3].type = Row::Totals;
+    rows[3].piecesPerBox = kv::Decimal(5);
+    const QList<reportframe::ReportRow> g = stockreport::ledgerRows(rows, 7, 2);
+    auto cells = [&](int r, int from) {
+        QStringList s;
+        for (int c = from; c < from + 5; ++c) s << g[r].cells[c];
+        return s.join(u'/');
+    };
+    EXPECT_EQ(cells(0, 16), QStringLiteral("1/7/0.3/3.33/1"));  // 1 ÷ 0.3 = 3.333...
+    EXPECT_EQ(cells(1, 11), QStringLiteral("2/14///10"));       // no m²: no price
+    EXPECT_EQ(cells(1, 16), QStringLiteral("-1/-7/0.3/-30/-9"));
+    EXPECT_EQ(cells(2, 6), QStringLiteral("//0.5//"));  // no amount: no price
+    EXPECT_EQ(cells(3, 11), QStringLiteral("2/14///10"));
+    EXPECT_EQ(cells(3, 16), QStringLiteral("-2/-7/0.8/-11.25/-9"));  // -7 pieces at 5 a box: -2 boxes
+    EXPECT_EQ(g[0].kind, reportframe::RowKind::Subtotal);
+    EXPECT_EQ(g[1].cells[0], QStringLiteral("41"));
+    EXPECT_EQ(g[3].kind, reportframe::RowKind::Total);
+}
+
+// The entry methods open the two criteria windows after their rights.
+TEST_F(MovementReportTest, EntryMethodsCheckTheirRights) {
+    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
+    kv::session().userId = 2;
+    kv::session().isAdmin = false;
+    clsReport lib(&db);
+    EXPECT_FALSE(lib.goodsInOutDetail(QString::fromLatin1(kDetailCode)));
+    EXPECT_FALSE(lib.goodsDetailByItem(QString::fromLatin1(kLedgerCode)));
+    EXPECT_EQ(box.texts(), (QStringList{QStringLiteral("您无此权限！请与系统管理员联系"),
+                                        QStringLiteral("您无此权限！请与系统管理员联系")}));
+    box.clear();
+    kv::session().isAdmin = true;
+    QStringList opened;
+    for (const char* name : {"frmGoodsInOutDetailFind", "frmGoodsDetailByItemFind"})
+        whenModal(QString::fromLatin1(name), [&opened](QWidget* w) {
+            opened << w->objectName();
+            w->close();
+        });
+    lib.goodsInOutDetail(QString::fromLatin1(kDetailCode));
+    lib.goodsDetailByItem(QString::fromLatin1(kLedgerCode));
+    flushDeletes();
+    EXPECT_EQ(opened, (QStringList{"frmGoodsInOutDetailFind", "frmGoodsDetailByItemFind"}));
+    EXPECT_TRUE(clsReport::methodsWithWindows().contains(QStringLiteral("goodsDetailByItem")));
+}
