@@ -5,6 +5,7 @@
 #include "clsorder.h"
 #include "clsostrelsetup.h"
 #include "clsreport.h"
+#include "clsscout.h"
 #include "frmmain.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
@@ -96,6 +97,7 @@ void wireMainProgram() {
     registerBaseData();
     registerBillLibrary<cgin::clsCGIn>("VuskCGIn");
     registerBillLibrary<purorder::clsCGIn>("VuskOrder");
+    registerBillLibrary<salesissue::clsSCOut>("VuskOut");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

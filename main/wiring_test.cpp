@@ -15,6 +15,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskCGIn", "findInfo"},
         {"VuskOrder", "newInfo"},
         {"VuskOrder", "findInfo"},
+        {"VuskOut", "newInfo"},
+        {"VuskOut", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"BaseDataPicker", "showBaseData"},

@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -15,6 +16,7 @@
 #include "billutil.h"
 #include "codecheck.h"
 #include "msgbox.h"
+#include "negativestockwindow.h"
 
 using bills::BillFindWindow;
 using bills::BillResultWindow;
@@ -110,7 +112,7 @@ TEST_F(ResultWindowTest, AShownListWithLockedColumnsIsDestroyedCleanly) {
     w.reset();
 }
 
-TEST_F(ResultWindowTest, VoidAskedAboutNegativeStockAndAnsweredNoChangesNothing) {
+TEST_F(ResultWindowTest, VoidListsTheNegativeStockAndGoesOnOnlyWithContinue) {
     const qint64 a = receipt(1, {"10"});
     db.exec("UPDATE tblTimeStock SET fqty2 = 3, fzs = 3");  // issued meanwhile
     db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
@@ -119,23 +121,52 @@ TEST_F(ResultWindowTest, VoidAskedAboutNegativeStockAndAnsweredNoChangesNothing)
     BillFindWindow find(settings);
     BillResultWindow* w = query(find);
     select(w, {a});
+    int shown = 0;
+    bool continueOffered = false, openTransaction = true;
+    QString quantity;
+    auto answer = [&](bool goOn) {
+        bills::NegativeStockWindow::testHook() = [&, goOn](bills::NegativeStockWindow& t) {
+            ++shown;
+            continueOffered = t.continueButton()->isVisibleTo(&t);
+            openTransaction = db.inTransaction();
+            quantity = t.text(1, 10);
+            (goOn ? t.continueButton() : t.closeButton())->click();
+        };
+    };
     {
         kv::MsgBoxScript script;
-        script.answer(QMessageBox::No);
+        answer(false);
         w->actCancel->trigger();
-        EXPECT_EQ(script.texts(), QStringList{bills::Posting::negativeStockQuestion()});
-        EXPECT_EQ(script.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_TRUE(script.texts().isEmpty());
     }
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(continueOffered);
+    EXPECT_FALSE(openTransaction);  // nothing is held while the list waits
+    EXPECT_TRUE(quantity.startsWith(QStringLiteral("-7")));
     EXPECT_EQ(state(a, "fcancellation"), 0);
     EXPECT_EQ(stockQty(), kv::Decimal(3));
     EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier}), balance);
     EXPECT_FALSE(db.inTransaction());
 
+    // refused by the account set: the list without 继续
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 42");
+    {
+        kv::MsgBoxScript script;
+        answer(true);
+        w->actCancel->trigger();
+        EXPECT_TRUE(script.texts().isEmpty());
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(continueOffered);
+    EXPECT_EQ(state(a, "fcancellation"), 0);
+
+    db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
     kv::MsgBoxScript yes;
-    yes.answer(QMessageBox::Yes);
+    answer(true);
     w->actCancel->trigger();
-    EXPECT_EQ(yes.texts(),
-              (QStringList{bills::Posting::negativeStockQuestion(), QStringLiteral("作废成功!")}));
+    bills::NegativeStockWindow::testHook() = nullptr;
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(yes.texts(), QStringList{QStringLiteral("作废成功!")});
     EXPECT_EQ(state(a, "fcancellation"), 1);
     EXPECT_EQ(stockQty(), kv::Decimal(-7));
 }
