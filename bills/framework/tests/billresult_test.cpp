@@ -411,3 +411,57 @@ TEST_F(ResultWindowTest, CodeCheckConvertersWidthsAndBatchPicker) {
     emit picker.list()->cellClicked(0, 3);
     EXPECT_EQ(picker.pickedBatchNo(), QStringLiteral("B-7"));
 }
+
+TEST(NegativeStockWindowTest, ShowsTheMeasuresOfItsLinesItemKindsAndOffersContinueOnlyWhenAllowed) {
+    const kv::Session saved = kv::session();
+    kv::session().qtyDecimals = 2;  // the quantity's decimals
+    bills::NegativeStockLine finished, raw, unknown;
+    finished.warehouse = QStringLiteral("成品仓");
+    finished.itemNumber = QStringLiteral("01.001");
+    finished.colour = QStringLiteral("浅色");
+    finished.zs = kv::Decimal(-4);
+    finished.itemType = 1;
+    raw.itemNumber = QStringLiteral("02.001");
+    raw.qty2 = kv::Decimal::parse("-1.5");
+    raw.itemType = 2;
+    unknown.itemNumber = QStringLiteral("09");
+    auto shown = [](const bills::NegativeStockWindow& w) {
+        QList<int> cols;
+        for (int c = 1; c <= 13; ++c)
+            if (!w.list()->isColumnHidden(c - 1)) cols << c;
+        return cols;
+    };
+    struct Case {
+        QList<bills::NegativeStockLine> lines;
+        QList<int> columns;
+    };
+    const Case cases[] = {{{unknown}, {1, 2, 3, 4, 5, 6}},
+                          {{finished}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+                          {{raw}, {1, 2, 3, 4, 5, 6, 10}},
+                          {{finished, raw}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}}};
+    for (const Case& c : cases) {
+        bills::NegativeStockWindow w(c.lines, true);
+        EXPECT_EQ(shown(w), c.columns);
+        EXPECT_EQ(w.list()->rowCount(), c.lines.size());
+    }
+    bills::NegativeStockWindow w({finished, raw}, true);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("负库存提示"));
+    EXPECT_EQ(w.list()->horizontalHeaderItem(9)->text(), QStringLiteral("数量"));
+    EXPECT_EQ(w.text(1, 1), QStringLiteral("成品仓"));
+    EXPECT_EQ(w.text(1, 7), QStringLiteral("浅色"));
+    EXPECT_EQ(w.text(1, 12), QStringLiteral("-4"));
+    EXPECT_EQ(w.text(2, 10), QStringLiteral("-1.50"));
+    EXPECT_EQ(w.continueButton()->text(), QStringLiteral("继续(&J)"));
+    EXPECT_EQ(w.closeButton()->text(), QStringLiteral("关闭(&C)"));
+    w.continueButton()->click();
+    EXPECT_TRUE(w.continued());
+    bills::NegativeStockWindow refused({raw}, false);
+    refused.show();
+    EXPECT_FALSE(refused.continueButton()->isVisible());
+    refused.continueButton()->click();
+    EXPECT_FALSE(refused.continued());
+    refused.closeButton()->click();
+    EXPECT_FALSE(refused.continued());
+    EXPECT_FALSE(refused.isVisible());
+    kv::session() = saved;
+}

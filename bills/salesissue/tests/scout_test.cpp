@@ -267,6 +267,41 @@ TEST_F(SalesIssueTest, RedIssueAddsStockAndSavedUnchangedMovesNothing) {
     EXPECT_EQ(customer(kC), Decimal::parse("-108"));
 }
 
+TEST_F(SalesIssueTest, DeletedRowLeavesTheTotalsAndTheBatchPickerListsTheIssuesWarehouse) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    enterExample(*w);
+    const int amount = col(*w, bills::RoleAmount);
+    auto total = [&] { return w->totalsGrid()->model()->index(0, amount - 1).data().toString(); };
+    EXPECT_EQ(total(), "676.00");
+    w->grid()->setCurrentIndex(w->gridModel()->index(1, 0));
+    box.answer(QMessageBox::Yes);
+    w->deleteRow();
+    EXPECT_EQ(box.last(), QStringLiteral("确定要删除吗?"));
+    EXPECT_EQ(total(), "576.00");
+
+    // the discount takes factors from 0 to 1 only
+    const QModelIndex discount = w->gridModel()->index(0, col(*w, bills::RoleDiscount) - 1);
+    EXPECT_FALSE(w->gridModel()->setData(discount, "1.5", Qt::EditRole));
+    EXPECT_FALSE(w->gridModel()->setData(discount, "-0.1", Qt::EditRole));
+    EXPECT_EQ(w->lines().number(1, col(*w, bills::RoleDiscount)), Decimal::parse("0.95"));
+
+    // the batch picker lists the item's stock in the bill's warehouse, header field 4
+    qint64 item = 0, warehouse = -1;
+    w->pickBatch = [&](qint64 i, qint64 s) {
+        item = i;
+        warehouse = s;
+        return QStringLiteral("B7");
+    };
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, 0));
+    w->lookUpLineCell(col(*w, bills::RoleBatchNo));
+    EXPECT_EQ(item, kT);
+    EXPECT_EQ(warehouse, kWarehouse);
+    EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "B7");
+    box.answer(QMessageBox::No);
+    w->close();
+}
+
 TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
     kv::MsgBoxScript box;
     struct Case {
