@@ -6,6 +6,7 @@
 #include "clsorder.h"
 #include "clsostrelsetup.h"
 #include "clsreport.h"
+#include "clsscout.h"
 #include "clssk.h"
 #include "frmmain.h"
 #include "libraryregistry.h"
@@ -109,6 +110,7 @@ void wireMainProgram() {
     registerBillLibrary<purorder::clsCGIn>("VuskOrder");
     registerBillLibrary<sk::clsMoney>("VuskSK");
     registerBillLibrary<fk::clsMoney>("VuskFK");
+    registerBillLibrary<salesissue::clsSCOut>("VuskOut");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

@@ -19,6 +19,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskSK", "findInfo"},
         {"VuskFK", "newInfo"},
         {"VuskFK", "findInfo"},
+        {"VuskOut", "newInfo"},
+        {"VuskOut", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"BaseDataPicker", "showBaseData"},

@@ -22,6 +22,7 @@ constexpr int kWoodSupplier = 30, kChemicalSupplier = 31, kPaperSupplier = 32;
 constexpr int kShanghaiCustomer = 21, kHangzhouCustomer = 22;
 constexpr int kLaminate = 12, kEngineered = 13, kSolidWood = 14, kBoard = 15, kOverlay = 16, kGlue = 17;
 constexpr int kAdministrator = 1;
+constexpr int kNorthernTrader = 23, kSalesDepartment = 40, kSalesman = 50;
 
 // Saving and auditing as the administrator, with the lines valued as the bill window values them:
 // finished goods by boxes and loose pieces, priced per square metre; other items by quantity.
@@ -67,6 +68,16 @@ public:
         l.columns << ColumnValue{QStringLiteral("fTaxRate"), rate}
                   << ColumnValue{QStringLiteral("fTaxPrice"), taxPrice}
                   << ColumnValue{QStringLiteral("famountTax"), measure * taxPrice};
+        return l;
+    }
+    // A sales line's tax and discount columns: the price with tax at the account set's rate and the
+    // discounted amount with tax (`discount` 1: none).
+    BillLineInput sold(BillLineInput l, Decimal discount = Decimal(1)) {
+        l = taxed(l);
+        const Decimal amount = value(l, "famount"), withTax = value(l, "famountTax");
+        l.columns << ColumnValue{QStringLiteral("fTax"), withTax - amount}
+                  << ColumnValue{QStringLiteral("fdiscount"), discount}
+                  << ColumnValue{QStringLiteral("famountTaxZK"), withTax * discount};
         return l;
     }
     // A red bill stores its red columns negated.
@@ -230,6 +241,24 @@ void moneyReceipts(DemoBook& b, const BillKindDef& kind) {
     b.save(kind, back, {});
 }
 
+void salesIssues(DemoBook& b, const BillKindDef& kind) {
+    // floors to a customer in Shanghai, the engineered boards at a discount
+    const qint64 floors =
+        b.save(kind,
+               DemoBook::header(QDate(2026, 1, 20), {{QStringLiteral("fcustomerid"), kShanghaiCustomer},
+                                                     {QStringLiteral("fdeptid"), kSalesDepartment},
+                                                     {QStringLiteral("femperid"), kSalesman},
+                                                     {QStringLiteral("fstockid1"), kFinishedStore}}),
+               {b.sold(b.line(kLaminate, Decimal(20), Decimal(78), Decimal(5))),
+                b.sold(b.line(kEngineered, Decimal(10), Decimal(198)), Decimal::parse("0.98"))});
+    b.audit(kind, floors);
+    // not audited yet: glue to a trader
+    b.save(kind,
+           DemoBook::header(QDate(2026, 1, 22), {{QStringLiteral("fcustomerid"), kNorthernTrader},
+                                                 {QStringLiteral("fstockid1"), kMaterialStore}}),
+           {b.sold(b.line(kGlue, Decimal(50), Decimal(20)))});
+}
+
 // Each kind with demo bills, in order: a kind that takes lines from another kind's bills comes
 // after it. A new kind adds its step here.
 struct DemoStep {
@@ -240,6 +269,7 @@ const DemoStep kSteps[] = {
     {bills::kPurchaseOrder, purchaseOrders},
     {bills::kPurchaseReceipt, purchaseReceipts},
     {bills::kPayment, payments},
+    {bills::kSalesIssue, salesIssues},
     {bills::kMoneyReceipt, moneyReceipts},
 };
 

@@ -7,6 +7,11 @@
 
 namespace kvui {
 
+namespace {
+// if(condition, then, else): a condition other than 0 takes `then`.
+mu::value_type ifThenElse(mu::value_type c, mu::value_type a, mu::value_type b) { return c != 0 ? a : b; }
+}  // namespace
+
 struct ColumnFormula::Impl {
     mu::Parser parser;
     std::vector<double> values;  // one per dependency; muparser keeps pointers to them
@@ -74,7 +79,17 @@ bool ColumnFormula::parse(const QString& textIn, const ColumnResolver& resolve, 
                 continue;
             }
         }
-        if (c.isLetter()) return fail(QStringLiteral("公式无效: %1").arg(t));  // only references, numbers, operators
+        if (c.toLower() == u'i' && i + 1 < t.size() && t[i + 1].toLower() == u'f') {
+            qsizetype j = i + 2;
+            while (j < t.size() && t[j].isSpace()) ++j;
+            if (j < t.size() && t[j] == u'(') {
+                expr += QStringLiteral("if");
+                i = j;
+                continue;
+            }
+        }
+        // only references, numbers, operators and if(...)
+        if (c.isLetter()) return fail(QStringLiteral("公式无效: %1").arg(t));
         expr += c;
         ++i;
     }
@@ -82,6 +97,7 @@ bool ColumnFormula::parse(const QString& textIn, const ColumnResolver& resolve, 
     try {
         for (qsizetype k = 0; k < columns_.size(); ++k)
             d_->parser.DefineVar(QStringLiteral("c%1").arg(k).toStdString(), &d_->values[size_t(k)]);
+        d_->parser.DefineFun("if", ifThenElse);
         d_->parser.SetExpr(expr.toStdString());
         d_->parser.Eval();  // parses now, so a broken formula is refused here
     } catch (const mu::Parser::exception_type& e) {

@@ -12,15 +12,15 @@ namespace kvui {
 
 // Finds a grid column (0-based) for a reference, or -1.
 struct ColumnResolver {
-    std::function<int(int letterIndex)> byLetter;        // "A" is 1
-    std::function<int(const QString& field)> byField;    // {fweight}
-    std::function<int(int role)> byRole;                 // {role:13}
+    std::function<int(int letterIndex)> byLetter;      // "A" is 1
+    std::function<int(const QString& field)> byField;  // {fweight}
+    std::function<int(int role)> byRole;               // {role:13}
 };
 
 // A line-grid column formula. Cells of the formula's own row are named by column letter and "#"
 // ("H#*J#", letters as in a spreadsheet, so "AA#" is column 27), by field name in braces
-// ("{fweight}*{fprice}") or by column role ("{role:13}*{role:6}"). Arithmetic is muparser's;
-// results are rounded to six decimals.
+// ("{fweight}*{fprice}") or by column role ("{role:13}*{role:6}"). Arithmetic and comparisons are
+// muparser's, with if(condition, then, else); results are rounded to six decimals.
 class ColumnFormula {
 public:
     ColumnFormula();

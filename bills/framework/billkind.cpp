@@ -2,6 +2,8 @@
 
 namespace bills {
 
+QList<int> finishedGoodsColumnRoles() { return {5, 13, 16, 17, 33, 34, 35, 32}; }
+
 namespace {
 
 BillKindDef stockKind(int kind, const char* caption, const char* view, char letter) {
@@ -26,6 +28,8 @@ QList<BillKindDef> makeKinds() {
     receipt.partnerField = QStringLiteral("fsupplyid");
     receipt.balanceSign = +1;
     receipt.keepsTotal = true;
+    receipt.couplesTaxPrice = true;
+    receipt.takesPurchasePrice = true;
     receipt.sources << SourceLink{QStringLiteral("fAInterId"),
                                   QStringLiteral("fAEntryId"),
                                   QStringLiteral("ICOrderBillEntry"),
@@ -34,14 +38,21 @@ QList<BillKindDef> makeKinds() {
                                   QStringLiteral("fInZS"),
                                   false,
                                   kPurchaseOrder,
-                                  QStringLiteral("的单据已经入库!操作不成功")};
+                                  QStringLiteral("的单据已经入库!操作不成功"),
+                                  36};
     k << receipt;
 
-    BillKindDef issue = stockKind(kSalesIssue, "销售出库单", "vSCOut", 'F');
+    // The sales issue: the customer's balance moves by the discounted amounts with tax; order and
+    // notice lines count their issued pieces (finished goods) or quantity.
+    BillKindDef issue = stockKind(kSalesIssue, "销售出库单", "vGSCOut", 'F');
     issue.partner = Partner::Customer;
     issue.partnerField = QStringLiteral("fcustomerid");
+    issue.partnerAmountField = QStringLiteral("famountTaxZK");
     issue.balanceSign = +1;
     issue.keepsTotal = true;
+    issue.salesCodes = true;
+    issue.finishedGoodsRoles.clear();
+    issue.rawMaterialRoles = {30, 4};
     issue.sources << SourceLink{QStringLiteral("fAInterId"),
                                 QStringLiteral("fAEntryId"),
                                 QStringLiteral("ICOrderBillEntry"),
@@ -49,8 +60,9 @@ QList<BillKindDef> makeKinds() {
                                 QStringLiteral("fOutQty"),
                                 QString(),
                                 true,
-                                0,
-                                QString()}
+                                kSalesOrder,
+                                QStringLiteral("的单据已经出库!操作不成功"),
+                                39}
                   << SourceLink{QStringLiteral("fBInterId"),
                                 QStringLiteral("fBEntryId"),
                                 QStringLiteral("ICNoticeBillentry"),
@@ -58,8 +70,9 @@ QList<BillKindDef> makeKinds() {
                                 QStringLiteral("fOutQty"),
                                 QString(),
                                 true,
-                                0,
-                                QString()};
+                                kDeliveryNotice,
+                                QStringLiteral("的单据已经出库!操作不成功"),
+                                40};
     k << issue;
 
     k << stockKind(kOpening, "期初数据", "vInit", 'B');
@@ -83,8 +96,14 @@ QList<BillKindDef> makeKinds() {
         d.periodBound = false;
         return d;
     };
-    k << orderKind(kPurchaseOrder, "采购订单", "vPurOrder", 'A');
-    k << orderKind(kSalesOrder, "销售订单", "vSaleOrder", 'D');
+    BillKindDef purchaseOrder = orderKind(kPurchaseOrder, "采购订单", "vPurOrder", 'A');
+    purchaseOrder.couplesTaxPrice = true;
+    purchaseOrder.defaultTaxRate = true;
+    purchaseOrder.takesPurchasePrice = true;
+    k << purchaseOrder;
+    BillKindDef salesOrder = orderKind(kSalesOrder, "销售订单", "vSaleOrder", 'D');
+    salesOrder.salesCodes = true;
+    k << salesOrder;
 
     BillKindDef notice;
     notice.kind = kDeliveryNotice;
@@ -95,6 +114,7 @@ QList<BillKindDef> makeKinds() {
     notice.lineTable = QStringLiteral("ICNoticeBillentry");
     notice.idCounter = QStringLiteral("ICNoticeBill");
     notice.periodBound = false;
+    notice.salesCodes = true;
     notice.sources << SourceLink{QStringLiteral("fAInterId"),
                                  QStringLiteral("fAEntryId"),
                                  QStringLiteral("ICOrderBillEntry"),
@@ -114,6 +134,7 @@ QList<BillKindDef> makeKinds() {
     invoice.headerTable = QStringLiteral("ICSale");
     invoice.lineTable = QStringLiteral("ICSaleentry");
     invoice.idCounter = QStringLiteral("ICSale");
+    invoice.salesCodes = true;
     k << invoice;
 
     auto moneyKind = [](int kind, const char* caption, const char* view, char letter, Partner p,

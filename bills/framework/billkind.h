@@ -30,6 +30,9 @@ struct SourceLink {
     // A source bill whose lines carry a running total of this link can be neither un-audited, voided
     // nor deleted; the refusal reads "编号为:" + number + this text.
     QString usedText;
+    // The role of the bill window's column that shows the source bill's number and keeps the link
+    // (its code the source bill, its id the source line); 0: the window shows none.
+    int gridRole = 0;
 };
 
 // One entry of a kind's own choice list in the query window: a fixed comparison of two columns of
@@ -71,6 +74,10 @@ inline PeriodBox stockPeriodBox() {
             3};
 }
 
+// The measure columns of finished goods: boxes, square metres, pieces, loose pieces, roles 33 to 35
+// and the received pieces.
+QList<int> finishedGoodsColumnRoles();
+
 // Everything a kind's bills share with the framework. One row per bill kind.
 struct BillKindDef {
     int kind = 0;
@@ -100,6 +107,25 @@ struct BillKindDef {
     QString dateCaption;
     bool acceptanceDate = false;
     bool refusalTextFirst = false;
+    // The partner balance moves by this line column instead of the line amounts famount.
+    QString partnerAmountField;
+    // The sales libraries' entry codes: newInfo and findInfo take kSalesBillOpen and kSalesBillQuery,
+    // and findInfo1 (code kPick) is the line picker (下推).
+    bool salesCodes = false;
+    // Price and price with tax follow each other through the line's tax rate; otherwise each is typed
+    // or computed back from its own amount.
+    bool couplesTaxPrice = false;
+    // A new line with an empty tax rate takes the account set's rate (tblSystemInfo row 43).
+    bool defaultTaxRate = false;
+    // A typed or picked item fills an empty price with its purchase price when the account set says
+    // so (gFPrice1).
+    bool takesPurchasePrice = false;
+    // Line columns, by role, hidden until a line of a finished-goods item (resp. a raw material) is in
+    // the bill; once shown they stay.
+    QList<int> finishedGoodsRoles = finishedGoodsColumnRoles();
+    QList<int> rawMaterialRoles;
+    // The header field holding the warehouse whose stock the batch picker lists.
+    QString batchWarehouseField = QStringLiteral("fstockid1");
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

@@ -46,8 +46,16 @@ BillFindWindow* BillLibrary::findWindow(QWidget* parent) {
     return find_.get();
 }
 
+QString BillLibrary::openCode() const {
+    return QLatin1String(settings_.kind.salesCodes ? kSalesOpenAccessCode : kOpenAccessCode);
+}
+
+QString BillLibrary::queryCode() const {
+    return QLatin1String(settings_.kind.salesCodes ? kSalesQueryAccessCode : kQueryAccessCode);
+}
+
 bool BillLibrary::newInfo(const QString& strSerialNo) {
-    if (strSerialNo != QLatin1String(kOpenAccessCode)) return false;
+    if (strSerialNo != openCode()) return false;
     if (!checkRight(settings_, settings_.right("01"))) return false;
     settings_.userRights = UserRight;
     settings_.windowMode = 0;
@@ -72,7 +80,7 @@ bool BillLibrary::downFromOrder(const QString& strInterIds) {
 }
 
 bool BillLibrary::findInfo(const QString& strSerialNo) {
-    if (strSerialNo != QLatin1String(kQueryAccessCode)) return false;
+    if (strSerialNo != queryCode()) return false;
     if (!checkRight(settings_, settings_.right("20"))) return false;
     settings_.userRights = UserRight;
     settings_.findMode = FindMode::Query;
@@ -103,6 +111,12 @@ void BillLibrary::runPicker(FindMode mode, const QString& sql) {
 }
 
 bool BillLibrary::findInfo1(const QString& strSerialNo, const QString& strSql) {
+    if (settings_.kind.salesCodes) {
+        // a wrong code leaves the caller's strings as they were
+        if (strSerialNo != QLatin1String(kPickAccessCode)) return false;
+        runPicker(FindMode::PickLines, strSql);
+        return false;
+    }
     ReturnString.clear();
     ReturnString1.clear();
     if (strSerialNo != QLatin1String(kQueryAccessCode)) return false;

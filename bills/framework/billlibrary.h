@@ -21,6 +21,10 @@ class BillFindWindow;
 // exactly, letter case included). The methods check the user's rights themselves.
 inline constexpr const char* kOpenAccessCode = vusk::access::kBillOpen;
 inline constexpr const char* kQueryAccessCode = vusk::access::kBillQuery;
+// The sales libraries' codes (BillKindDef::salesCodes), and the code of their line picker.
+inline constexpr const char* kSalesOpenAccessCode = vusk::access::kSalesBillOpen;
+inline constexpr const char* kSalesQueryAccessCode = vusk::access::kSalesBillQuery;
+inline constexpr const char* kPickAccessCode = vusk::access::kPick;
 
 enum class FindMode { Query = 0, PickBills = 1, PickLines = 2 };
 
@@ -96,7 +100,8 @@ public:
     bool newInfo(const QString& strSerialNo);
     bool downFromOrder(const QString& strInterIds);
     bool findInfo(const QString& strSerialNo);
-    // Pickers: whole bills (追加) and lines (下推); `strSql` is the caller's extra condition.
+    // Pickers: whole bills (追加) and lines (下推); `strSql` is the caller's extra condition. The
+    // sales libraries' findInfo1 is their line picker.
     bool findInfo1(const QString& strSerialNo, const QString& strSql);
     QString findInfo2(const QString& strSql);
 
@@ -105,6 +110,8 @@ public:
     BillFindWindow* findWindow(QWidget* parent = nullptr);
 
 private:
+    QString openCode() const;
+    QString queryCode() const;
     void readDatabaseSettings();
     void runPicker(FindMode mode, const QString& sql);
     LibrarySettings settings_;

@@ -23,6 +23,7 @@
 #include "billutil.h"
 #include "inifile.h"
 #include "msgbox.h"
+#include "negativestockwindow.h"
 #include "posting.h"
 #include "rights.h"
 #include "session.h"
@@ -412,13 +413,14 @@ bool BillResultWindow::runOperation(BillOp op) {
     OpResult r;
     try {
         r = run(false);
-        if (!r.ok && r.needsConfirmation) {
-            // nothing is held open while the question waits
-            const QString question = r.message.isEmpty() ? Posting::negativeStockQuestion() : r.message;
-            if (kv::msgBox(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
-                QMessageBox::Yes)
-                return false;
+        // negative stock: the lines are listed with no transaction open; 继续 runs it again confirmed
+        if (!r.ok && (r.needsConfirmation || !r.negativeLines.isEmpty())) {
+            if (!confirmNegativeStock(r.negativeLines, r.needsConfirmation, r.message, this)) return false;
             r = run(true);
+            if (!r.ok && !r.negativeLines.isEmpty()) {  // the account set refused it meanwhile
+                confirmNegativeStock(r.negativeLines, false, r.message, this);
+                return false;
+            }
         }
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);

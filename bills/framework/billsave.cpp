@@ -88,6 +88,7 @@ EffectLine effectOf(const BillKindDef& kind, const QList<ColumnValue>& cols) {
                  decimalOf(find(cols, QStringLiteral("famount")))};
     for (const SourceLink& s : kind.sources)
         l.sources << qMakePair(wholeOf(find(cols, s.lineInterField)), wholeOf(find(cols, s.lineEntryField)));
+    if (!kind.partnerAmountField.isEmpty()) l.partnerAmount = decimalOf(find(cols, kind.partnerAmountField));
     return l;
 }
 
@@ -426,6 +427,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 if (!neg.ok) {
                     out.message = neg.message;
                     out.needsConfirmation = neg.needsConfirmation;
+                    out.negativeLines = neg.negativeLines;
                     return out;  // rolled back
                 }
             }

@@ -7,6 +7,7 @@
 
 #include "billkind.h"
 #include "database.h"
+#include "posting.h"
 
 namespace bills {
 
@@ -38,6 +39,8 @@ struct SaveResult {
     bool ok = false;
     QString message;
     bool needsConfirmation = false;  // negative stock: nothing written; save again with `confirmed`
+    // the stock lines the save would leave negative (a question or a refusal for negative stock)
+    QList<NegativeStockLine> negativeLines;
     qint64 id = 0;
     QString billNo;  // the number actually stored
 };

@@ -250,6 +250,7 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
                         if (!posted.ok) {
                             r.message = posted.message;
                             r.needsConfirmation = posted.needsConfirmation;
+                            r.negativeLines = posted.negativeLines;
                             return r;  // rolled back
                         }
                     }

@@ -5,6 +5,7 @@
 
 #include "billkind.h"
 #include "database.h"
+#include "posting.h"
 
 namespace bills {
 
@@ -16,6 +17,8 @@ struct OpResult {
     // The operation would leave stock negative and the account set asks first: nothing was
     // written; run again with `confirmed` after the user agreed.
     bool needsConfirmation = false;
+    // the stock lines the operation would leave negative (a question or a refusal for negative stock)
+    QList<NegativeStockLine> negativeLines;
 };
 
 // Audit, undo audit, void, re-enable and delete of a selection of one kind's bills. Each runs in

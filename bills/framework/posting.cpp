@@ -89,7 +89,8 @@ BillEffects Posting::effectsOf(const BillKindDef& kind, const EffectBill& bill) 
         kv::Decimal total = bill.headerAmount;
         if (!kind.lineTable.isEmpty()) {
             total = kv::Decimal();
-            for (const EffectLine& l : bill.lines) total += l.stock.m.amount;
+            const bool own = !kind.partnerAmountField.isEmpty();
+            for (const EffectLine& l : bill.lines) total += own ? l.partnerAmount : l.stock.m.amount;
         }
         // a money bill keeps its amount as typed; red moves the balance the other way
         if (isHeaderOnly(kind) && bill.red) total = -total;
@@ -168,6 +169,9 @@ void Posting::loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectB
         sql += QStringLiteral(", %1, %2")
                    .arg(lineColumn(db, t, s.lineInterField, QStringLiteral("0")),
                         lineColumn(db, t, s.lineEntryField, QStringLiteral("0")));
+    const bool partnerAmount = kv::isPlainIdentifier(kind.partnerAmountField);
+    if (partnerAmount)
+        sql += QStringLiteral(", ") + lineColumn(db, t, kind.partnerAmountField, QStringLiteral("0"));
     for (const QString& c : extraLineColumns)
         sql += QStringLiteral(", ") + lineColumn(db, t, c, QStringLiteral("0"));
     const bool items = byItemType && db.hasTable(QStringLiteral("icitem"));
@@ -193,6 +197,7 @@ void Posting::loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectB
         int c = 14;
         for (qsizetype s = 0; s < kind.sources.size(); ++s, c += 2)
             l.sources << qMakePair(r[c].toLongLong(), r[c + 1].toLongLong());
+        if (partnerAmount) l.partnerAmount = kv::decimalOf(r[c++]);
         for (qsizetype x = 0; x < extraLineColumns.size(); ++x) l.extra << kv::decimalOf(r[c++]);
         l.itemType = r[c].toInt();
         out[*it].lines << l;
@@ -249,16 +254,13 @@ std::map<kv::StockKey, kv::StockMeasures> Posting::write(kv::Database& db, const
 PostingResult Posting::checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
                                      const std::map<kv::StockKey, kv::StockMeasures>& after, bool confirmed) {
     PostingResult r;
-    bool negative = false;
+    QList<kv::StockKey> negative;
     for (const auto& [key, d] : deltas) {
         if (!lowers(d.m)) continue;
         auto it = after.find(key);
-        if (it != after.end() && isNegative(it->second)) {
-            negative = true;
-            break;
-        }
+        if (it != after.end() && isNegative(it->second)) negative << key;
     }
-    if (!negative) return r;
+    if (negative.isEmpty()) return r;
     if (negativeStockRefused(db)) {
         r.ok = false;
         r.message = negativeStockRefusal();
@@ -267,7 +269,75 @@ PostingResult Posting::checkNegative(kv::Database& db, const kv::StockDeltas& de
         r.needsConfirmation = true;
         r.message = negativeStockQuestion();
     }
+    if (!r.ok) r.negativeLines = describe(db, negative, after);
     return r;
+}
+
+QList<NegativeStockLine> Posting::describe(kv::Database& db, const QList<kv::StockKey>& keys,
+                                           const std::map<kv::StockKey, kv::StockMeasures>& after) {
+    // names of the keys' records, one statement per table
+    auto names = [&](const QString& table, const QString& columns, const QList<int>& idsIn) {
+        QHash<int, QVariantList> out;
+        QList<qint64> ids;
+        for (int id : idsIn)
+            if (id != 0 && !ids.contains(id)) ids << id;
+        if (ids.isEmpty() || !db.hasTable(table)) return out;
+        for (const QVariantList& r :
+             db.select(QStringLiteral("SELECT fitemid, %1 FROM %2 WHERE fitemid IN (%3)")
+                           .arg(columns, table, placeholders(ids.size())),
+                       idParams(ids)))
+            out.insert(r[0].toInt(), r.mid(1));
+        return out;
+    };
+    QList<int> stocks, places, items, colours, moistures, grades;
+    for (const kv::StockKey& k : keys) {
+        stocks << k.stockId;
+        places << k.stockPlaceId;
+        items << k.itemId;
+        colours << k.sb;
+        moistures << k.sf;
+        grades << k.dj;
+    }
+    const QString name = QStringLiteral("coalesce(fname, '')");
+    const auto stock = names(QStringLiteral("tblStock"), name, stocks);
+    const auto place = names(QStringLiteral("tblStockPlace"), name, places);
+    const auto colour = names(QStringLiteral("tblSB"), name, colours);
+    const auto moisture = names(QStringLiteral("tblWater"), name, moistures);
+    const auto grade = names(QStringLiteral("tblLevel"), name, grades);
+    const auto item =
+        names(QStringLiteral("ICItem"),
+              QStringLiteral("coalesce(fnumber, ''), coalesce(fname, ''), coalesce(fmodel, ''), "
+                             "coalesce(ftype, 0)"),
+              items);
+    auto text = [](const QHash<int, QVariantList>& h, int id, int i = 0) {
+        auto it = h.constFind(id);
+        return it == h.constEnd() ? QString() : it->value(i).toString();
+    };
+    QList<NegativeStockLine> out;
+    for (const kv::StockKey& k : keys) {
+        NegativeStockLine l;
+        l.warehouse = text(stock, k.stockId);
+        l.place = text(place, k.stockPlaceId);
+        l.itemNumber = text(item, k.itemId, 0);
+        l.itemName = text(item, k.itemId, 1);
+        l.model = text(item, k.itemId, 2);
+        l.itemType = text(item, k.itemId, 3).toInt();
+        l.batchNo = k.batchNo;
+        l.colour = text(colour, k.sb);
+        l.moisture = text(moisture, k.sf);
+        l.grade = text(grade, k.dj);
+        if (auto it = after.find(k); it != after.end()) {
+            l.qty2 = it->second.qty2;
+            l.qty = it->second.qty;
+            l.zs = it->second.zs;
+            l.weight = it->second.weight;
+        }
+        out << l;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const NegativeStockLine& a, const NegativeStockLine& b) {
+        return a.itemNumber < b.itemNumber;
+    });
+    return out;
 }
 
 PostingResult Posting::apply(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign,

@@ -25,10 +25,20 @@ namespace bills {
 // A transaction that still meets a deadlock (or a busy SQLite file) is run again whole
 // (kv::inRetriedTransaction).
 
+// A stock line an operation leaves with negative pieces or quantity, as the negative-stock window
+// lists it: names of its stock key and its measures after the operation.
+struct NegativeStockLine {
+    QString warehouse, place, itemNumber, itemName, model, batchNo, colour, moisture, grade;
+    kv::Decimal qty2, qty, zs, weight;
+    int itemType = 0;  // 1 finished goods, 2 raw material, 0 unknown
+};
+
 struct PostingResult {
     bool ok = true;
     QString message;
     bool needsConfirmation = false;  // stock would go negative and the account set asks first
+    // the stock lines left negative, in item code order; filled when the operation stopped for them
+    QList<NegativeStockLine> negativeLines;
 };
 
 // A bill line as its effects read it: stock key, unit and measures (the amount is famount), the
@@ -39,7 +49,8 @@ struct EffectLine {
     kv::StockBillLine stock;
     QList<QPair<qint64, qint64>> sources;
     int itemType = 0;
-    QList<kv::Decimal> extra;  // further columns a loader was asked for, in its order
+    kv::Decimal partnerAmount;  // the kind's partnerAmountField, when it has one
+    QList<kv::Decimal> extra;   // further columns a loader was asked for, in its order
 };
 
 // A bill as its effects read it (values as stored, or as they will be stored).
@@ -111,7 +122,12 @@ public:
     // afterwards for the keys touched. A value too large for numeric(18,6) throws DbError (Overflow).
     static std::map<kv::StockKey, kv::StockMeasures> write(kv::Database& db, const BillEffects& effects,
                                                            int sign);
-    // The negative-stock switch for stock `deltas` already written, given the rows after them.
+    // The stock lines of `keys` as the negative-stock window lists them, with the measures `after`
+    // holds, ordered by item code.
+    static QList<NegativeStockLine> describe(kv::Database& db, const QList<kv::StockKey>& keys,
+                                             const std::map<kv::StockKey, kv::StockMeasures>& after);
+    // The negative-stock switch for stock `deltas` already written, given the rows after them; a
+    // refusal or a question carries the lines left negative.
     static PostingResult checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
                                        const std::map<kv::StockKey, kv::StockMeasures>& after,
                                        bool confirmed);

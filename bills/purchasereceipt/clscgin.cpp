@@ -22,8 +22,7 @@ void takeOrderLines(bills::BillWindow& w, bills::LibrarySettings& s) {
     QString ids, lineIds;
     orderLinePicker()(s, &ids, &lineIds);
     if (ids.trimmed().isEmpty()) return;
-    const bills::BillKindDef* order = bills::billKind(bills::kPurchaseOrder);
-    w.takeSourceLines(order->view, ids, lineIds);
+    w.takeSourceLines(bills::kPurchaseOrder, ids, lineIds);
 }
 
 void addOrderCommand(bills::BillWindow& w, bills::LibrarySettings& s) {

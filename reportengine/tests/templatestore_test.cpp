@@ -67,7 +67,7 @@ TEST_F(TemplateStoreTest, TemplateRoundTripsThroughDatabaseAndFile) {
     ASSERT_TRUE(store.importFromFile(3, file, &error)) << error.toStdString();
     EXPECT_EQ(stored(3), original);
     EXPECT_EQ(store.fileName(3), QStringLiteral("采购入库单-导出.grf"));
-    EXPECT_EQ(store.carriedValue(3), QStringLiteral("vSCOut"));
+    EXPECT_EQ(store.carriedValue(3), QStringLiteral("vGSCOut"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillPrint WHERE fTypeId = 3").toInt(), 1);
     // report tables keep their report name
     TemplateStore reports(db, TemplateTable::Report);

@@ -25,7 +25,10 @@ CREATE TABLE icstockbill (
     -- a transfer's issuing warehouse
     fstockid2 INTEGER DEFAULT 0,
     fsupplyid INTEGER DEFAULT 0,
-    fcustomerid INTEGER DEFAULT 0
+    fcustomerid INTEGER DEFAULT 0,
+    -- the sales issue's department and salesman
+    fdeptid INTEGER DEFAULT 0,
+    femperid INTEGER DEFAULT 0
 );
 -- numbers are unique over all stock kinds, as the save's duplicate check
 CREATE UNIQUE INDEX ux_icstockbill_billno ON icstockbill (fbillno);
@@ -52,8 +55,14 @@ CREATE TABLE icstockbillentry (
     -- square metres
     fweight NUMERIC(18,6) DEFAULT 0,
     fprice NUMERIC(18,6) DEFAULT 0,
+    -- unit price including tax, and the tax rate as a fraction (0.17)
+    fTaxPrice NUMERIC(18,6) DEFAULT 0,
+    fTaxRate NUMERIC(18,6) DEFAULT 0,
     famount NUMERIC(18,6) DEFAULT 0,
+    -- amount including tax, its tax, the discount factor (1 none) and the discounted amount with tax
     famountTax NUMERIC(18,6) DEFAULT 0,
+    fTax NUMERIC(18,6) DEFAULT 0,
+    fdiscount NUMERIC(18,6) DEFAULT 0,
     famountTaxZK NUMERIC(18,6) DEFAULT 0,
     -- source order line and source delivery-notice line (0 none)
     fAInterId INTEGER DEFAULT 0,

@@ -182,6 +182,20 @@ TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {
     EXPECT_GE(db.scalar("SELECT count(*) FROM vMoneyOut").toInt(), 2);
     EXPECT_GE(db.scalar("SELECT count(*) FROM vMoneyIn WHERE frob = 1").toInt(), 1);
 
+    // sales issues, one audited, and every customer's balance is its issues' discounted amounts
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3").toInt(), 2);
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3 AND fstatus = 1").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vGSCOut").toInt(),
+              db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3").toInt());
+    EXPECT_GT(db.scalarDecimal("SELECT sum(famount) FROM tblOrganization"), kv::Decimal());
+    EXPECT_EQ(
+        db.scalar(
+              "SELECT count(*) FROM tblOrganization c WHERE c.famount <> c.fInitAmount + coalesce((SELECT "
+              "sum(e.famountTaxZK) FROM icstockbill h JOIN icstockbillentry e ON e.finterid = h.finterid "
+              "WHERE h.ftrantype = 3 AND h.fcancellation = 0 AND h.fcustomerid = c.fitemid), 0)")
+            .toInt(),
+        0);
+
     const QStringList stock = stockLines(db);
     EXPECT_GE(stock.size(), 3);
     QString message;

@@ -1,8 +1,9 @@
+#include "columnformula.h"
+
 #include <gtest/gtest.h>
 
 #include <QHash>
 
-#include "columnformula.h"
 #include "kvtest.h"
 
 using kv::Decimal;
@@ -27,8 +28,8 @@ kvui::ColumnResolver resolver() {
 
 TEST(ColumnFormula, FinishedGoodsLineComputesPiecesAreaAndAmount) {
     // boxes col 5, pieces/box col 28, loose col 17: pieces = 3*10+2 = 32; area = 32*0.36; amount = area*50
-    QHash<int, Decimal> row{{5, Decimal(3)}, {28, Decimal(10)}, {17, Decimal(2)}, {29, Decimal::parse("0.36")},
-                            {6, Decimal(50)}};
+    QHash<int, Decimal> row{
+        {5, Decimal(3)}, {28, Decimal(10)}, {17, Decimal(2)}, {29, Decimal::parse("0.36")}, {6, Decimal(50)}};
     auto cell = [&](int c) { return row.value(c); };
     ColumnFormula pieces, area, amount;
     ASSERT_TRUE(pieces.parse("{role:5}*{f28}+{role:17}", resolver()));
@@ -59,4 +60,34 @@ TEST(ColumnFormula, DivisionByZeroGivesNoValue) {
     auto price = f.evaluate([](int c) { return c == 0 ? Decimal(600) : Decimal::parse("11.52"); });
     ASSERT_TRUE(price);
     EXPECT_EQ(price->toString(), "52.083333");
+}
+
+TEST(ColumnFormula, IfChoosesByItsCondition) {
+    // the discounted amount with tax: factor x amount when the factor is above 0, else the amount
+    ColumnFormula f;
+    ASSERT_TRUE(f.parse("if(D#>0,D#*T#,T#)", resolver()));
+    EXPECT_EQ(f.dependencies(), (QList<int>{3, 19}));
+    struct Case {
+        const char* factor;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{"0.95", "656.64"}, Case{"1", "691.2"}, Case{"0", "691.2"}, Case{"-1", "691.2"}}) {
+        const Decimal factor = Decimal::parse(QString::fromLatin1(c.factor));
+        EXPECT_EQ(
+            f.evaluate([&](int col) { return col == 3 ? factor : Decimal::parse("691.2"); })->toString(),
+            QString::fromLatin1(c.expected))
+            << c.factor;
+    }
+    ColumnFormula nested;
+    QString error;
+    ASSERT_TRUE(nested.parse("IF ({role:2} >= 2, if(A#<1, 10, 20), 30) + 1", resolver(), &error))
+        << error.toStdString();
+    EXPECT_EQ(nested.evaluate([](int c) { return c == 2 ? Decimal(2) : Decimal(5); })->toString(), "21");
+    EXPECT_EQ(nested.evaluate([](int c) { return c == 2 ? Decimal(1) : Decimal(5); })->toString(), "31");
+    // other words stay refused
+    for (const char* bad : {"iff(A#)", "if A#", "sin(A#)", "if(A#,1)"}) {
+        ColumnFormula b;
+        EXPECT_FALSE(b.parse(QString::fromLatin1(bad), resolver())) << bad;
+    }
 }

@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -15,6 +16,7 @@
 #include "billutil.h"
 #include "codecheck.h"
 #include "msgbox.h"
+#include "negativestockwindow.h"
 
 using bills::BillFindWindow;
 using bills::BillResultWindow;
@@ -110,7 +112,7 @@ TEST_F(ResultWindowTest, AShownListWithLockedColumnsIsDestroyedCleanly) {
     w.reset();
 }
 
-TEST_F(ResultWindowTest, VoidAskedAboutNegativeStockAndAnsweredNoChangesNothing) {
+TEST_F(ResultWindowTest, VoidListsTheNegativeStockAndGoesOnOnlyWithContinue) {
     const qint64 a = receipt(1, {"10"});
     db.exec("UPDATE tblTimeStock SET fqty2 = 3, fzs = 3");  // issued meanwhile
     db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
@@ -119,23 +121,52 @@ TEST_F(ResultWindowTest, VoidAskedAboutNegativeStockAndAnsweredNoChangesNothing)
     BillFindWindow find(settings);
     BillResultWindow* w = query(find);
     select(w, {a});
+    int shown = 0;
+    bool continueOffered = false, openTransaction = true;
+    QString quantity;
+    auto answer = [&](bool goOn) {
+        bills::NegativeStockWindow::testHook() = [&, goOn](bills::NegativeStockWindow& t) {
+            ++shown;
+            continueOffered = t.continueButton()->isVisibleTo(&t);
+            openTransaction = db.inTransaction();
+            quantity = t.text(1, 10);
+            (goOn ? t.continueButton() : t.closeButton())->click();
+        };
+    };
     {
         kv::MsgBoxScript script;
-        script.answer(QMessageBox::No);
+        answer(false);
         w->actCancel->trigger();
-        EXPECT_EQ(script.texts(), QStringList{bills::Posting::negativeStockQuestion()});
-        EXPECT_EQ(script.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_TRUE(script.texts().isEmpty());
     }
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(continueOffered);
+    EXPECT_FALSE(openTransaction);  // nothing is held while the list waits
+    EXPECT_TRUE(quantity.startsWith(QStringLiteral("-7")));
     EXPECT_EQ(state(a, "fcancellation"), 0);
     EXPECT_EQ(stockQty(), kv::Decimal(3));
     EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier}), balance);
     EXPECT_FALSE(db.inTransaction());
 
+    // refused by the account set: the list without 继续
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 42");
+    {
+        kv::MsgBoxScript script;
+        answer(true);
+        w->actCancel->trigger();
+        EXPECT_TRUE(script.texts().isEmpty());
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(continueOffered);
+    EXPECT_EQ(state(a, "fcancellation"), 0);
+
+    db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
     kv::MsgBoxScript yes;
-    yes.answer(QMessageBox::Yes);
+    answer(true);
     w->actCancel->trigger();
-    EXPECT_EQ(yes.texts(),
-              (QStringList{bills::Posting::negativeStockQuestion(), QStringLiteral("作废成功!")}));
+    bills::NegativeStockWindow::testHook() = nullptr;
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(yes.texts(), QStringList{QStringLiteral("作废成功!")});
     EXPECT_EQ(state(a, "fcancellation"), 1);
     EXPECT_EQ(stockQty(), kv::Decimal(-7));
 }
@@ -379,4 +410,58 @@ TEST_F(ResultWindowTest, CodeCheckConvertersWidthsAndBatchPicker) {
     bills::BatchPickerDialog picker(rows);
     emit picker.list()->cellClicked(0, 3);
     EXPECT_EQ(picker.pickedBatchNo(), QStringLiteral("B-7"));
+}
+
+TEST(NegativeStockWindowTest, ShowsTheMeasuresOfItsLinesItemKindsAndOffersContinueOnlyWhenAllowed) {
+    const kv::Session saved = kv::session();
+    kv::session().qtyDecimals = 2;  // the quantity's decimals
+    bills::NegativeStockLine finished, raw, unknown;
+    finished.warehouse = QStringLiteral("成品仓");
+    finished.itemNumber = QStringLiteral("01.001");
+    finished.colour = QStringLiteral("浅色");
+    finished.zs = kv::Decimal(-4);
+    finished.itemType = 1;
+    raw.itemNumber = QStringLiteral("02.001");
+    raw.qty2 = kv::Decimal::parse("-1.5");
+    raw.itemType = 2;
+    unknown.itemNumber = QStringLiteral("09");
+    auto shown = [](const bills::NegativeStockWindow& w) {
+        QList<int> cols;
+        for (int c = 1; c <= 13; ++c)
+            if (!w.list()->isColumnHidden(c - 1)) cols << c;
+        return cols;
+    };
+    struct Case {
+        QList<bills::NegativeStockLine> lines;
+        QList<int> columns;
+    };
+    const Case cases[] = {{{unknown}, {1, 2, 3, 4, 5, 6}},
+                          {{finished}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+                          {{raw}, {1, 2, 3, 4, 5, 6, 10}},
+                          {{finished, raw}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}}};
+    for (const Case& c : cases) {
+        bills::NegativeStockWindow w(c.lines, true);
+        EXPECT_EQ(shown(w), c.columns);
+        EXPECT_EQ(w.list()->rowCount(), c.lines.size());
+    }
+    bills::NegativeStockWindow w({finished, raw}, true);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("负库存提示"));
+    EXPECT_EQ(w.list()->horizontalHeaderItem(9)->text(), QStringLiteral("数量"));
+    EXPECT_EQ(w.text(1, 1), QStringLiteral("成品仓"));
+    EXPECT_EQ(w.text(1, 7), QStringLiteral("浅色"));
+    EXPECT_EQ(w.text(1, 12), QStringLiteral("-4"));
+    EXPECT_EQ(w.text(2, 10), QStringLiteral("-1.50"));
+    EXPECT_EQ(w.continueButton()->text(), QStringLiteral("继续(&J)"));
+    EXPECT_EQ(w.closeButton()->text(), QStringLiteral("关闭(&C)"));
+    w.continueButton()->click();
+    EXPECT_TRUE(w.continued());
+    bills::NegativeStockWindow refused({raw}, false);
+    refused.show();
+    EXPECT_FALSE(refused.continueButton()->isVisible());
+    refused.continueButton()->click();
+    EXPECT_FALSE(refused.continued());
+    refused.closeButton()->click();
+    EXPECT_FALSE(refused.continued());
+    EXPECT_FALSE(refused.isVisible());
+    kv::session() = saved;
 }

@@ -172,21 +172,35 @@ TEST_F(BillSaveTest, TypedNumbersAreCheckedAcrossStockKinds) {
 TEST_F(BillSaveTest, IssueAsksBeforeNegativeStockAndRefusesWhenSwitchedOff) {
     ASSERT_TRUE(service().insert(head(kStockA, kSupplierA), {line("5", "50")}).ok);
     auto issue = head(kStockA, kCustomer, "fcustomerid");
-    auto asked = service(3).insert(issue, {line("8", "80")});
+    // the customer's balance moves by the discounted amounts with tax, not by the amounts
+    auto issued = [](const char* qty, const char* amount, const char* discounted) {
+        BillLineInput l = line(qty, amount);
+        l.columns << bills::ColumnValue{"famountTaxZK", Decimal::parse(discounted)};
+        return l;
+    };
+    auto asked = service(3).insert(issue, {issued("8", "80", "88.92")});
     EXPECT_TRUE(asked.needsConfirmation);
+    ASSERT_EQ(asked.negativeLines.size(), 1);
+    EXPECT_EQ(asked.negativeLines[0].qty2, Decimal(-3));
+    EXPECT_EQ(asked.negativeLines[0].zs, Decimal(-3));
     EXPECT_EQ(stock(kStockA), Decimal(5));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 3").toInt(), 0);
-    auto done = service(3).insert(issue, {line("8", "80")}, true);
+    auto done = service(3).insert(issue, {issued("8", "80", "88.92")}, true);
     ASSERT_TRUE(done.ok) << done.message.toStdString();
+    EXPECT_TRUE(done.negativeLines.isEmpty());
     EXPECT_EQ(stock(kStockA), Decimal(-3));
     EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = ?", {kCustomer}),
+              Decimal::parse("88.92"));
+    EXPECT_EQ(db.scalarDecimal("SELECT fAllAmount FROM icstockbill WHERE finterid = ?", {qlonglong(done.id)}),
               Decimal(80));
 
     db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 42");
-    auto refused = service(3).insert(issue, {line("1", "1")}, true);
+    auto refused = service(3).insert(issue, {issued("1", "1", "1")}, true);
     EXPECT_FALSE(refused.ok);
     EXPECT_FALSE(refused.needsConfirmation);
+    ASSERT_EQ(refused.negativeLines.size(), 1);
+    EXPECT_EQ(refused.negativeLines[0].qty2, Decimal(-4));
     EXPECT_EQ(stock(kStockA), Decimal(-3));
 }
 

@@ -65,6 +65,9 @@ bool BillEntryClass::findInfo(const QString& strSerialNo) {
 
 bool BillEntryClass::findInfo1(const QString& strSerialNo, const QString& strSql) {
     sync();
+    // a picker that does not run leaves the caller's strings as they were
+    lib_->ReturnString = ReturnString;
+    lib_->ReturnString1 = ReturnString1;
     const bool r = lib_->findInfo1(strSerialNo, strSql);
     takeResults();
     return r;

@@ -47,14 +47,6 @@ const HeaderFieldDef* BillLayout::headerField(int index) const {
     return nullptr;
 }
 
-QList<int> BillLayout::finishedGoodsColumns() const {
-    QList<int> out;
-    for (int role : {int(RoleBoxes), int(RoleArea), int(RolePieces), int(RoleLoosePieces), 33, 34, 35,
-                     int(RoleReceivedPieces)})
-        if (const int c = roleColumn(role)) out << c;
-    return out;
-}
-
 BillLayout BillLayout::load(kv::Database& db, int kind, int userId, bool isAdmin) {
     BillLayout l;
     QSet<QString> hidden;
@@ -129,9 +121,8 @@ BillLayout BillLayout::load(kv::Database& db, int kind, int userId, bool isAdmin
     for (int i = 0; i < n; ++i) l.columns[i].col = i + 1;
     for (const LineColumnDef& d : rows) {
         l.columns[d.col - 1] = d;
-        const bool known = (d.role >= 1 && d.role <= 13) || d.role == 15 || d.role == 16 || d.role == 17 ||
-                           (d.role >= 30 && d.role <= 32) || (d.role >= 33 && d.role <= 36) ||
-                           (d.role >= 1000 && d.role <= 1007);
+        const bool known = (d.role >= 1 && d.role <= 17) || (d.role >= 30 && d.role <= 36) ||
+                           (d.role >= 39 && d.role <= 43) || (d.role >= 1000 && d.role <= 1007);
         if (known) l.setRole(d.role, d.col);
     }
     return l;

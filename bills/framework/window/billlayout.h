@@ -22,13 +22,18 @@ enum Role : int {
     RoleTaxAmount = 10,
     RoleBatchNo = 12,
     RoleArea = 13,
+    RoleTax = 14,  // amount with tax - amount
     RolePieces = 16,
     RoleLoosePieces = 17,
     RoleQuantity = 30,
     RoleReceivedQuantity = 31,  // shown only: what dependent bills received of an order line
     RoleReceivedPieces = 32,
     RoleSourceOrderNo = 36,
-    RoleItemField = 1000,  // 1000..1007: the item's user fields fA..fH
+    RoleOrderBillNo = 39,          // a sales line's source sales order
+    RoleNoticeBillNo = 40,         // a sales line's source delivery notice
+    RoleDiscount = 42,             // discount factor, 1 none
+    RoleDiscountedTaxAmount = 43,  // discount x amount with tax (the full amount when the factor is 0)
+    RoleItemField = 1000,          // 1000..1007: the item's user fields fA..fH
 };
 
 // One header field (tblBillInfo). Positions are in twips.
@@ -97,8 +102,6 @@ public:
     // The column whose field name matches (no letter case), 0 when none.
     int fieldColumn(const QString& field) const;
     const HeaderFieldDef* headerField(int index) const;
-    // Columns hidden until a finished-goods line shows them.
-    QList<int> finishedGoodsColumns() const;
 
     // Spreadsheet-style letters of a column: 1 "A", 26 "Z", 27 "AA".
     static QString letters(int col);

@@ -34,7 +34,9 @@ std::shared_ptr<LineFormulas> buildFormulas(const BillLayout& l) {
         if (col > 0 && cf.parse(text, r)) f->columns.emplace_back(col, std::move(cf));
     };
     for (const LineColumnDef& c : l.columns)
-        if (!c.formula.isEmpty() && c.role != RolePieces && c.role != RoleArea) add(c.col, c.formula);
+        if (!c.formula.isEmpty() && c.role != RolePieces && c.role != RoleArea && c.role != RoleTax &&
+            c.role != RoleDiscountedTaxAmount)
+            add(c.col, c.formula);
     // pieces = boxes x pieces per box + loose pieces; area = pieces x area per piece
     const QString perBox = BillLayout::letters(l.piecesPerBoxColumn()) + QLatin1Char('#');
     const QString perPiece = BillLayout::letters(l.areaPerPieceColumn()) + QLatin1Char('#');
@@ -44,6 +46,13 @@ std::shared_ptr<LineFormulas> buildFormulas(const BillLayout& l) {
                                           : QStringLiteral("{role:5}*%1").arg(perBox));
     if (l.roleColumn(RolePieces) && l.roleColumn(RoleArea))
         add(l.roleColumn(RoleArea), QStringLiteral("{role:16}*") + perPiece);
+    // tax = amount with tax - amount; discounted = factor x amount with tax, the full amount when the
+    // factor is 0 or empty
+    if (l.roleColumn(RoleTax) && l.roleColumn(RoleTaxAmount) && l.roleColumn(RoleAmount))
+        add(l.roleColumn(RoleTax), QStringLiteral("{role:10}-{role:9}"));
+    if (l.roleColumn(RoleDiscountedTaxAmount) && l.roleColumn(RoleTaxAmount) && l.roleColumn(RoleDiscount))
+        add(l.roleColumn(RoleDiscountedTaxAmount),
+            QStringLiteral("if({role:42}>0,{role:42}*{role:10},{role:10})"));
     if (l.roleColumn(RoleArea) && l.roleColumn(RoleUnitPrice))
         f->byArea.parse(QStringLiteral("{role:13}*{role:6}"), r);
     if (l.roleColumn(RoleQuantity) && l.roleColumn(RoleUnitPrice))
@@ -74,9 +83,34 @@ QString valueText(const QVariant& v) {
 
 }  // namespace
 
-BillLines::BillLines(const BillLayout& layout, int rows)
+BillLines::BillLines(const BillLayout& layout, int rows, const BillKindDef* kind)
     : layout_(&layout), formulas_(buildFormulas(layout)) {
+    if (kind) {
+        couplesTaxPrice_ = kind->couplesTaxPrice;
+        for (const SourceLink& link : kind->sources)
+            if (const int c = link.gridRole ? layout.roleColumn(link.gridRole) : 0)
+                sources_ << SourceColumn{c, link.lineInterField, link.lineEntryField, link.sourceKind};
+    }
     setRowCount(rows);
+}
+
+const BillLines::SourceColumn* BillLines::sourceColumn(int sourceKind) const {
+    for (const SourceColumn& s : sources_)
+        if (s.sourceKind == sourceKind) return &s;
+    return nullptr;
+}
+
+bool BillLines::isSourceColumn(int col) const {
+    for (const SourceColumn& s : sources_)
+        if (s.col == col) return true;
+    return false;
+}
+
+bool BillLines::takesFrom(int sourceKind) const { return sourceColumn(sourceKind) != nullptr; }
+
+void BillLines::presetDiscount(int row) {
+    if (const int c = layout_->roleColumn(RoleDiscount); c && cell(row, c).text.trimmed().isEmpty())
+        cell(row, c).text = QStringLiteral("1");
 }
 
 BillLines::Row BillLines::blankRow() const {
@@ -166,9 +200,9 @@ void BillLines::acceptItem(int row, const CheckedRecord& item, bool takePrice) {
     if (const int c = layout_->roleColumn(RoleUnitPrice); c && takePrice && number(row, c).isZero())
         cell(row, c).text = parseNumber(item.inPrice).toString();
     // a rate already in the line stays
-    if (const int c = layout_->roleColumn(RoleTaxRate); c && number(row, c).isZero())
-        cell(row, c).text = defaultTaxRate_.toString();
-    setTaxPriceFromPrice(row);
+    if (const int c = layout_->roleColumn(RoleTaxRate); c && defaultTaxRate_ && number(row, c).isZero())
+        cell(row, c).text = defaultTaxRate_->toString();
+    if (couplesTaxPrice_) setTaxPriceFromPrice(row);
     cell(row, layout_->piecesPerBoxColumn()).text = Decimal::fromDouble(item.piecesPerBox).toString();
     cell(row, layout_->areaPerPieceColumn()).text = Decimal::fromDouble(item.areaPerPiece).toString();
     const QString user[] = {item.userA, item.userB, item.userC, item.userD,
@@ -178,6 +212,7 @@ void BillLines::acceptItem(int row, const CheckedRecord& item, bool takePrice) {
     if (const int c = layout_->roleColumn(1007))
         cell(row, c) = LineCell{item.userHName, item.userHNumber, item.userH};
     setItemKind(row, item.itemType);
+    presetDiscount(row);
     recompute(row);
 }
 
@@ -239,6 +274,7 @@ void BillLines::recompute(int row) {
     if (layout_->roleColumn(RoleItem) && !hasItem(row)) return;
     evaluateColumnFormulas(row);
     evaluateAmount(row);
+    evaluateColumnFormulas(row);  // the formulas that read the amounts (tax, discounted amount)
 }
 
 void BillLines::cellChanged(int row, int col) {
@@ -249,6 +285,17 @@ void BillLines::cellChanged(int row, int col) {
     const int rate = layout_->roleColumn(RoleTaxRate);
     const int m = measureColumn(row);
     const Decimal measure = m ? number(row, m) : Decimal();
+    if (!couplesTaxPrice_) {
+        if (col > 0 && (col == amount || col == taxAmount)) {
+            // a typed amount stays as typed and sets its own price
+            const int p = col == amount ? price : taxPrice;
+            if (p && !measure.isZero()) setNumber(row, p, number(row, col) / measure);
+            evaluateColumnFormulas(row);
+            return;
+        }
+        recompute(row);
+        return;
+    }
     if (col > 0 && (col == amount || col == taxAmount)) {
         // a typed amount sets the prices and stays as typed; the other amount follows
         if (price && !measure.isZero()) {
@@ -266,6 +313,7 @@ void BillLines::cellChanged(int row, int col) {
             const int p = col == amount ? taxPrice : price;
             if (p) setNumber(row, other, measure * number(row, p));
         }
+        evaluateColumnFormulas(row);
         return;
     }
     if (col > 0 && price && taxPrice) {
@@ -364,7 +412,13 @@ QString BillLines::tooLongCellText(const TooLongCell& c) const {
 QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorRow) const {
     QList<BillLineInput> out;
     const int last = lastDataRow();
-    const int source = layout_->roleColumn(RoleSourceOrderNo);
+    // the links the layout does not store under their own field names
+    QList<const SourceColumn*> unstored;
+    for (const SourceColumn& sc : sources_) {
+        const int inter = layout_->fieldColumn(sc.interField), entry = layout_->fieldColumn(sc.entryField);
+        if (!(inter && layout_->column(inter)->isInsert) && !(entry && layout_->column(entry)->isInsert))
+            unstored << &sc;
+    }
     auto fail = [&](int row, const QString& why) {
         if (error) *error = why;
         if (errorRow) *errorRow = row;
@@ -374,13 +428,9 @@ QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorR
         if (!hasItem(r)) continue;
         BillLineInput line;
         line.entryId = cell(r, 0).id.trimmed().toLongLong();
-        bool storesSource = false;
         for (const LineColumnDef& d : layout_->columns) {
             if (!d.isInsert || d.fieldName.isEmpty()) continue;
             const LineCell& c = cell(r, d.col);
-            if (d.fieldName.compare(QLatin1String("fAInterId"), Qt::CaseInsensitive) == 0 ||
-                d.fieldName.compare(QLatin1String("fAEntryId"), Qt::CaseInsensitive) == 0)
-                storesSource = true;
             if (d.isLookup()) {
                 bool ok = true;
                 const qint64 id = c.id.trimmed().isEmpty() ? 0 : c.id.trimmed().toLongLong(&ok);
@@ -403,12 +453,11 @@ QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorR
                 line.columns << ColumnValue{d.fieldName, c.text.trimmed()};
             }
         }
-        if (source && !storesSource) {
-            const LineCell& c = cell(r, source);
-            line.columns << ColumnValue{QStringLiteral("fAInterId"),
+        for (const SourceColumn* sc : unstored) {
+            const LineCell& c = cell(r, sc->col);
+            line.columns << ColumnValue{sc->interField,
                                         c.code.trimmed().isEmpty() ? 0LL : c.code.toLongLong()}
-                         << ColumnValue{QStringLiteral("fAEntryId"),
-                                        c.id.trimmed().isEmpty() ? 0LL : c.id.toLongLong()};
+                         << ColumnValue{sc->entryField, c.id.trimmed().isEmpty() ? 0LL : c.id.toLongLong()};
         }
         out << line;
     }
@@ -430,12 +479,13 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
     if (const int c = l.roleColumn(RoleUnit)) cell(row, c).text = valueText(value(QStringLiteral("fUnit")));
     cell(row, l.piecesPerBoxColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzsper"))).toString();
     cell(row, l.areaPerPieceColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzlper"))).toString();
-    if (const int c = l.roleColumn(RoleSourceOrderNo)) {
-        const qint64 inter = value(QStringLiteral("fAInterId")).toLongLong();
-        const qint64 entry = value(QStringLiteral("fAEntryId")).toLongLong();
+    // the source lines, with their bills' numbers (the view's <link>BillNo columns)
+    for (const SourceColumn& sc : sources_) {
+        const qint64 inter = value(sc.interField).toLongLong();
+        const qint64 entry = value(sc.entryField).toLongLong();
         if (inter != 0)
-            cell(row, c) = LineCell{valueText(value(QStringLiteral("fAInterIdBillNo"))),
-                                    QString::number(inter), QString::number(entry)};
+            cell(row, sc.col) = LineCell{valueText(value(sc.interField + QStringLiteral("BillNo"))),
+                                         QString::number(inter), QString::number(entry)};
     }
     fillStored(row, value, {});
     for (const auto& [role, field] :
@@ -454,7 +504,7 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
 }
 
 void BillLines::loadSourceLine(int row, const std::function<QVariant(const QString&)>& value,
-                               const std::function<bool(const QString&)>& hasColumn) {
+                               const std::function<bool(const QString&)>& hasColumn, int sourceKind) {
     while (rowCount() < row) rows_ << blankRow();
     rows_[row - 1] = blankRow();
     const BillLayout& l = *layout_;
@@ -468,10 +518,19 @@ void BillLines::loadSourceLine(int row, const std::function<QVariant(const QStri
     if (const int c = l.roleColumn(RoleUnit)) cell(row, c).text = valueText(value(QStringLiteral("fUnit")));
     cell(row, l.piecesPerBoxColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzsper"))).toString();
     cell(row, l.areaPerPieceColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzlper"))).toString();
-    if (const int c = l.roleColumn(RoleSourceOrderNo))
-        cell(row, c) = LineCell{valueText(value(QStringLiteral("fbillno"))),
-                                valueText(value(QStringLiteral("finterid"))),
-                                valueText(value(QStringLiteral("fentryid")))};
+    for (const SourceColumn& sc : sources_) {
+        if (sc.sourceKind == sourceKind) {
+            // the line taken
+            cell(row, sc.col) = LineCell{valueText(value(QStringLiteral("fbillno"))),
+                                         valueText(value(QStringLiteral("finterid"))),
+                                         valueText(value(QStringLiteral("fentryid")))};
+        } else if (hasColumn(sc.interField) && value(sc.interField).toLongLong() != 0) {
+            // the line's own source (a notice line made from an order line)
+            cell(row, sc.col) = LineCell{valueText(value(sc.interField + QStringLiteral("BillNo"))),
+                                         QString::number(value(sc.interField).toLongLong()),
+                                         QString::number(value(sc.entryField).toLongLong())};
+        }
+    }
     fillStored(row, value, hasColumn);
     const int kind = value(QStringLiteral("ftype")).isNull() ? 1 : value(QStringLiteral("ftype")).toInt();
     setItemKind(row, kind);
@@ -481,14 +540,16 @@ void BillLines::loadSourceLine(int row, const std::function<QVariant(const QStri
         const Decimal rest = number(row, pieces) - number(row, boxes) * number(row, l.piecesPerBoxColumn());
         if (!rest.isZero() && !rest.isNegative()) cell(row, loose).text = rest.toString();
     }
+    presetDiscount(row);
+    recompute(row);
 }
 
-std::optional<QPair<qint64, qint64>> BillLines::sourceOf(int row) const {
-    const int c = layout_->roleColumn(RoleSourceOrderNo);
-    if (!c || row < 1 || row > rowCount()) return std::nullopt;
-    const qint64 inter = cell(row, c).code.trimmed().toLongLong();
+std::optional<QPair<qint64, qint64>> BillLines::sourceOf(int row, int sourceKind) const {
+    const SourceColumn* sc = sourceColumn(sourceKind);
+    if (!sc || row < 1 || row > rowCount()) return std::nullopt;
+    const qint64 inter = cell(row, sc->col).code.trimmed().toLongLong();
     if (inter == 0) return std::nullopt;
-    return qMakePair(inter, cell(row, c).id.trimmed().toLongLong());
+    return qMakePair(inter, cell(row, sc->col).id.trimmed().toLongLong());
 }
 
 // Stored columns of a loaded line (`hasColumn` empty), or the columns a source line's view shares.
@@ -499,7 +560,7 @@ void BillLines::fillStored(int row, const std::function<QVariant(const QString&)
     for (const LineColumnDef& d : l.columns) {
         if (d.col == l.roleColumn(RoleItem) || d.fieldName.isEmpty()) continue;
         if (hasColumn) {
-            if (d.role == RoleItemName || d.role == RoleModel || d.role == RoleSourceOrderNo ||
+            if (d.role == RoleItemName || d.role == RoleModel || isSourceColumn(d.col) ||
                 !hasColumn(d.fieldName))
                 continue;
         } else if (!d.isInsert) {

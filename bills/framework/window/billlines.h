@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "billkind.h"
 #include "billlayout.h"
 #include "billsave.h"
 #include "codecheck.h"
@@ -32,7 +33,8 @@ class BillLines {
 public:
     enum class AmountBy { None, Area, Quantity };
 
-    explicit BillLines(const BillLayout& layout, int rows = 20);
+    // `kind` brings the kind's line rules (price coupling, source-bill columns); none: neither.
+    explicit BillLines(const BillLayout& layout, int rows = 20, const BillKindDef* kind = nullptr);
 
     const BillLayout& layout() const { return *layout_; }
     int rowCount() const { return int(rows_.size()); }
@@ -61,7 +63,8 @@ public:
     void setItemKind(int row, int kind);
 
     // A typed or picked item accepted in `row`: code, name, model, unit, price (when `takePrice`
-    // and the price is empty or 0), pieces per box, area per piece, user fields, kind and formula.
+    // and the price is empty or 0), pieces per box, area per piece, user fields, kind and formula;
+    // an empty discount factor becomes 1.
     void acceptItem(int row, const CheckedRecord& item, bool takePrice);
     // Name, model, unit and the item's working columns cleared (the item code was cleared or refused).
     void clearItemDependents(int row, bool alsoUserFields);
@@ -73,11 +76,12 @@ public:
     kv::Decimal taxFactor(int row) const;
 
     // After the user changed (row, col): the formulas that read it run. A typed amount instead
-    // sets the unit price to amount / measure and keeps the amount. With tax columns the price
-    // including tax stays (1 + rate) x price whichever of price, price with tax, rate, amount or
-    // amount with tax was typed.
+    // sets the unit price to amount / measure and keeps the amount, and a typed amount with tax
+    // the price with tax. When the kind couples the two prices, the price including tax stays
+    // (1 + rate) x price whichever of price, price with tax, rate, amount or amount with tax was
+    // typed.
     void cellChanged(int row, int col);
-    // Runs the column formulas and the row's amount formula.
+    // Runs the column formulas and the row's amount formulas.
     void recompute(int row);
 
     // Totals of the totalled columns (fIsSum), by column.
@@ -111,12 +115,15 @@ public:
 
     // One line of a loaded bill, from a row of the kind's view (names without letter case).
     void loadLine(int row, const std::function<QVariant(const QString&)>& value);
-    // A line taken from a source bill's line (a row of the source kind's view): the item, the
-    // columns whose field names the view shares, and the source link in the source-bill column.
+    // A line taken from a line of a `sourceKind` bill (a row of that kind's view): the item, the
+    // columns whose field names the view shares, the link in that kind's source column and the links
+    // the view's row carries itself (a notice line's order line); then the line's formulas run.
     void loadSourceLine(int row, const std::function<QVariant(const QString&)>& value,
-                        const std::function<bool(const QString&)>& hasColumn);
-    // The (bill, line) of the source line a row was taken from; nothing for a row of its own.
-    std::optional<QPair<qint64, qint64>> sourceOf(int row) const;
+                        const std::function<bool(const QString&)>& hasColumn, int sourceKind);
+    // The (bill, line) of the `sourceKind` line a row was taken from; nothing when none.
+    std::optional<QPair<qint64, qint64>> sourceOf(int row, int sourceKind) const;
+    // The kind has a source column for bills of `sourceKind`.
+    bool takesFrom(int sourceKind) const;
     // Line ids after a save, in the order of the saved lines.
     void setLineIds(const QList<qint64>& ids);
 
@@ -127,6 +134,12 @@ public:
     QString displayText(int row, int col) const;
 
 private:
+    // A column showing a source bill's number; its cells keep the source bill (code) and line (id).
+    struct SourceColumn {
+        int col = 0;
+        QString interField, entryField;  // where the line stores the link
+        int sourceKind = 0;
+    };
     struct Row {
         QList<LineCell> cells;  // 0..columnCount
         AmountBy amountBy = AmountBy::None;
@@ -141,10 +154,15 @@ private:
     void fillStored(int row, const std::function<QVariant(const QString&)>& value,
                     const std::function<bool(const QString&)>& hasColumn);
     void setTaxPriceFromPrice(int row);
+    void presetDiscount(int row);
+    const SourceColumn* sourceColumn(int sourceKind) const;
+    bool isSourceColumn(int col) const;
 
     const BillLayout* layout_;
+    bool couplesTaxPrice_ = false;
+    QList<SourceColumn> sources_;
     std::shared_ptr<const LineFormulas> formulas_;
-    kv::Decimal defaultTaxRate_;
+    std::optional<kv::Decimal> defaultTaxRate_;
     QList<Row> rows_;
 };
 

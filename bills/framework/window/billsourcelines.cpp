@@ -20,13 +20,15 @@ QAction* BillWindow::addEditCommand(const QString& name, const QString& text, st
     return a;
 }
 
-bool BillWindow::takeSourceLines(const QString& view, const QString& billIds, const QString& lineIds) {
+bool BillWindow::takeSourceLines(int sourceKind, const QString& billIds, const QString& lineIds) {
     if (readOnly_ || billIds.trimmed().isEmpty()) return false;
+    const BillKindDef* source = billKind(sourceKind);
+    const QString view = source ? source->view : QString();
     const QString partnerWord =
         s_.kind.partner == Partner::Customer ? QStringLiteral("客户") : QStringLiteral("供应商");
     const QStringList bills = billIds.split(u',', Qt::SkipEmptyParts);
     const QStringList entries = lineIds.split(u',', Qt::SkipEmptyParts);
-    if (!kv::isPlainIdentifier(view) || bills.size() != entries.size()) {
+    if (!lines_->takesFrom(sourceKind) || !kv::isPlainIdentifier(view) || bills.size() != entries.size()) {
         kv::msgBox(QStringLiteral("所选分录无效!"), QMessageBox::Warning);
         return false;
     }
@@ -38,7 +40,7 @@ bool BillWindow::takeSourceLines(const QString& view, const QString& billIds, co
     QSet<QPair<qint64, qint64>> present;
     bool hasSourceLines = false;
     for (int r = 1; r <= lines_->lastDataRow(); ++r)
-        if (const auto src = lines_->sourceOf(r)) {
+        if (const auto src = lines_->sourceOf(r, sourceKind)) {
             present.insert(*src);
             hasSourceLines = true;
         }
@@ -131,16 +133,14 @@ bool BillWindow::takeSourceLines(const QString& view, const QString& billIds, co
 
     int r = qMax(1, lines_->lastDataRow());
     if (lines_->hasItem(r)) ++r;
-    bool finished = false;
     auto has = [&columns](const QString& name) { return columns.contains(name.toLower()); };
     for (const auto& row : rows) {
         lines_->loadSourceLine(
-            r, [&](const QString& name) { return value(row, name); }, has);
-        if (lines_->itemKind(r) == 1) finished = true;
+            r, [&](const QString& name) { return value(row, name); }, has, sourceKind);
+        showItemKindColumns(lines_->itemKind(r));
         ++r;
     }
     if (lines_->rowCount() < r + 10) lines_->setRowCount(r + 10);
-    showFinishedGoodsColumns(finished);
     billChanged_ = true;
     refreshGrid();
     if (skipped)

@@ -34,6 +34,7 @@
 #include "inifile.h"
 #include "moneyfields.h"
 #include "msgbox.h"
+#include "negativestockwindow.h"
 #include "otherdatapicker.h"
 #include "periodlock.h"
 #include "rights.h"
@@ -69,8 +70,8 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         });
     } catch (const kv::DbError&) {
     }
-    lines_ = std::make_unique<BillLines>(layout_, 20);
-    if (const int c = layout_.roleColumn(RoleTaxRate)) {
+    lines_ = std::make_unique<BillLines>(layout_, 20, &s_.kind);
+    if (const int c = s_.kind.defaultTaxRate ? layout_.roleColumn(RoleTaxRate) : 0) {
         // the account set's tax rate (a percent) for lines that have none
         try {
             const kv::Decimal percent = withDb(s_, [&](kv::Database& db) {
@@ -552,10 +553,16 @@ void BillWindow::showEvent(QShowEvent* e) {
 }
 
 void BillWindow::applyColumnVisibility() {
-    const QList<int> fg = layout_.finishedGoodsColumns();
+    // the kind's columns of one item kind wait for a line of that kind
+    QList<int> fg, raw;
+    for (int role : s_.kind.finishedGoodsRoles)
+        if (const int c = layout_.roleColumn(role)) fg << c;
+    for (int role : s_.kind.rawMaterialRoles)
+        if (const int c = layout_.roleColumn(role)) raw << c;
     for (int c = 1; c <= layout_.columnCount(); ++c) {
         const LineColumnDef* d = layout_.column(c);
-        const bool hide = !d || !d->visible || d->userHidden || (!fgShown_ && fg.contains(c));
+        const bool hide = !d || !d->visible || d->userHidden || (!fgShown_ && fg.contains(c)) ||
+                          (!rawShown_ && raw.contains(c));
         grid_->setColumnHidden(c - 1, hide);
         totals_->setColumnHidden(c - 1, hide);
     }
@@ -569,6 +576,21 @@ void BillWindow::showFinishedGoodsColumns(bool show) {
     if (!show || fgShown_) return;
     fgShown_ = true;  // once shown they stay for the window's life
     applyColumnVisibility();
+}
+
+void BillWindow::showRawMaterialColumns(bool show) {
+    if (!show || rawShown_) return;
+    rawShown_ = true;
+    applyColumnVisibility();
+}
+
+void BillWindow::showItemKindColumns(int itemType) {
+    showFinishedGoodsColumns(itemType == 1);
+    showRawMaterialColumns(itemType == 2);
+}
+
+bool BillWindow::takesPurchasePrice() const {
+    return s_.kind.takesPurchasePrice && kv::session().fPrice1 == 1;
 }
 
 bool BillWindow::hasRight(const char* digits, bool showRefusal) const {
@@ -763,8 +785,8 @@ bool BillWindow::leaveCell(int col, int row, int newCol, int newRow) {
             });
             if (rec) {
                 if (d->colId == 3 && col == itemCol) {
-                    lines_->acceptItem(row, *rec, kv::session().fPrice1 == 1);
-                    showFinishedGoodsColumns(rec->itemType == 1);
+                    lines_->acceptItem(row, *rec, takesPurchasePrice());
+                    showItemKindColumns(rec->itemType);
                 } else {
                     left = LineCell{rec->name, rec->number, QString::number(rec->id)};
                 }
@@ -892,8 +914,9 @@ void BillWindow::lookUpHeadField(HeadEdit* f) {
 }
 
 QString BillWindow::warehouseStored() const {
-    HeadEdit* w = fields_.value(2);
-    return w ? w->fItemId : QString();
+    for (HeadEdit* f : fields_)
+        if (f->fFieldName.compare(s_.kind.batchWarehouseField, Qt::CaseInsensitive) == 0) return f->fItemId;
+    return {};
 }
 
 void BillWindow::lookUpLineCell(int col) {
@@ -959,11 +982,11 @@ void BillWindow::loadPickedItems() {
                 if (!rec) continue;
                 const int r = r0 + n;
                 if (n > 0) lines_->insertRow(r);
-                lines_->acceptItem(r, *rec, kv::session().fPrice1 == 1);
+                lines_->acceptItem(r, *rec, takesPurchasePrice());
                 const int qtyCol = layout_.roleColumn(rec->itemType == 1 ? RoleBoxes : RoleQuantity);
                 if (qtyCol) lines_->cell(r, qtyCol).text = in.qty.toString();
                 lines_->recompute(r);
-                showFinishedGoodsColumns(rec->itemType == 1);
+                showItemKindColumns(rec->itemType);
                 ++n;
             }
         });
@@ -1003,6 +1026,7 @@ void BillWindow::deleteRow() {
     lines_->deleteRow(r);
     billChanged_ = true;
     model_->reset();
+    refreshTotals();
     grid_->setCurrentQuietly(model_->index(qMin(r, lines_->rowCount()) - 1, 0));
     model_->setCurrentRow(r);
 }
@@ -1175,13 +1199,11 @@ bool BillWindow::loadBill() {
 
     lines_->clear();
     lines_->setRowCount(qMax(20, int(data.rows.size()) + 10));
-    bool finished = false;
     for (qsizetype i = 0; i < data.rows.size(); ++i) {
         const QMap<QString, QVariant>& row = data.rows[i];
         lines_->loadLine(int(i) + 1, [&](const QString& name) { return value(row, name); });
-        if (lines_->itemKind(int(i) + 1) == 1) finished = true;
+        showItemKindColumns(lines_->itemKind(int(i) + 1));
     }
-    showFinishedGoodsColumns(finished);
     updateNavigation();
     audited_ = status >= 1;
     // a bill opened for change needs the change right; without it it is shown read-only
@@ -1300,12 +1322,15 @@ bool BillWindow::saveBill(bool isNew) {
     SaveResult r;
     try {
         r = run(false);
-        // negative stock: nothing was written; ask with no transaction open, then save again
-        if (!r.ok && r.needsConfirmation) {
-            if (kv::msgBox(r.message, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
-                QMessageBox::Yes)
-                return false;
+        // negative stock: nothing was written; the lines are listed with no transaction open, and
+        // 继续 saves again
+        if (!r.ok && (r.needsConfirmation || !r.negativeLines.isEmpty())) {
+            if (!confirmNegativeStock(r.negativeLines, r.needsConfirmation, r.message, this)) return false;
             r = run(true);
+            if (!r.ok && !r.negativeLines.isEmpty()) {  // the account set refused it meanwhile
+                confirmNegativeStock(r.negativeLines, false, r.message, this);
+                return false;
+            }
         }
     } catch (const kv::DbError& e) {
         r.ok = false;

@@ -84,6 +84,7 @@ public:
     bool finishedGoodsColumnsShown() const { return fgShown_; }
     // The amount, remarks and acceptance fields of a kind without lines; null for other kinds.
     MoneyFields* moneyFields() const { return money_; }
+    bool rawMaterialColumnsShown() const { return rawShown_; }
 
     // Replaceable picker (tests): kind 1 base-data class or 2 list class; `line` for a grid cell.
     // Returns false when nothing was picked; key "-1" from the items picker of a line means the
@@ -112,11 +113,11 @@ public:
 
     // A command of the kind's own in the 编辑 menu (e.g. taking lines from source bills).
     QAction* addEditCommand(const QString& name, const QString& text, std::function<void()> fn);
-    // Appends the picked source lines (parallel comma lists of bill and line ids) read from the
-    // source kind's `view`: lines of another partner than the picked ones or the bill's are
+    // Appends the picked lines of `sourceKind` bills (parallel comma lists of bill and line ids) read
+    // from that kind's view: lines of another partner than the picked ones or the bill's are
     // refused, a source line already in the bill is not taken again, and the header fields the
     // view shares are taken with the first source lines only. True when lines were taken.
-    bool takeSourceLines(const QString& view, const QString& billIds, const QString& lineIds);
+    bool takeSourceLines(int sourceKind, const QString& billIds, const QString& lineIds);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -147,6 +148,9 @@ private:
     void refreshTotals();
     void refreshGrid();
     void showFinishedGoodsColumns(bool show);
+    void showRawMaterialColumns(bool show);
+    void showItemKindColumns(int itemType);
+    bool takesPurchasePrice() const;
     void applyColumnVisibility();
     void onCellEdited(int row, int col);
     void onDateChanged();
@@ -179,6 +183,7 @@ private:
     bool canClose_ = true;
     bool saveSucceeded_ = false;
     bool fgShown_ = false;
+    bool rawShown_ = false;
     bool loading_ = false;
     bool closing_ = false;
     QString billSequence_;

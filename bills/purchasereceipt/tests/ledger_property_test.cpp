@@ -17,12 +17,14 @@ using kv::Decimal;
 
 namespace {
 
-// A long seeded sequence of purchase receipts, payments and money receipts saved, changed, deleted,
-// voided, re-enabled, audited and un-audited, blue and red, many receipts with lines taken from
-// purchase orders, whose audits are undone and done again on the way. After every step current
-// stock equals the rebuild from the bills, every supplier's and customer's balance equals its
-// opening balance plus the effects of its non-void bills of every kind, and every order line's
-// received quantity and pieces equal the sums of the non-void receipt lines taken from it.
+// A long seeded sequence of purchase receipts, sales issues, payments and money receipts saved,
+// changed, deleted, voided, re-enabled, audited and un-audited, blue and red, many with lines taken
+// from purchase and sales orders, whose audits are undone and done again on the way. After every
+// step current stock equals the rebuild from the bills, every supplier's and customer's balance
+// equals its opening balance plus the effects of its non-void bills of every kind, every purchase
+// order line's received quantity and pieces equal the sums of the non-void receipt lines taken from
+// it, and every sales order line's issued quantity the counted quantity (pieces of finished goods,
+// else the quantity) of the non-void issue lines taken from it.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,6 +34,7 @@ protected:
         db.exec("UPDATE tblSupply SET fInitAmount = 100, famount = 100 WHERE fitemid = 30");
         db.exec("UPDATE tblSupply SET fInitAmount = -40.5, famount = -40.5 WHERE fitemid = 31");
         db.exec("UPDATE tblOrganization SET fInitAmount = 250, famount = 250 WHERE fitemid = 21");
+        db.exec("UPDATE tblOrganization SET fInitAmount = -12.25, famount = -12.25 WHERE fitemid = 23");
         ctx.userId = 1;
         ctx.currentYear = 2026;
         ctx.currentPeriod = 1;
@@ -54,6 +57,26 @@ protected:
                             .run(BillOp::Audit, {r.id})
                             .ok);
         }
+        // sales orders of the three customers
+        for (int i = 0; i < 6; ++i) {
+            bills::BillHeaderInput h;
+            h.date = QDate(2026, 1, 2 + i);
+            h.fields << bills::ColumnValue{"fcustomerid", 21 + i % 3};
+            QList<bills::BillLineInput> lines;
+            for (int n = between(1, 3); n > 0; --n) {
+                bills::BillLineInput l;
+                l.columns << bills::ColumnValue{"fitemid", pick({12, 13, 15, 16})}
+                          << bills::ColumnValue{"fqty2", amount(1, 50)}
+                          << bills::ColumnValue{"fzs", Decimal(between(10, 90))};
+                lines << l;
+            }
+            const auto r =
+                bills::BillSaveService(db, *bills::billKind(bills::kSalesOrder), ctx).insert(h, lines);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(bills::kSalesOrder), 1)
+                            .run(BillOp::Audit, {r.id})
+                            .ok);
+        }
     }
     void TearDown() override {
         db.close();
@@ -69,11 +92,16 @@ protected:
         return Decimal::fromUnits(int64_t(between(lo * 100, hi * 100)) * 10000);
     }
 
-    bills::BillHeaderInput header(bool red) {
+    // A receipt's supplier or an issue's customer.
+    static QString partnerField(int kind) {
+        return kind == bills::kSalesIssue ? QStringLiteral("fcustomerid") : QStringLiteral("fsupplyid");
+    }
+    bills::BillHeaderInput header(int kind, bool red) {
         bills::BillHeaderInput h;
         h.date = QDate(2026, pick({1, 1, 1, 2}), between(1, 28));
         h.red = red;
-        h.fields << bills::ColumnValue{"fsupplyid", pick({30, 31, 32})}
+        h.fields << bills::ColumnValue{partnerField(kind),
+                                       kind == bills::kSalesIssue ? pick({21, 22, 23}) : pick({30, 31, 32})}
                  << bills::ColumnValue{"fstockid1", pick({1, 2, 3})};
         return h;
     }
@@ -81,22 +109,25 @@ protected:
         qint64 inter, entry;
         int item;
     };
-    // The lines of the supplier's audited, normal orders (what the picker offers, received or not).
-    QList<OrderLine> orderLines(int supplier) {
+    // The lines of the partner's audited, normal orders (what the picker offers, used or not): purchase
+    // orders of a supplier for a receipt, sales orders of a customer for an issue.
+    QList<OrderLine> orderLines(int kind, int partner) {
         QList<OrderLine> out;
         QSqlQuery q = db.exec(
-            "SELECT l.finterid, l.fentryid, l.fitemid FROM icorderbillentry l JOIN icorderbill h ON "
-            "h.finterid = "
-            "l.finterid WHERE h.fsupplyid = ? AND h.fstatus = 1 AND h.fcancellation = 0 ORDER BY 1, 2",
-            {supplier});
+            QStringLiteral(
+                "SELECT l.finterid, l.fentryid, l.fitemid FROM icorderbillentry l JOIN icorderbill h ON "
+                "h.finterid = l.finterid WHERE h.%1 = ? AND h.ftrantype = ? AND h.fstatus = 1 AND "
+                "h.fcancellation = 0 ORDER BY 1, 2")
+                .arg(partnerField(kind)),
+            {partner, kind == bills::kSalesIssue ? bills::kSalesOrder : bills::kPurchaseOrder});
         while (q.next())
             out << OrderLine{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt()};
         return out;
     }
-    QList<bills::BillLineInput> lines(bool red, int supplier, const QList<qint64>& keep = {}) {
+    QList<bills::BillLineInput> lines(int kind, bool red, int partner, const QList<qint64>& keep = {}) {
         QList<bills::BillLineInput> out;
         const int n = between(1, 4);
-        const QList<OrderLine> open = orderLines(supplier);
+        const QList<OrderLine> open = orderLines(kind, partner);
         for (int i = 0; i < n; ++i) {
             bills::BillLineInput l;
             if (i < keep.size()) l.entryId = keep[i];
@@ -123,15 +154,23 @@ protected:
                       << bills::ColumnValue{"fqty", boxes * sign} << bills::ColumnValue{"fzs", pieces * sign}
                       << bills::ColumnValue{"fweight", area * sign} << bills::ColumnValue{"fqty2", qty * sign}
                       << bills::ColumnValue{"famount", amount(0, 900) * sign};
+            if (kind == bills::kSalesIssue) {
+                // a discount factor, and the discounted amount with tax the customer owes
+                l.columns << bills::ColumnValue{"fdiscount", Decimal::parse(pick({0, 1}) ? "1" : "0.95")}
+                          << bills::ColumnValue{"famountTaxZK", amount(0, 1000) * sign};
+            }
             out << l;
         }
         return out;
     }
     QList<qint64> bills() {
         QList<qint64> ids;
-        QSqlQuery q = db.exec("SELECT finterid FROM icstockbill WHERE ftrantype = 2 ORDER BY finterid");
+        QSqlQuery q = db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3) ORDER BY finterid");
         while (q.next()) ids << q.value(0).toLongLong();
         return ids;
+    }
+    int kindOf(qint64 id) {
+        return db.scalar("SELECT ftrantype FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toInt();
     }
     // Confirms negative stock half of the time.
     template <class F>
@@ -184,14 +223,17 @@ protected:
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
+            const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue});
             const bool red = between(0, 3) == 0;
-            const auto h = header(red);
-            const auto l = lines(red, h.fields[0].second.v.toInt());
-            maybeConfirmed(
-                [&](bool c) { return bills::BillSaveService(db, *bills::billKind(2), ctx).insert(h, l, c); });
-            return red ? "new red" : "new blue";
+            const auto h = header(kind, red);
+            const auto l = lines(kind, red, h.fields[0].second.v.toInt());
+            maybeConfirmed([&](bool c) {
+                return bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, l, c);
+            });
+            return QString::number(kind) + (red ? " new red" : " new blue");
         }
         const qint64 id = ids[between(0, int(ids.size()) - 1)];
+        const int kind = kindOf(id);
         if (op < 55) {
             const bool red =
                 db.scalar("SELECT frob FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toInt() == 1;
@@ -201,28 +243,32 @@ protected:
                         {qlonglong(id)});
             while (q.next())
                 if (pick({0, 1})) keep << q.value(0).toLongLong();
-            const auto h = header(red);
-            const auto l = lines(red, h.fields[0].second.v.toInt(), keep);
+            const auto h = header(kind, red);
+            const auto l = lines(kind, red, h.fields[0].second.v.toInt(), keep);
             maybeConfirmed([&](bool c) {
-                return bills::BillSaveService(db, *bills::billKind(2), ctx).update(id, h, l, c);
+                return bills::BillSaveService(db, *bills::billKind(kind), ctx).update(id, h, l, c);
             });
-            return "change";
+            return QString::number(kind) + " change";
         }
         if (op >= 92) {
             // an order's audit undone or done again; undoing it is refused once anything was received
+            // or issued
             const qint64 order =
                 db.scalar("SELECT finterid FROM icorderbill ORDER BY finterid LIMIT 1 OFFSET ?",
-                          {between(0, 5)})
+                          {between(0, 11)})
                     .toLongLong();
             const bool audited =
                 db.scalar("SELECT fstatus FROM icorderbill WHERE finterid = ?", {qlonglong(order)}).toInt() ==
                 1;
+            const int orderKind =
+                db.scalar("SELECT ftrantype FROM icorderbill WHERE finterid = ?", {qlonglong(order)}).toInt();
             const bool received = db.scalar(
                                         "SELECT count(*) FROM icorderbillentry WHERE finterid = ? AND "
-                                        "(coalesce(fInQty, 0) <> 0 OR coalesce(fInZS, 0) <> 0)",
+                                        "(coalesce(fInQty, 0) <> 0 OR coalesce(fInZS, 0) <> 0 OR "
+                                        "coalesce(fOutQty, 0) <> 0)",
                                         {qlonglong(order)})
                                       .toInt() > 0;
-            const auto r = bills::BillStateService(db, *bills::billKind(bills::kPurchaseOrder), 1)
+            const auto r = bills::BillStateService(db, *bills::billKind(orderKind), 1)
                                .run(audited ? BillOp::UndoAudit : BillOp::Audit, {order});
             if (audited && received && r.ok)
                 broken = QStringLiteral("order %1 un-audited after receipts").arg(order);
@@ -234,8 +280,8 @@ protected:
                               BillOp::UndoAudit};
         const BillOp o = ops[(op - 55) % 5];
         maybeConfirmed(
-            [&](bool c) { return bills::BillStateService(db, *bills::billKind(2), 1).run(o, {id}, c); });
-        return QString::number(int(o)) + " state";
+            [&](bool c) { return bills::BillStateService(db, *bills::billKind(kind), 1).run(o, {id}, c); });
+        return QString::number(kind) + " " + QString::number(int(o)) + " state";
     }
 
     // tblTimeStock against the rebuild's computation; partner balances against their bills.
@@ -273,6 +319,19 @@ protected:
                     .arg(h.amount.toString(), m.amount.toString());
         }
         if (const QString partner = partnerMismatch(); !partner.isEmpty()) return partner;
+        QSqlQuery out = db.exec(
+            "SELECT l.finterid, l.fentryid, coalesce(l.fOutQty, 0), coalesce((SELECT sum(CASE WHEN "
+            "coalesce(i.ftype, 0) = 1 THEN e.fzs ELSE e.fqty2 END) FROM icstockbillentry e JOIN icstockbill "
+            "h ON "
+            "h.finterid = e.finterid LEFT JOIN icitem i ON i.fitemid = e.fitemid WHERE h.ftrantype = 3 AND "
+            "h.fcancellation = 0 AND e.fAInterId = l.finterid AND e.fAEntryId = l.fentryid), 0) FROM "
+            "icorderbillentry l");
+        while (out.next())
+            if (kv::decimalAt(out, 2) != kv::decimalAt(out, 3))
+                return QStringLiteral("sales order line %1/%2 issued %3 vs issues %4")
+                    .arg(out.value(0).toLongLong())
+                    .arg(out.value(1).toLongLong())
+                    .arg(kv::decimalAt(out, 2).toString(), kv::decimalAt(out, 3).toString());
         if (!broken.isEmpty()) return broken;
         QSqlQuery o = db.exec(
             "SELECT l.finterid, l.fentryid, coalesce(l.fInQty, 0), coalesce(l.fInZS, 0), "
@@ -291,7 +350,7 @@ protected:
                     .arg(o.value(1).toLongLong())
                     .arg(kv::decimalAt(o, 2).toString(), kv::decimalAt(o, 3).toString(),
                          kv::decimalAt(o, 4).toString(), kv::decimalAt(o, 5).toString());
-        QSqlQuery t = db.exec("SELECT finterid, fAllAmount FROM icstockbill WHERE ftrantype = 2");
+        QSqlQuery t = db.exec("SELECT finterid, fAllAmount FROM icstockbill WHERE ftrantype IN (2, 3)");
         while (t.next()) {
             const Decimal lines =
                 db.scalarDecimal("SELECT sum(famount) FROM icstockbillentry WHERE finterid = ?",
@@ -348,7 +407,7 @@ protected:
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
-TEST_F(LedgerPropertyTest, StockAndPartnerBalancesFollowTheBillsThroughEveryStep) {
+TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThroughEveryStep) {
     const int steps = kvtest::onPostgres() ? 300 : 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
@@ -367,6 +426,10 @@ TEST_F(LedgerPropertyTest, StockAndPartnerBalancesFollowTheBillsThroughEveryStep
     // receipts from orders were kept, and received quantities stood on the orders
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbillentry WHERE fAInterId <> 0").toInt(), 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icorderbillentry WHERE fInQty <> 0 OR fInZS <> 0").toInt(), 0);
+    // issues were kept, red ones among them, and some of them took sales order lines
+    EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3 AND frob = 1").toInt(), 0);
+    EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3 AND frob = 0").toInt(), 0);
+    EXPECT_GT(db.scalar("SELECT count(*) FROM icorderbillentry WHERE fOutQty <> 0").toInt(), 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
               0);

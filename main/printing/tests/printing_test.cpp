@@ -103,7 +103,7 @@ TEST_F(PrintingTest, ExportAndReplaceThroughFiles) {
     EXPECT_EQ(db.scalar("SELECT fFileName FROM tblBillPrint WHERE fTypeId = 3").toString(),
               QStringLiteral("出库.grf"));
     EXPECT_EQ(db.scalar("SELECT fViewName FROM tblBillPrint WHERE fTypeId = 3").toString(),
-              QStringLiteral("vSCOut"));
+              QStringLiteral("vGSCOut"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillPrint WHERE fTypeId = 3").toInt(), 1);
     EXPECT_EQ(w.grid()->item(w.grid()->currentRow(), 2)->text(), QStringLiteral("出库.grf"));
 }
