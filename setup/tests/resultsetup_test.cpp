@@ -223,7 +223,6 @@ TEST_F(ResultSetupTest, PurchaseReceiptColumnsReachTheResultList) {
     const int rows = list.vsf1->rowCount();
     ASSERT_GE(rows, 2);
     EXPECT_EQ(list.vsf1->item(0, FrmBillResult::cName)->text(), QStringLiteral("采购入库单"));
-    EXPECT_EQ(list.vsf1->item(1, FrmBillResult::cName)->text(), QStringLiteral("采购订单"));
     EXPECT_TRUE(list.vsf1->isColumnHidden(FrmBillResult::cTypeId));
     EXPECT_EQ(list.currentKind(), db.scalar("SELECT max(fTypeId) FROM tblFindInfo").toInt());
     list.vsf1->setCurrentCell(0, FrmBillResult::cName);

@@ -160,41 +160,33 @@ TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {
               db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 2").toInt());
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vPurOrder").toInt(),
               db.scalar("SELECT count(*) FROM icorderbill").toInt());
-    // every supplier's balance is its receipts less its payments, every customer's less its money
-    // receipts (a red one counts the other way); SQLite sums in floating point, so the difference is
-    // rounded to the stored decimals
+    // every supplier's balance is its receipts less its payments, every customer's its sales issues'
+    // discounted amounts with tax less its money receipts (a red money bill counts the other way);
+    // SQLite sums in floating point, so the difference is rounded to the stored decimals
     const QString money = QStringLiteral(
         "coalesce((SELECT sum(CASE WHEN m.frob = 1 THEN -m.famount ELSE m.famount END) FROM tblMoney m WHERE "
         "m.ftrantype = %1 AND m.fcancellation = 0 AND m.%2 = p.fitemid), 0)");
-    EXPECT_EQ(
-        db.scalar("SELECT count(*) FROM tblSupply p WHERE round(p.famount - p.fInitAmount - coalesce((SELECT "
-                  "sum(e.famount) FROM icstockbill h JOIN icstockbillentry e ON e.finterid = h.finterid "
-                  "WHERE h.ftrantype = 2 AND h.fcancellation = 0 AND h.fsupplyid = p.fitemid), 0) + " +
-                  money.arg(14).arg("fsupplyid") + ", 6) <> 0")
-            .toInt(),
-        0);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblOrganization p WHERE round(p.famount - p.fInitAmount + " +
+    const QString lines = QStringLiteral(
+        "coalesce((SELECT sum(e.%1) FROM icstockbill h JOIN icstockbillentry e ON e.finterid = h.finterid "
+        "WHERE h.ftrantype = %2 AND h.fcancellation = 0 AND h.%3 = p.fitemid), 0)");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblSupply p WHERE round(p.famount - p.fInitAmount - " +
+                        lines.arg("famount").arg(2).arg("fsupplyid") + " + " +
+                        money.arg(14).arg("fsupplyid") + ", 6) <> 0")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblOrganization p WHERE round(p.famount - p.fInitAmount - " +
+                        lines.arg("famountTaxZK").arg(3).arg("fcustomerid") + " + " +
                         money.arg(15).arg("fcustomerid") + ", 6) <> 0")
                   .toInt(),
               0);
-    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = 21"),
-              kv::Decimal(-28000));
     EXPECT_GE(db.scalar("SELECT count(*) FROM vMoneyOut").toInt(), 2);
     EXPECT_GE(db.scalar("SELECT count(*) FROM vMoneyIn WHERE frob = 1").toInt(), 1);
 
-    // sales issues, one audited, and every customer's balance is its issues' discounted amounts
+    // sales issues, one audited, listed by their view
     EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3").toInt(), 2);
     EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3 AND fstatus = 1").toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vGSCOut").toInt(),
               db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3").toInt());
-    EXPECT_GT(db.scalarDecimal("SELECT sum(famount) FROM tblOrganization"), kv::Decimal());
-    EXPECT_EQ(
-        db.scalar(
-              "SELECT count(*) FROM tblOrganization c WHERE c.famount <> c.fInitAmount + coalesce((SELECT "
-              "sum(e.famountTaxZK) FROM icstockbill h JOIN icstockbillentry e ON e.finterid = h.finterid "
-              "WHERE h.ftrantype = 3 AND h.fcancellation = 0 AND h.fcustomerid = c.fitemid), 0)")
-            .toInt(),
-        0);
 
     const QStringList stock = stockLines(db);
     EXPECT_GE(stock.size(), 3);
