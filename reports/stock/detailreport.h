@@ -29,6 +29,21 @@ reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::Repo
                                                          const QDate& to, const QString& itemNumber,
                                                          bool prefixes, const QString& tip, QWidget* parent);
 
+// What a summary row's drill lists: the lines of one item (its code exactly, or every code that
+// begins with it) between two days, at one warehouse (its code exactly) or all, of the given kinds
+// (the kind boxes' numbers; empty: every kind).
+struct DetailDrill {
+    QDate from, to;
+    QString itemNumber;
+    bool prefixes = false;
+    QString stockNumber;
+    QList<int> kinds;
+    QString tip;  // the detail window's criteria line
+};
+// The drill's detail window of its own, as above; nothing after a failure (shown).
+reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env,
+                                                         const DetailDrill& d, QWidget* parent);
+
 // The drill of a movement row to its bill (column 0): the bill viewer in the report mode, modal.
 void openBillOfRow(reportframe::ReportResultWindow& w, int row);
 
