@@ -21,6 +21,7 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskFK", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
+        {"VuskReport", "inOutSumDate"},
         {"BaseDataPicker", "showBaseData"},
         {"OtherDataPicker", "showOtherData"},
         {"BaseDataCustomizer", "showCustomizer"},
