@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include "detailreport.h"
-#include "msgbox.h"
 #include "reportformat.h"
 #include "resultwindow.h"
 
@@ -54,22 +53,7 @@ void drillRow(reportframe::ReportResultWindow& w, int row) {
     d.to = QDate::fromString(days[1], Qt::ISODate);
     d.itemNumber = item;
     d.tip = w.headingLine()->text();
-    const int stockId = w.model()->stored(row, kStockId).trimmed().toInt();
-    if (stockId != 0) {
-        try {
-            d.stockNumber = reportframe::withDb(w.env(), [&](kv::Database& db) {
-                return db.scalar(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemid = ?"), {stockId})
-                    .toString();
-            });
-        } catch (const kv::DbError& e) {
-            kv::msgBox(e.text(), QMessageBox::Critical);
-            return;
-        }
-        if (d.stockNumber.isEmpty()) return;
-    }
-    // the detail stays open when the summary closes
-    QWidget* owner = w.parentWidget() ? w.parentWidget()->parentWidget() : nullptr;
-    openMovementDetailDrill(w.env(), d, owner);
+    drillFromSummary(w, d, w.model()->stored(row, kStockId).trimmed().toInt());
 }
 
 }  // namespace

@@ -269,6 +269,23 @@ reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::Repo
     return w;
 }
 
+void drillFromSummary(reportframe::ReportResultWindow& summary, DetailDrill d, int stockId) {
+    if (stockId != 0) {
+        try {
+            d.stockNumber = reportframe::withDb(summary.env(), [&](kv::Database& db) {
+                return db.scalar(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemid = ?"), {stockId})
+                    .toString();
+            });
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+            return;
+        }
+        if (d.stockNumber.isEmpty()) return;
+    }
+    QWidget* owner = summary.parentWidget() ? summary.parentWidget()->parentWidget() : nullptr;
+    openMovementDetailDrill(summary.env(), d, owner);
+}
+
 void openBillOfRow(reportframe::ReportResultWindow& w, int row) {
     bool ok = false;
     const qint64 id = w.model()->stored(row, 0).trimmed().toLongLong(&ok);

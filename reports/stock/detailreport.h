@@ -44,6 +44,10 @@ struct DetailDrill {
 reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env,
                                                          const DetailDrill& d, QWidget* parent);
 
+// The drill of a summary window's row: `d` at the warehouse of id `stockId` (0: every warehouse). The
+// detail window belongs to the summary's owner, so it stays open when the summary closes.
+void drillFromSummary(reportframe::ReportResultWindow& summary, DetailDrill d, int stockId);
+
 // The drill of a movement row to its bill (column 0): the bill viewer in the report mode, modal.
 void openBillOfRow(reportframe::ReportResultWindow& w, int row);
 

@@ -1,13 +1,10 @@
 #include "inoutreport.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "balancereport.h"
 #include "detailreport.h"
 #include "inifile.h"
-#include "msgbox.h"
 #include "resultwindow.h"
 #include "stockbalance.h"
 
@@ -59,22 +56,7 @@ void drillRow(reportframe::ReportResultWindow& w, int row) {
     d.itemNumber = item;
     d.kinds = drillKinds(c);
     d.tip = w.headingLine()->text();
-    const int stockId = w.model()->stored(row, kStockId).trimmed().toInt();
-    if (stockId != 0) {
-        try {
-            d.stockNumber = reportframe::withDb(w.env(), [&](kv::Database& db) {
-                return db.scalar(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemid = ?"), {stockId})
-                    .toString();
-            });
-        } catch (const kv::DbError& e) {
-            kv::msgBox(e.text(), QMessageBox::Critical);
-            return;
-        }
-        if (d.stockNumber.isEmpty()) return;
-    }
-    // the detail stays open when the report closes
-    QWidget* owner = w.parentWidget() ? w.parentWidget()->parentWidget() : nullptr;
-    openMovementDetailDrill(w.env(), d, owner);
+    drillFromSummary(w, d, w.model()->stored(row, kStockId).trimmed().toInt());
 }
 
 }  // namespace
