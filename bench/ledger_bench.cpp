@@ -1,17 +1,21 @@
-// Stock ledger benchmark: 10^6 stock-bill lines over twelve closed periods and an open one; the ledger
-// of one item over the open period (opening, movement rows, running balances, totals) beside one
-// hand-written aggregate over the same rows, and the same again after the closed history has
-// doubled. Run by hand; see bench/README.md.
+// Stock ledger and balance summary benchmark: 10^6 stock-bill lines over twelve closed periods and an
+// open one; the ledger of one item over the open period (opening, movement rows, running balances,
+// totals) and the receipt, issue and balance summary of every item over the open period, per item and
+// per warehouse, each beside one hand-written aggregate over the same rows, and the same again after
+// the closed history has doubled. Run by hand; see bench/README.md.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "accountschema.h"
+#include "balancereport.h"
 #include "ledgerreport.h"
 #include "reportformat.h"
+#include "stockbalance.h"
 #include "stockmovement.h"
 #include "stockprocs.h"
 
@@ -28,6 +32,9 @@ constexpr int kStockBase = 200000;
 struct Timing {
     double procedureMs = 0, ledgerMs = 0, aggregateMs = 0;
     bool agree = false;
+    // the summary of every item over the open period, per item and per warehouse
+    double summaryMs[2] = {0, 0}, summaryAggregateMs[2] = {0, 0};
+    bool summaryAgrees[2] = {false, false};
 };
 
 struct Figures {
@@ -160,6 +167,83 @@ QString aggregate(kv::Database& db, int item, kv::PeriodRef open, const QDate& f
     return out.join(u'/');
 }
 
+// The receipts, issues and balances of every item (and warehouse) over the open period as one
+// hand-written statement over the same rows the summary reads: the stored opening and the period's
+// lines placed by kind (a transfer received at fstockid1 and issued at fstockid2, stocktaking by the
+// sign of its pieces, an adjustment by the sign of its amount; neither moves fqty2). One text per key,
+// "item/stock: opening | in | out" in all five measures.
+std::map<QString, QString> summaryAggregate(kv::Database& db, bool perStock, kv::PeriodRef open,
+                                            const QDate& from, const QDate& to) {
+    const QString in = QStringLiteral(
+        "CASE WHEN a.ftrantype IN (0, 1, 2, 7, 9) OR (a.ftrantype = 5 AND b.fzs >= 0) OR "
+        "(a.ftrantype = 6 AND b.famount >= 0) THEN %1 ELSE 0 END");
+    const QString out = QStringLiteral(
+        "CASE WHEN a.ftrantype IN (3, 4, 8) THEN %1 WHEN (a.ftrantype = 5 AND b.fzs < 0) OR "
+        "(a.ftrantype = 6 AND b.famount < 0) THEN -%1 ELSE 0 END");
+    // five measures of a line placed by `pattern`; adjustments never move fqty2
+    auto measures = [](const QString& pattern) {
+        QStringList m;
+        for (const char* c : {"b.fqty", "b.fqty2", "b.fzs", "b.fweight", "b.famount"}) {
+            const QString col = QString::fromLatin1(c);
+            if (col == QLatin1String("b.fqty2"))
+                m << QStringLiteral("CASE WHEN a.ftrantype IN (5, 6) THEN 0 ELSE %1 END")
+                         .arg(pattern.arg(col));
+            else
+                m << pattern.arg(col);
+        }
+        return m.join(QStringLiteral(", "));
+    };
+    const QString zeros = QStringLiteral("0, 0, 0, 0, 0");
+    QStringList sums, named;
+    for (int i = 0; i < 15; ++i) sums << QStringLiteral("round(sum(m%1), 6)").arg(i);
+    for (int i = 5; i < 15; ++i) named << QStringLiteral("0 AS m%1").arg(i);
+    const QString key = perStock ? QStringLiteral("fitemid, fstockid") : QStringLiteral("fitemid");
+    const QString lines = QStringLiteral(
+        " FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid WHERE a.fdate >= ? AND "
+        "a.fdate <= ? AND a.fcancellation = 0");
+    const QString sql =
+        QStringLiteral(
+            "SELECT %1, %2 FROM (SELECT fitemid, fstockid, fqty AS m0, fqty2 AS m1, fzs AS m2, "
+            "fweight AS m3, famount AS m4, %3 FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND "
+            "fTypeId = 1")
+            .arg(key, sums.join(QStringLiteral(", ")), named.join(QStringLiteral(", "))) +
+        QStringLiteral(" UNION ALL SELECT b.fitemid, a.fstockid1, %1, %2, %3")
+            .arg(zeros, measures(in), measures(out)) +
+        lines +
+        QStringLiteral(" UNION ALL SELECT b.fitemid, a.fstockid2, %1, %1, %2")
+            .arg(zeros, measures(QStringLiteral("%1"))) +
+        lines + QStringLiteral(" AND a.ftrantype = 9) x GROUP BY ") + key;
+    QSqlQuery q = db.exec(sql, {open.year, open.period, from, to, from, to});
+    std::map<QString, QString> rows;
+    const int first = perStock ? 2 : 1;
+    while (q.next()) {
+        QStringList stages;
+        for (int s = 0; s < 3; ++s) {
+            QStringList m;
+            for (int i = 0; i < 5; ++i) m << kv::decimalAt(q, first + 5 * s + i).toString();
+            stages << m.join(u'/');
+        }
+        rows[QStringLiteral("%1/%2").arg(q.value(0).toInt()).arg(perStock ? q.value(1).toInt() : 0)] =
+            stages.join(QStringLiteral(" | "));
+    }
+    return rows;
+}
+
+// The summary's computation as the same texts.
+std::map<QString, QString> summaryTexts(const std::vector<kv::StockBalance::Row>& rows) {
+    auto text = [](const kv::StockMeasures& m) {
+        return QStringList{m.qty.toString(), m.qty2.toString(), m.zs.toString(), m.weight.toString(),
+                           m.amount.toString()}
+            .join(u'/');
+    };
+    std::map<QString, QString> out;
+    for (const kv::StockBalance::Row& r : rows)
+        if (!r.subtotal)
+            out[QStringLiteral("%1/%2").arg(r.itemId).arg(r.stockId)] =
+                text(r.opening) + QStringLiteral(" | ") + text(r.in) + QStringLiteral(" | ") + text(r.out);
+    return out;
+}
+
 // Medians of the ledger of one item over the open period and of the aggregate, and whether both end on
 // the same balance.
 Timing measure(kv::Database& db) {
@@ -183,6 +267,35 @@ Timing measure(kv::Database& db) {
         a.restart();
         plainEnd = aggregate(db, item, open, range->start, range->end);
         plain.push_back(a.nsecsElapsed() / 1e6);
+    }
+    // the summary of every item over the open period, per item and per warehouse: the whole report's
+    // rows (opening, movements, item lines, grid rows) beside the aggregate
+    for (int perStock = 0; perStock < 2; ++perStock) {
+        reportframe::Criteria c;
+        c.dateFrom = range->start;
+        c.dateTo = range->end;
+        c.checks.insert(QStringLiteral("perStock"), perStock == 1);
+        std::vector<double> report, hand;
+        std::map<QString, QString> fromReport, fromHand;
+        const reportframe::CancelFlag cancel{false};
+        for (int i = 0; i < kRuns; ++i) {
+            QElapsedTimer a;
+            a.start();
+            stockreport::balanceSummaryRows(db, c, stockreport::Figures{2, 2}, cancel);
+            report.push_back(a.nsecsElapsed() / 1e6);
+            a.restart();
+            fromHand = summaryAggregate(db, perStock == 1, open, range->start, range->end);
+            hand.push_back(a.nsecsElapsed() / 1e6);
+        }
+        fromReport = summaryTexts(kv::StockBalance::dailyInOut(
+            db, range->start, range->end,
+            perStock ? kv::StockBalance::Group::ItemStock : kv::StockBalance::Group::Item, {}, {}));
+        m.summaryMs[perStock] = median(report);
+        m.summaryAggregateMs[perStock] = median(hand);
+        m.summaryAgrees[perStock] = fromReport == fromHand && !fromHand.empty();
+        if (!m.summaryAgrees[perStock])
+            std::fprintf(stderr, "summary %s differs from the aggregate (%zu and %zu rows)\n",
+                         perStock ? "per warehouse" : "per item", fromReport.size(), fromHand.size());
     }
     m.procedureMs = median(procedure);
     m.ledgerMs = median(ledger);
@@ -244,6 +357,18 @@ void runOn(const QString& label, kv::Database& db, qint64 lines) {
                         m.aggregateMs, m.ledgerMs / m.aggregateMs, m.agree ? "yes" : "NO");
     std::printf("  ledger with 24 closed periods / with 12: %.2f as loaded, %.2f analyzed\n",
                 b.loaded.ledgerMs / a.loaded.ledgerMs, b.analyzed.ledgerMs / a.analyzed.ledgerMs);
+    std::printf("  summary of every item over the open period\n");
+    std::printf("  closed  statistics  grouping       summary ms  aggregate ms  ratio  agree\n");
+    for (const Figures& f : {a, b})
+        for (const auto& [name, m] : {std::pair{"as loaded", f.loaded}, std::pair{"analyzed", f.analyzed}})
+            for (int g = 0; g < 2; ++g)
+                std::printf("  %6d  %-10s  %-13s  %10.2f  %12.2f  %5.2f  %s\n", f.closed, name,
+                            g ? "per warehouse" : "per item", m.summaryMs[g], m.summaryAggregateMs[g],
+                            m.summaryMs[g] / m.summaryAggregateMs[g], m.summaryAgrees[g] ? "yes" : "NO");
+    for (int g = 0; g < 2; ++g)
+        std::printf("  summary %s with 24 closed periods / with 12: %.2f as loaded, %.2f analyzed\n",
+                    g ? "per warehouse" : "per item", b.loaded.summaryMs[g] / a.loaded.summaryMs[g],
+                    b.analyzed.summaryMs[g] / a.analyzed.summaryMs[g]);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskOut", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
+        {"VuskReport", "inOutSumDate"},
         {"BaseDataPicker", "showBaseData"},
         {"OtherDataPicker", "showOtherData"},
         {"BaseDataCustomizer", "showCustomizer"},

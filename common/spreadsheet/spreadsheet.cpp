@@ -26,15 +26,36 @@ QString exportXlsx(const SheetTable& t, const QString& path) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
     lxw_format* asText = workbook_add_format(wb);
     format_set_num_format(asText, "@");
+    lxw_format* centred = workbook_add_format(wb);
+    format_set_num_format(centred, "@");
+    format_set_align(centred, LXW_ALIGN_CENTER);
+    format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
     lxw_error err = LXW_NO_ERROR;
-    auto put = [&](int r, const QStringList& cells) {
+    auto put = [&](int r, const QStringList& cells, lxw_format* f) {
         for (int c = 0; c < cells.size() && err == LXW_NO_ERROR; ++c) {
             const QByteArray v = cells[c].toUtf8();
-            err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), v.constData(), asText);
+            err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), v.constData(), f);
         }
     };
-    put(0, t.header);
-    for (int r = 0; r < t.rows.size() && err == LXW_NO_ERROR; ++r) put(r + 1, t.rows[r]);
+    int first = 1;
+    if (t.headerRows.isEmpty()) {
+        put(0, t.header, asText);
+    } else {
+        const int heads = int(t.headerRows.size());
+        for (int r = 0; r < heads; ++r) put(r, t.headerRows[r], centred);
+        for (const SheetMerge& m : t.merges) {
+            if (err != LXW_NO_ERROR) break;
+            const int lastRow = qMin(heads, m.row + qMax(1, m.rowSpan)) - 1;
+            const int lastCol = m.column + qMax(1, m.columnSpan) - 1;
+            if (m.row < 0 || m.row >= heads || m.column < 0 || (lastRow <= m.row && lastCol <= m.column))
+                continue;
+            const QByteArray v = t.headerRows[m.row].value(m.column).toUtf8();
+            err = worksheet_merge_range(ws, lxw_row_t(m.row), lxw_col_t(m.column), lxw_row_t(lastRow),
+                                        lxw_col_t(lastCol), v.constData(), centred);
+        }
+        first = heads;
+    }
+    for (int r = 0; r < t.rows.size() && err == LXW_NO_ERROR; ++r) put(r + first, t.rows[r], asText);
     const lxw_error closed = workbook_close(wb);
     if (err == LXW_NO_ERROR) err = closed;
     if (err != LXW_NO_ERROR) {
@@ -59,7 +80,11 @@ QString line(QStringList cells) {
 QString exportText(const SheetTable& t, const QString& path) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return QStringLiteral("导出失败：") + f.errorString();
-    QByteArray out = line(t.header).toUtf8() + "\n";
+    QByteArray out;
+    if (t.headerRows.isEmpty())
+        out = line(t.header).toUtf8() + "\n";
+    else
+        for (const QStringList& h : t.headerRows) out += line(h).toUtf8() + "\n";
     for (const QStringList& r : t.rows) out += line(r).toUtf8() + "\n";
     if (f.write(out) != out.size() || !f.commit()) return QStringLiteral("导出失败：") + f.errorString();
     return {};

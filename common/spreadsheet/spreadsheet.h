@@ -7,16 +7,29 @@
 
 namespace kv {
 
+// A block of header cells shown as one (rows and columns from 0, within the header rows).
+struct SheetMerge {
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+};
+
 // A grid as its texts: the header captions and the rows as shown.
 struct SheetTable {
     QStringList header;
     QList<QStringList> rows;
+    // A grid with several header rows: they stand in place of `header`, centred, and each block of
+    // `merges` becomes one cell showing the text of its first cell.
+    QList<QStringList> headerRows{};
+    QList<SheetMerge> merges{};
 };
 
 // Writes the table to an .xlsx file whose one sheet is "Sheet1", every cell as text.
 // Empty on success, else the failure ("导出失败：" + reason); no partial file is left.
 QString exportXlsx(const SheetTable& t, const QString& path);
-// Writes the table as tab-separated UTF-8 text lines. Empty on success, else the failure.
+// Writes the table as tab-separated UTF-8 text lines, every header row first. Empty on success,
+// else the failure.
 QString exportText(const SheetTable& t, const QString& path);
 
 // One loaded sheet: rows up to the last row that holds data, each row up to its last cell that

@@ -178,11 +178,16 @@ std::vector<StockOpening::Row> StockOpening::at(Database& db, const QDate& day, 
     std::vector<Row> out;
     const Basis b = basisFor(db, day);
     if (b.none) return out;
-    const bool byStock = g == Group::ItemStock;
+    const bool byUnit = g == Group::ItemStockUnit;
+    const bool byStock = g == Group::ItemStock || byUnit;
+    auto unitOf = [byUnit](const QString& alias) {
+        return byUnit ? QStringLiteral(", coalesce(%1.funitid, 0) AS funitid").arg(alias) : QString();
+    };
     Params params{b.period.year, b.period.period};
     const QString stored = QStringLiteral(
-                               "SELECT s.fitemid, s.fstockid, s.fqty, s.fqty2, s.fzs, s.fweight, s.famount "
-                               "FROM tblStockBal s WHERE s.fyear = ? AND s.fperiod = ? AND s.fTypeId = 1") +
+                               "SELECT s.fitemid, s.fstockid, s.fqty, s.fqty2, s.fzs, s.fweight, s.famount%1 "
+                               "FROM tblStockBal s WHERE s.fyear = ? AND s.fperiod = ? AND s.fTypeId = 1")
+                               .arg(unitOf(QStringLiteral("s"))) +
                            movementCondition(db, f, QStringLiteral("s.fitemid"), QStringLiteral("s.fstockid"),
                                              QStringLiteral("s.fstockplaceid"), params);
     params.push_back(b.from);
@@ -190,23 +195,27 @@ std::vector<StockOpening::Row> StockOpening::at(Database& db, const QDate& day, 
     const QString moved =
         QStringLiteral(
             "SELECT v.fitemid, v.fstockid, v.fside * v.fqty, v.fside * v.fqty2, v.fside * v.fzs, "
-            "v.fside * v.fweight, v.fside * v.famount FROM %1 v WHERE v.fdate >= ? AND v.fdate < ?")
-            .arg(StockMovement::viewName()) +
+            "v.fside * v.fweight, v.fside * v.famount%2 FROM %1 v WHERE v.fdate >= ? AND v.fdate < ?")
+            .arg(StockMovement::viewName(), unitOf(QStringLiteral("v"))) +
         movementCondition(db, f, QStringLiteral("v.fitemid"), QStringLiteral("v.fstockid"),
                           QStringLiteral("v.fstockplaceid"), params);
-    const QString keys = byStock ? QStringLiteral("x.fitemid, x.fstockid") : QStringLiteral("x.fitemid, 0");
-    const QString group = byStock ? QStringLiteral("x.fitemid, x.fstockid") : QStringLiteral("x.fitemid");
+    QString group = byStock ? QStringLiteral("x.fitemid, x.fstockid") : QStringLiteral("x.fitemid");
+    if (byUnit) group += QStringLiteral(", x.funitid");
+    const QString keys = byStock ? group : QStringLiteral("x.fitemid, 0");
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT %1, round(sum(x.fqty), 6), round(sum(x.fqty2), 6), round(sum(x.fzs), 6), "
                        "round(sum(x.fweight), 6), round(sum(x.famount), 6) FROM (%2 UNION ALL %3) x "
                        "GROUP BY %4")
             .arg(keys, stored, moved, group),
         params);
+    const int first = byUnit ? 3 : 2;
     while (q.next()) {
         Row r;
         r.itemId = q.value(0).toInt();
         r.stockId = q.value(1).toInt();
-        r.m = {decimalAt(q, 2), decimalAt(q, 3), decimalAt(q, 4), decimalAt(q, 5), decimalAt(q, 6)};
+        if (byUnit) r.unitId = q.value(2).toInt();
+        r.m = {decimalAt(q, first), decimalAt(q, first + 1), decimalAt(q, first + 2), decimalAt(q, first + 3),
+               decimalAt(q, first + 4)};
         out.push_back(r);
     }
     return out;

@@ -65,7 +65,8 @@ QString codeCompare(Database& db, const QString& column, const QString& op);
 // D - 1; nothing before the account set's start.
 class StockOpening {
 public:
-    enum class Group { Item, ItemStock };
+    // ItemStockUnit also keeps the unit of each row apart: a stored balance's funitid, a line's own.
+    enum class Group { Item, ItemStock, ItemStockUnit };
     struct Basis {
         bool none = false;  // before the account set's start, or the account set is not started
         PeriodRef period;   // whose stored opening counts
@@ -76,6 +77,7 @@ public:
         int itemId = 0;
         int stockId = 0;  // 0 when grouped by item
         StockMeasures m;
+        int unitId = 0;  // 0 unless grouped by unit
     };
 
     // Throws DbError when a period the basis needs has no tblPeriod row.

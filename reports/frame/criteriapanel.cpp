@@ -1,5 +1,6 @@
 #include "criteriapanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,6 +190,47 @@ void CriteriaPanel::addDateRange(const QString& caption, const QDate& from, cons
     form()->addRow(caption, row);
 }
 
+QDateEdit* CriteriaPanel::addDay(const QString& caption, const QDate& day) {
+    dates_[0] = new QDateEdit(day, this);
+    dates_[0]->setObjectName(QStringLiteral("dtp0"));
+    dates_[0]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dates_[0]->setCalendarPopup(true);
+    form()->addRow(caption, dates_[0]);
+    return dates_[0];
+}
+
+QLineEdit* CriteriaPanel::addNamePick(const QString& caption, int classId) {
+    auto* row = new QHBoxLayout;
+    namePart_ = new QLineEdit(this);
+    namePart_->setObjectName(QStringLiteral("txtName"));
+    auto* seek = new QToolButton(this);
+    seek->setObjectName(QStringLiteral("ImgSeekName"));
+    seek->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    seek->setFocusPolicy(Qt::NoFocus);
+    QLineEdit* box = namePart_;
+    auto lookUp = [this, box, classId] {
+        try {
+            const std::optional<QString> picked = pickRecord(env_, classId, true);
+            if (picked && !picked->isEmpty()) box->setText(*picked);
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+        }
+    };
+    connect(seek, &QToolButton::clicked, this, [box, lookUp] {
+        lookUp();
+        box->setFocus();
+    });
+    auto* f7 = new QAction(box);
+    f7->setShortcut(QKeySequence(Qt::Key_F7));
+    f7->setShortcutContext(Qt::WidgetShortcut);
+    connect(f7, &QAction::triggered, this, lookUp);
+    box->addAction(f7);
+    row->addWidget(namePart_);
+    row->addWidget(seek);
+    form()->addRow(caption, row);
+    return namePart_;
+}
+
 void CriteriaPanel::addMonthRange(const QString& caption, int year, int period) {
     auto* row = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
@@ -264,7 +306,7 @@ Criteria CriteriaPanel::criteria() const {
     Criteria c;
     if (dates_[0]) {
         c.dateFrom = dates_[0]->date();
-        c.dateTo = dates_[1]->date();
+        c.dateTo = dates_[1] ? dates_[1]->date() : c.dateFrom;
     }
     if (months_[0]) {
         c.yearFrom = months_[0]->value();

@@ -79,6 +79,12 @@ public:
     // given as heading texts) in `format` ("yyyy-MM" makes month pickers).
     void addDateRange(const QString& caption, const QDate& from, const QDate& to,
                       const QString& format = QStringLiteral("yyyy-MM-dd"));
+    // One day; the criteria's first and last date are both that day, and its heading text is the
+    // first (the second stays empty).
+    QDateEdit* addDay(const QString& caption, const QDate& day);
+    // A part of a name, with a look-up (F7 or the button beside it) that fetches the name of a
+    // record of the class; a cancelled look-up keeps the text.
+    QLineEdit* addNamePick(const QString& caption, int classId);
     // A range of years and periods, both ends starting at the given period.
     void addMonthRange(const QString& caption, int year, int period);
     CodeRangeBox* addCodeRange(const QString& key, const QString& caption, int classId);

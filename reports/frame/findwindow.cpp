@@ -126,6 +126,7 @@ void ReportFindWindow::unload() {
     if (unloading_) return;
     unloading_ = true;
     panel_->saveLastCriteria();
+    if (find_.onUnload) find_.onUnload(*panel_);
     hide();
     deleteLater();
 }

@@ -24,6 +24,8 @@ struct FindDef {
     std::function<QString(const Criteria&, const QStringList& headings)> headingLine;
     // 过滤 shows this window modally (else modeless beside the result).
     bool filterModal = true;
+    // Called when the window goes, before it is deleted (e.g. to keep what its boxes hold).
+    std::function<void(CriteriaPanel&)> onUnload;
 };
 
 // The criteria window of a report: its panel, 清空查询条件, OK and Close. OK runs the report's query

@@ -99,6 +99,13 @@ struct HeaderCell {
 
 enum class Printing { None, Engine, Grid };
 
+// Texts a report puts into its template's report header itself (items numbered from 1): texts
+// that replace an item's own, and texts appended to it as they are.
+struct HeaderTexts {
+    QMap<int, QString> replaced;
+    QMap<int, QString> appended;
+};
+
 // A toolbar button: its key and caption; an empty key is a separator.
 struct ToolButton {
     QString key;
@@ -165,6 +172,12 @@ struct ReportDef {
     // The query: rows of the report for the criteria, on a connection of its own. It returns the
     // data rows (and subtotal rows); the frame finishes them as said above.
     std::function<ReportResult(kv::Database&, const Criteria&, const CancelFlag&)> query;
+
+    // Subtotal rows drill as data rows do.
+    bool drillSubtotals = false;
+    // The report-header texts of printing from the run's headings; empty: the headings are appended,
+    // after a blank, to items 2 to 6.
+    std::function<HeaderTexts(const QStringList& headings)> headerTexts;
 
     QString title() const { return printTitle.isEmpty() ? caption : printTitle; }
     // Header cells, the column captions when none are given.

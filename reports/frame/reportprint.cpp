@@ -112,6 +112,12 @@ std::unique_ptr<kvreport::Report> prepareReport(kv::Database& db, const PrintReq
             t.reportHeader.items[i].kind == kvreport::ItemKind::Text)
             t.reportHeader.items[i].text = it.value();
     }
+    for (auto it = req.appended.cbegin(); it != req.appended.cend(); ++it) {
+        const int i = it.key() - 1;
+        if (i >= 0 && i < t.reportHeader.items.size() &&
+            t.reportHeader.items[i].kind == kvreport::ItemKind::Text)
+            t.reportHeader.items[i].text += it.value();
+    }
     appendText(t.reportFooter, 2, req.userName);
     report->setTitle(req.title);
     const PrintTable table = req.table;

@@ -36,6 +36,8 @@ struct PrintRequest {
     QStringList headings;
     // report-header items whose text is replaced (item number from 1)
     QMap<int, QString> replaced;
+    // texts appended, as they are, to report-header items (item number from 1)
+    QMap<int, QString> appended{};
     QString userName;  // appended after a blank to report-footer item 2
     PrintTable table;
 };

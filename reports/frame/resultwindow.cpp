@@ -374,7 +374,9 @@ int ReportResultWindow::currentRow() const {
 void ReportResultWindow::drill() {
     if (!def_.drill || model_->rowCount() == 0) return;
     const int row = currentRow();
-    if (row < 0 || model_->kind(row) != RowKind::Data) return;
+    if (row < 0) return;
+    const RowKind kind = model_->kind(row);
+    if (kind != RowKind::Data && !(def_.drillSubtotals && kind == RowKind::Subtotal)) return;
     def_.drill(*this, row);
 }
 
@@ -384,7 +386,15 @@ PrintRequest ReportResultWindow::printRequest() const {
     PrintRequest req;
     req.reportId = ctx_.reportId;
     req.title = def_.title();
-    for (const QString& h : ctx_.headings) req.headings << h;
+    if (def_.headerTexts) {
+        QStringList headings;
+        for (const QString& h : ctx_.headings) headings << h;
+        const HeaderTexts t = def_.headerTexts(headings);
+        req.replaced = t.replaced;
+        req.appended = t.appended;
+    } else {
+        for (const QString& h : ctx_.headings) req.headings << h;
+    }
     req.userName = env_.values.userName;
     if (sub_ && def_.subHeadingItem > 0) req.replaced.insert(def_.subHeadingItem, sub_->text());
     QList<int> visible;

@@ -1,7 +1,9 @@
 #include "clsreport.h"
 
+#include "balancereport.h"
 #include "currentstock.h"
 #include "detailreport.h"
+#include "inoutreport.h"
 #include "ledgerreport.h"
 #include "msgbox.h"
 #include "rights.h"
@@ -59,18 +61,27 @@ bool clsReport::timeStockPick(bool rawMaterial) {
 // code and right here, and its report adds the window it opens.
 bool clsReport::inOutDaily(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kDailyCode)) return false;
-    checkRight("R11");
+    if (!checkRight("R11")) return false;
+    reportframe::ReportFindWindow::showModal(makeInOutWindow(env_, InOutKind::Daily, parent));
     return false;
 }
 
 bool clsReport::inOutDateReport(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kDateRangeCode)) return false;
-    checkRight("R11");
+    if (!checkRight("R11")) return false;
+    reportframe::ReportFindWindow::showModal(makeInOutWindow(env_, InOutKind::DateRange, parent));
     return false;
 }
 
 bool clsReport::inOutSum() {
-    checkRight("R11");
+    if (!checkRight("R11")) return false;
+    reportframe::ReportFindWindow::showModal(makeBalanceSummaryWindow(env_, parent));
+    return false;
+}
+
+bool clsReport::inOutSumByPeriod() {
+    if (!checkRight("R11")) return false;
+    reportframe::ReportFindWindow::showModal(makeInOutWindow(env_, InOutKind::Period, parent));
     return false;
 }
 
@@ -106,7 +117,8 @@ bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
 bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kBalanceCode)) return false;
     animationPath_ = strPath;
-    checkRight("R11");
+    if (!checkRight("R11")) return false;
+    reportframe::ReportFindWindow::showModal(makeBalanceSummaryWindow(env_, parent));
     return false;
 }
 
@@ -160,8 +172,11 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("timeStock"), QStringLiteral("goodsInOutDetail"),
-            QStringLiteral("goodsDetailByItem"), QStringLiteral("timeStockYCL")};
+    return {QStringLiteral("timeStock"),         QStringLiteral("goodsInOutDetail"),
+            QStringLiteral("goodsDetailByItem"), QStringLiteral("timeStockYCL"),
+            QStringLiteral("inOutSumDate"),      QStringLiteral("inOutSum"),
+            QStringLiteral("inOutDaily"),        QStringLiteral("inOutDateReport"),
+            QStringLiteral("inOutSumByPeriod")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {
@@ -183,6 +198,7 @@ bool clsReport::call(const QString& method, const QString& code, const QVariantM
     if (method == QLatin1String("report7")) return report7(code);
     if (method == QLatin1String("report9")) return report9(code);
     if (method == QLatin1String("timeStockYCL")) return timeStockYCL();
+    if (method == QLatin1String("inOutSumByPeriod")) return inOutSumByPeriod();
     return false;
 }
 

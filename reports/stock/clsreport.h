@@ -50,6 +50,9 @@ public:
     bool report9(const QString& strSerialNo);                               // R14
     bool timeStockYCL();                                                    // R08
 
+    // The older 收发存汇总表 of the period that holds a day (no caller in the main program); R11.
+    bool inOutSumByPeriod();
+
     // Current stock summed per warehouse and item (variant 1, with batches) or with the items'
     // stock limits (variant 2), of finished goods or raw materials; R07 or R08.
     bool timeStockGroups(bool rawMaterial, int variant);

@@ -71,7 +71,8 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
     kv::MovementFilter filter;
     filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to,
                     !c.checks.value(QStringLiteral("itemExact"))};
-    filter.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to, true};
+    filter.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to,
+                     !c.checks.value(QStringLiteral("stockExact"))};
     filter.places = {c.range(QStringLiteral("place")).from, c.range(QStringLiteral("place")).to, true};
     const QMap<int, QString> captions = kv::StockLedger::kindCaptions(db);
     kv::Params p{c.dateFrom, c.dateTo};
@@ -237,6 +238,52 @@ reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::Repo
     w->headingLine()->setText(tip);
     w->show();
     return w;
+}
+
+reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env,
+                                                         const DetailDrill& d, QWidget* parent) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    Criteria c;
+    c.dateFrom = d.from;
+    c.dateTo = d.to;
+    for (const auto& box : kindBoxes())
+        if (d.kinds.isEmpty() || d.kinds.contains(box.first)) c.kinds << box.first;
+    c.ranges.insert(QStringLiteral("item"), {d.itemNumber.trimmed(), d.itemNumber.trimmed()});
+    c.checks.insert(QStringLiteral("itemExact"), !d.prefixes);
+    if (!d.stockNumber.trimmed().isEmpty()) {
+        c.ranges.insert(QStringLiteral("stock"), {d.stockNumber.trimmed(), d.stockNumber.trimmed()});
+        c.checks.insert(QStringLiteral("stockExact"), true);
+    }
+    auto* w = new reportframe::ReportResultWindow(env, movementDetailReport(f), parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setDrillMode(1);
+    w->context().criteria = c;
+    if (!w->runJob([c, f](kv::Database& db, const reportframe::CancelFlag& cancel) {
+            return movementDetailRows(db, c, f, cancel);
+        })) {
+        delete w;
+        return nullptr;
+    }
+    w->headingLine()->setText(d.tip);
+    w->show();
+    return w;
+}
+
+void drillFromSummary(reportframe::ReportResultWindow& summary, DetailDrill d, int stockId) {
+    if (stockId != 0) {
+        try {
+            d.stockNumber = reportframe::withDb(summary.env(), [&](kv::Database& db) {
+                return db.scalar(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemid = ?"), {stockId})
+                    .toString();
+            });
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+            return;
+        }
+        if (d.stockNumber.isEmpty()) return;
+    }
+    QWidget* owner = summary.parentWidget() ? summary.parentWidget()->parentWidget() : nullptr;
+    openMovementDetailDrill(summary.env(), d, owner);
 }
 
 void openBillOfRow(reportframe::ReportResultWindow& w, int row) {

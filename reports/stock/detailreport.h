@@ -29,6 +29,25 @@ reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::Repo
                                                          const QDate& to, const QString& itemNumber,
                                                          bool prefixes, const QString& tip, QWidget* parent);
 
+// What a summary row's drill lists: the lines of one item (its code exactly, or every code that
+// begins with it) between two days, at one warehouse (its code exactly) or all, of the given kinds
+// (the kind boxes' numbers; empty: every kind).
+struct DetailDrill {
+    QDate from, to;
+    QString itemNumber;
+    bool prefixes = false;
+    QString stockNumber;
+    QList<int> kinds;
+    QString tip;  // the detail window's criteria line
+};
+// The drill's detail window of its own, as above; nothing after a failure (shown).
+reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env,
+                                                         const DetailDrill& d, QWidget* parent);
+
+// The drill of a summary window's row: `d` at the warehouse of id `stockId` (0: every warehouse). The
+// detail window belongs to the summary's owner, so it stays open when the summary closes.
+void drillFromSummary(reportframe::ReportResultWindow& summary, DetailDrill d, int stockId);
+
 // The drill of a movement row to its bill (column 0): the bill viewer in the report mode, modal.
 void openBillOfRow(reportframe::ReportResultWindow& w, int row);
 

@@ -1,6 +1,7 @@
 #include "spreadsheet.h"
 
 #include <gtest/gtest.h>
+#include <unzip.h>
 #include <zip.h>
 
 #include <QFile>
@@ -90,6 +91,43 @@ TEST(Spreadsheet, WrittenWorkbookReadsBackAsText) {
     const QString text = kvtest::scratchDir() + QStringLiteral("/written.txt");
     ASSERT_EQ(kv::exportText(t, text), "");
     EXPECT_EQ(load(text).rows, s.rows);
+}
+
+// Two header rows with merged blocks: the texts read back in the blocks' first cells, the blocks are
+// merged in the sheet, and the rows follow the last header row; the text file has both header rows.
+TEST(Spreadsheet, HeaderRowsWithMergedCells) {
+    kv::SheetTable t;
+    t.headerRows = {{"日期", "入库", "", "出库", ""}, {"", "箱数", "金额", "箱数", "金额"}};
+    t.merges = {{0, 0, 2, 1}, {0, 1, 1, 2}, {0, 3, 1, 2}};
+    t.rows = {{"2024-01-05", "1200", "1800.5", "", ""}};
+    const QString path = kvtest::scratchDir() + QStringLiteral("/headers.xlsx");
+    ASSERT_EQ(kv::exportXlsx(t, path), "");
+    const Sheet s = load(path);
+    ASSERT_EQ(s.rowCount(), 3);
+    EXPECT_EQ(s.rows[0], (QStringList{"日期", "入库", "", "出库"}));
+    EXPECT_EQ(s.rows[1], (QStringList{"", "箱数", "金额", "箱数", "金额"}));
+    EXPECT_EQ(s.rows[2], (QStringList{"2024-01-05", "1200", "1800.5"}));
+
+    unzFile z = unzOpen64(QFile::encodeName(path).constData());
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(unzLocateFile(z, "xl/worksheets/sheet1.xml", 0), UNZ_OK);
+    ASSERT_EQ(unzOpenCurrentFile(z), UNZ_OK);
+    QByteArray xml;
+    char buf[8192];
+    int got = 0;
+    while ((got = unzReadCurrentFile(z, buf, sizeof buf)) > 0) xml.append(buf, got);
+    unzCloseCurrentFile(z);
+    unzClose(z);
+    for (const char* ref : {"A1:A2", "B1:C1", "D1:E1"})
+        EXPECT_TRUE(xml.contains(QByteArray("<mergeCell ref=\"") + ref + "\"")) << ref;
+
+    const QString text = kvtest::scratchDir() + QStringLiteral("/headers.txt");
+    ASSERT_EQ(kv::exportText(t, text), "");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        QString::fromUtf8(f.readAll()),
+        QStringLiteral("日期\t入库\t\t出库\t\n\t箱数\t金额\t箱数\t金额\n2024-01-05\t1200\t1800.5\t\t\n"));
 }
 
 // Cells as other programs write them: inline and rich strings, phonetic guides, gaps, cells

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "stockmovement.h"
+
+namespace kv {
+
+// Units of measure (tblMeasureUnit) for the reports that show one quantity per item: a quantity in a
+// line's unit becomes the item's default unit by the units' factors fXS.
+class UnitFactors {
+public:
+    // Reads every unit. Throws DbError.
+    static UnitFactors read(Database& db);
+
+    // `qty` in unit `unitId` as a quantity of the default unit `defaultUnitId`: qty × the unit's
+    // factor ÷ the default unit's factor. A line without a unit, an item without a default unit, or
+    // the default unit itself: the quantity as it is. Nothing when a factor it needs is missing or 0;
+    // `failedUnit` then names that unit.
+    std::optional<Decimal> toDefault(Decimal qty, int unitId, int defaultUnitId,
+                                     int* failedUnit = nullptr) const;
+
+    // The unit's name; its id in words when there is no such unit.
+    QString name(int unitId) const;
+    // The refusal of a run that met such a unit.
+    static QString missingFactorText(const QString& itemNumber, const QString& unitName);
+
+private:
+    struct Unit {
+        QString name;
+        Decimal factor;
+    };
+    QHash<int, Unit> units_;
+};
+
+// The item and warehouse a balance row is of, as the reports show them.
+struct BalanceItem {
+    QString number, name, model;
+    int type = 0;                         // ftype: 1 finished goods, 2 raw material, 0 unknown
+    std::optional<Decimal> piecesPerBox;  // fzsper; nothing when NULL
+    int unitId = 0;                       // the default unit (fUnitId)
+    QString unitName;                     // its name
+    Decimal minQty, maxQty;
+    bool locked = false;  // tblItem.fIsLock
+};
+
+// Which movements of a range count besides receipts and issues proper: transfers (9 and 10; per
+// item a transfer is a receipt and an issue) and stocktaking and amount adjustments (5 and 6, on the
+// side their sign gives them). An opening always counts every kind.
+struct BalanceKinds {
+    bool transfers = true;
+    bool adjustments = true;
+};
+
+// Receipts, issues and balances of a date range: the opening at the first day (StockOpening::at,
+// every kind) and the range's movements by the movement view's placement, in every measure.
+class StockBalance {
+public:
+    enum class Group { Item, ItemStock };
+
+    using Kinds = BalanceKinds;
+
+    struct Sum {
+        int itemId = 0;
+        int stockId = 0;  // 0 per item
+        int unitId = 0;   // 0 unless kept apart by unit
+        StockMeasures opening, in, out;
+        StockMeasures closing() const;
+        bool moved() const { return !in.isZero() || !out.isZero(); }
+    };
+
+    // One row per item (and warehouse, and unit with `byUnit`) that has an opening row or a movement
+    // from `from` to `to`, both included; in no particular order. Throws DbError.
+    static std::vector<Sum> sums(Database& db, const QDate& from, const QDate& to, const MovementFilter& f,
+                                 Group g, Kinds kinds = {}, bool byUnit = false);
+
+    // sp_QT_DailyInOutReport: the sums of the items whose codes lie in `items` and whose names
+    // contain `namePart` (letter case aside; '%' and '_' are plain characters), in the warehouses of
+    // `stocks`, by item code (then warehouse code); per warehouse a subtotal row follows each item's
+    // warehouses. Throws DbError.
+    struct Row {
+        bool subtotal = false;
+        int itemId = 0;
+        int stockId = 0;
+        BalanceItem item;
+        QString stockNumber, stockName;
+        StockMeasures opening, in, out;
+        StockMeasures closing() const;
+    };
+    static std::vector<Row> dailyInOut(Database& db, const QDate& from, const QDate& to, Group g,
+                                       const CodeBounds& items, const CodeBounds& stocks,
+                                       const QString& namePart = {});
+
+    // The reports that show one quantity per item: pieces for finished goods, fqty2 in the item's
+    // default unit otherwise. Rows by item code (then warehouse code). Throws DbError, also with
+    // UnitFactors::missingFactorText when a line's or a balance's unit cannot be converted.
+    struct QuantityRow {
+        int itemId = 0;
+        int stockId = 0;
+        BalanceItem item;
+        QString stockNumber, stockName;
+        QString unitName;  // "片" for finished goods, else the default unit's name
+        Decimal opening, in, out;
+        Decimal closing() const { return opening + in - out; }
+    };
+    static std::vector<QuantityRow> quantities(Database& db, const QDate& from, const QDate& to,
+                                               const MovementFilter& f, Group g, Kinds kinds);
+
+    // The period (tblPeriod) that holds `day`. Throws DbError when none does.
+    static PeriodRange periodOf(Database& db, const QDate& day);
+
+    // The items and warehouses of the given ids (tblItem, ICItem), by id. Throws DbError.
+    static QHash<int, BalanceItem> items(Database& db, const std::vector<int>& ids);
+    static QHash<int, QPair<QString, QString>> stocks(Database& db, const std::vector<int>& ids);
+};
+
+}  // namespace kv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "currentstock.h"
+#include "findwindow.h"
+#include "reportdef.h"
+#include "reportenv.h"
+
+// The receipt, issue and balance reports in one quantity per item (pieces of finished goods, the
+// quantity in the item's default unit otherwise), per item or per item and warehouse, with the
+// item's unit and stock limits: 收发存日报表 (one day, reports 66 and 67), 收发存时间段报表 (a date
+// range, 70 and 71) and the older 收发存汇总表 (the period that holds a day, printed from the grid
+// under 133). Transfers and stocktaking count when their boxes are ticked.
+namespace stockreport {
+
+enum class InOutKind { Daily, DateRange, Period };
+
+namespace inoutcol {
+inline constexpr int kKey = 0;      // hidden: the item code (the period on the older summary)
+inline constexpr int kDay = 1;      // the day (empty on the date range; the period on the older summary)
+inline constexpr int kStock = 2;    // the warehouse's name (per warehouse only)
+inline constexpr int kNumber = 3;   // item code
+inline constexpr int kOpening = 6;  // then receipts, issues, closing
+inline constexpr int kUnit = 10;
+inline constexpr int kMin = 11, kMax = 12;
+inline constexpr int kStockId = 13;  // hidden: the warehouse of a row per warehouse
+inline constexpr int kCount = 14;
+}  // namespace inoutcol
+
+// The rows of a run: the criteria's first day (and last, for the date range), item and warehouse
+// code ranges (a bound also takes the codes that begin with it), the checks "perStock",
+// "transfers", "adjustments", and the hide rules ("noMovement", "zeroBalance"; the older summary
+// also "locked" to take disabled items); a total row over the shown rows' four quantities. Throws
+// kv::DbError, also when a unit cannot be converted.
+reportframe::ReportResult inOutRows(kv::Database& db, InOutKind kind, const reportframe::Criteria& c,
+                                    Figures f, const reportframe::CancelFlag& cancel);
+
+reportframe::ReportDef inOutReport(InOutKind kind, Figures f);
+reportframe::FindDef inOutFind(InOutKind kind, const reportframe::ReportEnv& env);
+// The criteria window of the report (inOutDaily, inOutDateReport, and the older summary's), with
+// its result window.
+reportframe::ReportFindWindow* makeInOutWindow(const reportframe::ReportEnv& env, InOutKind kind,
+                                               QWidget* parent);
+
+}  // namespace stockreport
