@@ -366,6 +366,24 @@ TEST_F(SummaryReportTest, ReceiptSummary) {
     close(f);
 }
 
+// A month names its period: with February running from January 26th, a receipt of January 27th
+// belongs to February, in the rows and in the drill.
+TEST_F(SummaryReportTest, MonthsNameTheirPeriods) {
+    db.exec("UPDATE tblPeriod SET fEndDate = ? WHERE fYear = 2024 AND fPeriod = 1", {QDate(2024, 1, 25)});
+    db.exec("UPDATE tblPeriod SET fStartDate = ? WHERE fYear = 2024 AND fPeriod = 2", {QDate(2024, 1, 26)});
+    const qint64 g3 = rawBill(1, QDate(2024, 1, 27), d01, 1, {{a1, "1", "10", "3.6", "180"}});
+    ReportFindWindow* f =
+        monthsWindow(makeReceiptSummaryWindow(env(), nullptr), QDate(2024, 2, 1), QDate(2024, 2, 1));
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    ASSERT_EQ(w->model()->rowCount(), 3);
+    EXPECT_EQ(cells(*w, 0, 0, 0) + u' ' + cells(*w, 0, 5, 9), QStringLiteral("A1 1/10/3.6/50/180"));
+    EXPECT_EQ(cells(*w, 1, 0, 0) + u' ' + cells(*w, 1, 5, 9), QStringLiteral("A10 5/50/18/55/990"));
+    EXPECT_EQ(drillRow(*w, 0, 5).first(), billNo(g3) + QStringLiteral(" | 1/10/3.6//180 | ////"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    close(f);
+}
+
 // The box rule of a summed row, as a table through the receipt summary: whole boxes of the summed
 // pieces, the stored boxes where the item has no pieces per box, rounded down below 0.
 TEST_F(SummaryReportTest, BoxRuleOfSummedPieces) {
