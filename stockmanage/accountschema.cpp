@@ -9,6 +9,7 @@
 #include "billkind.h"
 #include "billview.h"
 #include "stockmovement.h"
+#include "stocksummary.h"
 
 namespace kv {
 
@@ -68,6 +69,8 @@ void buildAccountSet(Database& db, AccountTemplate t) {
     }
     // the movements every stock report reads, from the one definition of each kind's stock effect
     StockMovement::createView(db);
+    // the summaries over it
+    StockSummaryViews::create(db);
     tx.commit();
 }
 

@@ -88,7 +88,7 @@ bool ReportFindWindow::runQuery() {
     if (find_.validate) {
         const QString refusal = find_.validate(c);
         if (!refusal.isEmpty()) {
-            kv::msgBox(refusal, QMessageBox::Warning);
+            kv::msgBox(refusal, find_.refusalIcon);
             return false;
         }
     }

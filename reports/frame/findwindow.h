@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <functional>
 
@@ -20,6 +21,8 @@ struct FindDef {
     std::function<void(CriteriaPanel&)> build;
     // A refusal text for criteria that cannot run (shown), or empty.
     std::function<QString(const Criteria&)> validate;
+    // The icon the refusal is shown with.
+    QMessageBox::Icon refusalIcon = QMessageBox::Warning;
     // The result window's criteria line from the criteria and their heading texts.
     std::function<QString(const Criteria&, const QStringList& headings)> headingLine;
     // 过滤 shows this window modally (else modeless beside the result).

@@ -1,13 +1,19 @@
 #include "clsreport.h"
 
+#include <QCheckBox>
+
 #include "balancereport.h"
+#include "billsummary.h"
 #include "currentstock.h"
 #include "detailreport.h"
+#include "goodssummary.h"
 #include "inoutreport.h"
 #include "ledgerreport.h"
 #include "msgbox.h"
+#include "outputsummary.h"
 #include "rights.h"
 #include "session.h"
+#include "stocknotice.h"
 
 namespace stockreport {
 
@@ -86,24 +92,41 @@ bool clsReport::inOutSumByPeriod() {
 }
 
 bool clsReport::goodsInOutSum() {
-    checkRight("R11");
+    if (!checkRight("R11")) return false;
+    reportframe::ReportFindWindow::showModal(makeGoodsSumWindow(env_, parent));
     return false;
 }
 
 bool clsReport::goodsBillInOutSum(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kBillSumCode)) return false;
-    checkRight("R09");
+    if (!checkRight("R09")) return false;
+    makeBillSummaryWindow(env_, parent)->exec();
     return false;
 }
 
 bool clsReport::goodsNotice(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kNoticeCode)) return false;
-    checkRight("R07");
+    if (!checkRight("R07")) return false;
+    // the result window first, empty; closing it sends its criteria window away too
+    makeNoticeWindow(env_, parent)->resultWindow()->exec();
     return false;
 }
 
 bool clsReport::goodsNotice2() {
-    checkRight("R07");
+    if (!checkRight("R07")) return false;
+    // the per-batch comparison at once, with the criteria window's code range as it starts
+    reportframe::ReportFindWindow* find = makeNoticeWindow(env_, parent);
+    QCheckBox* batch = find->panel()->check(QStringLiteral("batch"));
+    const bool kept = batch->isChecked();
+    batch->setChecked(true);
+    const bool ok = find->runQuery();
+    batch->setChecked(kept);
+    if (!ok) {
+        find->unload();
+        return false;
+    }
+    find->resultWindow()->show();
+    find->resultWindow()->raise();
     return false;
 }
 
@@ -131,13 +154,15 @@ bool clsReport::goodsDetailByItem(const QString& strSerialNo) {
 
 bool clsReport::report1(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R13");
+    if (!checkRight("R13")) return false;
+    reportframe::ReportFindWindow::showModal(makeTeamOutputWindow(env_, parent));
     return false;
 }
 
 bool clsReport::report3(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R05");
+    if (!checkRight("R05")) return false;
+    reportframe::ReportFindWindow::showModal(makeReceiptSummaryWindow(env_, parent));
     return false;
 }
 
@@ -172,8 +197,11 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("timeStock"),         QStringLiteral("goodsInOutDetail"),
-            QStringLiteral("goodsDetailByItem"), QStringLiteral("timeStockYCL"),
+    return {QStringLiteral("timeStock"),         QStringLiteral("goodsInOutSum"),
+            QStringLiteral("goodsBillInOutSum"), QStringLiteral("goodsNotice"),
+            QStringLiteral("goodsNotice2"),      QStringLiteral("goodsInOutDetail"),
+            QStringLiteral("goodsDetailByItem"), QStringLiteral("report1"),
+            QStringLiteral("report3"),           QStringLiteral("timeStockYCL"),
             QStringLiteral("inOutSumDate"),      QStringLiteral("inOutSum"),
             QStringLiteral("inOutDaily"),        QStringLiteral("inOutDateReport"),
             QStringLiteral("inOutSumByPeriod")};

@@ -10,6 +10,7 @@
 #include "resultwindow.h"
 #include "stockledger.h"
 #include "stockmovement.h"
+#include "summarysupport.h"
 
 namespace stockreport {
 
@@ -89,6 +90,9 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
                       .arg(kv::StockMovement::viewName(), marks.join(u','));
     sql += kv::movementCondition(db, filter, QStringLiteral("a.fitemid"), QStringLiteral("a.fstockid"),
                                  QStringLiteral("a.fstockplaceid"), p);
+    // a summary row of finished-goods receipts by team drills into its team's bills alone
+    sql += teamCondition(db, QStringLiteral("a.finterid"), c.range(QStringLiteral("team")),
+                         c.checks.value(QStringLiteral("noTeam")), p);
     if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
     sql +=
         QStringLiteral(" ORDER BY a.fdate, a.fTrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
@@ -215,16 +219,27 @@ reportframe::ReportFindWindow* makeMovementDetailWindow(const reportframe::Repor
     return new reportframe::ReportFindWindow(env, movementDetailFind(env), movementDetailReport(f), parent);
 }
 
+QList<int> detailKinds() {
+    QList<int> kinds;
+    for (const auto& box : kindBoxes()) kinds << box.first;
+    return kinds;
+}
+
 reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env, const QDate& from,
                                                          const QDate& to, const QString& itemNumber,
                                                          bool prefixes, const QString& tip, QWidget* parent) {
-    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
     Criteria c;
     c.dateFrom = from;
     c.dateTo = to;
-    for (const auto& box : kindBoxes()) c.kinds << box.first;
+    c.kinds = detailKinds();
     c.ranges.insert(QStringLiteral("item"), {itemNumber.trimmed(), itemNumber.trimmed()});
     c.checks.insert(QStringLiteral("itemExact"), !prefixes);
+    return openDetailDrill(env, c, tip, parent, false);
+}
+
+reportframe::ReportResultWindow* openDetailDrill(const reportframe::ReportEnv& env, const Criteria& c,
+                                                 const QString& tip, QWidget* parent, bool modal) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
     auto* w = new reportframe::ReportResultWindow(env, movementDetailReport(f), parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setDrillMode(1);
@@ -236,6 +251,10 @@ reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::Repo
         return nullptr;
     }
     w->headingLine()->setText(tip);
+    if (modal) {
+        w->exec();  // deletes the window when it closes
+        return nullptr;
+    }
     w->show();
     return w;
 }

@@ -48,6 +48,17 @@ reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::Repo
 // detail window belongs to the summary's owner, so it stays open when the summary closes.
 void drillFromSummary(reportframe::ReportResultWindow& summary, DetailDrill d, int stockId);
 
+// The kinds a detail lists (every kind box ticked).
+QList<int> detailKinds();
+
+// A summary row's drill with the criteria the row was made of: the days, the kinds, the item (its
+// code alone with the check "itemExact"), the state, and for finished-goods receipts the team (the
+// range "team", or the check "noTeam" for bills without one). Shown modally (nullptr once it
+// closed) or modeless; nothing is shown after a failure (shown).
+reportframe::ReportResultWindow* openDetailDrill(const reportframe::ReportEnv& env,
+                                                 const reportframe::Criteria& c, const QString& tip,
+                                                 QWidget* parent, bool modal);
+
 // The drill of a movement row to its bill (column 0): the bill viewer in the report mode, modal.
 void openBillOfRow(reportframe::ReportResultWindow& w, int row);
 

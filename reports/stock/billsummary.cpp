@@ -1,0 +1,196 @@
+#include "billsummary.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include "detailreport.h"
+#include "reportformat.h"
+#include "stockmovement.h"
+#include "summarysupport.h"
+
+namespace stockreport {
+
+using kv::Decimal;
+using reportframe::Criteria;
+using reportframe::ReportColumn;
+using reportframe::ReportDef;
+using reportframe::ReportResult;
+using reportframe::ReportRow;
+
+namespace {
+
+constexpr int kColumns = 14;
+constexpr int kIn = 4, kOut = 9;  // each: boxes, pieces, m², price, amount
+
+ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
+                 bool hidden = false) {
+    return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
+}
+
+QString cellOf(const Decimal& d) { return d.toString(); }
+
+// One side's five cells from its sums.
+void putSide(QStringList& cells, int base, const QString& boxes, const Decimal& pieces, const Decimal& area,
+             const Decimal& amount, int priceDecimals) {
+    cells[base] = boxes;
+    cells[base + 1] = cellOf(pieces);
+    cells[base + 2] = cellOf(area);
+    cells[base + 3] = reportframe::unitPriceText(amount, area, priceDecimals);
+    cells[base + 4] = cellOf(amount);
+}
+
+}  // namespace
+
+ReportResult billSummaryRows(kv::Database& db, const Criteria& c, Figures f,
+                             const reportframe::CancelFlag& cancel) {
+    ReportResult r;
+    kv::MovementFilter filter;
+    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, true};
+    kv::Params p{c.dateFrom, c.dateTo};
+    QString sql = QStringLiteral(
+        "SELECT a.fitemid, a.fItemNumber, a.fItemName, a.fModel, coalesce(c.fzsper, 0), "
+        "round(sum(a.fInQty), 6), round(sum(a.fInZS), 6), round(sum(a.fInWeight), 6), "
+        "round(sum(a.fInAmount), 6), "
+        "round(sum(a.fOutQty), 6), round(sum(a.fOutZS), 6), round(sum(a.fOutWeight), 6), "
+        "round(sum(a.fOutAmount), 6) FROM vGBillSum1 a LEFT JOIN ICItem c ON c.fitemid = a.fitemid "
+        "WHERE a.fdate >= ? AND a.fdate <= ?");
+    sql += kv::movementCondition(db, filter, QStringLiteral("a.fitemid"), QString(), QString(), p);
+    sql += QStringLiteral(" GROUP BY a.fitemid, a.fItemNumber, a.fItemName, a.fModel, c.fzsper");
+    sql += db.pick(QStringLiteral(" ORDER BY a.fItemNumber, a.fitemid"),
+                   QStringLiteral(" ORDER BY a.fItemNumber COLLATE \"C\", a.fitemid"));
+
+    QList<int> summed{kIn, kIn + 1, kIn + 2, kIn + 4, kOut, kOut + 1, kOut + 2, kOut + 4};
+    Decimal totals[kColumns];
+    QSqlQuery q = db.exec(sql, p);
+    while (q.next()) {
+        if (cancel) return {};
+        ReportRow row;
+        row.cells = QStringList(kColumns);
+        for (int i = 1; i <= 3; ++i) row.cells[i] = q.value(i).toString();
+        const Decimal perBox = kv::decimalAt(q, 4);
+        putSide(row.cells, kIn, summaryBoxes(kv::decimalAt(q, 5), kv::decimalAt(q, 6), perBox),
+                kv::decimalAt(q, 6), kv::decimalAt(q, 7), kv::decimalAt(q, 8), f.priceDecimals);
+        putSide(row.cells, kOut, summaryBoxes(kv::decimalAt(q, 9), kv::decimalAt(q, 10), perBox),
+                kv::decimalAt(q, 10), kv::decimalAt(q, 11), kv::decimalAt(q, 12), f.priceDecimals);
+        for (int i : summed) totals[i] += Decimal::parse(row.cells[i]);
+        r.rows << row;
+    }
+    if (r.rows.isEmpty()) return r;
+    ReportRow total;
+    total.kind = reportframe::RowKind::Total;
+    total.cells = QStringList(kColumns);
+    total.cells[1] = QStringLiteral("合计");
+    for (int base : {kIn, kOut})
+        putSide(total.cells, base, cellOf(totals[base]), totals[base + 1], totals[base + 2], totals[base + 4],
+                f.priceDecimals);
+    r.rows << total;
+    return r;
+}
+
+ReportDef billSummaryReport(Figures f) {
+    ReportDef d;
+    d.windowName = QStringLiteral("frmGoodsBillSumResult");
+    d.caption = QStringLiteral("收发单据汇总表");
+    d.widthKey = d.windowName;
+    d.lockKey = QStringLiteral("ReportA1");
+    d.reportId = 62;
+    d.printing = reportframe::Printing::Engine;
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
+    d.columns << col("fitemid", 900, left, {}, true) << col("物料代码", 1305, left)
+              << col("物料名称", 1515, left) << col("规格型号", 1590, left);
+    for (int side = 0; side < 2; ++side)
+        d.columns << col("箱数", 900, right, QStringLiteral("#,###"))
+                  << col("片数", 900, right, QStringLiteral("#,###"))
+                  << col("平方", 900, right, reportframe::quantityFormat(f.qtyDecimals))
+                  << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
+                  << col("金额", 1100, right, QStringLiteral("#,###0.00"));
+    d.headerRows = 2;
+    for (int c = 0; c < kIn; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
+    d.header << reportframe::HeaderCell{0, kIn, 1, 5, QStringLiteral("入库")}
+             << reportframe::HeaderCell{0, kOut, 1, 5, QStringLiteral("出库")};
+    for (int c = kIn; c < kColumns; ++c)
+        d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
+    d.blankZerosFrom = kIn;
+    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
+                 {},
+                 {QStringLiteral("Preview"), QStringLiteral("预览")},
+                 {QStringLiteral("Print"), QStringLiteral("打印")},
+                 {},
+                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.drillCaption = QStringLiteral("关联报表查看");
+    d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
+    d.drillMenu = QStringLiteral("关联报表(&R)");
+    // the lines of the row's item alone, of the days of the run that made the row
+    d.drill = [](reportframe::ReportResultWindow& w, int row) {
+        const QString item = w.model()->stored(row, 1).trimmed();
+        if (item.isEmpty()) return;
+        const Criteria& run = w.context().criteria;
+        Criteria c;
+        c.dateFrom = run.dateFrom;
+        c.dateTo = run.dateTo;
+        c.kinds = detailKinds();
+        c.ranges.insert(QStringLiteral("item"), {item, item});
+        c.checks.insert(QStringLiteral("itemExact"), true);
+        openDetailDrill(w.env(), c, w.headingLine()->text(), &w, true);
+    };
+    d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return billSummaryRows(db, c, f, cancel);
+    };
+    return d;
+}
+
+BillSummaryBar::BillSummaryBar(reportframe::ReportResultWindow& w) : QWidget(&w), w_(w) {
+    setObjectName(QStringLiteral("criteriaBar"));
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    panel_ = new reportframe::CriteriaPanel(w.env(), this);
+    panel_->setObjectName(QStringLiteral("panel"));
+    const QDate today = QDate::currentDate();
+    panel_->addDateRange(QStringLiteral("单据日期："), QDate(today.year(), today.month(), 1), today);
+    panel_->addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
+    lay->addWidget(panel_);
+    auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    ok->setObjectName(QStringLiteral("cmdXPOK"));
+    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    close->setObjectName(QStringLiteral("cmdXPClose"));
+    lay->addWidget(ok);
+    lay->addWidget(close);
+    lay->addStretch(1);
+    connect(ok, &QPushButton::clicked, this, [this] { runQuery(); });
+    connect(close, &QPushButton::clicked, &w, &QDialog::reject);
+    // the criteria are here: 过滤 brings the focus to them
+    w.onFilter = [this] { panel_->date(0)->setFocus(); };
+}
+
+bool BillSummaryBar::runQuery() {
+    const Criteria c = panel_->criteria();
+    const QStringList h = panel_->headings();
+    const Figures f{w_.env().values.qtyDecimals, w_.env().values.priceDecimals};
+    if (!w_.runJob([c, f](kv::Database& db, const reportframe::CancelFlag& cancel) {
+            return billSummaryRows(db, c, f, cancel);
+        }))
+        return false;
+    reportframe::ReportContext& ctx = w_.context();
+    for (int i = 0; i < 5; ++i) ctx.headings[i] = h.value(i);
+    ctx.criteria = c;
+    w_.headingLine()->setText(QStringLiteral("起始日期：") + h.value(0) + QStringLiteral("截止日期： ") +
+                              h.value(1) + QStringLiteral("\r\n物料代码：") + h.value(2));
+    return true;
+}
+
+reportframe::ReportResultWindow* makeBillSummaryWindow(const reportframe::ReportEnv& env, QWidget* parent) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    auto* w = new reportframe::ReportResultWindow(env, billSummaryReport(f), parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    auto* bar = new BillSummaryBar(*w);
+    placeAboveGrid(w, w->grid(), bar);
+    // the criteria text is kept for the drill, not shown: the criteria stand above the grid
+    w->headingLine()->hide();
+    return w;
+}
+
+}  // namespace stockreport

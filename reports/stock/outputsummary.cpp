@@ -1,0 +1,338 @@
+#include "outputsummary.h"
+
+#include <QLabel>
+#include <QSqlQuery>
+#include <vector>
+
+#include "detailreport.h"
+#include "ledgerreport.h"
+#include "msgbox.h"
+#include "reportformat.h"
+#include "resultwindow.h"
+#include "stockmovement.h"
+#include "summarysupport.h"
+
+namespace stockreport {
+
+using kv::Decimal;
+using reportframe::Criteria;
+using reportframe::ReportColumn;
+using reportframe::ReportDef;
+using reportframe::ReportResult;
+using reportframe::ReportRow;
+using reportframe::RowKind;
+
+namespace {
+
+constexpr int kReceiptKind = 1;
+constexpr int kTeamCode = 10;  // team output: the hidden team code of an item row
+
+// One group of receipt lines: a team (empty: none) and an item, with its sums.
+struct Group {
+    QString team, teamName;
+    QString code, name, model;
+    Decimal perBox, boxes, pieces, area, amount;
+};
+
+// Boxes, pieces, m² and amount of rows added up; boxes are those the rows show.
+struct Sums {
+    Decimal boxes, pieces, area, amount;
+    void add(const ReportRow& r, int base) {
+        boxes += Decimal::parse(r.cells[base]);
+        pieces += Decimal::parse(r.cells[base + 1]);
+        area += Decimal::parse(r.cells[base + 2]);
+        amount += Decimal::parse(r.cells[base + 4]);
+    }
+};
+
+ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
+                 bool hidden = false) {
+    return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
+}
+
+int monthOf(const QDate& d) { return d.year() * 12 + d.month(); }
+
+// The receipt lines of the criteria summed per item (and per team): kind 1, not void, dated within
+// the periods the months name, of the item and team codes, audited only with 审核.
+std::vector<Group> receiptGroups(kv::Database& db, const Criteria& c, bool byTeam,
+                                 const reportframe::CancelFlag& cancel) {
+    const auto [from, to] = ledgerDays(db, c.dateFrom, c.dateTo);
+    kv::MovementFilter filter;
+    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, false};
+    kv::Params p{kReceiptKind, from, to};
+    const QString team = QStringLiteral("coalesce(d.fNumber, '')");
+    QString sql =
+        QStringLiteral(
+            "SELECT %1, b.fitemid, i.fNumber, i.fName, c.fModel, coalesce(c.fzsper, 0), "
+            "round(sum(coalesce(b.fqty, 0)), 6), round(sum(coalesce(b.fzs, 0)), 6), "
+            "round(sum(coalesce(b.fweight, 0)), 6), round(sum(coalesce(b.famount, 0)), 6) "
+            "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
+            "JOIN tblItem i ON i.fitemid = b.fitemid LEFT JOIN ICItem c ON c.fitemid = b.fitemid "
+            "LEFT JOIN tblItem d ON d.fitemid = a.fDeptId AND d.fitemclassid = 5 "
+            "WHERE a.ftrantype = ? AND coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? AND a.fdate <= ?")
+            .arg(byTeam ? team + QStringLiteral(", max(d.fName)") : QStringLiteral("'', ''"));
+    // the team output counts finished goods alone
+    if (byTeam) sql += QStringLiteral(" AND c.ftype = 1");
+    sql += kv::movementCondition(db, filter, QStringLiteral("b.fitemid"), QString(), QString(), p);
+    sql += teamCondition(db, QStringLiteral("a.finterid"), c.range(QStringLiteral("team")), false, p);
+    if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
+    sql += QStringLiteral(" GROUP BY %1b.fitemid, i.fNumber, i.fName, c.fModel, c.fzsper")
+               .arg(byTeam ? team + QStringLiteral(", ") : QString());
+    const QString collate = db.pick(QString(), QStringLiteral(" COLLATE \"C\""));
+    sql += QStringLiteral(" ORDER BY %1i.fNumber%2, b.fitemid")
+               .arg(byTeam ? team + collate + QStringLiteral(", ") : QString(), collate);
+    std::vector<Group> out;
+    QSqlQuery q = db.exec(sql, p);
+    while (q.next()) {
+        if (cancel) return {};
+        Group g;
+        g.team = q.value(0).toString();
+        g.teamName = q.value(1).toString();
+        g.code = q.value(3).toString();
+        g.name = q.value(4).toString();
+        g.model = q.value(5).toString();
+        g.perBox = kv::decimalAt(q, 6);
+        g.boxes = kv::decimalAt(q, 7);
+        g.pieces = kv::decimalAt(q, 8);
+        g.area = kv::decimalAt(q, 9);
+        g.amount = kv::decimalAt(q, 10);
+        out.push_back(g);
+    }
+    return out;
+}
+
+// Boxes, pieces, m², price and amount from column `base` on.
+void putFigures(QStringList& cells, int base, const QString& boxes, const Decimal& pieces,
+                const Decimal& area, const Decimal& amount, int priceDecimals) {
+    cells[base] = boxes;
+    cells[base + 1] = pieces.toString();
+    cells[base + 2] = area.toString();
+    cells[base + 3] = reportframe::unitPriceText(amount, area, priceDecimals);
+    cells[base + 4] = amount.toString();
+}
+
+QList<reportframe::ToolButton> summaryToolbar() {
+    return {{QStringLiteral("Refresh"), QStringLiteral("刷新")},
+            {QStringLiteral("Filter"), QStringLiteral("过滤")},
+            {},
+            {QStringLiteral("Check"), QStringLiteral("审核")},
+            {},
+            {QStringLiteral("Preview"), QStringLiteral("预览")},
+            {QStringLiteral("Print"), QStringLiteral("打印")},
+            {},
+            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+}
+
+// The record both summaries share: the menus and keys of the summary windows and the drill.
+ReportDef summaryFrame(const char* window, const char* caption, int reportId) {
+    ReportDef d;
+    d.windowName = QString::fromLatin1(window);
+    d.caption = QString::fromUtf8(caption);
+    d.widthKey = QStringLiteral("R") + d.windowName;
+    d.lockKey = QStringLiteral("ReportA711");
+    d.reportId = reportId;
+    d.printing = reportframe::Printing::Engine;
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
+    d.toolbar = summaryToolbar();
+    d.blankZerosFrom = 5;
+    d.drillCaption = QStringLiteral("关联报表查看");
+    d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
+    d.drillMenu = QStringLiteral("关联报表(&V)");
+    return d;
+}
+
+// The drill of a summary row: the receipt lines of its item (column 0, that code alone) in the
+// periods, state and teams of the run that made the row; `team` is the row's own team, when the
+// row is one team's.
+void drillReceipts(reportframe::ReportResultWindow& w, int row, const std::optional<QString>& team) {
+    const QString item = w.model()->stored(row, 0).trimmed();
+    if (item.isEmpty()) return;
+    const Criteria& run = w.context().criteria;
+    Criteria c;
+    try {
+        const auto days = reportframe::withDb(
+            w.env(), [&](kv::Database& db) { return ledgerDays(db, run.dateFrom, run.dateTo); });
+        c.dateFrom = days.first;
+        c.dateTo = days.second;
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return;
+    }
+    c.kinds = {kReceiptKind};
+    c.status = run.status;
+    c.ranges.insert(QStringLiteral("item"), {item, item});
+    c.checks.insert(QStringLiteral("itemExact"), true);
+    if (!team)
+        c.ranges.insert(QStringLiteral("team"), run.range(QStringLiteral("team")));
+    else if (team->isEmpty())
+        c.checks.insert(QStringLiteral("noTeam"), true);
+    else
+        c.ranges.insert(QStringLiteral("team"), {*team, *team});
+    openDetailDrill(w.env(), c, w.headingLine()->text(), &w, false);
+}
+
+reportframe::FindDef summaryFind(const char* window, const char* caption) {
+    reportframe::FindDef d;
+    d.windowName = QString::fromLatin1(window);
+    d.caption = QString::fromUtf8(caption);
+    d.build = [](reportframe::CriteriaPanel& p) {
+        const QDate today = QDate::currentDate();
+        p.addDateRange(QStringLiteral("起始日期:"), QDate(today.year(), today.month(), 1), today,
+                       QStringLiteral("yyyy-MM"));
+        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码:"), 3);
+        p.addCodeRange(QStringLiteral("team"), QStringLiteral("班组代码:"), 5);
+        p.addStatus();
+    };
+    // the pickers show months: they are compared as months
+    d.validate = [](const Criteria& c) {
+        return monthOf(c.dateFrom) > monthOf(c.dateTo) ? QStringLiteral("起始日期应小于或等于截止日期!")
+                                                       : QString();
+    };
+    d.headingLine = [](const Criteria&, const QStringList& h) {
+        return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
+               QStringLiteral("\r\n物料代码:") + h.value(2) + QStringLiteral("  班组代码:") + h.value(3);
+    };
+    d.filterModal = false;
+    return d;
+}
+
+reportframe::ReportFindWindow* makeSummaryWindow(const reportframe::ReportEnv& env, reportframe::FindDef find,
+                                                 ReportDef report, QWidget* parent) {
+    auto* f = new reportframe::ReportFindWindow(env, std::move(find), std::move(report), parent);
+    // 刷新 has no action in these windows
+    f->resultWindow()->onRefresh = nullptr;
+    return f;
+}
+
+}  // namespace
+
+ReportResult teamOutputRows(kv::Database& db, const Criteria& c, Figures f,
+                            const reportframe::CancelFlag& cancel) {
+    ReportResult r;
+    const std::vector<Group> groups = receiptGroups(db, c, true, cancel);
+    if (cancel) return {};
+    Sums team, total;
+    QString label;
+    auto subtotal = [&] {
+        ReportRow s;
+        s.kind = RowKind::Subtotal;
+        s.cells = QStringList(11);
+        s.cells[1] = label + QStringLiteral("(小计)");
+        putFigures(s.cells, 5, team.boxes.toString(), team.pieces, team.area, team.amount, f.priceDecimals);
+        r.rows << s;
+        team = {};
+    };
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        const bool firstOfTeam = i == 0 || g.team != groups[i - 1].team;
+        if (firstOfTeam && i > 0) subtotal();
+        if (firstOfTeam) label = g.team.isEmpty() ? QStringLiteral("(无班组)") : g.teamName;
+        ReportRow row;
+        row.cells = QStringList(11);
+        row.cells[0] = g.code;
+        if (firstOfTeam) row.cells[1] = label;
+        row.cells[2] = g.code;
+        row.cells[3] = g.name;
+        row.cells[4] = g.model;
+        putFigures(row.cells, 5, summaryBoxes(g.boxes, g.pieces, g.perBox), g.pieces, g.area, g.amount,
+                   f.priceDecimals);
+        row.cells[kTeamCode] = g.team;
+        team.add(row, 5);
+        total.add(row, 5);
+        r.rows << row;
+    }
+    if (groups.empty()) return r;
+    subtotal();
+    ReportRow t;
+    t.kind = RowKind::Total;
+    t.cells = QStringList(11);
+    t.cells[1] = QStringLiteral("合计");
+    putFigures(t.cells, 5, total.boxes.toString(), total.pieces, total.area, total.amount, f.priceDecimals);
+    r.rows << t;
+    return r;
+}
+
+ReportResult receiptSummaryRows(kv::Database& db, const Criteria& c, Figures f,
+                                const reportframe::CancelFlag& cancel) {
+    ReportResult r;
+    const std::vector<Group> groups = receiptGroups(db, c, false, cancel);
+    if (cancel) return {};
+    Sums total;
+    for (const Group& g : groups) {
+        ReportRow row;
+        row.cells = QStringList(10);
+        row.cells[0] = g.code;
+        row.cells[1] = g.code;
+        row.cells[2] = g.name;
+        row.cells[3] = g.model;
+        putFigures(row.cells, 5, summaryBoxes(g.boxes, g.pieces, g.perBox), g.pieces, g.area, g.amount,
+                   f.priceDecimals);
+        total.add(row, 5);
+        r.rows << row;
+    }
+    if (groups.empty()) return r;
+    // the pieces and the price are not totalled
+    ReportRow t;
+    t.kind = RowKind::Total;
+    t.cells = QStringList(10);
+    t.cells[0] = QStringLiteral("合计");
+    t.cells[5] = total.boxes.toString();
+    t.cells[7] = total.area.toString();
+    t.cells[9] = total.amount.toString();
+    r.rows << t;
+    return r;
+}
+
+ReportDef teamOutputReport(Figures f) {
+    ReportDef d = summaryFrame("frmResult1", "班组产量汇总表", 100);
+    d.printTitle = QStringLiteral("部门产量汇总表");
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
+    d.columns << col("flevel", 900, left, {}, true) << col("班组", 1200, left) << col("物料代码", 1305, left)
+              << col("物料名称", 1515, left) << col("规格型号", 1590, left)
+              << col("箱数", 900, right, QStringLiteral("#,###"))
+              << col("片数", 900, right, QStringLiteral("#,###"))
+              << col("平方", 900, right, reportframe::quantityFormat(f.qtyDecimals))
+              << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
+              << col("金额", 1100, right, QStringLiteral("#,###0.00"))
+              << col("fDeptIdNumber", 900, left, {}, true);
+    d.drill = [](reportframe::ReportResultWindow& w, int row) {
+        drillReceipts(w, row, w.model()->stored(row, kTeamCode).trimmed());
+    };
+    d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return teamOutputRows(db, c, f, cancel);
+    };
+    return d;
+}
+
+ReportDef receiptSummaryReport(Figures f) {
+    ReportDef d = summaryFrame("frmResult3", "入库汇总表", 110);
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
+    d.columns << col("flevel", 900, left) << col("物料代码", 1305, left) << col("物料名称", 1515, left)
+              << col("规格型号", 1590, left) << col("班组", 900, left, {}, true)
+              << col("箱数", 900, right, QStringLiteral("#,###"))
+              << col("片数", 900, right, QStringLiteral("#,###"))
+              << col("平方", 900, right, reportframe::quantityFormat(f.qtyDecimals))
+              << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
+              << col("金额", 1100, right, QStringLiteral("#,###0.00"));
+    d.drill = [](reportframe::ReportResultWindow& w, int row) { drillReceipts(w, row, std::nullopt); };
+    d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return receiptSummaryRows(db, c, f, cancel);
+    };
+    return d;
+}
+
+reportframe::FindDef teamOutputFind() { return summaryFind("frmFind1", "班组产量汇总表"); }
+
+reportframe::FindDef receiptSummaryFind() { return summaryFind("frmFind3", "入库汇总表"); }
+
+reportframe::ReportFindWindow* makeTeamOutputWindow(const reportframe::ReportEnv& env, QWidget* parent) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    return makeSummaryWindow(env, teamOutputFind(), teamOutputReport(f), parent);
+}
+
+reportframe::ReportFindWindow* makeReceiptSummaryWindow(const reportframe::ReportEnv& env, QWidget* parent) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    return makeSummaryWindow(env, receiptSummaryFind(), receiptSummaryReport(f), parent);
+}
+
+}  // namespace stockreport

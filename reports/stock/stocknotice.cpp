@@ -1,0 +1,227 @@
+#include "stocknotice.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <optional>
+
+#include "reportformat.h"
+#include "stockmovement.h"
+#include "summarysupport.h"
+
+namespace stockreport {
+
+using kv::Decimal;
+using reportframe::Criteria;
+using reportframe::ReportColumn;
+using reportframe::ReportDef;
+using reportframe::ReportResult;
+using reportframe::ReportRow;
+
+namespace {
+
+constexpr int kColumns = 11;
+constexpr int kBatch = 4, kMin = 5, kMax = 6, kStock = 7, kExcess = 8, kShort = 9, kUnit = 10;
+
+ReportColumn col(const QString& caption, int width, Qt::Alignment align, const QString& format = {},
+                 bool hidden = false) {
+    return ReportColumn{caption, width, align, format, hidden};
+}
+
+std::optional<Decimal> optionalAt(const QSqlQuery& q, int i) {
+    if (q.value(i).isNull()) return std::nullopt;
+    return kv::decimalAt(q, i);
+}
+
+QString rounded(const std::optional<Decimal>& d, int decimals) {
+    return d ? reportframe::roundHalfEven(*d, decimals).toString() : QString();
+}
+
+// A stock line whose quantity cannot be brought into its item's unit stops the report by name.
+void refuseUnconvertible(kv::Database& db, const kv::MovementFilter& filter) {
+    kv::Params p;
+    const QString sql =
+        QStringLiteral(
+            "SELECT n.funitid, n.fItemUnitId, i.fNumber FROM vGNoticeStock n JOIN tblItem i ON i.fitemid = "
+            "n.fitemid WHERE n.fQty IS NULL") +
+        kv::movementCondition(db, filter, QStringLiteral("n.fitemid"), QString(), QString(), p);
+    QSqlQuery q = db.exec(sql, p);
+    if (!q.next()) return;
+    const int unit = q.value(0).toInt(), itemUnit = q.value(1).toInt();
+    const QString item = q.value(2).toString();
+    q.finish();
+    UnitFactors(db).toItemUnit(Decimal(1), unit, itemUnit, item);
+    throw kv::DbError(kv::DbErrorKind::Statement, UnitFactors::refusalText(item, QString::number(unit)));
+}
+
+}  // namespace
+
+ReportResult noticeRows(kv::Database& db, const Criteria& c, NoticeQuery query, Figures f,
+                        const reportframe::CancelFlag& cancel) {
+    ReportResult r;
+    kv::MovementFilter filter;
+    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, true};
+    refuseUnconvertible(db, filter);
+    const bool batches = query == NoticeQuery::PerBatch;
+    kv::Params p;
+    QString sql = QStringLiteral(
+                      "SELECT fItemNumber, fItemName, fmodel, %1, fMinQty, fMaxQty, fQty, fUnit FROM %2 "
+                      "WHERE 1 = 1")
+                      .arg(batches ? QStringLiteral("fBatchno") : QStringLiteral("''"),
+                           batches ? QStringLiteral("vGNoticeBatchno") : QStringLiteral("vGNotice"));
+    sql += kv::movementCondition(db, filter, QStringLiteral("fitemid"), QString(), QString(), p);
+    const QString collate = db.pick(QString(), QStringLiteral(" COLLATE \"C\""));
+    sql += QStringLiteral(" ORDER BY fItemNumber%1, fitemid").arg(collate);
+    if (batches) sql += QStringLiteral(", fBatchno") + collate;
+
+    const bool onlyOff = query != NoticeQuery::Result && c.checks.value(QStringLiteral("onlyOff"));
+    Decimal stock, excess, shortage;
+    QSqlQuery q = db.exec(sql, p);
+    while (q.next()) {
+        if (cancel) return {};
+        const std::optional<Decimal> min = optionalAt(q, 4), max = optionalAt(q, 5), qty = optionalAt(q, 6);
+        // a value that is not there makes its comparison false
+        const bool isShort = qty && min && *qty < *min;
+        const bool isExcess = qty && max && *qty > *max;
+        const bool isNormal = qty && min && max && !isShort && !isExcess;
+        if (onlyOff && !isShort && !isExcess) continue;
+        if (query == NoticeQuery::Result && !((c.checks.value(QStringLiteral("short")) && isShort) ||
+                                              (c.checks.value(QStringLiteral("excess")) && isExcess) ||
+                                              (c.checks.value(QStringLiteral("normal")) && isNormal)))
+            continue;
+        ReportRow row;
+        row.cells = QStringList(kColumns);
+        for (int i = 0; i < 4; ++i) row.cells[i + 1] = q.value(i).toString();
+        row.cells[kMin] = rounded(min, f.qtyDecimals);
+        row.cells[kMax] = rounded(max, f.qtyDecimals);
+        row.cells[kStock] = rounded(qty, f.qtyDecimals);
+        if (isExcess) row.cells[kExcess] = (*qty - *max).toString();
+        if (isShort) row.cells[kShort] = (*min - *qty).toString();
+        row.cells[kUnit] = q.value(7).toString();
+        stock += Decimal::parse(row.cells[kStock]);
+        excess += Decimal::parse(row.cells[kExcess]);
+        shortage += Decimal::parse(row.cells[kShort]);
+        r.rows << row;
+    }
+    if (r.rows.isEmpty()) return r;
+    ReportRow total;
+    total.kind = reportframe::RowKind::Total;
+    total.cells = QStringList(kColumns);
+    total.cells[1] = QStringLiteral("合计");
+    total.cells[kStock] = stock.toString();
+    if (query == NoticeQuery::Result) {
+        total.cells[kExcess] = excess.toString();
+        total.cells[kShort] = shortage.toString();
+    }
+    r.rows << total;
+    return r;
+}
+
+ReportDef noticeReport(Figures f, const QString& itemWord) {
+    ReportDef d;
+    d.windowName = QStringLiteral("frmNoticeResult");
+    d.caption = QStringLiteral("存货存量比较表");
+    d.printTitle = QStringLiteral("存量比较表");
+    d.widthKey = d.windowName;
+    d.lockKey = QStringLiteral("ReportA6");
+    d.reportId = 64;
+    d.printing = reportframe::Printing::Engine;
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
+    const QString qty = reportframe::quantityFormat(f.qtyDecimals);
+    d.columns << col(QString(), 900, left, {}, true) << col(itemWord + QStringLiteral("代码"), 1305, left)
+              << col(itemWord + QStringLiteral("名称"), 1515, left)
+              << col(QStringLiteral("规格型号"), 1590, left) << col(QStringLiteral("批次"), 900, left)
+              << col(QStringLiteral("最低库存"), 900, right, qty)
+              << col(QStringLiteral("最高库存"), 900, right, qty)
+              << col(QStringLiteral("实存数量"), 900, right, qty)
+              << col(QStringLiteral("超出"), 900, right, qty) << col(QStringLiteral("缺少"), 900, right, qty)
+              << col(QStringLiteral("计量单位"), 900, left);
+    d.blankZerosFrom = kMin;
+    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
+                 {},
+                 {QStringLiteral("Preview"), QStringLiteral("预览")},
+                 {QStringLiteral("Print"), QStringLiteral("打印")},
+                 {},
+                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.reportIdFor = [](const Criteria& c) { return c.checks.value(QStringLiteral("batch")) ? 65 : 64; };
+    d.hiddenFor = [](const Criteria& c) {
+        return c.checks.value(QStringLiteral("batch")) ? QList<int>{} : QList<int>{kBatch};
+    };
+    d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return noticeRows(
+            db, c, c.checks.value(QStringLiteral("batch")) ? NoticeQuery::PerBatch : NoticeQuery::PerItem, f,
+            cancel);
+    };
+    return d;
+}
+
+reportframe::FindDef noticeFind(const reportframe::ReportEnv& env) {
+    reportframe::FindDef d;
+    d.windowName = QStringLiteral("frmNoticeFind");
+    d.caption = QStringLiteral("物料存量比较表");
+    const QString file = env.values.settingsFile();
+    d.build = [file](reportframe::CriteriaPanel& p) {
+        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
+        QCheckBox* batch = p.addCheck(QStringLiteral("batch"), QStringLiteral("按批次查询"));
+        QCheckBox* off = p.addCheck(QStringLiteral("onlyOff"), QStringLiteral("只显示不足与超出物料"));
+        auto* kept = new KeptSettings(file, QStringLiteral("ReportA02"), &p);
+        kept->bind(batch, QStringLiteral("R03"));
+        kept->bind(off, QStringLiteral("R04"));
+    };
+    d.headingLine = [](const Criteria&, const QStringList& h) {
+        return QStringLiteral("货品代码:") + h.value(2);
+    };
+    return d;
+}
+
+NoticeBar::NoticeBar(reportframe::ReportResultWindow& w) : QWidget(&w), w_(w) {
+    setObjectName(QStringLiteral("criteriaBar"));
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    panel_ = new reportframe::CriteriaPanel(w.env(), this);
+    panel_->setObjectName(QStringLiteral("panel"));
+    panel_->addCodeRange(QStringLiteral("item"), w.env().values.itemWord + QStringLiteral("代码："), 3);
+    panel_->addCheck(QStringLiteral("short"), QStringLiteral("缺少"), true);
+    panel_->addCheck(QStringLiteral("excess"), QStringLiteral("超出"), true);
+    panel_->addCheck(QStringLiteral("normal"), QStringLiteral("正常"), true);
+    lay->addWidget(panel_);
+    auto* ok = new QPushButton(QStringLiteral("查询(&F)"), this);
+    ok->setObjectName(QStringLiteral("cmdXPOK"));
+    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    close->setObjectName(QStringLiteral("cmdXPClose"));
+    lay->addWidget(ok);
+    lay->addWidget(close);
+    lay->addStretch(1);
+    connect(ok, &QPushButton::clicked, this, [this] { runQuery(); });
+    connect(close, &QPushButton::clicked, &w, &QDialog::reject);
+}
+
+bool NoticeBar::runQuery() {
+    const Criteria c = panel_->criteria();
+    const QStringList h = panel_->headings();
+    const Figures f{w_.env().values.qtyDecimals, w_.env().values.priceDecimals};
+    if (!w_.runJob([c, f](kv::Database& db, const reportframe::CancelFlag& cancel) {
+            return noticeRows(db, c, NoticeQuery::Result, f, cancel);
+        }))
+        return false;
+    w_.setRunShape(64, {kBatch});
+    reportframe::ReportContext& ctx = w_.context();
+    for (int i = 0; i < 5; ++i) ctx.headings[i] = h.value(i);
+    ctx.criteria = c;
+    w_.headingLine()->setText(w_.env().values.itemWord + QStringLiteral("代码:") + h.value(2));
+    return true;
+}
+
+reportframe::ReportFindWindow* makeNoticeWindow(const reportframe::ReportEnv& env, QWidget* parent) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    auto* find =
+        new reportframe::ReportFindWindow(env, noticeFind(env), noticeReport(f, env.values.itemWord), parent);
+    reportframe::ReportResultWindow* w = find->resultWindow();
+    placeAboveGrid(w, w->grid(), new NoticeBar(*w));
+    return find;
+}
+
+}  // namespace stockreport

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include "database.h"
+#include "decimal.h"
+#include "reportdef.h"
+
+class QCheckBox;
+class QLineEdit;
+class QWidget;
+
+// What the summary reports of the stock library share: the box rule of a sum, one quantity per item
+// in the item's own unit, the team of a finished-goods receipt, criteria kept in the settings file,
+// and a criteria bar above a result grid.
+namespace stockreport {
+
+// Whole boxes of summed pieces: floor(pieces ÷ pieces per box), the summed stored boxes when the
+// item has no pieces per box (0).
+QString summaryBoxes(const kv::Decimal& boxes, const kv::Decimal& pieces, const kv::Decimal& perBox);
+
+// The units' factors (tblMeasureUnit), to bring a quantity into an item's own unit: a line without
+// a unit, or in the item's unit, keeps its quantity; otherwise quantity × the line unit's factor ÷
+// the item unit's factor (1 when the item has no unit). A factor that is missing or 0 refuses.
+class UnitFactors {
+public:
+    explicit UnitFactors(kv::Database& db);
+    // Throws kv::DbError with the refusal (refusalText) when a factor it needs is missing or 0.
+    kv::Decimal toItemUnit(const kv::Decimal& qty, int unitId, int itemUnitId,
+                           const QString& itemNumber) const;
+    static QString refusalText(const QString& itemNumber, const QString& unit);
+
+private:
+    struct Unit {
+        QString name;
+        kv::Decimal factor;
+    };
+    kv::Decimal factorOf(int unitId, const QString& itemNumber) const;
+    QHash<int, Unit> units_;
+};
+
+// The condition on the team (header fDeptId, a department) of the bill in `billColumn`: codes from
+// r.from to r.to compared as text, both included (an open bound takes every team, and bills without
+// one only when both are open); with `noTeam` the bills without a team alone.
+QString teamCondition(kv::Database& db, const QString& billColumn, const reportframe::CodeRange& r,
+                      bool noTeam, kv::Params& params);
+
+// Text values of a window kept in the settings file: each box takes its stored value when bound (a
+// missing or empty one is written back with the default), and the values as they last stood are
+// written back when this object goes with its window.
+class KeptSettings : public QObject {
+    Q_OBJECT
+public:
+    KeptSettings(const QString& file, const QString& section, QObject* owner);
+    ~KeptSettings() override;
+    void bind(QLineEdit* box, const QString& key, const QString& def = QString());
+    // "1" ticked, "0" not.
+    void bind(QCheckBox* box, const QString& key);
+
+private:
+    QString read(const QString& key, const QString& def) const;
+    QString file_;
+    QString section_;
+    QMap<QString, QString> values_;
+};
+
+// Puts a bar of the window's own (criteria and buttons) between the headings and the grid.
+void placeAboveGrid(QWidget* window, QWidget* grid, QWidget* bar);
+
+}  // namespace stockreport
