@@ -87,6 +87,7 @@ BillLines::BillLines(const BillLayout& layout, int rows, const BillKindDef* kind
     : layout_(&layout), formulas_(buildFormulas(layout)) {
     if (kind) {
         couplesTaxPrice_ = kind->couplesTaxPrice;
+        shownTotals_ = kind->shownTotals;
         for (const SourceLink& link : kind->sources)
             if (const int c = link.gridRole ? layout.roleColumn(link.gridRole) : 0)
                 sources_ << SourceColumn{c, link.lineInterField, link.lineEntryField, link.sourceKind};
@@ -488,10 +489,9 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
                                          QString::number(inter), QString::number(entry)};
     }
     fillStored(row, value, {});
-    for (const auto& [role, field] :
-         {std::pair{int(RoleReceivedQuantity), "fInQty"}, std::pair{int(RoleReceivedPieces), "fInZS"}})
+    for (const auto& [role, field] : shownTotals_)
         if (const int c = l.roleColumn(role))
-            cell(row, c).text = Decimal::fromVariant(value(QLatin1String(field))).toString();
+            cell(row, c).text = Decimal::fromVariant(value(field)).toString();
     const int kind = value(QStringLiteral("ftype")).isNull() ? 1 : value(QStringLiteral("ftype")).toInt();
     setItemKind(row, kind);
     // the loose pieces are not stored: they are what the pieces hold beyond the full boxes

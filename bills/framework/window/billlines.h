@@ -160,6 +160,7 @@ private:
 
     const BillLayout* layout_;
     bool couplesTaxPrice_ = false;
+    QList<QPair<int, QString>> shownTotals_ = BillKindDef().shownTotals;
     QList<SourceColumn> sources_;
     std::shared_ptr<const LineFormulas> formulas_;
     std::optional<kv::Decimal> defaultTaxRate_;
