@@ -121,6 +121,7 @@ QList<BillKindDef> makeKinds() {
     notice.idCounter = QStringLiteral("ICNoticeBill");
     notice.periodBound = false;
     notice.salesCodes = true;
+    notice.shownTotals = {{38, QStringLiteral("fOutQty")}};  // what issues took of a notice line
     notice.sources << SourceLink{QStringLiteral("fAInterId"),
                                  QStringLiteral("fAEntryId"),
                                  QStringLiteral("ICOrderBillEntry"),

@@ -278,9 +278,23 @@ protected:
                 ++ordersChanged;
             return "sales order change";
         }
+        // mostly the change the order's state allows, else any
         const BillOp ops[] = {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit,
                               BillOp::UndoAudit};
-        const BillOp o = ops[(op - 40) % 5];
+        BillOp o = ops[(op - 40) % 5];
+        if (pick({0, 1, 1, 1})) {
+            const int status =
+                db.scalar("SELECT fstatus FROM icorderbill WHERE finterid = ?", {qlonglong(id)}).toInt();
+            const int cancelled =
+                db.scalar("SELECT fcancellation FROM icorderbill WHERE finterid = ?", {qlonglong(id)})
+                    .toInt();
+            if (status == 1)
+                o = BillOp::UndoAudit;
+            else if (cancelled != 0)
+                o = pick({0, 1}) ? BillOp::Reenable : BillOp::Delete;
+            else
+                o = pick({0, 1}) ? BillOp::Audit : (pick({0, 1}) ? BillOp::Void : BillOp::Delete);
+        }
         const bool used = db.scalar(
                                 "SELECT count(*) FROM icorderbillentry WHERE finterid = ? AND "
                                 "(coalesce(fOutQty, 0) <> 0 OR coalesce(fNoticeQty, 0) <> 0)",
@@ -296,7 +310,7 @@ protected:
 
     QString step() {
         if (between(0, 9) < 3) return moneyStep();
-        if (between(0, 9) < 2) return salesOrderStep();
+        if (between(0, 9) < 3) return salesOrderStep();
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
@@ -428,15 +442,20 @@ protected:
                     .arg(o.value(1).toLongLong())
                     .arg(kv::decimalAt(o, 2).toString(), kv::decimalAt(o, 3).toString(),
                          kv::decimalAt(o, 4).toString(), kv::decimalAt(o, 5).toString());
-        QSqlQuery t = db.exec("SELECT finterid, fAllAmount FROM icstockbill WHERE ftrantype IN (2, 3)");
-        while (t.next()) {
-            const Decimal lines =
-                db.scalarDecimal("SELECT sum(famount) FROM icstockbillentry WHERE finterid = ?",
-                                 {qlonglong(t.value(0).toLongLong())});
-            if (lines != kv::decimalAt(t, 1))
+        // the headers read whole first: a statement run while another's rows are still read discards
+        // them on PostgreSQL
+        QList<QPair<qint64, Decimal>> totals;
+        {
+            QSqlQuery t = db.exec("SELECT finterid, fAllAmount FROM icstockbill WHERE ftrantype IN (2, 3)");
+            while (t.next()) totals << qMakePair(t.value(0).toLongLong(), kv::decimalAt(t, 1));
+        }
+        for (const auto& [id, total] : totals) {
+            const Decimal lines = db.scalarDecimal(
+                "SELECT sum(famount) FROM icstockbillentry WHERE finterid = ?", {qlonglong(id)});
+            if (lines != total)
                 return QStringLiteral("header total of bill %1: %2 vs lines %3")
-                    .arg(t.value(0).toLongLong())
-                    .arg(kv::decimalAt(t, 1).toString(), lines.toString());
+                    .arg(id)
+                    .arg(total.toString(), lines.toString());
         }
         return {};
     }

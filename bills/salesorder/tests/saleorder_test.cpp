@@ -365,6 +365,39 @@ TEST_F(SalesOrderTest, IssueTakesTheOrderLinesThroughThePickerAndTheOrderIsLocke
     EXPECT_TRUE(undone.ok) << undone.message.toStdString();
 }
 
+TEST_F(SalesOrderTest, AVoidedIssueComesBackOnlyWhileItsOrderIsAuditedAndNormal) {
+    const bills::SaveResult o = saveExample();
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    ASSERT_TRUE(states().run(BillOp::Audit, {o.id}).ok);
+    bills::BillHeaderInput h;
+    h.date = QDate(2026, 1, 10);
+    h.fields << ColumnValue{"fcustomerid", kC} << ColumnValue{"fstockid1", kWarehouse};
+    bills::BillLineInput l;
+    l.columns << ColumnValue{"fitemid", kR} << ColumnValue{"fqty2", Decimal(4)}
+              << ColumnValue{"famountTaxZK", Decimal(100)} << ColumnValue{"fAInterId", o.id}
+              << ColumnValue{"fAEntryId", 2};
+    const bills::SaveResult i = service(bills::kSalesIssue).insert(h, {l});
+    ASSERT_TRUE(i.ok) << i.message.toStdString();
+    EXPECT_EQ(lineTotal("fOutQty", o.id, 2), Decimal(4));
+    ASSERT_TRUE(states(bills::kSalesIssue).run(BillOp::Void, {i.id}).ok);
+    EXPECT_TRUE(lineTotal("fOutQty", o.id, 2).isZero());
+    // with nothing issued the order's audit can be undone; the issue then cannot come back
+    ASSERT_TRUE(states().run(BillOp::UndoAudit, {o.id}).ok);
+    const bills::OpResult back = states(bills::kSalesIssue).run(BillOp::Reenable, {i.id});
+    EXPECT_FALSE(back.ok);
+    EXPECT_EQ(back.message,
+              QStringLiteral("编号为:") + i.billNo +
+                  QStringLiteral("的单据第1行引用的源单据XSDD2026010012未审核或已作废,操作不成功！"));
+    EXPECT_TRUE(lineTotal("fOutQty", o.id, 2).isZero());
+    EXPECT_EQ(db.scalar("SELECT fcancellation FROM icstockbill WHERE finterid = ?", {i.id}).toInt(), 1);
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = ?", {kC}), Decimal());
+    // audited again, it can
+    ASSERT_TRUE(states().run(BillOp::Audit, {o.id}).ok);
+    EXPECT_TRUE(states(bills::kSalesIssue).run(BillOp::Reenable, {i.id}).ok);
+    EXPECT_EQ(lineTotal("fOutQty", o.id, 2), Decimal(4));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = ?", {kC}), Decimal(100));
+}
+
 TEST_F(SalesOrderTest, PickerReturnsThePickedLinesAndEmptyListsWhenClosedWithout) {
     kv::MsgBoxScript box;
     const qint64 first = saveOrder(kC, 3, true).id;
