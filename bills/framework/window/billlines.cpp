@@ -347,8 +347,16 @@ void BillLines::deleteRow(int row) {
 void BillLines::copyRow(int row) {
     if (row < 1 || row > rowCount()) return;
     Row copy = rows_[row - 1];
-    copy.cells[0] = LineCell{};
     rows_.insert(row - 1, copy);
+    forgetLine(row);
+}
+
+void BillLines::forgetLine(int row) {
+    if (row < 1 || row > rowCount()) return;
+    cell(row, 0) = LineCell{};
+    // what other bills took of the stored line is not the new line's
+    for (const auto& [role, field] : shownTotals_)
+        if (const int c = layout_->roleColumn(role)) cell(row, c) = LineCell{};
 }
 
 int BillLines::firstLineWithoutQuantity() const {

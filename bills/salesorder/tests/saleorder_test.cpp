@@ -354,6 +354,17 @@ TEST_F(SalesOrderTest, IssueTakesTheOrderLinesThroughThePickerAndTheOrderIsLocke
     EXPECT_EQ(shownOrder->lines().number(2, col(*shownOrder, bills::RoleIssuedQuantity)), Decimal(10));
     EXPECT_TRUE(shownOrder->rawMaterialColumnsShown());
     EXPECT_FALSE(hidden(*shownOrder, bills::RoleQuantity));
+    // a copy is a new order: its lines show nothing notified or issued
+    shownOrder->copyEntry = 0;
+    shownOrder->copyBill();
+    EXPECT_EQ(shownOrder->windowMode(), 0);
+    EXPECT_EQ(shownOrder->lines().number(1, col(*shownOrder, bills::RoleBoxes)), Decimal(5));
+    for (int row : {1, 2})
+        for (int role : {bills::RoleNotifiedQuantity, bills::RoleIssuedQuantity})
+            EXPECT_TRUE(shownOrder->lines().text(row, col(*shownOrder, role)).isEmpty())
+                << row << " " << role;
+    box.answer(QMessageBox::No);
+    shownOrder->close();
     shownOrder.reset();
 
     ASSERT_TRUE(states(bills::kSalesIssue).run(BillOp::Delete, {issued}).ok);
