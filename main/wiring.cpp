@@ -6,6 +6,7 @@
 #include "clsorder.h"
 #include "clsostrelsetup.h"
 #include "clsreport.h"
+#include "clssaleorder.h"
 #include "clsscout.h"
 #include "clssk.h"
 #include "frmmain.h"
@@ -111,6 +112,7 @@ void wireMainProgram() {
     registerBillLibrary<sk::clsMoney>("VuskSK");
     registerBillLibrary<fk::clsMoney>("VuskFK");
     registerBillLibrary<salesissue::clsSCOut>("VuskOut");
+    registerBillLibrary<salesorder::clsOrder>("VuskSaleOrder");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

@@ -21,6 +21,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskFK", "findInfo"},
         {"VuskOut", "newInfo"},
         {"VuskOut", "findInfo"},
+        {"VuskSaleOrder", "newInfo"},
+        {"VuskSaleOrder", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"VuskReport", "inOutSumDate"},

@@ -80,6 +80,18 @@ public:
                   << ColumnValue{QStringLiteral("famountTaxZK"), withTax * discount};
         return l;
     }
+    // A sales order line: its tax columns and the tax.
+    BillLineInput ordered(BillLineInput l) {
+        l = taxed(l);
+        l.columns << ColumnValue{QStringLiteral("fTax"), value(l, "famountTax") - value(l, "famount")};
+        return l;
+    }
+    // A line taken from line `entry` of the order `orderId`.
+    static BillLineInput from(BillLineInput l, qint64 orderId, qint64 entry) {
+        l.columns << ColumnValue{QStringLiteral("fAInterId"), orderId}
+                  << ColumnValue{QStringLiteral("fAEntryId"), entry};
+        return l;
+    }
     // A red bill stores its red columns negated.
     static BillLineInput red(BillLineInput l) {
         for (ColumnValue& c : l.columns)
@@ -241,16 +253,35 @@ void moneyReceipts(DemoBook& b, const BillKindDef& kind) {
     b.save(kind, back, {});
 }
 
+void salesOrders(DemoBook& b, const BillKindDef& kind) {
+    // floors ordered by the customer in Shanghai; the sales issue delivers part of them
+    const qint64 floors = b.save(
+        kind, DemoBook::header(QDate(2026, 1, 14), {{QStringLiteral("fcustomerid"), kShanghaiCustomer}}),
+        {b.ordered(b.line(kLaminate, Decimal(30), Decimal(78))),
+         b.ordered(b.line(kEngineered, Decimal(10), Decimal(198)))});
+    b.audit(kind, floors);
+    // not audited yet
+    b.save(kind, DemoBook::header(QDate(2026, 1, 21), {{QStringLiteral("fcustomerid"), kHangzhouCustomer}}),
+           {b.ordered(b.line(kSolidWood, Decimal(8), Decimal(380))),
+            b.ordered(b.line(kGlue, Decimal(40), Decimal(20)))});
+}
+
 void salesIssues(DemoBook& b, const BillKindDef& kind) {
-    // floors to a customer in Shanghai, the engineered boards at a discount
+    // floors to a customer in Shanghai from its order, the engineered boards at a discount
+    const qint64 order = b.db()
+                             .scalar(QStringLiteral("SELECT min(finterid) FROM icorderbill WHERE ftrantype = "
+                                                    "? AND fcustomerid = ? AND fstatus = 1"),
+                                     {bills::kSalesOrder, kShanghaiCustomer})
+                             .toLongLong();
     const qint64 floors =
         b.save(kind,
                DemoBook::header(QDate(2026, 1, 20), {{QStringLiteral("fcustomerid"), kShanghaiCustomer},
                                                      {QStringLiteral("fdeptid"), kSalesDepartment},
                                                      {QStringLiteral("femperid"), kSalesman},
                                                      {QStringLiteral("fstockid1"), kFinishedStore}}),
-               {b.sold(b.line(kLaminate, Decimal(20), Decimal(78), Decimal(5))),
-                b.sold(b.line(kEngineered, Decimal(10), Decimal(198)), Decimal::parse("0.98"))});
+               {DemoBook::from(b.sold(b.line(kLaminate, Decimal(20), Decimal(78), Decimal(5))), order, 1),
+                DemoBook::from(b.sold(b.line(kEngineered, Decimal(10), Decimal(198)), Decimal::parse("0.98")),
+                               order, 2)});
     b.audit(kind, floors);
     // not audited yet: glue to a trader
     b.save(kind,
@@ -269,6 +300,7 @@ const DemoStep kSteps[] = {
     {bills::kPurchaseOrder, purchaseOrders},
     {bills::kPurchaseReceipt, purchaseReceipts},
     {bills::kPayment, payments},
+    {bills::kSalesOrder, salesOrders},
     {bills::kSalesIssue, salesIssues},
     {bills::kMoneyReceipt, moneyReceipts},
 };

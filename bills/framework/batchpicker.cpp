@@ -32,16 +32,20 @@ QList<BatchRow> loadBatchRows(kv::Database& db, qint64 itemId, qint64 warehouseI
         "coalesce(a.fdj, 0), a.fqty, a.fqty2, a.fzs, a.fweight, a.famount, "
         "coalesce(b.fnumber, ''), coalesce(b.fname, ''), coalesce(c.fnumber, ''), coalesce(c.fname, ''), "
         "coalesce(d.fnumber, ''), coalesce(d.fname, ''), coalesce(e.ftype, 0), "
-        "coalesce(f.fnumber, ''), coalesce(f.fname, '') "
+        "coalesce(f.fnumber, ''), coalesce(f.fname, ''), coalesce(a.fstockid, 0), coalesce(g.fname, '') "
         "FROM tblTimeStock a LEFT JOIN tblSB b ON a.fsb = b.fitemid LEFT JOIN tblWater c ON c.fitemid = "
         "a.fsf "
         "LEFT JOIN tblLevel d ON d.fitemid = a.fdj LEFT JOIN ICItem e ON e.fitemid = a.fitemid "
-        "LEFT JOIN tblStockPlace f ON f.fitemid = a.fstockplaceid WHERE a.fitemid = ?");
+        "LEFT JOIN tblStockPlace f ON f.fitemid = a.fstockplaceid LEFT JOIN tblStock g ON g.fitemid = "
+        "a.fstockid WHERE a.fitemid = ?");
     kv::Params p{qlonglong(itemId)};
     if (warehouseId != 0) {
         sql += QStringLiteral(" AND a.fstockid = ?");
         p.emplace_back(qlonglong(warehouseId));
     }
+    sql += QStringLiteral(
+        " ORDER BY coalesce(a.fbatchno, ''), coalesce(g.fname, ''), coalesce(f.fname, ''), "
+        "coalesce(b.fname, ''), coalesce(c.fname, ''), coalesce(d.fname, ''), a.fstockid, a.fstockplaceid");
     QSqlQuery q = db.exec(sql, p);
     QList<BatchRow> out;
     while (q.next()) {
@@ -65,6 +69,8 @@ QList<BatchRow> loadBatchRows(kv::Database& db, qint64 itemId, qint64 warehouseI
         r.itemType = q.value(16).toInt();
         r.placeNumber = q.value(17).toString();
         r.placeName = q.value(18).toString();
+        r.warehouseId = q.value(19).toLongLong();
+        r.warehouseName = q.value(20).toString();
         out << r;
     }
     return out;
@@ -96,7 +102,7 @@ BatchPickerDialog::BatchPickerDialog(QList<BatchRow> rows, QWidget* parent)
     const QStringList headers = {QStringLiteral("批次号"), QStringLiteral("库位"), QStringLiteral("色别"),
                                  QStringLiteral("水份"),   QStringLiteral("等级"), QStringLiteral("箱"),
                                  QStringLiteral("片"),     QStringLiteral("平方"), QStringLiteral("数量"),
-                                 QStringLiteral("单价"),   QStringLiteral("金额")};
+                                 QStringLiteral("单价"),   QStringLiteral("金额"), QStringLiteral("仓库")};
     list_->setColumnCount(int(headers.size()));
     list_->setHorizontalHeaderLabels(headers);
     list_->setRowCount(int(rows_.size()));
@@ -114,10 +120,11 @@ BatchPickerDialog::BatchPickerDialog(QList<BatchRow> rows, QWidget* parent)
                                    grouped(r.area, 2),
                                    grouped(r.quantity, 2),
                                    cost ? grouped(*cost, 2) : QString(),
-                                   grouped(r.amount, 2)};
+                                   grouped(r.amount, 2),
+                                   r.warehouseName};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            if (c >= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c >= 5 && c <= 10) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             list_->setItem(i, c, item);
         }
         (r.itemType == 1 ? finished : other) = true;
@@ -125,6 +132,8 @@ BatchPickerDialog::BatchPickerDialog(QList<BatchRow> rows, QWidget* parent)
     // measure columns by the item's kind: finished goods count boxes, pieces and area
     for (int c = 2; c <= 7; ++c) list_->setColumnHidden(c, !finished);
     list_->setColumnHidden(8, !other);
+    // the warehouse beside the batch, where a picker of every warehouse's stock needs it
+    list_->horizontalHeader()->moveSection(11, 1);
     lay->addWidget(list_);
     resize(760, 360);
     connect(search_, &QLineEdit::textChanged, this, &BatchPickerDialog::onSearch);

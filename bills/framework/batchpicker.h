@@ -21,6 +21,8 @@ struct BatchRow {
         gradeName;
     kv::Decimal boxes, quantity, pieces, area, amount;
     int itemType = 0;  // 1 finished goods
+    qint64 warehouseId = 0;
+    QString warehouseName;
     // amount / area for finished goods, amount / quantity otherwise; empty when the divisor is 0
     std::optional<kv::Decimal> unitCost() const;
 };
@@ -28,10 +30,12 @@ struct BatchRow {
 // The warehouse of a header field's stored value "id,%,code"; 0 (all warehouses) otherwise.
 qint64 warehouseOfStoredValue(const QString& stored);
 
-// Every tblTimeStock row of the item, of one warehouse when `warehouseId` is not 0.
+// Every tblTimeStock row of the item, of one warehouse when `warehouseId` is not 0, by batch, then
+// by the names of warehouse, location, colour, moisture and grade.
 QList<BatchRow> loadBatchRows(kv::Database& db, qint64 itemId, qint64 warehouseId);
 
-// The batch picker "批次号": a click on a data row picks its batch number and closes.
+// The batch picker "批次号": a click on a data row picks its batch number and closes. Each row
+// names its warehouse.
 class BatchPickerDialog : public QDialog {
     Q_OBJECT
 public:

@@ -101,8 +101,14 @@ QList<BillKindDef> makeKinds() {
     purchaseOrder.defaultTaxRate = true;
     purchaseOrder.takesPurchasePrice = true;
     k << purchaseOrder;
+    // The sales order: price and price with tax coupled, no default rate and no item price; quantity
+    // and unit wait for a raw material; the lines show what was notified and issued.
     BillKindDef salesOrder = orderKind(kSalesOrder, "销售订单", "vSaleOrder", 'D');
     salesOrder.salesCodes = true;
+    salesOrder.couplesTaxPrice = true;
+    salesOrder.finishedGoodsRoles.clear();
+    salesOrder.rawMaterialRoles = {30, 4};
+    salesOrder.shownTotals = {{37, QStringLiteral("fNoticeQty")}, {38, QStringLiteral("fOutQty")}};
     k << salesOrder;
 
     BillKindDef notice;
@@ -115,6 +121,7 @@ QList<BillKindDef> makeKinds() {
     notice.idCounter = QStringLiteral("ICNoticeBill");
     notice.periodBound = false;
     notice.salesCodes = true;
+    notice.shownTotals = {{38, QStringLiteral("fOutQty")}};  // what issues took of a notice line
     notice.sources << SourceLink{QStringLiteral("fAInterId"),
                                  QStringLiteral("fAEntryId"),
                                  QStringLiteral("ICOrderBillEntry"),
@@ -122,8 +129,8 @@ QList<BillKindDef> makeKinds() {
                                  QStringLiteral("fNoticeQty"),
                                  QString(),
                                  true,
-                                 0,
-                                 QString()};
+                                 kSalesOrder,
+                                 QStringLiteral("的单据已经下达通知单!操作不成功")};
     k << notice;
 
     BillKindDef invoice;

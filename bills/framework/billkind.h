@@ -126,6 +126,9 @@ struct BillKindDef {
     QList<int> rawMaterialRoles;
     // The header field holding the warehouse whose stock the batch picker lists.
     QString batchWarehouseField = QStringLiteral("fstockid1");
+    // The running totals other bills keep on a line (received, notified, issued) that a loaded line
+    // shows, each in the column of its role; the columns are for display only.
+    QList<QPair<int, QString>> shownTotals = {{31, QStringLiteral("fInQty")}, {32, QStringLiteral("fInZS")}};
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

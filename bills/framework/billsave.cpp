@@ -216,6 +216,17 @@ std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table,
 
 }  // namespace
 
+QString sourceLineRefusal(kv::Database& db, const BillKindDef& kind, const EffectBill& bill) {
+    QList<NewLine> lines;
+    for (const EffectLine& e : bill.lines) {
+        NewLine l;
+        l.entryId = e.entryId;
+        l.effect = e;
+        lines << l;
+    }
+    return sourceRefusal(db, kind, lines, bill.partnerId);
+}
+
 BillSaveService::BillSaveService(kv::Database& db, const BillKindDef& kind, SaveContext ctx)
     : db_(db), kind_(kind), ctx_(ctx) {}
 

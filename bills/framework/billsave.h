@@ -66,4 +66,10 @@ private:
     SaveContext ctx_;
 };
 
+// The refusal of a stored bill whose lines draw on source lines that are gone, no longer audited,
+// void, of another kind or of another partner than the bill's; empty when every source line is
+// there. Read as the save reads it (the source headers held); for a re-enable, which applies the
+// bill's effects again.
+QString sourceLineRefusal(kv::Database& db, const BillKindDef& kind, const EffectBill& bill);
+
 }  // namespace bills

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "billnumbering.h"
+#include "billsave.h"
 #include "periodlock.h"
 #include "posting.h"
 #include "stockprocs.h"
@@ -65,26 +66,44 @@ QString refusal(BillOp op, const Header& h, const std::optional<CurrentPeriod>& 
     return {};
 }
 
+// The links of later bills to `kind`'s lines, in the order of the flow: a kind whose own bills
+// another of these kinds takes lines from (the delivery notice, taken by the sales issue) comes first.
+QList<const SourceLink*> followOnLinks(const BillKindDef& kind) {
+    QList<QPair<int, const SourceLink*>> links;
+    for (const BillKindDef& dependent : allBillKinds())
+        for (const SourceLink& s : dependent.sources)
+            if (s.sourceKind == kind.kind) links << qMakePair(dependent.kind, &s);
+    auto drawnOn = [&](int dependentKind) {
+        for (const auto& [other, s] : links)
+            if (other != dependentKind)
+                for (const SourceLink& o : billKind(other)->sources)
+                    if (o.sourceKind == dependentKind) return true;
+        return false;
+    };
+    std::stable_partition(links.begin(), links.end(), [&](const auto& l) { return drawnOn(l.first); });
+    QList<const SourceLink*> out;
+    for (const auto& l : links) out << l.second;
+    return out;
+}
+
 // A source bill that later bills have drawn on (a purchase order with goods received) keeps its
 // state: any running total counts, also one a red bill took below zero.
 QString followOnRefusal(kv::Database& db, const BillKindDef& kind, qint64 id, const QString& billNo,
                         BillOp op) {
     if (op != BillOp::UndoAudit && op != BillOp::Void && op != BillOp::Delete) return {};
-    for (const BillKindDef& dependent : allBillKinds()) {
-        for (const SourceLink& s : dependent.sources) {
-            if (s.sourceKind != kind.kind || !db.hasTable(s.sourceLineTable)) continue;
-            QString used = QStringLiteral("coalesce(%1, 0) <> 0").arg(s.qtyTotalField);
-            if (!s.pieceTotalField.isEmpty())
-                used += QStringLiteral(" OR coalesce(%1, 0) <> 0").arg(s.pieceTotalField);
-            const int lines = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fInterId = ? AND (%2)")
-                                            .arg(s.sourceLineTable, used),
-                                        {qlonglong(id)})
-                                  .toInt();
-            if (lines > 0)
-                return QStringLiteral("编号为:") + billNo +
-                       (s.usedText.isEmpty() ? QStringLiteral("的单据已被后续单据引用!操作不成功")
-                                             : s.usedText);
-        }
+    for (const SourceLink* s : followOnLinks(kind)) {
+        if (!db.hasTable(s->sourceLineTable)) continue;
+        QString used = QStringLiteral("coalesce(%1, 0) <> 0").arg(s->qtyTotalField);
+        if (!s->pieceTotalField.isEmpty())
+            used += QStringLiteral(" OR coalesce(%1, 0) <> 0").arg(s->pieceTotalField);
+        const int lines = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fInterId = ? AND (%2)")
+                                        .arg(s->sourceLineTable, used),
+                                    {qlonglong(id)})
+                              .toInt();
+        if (lines > 0)
+            return QStringLiteral("编号为:") + billNo +
+                   (s->usedText.isEmpty() ? QStringLiteral("的单据已被后续单据引用!操作不成功")
+                                          : s->usedText);
     }
     return {};
 }
@@ -240,6 +259,13 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
                     // 3.-5. the bills' effects, read and summed in memory, taken back or applied again
                     const int sign = op == BillOp::Reenable ? +1 : -1;
                     Posting::loadLines(db_, kind_, bills);
+                    if (op == BillOp::Reenable)
+                        // the source lines are checked again, as the save checks them
+                        for (qsizetype i = 0; i < bills.size(); ++i)
+                            if (const QString why = sourceLineRefusal(db_, kind_, bills[i]); !why.isEmpty()) {
+                                r.message = billRef(rows[i]) + QStringLiteral("的单据") + why;
+                                return r;  // rolled back
+                            }
                     BillEffects all;
                     for (const EffectBill& b : bills) all.add(Posting::effectsOf(kind_, b));
                     const auto after = Posting::write(db_, all, sign);

@@ -1,12 +1,21 @@
 #include "clsscout.h"
 
 #include "billwindow.h"
+#include "clssaleorder.h"
 
 namespace salesissue {
 
 std::function<void(bills::LibrarySettings&, int, QString*, QString*)>& sourceLinePicker() {
     static std::function<void(bills::LibrarySettings&, int, QString*, QString*)> picker =
         [](bills::LibrarySettings& s, int sourceKind, QString* ids, QString* lineIds) {
+            if (sourceKind == bills::kSalesOrder) {
+                // the sales order library's picker: every line of the audited, normal orders
+                salesorder::clsOrder order(s.db);
+                order.findInfo1(QLatin1String(bills::kPickAccessCode), salesorder::kAllLinesFilter);
+                *ids = order.ReturnString;
+                *lineIds = order.ReturnString1;
+                return;
+            }
             bills::BillLibrary source(*bills::billKind(sourceKind), s.db);
             source.findInfo1(QLatin1String(bills::kPickAccessCode), QStringLiteral("  "));
             *ids = source.ReturnString;

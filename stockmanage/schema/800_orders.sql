@@ -57,8 +57,9 @@ CREATE TABLE icorderbillentry (
     fTaxPrice NUMERIC(18,6) DEFAULT 0,
     fTaxRate NUMERIC(18,6) DEFAULT 0,
     famount NUMERIC(18,6) DEFAULT 0,
-    -- amount including tax
+    -- amount including tax, and the tax (amount including tax less amount) where the layout keeps it
     famountTax NUMERIC(18,6) DEFAULT 0,
+    fTax NUMERIC(18,6) DEFAULT 0,
     fdate1 DATE,
     fmemory VARCHAR(255),
     -- fulfilment totals, never written by the order's own save (NULL reads 0)

@@ -150,16 +150,30 @@ TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {
     EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 2").toInt(), 3);
     EXPECT_GE(db.scalar("SELECT count(*) FROM icorderbill WHERE fstatus = 1").toInt(), 1);
     // a receipt took order lines, and the order lines know it
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE fAInterId > 0").toInt(),
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry e JOIN icstockbill h ON h.finterid = "
+                        "e.finterid WHERE h.ftrantype = 2 AND e.fAInterId > 0")
+                  .toInt(),
               db.scalar("SELECT count(*) FROM icorderbillentry WHERE finterid = (SELECT min(finterid) FROM "
                         "icorderbill)")
                   .toInt());
     EXPECT_GT(db.scalarDecimal("SELECT sum(fInZS) + sum(fInQty) FROM icorderbillentry"), kv::Decimal());
+    // an issue took sales order lines, and the order lines count its pieces
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry e JOIN icstockbill h ON h.finterid = "
+                        "e.finterid WHERE h.ftrantype = 3 AND e.fAInterId > 0")
+                  .toInt(),
+              2);
+    EXPECT_EQ(db.scalarDecimal("SELECT sum(fOutQty) FROM icorderbillentry"),
+              db.scalarDecimal("SELECT sum(e.fzs) FROM icstockbillentry e JOIN icstockbill h ON h.finterid = "
+                               "e.finterid WHERE h.ftrantype = 3 AND e.fAInterId > 0"));
+    EXPECT_GT(db.scalarDecimal("SELECT sum(fOutQty) FROM icorderbillentry"), kv::Decimal());
     // the lists read the kinds' views
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vCGIn").toInt(),
               db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 2").toInt());
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vPurOrder").toInt(),
-              db.scalar("SELECT count(*) FROM icorderbill").toInt());
+              db.scalar("SELECT count(*) FROM icorderbill WHERE ftrantype = 11").toInt());
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vSaleOrder").toInt(),
+              db.scalar("SELECT count(*) FROM icorderbill WHERE ftrantype = 12").toInt());
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icorderbill WHERE ftrantype = 12").toInt(), 2);
     // every supplier's balance is its receipts less its payments, every customer's its sales issues'
     // discounted amounts with tax less its money receipts (a red money bill counts the other way);
     // SQLite sums in floating point, so the difference is rounded to the stored decimals

@@ -121,7 +121,7 @@ BillLayout BillLayout::load(kv::Database& db, int kind, int userId, bool isAdmin
     for (int i = 0; i < n; ++i) l.columns[i].col = i + 1;
     for (const LineColumnDef& d : rows) {
         l.columns[d.col - 1] = d;
-        const bool known = (d.role >= 1 && d.role <= 17) || (d.role >= 30 && d.role <= 36) ||
+        const bool known = (d.role >= 1 && d.role <= 17) || (d.role >= 30 && d.role <= 38) ||
                            (d.role >= 39 && d.role <= 43) || (d.role >= 1000 && d.role <= 1007);
         if (known) l.setRole(d.role, d.col);
     }

@@ -29,6 +29,8 @@ enum Role : int {
     RoleReceivedQuantity = 31,  // shown only: what dependent bills received of an order line
     RoleReceivedPieces = 32,
     RoleSourceOrderNo = 36,
+    RoleNotifiedQuantity = 37,     // shown only: what delivery notices took of a sales order line
+    RoleIssuedQuantity = 38,       // shown only: what sales issues took of it
     RoleOrderBillNo = 39,          // a sales line's source sales order
     RoleNoticeBillNo = 40,         // a sales line's source delivery notice
     RoleDiscount = 42,             // discount factor, 1 none

@@ -87,6 +87,7 @@ BillLines::BillLines(const BillLayout& layout, int rows, const BillKindDef* kind
     : layout_(&layout), formulas_(buildFormulas(layout)) {
     if (kind) {
         couplesTaxPrice_ = kind->couplesTaxPrice;
+        shownTotals_ = kind->shownTotals;
         for (const SourceLink& link : kind->sources)
             if (const int c = link.gridRole ? layout.roleColumn(link.gridRole) : 0)
                 sources_ << SourceColumn{c, link.lineInterField, link.lineEntryField, link.sourceKind};
@@ -346,8 +347,16 @@ void BillLines::deleteRow(int row) {
 void BillLines::copyRow(int row) {
     if (row < 1 || row > rowCount()) return;
     Row copy = rows_[row - 1];
-    copy.cells[0] = LineCell{};
     rows_.insert(row - 1, copy);
+    forgetLine(row);
+}
+
+void BillLines::forgetLine(int row) {
+    if (row < 1 || row > rowCount()) return;
+    cell(row, 0) = LineCell{};
+    // what other bills took of the stored line is not the new line's
+    for (const auto& [role, field] : shownTotals_)
+        if (const int c = layout_->roleColumn(role)) cell(row, c) = LineCell{};
 }
 
 int BillLines::firstLineWithoutQuantity() const {
@@ -488,10 +497,9 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
                                          QString::number(inter), QString::number(entry)};
     }
     fillStored(row, value, {});
-    for (const auto& [role, field] :
-         {std::pair{int(RoleReceivedQuantity), "fInQty"}, std::pair{int(RoleReceivedPieces), "fInZS"}})
+    for (const auto& [role, field] : shownTotals_)
         if (const int c = l.roleColumn(role))
-            cell(row, c).text = Decimal::fromVariant(value(QLatin1String(field))).toString();
+            cell(row, c).text = Decimal::fromVariant(value(field)).toString();
     const int kind = value(QStringLiteral("ftype")).isNull() ? 1 : value(QStringLiteral("ftype")).toInt();
     setItemKind(row, kind);
     // the loose pieces are not stored: they are what the pieces hold beyond the full boxes

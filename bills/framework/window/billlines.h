@@ -91,6 +91,8 @@ public:
     void deleteRow(int row);
     // A copy of `row` inserted above it (no line id: it is a new line).
     void copyRow(int row);
+    // The row becomes a new line: no line id, and no running totals of the stored line shown.
+    void forgetLine(int row);
 
     // The first line with an item and none of boxes, pieces, area, quantity; 0 when none.
     int firstLineWithoutQuantity() const;
@@ -160,6 +162,7 @@ private:
 
     const BillLayout* layout_;
     bool couplesTaxPrice_ = false;
+    QList<QPair<int, QString>> shownTotals_ = BillKindDef().shownTotals;
     QList<SourceColumn> sources_;
     std::shared_ptr<const LineFormulas> formulas_;
     std::optional<kv::Decimal> defaultTaxRate_;

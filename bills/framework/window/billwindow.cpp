@@ -1078,7 +1078,7 @@ void BillWindow::newBill() {
 
 void BillWindow::copyBill() {
     if (!askToSave()) return;
-    for (int r = 1; r <= lines_->rowCount(); ++r) lines_->cell(r, 0) = LineCell{};
+    for (int r = 1; r <= lines_->rowCount(); ++r) lines_->forgetLine(r);
     if (copyHeader == 1)
         for (HeadEdit* f : fields_) {
             f->setText(QString());

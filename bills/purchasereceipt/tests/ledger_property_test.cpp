@@ -17,14 +17,16 @@ using kv::Decimal;
 
 namespace {
 
-// A long seeded sequence of purchase receipts, sales issues, payments and money receipts saved,
-// changed, deleted, voided, re-enabled, audited and un-audited, blue and red, many with lines taken
-// from purchase and sales orders, whose audits are undone and done again on the way. After every
-// step current stock equals the rebuild from the bills, every supplier's and customer's balance
+// A long seeded sequence of purchase receipts, sales issues, sales orders, payments and money receipts
+// saved, changed, deleted, voided, re-enabled, audited and un-audited, blue and red, many with lines
+// taken from purchase and sales orders, whose audits are undone and done again on the way. After
+// every step current stock equals the rebuild from the bills, every supplier's and customer's balance
 // equals its opening balance plus the effects of its non-void bills of every kind, every purchase
 // order line's received quantity and pieces equal the sums of the non-void receipt lines taken from
-// it, and every sales order line's issued quantity the counted quantity (pieces of finished goods,
-// else the quantity) of the non-void issue lines taken from it.
+// it, every sales order line's issued quantity the counted quantity (pieces of finished goods, else
+// the quantity) of the non-void issue lines taken from it, and no order line that carries a total
+// belongs to an order that is unaudited or void, nor do live lines count on an order line that is
+// gone.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -218,8 +220,97 @@ protected:
         return QString::number(int(o)) + " money state";
     }
 
+    // A sales order, new (audited half of the time), changed or changed in state, blue or red. Undoing
+    // the audit of, voiding or deleting an order whose lines carry a total must be refused.
+    QString salesOrderStep() {
+        const bills::BillKindDef& def = *bills::billKind(bills::kSalesOrder);
+        QList<qint64> ids;
+        {
+            QSqlQuery q = db.exec("SELECT finterid FROM icorderbill WHERE ftrantype = 12 ORDER BY finterid");
+            while (q.next()) ids << q.value(0).toLongLong();
+        }
+        auto header = [&](bool red) {
+            bills::BillHeaderInput h;
+            h.date = QDate(2026, pick({1, 1, 2}), between(1, 28));
+            h.red = red;
+            h.fields << bills::ColumnValue{"fcustomerid", pick({21, 22, 23})};
+            return h;
+        };
+        auto orderLines = [&](bool red, const QList<qint64>& keep) {
+            QList<bills::BillLineInput> out;
+            const Decimal sign = red ? Decimal(-1) : Decimal(1);
+            for (int n = between(1, 3), i = 0; i < n; ++i) {
+                bills::BillLineInput l;
+                if (i < keep.size()) l.entryId = keep[i];
+                l.columns << bills::ColumnValue{"fitemid", pick({12, 13, 15, 16})}
+                          << bills::ColumnValue{"fqty2", amount(1, 50) * sign}
+                          << bills::ColumnValue{"fzs", Decimal(between(10, 90)) * sign}
+                          << bills::ColumnValue{"famount", amount(0, 900) * sign};
+                out << l;
+            }
+            return out;
+        };
+        const int op = between(0, 99);
+        if (op < 25 || ids.isEmpty()) {
+            const bool red = between(0, 3) == 0;
+            const auto r = bills::BillSaveService(db, def, ctx).insert(header(red), orderLines(red, {}));
+            if (!r.ok) {
+                broken = QStringLiteral("sales order refused: %1").arg(r.message);
+            } else if (pick({0, 1})) {
+                if (!bills::BillStateService(db, def, 1).run(BillOp::Audit, {r.id}).ok)
+                    broken = QStringLiteral("new sales order %1 not audited").arg(r.id);
+            }
+            ++ordersSaved[red];
+            return red ? "new red sales order" : "new blue sales order";
+        }
+        const qint64 id = ids[between(0, int(ids.size()) - 1)];
+        if (op < 40) {
+            // refused unless the order is neither audited nor void
+            const bool red =
+                db.scalar("SELECT frob FROM icorderbill WHERE finterid = ?", {qlonglong(id)}).toInt() == 1;
+            QList<qint64> keep;
+            QSqlQuery q =
+                db.exec("SELECT fentryid FROM icorderbillentry WHERE finterid = ? ORDER BY forderid",
+                        {qlonglong(id)});
+            while (q.next())
+                if (pick({0, 1})) keep << q.value(0).toLongLong();
+            if (bills::BillSaveService(db, def, ctx).update(id, header(red), orderLines(red, keep)).ok)
+                ++ordersChanged;
+            return "sales order change";
+        }
+        // mostly the change the order's state allows, else any
+        const BillOp ops[] = {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit,
+                              BillOp::UndoAudit};
+        BillOp o = ops[(op - 40) % 5];
+        if (pick({0, 1, 1, 1})) {
+            const int status =
+                db.scalar("SELECT fstatus FROM icorderbill WHERE finterid = ?", {qlonglong(id)}).toInt();
+            const int cancelled =
+                db.scalar("SELECT fcancellation FROM icorderbill WHERE finterid = ?", {qlonglong(id)})
+                    .toInt();
+            if (status == 1)
+                o = BillOp::UndoAudit;
+            else if (cancelled != 0)
+                o = pick({0, 1}) ? BillOp::Reenable : BillOp::Delete;
+            else
+                o = pick({0, 1}) ? BillOp::Audit : (pick({0, 1}) ? BillOp::Void : BillOp::Delete);
+        }
+        const bool used = db.scalar(
+                                "SELECT count(*) FROM icorderbillentry WHERE finterid = ? AND "
+                                "(coalesce(fOutQty, 0) <> 0 OR coalesce(fNoticeQty, 0) <> 0)",
+                                {qlonglong(id)})
+                              .toInt() > 0;
+        const auto r = bills::BillStateService(db, def, 1).run(o, {id});
+        if (r.ok && used && (o == BillOp::Delete || o == BillOp::Void || o == BillOp::UndoAudit))
+            broken =
+                QStringLiteral("sales order %1 changed in state %2 with issued lines").arg(id).arg(int(o));
+        if (r.ok) ++orderStates[int(o)];
+        return QString::number(int(o)) + " sales order state";
+    }
+
     QString step() {
         if (between(0, 9) < 3) return moneyStep();
+        if (between(0, 9) < 3) return salesOrderStep();
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
@@ -333,6 +424,7 @@ protected:
                     .arg(out.value(1).toLongLong())
                     .arg(kv::decimalAt(out, 2).toString(), kv::decimalAt(out, 3).toString());
         if (!broken.isEmpty()) return broken;
+        if (const QString orders = orderStateMismatch(); !orders.isEmpty()) return orders;
         QSqlQuery o = db.exec(
             "SELECT l.finterid, l.fentryid, coalesce(l.fInQty, 0), coalesce(l.fInZS, 0), "
             "coalesce((SELECT sum(e.fqty2) FROM icstockbillentry e JOIN icstockbill h ON h.finterid = "
@@ -350,16 +442,47 @@ protected:
                     .arg(o.value(1).toLongLong())
                     .arg(kv::decimalAt(o, 2).toString(), kv::decimalAt(o, 3).toString(),
                          kv::decimalAt(o, 4).toString(), kv::decimalAt(o, 5).toString());
-        QSqlQuery t = db.exec("SELECT finterid, fAllAmount FROM icstockbill WHERE ftrantype IN (2, 3)");
-        while (t.next()) {
-            const Decimal lines =
-                db.scalarDecimal("SELECT sum(famount) FROM icstockbillentry WHERE finterid = ?",
-                                 {qlonglong(t.value(0).toLongLong())});
-            if (lines != kv::decimalAt(t, 1))
-                return QStringLiteral("header total of bill %1: %2 vs lines %3")
-                    .arg(t.value(0).toLongLong())
-                    .arg(kv::decimalAt(t, 1).toString(), lines.toString());
+        // the headers read whole first: a statement run while another's rows are still read discards
+        // them on PostgreSQL
+        QList<QPair<qint64, Decimal>> totals;
+        {
+            QSqlQuery t = db.exec("SELECT finterid, fAllAmount FROM icstockbill WHERE ftrantype IN (2, 3)");
+            while (t.next()) totals << qMakePair(t.value(0).toLongLong(), kv::decimalAt(t, 1));
         }
+        for (const auto& [id, total] : totals) {
+            const Decimal lines = db.scalarDecimal(
+                "SELECT sum(famount) FROM icstockbillentry WHERE finterid = ?", {qlonglong(id)});
+            if (lines != total)
+                return QStringLiteral("header total of bill %1: %2 vs lines %3")
+                    .arg(id)
+                    .arg(total.toString(), lines.toString());
+        }
+        return {};
+    }
+
+    // Totals stand only on lines of audited, normal orders; live receipt and issue lines count on no
+    // order line that is gone.
+    QString orderStateMismatch() {
+        QSqlQuery held = db.exec(
+            "SELECT l.finterid, l.fentryid FROM icorderbillentry l JOIN icorderbill h ON h.finterid = "
+            "l.finterid WHERE (coalesce(l.fInQty, 0) <> 0 OR coalesce(l.fInZS, 0) <> 0 OR "
+            "coalesce(l.fNoticeQty, 0) <> 0 OR coalesce(l.fOutQty, 0) <> 0) AND (h.fstatus <> 1 OR "
+            "h.fcancellation <> 0)");
+        if (held.next())
+            return QStringLiteral("order line %1/%2 carries a total on an unaudited or void order")
+                .arg(held.value(0).toLongLong())
+                .arg(held.value(1).toLongLong());
+        QSqlQuery gone = db.exec(
+            "SELECT e.fAInterId, e.fAEntryId FROM icstockbillentry e JOIN icstockbill h ON h.finterid = "
+            "e.finterid LEFT JOIN icitem i ON i.fitemid = e.fitemid WHERE h.ftrantype IN (2, 3) AND "
+            "h.fcancellation = 0 AND coalesce(e.fAInterId, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM "
+            "icorderbillentry l WHERE l.finterid = e.fAInterId AND l.fentryid = e.fAEntryId) GROUP BY "
+            "e.fAInterId, e.fAEntryId HAVING sum(CASE WHEN h.ftrantype = 3 AND coalesce(i.ftype, 0) = 1 "
+            "THEN e.fzs ELSE e.fqty2 END) <> 0 OR sum(CASE WHEN h.ftrantype = 2 THEN e.fzs ELSE 0 END) <> 0");
+        if (gone.next())
+            return QStringLiteral("live lines count on order line %1/%2, which is gone")
+                .arg(gone.value(0).toLongLong())
+                .arg(gone.value(1).toLongLong());
         return {};
     }
 
@@ -403,6 +526,9 @@ protected:
     kv::Database db;
     bills::SaveContext ctx;
     std::map<std::pair<int, bool>, int> moneySaved;  // (kind, red) -> money bills saved
+    std::map<bool, int> ordersSaved;                 // red -> sales orders saved
+    int ordersChanged = 0;
+    std::map<int, int> orderStates;  // BillOp -> sales orders changed in state
     std::mt19937 rng{20261217};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
@@ -430,6 +556,11 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3 AND frob = 1").toInt(), 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3 AND frob = 0").toInt(), 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icorderbillentry WHERE fOutQty <> 0").toInt(), 0);
+    // sales orders of both colours were saved and changed, and went through every state change
+    for (bool red : {false, true}) EXPECT_GT(ordersSaved[red], 0) << red;
+    EXPECT_GT(ordersChanged, 0);
+    for (BillOp o : {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit, BillOp::UndoAudit})
+        EXPECT_GT(orderStates[int(o)], 0) << int(o);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
               0);

@@ -73,30 +73,13 @@ TEST_F(SalesIssueLinesTest, LineFormulasFollowTheTypedCells) {
     }
 }
 
-// Sales orders and delivery notices as their libraries will store them: a kind-12 layout over the
-// order tables, notice tables of the notice's shape and a notice view, each written through the
-// save service.
+// Sales orders as their library stores them, and delivery notices as theirs will: notice tables of
+// the notice's shape and a notice view, each written through the save service.
 class SalesIssueSourceTest : public SalesIssueFixture {
 protected:
     void SetUp() override {
         SalesIssueFixture::SetUp();
         savedPicker = salesissue::sourceLinePicker();
-        db.exec(
-            "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, "
-            "fItemClassId, "
-            "fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES "
-            "(12, 1, '客户：', 'fcustomerid', 0, 1, 1, 240, 120, 3600, 0, 1, 1, 1)");
-        db.exec(
-            "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumberDec, "
-            "fIsMultiRows, "
-            "FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, fSystemType, "
-            "fSystemTypeId, "
-            "fIsInsert, fIsVisible) SELECT 12, fCol, FCaption, FFieldName, fType, fNumberDec, fIsMultiRows, "
-            "FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, fSystemType, "
-            "fSystemTypeId, "
-            "fIsInsert, fIsVisible FROM tblBillInfoEntry WHERE fTypeId = 3 AND fIsInsert = 1 AND "
-            "FFieldName NOT IN ('fTax', 'fdiscount', 'famountTaxZK')");
-        bills::createBillView(db, bills::kSalesOrder);
         db.exec(
             "CREATE TABLE ICNoticeBill (finterid INTEGER NOT NULL PRIMARY KEY, fbillno VARCHAR(50), "
             "fBillNumber "
