@@ -5,6 +5,7 @@
 #include "clsfk.h"
 #include "clsorder.h"
 #include "clsostrelsetup.h"
+#include "clsotherout.h"
 #include "clsreport.h"
 #include "clsscout.h"
 #include "clssk.h"
@@ -111,6 +112,7 @@ void wireMainProgram() {
     registerBillLibrary<sk::clsMoney>("VuskSK");
     registerBillLibrary<fk::clsMoney>("VuskFK");
     registerBillLibrary<salesissue::clsSCOut>("VuskOut");
+    registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

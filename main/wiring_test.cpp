@@ -21,6 +21,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskFK", "findInfo"},
         {"VuskOut", "newInfo"},
         {"VuskOut", "findInfo"},
+        {"VuskOtherOut", "newInfo"},
+        {"VuskOtherOut", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"BaseDataPicker", "showBaseData"},

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kv {
@@ -126,6 +127,15 @@ struct BillKindDef {
     QList<int> rawMaterialRoles;
     // The header field holding the warehouse whose stock the batch picker lists.
     QString batchWarehouseField = QStringLiteral("fstockid1");
+    // The column groups start by the user's item-type restriction (tblUser.fitemtype at each opening,
+    // 0 for administrators: 1 hides rawMaterialRoles, 2 finishedGoodsRoles), set over fisvisible and the
+    // user's hidden columns; false: each group stays hidden until a line of its item kind.
+    bool columnGroupsByUserItemType = false;
+    // With columnGroupsByUserItemType: the item kinds (1, 2) whose line shows its group for good.
+    QList<int> groupRevealingItemKinds;
+    // The header fields naming the warehouses the bill moves stock at: required whatever fCanNull
+    // says, and a save that would post at warehouse 0 is refused.
+    QStringList warehouseFields;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };
