@@ -5,6 +5,7 @@
 #include "clsfk.h"
 #include "clsorder.h"
 #include "clsostrelsetup.h"
+#include "clsotherout.h"
 #include "clsreport.h"
 #include "clssaleorder.h"
 #include "clsscout.h"
@@ -113,6 +114,7 @@ void wireMainProgram() {
     registerBillLibrary<fk::clsMoney>("VuskFK");
     registerBillLibrary<salesissue::clsSCOut>("VuskOut");
     registerBillLibrary<salesorder::clsOrder>("VuskSaleOrder");
+    registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

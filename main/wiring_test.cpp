@@ -23,6 +23,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskOut", "findInfo"},
         {"VuskSaleOrder", "newInfo"},
         {"VuskSaleOrder", "findInfo"},
+        {"VuskOtherOut", "newInfo"},
+        {"VuskOtherOut", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"VuskReport", "inOutSumDate"},

@@ -290,6 +290,17 @@ void salesIssues(DemoBook& b, const BillKindDef& kind) {
            {b.sold(b.line(kGlue, Decimal(50), Decimal(20)))});
 }
 
+void otherIssues(DemoBook& b, const BillKindDef& kind) {
+    // floor samples for a trade fair
+    const qint64 samples =
+        b.save(kind, DemoBook::header(QDate(2026, 1, 21), {{QStringLiteral("fstockid1"), kFinishedStore}}),
+               {b.line(kLaminate, Decimal(2), Decimal(45), Decimal(4))});
+    b.audit(kind, samples);
+    // not audited yet: overlay paper used for repairs
+    b.save(kind, DemoBook::header(QDate(2026, 1, 23), {{QStringLiteral("fstockid1"), kMaterialStore}}),
+           {b.line(kOverlay, Decimal(50), Decimal::parse("3.5"))});
+}
+
 // Each kind with demo bills, in order: a kind that takes lines from another kind's bills comes
 // after it. A new kind adds its step here.
 struct DemoStep {
@@ -303,6 +314,7 @@ const DemoStep kSteps[] = {
     {bills::kSalesOrder, salesOrders},
     {bills::kSalesIssue, salesIssues},
     {bills::kMoneyReceipt, moneyReceipts},
+    {bills::kOtherIssue, otherIssues},
 };
 
 }  // namespace

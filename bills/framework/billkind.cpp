@@ -17,6 +17,7 @@ BillKindDef stockKind(int kind, const char* caption, const char* view, char lett
     d.idCounter = QStringLiteral("ICStockBill");
     d.periodBound = true;
     d.movesStock = true;
+    d.warehouseFields = {QStringLiteral("fstockid1")};
     return d;
 }
 
@@ -81,7 +82,15 @@ QList<BillKindDef> makeKinds() {
     k << stockKind(kStocktaking, "盘点单", "vPD", 'K');
     k << stockKind(kAmountAdjust, "金额调整单", "vAmount", 'O');
     k << stockKind(kOtherReceipt, "其它入库单", "vOtherIn", 'M');
-    k << stockKind(kOtherIssue, "其它出库单", "vOtherOut", 'N');
+    // The other issue: its columns follow the user's item-type restriction; a raw material's line
+    // brings back the quantity and unit.
+    BillKindDef otherIssue = stockKind(kOtherIssue, "其它出库单", "vGOtherOut", 'N');
+    otherIssue.takesPurchasePrice = true;
+    otherIssue.finishedGoodsRoles = {5, 13, 16, 17, 33, 34, 35};
+    otherIssue.rawMaterialRoles = {30, 4};
+    otherIssue.columnGroupsByUserItemType = true;
+    otherIssue.groupRevealingItemKinds = {2};
+    k << otherIssue;
     k << stockKind(kTransfer, "调拨单", "vMove", 'L');
 
     auto orderKind = [](int kind, const char* caption, const char* view, char letter) {

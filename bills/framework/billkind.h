@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kv {
@@ -129,6 +130,15 @@ struct BillKindDef {
     // The running totals other bills keep on a line (received, notified, issued) that a loaded line
     // shows, each in the column of its role; the columns are for display only.
     QList<QPair<int, QString>> shownTotals = {{31, QStringLiteral("fInQty")}, {32, QStringLiteral("fInZS")}};
+    // The column groups start by the user's item-type restriction (tblUser.fitemtype at each opening,
+    // 0 for administrators: 1 hides rawMaterialRoles, 2 finishedGoodsRoles), set over fisvisible and the
+    // user's hidden columns; false: each group stays hidden until a line of its item kind.
+    bool columnGroupsByUserItemType = false;
+    // With columnGroupsByUserItemType: the item kinds (1, 2) whose line shows its group for good.
+    QList<int> groupRevealingItemKinds;
+    // The header fields naming the warehouses the bill moves stock at: required whatever fCanNull
+    // says, and a save that would post at warehouse 0 is refused.
+    QStringList warehouseFields;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

@@ -226,6 +226,7 @@ QString sourceLineRefusal(kv::Database& db, const BillKindDef& kind, const Effec
     }
     return sourceRefusal(db, kind, lines, bill.partnerId);
 }
+QString BillSaveService::noWarehouseText() { return QStringLiteral("请选择仓库!"); }
 
 BillSaveService::BillSaveService(kv::Database& db, const BillKindDef& kind, SaveContext ctx)
     : db_(db), kind_(kind), ctx_(ctx) {}
@@ -384,6 +385,15 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 int(wholeOf(find(header.fields, QStringLiteral("fstockid2")), oldBill.stockId2));
             if (kind_.partner != Partner::None)
                 newBill.partnerId = wholeOf(find(header.fields, kind_.partnerField), oldBill.partnerId);
+            // stock is never posted at warehouse 0
+            for (const QString& f : kind_.warehouseFields) {
+                const qint64 warehouse = f.compare(QLatin1String("fstockid1"), Qt::CaseInsensitive) == 0
+                                             ? newBill.stockId1
+                                         : f.compare(QLatin1String("fstockid2"), Qt::CaseInsensitive) == 0
+                                             ? newBill.stockId2
+                                             : wholeOf(find(header.fields, f));
+                if (warehouse == 0) throw Refusal(noWarehouseText());
+            }
             if (!hasLines) {
                 const kv::Value* amount = find(header.fields, QStringLiteral("famount"));
                 newBill.headerAmount = amount ? decimalOf(amount) : oldBill.headerAmount;

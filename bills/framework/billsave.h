@@ -58,6 +58,9 @@ public:
     SaveResult update(qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
                       bool confirmed = false);
 
+    // The refusal of a stock bill whose warehouse (BillKindDef::warehouseFields) is 0.
+    static QString noWarehouseText();
+
 private:
     SaveResult run(bool isNew, qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
                    bool confirmed);

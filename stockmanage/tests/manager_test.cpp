@@ -201,6 +201,11 @@ TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {
     EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3 AND fstatus = 1").toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vGSCOut").toInt(),
               db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3").toInt());
+    // other issues, one audited, listed by their view
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 8").toInt(), 2);
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 8 AND fstatus = 1").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vGOtherOut").toInt(),
+              db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 8").toInt());
 
     const QStringList stock = stockLines(db);
     EXPECT_GE(stock.size(), 3);

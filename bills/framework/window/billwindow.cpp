@@ -30,6 +30,7 @@
 #include "billsave.h"
 #include "billstate.h"
 #include "codecheck.h"
+#include "columngroups.h"
 #include "headedit.h"
 #include "inifile.h"
 #include "moneyfields.h"
@@ -62,6 +63,20 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
     }
+    // the kind's warehouses are required whatever the layout says
+    for (HeaderFieldDef& h : layout_.header)
+        if (s_.kind.warehouseFields.contains(h.fieldName, Qt::CaseInsensitive)) h.canNull = false;
+    int itemType = 0;
+    if (s_.kind.columnGroupsByUserItemType) {
+        try {
+            itemType = withDb(s_, [&](kv::Database& db) {
+                return userItemType(db, kv::session().userId, kv::session().isAdmin);
+            });
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+        }
+    }
+    groups_ = std::make_unique<ColumnGroups>(s_.kind, layout_, itemType);
     try {
         // typed texts are held to these before a save (SQLite would store a longer text)
         withDb(s_, [&](kv::Database& db) {
@@ -553,16 +568,9 @@ void BillWindow::showEvent(QShowEvent* e) {
 }
 
 void BillWindow::applyColumnVisibility() {
-    // the kind's columns of one item kind wait for a line of that kind
-    QList<int> fg, raw;
-    for (int role : s_.kind.finishedGoodsRoles)
-        if (const int c = layout_.roleColumn(role)) fg << c;
-    for (int role : s_.kind.rawMaterialRoles)
-        if (const int c = layout_.roleColumn(role)) raw << c;
     for (int c = 1; c <= layout_.columnCount(); ++c) {
         const LineColumnDef* d = layout_.column(c);
-        const bool hide = !d || !d->visible || d->userHidden || (!fgShown_ && fg.contains(c)) ||
-                          (!rawShown_ && raw.contains(c));
+        const bool hide = groups_->hidden(c, !d || !d->visible || d->userHidden);
         grid_->setColumnHidden(c - 1, hide);
         totals_->setColumnHidden(c - 1, hide);
     }
@@ -572,22 +580,12 @@ void BillWindow::applyColumnVisibility() {
     }
 }
 
-void BillWindow::showFinishedGoodsColumns(bool show) {
-    if (!show || fgShown_) return;
-    fgShown_ = true;  // once shown they stay for the window's life
-    applyColumnVisibility();
-}
-
-void BillWindow::showRawMaterialColumns(bool show) {
-    if (!show || rawShown_) return;
-    rawShown_ = true;
-    applyColumnVisibility();
-}
-
 void BillWindow::showItemKindColumns(int itemType) {
-    showFinishedGoodsColumns(itemType == 1);
-    showRawMaterialColumns(itemType == 2);
+    if (groups_->reveal(itemType)) applyColumnVisibility();
 }
+
+bool BillWindow::finishedGoodsColumnsShown() const { return groups_->finishedShown(); }
+bool BillWindow::rawMaterialColumnsShown() const { return groups_->rawShown(); }
 
 bool BillWindow::takesPurchasePrice() const {
     return s_.kind.takesPurchasePrice && kv::session().fPrice1 == 1;

@@ -24,6 +24,7 @@ class QToolBar;
 
 namespace bills {
 
+class ColumnGroups;
 class HeadEdit;
 class MoneyFields;
 
@@ -81,10 +82,10 @@ public:
     QLabel* redStamp() const { return redStamp_; }
     QLabel* checkStamp() const { return checkStamp_; }
     QStatusBar* statusBar() const { return status_; }
-    bool finishedGoodsColumnsShown() const { return fgShown_; }
+    bool finishedGoodsColumnsShown() const;
     // The amount, remarks and acceptance fields of a kind without lines; null for other kinds.
     MoneyFields* moneyFields() const { return money_; }
-    bool rawMaterialColumnsShown() const { return rawShown_; }
+    bool rawMaterialColumnsShown() const;
 
     // Replaceable picker (tests): kind 1 base-data class or 2 list class; `line` for a grid cell.
     // Returns false when nothing was picked; key "-1" from the items picker of a line means the
@@ -147,8 +148,6 @@ private:
     void storeDefaultPrinterOption(bool on) const;
     void refreshTotals();
     void refreshGrid();
-    void showFinishedGoodsColumns(bool show);
-    void showRawMaterialColumns(bool show);
     void showItemKindColumns(int itemType);
     bool takesPurchasePrice() const;
     void applyColumnVisibility();
@@ -182,8 +181,7 @@ private:
     bool billChanged_ = false;
     bool canClose_ = true;
     bool saveSucceeded_ = false;
-    bool fgShown_ = false;
-    bool rawShown_ = false;
+    std::unique_ptr<ColumnGroups> groups_;
     bool loading_ = false;
     bool closing_ = false;
     QString billSequence_;

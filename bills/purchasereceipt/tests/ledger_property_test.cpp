@@ -17,16 +17,17 @@ using kv::Decimal;
 
 namespace {
 
-// A long seeded sequence of purchase receipts, sales issues, sales orders, payments and money receipts
-// saved, changed, deleted, voided, re-enabled, audited and un-audited, blue and red, many with lines
-// taken from purchase and sales orders, whose audits are undone and done again on the way. After
-// every step current stock equals the rebuild from the bills, every supplier's and customer's balance
-// equals its opening balance plus the effects of its non-void bills of every kind, every purchase
-// order line's received quantity and pieces equal the sums of the non-void receipt lines taken from
-// it, every sales order line's issued quantity the counted quantity (pieces of finished goods, else
-// the quantity) of the non-void issue lines taken from it, and no order line that carries a total
-// belongs to an order that is unaudited or void, nor do live lines count on an order line that is
-// gone.
+// A long seeded sequence of purchase receipts, sales issues, other issues, sales orders, payments and money
+// receipts saved, changed, deleted, voided, re-enabled, audited and un-audited, blue and red, many with lines
+// taken from purchase and sales orders, whose audits are undone and done again on the way, while the
+// negative-stock switch (row 42) is turned on and off; some saves name no warehouse. After every
+// step, refused and declined ones included, current stock equals the rebuild from the bills, every supplier's
+// and customer's balance equals its opening balance plus the effects of its non-void bills of every kind,
+// every purchase order line's received quantity and pieces equal the sums of the non-void receipt lines taken
+// from it, and every sales order line's issued quantity the counted quantity (pieces of finished goods, else
+// the quantity) of the non-void issue lines taken from it.
+// No order line that carries a total belongs to an order that is unaudited or void, nor do live
+// lines count on an order line that is gone.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,7 +95,7 @@ protected:
         return Decimal::fromUnits(int64_t(between(lo * 100, hi * 100)) * 10000);
     }
 
-    // A receipt's supplier or an issue's customer.
+    // A receipt's supplier or an issue's customer; an other issue has no partner.
     static QString partnerField(int kind) {
         return kind == bills::kSalesIssue ? QStringLiteral("fcustomerid") : QStringLiteral("fsupplyid");
     }
@@ -102,10 +103,15 @@ protected:
         bills::BillHeaderInput h;
         h.date = QDate(2026, pick({1, 1, 1, 2}), between(1, 28));
         h.red = red;
-        h.fields << bills::ColumnValue{partnerField(kind),
-                                       kind == bills::kSalesIssue ? pick({21, 22, 23}) : pick({30, 31, 32})}
-                 << bills::ColumnValue{"fstockid1", pick({1, 2, 3})};
+        if (kind != bills::kOtherIssue)
+            h.fields << bills::ColumnValue{
+                partnerField(kind), kind == bills::kSalesIssue ? pick({21, 22, 23}) : pick({30, 31, 32})};
+        // now and then no warehouse: the save is refused
+        h.fields << bills::ColumnValue{"fstockid1", between(0, 19) == 0 ? 0 : pick({1, 2, 3})};
         return h;
+    }
+    static int partnerOf(int kind, const bills::BillHeaderInput& h) {
+        return kind == bills::kOtherIssue ? 0 : h.fields[0].second.v.toInt();
     }
     struct OrderLine {
         qint64 inter, entry;
@@ -129,7 +135,8 @@ protected:
     QList<bills::BillLineInput> lines(int kind, bool red, int partner, const QList<qint64>& keep = {}) {
         QList<bills::BillLineInput> out;
         const int n = between(1, 4);
-        const QList<OrderLine> open = orderLines(kind, partner);
+        const QList<OrderLine> open =
+            kind == bills::kOtherIssue ? QList<OrderLine>() : orderLines(kind, partner);
         for (int i = 0; i < n; ++i) {
             bills::BillLineInput l;
             if (i < keep.size()) l.entryId = keep[i];
@@ -167,7 +174,8 @@ protected:
     }
     QList<qint64> bills() {
         QList<qint64> ids;
-        QSqlQuery q = db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3) ORDER BY finterid");
+        QSqlQuery q =
+            db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3, 8) ORDER BY finterid");
         while (q.next()) ids << q.value(0).toLongLong();
         return ids;
     }
@@ -179,6 +187,7 @@ protected:
     void maybeConfirmed(F&& run) {
         auto r = run(false);
         if (!r.ok && r.needsConfirmation && pick({0, 1})) r = run(true);
+        if (!r.ok && !r.needsConfirmation && !r.negativeLines.isEmpty()) ++refusedNegative;
     }
 
     // A payment or money receipt, new, changed or changed in state; some without a partner, some
@@ -309,17 +318,26 @@ protected:
     }
 
     QString step() {
+        if (between(0, 39) == 0) {
+            const bool refuse =
+                db.scalar("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 42").toString() != "1";
+            db.exec("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 42",
+                    {refuse ? QStringLiteral("1") : QStringLiteral("0")});
+            return refuse ? "negative stock refused" : "negative stock asked";
+        }
         if (between(0, 9) < 3) return moneyStep();
         if (between(0, 9) < 3) return salesOrderStep();
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
-            const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue});
+            const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue, bills::kOtherIssue});
             const bool red = between(0, 3) == 0;
             const auto h = header(kind, red);
-            const auto l = lines(kind, red, h.fields[0].second.v.toInt());
+            const auto l = lines(kind, red, partnerOf(kind, h));
             maybeConfirmed([&](bool c) {
-                return bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, l, c);
+                const auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, l, c);
+                if (r.ok && kind == bills::kOtherIssue) ++otherIssuesSaved[red];
+                return r;
             });
             return QString::number(kind) + (red ? " new red" : " new blue");
         }
@@ -335,7 +353,7 @@ protected:
             while (q.next())
                 if (pick({0, 1})) keep << q.value(0).toLongLong();
             const auto h = header(kind, red);
-            const auto l = lines(kind, red, h.fields[0].second.v.toInt(), keep);
+            const auto l = lines(kind, red, partnerOf(kind, h), keep);
             maybeConfirmed([&](bool c) {
                 return bills::BillSaveService(db, *bills::billKind(kind), ctx).update(id, h, l, c);
             });
@@ -528,7 +546,9 @@ protected:
     std::map<std::pair<int, bool>, int> moneySaved;  // (kind, red) -> money bills saved
     std::map<bool, int> ordersSaved;                 // red -> sales orders saved
     int ordersChanged = 0;
-    std::map<int, int> orderStates;  // BillOp -> sales orders changed in state
+    std::map<int, int> orderStates;        // BillOp -> sales orders changed in state
+    std::map<bool, int> otherIssuesSaved;  // red -> other issues saved
+    int refusedNegative = 0;               // operations the switch refused for negative stock
     std::mt19937 rng{20261217};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
@@ -561,6 +581,10 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
     EXPECT_GT(ordersChanged, 0);
     for (BillOp o : {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit, BillOp::UndoAudit})
         EXPECT_GT(orderStates[int(o)], 0) << int(o);
+    // other issues of both colours were saved, and the switch refused operations for negative stock
+    EXPECT_GT(otherIssuesSaved[false], 0);
+    EXPECT_GT(otherIssuesSaved[true], 0);
+    EXPECT_GT(refusedNegative, 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
               0);

@@ -1,0 +1,7 @@
+#include "clsotherout.h"
+
+namespace otherissue {
+
+clsOtherOut::clsOtherOut(kv::Database* db) : bills::BillEntryClass(bills::kOtherIssue, db) {}
+
+}  // namespace otherissue

@@ -1,0 +1,594 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+#include <QTimer>
+#include <thread>
+
+#include "accesscodes.h"
+#include "appsettings.h"
+#include "batchpicker.h"
+#include "billfindwindow.h"
+#include "billresultwindow.h"
+#include "clsotherout.h"
+#include "msgbox.h"
+#include "otherout_fixture.h"
+
+using bills::BillOp;
+using bills::BillWindow;
+using kv::Decimal;
+
+namespace {
+
+class OtherIssueTest : public OtherIssueFixture {
+protected:
+    qint64 lastBill() {
+        return db.scalar("SELECT max(finterid) FROM icstockbill WHERE ftrantype = 8").toLongLong();
+    }
+    int cancelled(qint64 id) {
+        return db.scalar("SELECT fcancellation FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toInt();
+    }
+    // A user of the account set with an item-type restriction (-1: NULL) and the other issue's rights.
+    void addUser(int id, int itemType) {
+        db.exec(
+            "INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype, fmemory, fdeleted, fType, "
+            "fitemtype) VALUES (?, ?, '', 1, '', 0, 0, ?)",
+            {id, QStringLiteral("用户%1").arg(id), itemType < 0 ? QVariant() : QVariant(itemType)});
+        db.exec(
+            "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT ?, fitemid FROM "
+            "tblSystemPrivillenge WHERE fNumber LIKE 'N%'",
+            {id});
+    }
+    static void loginAs(int userId, bool admin) {
+        kv::session().userId = userId;
+        kv::session().isAdmin = admin;
+    }
+    // The captions of the line grid's hidden layout columns; the totals grid hides the same.
+    static QStringList hiddenColumns(BillWindow& w) {
+        QStringList out;
+        for (int c = 1; c <= w.layout().layoutColumns(); ++c) {
+            const bool hidden = w.grid()->isColumnHidden(c - 1);
+            EXPECT_EQ(w.totalsGrid()->isColumnHidden(c - 1), hidden) << c;
+            if (hidden) out << w.layout().column(c)->caption;
+        }
+        return out;
+    }
+    // Lists the bill in the result list with every state and period, selected.
+    bills::BillResultWindow* listBill(bills::BillFindWindow& find, qint64 id) {
+        find.clearCriteria();
+        find.periodBox()->setCurrentIndex(4);  // 全部
+        find.voidBox()->setCurrentIndex(2);    // void bills listed too
+        EXPECT_TRUE(find.runQuery());
+        bills::BillResultWindow* list = find.resultWindow();
+        list->show();
+        list->grid()->clearSelection();
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (const bills::ResultLine* l = list->model()->line(r); l && l->billId == id)
+                list->grid()->selectionModel()->select(
+                    list->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        EXPECT_EQ(list->selectedBillIds(), QList<qint64>{id});
+        return list;
+    }
+};
+
+TEST_F(OtherIssueTest, ExampleIssueLowersStockAndTheSwitchDecidesChangeVoidAndReenable) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("其它出库单新增"));
+    enterExample(*w);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    auto shown = [&](int row, int role) { return w->lines().displayText(row, col(*w, role)); };
+    EXPECT_EQ(shown(1, bills::RolePieces), "25");
+    EXPECT_EQ(shown(1, bills::RoleArea), "9.00");
+    EXPECT_EQ(shown(1, bills::RoleAmount), "450.00");
+    EXPECT_EQ(shown(2, bills::RoleAmount), "200.00");
+    const int amount = col(*w, bills::RoleAmount);
+    EXPECT_EQ(w->totalsGrid()->model()->index(0, amount - 1).data().toString(), "650.00");
+    EXPECT_EQ(w->billNoField()->text(), "QTCK2026010001");
+
+    NegativeStockAnswer none(db, true);
+    w->toolbarAction("Save")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(none.shown, 0);
+    const qint64 id = lastBill();
+    EXPECT_EQ(db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toString(),
+              "QTCK2026010001");
+    EXPECT_EQ(w->billNoField()->text(), "QTCK2026010001");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM vGOtherOut WHERE finterid = ?", {qlonglong(id)}).toInt(), 2);
+    expectFinishedAfterExample();
+    EXPECT_EQ(stock(kR, "fqty2"), Decimal(60));
+    EXPECT_EQ(stock(kR, "famount"), Decimal(300));
+    EXPECT_FALSE(w->isChanged());
+    w.reset();
+
+    // R raised to 120: 60 + 40 - 120 = -20
+    auto m = window(id);
+    EXPECT_EQ(m->lines().displayText(2, col(*m, bills::RoleQuantity)), "40.00");
+    EXPECT_EQ(m->lines().displayText(1, col(*m, bills::RoleLoosePieces)), "5");
+    type(*m, 2, col(*m, bills::RoleQuantity), "120");
+    EXPECT_EQ(m->lines().displayText(2, col(*m, bills::RoleAmount)), "600.00");
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 42");
+    {
+        NegativeStockAnswer neg(db, true);
+        box.clear();
+        EXPECT_FALSE(m->save());
+        EXPECT_EQ(neg.shown, 1);
+        EXPECT_FALSE(neg.continueOffered);
+        EXPECT_FALSE(neg.transactionOpen);
+        ASSERT_EQ(neg.rows.size(), 1);
+        EXPECT_EQ(neg.rows[0][0], QStringLiteral("成品仓"));
+        EXPECT_EQ(neg.rows[0][2], "02.001");
+        EXPECT_EQ(neg.rows[0][9], "-20.00");
+        EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    }
+    expectFinishedAfterExample();
+    EXPECT_EQ(stock(kR, "fqty2"), Decimal(60));
+    EXPECT_EQ(stock(kR, "famount"), Decimal(300));
+
+    db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
+    {
+        NegativeStockAnswer neg(db, true);
+        EXPECT_TRUE(m->save());
+        EXPECT_EQ(neg.shown, 1);
+        EXPECT_TRUE(neg.continueOffered);
+        ASSERT_EQ(neg.rows.size(), 1);
+        EXPECT_EQ(neg.rows[0][2], "02.001");
+        EXPECT_EQ(neg.rows[0][9], "-20.00");
+    }
+    EXPECT_EQ(box.last(), QStringLiteral("数据修改成功！"));
+    expectFinishedAfterExample();
+    EXPECT_EQ(stock(kR, "fqty2"), Decimal(-20));
+    EXPECT_EQ(stock(kR, "famount"), Decimal(-100));
+    m.reset();
+
+    // voiding gives every measure back
+    bills::BillFindWindow find(settings);
+    bills::BillResultWindow* list = listBill(find, id);
+    box.clear();
+    list->actCancel->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("作废成功!"));
+    EXPECT_EQ(cancelled(id), 1);
+    expectStockAsReceived();
+
+    // switched off, a re-enable that leaves R at -20 is refused and changes nothing
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 42");
+    list = listBill(find, id);
+    box.clear();
+    {
+        NegativeStockAnswer neg(db, true);
+        list->actUnCancel->trigger();
+        EXPECT_EQ(neg.shown, 1);
+        EXPECT_FALSE(neg.continueOffered);
+        ASSERT_EQ(neg.rows.size(), 1);
+        EXPECT_EQ(neg.rows[0][2], "02.001");
+        EXPECT_EQ(neg.rows[0][9], "-20.00");
+    }
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    EXPECT_EQ(cancelled(id), 1);
+    expectStockAsReceived();
+    list->close();
+}
+
+TEST_F(OtherIssueTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenColumns) {
+    // the layout hides the quantity and the remark; every user hides the pieces and the batch
+    db.exec(
+        "UPDATE tblBillInfoEntry SET fIsVisible = 0 WHERE fTypeId = 8 AND fFieldName IN ('fqty2', "
+        "'fmemory')");
+    struct Case {
+        const char* who;
+        int user;
+        int itemType;  // -1: NULL
+        bool admin;
+        QStringList hidden;          // on opening
+        QStringList hiddenAfterRaw;  // after a raw material's line, then a finished good's
+    };
+    const QString unit = QStringLiteral("单位"), batch = QStringLiteral("批次号"),
+                  boxes = QStringLiteral("箱数"), loose = QStringLiteral("散片"),
+                  pieces = QStringLiteral("片数"), area = QStringLiteral("平方米"),
+                  qty = QStringLiteral("数量"), memo = QStringLiteral("备注");
+    const QList<Case> cases = {
+        {"all items", 2, 0, false, {batch, memo}, {batch, memo}},
+        {"restriction NULL", 3, -1, false, {batch, memo}, {batch, memo}},
+        {"finished goods", 4, 1, false, {unit, batch, qty, memo}, {batch, memo}},
+        {"raw materials",
+         5,
+         2,
+         false,
+         {batch, boxes, loose, pieces, area, memo},
+         {batch, boxes, loose, pieces, area, memo}},
+        {"administrator restricted to raw materials", 6, 2, true, {memo}, {memo}},
+    };
+    for (const Case& c : cases) {
+        addUser(c.user, c.itemType);
+        for (const char* f : {"fzs", "fbatchno"})
+            db.exec(
+                "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (?, 8, 1, ?)",
+                {c.user, QString::fromLatin1(f)});
+    }
+    kv::MsgBoxScript box;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        loginAs(c.user, c.admin);
+        auto w = window();
+        EXPECT_EQ(hiddenColumns(*w), c.hidden);
+        ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "02.001"));
+        EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);
+        ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
+        EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);  // a finished good brings nothing back
+        box.answer(QMessageBox::No);
+        w->close();
+    }
+
+    // a saved raw material's line shows the quantity and unit to a user of finished goods
+    loginAs(1, true);
+    const bills::SaveResult saved = service().insert(exampleHeader(), exampleLines(), true);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    loginAs(4, false);
+    auto shown = window(saved.id);
+    EXPECT_EQ(hiddenColumns(*shown), (QStringList{batch, memo}));
+    // the restriction is read at each opening
+    db.exec("UPDATE tblUser SET fitemtype = 0 WHERE fuserid = 4");
+    EXPECT_EQ(hiddenColumns(*window()), (QStringList{batch, memo}));
+}
+
+TEST_F(OtherIssueTest, TwoLinesOnOneStockKeyPostOnce) {
+    auto rows = [&] {
+        return db
+            .scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid = ? AND fstockid = ?",
+                    {kR, kFinishedStore})
+            .toInt();
+    };
+    const bills::SaveResult a = service().insert(exampleHeader(), {raw("30", "150"), raw("50", "250")});
+    ASSERT_TRUE(a.ok) << a.message.toStdString();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(stock(kR, "fqty2"), Decimal(20));
+    EXPECT_EQ(stock(kR, "famount"), Decimal(100));
+
+    // together they go below zero: the stock line is listed once, with what both leave
+    const bills::SaveResult asked = service().insert(exampleHeader(), {raw("60", "300"), raw("50", "250")});
+    EXPECT_FALSE(asked.ok);
+    EXPECT_TRUE(asked.needsConfirmation);
+    ASSERT_EQ(asked.negativeLines.size(), 1);
+    EXPECT_EQ(asked.negativeLines[0].qty2, Decimal(-90));
+    EXPECT_EQ(issues(), 1);
+    EXPECT_EQ(stock(kR, "fqty2"), Decimal(20));
+    const bills::SaveResult b = service().insert(exampleHeader(), {raw("60", "300"), raw("50", "250")}, true);
+    ASSERT_TRUE(b.ok) << b.message.toStdString();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(stock(kR, "fqty2"), Decimal(-90));
+    EXPECT_EQ(stock(kR, "famount"), Decimal(-450));
+
+    // deleting both gives the sums back to the one row
+    ASSERT_TRUE(states().run(BillOp::Delete, {a.id, b.id}).ok);
+    EXPECT_EQ(rows(), 1);
+    expectStockAsReceived();
+}
+
+TEST_F(OtherIssueTest, ThePeriodsFirstDayPassesAndTheDayBeforeDoesNot) {
+    bills::BillHeaderInput h = exampleHeader();
+    h.date = QDate(2025, 12, 31);
+    EXPECT_EQ(service().insert(h, exampleLines(), true).message, QStringLiteral("不能保存以前期间的单据!"));
+    EXPECT_EQ(issues(), 0);
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 8").toInt(), 0);
+    expectStockAsReceived();
+    h.date = QDate(2026, 1, 1);
+    const bills::SaveResult first = service().insert(h, exampleLines(), true);
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    EXPECT_EQ(first.billNo, "QTCK2026010001");
+    expectFinishedAfterExample();
+
+    // the same in the window
+    kv::MsgBoxScript box;
+    auto w = window();
+    enterExample(*w);
+    w->dateField()->setDate(QDate(2025, 12, 31));
+    EXPECT_FALSE(w->save());
+    EXPECT_EQ(box.last(), QStringLiteral("不能保存以前期间的单据!"));
+    EXPECT_EQ(issues(), 1);
+    w->dateField()->setDate(QDate(2026, 1, 1));
+    EXPECT_TRUE(w->save());
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(w->billNoField()->text(), "QTCK2026010002");
+}
+
+TEST_F(OtherIssueTest, TwoConcurrentVoidsReturnTheStockOnce) {
+    const bills::SaveResult saved = service().insert(exampleHeader(), exampleLines(), true);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    std::atomic<int> succeeded{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&] {
+            kv::Database own = set->open();
+            if (bills::BillStateService(own, *bills::billKind(bills::kOtherIssue), 1)
+                    .run(BillOp::Void, {saved.id})
+                    .ok)
+                ++succeeded;
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(succeeded.load(), 1);
+    EXPECT_EQ(cancelled(saved.id), 1);
+    expectStockAsReceived();
+}
+
+TEST_F(OtherIssueTest, TheWarehouseIsRequiredAndNoStockIsPostedAtWarehouseZero) {
+    // the layout would let it stay empty
+    db.exec("UPDATE tblBillInfo SET FCanNull = 1 WHERE fTypeId = 8 AND fFieldName = 'fstockid1'");
+    kv::MsgBoxScript box;
+    auto w = window();
+    EXPECT_FALSE(w->headerField(1)->fCanNull);
+    enterExample(*w);
+    ASSERT_TRUE(header(*w, 1, ""));
+    EXPECT_FALSE(w->save());
+    EXPECT_EQ(box.last(), QStringLiteral("仓库不能为空"));
+    box.answer(QMessageBox::No);
+    w->close();
+
+    // the service refuses it for every stock kind, before anything is drawn or posted
+    const qint64 ids =
+        db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'ICStockBill'").toLongLong();
+    const int bills = db.scalar("SELECT count(*) FROM icstockbill").toInt();
+    struct Case {
+        int kind;
+        const char* partnerField;
+        int partner;
+    };
+    const Case cases[] = {{bills::kOtherIssue, nullptr, 0},
+                          {bills::kPurchaseReceipt, "fsupplyid", 30},
+                          {bills::kSalesIssue, "fcustomerid", 21}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (bool withField : {true, false}) {
+            bills::BillHeaderInput h;
+            h.date = QDate(2026, 1, 5);
+            if (c.partnerField)
+                h.fields << bills::ColumnValue{QString::fromLatin1(c.partnerField), c.partner};
+            if (withField) h.fields << bills::ColumnValue{"fstockid1", 0};
+            const bills::SaveResult r =
+                bills::BillSaveService(db, *bills::billKind(c.kind), ctx).insert(h, exampleLines(), true);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.message, QStringLiteral("请选择仓库!"));
+        }
+    }
+    EXPECT_EQ(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'ICStockBill'").toLongLong(), ids);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), bills);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE coalesce(fstockid, 0) = 0").toInt(), 0);
+    expectStockAsReceived();
+
+    // a change cannot move a bill to warehouse 0 either
+    const bills::SaveResult saved = service().insert(exampleHeader(), exampleLines(), true);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_EQ(service().update(saved.id, exampleHeader(0), exampleLines(), true).message,
+              QStringLiteral("请选择仓库!"));
+    expectFinishedAfterExample();
+    EXPECT_EQ(
+        db.scalar("SELECT fstockid1 FROM icstockbill WHERE finterid = ?", {qlonglong(saved.id)}).toInt(),
+        kFinishedStore);
+}
+
+TEST_F(OtherIssueTest, BatchPickerListsTheBillsWarehouseAndTheItemPickerIsToldIt) {
+    receive(kFinishedStore, {finished("1", "10", "3.6", "180", QStringLiteral("A1"))});
+    receive(kMaterialStore, {finished("3", "30", "10.8", "540", QStringLiteral("B2"))});
+    kv::MsgBoxScript box;
+    auto w = window();
+    ASSERT_TRUE(header(*w, 1, "01"));
+    ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "01.001"));
+    QStringList listed;
+    qint64 warehouse = -1;
+    w->pickBatch = [&](qint64 item, qint64 stockId) {
+        warehouse = stockId;
+        for (const bills::BatchRow& r : bills::loadBatchRows(db, item, stockId)) listed << r.batchNo;
+        return QStringLiteral("A1");
+    };
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, 0));
+    w->lookUpLineCell(col(*w, bills::RoleBatchNo));
+    EXPECT_EQ(warehouse, kFinishedStore);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QString(), QStringLiteral("A1")}));
+    EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "A1");
+
+    // the item picker finds the bill's warehouse in intBillStock
+    w->pick = [](int, int, const QString&, bool, QString*, QString*) { return false; };
+    auto published = [] {
+        return kv::getAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
+                                 QStringLiteral("intBillStock"), QString());
+    };
+    w->grid()->setCurrentIndex(w->gridModel()->index(1, 0));
+    w->lookUpLineCell(col(*w, bills::RoleItem));
+    EXPECT_EQ(published(), "1");
+    ASSERT_TRUE(header(*w, 1, "02"));
+    w->grid()->setCurrentIndex(w->gridModel()->index(1, 0));
+    w->lookUpLineCell(col(*w, bills::RoleItem));
+    EXPECT_EQ(published(), "2");
+    box.answer(QMessageBox::No);
+    w->close();
+}
+
+TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
+    kv::MsgBoxScript box;
+    struct Case {
+        const char* what;
+        std::function<void(OtherIssueTest&, BillWindow&)> prepare;
+        const char* text;
+    };
+    const QList<Case> cases = {
+        {"measures",
+         [](OtherIssueTest&, BillWindow& w) {
+             header(w, 1, "01");
+             type(w, 1, col(w, bills::RoleItem), "02.002");
+             type(w, 1, col(w, bills::RoleUnitPrice), "3");
+         },
+         "第1行数量、箱、片、平方不能同时为空！"},
+        {"period",
+         [](OtherIssueTest& t, BillWindow& w) {
+             t.enterExample(w);
+             w.dateField()->setDate(QDate(2025, 12, 31));
+         },
+         "不能保存以前期间的单据!"},
+        {"warehouse",
+         [](OtherIssueTest& t, BillWindow& w) {
+             t.enterExample(w);
+             header(w, 1, "");
+         },
+         "仓库不能为空"},
+        {"no lines", [](OtherIssueTest&, BillWindow& w) { header(w, 1, "01"); }, "请录入明细!"},
+        {"typed number blank",
+         [](OtherIssueTest& t, BillWindow& w) {
+             kv::session().isUpdateBillNo = 1;
+             t.enterExample(w);
+             w.billNoField()->setText(" ");
+         },
+         "请输入单据编号!"},
+        {"right",
+         [](OtherIssueTest& t, BillWindow& w) {
+             t.enterExample(w);
+             loginAs(77, false);
+         },
+         "您无此权限！请与系统管理员联系"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::session().isUpdateBillNo = 0;
+        loginAs(1, true);
+        auto w = window();
+        c.prepare(*this, *w);
+        box.clear();
+        EXPECT_FALSE(w->save());
+        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
+        EXPECT_EQ(w->windowMode(), 0);
+        box.answer(QMessageBox::No);
+        w->close();
+    }
+    loginAs(1, true);
+    kv::session().isUpdateBillNo = 0;
+    EXPECT_EQ(issues(), 0);
+    expectStockAsReceived();
+
+    // codes that name nothing; a bill never saved
+    auto w = window();
+    box.clear();
+    EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
+    EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
+    EXPECT_FALSE(header(*w, 1, "99"));
+    EXPECT_EQ(box.last(), QStringLiteral("仓库输入不正确"));
+    w->toolbarAction("Check")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
+    w->toolbarAction("Preview")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
+    box.answer(QMessageBox::No);
+    w->close();
+
+    // typed numbers: taken by any stock bill, then by another bill on a change
+    ctx.typedNumbers = true;
+    bills::BillHeaderInput h = exampleHeader();
+    h.typedBillNo = db.scalar("SELECT fbillno FROM icstockbill WHERE ftrantype = 2").toString();
+    EXPECT_EQ(service().insert(h, exampleLines(), true).message, QStringLiteral("单据编号不能重复!"));
+    h.typedBillNo = "N-1";
+    const bills::SaveResult a = service().insert(h, exampleLines(), true);
+    ASSERT_TRUE(a.ok) << a.message.toStdString();
+    h.typedBillNo = "N-2";
+    const bills::SaveResult b = service().insert(h, exampleLines(), true);
+    ASSERT_TRUE(b.ok) << b.message.toStdString();
+    h.typedBillNo = "N-1";
+    EXPECT_EQ(service().update(b.id, h, exampleLines(), true).message, QStringLiteral("编号不能重复!"));
+    ctx.typedNumbers = false;
+
+    // stored states and dates
+    auto update = [&](qint64 id) {
+        return service().update(id, exampleHeader(), exampleLines(), true).message;
+    };
+    EXPECT_EQ(update(999999), QStringLiteral("数据读取错误!"));
+    ASSERT_TRUE(states().run(BillOp::Audit, {a.id}).ok);
+    EXPECT_EQ(update(a.id), QStringLiteral("该单据已经审核,不能修改,操作不成功"));
+    ASSERT_TRUE(states().run(BillOp::Void, {b.id}, true).ok);
+    EXPECT_EQ(update(b.id), QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
+
+    // the list's refusals
+    const QString aNo = QStringLiteral("编号为:N-1"), bNo = QStringLiteral("编号为:N-2");
+    struct StateCase {
+        BillOp op;
+        qint64 id;
+        QString text;
+    };
+    const QList<StateCase> stateCases = {
+        {BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
+        {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+        {BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+        {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+        {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+        {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
+    };
+    for (const StateCase& c : stateCases)
+        EXPECT_EQ(states().run(c.op, {c.id}, true).message, c.text) << int(c.op);
+    ASSERT_TRUE(states().run(BillOp::Reenable, {b.id}, true).ok);
+    EXPECT_EQ(states().run(BillOp::Reenable, {b.id}, true).message,
+              bNo + QStringLiteral("的单据未作废!操作不成功"));
+
+    // the period moves on: January's bills can no longer change
+    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
+    kv::session().currentPeriod = 2;
+    const QList<std::pair<BillOp, QString>> periodCases = {
+        {BillOp::Void, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
+        {BillOp::Delete, QStringLiteral("不能删除以前期间的单据，操作不成功！")}};
+    for (const auto& [op, text] : periodCases)
+        EXPECT_EQ(states().run(op, {b.id}, true).message, text) << int(op);
+    bills::BillHeaderInput later = exampleHeader();
+    later.date = QDate(2026, 2, 3);
+    EXPECT_EQ(service().update(b.id, later, exampleLines(), true).message,
+              QStringLiteral("不能修改以前期间的单据，操作不成功！"));
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 5");
+    ASSERT_TRUE(states().run(BillOp::Void, {b.id}, true).ok);
+    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
+    EXPECT_EQ(states().run(BillOp::Reenable, {b.id}, true).message,
+              QStringLiteral("不能反作废以前期间的单据，操作不成功！"));
+    EXPECT_EQ(cancelled(b.id), 1);
+    expectFinishedAfterExample();  // the audited bill holds its stock, the void one none
+}
+
+TEST_F(OtherIssueTest, EntryClassOpensItsWindowsForItsCodesOnly) {
+    kv::MsgBoxScript box;
+    db.exec("UPDATE tblMaxBillNo SET fNewBillName = '杂项出库单' WHERE fTypeId = 8");
+    otherissue::clsOtherOut lib(&db);
+    int opened = 0;
+    otherissue::clsOtherOut::windowHook() = [&](BillWindow& w) {
+        ++opened;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("杂项出库单新增"));
+        EXPECT_EQ(w.layout().layoutColumns(), 17);
+        ASSERT_NE(w.headerField(1), nullptr);
+        EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
+    };
+    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
+    EXPECT_EQ(opened, 0);
+    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
+    EXPECT_EQ(opened, 1);
+    otherissue::clsOtherOut::windowHook() = nullptr;
+
+    auto modalOf = [&](const std::function<void()>& call) {
+        QString seen;
+        QTimer t;
+        t.setSingleShot(true);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                seen = m->windowTitle();
+                m->close();
+            }
+        });
+        t.start(0);
+        call();
+        t.stop();
+        return seen;
+    };
+    EXPECT_TRUE(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
+    EXPECT_EQ(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
+              QStringLiteral("杂项出库单查询"));
+
+    // the right comes first
+    loginAs(77, false);
+    otherissue::clsOtherOut::windowHook() = [&](BillWindow&) { ++opened; };
+    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
+    otherissue::clsOtherOut::windowHook() = nullptr;
+}
+
+}  // namespace
