@@ -146,15 +146,6 @@ QList<QPair<QString, QString>> tableColumnTypes(kv::Database& db, const QString&
             type.remove(u' ');
             out << qMakePair(q.value(0).toString().toLower(), type);
         }
-        if (out.isEmpty()) {
-            // pragma_table_info finds a table by its exact name only on some builds
-            QSqlQuery n =
-                db.exec(QStringLiteral(
-                            "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"),
-                        {table});
-            if (n.next() && n.value(0).toString() != table)
-                return tableColumnTypes(db, n.value(0).toString());
-        }
         return out;
     }
     QSqlQuery q = db.exec(
@@ -315,6 +306,12 @@ std::optional<LayoutDesign> LayoutEngine::load(int kind, const QString& viewName
 // ---- saving ---------------------------------------------------------------------------------
 
 QString LayoutEngine::missingCaptionText() { return QStringLiteral("项目名称不能为空!"); }
+QString LayoutEngine::captionTooLongText() {
+    return QStringLiteral("项目名称不能超过%1个字符！").arg(kCaptionLength);
+}
+QString LayoutEngine::formulaTooLongText() {
+    return QStringLiteral("公式不能超过%1个字符！").arg(kFormulaLength);
+}
 QString LayoutEngine::missingClassText() { return QStringLiteral("请选择核算项目或基础资料类别！"); }
 QString LayoutEngine::unknownTypeText() { return QStringLiteral("请选择数据类型！"); }
 QString LayoutEngine::typeMismatchText() { return QStringLiteral("的类型与表中已有的列不符，不能保存！"); }
@@ -328,9 +325,18 @@ LayoutSaveResult LayoutEngine::save(LayoutDesign& design) {
         return refuse(QStringLiteral("不是可以自定义格式的单据类型：%1").arg(design.kind_));
     const int kind = design.kind_;
 
-    // 1. the captions, before anything else
-    for (const DesignHeaderField& h : design.header)
+    // 1. the captions, before anything else; texts must fit their columns on both engines
+    auto length = [](const QString& t) { return int(t.toUcs4().size()); };
+    for (const DesignHeaderField& h : design.header) {
         if (h.caption.trimmed().isEmpty()) return refuse(missingCaptionText(), h.index);
+        if (length(h.caption.trimmed()) > kCaptionLength) return refuse(captionTooLongText(), h.index);
+    }
+    for (qsizetype j = 0; j < design.lines.size(); ++j) {
+        if (length(design.lines[j].caption) > kCaptionLength)
+            return refuse(captionTooLongText(), 0, int(j + 1));
+        if (length(design.lines[j].formula) > kFormulaLength)
+            return refuse(formulaTooLongText(), 0, int(j + 1));
+    }
 
     // 2. what is written, normalised, checked against the tables as they are now
     QList<DesignHeaderField> header = design.header;

@@ -76,6 +76,8 @@ public:
     QList<DesignHeaderField> header;  // by index
     QList<DesignLineColumn> lines;    // in grid order
 
+    // The references that the add functions return stay valid until the list changes (a save
+    // rewrites both lists).
     // A new header field: index one above the highest so far, caption "自定义项目:", at 200/800
     // twips, visible and stored. Its name is "fMainSelfA" + letter + index, or, when the family's
     // header table or this layout has that name already, the lowest free number above the index.
@@ -134,6 +136,11 @@ public:
     void setLockTimeout(int milliseconds) { lockTimeoutMs_ = milliseconds; }
 
     static QString missingCaptionText();  // 项目名称不能为空!
+    // A caption, with "编码" or "名称" behind it, must fit the 100 characters of the layout tables.
+    static constexpr int kCaptionLength = 98;
+    static constexpr int kFormulaLength = 100;
+    static QString captionTooLongText();  // 项目名称不能超过98个字符！
+    static QString formulaTooLongText();  // 公式不能超过100个字符！
     static QString missingClassText();    // 请选择核算项目或基础资料类别！ (after the caption)
     static QString unknownTypeText();     // 请选择数据类型！ (after the caption)
     static QString typeMismatchText();  // 的类型与表中已有的列不符，不能保存！ (after the caption)

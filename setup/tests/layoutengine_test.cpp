@@ -493,6 +493,9 @@ TEST_F(LayoutEngineTest, RefusalsComeBeforeAnyWriteAndOddLookUpsAreSetRight) {
     const Case cases[] = {
         {"blank caption", [](LayoutDesign& d) { d.header[1].caption = QStringLiteral("  "); },
          LayoutEngine::missingCaptionText(), 2, 0},
+        {"a caption too long for the layout tables",
+         [](LayoutDesign& d) { d.lines[0].caption = QString(99, u'长'); }, LayoutEngine::captionTooLongText(),
+         0, 1},
         {"look-up without a class",
          [](LayoutDesign& d) {
              DesignHeaderField& f = d.addHeaderField();
