@@ -366,6 +366,8 @@ TEST_F(LayoutEngineTest, MoneyReceiptLookUpOfACustomerShowsNumberAndNameAndKeeps
     EXPECT_EQ(description(15, "fMainSelfAI2Name"), QStringLiteral("付款单位名称"));
 
     // customer 22 only in the new field
+    kv::basedata::BaseDataStore store(db);
+    EXPECT_EQ(store.usedBy(22), QString());
     bills::BillHeaderInput h;
     h.date = QDate(2026, 1, 15);
     h.fields << bills::ColumnValue{"fcustomerid", 21} << bills::ColumnValue{"famount", Decimal(10)}
@@ -382,7 +384,6 @@ TEST_F(LayoutEngineTest, MoneyReceiptLookUpOfACustomerShowsNumberAndNameAndKeeps
     EXPECT_FALSE(number.isEmpty());
     EXPECT_EQ(q.value(1).toString(), number);
     EXPECT_EQ(q.value(2).toString(), name);
-    kv::basedata::BaseDataStore store(db);
     EXPECT_EQ(store.usedBy(22), QStringLiteral("收付款单"));
 }
 
