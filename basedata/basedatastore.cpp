@@ -26,35 +26,49 @@ QString likeEscaped(const QString& text) {
 }
 
 QList<UsageTable>& registry() {
+    const QList<int> stockKinds{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17};
     static QList<UsageTable> tables = {
         {QStringLiteral("icstockbill"),
          {"fstockid1", "fstockid2", "fsupplyid", "fcustomerid", "fdeptid", "fempid", "fsaleid", "fmanagerid",
           "ffmanagerid", "fsmanagerid"},
-         QStringLiteral("库存单据")},
+         QStringLiteral("库存单据"),
+         stockKinds},
         {QStringLiteral("icstockbillentry"),
          {"fitemid", "fstockid", "fstockid1", "fstockid2", "fstockplaceid", "fsb", "fsf", "fdj"},
-         QStringLiteral("库存单据")},
+         QStringLiteral("库存单据"),
+         stockKinds,
+         true},
         {QStringLiteral("icorderbill"),
          {"fsupplyid", "fcustomerid", "fstockid1", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
-         QStringLiteral("订单")},
+         QStringLiteral("订单"),
+         {11, 12}},
         {QStringLiteral("icorderbillentry"),
          {"fitemid", "fstockid", "fsb", "fsf", "fdj"},
-         QStringLiteral("订单")},
+         QStringLiteral("订单"),
+         {11, 12},
+         true},
         {QStringLiteral("icnoticebill"),
          {"fcustomerid", "fstockid1", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
-         QStringLiteral("发货通知单")},
+         QStringLiteral("发货通知单"),
+         {13}},
         {QStringLiteral("icnoticebillentry"),
          {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
-         QStringLiteral("发货通知单")},
+         QStringLiteral("发货通知单"),
+         {13},
+         true},
         {QStringLiteral("icsale"),
          {"fcustomerid", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
-         QStringLiteral("销售发票")},
+         QStringLiteral("销售发票"),
+         {16}},
         {QStringLiteral("icsaleentry"),
          {"fitemid", "fstockid", "fsb", "fsf", "fdj"},
-         QStringLiteral("销售发票")},
+         QStringLiteral("销售发票"),
+         {16},
+         true},
         {QStringLiteral("tblMoney"),
          {"fcustomerid", "fsupplyid", "fdeptid", "fempid"},
-         QStringLiteral("收付款单")},
+         QStringLiteral("收付款单"),
+         {14, 15}},
         {QStringLiteral("tblTimeStock"),
          {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
          QStringLiteral("即时库存")},
@@ -758,7 +772,29 @@ QString BaseDataStore::usedBy(int itemId) {
     for (const UsageTable& u : registry()) {
         if (!isPlainIdentifier(u.table) || !db_.hasTable(u.table)) continue;
         const QStringList have = columnsOf(u.table);
-        for (const QString& col : u.columns) {
+        QStringList columns = u.columns;
+        if (!u.layoutKinds.isEmpty() && db_.hasTable(QStringLiteral("tblBillInfo"))) {
+            // the look-up fields of the kinds' layouts, the designer's user fields among them
+            QStringList marks;
+            Params kinds;
+            for (int k : u.layoutKinds) {
+                marks << QStringLiteral("?");
+                kinds.push_back(k);
+            }
+            const QString sql =
+                u.layoutLines ? QStringLiteral(
+                                    "SELECT DISTINCT FFieldName FROM tblBillInfoEntry WHERE fColId <> 0 AND "
+                                    "fIsInsert = 1 AND fTypeId IN (%1)")
+                              : QStringLiteral(
+                                    "SELECT DISTINCT fFieldName FROM tblBillInfo WHERE fItemClassId <> 0 AND "
+                                    "FFieldType IN (1, 2) AND fTypeId IN (%1)");
+            QSqlQuery q = db_.exec(sql.arg(marks.join(QStringLiteral(", "))), kinds);
+            while (q.next()) {
+                const QString col = q.value(0).toString().trimmed();
+                if (!columns.contains(col, Qt::CaseInsensitive)) columns << col;
+            }
+        }
+        for (const QString& col : columns) {
             if (!isPlainIdentifier(col) || !have.contains(col.toLower())) continue;
             QSqlQuery q =
                 db_.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(u.table, col), {itemId});

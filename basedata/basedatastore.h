@@ -137,6 +137,11 @@ struct UsageTable {
     QString table;
     QStringList columns;
     QString caption;  // what the message names
+    // The bill kinds whose layouts name look-up fields stored in this table: their header fields
+    // (tblBillInfo), or their stored line columns (tblBillInfoEntry) when `layoutLines` is set.
+    // Those columns count besides `columns`, user fields the layout designer added included.
+    QList<int> layoutKinds = {};
+    bool layoutLines = false;
 };
 
 // The rules of base data: placing records in the tree, codes, locks, deleting, look-ups.

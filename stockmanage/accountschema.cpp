@@ -4,10 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
-#include "billkind.h"
 #include "billview.h"
+#include "layoutprofile.h"
 #include "stockmovement.h"
 #include "stocksummary.h"
 
@@ -57,15 +56,11 @@ void buildAccountSet(Database& db, AccountTemplate t) {
             throw DbError(e.kind(), QFileInfo(path).fileName() + QStringLiteral(": ") + e.text());
         }
     }
-    // The bill views come from the layout rows just seeded, by the same function the layout designer
-    // uses, so the two never disagree. Kinds without lines have header rows only.
-    QList<int> kinds;
-    QSqlQuery q = db.exec(QStringLiteral(
-        "SELECT fTypeId FROM tblBillInfoEntry UNION SELECT fTypeId FROM tblBillInfo ORDER BY 1"));
-    while (q.next()) kinds << q.value(0).toInt();
-    for (int kind : kinds) {
-        const bills::BillKindDef* def = bills::billKind(kind);
-        if (def && bills::hasBillView(*def)) bills::createBillView(db, kind);
+    // The bill views and their column descriptions come from the layout rows just seeded, by the
+    // generation the layout designer's save runs, so the two never disagree.
+    for (int kind : bills::layoutProfileKinds()) {
+        bills::writeViewDescriptions(db, kind);
+        bills::createBillView(db, kind);
     }
     // the movements every stock report reads, from the one definition of each kind's stock effect
     StockMovement::createView(db);

@@ -10,8 +10,8 @@ struct BillKindDef;
 
 // Order kinds keep their bills in icorderbill / icorderbillentry.
 bool isOrderKind(const BillKindDef& def);
-// Kinds whose view is built from their layout rows: the stock kinds, the order kinds and the
-// header-only kinds (money bills).
+// Kinds whose view is built from their layout rows: the kinds with a layout profile (stock bills,
+// orders, the delivery notice, the sales invoice, money bills).
 bool hasBillView(const BillKindDef& def);
 
 // The statement that creates the view of a stock-bill or order kind (orders add their fulfilment
@@ -28,7 +28,8 @@ QString headerOnlyViewStatement(kv::Database& db, int kind);
 
 // Drops and creates the kind's view from its layout rows. The layout designer calls this after it
 // rewrote the rows, and the account-set build after the seed, so the two can never disagree.
-// Runs in the caller's transaction when one is open. Throws DbError.
+// The new view is read once before it counts as made. Runs in the caller's transaction when one is
+// open. Throws DbError.
 void createBillView(kv::Database& db, int kind);
 
 }  // namespace bills

@@ -1,5 +1,6 @@
--- Purchase receipt (kind 2): window layout, view column descriptions, result list and query fields.
--- The view vCGIn is created from these rows by the program (the same routine the layout designer uses).
+-- Purchase receipt (kind 2): window layout, result list and query fields.
+-- The view vCGIn and its column descriptions are generated from these rows by the program, as the
+-- layout designer's save generates them.
 -- Header positions are in twips; the warehouse is header field 2, as the line look-ups expect.
 
 INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES
@@ -24,34 +25,6 @@ INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumbe
     (2, 13, '金额', 'famount', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 12, 1, 9, 1, 1),
     (2, 14, '采购订单号', 'fAInterIdBillNo', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 14, 1, 36, 0, 1),
     (2, 15, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1);
-
-INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, fFieldType) VALUES
-    (2, 'fbillno', '单据编号', 0),
-    (2, 'fdate', '单据日期', 0),
-    (2, 'fstatusName', '状态', 0),
-    (2, 'fcancellationName', '作废情况', 0),
-    (2, 'fcheckername', '审核人', 0),
-    (2, 'fOperatorName', '制单人', 0),
-    (2, 'fModel', '规格型号', 0),
-    (2, 'fUnit', '计量单位', 0),
-    (2, 'frobname', '红蓝字', 0),
-    (2, 'fAInterIdBillNo', '采购订单号', 0),
-    (2, 'fitemidNumber', '物料代码编码', 0),
-    (2, 'fitemidName', '物料代码名称', 0),
-    (2, 'fbatchno', '批次号', 0),
-    (2, 'fqty', '箱数', 1),
-    (2, 'fzs', '片数', 1),
-    (2, 'fweight', '平方米', 1),
-    (2, 'fqty2', '数量', 1),
-    (2, 'fprice', '单价', 1),
-    (2, 'famount', '金额', 1),
-    (2, 'fstockplaceidNumber', '库位编码', 0),
-    (2, 'fstockplaceidName', '库位名称', 0),
-    (2, 'fmemory', '备注', 0),
-    (2, 'fsupplyidNumber', '供应商编码', 0),
-    (2, 'fsupplyidName', '供应商名称', 0),
-    (2, 'fstockid1Number', '收货仓库编码', 0),
-    (2, 'fstockid1Name', '收货仓库名称', 0);
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (2, 'vCGIn', '采购入库单');
 

@@ -1,35 +1,11 @@
--- Payment (kind 14) and money receipt (kind 15): header fields, view column descriptions, result
--- list and query fields. The views vMoneyOut and vMoneyIn are created from these rows by the
--- program (the routine the layout designer uses). The partner field may not stay empty: its
+-- Payment (kind 14) and money receipt (kind 15): header fields, result list and query fields. The
+-- views vMoneyOut and vMoneyIn and their column descriptions are generated from these rows by the
+-- program, as the layout designer's save generates them. The partner field may not stay empty: its
 -- balance is what the bill moves.
 
 INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES
     (14, 1, '供应商：', 'fsupplyid', 0, 1, 2, 240, 120, 3600, 0, 1, 1, 1),
     (15, 1, '客户：', 'fcustomerid', 0, 1, 1, 240, 120, 3600, 0, 1, 1, 1);
-
-INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, fFieldType) VALUES
-    (14, 'fbillno', '单据编号', 0),
-    (14, 'fdate', '单据日期', 0),
-    (14, 'fstatusName', '状态', 0),
-    (14, 'fcancellationName', '作废情况', 0),
-    (14, 'fcheckername', '审核人', 0),
-    (14, 'fOperatorName', '制单人', 0),
-    (14, 'fAmount', '金额', 0),
-    (14, 'fMemory', '备注', 0),
-    (14, 'fcddate', '承兑日期', 0),
-    (14, 'fsupplyidNumber', '供应商编码', 0),
-    (14, 'fsupplyidName', '供应商名称', 0),
-    (15, 'fbillno', '单据编号', 0),
-    (15, 'fdate', '单据日期', 0),
-    (15, 'fstatusName', '状态', 0),
-    (15, 'fcancellationName', '作废情况', 0),
-    (15, 'fcheckername', '审核人', 0),
-    (15, 'fOperatorName', '制单人', 0),
-    (15, 'fAmount', '金额', 0),
-    (15, 'fMemory', '备注', 0),
-    (15, 'fcddate', '承兑日期', 0),
-    (15, 'fcustomeridNumber', '客户编码', 0),
-    (15, 'fcustomeridName', '客户名称', 0);
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES
     (14, 'vMoneyOut', '付款单'),

@@ -1,5 +1,6 @@
--- Sales issue (kind 3): window layout, view column descriptions, result list and query fields.
--- The view vGSCOut is created from these rows by the program (the routine the layout designer uses).
+-- Sales issue (kind 3): window layout, result list and query fields.
+-- The view vGSCOut and its column descriptions are generated from these rows by the program, as the
+-- layout designer's save generates them.
 -- The warehouse is header field 4, whose stock the batch picker lists; the salesman is femperid.
 -- The tax rate column is a percent column: shown as 17, stored as 0.17.
 
@@ -36,45 +37,6 @@ INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumbe
     (3, 20, '销售订单号', 'fAInterIdBillNo', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 14, 1, 39, 0, 1),
     (3, 21, '发货通知单号', 'fBInterIdBillNo', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 14, 1, 40, 0, 1),
     (3, 22, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1);
-
-INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, fFieldType) VALUES
-    (3, 'fbillno', '单据编号', 0),
-    (3, 'fdate', '单据日期', 0),
-    (3, 'fstatusName', '状态', 0),
-    (3, 'fcancellationName', '作废情况', 0),
-    (3, 'fcheckername', '审核人', 0),
-    (3, 'fOperatorName', '制单人', 0),
-    (3, 'fModel', '规格型号', 0),
-    (3, 'fUnit', '计量单位', 0),
-    (3, 'frobname', '红蓝字', 0),
-    (3, 'fAInterIdBillNo', '销售订单号', 0),
-    (3, 'fBInterIdBillNo', '发货通知单号', 0),
-    (3, 'fitemidNumber', '物料代码编码', 0),
-    (3, 'fitemidName', '物料代码名称', 0),
-    (3, 'fbatchno', '批次号', 0),
-    (3, 'fqty', '箱数', 1),
-    (3, 'fzs', '片数', 1),
-    (3, 'fweight', '平方米', 1),
-    (3, 'fqty2', '数量', 1),
-    (3, 'fprice', '单价', 1),
-    (3, 'fTaxPrice', '含税单价', 1),
-    (3, 'fTaxRate', '税率', 1),
-    (3, 'famount', '金额', 1),
-    (3, 'famountTax', '价税合计', 1),
-    (3, 'fTax', '税额', 1),
-    (3, 'fdiscount', '折扣', 1),
-    (3, 'famountTaxZK', '折后价税合计', 1),
-    (3, 'fstockplaceidNumber', '库位编码', 0),
-    (3, 'fstockplaceidName', '库位名称', 0),
-    (3, 'fmemory', '备注', 0),
-    (3, 'fcustomeridNumber', '客户编码', 0),
-    (3, 'fcustomeridName', '客户名称', 0),
-    (3, 'fdeptidNumber', '部门编码', 0),
-    (3, 'fdeptidName', '部门名称', 0),
-    (3, 'femperidNumber', '业务员编码', 0),
-    (3, 'femperidName', '业务员名称', 0),
-    (3, 'fstockid1Number', '发货仓库编码', 0),
-    (3, 'fstockid1Name', '发货仓库名称', 0);
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (3, 'vGSCOut', '销售出库单');
 

@@ -1,5 +1,6 @@
--- Purchase order (kind 11): window layout, view column descriptions, result list and query fields.
--- The view vPurOrder is created from these rows by the program (the routine the layout designer uses).
+-- Purchase order (kind 11): window layout, result list and query fields.
+-- The view vPurOrder and its column descriptions are generated from these rows by the program, as the
+-- layout designer's save generates them.
 -- The tax rate column is a percent column: shown as 17, stored as 0.17.
 
 INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES
@@ -27,36 +28,6 @@ INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumbe
     (11, 16, '已入库数量', 'fInQty', 2, 2, 0, '', 1, 0, 0, 0, 1, 1, 10, 1, 31, 0, 1),
     (11, 17, '已入库片数', 'fInZS', 2, 0, 0, '', 1, 0, 0, 0, 1, 1, 10, 1, 32, 0, 1),
     (11, 18, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1);
-
-INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, fFieldType) VALUES
-    (11, 'fbillno', '单据编号', 0),
-    (11, 'fdate', '单据日期', 0),
-    (11, 'fstatusName', '状态', 0),
-    (11, 'fcancellationName', '作废情况', 0),
-    (11, 'fcheckername', '审核人', 0),
-    (11, 'fOperatorName', '制单人', 0),
-    (11, 'fModel', '规格型号', 0),
-    (11, 'fUnit', '计量单位', 0),
-    (11, 'frobname', '红蓝字', 0),
-    (11, 'fitemidNumber', '物料代码编码', 0),
-    (11, 'fitemidName', '物料代码名称', 0),
-    (11, 'fbatchno', '批次号', 0),
-    (11, 'fqty', '箱数', 1),
-    (11, 'fzs', '片数', 1),
-    (11, 'fweight', '平方米', 1),
-    (11, 'fqty2', '数量', 1),
-    (11, 'fprice', '单价', 1),
-    (11, 'fTaxRate', '税率', 1),
-    (11, 'fTaxPrice', '含税单价', 1),
-    (11, 'famount', '金额', 1),
-    (11, 'famountTax', '价税合计', 1),
-    (11, 'fInQty', '已入库数量', 0),
-    (11, 'fInZS', '已入库片数', 0),
-    (11, 'fAllQty', '订货数', 0),
-    (11, 'fAllInQty', '已入库数', 0),
-    (11, 'fmemory', '备注', 0),
-    (11, 'fsupplyidNumber', '供应商编码', 0),
-    (11, 'fsupplyidName', '供应商名称', 0);
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (11, 'vPurOrder', '采购订单');
 

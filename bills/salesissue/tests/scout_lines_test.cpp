@@ -73,44 +73,29 @@ TEST_F(SalesIssueLinesTest, LineFormulasFollowTheTypedCells) {
     }
 }
 
-// Sales orders as their library stores them, and delivery notices as theirs will: notice tables of
-// the notice's shape and a notice view, each written through the save service.
+// Sales orders as their library stores them, and delivery notices as theirs will: a kind-13 layout
+// over the notice tables with its generated view, each written through the save service.
 class SalesIssueSourceTest : public SalesIssueFixture {
 protected:
     void SetUp() override {
         SalesIssueFixture::SetUp();
         savedPicker = salesissue::sourceLinePicker();
+        // the delivery notice: the customer and the order's line columns, over the notice tables
         db.exec(
-            "CREATE TABLE ICNoticeBill (finterid INTEGER NOT NULL PRIMARY KEY, fbillno VARCHAR(50), "
-            "fBillNumber "
-            "VARCHAR(20), fdate DATE, fyear INTEGER, fperiod INTEGER, ftrantype INTEGER NOT NULL, frob "
-            "INTEGER "
-            "NOT NULL DEFAULT 0, fstatus INTEGER NOT NULL DEFAULT 0, fchecker INTEGER, fcancellation INTEGER "
-            "NOT "
-            "NULL DEFAULT 0, fOperator INTEGER, fcustomerid INTEGER DEFAULT 0)");
+            "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, "
+            "fItemClassId, fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) SELECT 13, "
+            "fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, "
+            "fTabIndex, "
+            "fSystemType, fIsInsert, fIsVisible FROM tblBillInfo WHERE fTypeId = 12");
         db.exec(
-            "CREATE TABLE ICNoticeBillentry (finterid INTEGER NOT NULL, fentryid INTEGER NOT NULL, forderid "
-            "INTEGER, fitemid INTEGER NOT NULL, fqty NUMERIC(18,6) DEFAULT 0, fqty2 NUMERIC(18,6) DEFAULT 0, "
-            "fzs "
-            "NUMERIC(18,6) DEFAULT 0, fweight NUMERIC(18,6) DEFAULT 0, fprice NUMERIC(18,6) DEFAULT 0, "
-            "fTaxPrice "
-            "NUMERIC(18,6) DEFAULT 0, fTaxRate NUMERIC(18,6) DEFAULT 0, famount NUMERIC(18,6) DEFAULT 0, "
-            "famountTax NUMERIC(18,6) DEFAULT 0, fAInterId INTEGER DEFAULT 0, fAEntryId INTEGER DEFAULT 0, "
-            "fOutQty NUMERIC(18,6) DEFAULT 0, PRIMARY KEY (finterid, fentryid))");
-        db.exec(
-            "CREATE VIEW vSaleNotice AS SELECT h.finterid, h.fbillno, h.fdate, h.fstatus, h.fcancellation, "
-            "h.frob, "
-            "h.fOperator, h.fcustomerid, c.fnumber AS fcustomeridNumber, c.fname AS fcustomeridName, "
-            "l.fentryid, "
-            "l.forderid, l.fitemid, i.fnumber AS fitemidNumber, i.fname AS fitemidName, i.fmodel AS fModel, "
-            "i.funit AS fUnit, coalesce(i.ftype, 1) AS ftype, i.fzsper, i.fzlper, l.fqty, l.fzs, l.fweight, "
-            "l.fqty2, l.fprice, l.fTaxPrice, l.fTaxRate, l.famount, l.famountTax, l.fAInterId AS fAinterid, "
-            "l.fAEntryId AS fAEntryid, coalesce(o.fbillno, '') AS fAInterIdBillNo, l.fOutQty FROM "
-            "ICNoticeBill h "
-            "JOIN ICNoticeBillentry l ON l.finterid = h.finterid LEFT JOIN tblOrganization c ON c.fitemid = "
-            "h.fcustomerid LEFT JOIN ICItem i ON i.fitemid = l.fitemid LEFT JOIN icorderbill o ON o.finterid "
-            "= "
-            "l.fAInterId");
+            "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumberDec, "
+            "fIsMultiRows, FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, "
+            "fSystemType, "
+            "fSystemTypeId, fIsInsert, fIsVisible) SELECT 13, fCol, FCaption, FFieldName, fType, fNumberDec, "
+            "fIsMultiRows, FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, "
+            "fSystemType, "
+            "fSystemTypeId, fIsInsert, fIsVisible FROM tblBillInfoEntry WHERE fTypeId = 12");
+        bills::createBillView(db, bills::kDeliveryNotice);
         bills::createBillView(db, bills::kSalesIssue);  // now with the notices' numbers
 
         // the sales order of C: T 5 boxes, R 6, both with tax

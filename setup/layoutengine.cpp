@@ -1,0 +1,541 @@
+#include "layoutengine.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+#include "layoutprofile.h"
+
+namespace vusksetup {
+
+namespace {
+
+const char* const kHeaderColumns =
+    "fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, fTabIndex, "
+    "fSystemType, fIsInsert, fIsVisible";
+const char* const kLineColumns =
+    "fCol, FCaption, FFieldName, fType, fNumberDec, fIsMultiRows, FFormula, fIsSum, fIsRed, FFieldType, "
+    "fColId, "
+    "fCanNull, fIsLock, fWidth, fSystemType, fSystemTypeId, fIsInsert, fIsVisible";
+
+// An integer as the bill windows read it: NULL, empty or no number gives `def`.
+int intOf(const QVariant& v, int def) {
+    if (v.isNull()) return def;
+    const QString t = v.toString().trimmed();
+    if (t.isEmpty()) return def;
+    bool ok = false;
+    const int i = t.toInt(&ok);
+    if (ok) return i;
+    const double d = t.toDouble(&ok);
+    return ok ? int(d) : def;
+}
+int flagOf(const QVariant& v, int def) { return intOf(v, def) == 1 ? 1 : 0; }
+
+// The rows of one kind's layout table, each as one text, sorted: what the lost-update check compares.
+QStringList rowTexts(kv::Database& db, const char* columns, const char* table, int kind,
+                     QList<QVariantList>* rows = nullptr) {
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE fTypeId = ?")
+                              .arg(QLatin1String(columns), QLatin1String(table)),
+                          {kind});
+    const int n = q.record().count();
+    while (q.next()) {
+        QStringList cells;
+        QVariantList row;
+        for (int c = 0; c < n; ++c) {
+            const QVariant v = q.value(c);
+            cells << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+            row << v;
+        }
+        out << cells.join(u'\x1f');
+        if (rows) *rows << row;
+    }
+    out.sort();
+    return out;
+}
+
+QStringList storedRows(kv::Database& db, int kind, QList<QVariantList>* header = nullptr,
+                       QList<QVariantList>* lines = nullptr) {
+    QStringList out = rowTexts(db, kHeaderColumns, "tblBillInfo", kind, header);
+    out << QStringLiteral("\x02");
+    out += rowTexts(db, kLineColumns, "tblBillInfoEntry", kind, lines);
+    return out;
+}
+
+QSet<QString> columnNames(kv::Database& db, const QString& table) {
+    QSet<QString> out;
+    if (table.isEmpty()) return out;
+    for (const auto& [name, type] : tableColumnTypes(db, table)) out.insert(name);
+    return out;
+}
+
+// What a column holds, as far as a layout cares.
+enum class TypeClass { Number, Text, Date, Other };
+
+TypeClass classOf(const QString& sqlType) {
+    const QString t = sqlType.toUpper();
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
+        t.contains(QLatin1String("CLOB")))
+        return TypeClass::Text;
+    if (t.startsWith(QLatin1String("DATE")) || t.startsWith(QLatin1String("TIME"))) return TypeClass::Date;
+    for (const char* n : {"NUM", "DEC", "INT", "REAL", "DOUBLE", "FLOAT"})
+        if (t.contains(QLatin1String(n))) return TypeClass::Number;
+    return TypeClass::Other;
+}
+
+bool isLookup(int lookupKind) { return lookupKind == 1 || lookupKind == 2; }
+bool knownType(int dataType) {
+    return dataType == 1 || dataType == 2 || dataType == 3 || dataType == 4 || dataType == 6 || dataType == 7;
+}
+
+QString headerType(const bills::LayoutProfile& p, const DesignHeaderField& f) {
+    return isLookup(f.lookupKind) ? QStringLiteral("NUMERIC(18,6)")
+                                  : QStringLiteral("VARCHAR(%1)").arg(p.textWidth);
+}
+
+QString lineType(const bills::LayoutProfile& p, const DesignLineColumn& c) {
+    if (isLookup(c.lookupKind)) return QStringLiteral("NUMERIC(18,6)");
+    switch (c.dataType) {
+        case 3:
+            return QStringLiteral("VARCHAR(%1)").arg(p.textWidth);
+        case 6:
+            return QStringLiteral("DATE");
+        default:
+            return QStringLiteral("NUMERIC(18,6)");
+    }
+}
+
+// A statement of the save, composed before the transaction.
+struct Statement {
+    QString sql;
+    kv::Params params;
+};
+
+// The save, composed: every statement, or why the design cannot be saved.
+struct Composed {
+    LayoutSaveResult refusal;
+    bool refused = false;
+    std::vector<Statement> statements;
+};
+
+LayoutSaveResult refuse(const QString& text, int headerIndex = 0, int lineColumn = 0) {
+    LayoutSaveResult r;
+    r.message = text;
+    r.headerIndex = headerIndex;
+    r.lineColumn = lineColumn;
+    return r;
+}
+
+bool isLockFailure(const kv::DbError& e) {
+    return e.kind() == kv::DbErrorKind::Busy || e.code() == QLatin1String("55P03") ||
+           e.text().contains(QLatin1String("lock timeout"));
+}
+
+}  // namespace
+
+QList<QPair<QString, QString>> tableColumnTypes(kv::Database& db, const QString& table) {
+    QList<QPair<QString, QString>> out;
+    if (!kv::isPlainIdentifier(table)) return out;
+    if (db.engine() == kv::Engine::SQLite) {
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
+        while (q.next()) {
+            QString type = q.value(1).toString().toUpper();
+            type.remove(u' ');
+            out << qMakePair(q.value(0).toString().toLower(), type);
+        }
+        return out;
+    }
+    QSqlQuery q = db.exec(
+        QStringLiteral(
+            "SELECT column_name, data_type, character_maximum_length, numeric_precision, numeric_scale "
+            "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = "
+            "lower(?) ORDER BY ordinal_position"),
+        {table});
+    while (q.next()) {
+        const QString data = q.value(1).toString().toLower();
+        QString type;
+        if (data == QLatin1String("character varying"))
+            type = q.value(2).isNull() ? QStringLiteral("VARCHAR")
+                                       : QStringLiteral("VARCHAR(%1)").arg(q.value(2).toInt());
+        else if (data == QLatin1String("numeric"))
+            type = q.value(3).isNull()
+                       ? QStringLiteral("NUMERIC")
+                       : QStringLiteral("NUMERIC(%1,%2)").arg(q.value(3).toInt()).arg(q.value(4).toInt());
+        else
+            type = data.toUpper();
+        out << qMakePair(q.value(0).toString().toLower(), type);
+    }
+    return out;
+}
+
+// ---- the design -----------------------------------------------------------------------------
+
+QString LayoutDesign::freeName(const QString& prefix, int from, const QSet<QString>& tableColumns) const {
+    QSet<QString> taken = tableColumns;
+    for (const DesignHeaderField& h : header) taken.insert(h.fieldName.trimmed().toLower());
+    for (const DesignLineColumn& c : lines) taken.insert(c.fieldName.trimmed().toLower());
+    for (int n = from;; ++n) {
+        const QString name = prefix + letter_ + QString::number(n);
+        if (!taken.contains(name.toLower())) return name;
+    }
+}
+
+DesignHeaderField& LayoutDesign::addHeaderField() {
+    DesignHeaderField f;
+    f.index = nextHeaderIndex_++;
+    f.caption = QStringLiteral("自定义项目:");
+    f.fieldName = freeName(QStringLiteral("fMainSelfA"), f.index, headerColumns_);
+    f.left = 200;
+    f.top = 800;
+    f.width = 1755;
+    f.tabIndex = f.index - 1;
+    f.isInsert = 1;
+    f.isVisible = 1;
+    header << f;
+    return header.last();
+}
+
+DesignLineColumn* LayoutDesign::addLineColumn() {
+    if (!hasLines_) return nullptr;
+    DesignLineColumn c;
+    c.newColumnNo = nextEntryNo_++;
+    c.caption = QStringLiteral("自定义分录");
+    c.fieldName = freeName(QStringLiteral("fEntrySelfB"), c.newColumnNo, lineColumns_);
+    c.dataType = 3;
+    c.width = 10;
+    c.isInsert = 1;
+    c.isVisible = 1;
+    lines << c;
+    return &lines.last();
+}
+
+bool LayoutDesign::moveLineColumn(int column, int step) {
+    const int a = column - 1, b = a + step;
+    if ((step != -1 && step != 1) || a < 0 || a >= lines.size() || b < 0 || b >= lines.size()) return false;
+    std::swap(lines[a], lines[b]);
+    std::swap(lines[a].width, lines[b].width);
+    return true;
+}
+
+// ---- loading --------------------------------------------------------------------------------
+
+std::optional<LayoutDesign> LayoutEngine::load(int kind, const QString& viewName, const QString& fieldLetter,
+                                               QString* refusal) {
+    auto refused = [&](const QString& text) -> std::optional<LayoutDesign> {
+        if (refusal) *refusal = text;
+        return std::nullopt;
+    };
+    const bills::LayoutProfile* p = bills::layoutProfile(kind);
+    if (!p) return refused(QStringLiteral("不是可以自定义格式的单据类型：%1").arg(kind));
+    if (viewName.trimmed().compare(p->view, Qt::CaseInsensitive) != 0)
+        return refused(QStringLiteral("无效的视图名: %1").arg(viewName.trimmed()));
+    static const QRegularExpression letters(QStringLiteral("^[A-Za-z]{1,4}$"));
+    const QString letter = fieldLetter.trimmed();
+    if (!letters.match(letter).hasMatch())
+        return refused(QStringLiteral("无效的字段名: fMainSelfA%1").arg(letter));
+
+    LayoutDesign d;
+    d.kind_ = kind;
+    d.view_ = p->view;
+    d.letter_ = letter;
+    d.hasLines_ = p->hasLines();
+    QList<QVariantList> head, lines;
+    d.storedRows_ = storedRows(db_, kind, &head, &lines);
+    std::sort(head.begin(), head.end(),
+              [](const QVariantList& a, const QVariantList& b) { return intOf(a[0], 0) < intOf(b[0], 0); });
+    QSet<int> seen;
+    for (const QVariantList& r : head) {
+        DesignHeaderField f;
+        f.index = intOf(r[0], 0);
+        if (f.index < 1 || seen.contains(f.index))
+            return refused(QStringLiteral("表头字段序号无效：%1").arg(f.index));
+        seen.insert(f.index);
+        f.caption = r[1].toString();
+        f.fieldName = r[2].toString().trimmed();
+        f.canNull = flagOf(r[3], 0);
+        f.lookupKind = intOf(r[4], 0);
+        f.classId = intOf(r[5], 0);
+        f.left = intOf(r[6], 0);
+        f.top = intOf(r[7], 0);
+        f.width = intOf(r[8], 0);
+        f.tabIndex = intOf(r[9], 0);
+        f.systemType = intOf(r[10], 0);
+        f.isInsert = intOf(r[11], 0);
+        f.isVisible = flagOf(r[12], 0);
+        d.header << f;
+        d.lastLoadedIndex_ = f.index;
+    }
+    d.nextHeaderIndex_ = d.lastLoadedIndex_ + 1;
+    std::stable_sort(lines.begin(), lines.end(), [](const QVariantList& a, const QVariantList& b) {
+        return intOf(a[0], 0) < intOf(b[0], 0);
+    });
+    int lastCol = 1;
+    for (const QVariantList& r : lines) {
+        DesignLineColumn c;
+        c.caption = r[1].toString();
+        c.fieldName = r[2].toString().trimmed();
+        c.dataType = intOf(r[3], 0);
+        c.numberDec = intOf(r[4], 0);
+        c.multiRows = flagOf(r[5], 0);
+        c.formula = r[6].toString();
+        c.isSum = flagOf(r[7], 0);
+        c.isRed = flagOf(r[8], 0);
+        c.lookupKind = intOf(r[9], 0);
+        c.classId = intOf(r[10], 0);
+        c.canNull = flagOf(r[11], 1);
+        c.isLock = flagOf(r[12], 0);
+        c.width = r[13].toDouble();
+        c.systemType = intOf(r[14], 0);
+        c.role = intOf(r[15], 0);
+        c.isInsert = flagOf(r[16], 0);
+        c.isVisible = intOf(r[17], 1) != 0 ? 1 : 0;
+        c.loadedInsert_ = c.isInsert;
+        c.loadedRole_ = c.role;
+        d.lines << c;
+        lastCol = intOf(r[0], 0);
+    }
+    d.nextEntryNo_ = lastCol + 1;
+    d.headerColumns_ = columnNames(db_, p->headerTable);
+    d.lineColumns_ = columnNames(db_, p->lineTable);
+    return d;
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+QString LayoutEngine::missingCaptionText() { return QStringLiteral("项目名称不能为空!"); }
+QString LayoutEngine::captionTooLongText() {
+    return QStringLiteral("项目名称不能超过%1个字符！").arg(kCaptionLength);
+}
+QString LayoutEngine::formulaTooLongText() {
+    return QStringLiteral("公式不能超过%1个字符！").arg(kFormulaLength);
+}
+QString LayoutEngine::missingClassText() { return QStringLiteral("请选择核算项目或基础资料类别！"); }
+QString LayoutEngine::unknownTypeText() { return QStringLiteral("请选择数据类型！"); }
+QString LayoutEngine::typeMismatchText() { return QStringLiteral("的类型与表中已有的列不符，不能保存！"); }
+QString LayoutEngine::notInTableText() { return QStringLiteral("在表中没有对应的列，不能插入到表中！"); }
+QString LayoutEngine::staleText() { return QStringLiteral("单据格式已被其他用户修改，请重新打开后再保存！"); }
+QString LayoutEngine::lockedText() { return QStringLiteral("单据正在被其他用户使用，请稍后再保存！"); }
+
+LayoutSaveResult LayoutEngine::save(LayoutDesign& design) {
+    const bills::LayoutProfile* p = bills::layoutProfile(design.kind_);
+    if (!p || p->view.compare(design.view_, Qt::CaseInsensitive) != 0)
+        return refuse(QStringLiteral("不是可以自定义格式的单据类型：%1").arg(design.kind_));
+    const int kind = design.kind_;
+
+    // 1. the captions, before anything else; texts must fit their columns on both engines
+    auto length = [](const QString& t) { return int(t.toUcs4().size()); };
+    for (const DesignHeaderField& h : design.header) {
+        if (h.caption.trimmed().isEmpty()) return refuse(missingCaptionText(), h.index);
+        if (length(h.caption.trimmed()) > kCaptionLength) return refuse(captionTooLongText(), h.index);
+    }
+    for (qsizetype j = 0; j < design.lines.size(); ++j) {
+        if (length(design.lines[j].caption) > kCaptionLength)
+            return refuse(captionTooLongText(), 0, int(j + 1));
+        if (length(design.lines[j].formula) > kFormulaLength)
+            return refuse(formulaTooLongText(), 0, int(j + 1));
+    }
+
+    // 2. what is written, normalised, checked against the tables as they are now
+    QList<DesignHeaderField> header = design.header;
+    QList<DesignLineColumn> lines = design.lines;
+    std::vector<Statement> statements;
+    bills::KindLayout layout;
+    try {
+        QHash<QString, QString> headerTypes, lineTypes;
+        for (const auto& [name, type] : tableColumnTypes(db_, p->headerTable)) headerTypes.insert(name, type);
+        if (p->hasLines())
+            for (const auto& [name, type] : tableColumnTypes(db_, p->lineTable)) lineTypes.insert(name, type);
+        QHash<int, QVariant> classTables;
+        {
+            QSqlQuery q = db_.exec(QStringLiteral("SELECT fitemclassid, fItemTable FROM tblItemClass"));
+            while (q.next()) classTables.insert(q.value(0).toInt(), q.value(1));
+        }
+        auto classTable = [&](int classId) { return classTables.value(classId, QVariant()); };
+
+        QSet<int> indexes;
+        for (DesignHeaderField& h : header) {
+            const QString caption = h.caption.trimmed();
+            h.caption = caption;
+            h.fieldName = h.fieldName.trimmed();
+            if (h.index < 1 || indexes.contains(h.index))
+                return refuse(QStringLiteral("表头字段序号无效：%1").arg(h.index), h.index);
+            indexes.insert(h.index);
+            if (!kv::isPlainIdentifier(h.fieldName))
+                return refuse(QStringLiteral("无效的字段名: %1").arg(h.fieldName), h.index);
+            if (h.lookupKind == 0) h.classId = 0;
+            if (isLookup(h.lookupKind) && h.classId == 0)
+                return refuse(caption + missingClassText(), h.index);
+            const bool added = h.index > design.lastLoadedIndex_;
+            const auto have = headerTypes.constFind(h.fieldName.toLower());
+            if (!added && have != headerTypes.constEnd() && classOf(*have) != classOf(headerType(*p, h)) &&
+                classOf(*have) != TypeClass::Other)
+                return refuse(caption + typeMismatchText(), h.index);
+        }
+        std::sort(header.begin(), header.end(),
+                  [](const DesignHeaderField& a, const DesignHeaderField& b) { return a.index < b.index; });
+        for (qsizetype j = 0; j < lines.size(); ++j) {
+            DesignLineColumn& c = lines[j];
+            const int col = int(j + 1);
+            const QString caption = c.caption.trimmed();
+            c.fieldName = c.fieldName.trimmed();
+            // the bill windows store a role column of the framework exactly as loaded
+            if (c.loadedInsert_ >= 0 && c.loadedRole_ >= 1 && c.loadedRole_ <= 20)
+                c.isInsert = c.loadedInsert_;
+            if (c.lookupKind == 0) c.classId = 0;
+            const bool added = c.newColumnNo > 0;
+            const bool stored = c.isInsert == 1;
+            if (!stored && !added) continue;
+            if (!kv::isPlainIdentifier(c.fieldName))
+                return refuse(QStringLiteral("无效的字段名: %1").arg(c.fieldName), 0, col);
+            if (isLookup(c.lookupKind) && c.classId == 0) return refuse(caption + missingClassText(), 0, col);
+            if (c.classId == 0 && !knownType(c.dataType)) return refuse(caption + unknownTypeText(), 0, col);
+            if (added) continue;
+            const auto have = lineTypes.constFind(c.fieldName.toLower());
+            if (have == lineTypes.constEnd()) return refuse(caption + notInTableText(), 0, col);
+            if (classOf(*have) != classOf(lineType(*p, c)) && classOf(*have) != TypeClass::Other)
+                return refuse(caption + typeMismatchText(), 0, col);
+        }
+
+        // 3. the statements, in the order they run
+        statements.push_back({QStringLiteral("DELETE FROM tblBillInfo WHERE fTypeId = ?"), {kind}});
+        statements.push_back({QStringLiteral("DELETE FROM tblBillInfoEntry WHERE fTypeId = ?"), {kind}});
+        statements.push_back({QStringLiteral("DELETE FROM tblViewDesc WHERE fTypeId = ?"), {kind}});
+        for (const DesignHeaderField& h : header) {
+            statements.push_back(
+                {QStringLiteral("INSERT INTO tblBillInfo (fTypeId, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                "?, ?, ?, ?)")
+                     .arg(QLatin1String(kHeaderColumns)),
+                 {kind, h.index, h.caption, h.fieldName, h.canNull, h.lookupKind, h.classId, h.left, h.top,
+                  h.width, h.tabIndex, h.systemType, h.isInsert, h.isVisible}});
+            bills::ViewField f;
+            f.fieldName = h.fieldName;
+            f.caption = h.caption;
+            f.lookupKind = h.lookupKind;
+            f.classId = h.classId;
+            f.classTable = classTable(h.classId);
+            layout.header << f;
+        }
+        for (qsizetype j = 0; j < lines.size(); ++j) {
+            const DesignLineColumn& c = lines[j];
+            statements.push_back(
+                {QStringLiteral(
+                     "INSERT INTO tblBillInfoEntry (fTypeId, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                     "?, ?, ?, ?, ?, ?, ?, ?)")
+                     .arg(QLatin1String(kLineColumns)),
+                 {kind, int(j + 1), c.caption, c.fieldName, c.dataType, c.numberDec, c.multiRows, c.formula,
+                  c.isSum, c.isRed, c.lookupKind, c.classId, c.canNull, c.isLock, c.width, c.systemType,
+                  c.role, c.isInsert, c.isVisible}});
+            bills::ViewField f;
+            f.fieldName = c.fieldName;
+            f.caption = c.caption;
+            f.lookupKind = c.lookupKind;
+            f.classId = c.classId;
+            f.classTable = classTable(c.classId);
+            f.dataType = c.dataType;
+            f.stored = c.isInsert == 1;
+            f.systemType = c.systemType;
+            f.role = c.role;
+            f.col = int(j + 1);
+            layout.lines << f;
+        }
+        const bills::KindOutputs outputs = bills::generateKindOutputs(db_, kind, layout);
+        for (const bills::ViewDescription& v : outputs.descriptions)
+            statements.push_back({QStringLiteral("INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, "
+                                                 "fFieldType) VALUES (?, ?, ?, ?)"),
+                                  {kind, v.fieldName, v.description, v.fieldType}});
+        for (const DesignHeaderField& h : header)
+            if (h.index > design.lastLoadedIndex_)
+                statements.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                          .arg(p->headerTable, h.fieldName, headerType(*p, h)),
+                                      {}});
+        if (p->hasLines())
+            for (const DesignLineColumn& c : lines)
+                if (c.newColumnNo > 0)
+                    statements.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                              .arg(p->lineTable, c.fieldName, lineType(*p, c)),
+                                          {}});
+        statements.push_back({QStringLiteral("DROP VIEW IF EXISTS %1").arg(p->view), {}});
+        statements.push_back({outputs.createView, {}});
+        // SQLite takes a view whose body names a missing column; reading it once finds out
+        statements.push_back({QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(p->view), {}});
+    } catch (const kv::DbError& e) {
+        return refuse(e.text());
+    }
+
+    // 4. one transaction that runs what was composed, under a lock timeout
+    LayoutSaveResult r;
+    const bool sqlite = db_.engine() == kv::Engine::SQLite;
+    int busy = 0;
+    QString last;
+    QStringList stored;
+    try {
+        if (sqlite) {
+            busy = db_.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
+            db_.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, lockTimeoutMs_)));
+        }
+        kv::Transaction tx(db_);
+        if (!sqlite) {
+            db_.exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax(1, lockTimeoutMs_)));
+            // one layout save of a kind at a time, so the check below sees the rows it replaces
+            db_.exec(QStringLiteral("LOCK TABLE tblBillInfo, tblBillInfoEntry IN SHARE ROW EXCLUSIVE MODE"));
+        }
+        if (storedRows(db_, kind) != design.storedRows_) {
+            r.message = staleText();
+        } else {
+            for (const Statement& s : statements) {
+                last = s.sql;
+                if (s.sql.startsWith(QLatin1String("INSERT")))
+                    db_.execAffected(s.sql, s.params);
+                else
+                    db_.exec(s.sql, s.params);
+            }
+            last.clear();
+            stored = storedRows(db_, kind);
+            tx.commit();
+            r.ok = true;
+        }
+    } catch (const kv::DbError& e) {
+        if (db_.inTransaction()) {
+            try {
+                db_.rollback();
+            } catch (...) {
+            }
+        }
+        if (isLockFailure(e)) {
+            r.message = lockedText();
+        } else {
+            r.message = e.text();
+            r.detail = last;
+        }
+    }
+    db_.forgetStatements();
+    if (sqlite) {
+        try {
+            db_.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busy));
+        } catch (const kv::DbError&) {
+        }
+    }
+    if (!r.ok) return r;
+
+    // the design now is what was stored
+    design.header = header;
+    for (DesignLineColumn& c : lines) {
+        c.newColumnNo = 0;
+        c.loadedInsert_ = c.isInsert;
+        c.loadedRole_ = c.role;
+    }
+    design.lines = lines;
+    design.storedRows_ = stored;
+    design.lastLoadedIndex_ = 0;
+    for (const DesignHeaderField& h : header)
+        design.lastLoadedIndex_ = qMax(design.lastLoadedIndex_, h.index);
+    design.nextHeaderIndex_ = qMax(design.nextHeaderIndex_, design.lastLoadedIndex_ + 1);
+    design.headerColumns_ = columnNames(db_, p->headerTable);
+    design.lineColumns_ = columnNames(db_, p->lineTable);
+    return r;
+}
+
+}  // namespace vusksetup
