@@ -1,7 +1,3 @@
--- The team of a finished-goods receipt (a department, base-data class 5), read by the team output
--- and receipt summaries; 0 when none.
-ALTER TABLE icstockbill ADD COLUMN fDeptId INTEGER DEFAULT 0;
-
 -- Current stock per stock line in one quantity: pieces of finished goods; for other items the
 -- quantity in the item's own unit (a line without a unit, or in that unit, as it is; else times the
 -- line unit's factor over the item unit's factor, 1 when the item has no unit). NULL when a factor it

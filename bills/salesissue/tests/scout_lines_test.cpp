@@ -94,7 +94,8 @@ protected:
             "fSystemTypeId, fIsInsert, fIsVisible) SELECT 13, fCol, FCaption, FFieldName, fType, fNumberDec, "
             "fIsMultiRows, FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, "
             "fSystemType, "
-            "fSystemTypeId, fIsInsert, fIsVisible FROM tblBillInfoEntry WHERE fTypeId = 12");
+            "fSystemTypeId, fIsInsert, fIsVisible FROM tblBillInfoEntry WHERE fTypeId = 12 AND "
+            "FFieldName NOT IN ('fTax', 'fdiscount', 'famountTaxZK')");
         bills::createBillView(db, bills::kDeliveryNotice);
         bills::createBillView(db, bills::kSalesIssue);  // now with the notices' numbers
 
