@@ -3,6 +3,8 @@
 #include "basedatapicker.h"
 #include "clscgin.h"
 #include "clsfk.h"
+#include "clsllout.h"
+#include "clsmove.h"
 #include "clsorder.h"
 #include "clsostrelsetup.h"
 #include "clsotherout.h"
@@ -115,6 +117,8 @@ void wireMainProgram() {
     registerBillLibrary<salesissue::clsSCOut>("VuskOut");
     registerBillLibrary<salesorder::clsOrder>("VuskSaleOrder");
     registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
+    registerBillLibrary<requisition::clsLLOut>("VuskLLOut");
+    registerBillLibrary<transfer::clsMove>("VuskMove");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

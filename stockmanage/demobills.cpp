@@ -17,12 +17,12 @@ using bills::BillLineInput;
 using bills::ColumnValue;
 
 // Demo base data the bills use (demo/500_demo_basedata.sql).
-constexpr int kFinishedStore = 1, kMaterialStore = 2;
+constexpr int kFinishedStore = 1, kMaterialStore = 2, kSecondsStore = 3;
 constexpr int kWoodSupplier = 30, kChemicalSupplier = 31, kPaperSupplier = 32;
 constexpr int kShanghaiCustomer = 21, kHangzhouCustomer = 22;
 constexpr int kLaminate = 12, kEngineered = 13, kSolidWood = 14, kBoard = 15, kOverlay = 16, kGlue = 17;
 constexpr int kAdministrator = 1;
-constexpr int kNorthernTrader = 23, kSalesDepartment = 40, kSalesman = 50;
+constexpr int kNorthernTrader = 23, kSalesDepartment = 40, kProductionDepartment = 42, kSalesman = 50;
 
 // Saving and auditing as the administrator, with the lines valued as the bill window values them:
 // finished goods by boxes and loose pieces, priced per square metre; other items by quantity.
@@ -301,6 +301,29 @@ void otherIssues(DemoBook& b, const BillKindDef& kind) {
            {b.line(kOverlay, Decimal(50), Decimal::parse("3.5"))});
 }
 
+void requisitions(DemoBook& b, const BillKindDef& kind) {
+    // base boards and glue for the production line
+    const qint64 boards =
+        b.save(kind,
+               DemoBook::header(QDate(2026, 1, 24), {{QStringLiteral("fdeptid"), kProductionDepartment},
+                                                     {QStringLiteral("fstockid1"), kMaterialStore}}),
+               {b.line(kBoard, Decimal(20), Decimal(95)), b.line(kGlue, Decimal(30), Decimal(12))});
+    b.audit(kind, boards);
+    // not audited yet
+    b.save(kind,
+           DemoBook::header(QDate(2026, 1, 26), {{QStringLiteral("fdeptid"), kProductionDepartment},
+                                                 {QStringLiteral("fstockid1"), kMaterialStore}}),
+           {b.line(kOverlay, Decimal(120), Decimal::parse("3.5"))});
+}
+
+void transfers(DemoBook& b, const BillKindDef& kind) {
+    // damaged floors moved from the finished goods' warehouse to the seconds' warehouse
+    b.save(kind,
+           DemoBook::header(QDate(2026, 1, 25), {{QStringLiteral("fstockid1"), kSecondsStore},
+                                                 {QStringLiteral("fstockid2"), kFinishedStore}}),
+           {b.line(kLaminate, Decimal(3), Decimal(45), Decimal(6))});
+}
+
 // Each kind with demo bills, in order: a kind that takes lines from another kind's bills comes
 // after it. A new kind adds its step here.
 struct DemoStep {
@@ -315,6 +338,8 @@ const DemoStep kSteps[] = {
     {bills::kSalesIssue, salesIssues},
     {bills::kMoneyReceipt, moneyReceipts},
     {bills::kOtherIssue, otherIssues},
+    {bills::kRequisition, requisitions},
+    {bills::kTransfer, transfers},
 };
 
 }  // namespace

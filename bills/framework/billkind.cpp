@@ -78,7 +78,11 @@ QList<BillKindDef> makeKinds() {
 
     k << stockKind(kOpening, "期初数据", "vInit", 'B');
     k << stockKind(kFinishedReceipt, "完工入库单", "vgIn", 'G');
-    k << stockKind(kRequisition, "生产领料单", "vLLOut", 'C');
+    // The production requisition: materials issued to production from its warehouse; the
+    // finished-goods measures wait for a finished-goods line.
+    BillKindDef requisition = stockKind(kRequisition, "生产领料单", "vLLOut", 'C');
+    requisition.takesPurchasePrice = true;
+    k << requisition;
     k << stockKind(kStocktaking, "盘点单", "vPD", 'K');
     k << stockKind(kAmountAdjust, "金额调整单", "vAmount", 'O');
     k << stockKind(kOtherReceipt, "其它入库单", "vOtherIn", 'M');
@@ -91,7 +95,17 @@ QList<BillKindDef> makeKinds() {
     otherIssue.columnGroupsByUserItemType = true;
     otherIssue.groupRevealingItemKinds = {2};
     k << otherIssue;
-    k << stockKind(kTransfer, "调拨单", "vMove", 'L');
+    // The stock transfer: raises stock at fstockid1 and lowers it at fstockid2, both required; the
+    // pickers list the giving side; its columns follow the user's item-type restriction.
+    BillKindDef transfer = stockKind(kTransfer, "调拨单", "vGMove", 'L');
+    transfer.takesPurchasePrice = true;
+    transfer.finishedGoodsRoles = {5, 13, 16, 17, 33, 34, 35};
+    transfer.rawMaterialRoles = {30, 4};
+    transfer.columnGroupsByUserItemType = true;
+    transfer.groupRevealingItemKinds = {2};
+    transfer.batchWarehouseField = QStringLiteral("fstockid2");
+    transfer.warehouseFields = {QStringLiteral("fstockid1"), QStringLiteral("fstockid2")};
+    k << transfer;
 
     auto orderKind = [](int kind, const char* caption, const char* view, char letter) {
         BillKindDef d;

@@ -206,6 +206,14 @@ TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {
     EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 8 AND fstatus = 1").toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vGOtherOut").toInt(),
               db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 8").toInt());
+    // requisitions, one audited, and a transfer, listed by their views
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 4").toInt(), 2);
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 4 AND fstatus = 1").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vLLOut").toInt(),
+              db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 4").toInt());
+    EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 9").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vGMove").toInt(),
+              db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 9").toInt());
 
     const QStringList stock = stockLines(db);
     EXPECT_GE(stock.size(), 3);

@@ -965,7 +965,7 @@ void BillWindow::lookUpLineCell(int col) {
 
 void BillWindow::loadPickedItems() {
     const int r0 = activeRow();
-    int n = 0;
+    int n = 0, skipped = 0;
     try {
         withDb(s_, [&](kv::Database& db) {
             const QList<kv::basedata::ItemInputRow> rows = kv::basedata::ItemInputBuffer::read(db);
@@ -977,7 +977,10 @@ void BillWindow::loadPickedItems() {
                         .toString();
                 const std::optional<CheckedRecord> rec =
                     code.isEmpty() ? std::nullopt : checkItemNumber(db, 1, 3, code);
-                if (!rec) continue;
+                if (!rec) {
+                    ++skipped;  // deleted or locked since it was picked
+                    continue;
+                }
                 const int r = r0 + n;
                 if (n > 0) lines_->insertRow(r);
                 lines_->acceptItem(r, *rec, takesPurchasePrice());
@@ -997,6 +1000,11 @@ void BillWindow::loadPickedItems() {
     const int itemCol = layout_.roleColumn(RoleItem);
     grid_->setCurrentQuietly(model_->index(r0 + n - 1, qMax(itemCol, 1) - 1));
     model_->setCurrentRow(r0 + n);
+    if (skipped > 0) kv::msgBox(pickedItemsSkippedText(skipped), QMessageBox::Warning);
+}
+
+QString BillWindow::pickedItemsSkippedText(int count) {
+    return QStringLiteral("选中的物料中有%1个已删除或禁用，未加入明细！").arg(count);
 }
 
 void BillWindow::insertRow() {

@@ -109,8 +109,10 @@ public:
     // Replaceable input box (tests): the prompt and the proposal; nothing on Cancel.
     std::function<std::optional<QString>(const QString& prompt, const QString& proposed)> askText;
 
-    // Lines from the picked-items buffer, starting at the active row.
+    // Lines from the picked-items buffer, starting at the active row; items deleted or locked since
+    // the pick are left out and counted in one message.
     void loadPickedItems();
+    static QString pickedItemsSkippedText(int count);
 
     // A command of the kind's own in the 编辑 menu (e.g. taking lines from source bills).
     QAction* addEditCommand(const QString& name, const QString& text, std::function<void()> fn);

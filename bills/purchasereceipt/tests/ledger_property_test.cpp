@@ -17,17 +17,17 @@ using kv::Decimal;
 
 namespace {
 
-// A long seeded sequence of purchase receipts, sales issues, other issues, sales orders, payments and money
-// receipts saved, changed, deleted, voided, re-enabled, audited and un-audited, blue and red, many with lines
-// taken from purchase and sales orders, whose audits are undone and done again on the way, while the
-// negative-stock switch (row 42) is turned on and off; some saves name no warehouse. After every
-// step, refused and declined ones included, current stock equals the rebuild from the bills, every supplier's
-// and customer's balance equals its opening balance plus the effects of its non-void bills of every kind,
-// every purchase order line's received quantity and pieces equal the sums of the non-void receipt lines taken
-// from it, and every sales order line's issued quantity the counted quantity (pieces of finished goods, else
-// the quantity) of the non-void issue lines taken from it.
-// No order line that carries a total belongs to an order that is unaudited or void, nor do live
-// lines count on an order line that is gone.
+// A long seeded sequence of purchase receipts, sales issues, other issues, production requisitions, stock
+// transfers (some with one warehouse on both sides, some whose warehouses a change swaps), sales orders,
+// payments and money receipts saved, changed, deleted, voided, re-enabled, audited and un-audited, blue and
+// red, many with lines taken from purchase and sales orders, whose audits are undone and done again on the
+// way, while the negative-stock switch (row 42) is turned on and off; some saves name no warehouse. After
+// every step, refused and declined ones included, current stock equals the rebuild from the bills, every
+// supplier's and customer's balance equals its opening balance plus the effects of its non-void bills of
+// every kind, every purchase order line's received quantity and pieces equal the sums of the non-void receipt
+// lines taken from it, and every sales order line's issued quantity the counted quantity (pieces of finished
+// goods, else the quantity) of the non-void issue lines taken from it. No order line that carries a total
+// belongs to an order that is unaudited or void, nor do live lines count on an order line that is gone.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,23 +95,31 @@ protected:
         return Decimal::fromUnits(int64_t(between(lo * 100, hi * 100)) * 10000);
     }
 
-    // A receipt's supplier or an issue's customer; an other issue has no partner.
+    // A receipt's supplier or an issue's customer; other issues, requisitions and transfers have no
+    // partner.
     static QString partnerField(int kind) {
         return kind == bills::kSalesIssue ? QStringLiteral("fcustomerid") : QStringLiteral("fsupplyid");
     }
+    static bool hasPartner(int kind) { return kind == bills::kPurchaseReceipt || kind == bills::kSalesIssue; }
     bills::BillHeaderInput header(int kind, bool red) {
         bills::BillHeaderInput h;
         h.date = QDate(2026, pick({1, 1, 1, 2}), between(1, 28));
         h.red = red;
-        if (kind != bills::kOtherIssue)
+        if (hasPartner(kind))
             h.fields << bills::ColumnValue{
                 partnerField(kind), kind == bills::kSalesIssue ? pick({21, 22, 23}) : pick({30, 31, 32})};
         // now and then no warehouse: the save is refused
-        h.fields << bills::ColumnValue{"fstockid1", between(0, 19) == 0 ? 0 : pick({1, 2, 3})};
+        const int stockId1 = between(0, 19) == 0 ? 0 : pick({1, 2, 3});
+        h.fields << bills::ColumnValue{"fstockid1", stockId1};
+        // a transfer's giving warehouse, now and then the receiving one itself
+        if (kind == bills::kTransfer)
+            h.fields << bills::ColumnValue{"fstockid2", between(0, 7) == 0    ? stockId1
+                                                        : between(0, 19) == 0 ? 0
+                                                                              : pick({1, 2, 3})};
         return h;
     }
     static int partnerOf(int kind, const bills::BillHeaderInput& h) {
-        return kind == bills::kOtherIssue ? 0 : h.fields[0].second.v.toInt();
+        return hasPartner(kind) ? h.fields[0].second.v.toInt() : 0;
     }
     struct OrderLine {
         qint64 inter, entry;
@@ -135,8 +143,7 @@ protected:
     QList<bills::BillLineInput> lines(int kind, bool red, int partner, const QList<qint64>& keep = {}) {
         QList<bills::BillLineInput> out;
         const int n = between(1, 4);
-        const QList<OrderLine> open =
-            kind == bills::kOtherIssue ? QList<OrderLine>() : orderLines(kind, partner);
+        const QList<OrderLine> open = hasPartner(kind) ? orderLines(kind, partner) : QList<OrderLine>();
         for (int i = 0; i < n; ++i) {
             bills::BillLineInput l;
             if (i < keep.size()) l.entryId = keep[i];
@@ -175,7 +182,7 @@ protected:
     QList<qint64> bills() {
         QList<qint64> ids;
         QSqlQuery q =
-            db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3, 8) ORDER BY finterid");
+            db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3, 4, 8, 9) ORDER BY finterid");
         while (q.next()) ids << q.value(0).toLongLong();
         return ids;
     }
@@ -330,13 +337,16 @@ protected:
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
-            const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue, bills::kOtherIssue});
+            const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue, bills::kOtherIssue,
+                                   bills::kRequisition, bills::kTransfer});
             const bool red = between(0, 3) == 0;
             const auto h = header(kind, red);
             const auto l = lines(kind, red, partnerOf(kind, h));
             maybeConfirmed([&](bool c) {
                 const auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, l, c);
-                if (r.ok && kind == bills::kOtherIssue) ++otherIssuesSaved[red];
+                if (r.ok) ++saved[{kind, red}];
+                if (r.ok && kind == bills::kTransfer && h.fields[0].second.v == h.fields[1].second.v)
+                    ++transfersWithinOneWarehouse;
                 return r;
             });
             return QString::number(kind) + (red ? " new red" : " new blue");
@@ -352,12 +362,24 @@ protected:
                         {qlonglong(id)});
             while (q.next())
                 if (pick({0, 1})) keep << q.value(0).toLongLong();
-            const auto h = header(kind, red);
+            auto h = header(kind, red);
+            // a transfer's two warehouses swapped now and then
+            const bool swap = kind == bills::kTransfer && pick({0, 1, 1});
+            if (swap) {
+                h.fields.clear();
+                QSqlQuery w = db.exec("SELECT fstockid1, fstockid2 FROM icstockbill WHERE finterid = ?",
+                                      {qlonglong(id)});
+                w.next();
+                h.fields << bills::ColumnValue{"fstockid1", w.value(1).toInt()}
+                         << bills::ColumnValue{"fstockid2", w.value(0).toInt()};
+            }
             const auto l = lines(kind, red, partnerOf(kind, h), keep);
             maybeConfirmed([&](bool c) {
-                return bills::BillSaveService(db, *bills::billKind(kind), ctx).update(id, h, l, c);
+                const auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).update(id, h, l, c);
+                if (r.ok && swap) ++transfersSwapped;
+                return r;
             });
-            return QString::number(kind) + " change";
+            return QString::number(kind) + (swap ? " swap" : " change");
         }
         if (op >= 92) {
             // an order's audit undone or done again; undoing it is refused once anything was received
@@ -546,15 +568,17 @@ protected:
     std::map<std::pair<int, bool>, int> moneySaved;  // (kind, red) -> money bills saved
     std::map<bool, int> ordersSaved;                 // red -> sales orders saved
     int ordersChanged = 0;
-    std::map<int, int> orderStates;        // BillOp -> sales orders changed in state
-    std::map<bool, int> otherIssuesSaved;  // red -> other issues saved
-    int refusedNegative = 0;               // operations the switch refused for negative stock
+    std::map<int, int> orderStates;             // BillOp -> sales orders changed in state
+    std::map<std::pair<int, bool>, int> saved;  // (kind, red) -> stock bills saved
+    int transfersWithinOneWarehouse = 0;        // transfers saved with one warehouse on both sides
+    int transfersSwapped = 0;                   // transfers whose change swapped their warehouses
+    int refusedNegative = 0;                    // operations the switch refused for negative stock
     std::mt19937 rng{20261217};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
 TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThroughEveryStep) {
-    const int steps = kvtest::onPostgres() ? 300 : 2500;
+    const int steps = kvtest::onPostgres() ? 600 : 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
         const QString what = step();
@@ -581,9 +605,12 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
     EXPECT_GT(ordersChanged, 0);
     for (BillOp o : {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit, BillOp::UndoAudit})
         EXPECT_GT(orderStates[int(o)], 0) << int(o);
-    // other issues of both colours were saved, and the switch refused operations for negative stock
-    EXPECT_GT(otherIssuesSaved[false], 0);
-    EXPECT_GT(otherIssuesSaved[true], 0);
+    // other issues, requisitions and transfers of both colours were saved, transfers within one warehouse
+    // and with their warehouses swapped among them, and the switch refused operations for negative stock
+    for (int kind : {bills::kOtherIssue, bills::kRequisition, bills::kTransfer})
+        for (bool red : {false, true}) EXPECT_GT((saved[{kind, red}]), 0) << kind << " " << red;
+    EXPECT_GT(transfersWithinOneWarehouse, 0);
+    EXPECT_GT(transfersSwapped, 0);
     EXPECT_GT(refusedNegative, 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),

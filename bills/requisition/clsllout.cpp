@@ -1,0 +1,7 @@
+#include "clsllout.h"
+
+namespace requisition {
+
+clsLLOut::clsLLOut(kv::Database* db) : bills::BillEntryClass(bills::kRequisition, db) {}
+
+}  // namespace requisition

@@ -1,0 +1,7 @@
+#include "clsmove.h"
+
+namespace transfer {
+
+clsMove::clsMove(kv::Database* db) : bills::BillEntryClass(bills::kTransfer, db) {}
+
+}  // namespace transfer

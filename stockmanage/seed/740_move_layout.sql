@@ -1,0 +1,74 @@
+-- Stock transfer (kind 9): window layout, result list and query fields.
+-- The view vGMove and its column descriptions are created from these rows by the program (the routine
+-- the layout designer uses). Both warehouses are required: stock is raised at the receiving warehouse
+-- fstockid1 and lowered at the giving warehouse fstockid2, whose stock the pickers list.
+
+INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES
+    (9, 1, '调入仓库：', 'fstockid1', 0, 1, 4, 240, 120, 3600, 0, 1, 1, 1),
+    (9, 2, '调出仓库：', 'fstockid2', 0, 1, 4, 5100, 120, 3600, 1, 1, 1, 1);
+
+-- Roles: 1 item, 2 name, 3 model, 4 unit, 5 boxes, 6 price, 9 amount, 12 batch, 13 square metres,
+-- 16 pieces, 17 loose pieces, 30 quantity. Location, colour, moisture and grade are look-ups of their
+-- classes (10 to 13). fIsRed columns are stored negated on red bills.
+INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumberDec, fIsMultiRows, FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, fSystemType, fSystemTypeId, fIsInsert, fIsVisible) VALUES
+    (9, 1, '物料代码', 'fitemid', 3, 0, 0, '', 0, 0, 1, 3, 0, 0, 12, 1, 1, 1, 1),
+    (9, 2, '物料名称', 'fitemidName', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 18, 1, 2, 0, 1),
+    (9, 3, '规格型号', 'fModel', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 12, 1, 3, 0, 1),
+    (9, 4, '单位', 'fUnit', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 6, 1, 4, 0, 1),
+    (9, 5, '库位', 'fstockplaceid', 3, 0, 0, '', 0, 0, 1, 10, 1, 0, 8, 1, 0, 1, 1),
+    (9, 6, '批次号', 'fbatchno', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 10, 1, 12, 1, 1),
+    (9, 7, '色别', 'fsb', 3, 0, 0, '', 0, 0, 1, 11, 1, 0, 8, 1, 0, 1, 1),
+    (9, 8, '水份', 'fsf', 3, 0, 0, '', 0, 0, 1, 12, 1, 0, 8, 1, 0, 1, 1),
+    (9, 9, '等级', 'fdj', 3, 0, 0, '', 0, 0, 1, 13, 1, 0, 8, 1, 0, 1, 1),
+    (9, 10, '箱数', 'fqty', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 8, 1, 5, 1, 1),
+    (9, 11, '散片', 'fLooseZS', 2, 0, 0, '', 0, 0, 0, 0, 1, 0, 6, 1, 17, 0, 1),
+    (9, 12, '片数', 'fzs', 2, 0, 0, '', 1, 1, 0, 0, 1, 1, 8, 1, 16, 1, 1),
+    (9, 13, '平方米', 'fweight', 2, 2, 0, '', 1, 1, 0, 0, 1, 1, 10, 1, 13, 1, 1),
+    (9, 14, '数量', 'fqty2', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 8, 1, 30, 1, 1),
+    (9, 15, '单价', 'fprice', 2, 4, 0, '', 0, 0, 0, 0, 1, 0, 10, 1, 6, 1, 1),
+    (9, 16, '金额', 'famount', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 12, 1, 9, 1, 1),
+    (9, 17, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1);
+
+INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (9, 'vGMove', '调拨单');
+
+-- Result list: the bill-level (merged) columns first.
+INSERT INTO tblFindInfoEntry (ftypeid, fEntryid, fFieldName, fTitleName, fAlign, fDataFormat, fIsShow, fIsSum, fIsMerge, fIsDefault, fWidth) VALUES
+    (9, 1, 'fbillno', '单据编号', '1', '', 1, 0, 1, 1, 0),
+    (9, 2, 'fdate', '日期', '1', '', 1, 0, 1, 1, 0),
+    (9, 3, 'fstockid1Name', '调入仓库', '1', '', 1, 0, 1, 1, 0),
+    (9, 4, 'fstockid2Name', '调出仓库', '1', '', 1, 0, 1, 1, 0),
+    (9, 5, 'fStatusname', '状态', '4', '', 1, 0, 1, 1, 0),
+    (9, 6, 'fcancellationName', '作废情况', '4', '', 1, 0, 1, 1, 0),
+    (9, 7, 'frobname', '红蓝字', '4', '', 1, 0, 1, 1, 0),
+    (9, 8, 'fOperatorName', '制单人', '1', '', 1, 0, 1, 1, 0),
+    (9, 9, 'fcheckerName', '审核人', '1', '', 1, 0, 1, 1, 0),
+    (9, 10, 'fitemidNumber', '物料代码', '1', '', 1, 0, 0, 1, 0),
+    (9, 11, 'fitemidName', '物料名称', '1', '', 1, 0, 0, 1, 0),
+    (9, 12, 'fModel', '规格型号', '1', '', 1, 0, 0, 1, 0),
+    (9, 13, 'fUnit', '单位', '1', '', 1, 0, 0, 1, 0),
+    (9, 14, 'fstockplaceidName', '库位', '1', '', 1, 0, 0, 1, 0),
+    (9, 15, 'fbatchno', '批次号', '1', '', 1, 0, 0, 1, 0),
+    (9, 16, 'fsbName', '色别', '1', '', 1, 0, 0, 1, 0),
+    (9, 17, 'fsfName', '水份', '1', '', 1, 0, 0, 1, 0),
+    (9, 18, 'fdjName', '等级', '1', '', 1, 0, 0, 1, 0),
+    (9, 19, 'fqty', '箱数', '7', '', 1, 1, 0, 1, 0),
+    (9, 20, 'fzs', '片数', '7', '', 1, 1, 0, 1, 0),
+    (9, 21, 'fweight', '平方米', '7', '', 1, 1, 0, 1, 0),
+    (9, 22, 'fqty2', '数量', '7', '', 1, 1, 0, 1, 0),
+    (9, 23, 'fprice', '单价', '7', '', 1, 0, 0, 1, 0),
+    (9, 24, 'famount', '金额', '7', '', 1, 1, 0, 1, 0),
+    (9, 25, 'fmemory', '备注', '1', '', 1, 0, 0, 1, 0);
+
+INSERT INTO tblFindInfoEntry2 (fTypeId, fEntryId, fFieldName, fTitleName, fNumType, fItemClassId, fNumberName, fIsDefault) VALUES
+    (9, 1, 'fbillno', '单据编号', 2, 0, 0, 1),
+    (9, 2, 'fdate', '单据日期', 3, 0, 0, 1),
+    (9, 3, 'fstockid1Name', '调入仓库', 2, 4, 1, 1),
+    (9, 4, 'fstockid2Name', '调出仓库', 2, 4, 1, 1),
+    (9, 5, 'fitemidNumber', '物料代码', 2, 3, 0, 1),
+    (9, 6, 'fitemidName', '物料名称', 2, 3, 1, 1),
+    (9, 7, 'fModel', '规格型号', 2, 0, 0, 1),
+    (9, 8, 'fbatchno', '批次号', 2, 0, 0, 1),
+    (9, 9, 'fqty2', '数量', 1, 0, 0, 1),
+    (9, 10, 'famount', '金额', 1, 0, 0, 1),
+    (9, 11, 'fOperatorName', '制单人', 2, 0, 0, 1),
+    (9, 12, 'fcheckerName', '审核人', 2, 0, 0, 1);
