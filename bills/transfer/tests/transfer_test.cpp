@@ -118,6 +118,31 @@ TEST_F(TransferTest, RedTransferReopenedAndSavedUnchangedLeavesStockAsItWas) {
               Decimal(-3));
 }
 
+TEST_F(TransferTest, BatchPickerListsTheGivingWarehousesBatchesOnly) {
+    receive(kSecondsStore, {finished("1", "10", "3.6", "180", QStringLiteral("B7"))});
+    receive(kFinishedStore, {finished("2", "20", "7.2", "360", QStringLiteral("A1"))});
+    kv::MsgBoxScript box;
+    auto w = window();
+    ASSERT_TRUE(header(*w, 1, "01"));
+    ASSERT_TRUE(header(*w, 2, "03"));
+    ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "01.001"));
+    QStringList listed;
+    qint64 warehouse = -1;
+    w->pickBatch = [&](qint64 item, qint64 stockId) {
+        warehouse = stockId;
+        for (const bills::BatchRow& r : bills::loadBatchRows(db, item, stockId)) listed << r.batchNo;
+        return QStringLiteral("B7");
+    };
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, 0));
+    w->lookUpLineCell(col(*w, bills::RoleBatchNo));
+    EXPECT_EQ(warehouse, kSecondsStore);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QString(), QStringLiteral("B7")}));
+    EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "B7");
+    box.answer(QMessageBox::No);
+    w->close();
+}
+
 // Each operation on a requisition (kind 4) and a transfer (kind 9) of R 10 at 5, as current stock at the
 // three warehouses shows it: 成品仓 0, 原料仓 100, 次品仓 50 before.
 TEST_F(TransferTest, OperationsMoveStockAtEachWarehouseByKind) {
@@ -373,6 +398,14 @@ TEST_F(TransferTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     EXPECT_EQ(opened, 0);
     lib.newInfo(QLatin1String(vusk::access::kBillOpen));
     EXPECT_EQ(opened, 1);
+    // the query window and the result list read the transfer's rows and view
+    EXPECT_EQ(db.scalar("SELECT fView FROM tblFindInfo WHERE fTypeId = 9").toString(), "vGMove");
+    for (const char* field : {"fstockid1Name", "fstockid2Name", "fitemidNumber", "fqty2"})
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM tblViewDesc WHERE fTypeId = 9 AND fFieldName = ?",
+                            {QString::fromLatin1(field)})
+                      .toInt(),
+                  1)
+            << field;
 
     // a user with the requisition's rights only
     addUser(6, 0, QStringLiteral("C"));
