@@ -11,6 +11,7 @@
 #include "clsscout.h"
 #include "clssk.h"
 #include "frmmain.h"
+#include "frmuncheckbill.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
 #include "otherdatapicker.h"
@@ -107,6 +108,7 @@ void wireMainProgram() {
     addWindow<FindSeekWindow>("frmEntryVisibleC");
     addWindow<AboutBox>("frmAbout");
     registerPrintingWindows();
+    registerUnCheckBillWindow();
     registerBaseData();
     registerBillLibrary<cgin::clsCGIn>("VuskCGIn");
     registerBillLibrary<purorder::clsCGIn>("VuskOrder");

@@ -42,6 +42,7 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"Vusk", "frmBillPrint"},
         {"Vusk", "frmBillPrintA"},
         {"Vusk", "frmBillPrintD"},
+        {"Vusk", "frmUnCheckBill"},
     };
     for (const auto& [library, method] : entries)
         EXPECT_TRUE(vusk::LibraryRegistry::has(QString::fromLatin1(library), QString::fromLatin1(method)))
