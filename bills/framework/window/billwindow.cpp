@@ -982,7 +982,7 @@ void BillWindow::loadPickedItems() {
                 if (n > 0) lines_->insertRow(r);
                 lines_->acceptItem(r, *rec, takesPurchasePrice());
                 const int qtyCol = layout_.roleColumn(rec->itemType == 1 ? RoleBoxes : RoleQuantity);
-                if (qtyCol) lines_->cell(r, qtyCol).text = in.qty.toString();
+                if (qtyCol && s_.kind.linesNeedMeasure) lines_->cell(r, qtyCol).text = in.qty.toString();
                 lines_->recompute(r);
                 showItemKindColumns(rec->itemType);
                 ++n;
@@ -1267,7 +1267,7 @@ bool BillWindow::saveBill(bool isNew) {
         kv::msgBox(QStringLiteral("请录入明细!"), QMessageBox::Warning);
         return false;
     }
-    if (const int r = money_ ? 0 : lines_->firstLineWithoutQuantity()) {
+    if (const int r = money_ || !s_.kind.linesNeedMeasure ? 0 : lines_->firstLineWithoutQuantity()) {
         kv::msgBox(BillLines::noQuantityText(r), QMessageBox::Warning);
         grid_->setCurrentQuietly(model_->index(r - 1, qMax(layout_.roleColumn(RoleBoxes), 1) - 1));
         return false;
