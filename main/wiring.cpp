@@ -1,6 +1,7 @@
 #include "wiring.h"
 
 #include "basedatapicker.h"
+#include "clsamount.h"
 #include "clscgin.h"
 #include "clsfk.h"
 #include "clsorder.h"
@@ -117,6 +118,7 @@ void wireMainProgram() {
     registerBillLibrary<salesissue::clsSCOut>("VuskOut");
     registerBillLibrary<salesorder::clsOrder>("VuskSaleOrder");
     registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
+    registerBillLibrary<amountadjust::clsAmount>("VuskAmount");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

@@ -95,7 +95,8 @@ protected:
         return Decimal::fromUnits(int64_t(between(lo * 100, hi * 100)) * 10000);
     }
 
-    // A receipt's supplier or an issue's customer; an other issue has no partner.
+    // A receipt's supplier or an issue's customer; other issues and amount adjustments have no partner.
+    static bool hasPartner(int kind) { return kind == bills::kPurchaseReceipt || kind == bills::kSalesIssue; }
     static QString partnerField(int kind) {
         return kind == bills::kSalesIssue ? QStringLiteral("fcustomerid") : QStringLiteral("fsupplyid");
     }
@@ -103,7 +104,7 @@ protected:
         bills::BillHeaderInput h;
         h.date = QDate(2026, pick({1, 1, 1, 2}), between(1, 28));
         h.red = red;
-        if (kind != bills::kOtherIssue)
+        if (hasPartner(kind))
             h.fields << bills::ColumnValue{
                 partnerField(kind), kind == bills::kSalesIssue ? pick({21, 22, 23}) : pick({30, 31, 32})};
         // now and then no warehouse: the save is refused
@@ -111,7 +112,7 @@ protected:
         return h;
     }
     static int partnerOf(int kind, const bills::BillHeaderInput& h) {
-        return kind == bills::kOtherIssue ? 0 : h.fields[0].second.v.toInt();
+        return hasPartner(kind) ? h.fields[0].second.v.toInt() : 0;
     }
     struct OrderLine {
         qint64 inter, entry;
@@ -132,8 +133,34 @@ protected:
             out << OrderLine{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt()};
         return out;
     }
+    // An amount adjustment's line as the window stores it: an amount of either sign, alone or with
+    // boxes, pieces and area; a red bill negates each value exactly.
+    bills::BillLineInput adjustmentLine(bool red) {
+        bills::BillLineInput l;
+        const Decimal sign = red ? Decimal(-1) : Decimal(1);
+        const bool withBoxes = pick({0, 1});
+        l.columns << bills::ColumnValue{"fitemid", pick({12, 13, 15, 16})}
+                  << bills::ColumnValue{"fbatchno", pick({0, 1}) ? QStringLiteral("B1") : QString()}
+                  << bills::ColumnValue{"famount", amount(-300, 600) * sign};
+        if (withBoxes) {
+            const Decimal boxes(between(1, 5));
+            l.columns << bills::ColumnValue{"fqty", boxes * sign}
+                      << bills::ColumnValue{"fzs", boxes * Decimal(10) * sign}
+                      << bills::ColumnValue{"fweight", boxes * Decimal::parse("3.6") * sign};
+        }
+        ++adjustmentLines[withBoxes];
+        return l;
+    }
     QList<bills::BillLineInput> lines(int kind, bool red, int partner, const QList<qint64>& keep = {}) {
         QList<bills::BillLineInput> out;
+        if (kind == bills::kAmountAdjust) {
+            const int n = between(1, 3);
+            for (int i = 0; i < n; ++i) {
+                out << adjustmentLine(red);
+                if (i < keep.size()) out.last().entryId = keep[i];
+            }
+            return out;
+        }
         const int n = between(1, 4);
         const QList<OrderLine> open =
             kind == bills::kOtherIssue ? QList<OrderLine>() : orderLines(kind, partner);
@@ -175,7 +202,7 @@ protected:
     QList<qint64> bills() {
         QList<qint64> ids;
         QSqlQuery q =
-            db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3, 8) ORDER BY finterid");
+            db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3, 6, 8) ORDER BY finterid");
         while (q.next()) ids << q.value(0).toLongLong();
         return ids;
     }
@@ -330,13 +357,15 @@ protected:
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
-            const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue, bills::kOtherIssue});
+            const int kind =
+                pick({bills::kPurchaseReceipt, bills::kSalesIssue, bills::kOtherIssue, bills::kAmountAdjust});
             const bool red = between(0, 3) == 0;
             const auto h = header(kind, red);
             const auto l = lines(kind, red, partnerOf(kind, h));
             maybeConfirmed([&](bool c) {
                 const auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, l, c);
                 if (r.ok && kind == bills::kOtherIssue) ++otherIssuesSaved[red];
+                if (r.ok && kind == bills::kAmountAdjust) ++adjustmentsSaved[red];
                 return r;
             });
             return QString::number(kind) + (red ? " new red" : " new blue");
@@ -548,13 +577,15 @@ protected:
     int ordersChanged = 0;
     std::map<int, int> orderStates;        // BillOp -> sales orders changed in state
     std::map<bool, int> otherIssuesSaved;  // red -> other issues saved
+    std::map<bool, int> adjustmentsSaved;  // red -> amount adjustments saved
+    std::map<bool, int> adjustmentLines;   // with boxes -> adjustment lines made
     int refusedNegative = 0;               // operations the switch refused for negative stock
     std::mt19937 rng{20261217};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
 TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThroughEveryStep) {
-    const int steps = kvtest::onPostgres() ? 300 : 2500;
+    const int steps = kvtest::onPostgres() ? 500 : 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
         const QString what = step();
@@ -585,6 +616,13 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
     EXPECT_GT(otherIssuesSaved[false], 0);
     EXPECT_GT(otherIssuesSaved[true], 0);
     EXPECT_GT(refusedNegative, 0);
+    // amount adjustments of both colours, with amount-only lines and lines with boxes
+    EXPECT_GT(adjustmentsSaved[false], 0);
+    EXPECT_GT(adjustmentsSaved[true], 0);
+    EXPECT_GT(adjustmentLines[false], 0);
+    EXPECT_GT(adjustmentLines[true], 0);
+    EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 6 AND fcancellation = 0").toInt(),
+              0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
               0);
