@@ -174,6 +174,15 @@ TEST_F(UnCheckBillTest, RefillEmptiesTheListFirst) {
     ASSERT_TRUE(w.fill(QDate(2026, 2, 20)));
     EXPECT_EQ(ids(w), QStringList{id(b)});
 
+    // a failed read is shown and leaves the rows as they were
+    db.exec("ALTER TABLE tblMaxBillNo RENAME TO tblMaxBillNoGone");
+    EXPECT_FALSE(w.fill(QDate(2026, 2, 20)));
+    ASSERT_EQ(box.shown().size(), 1);
+    EXPECT_EQ(box.shown().first().icon, QMessageBox::Warning);
+    EXPECT_EQ(ids(w), QStringList{id(b)});
+    db.exec("ALTER TABLE tblMaxBillNoGone RENAME TO tblMaxBillNo");
+    box.clear();
+
     ASSERT_TRUE(w.fill(QDate(2026, 4, 1)));
     EXPECT_EQ(w.grid()->rowCount(), 0);
     bool shown = false;
