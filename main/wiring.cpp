@@ -1,6 +1,7 @@
 #include "wiring.h"
 
 #include "basedatapicker.h"
+#include "clsamount.h"
 #include "clscgin.h"
 #include "clsfk.h"
 #include "clsllout.h"
@@ -13,6 +14,7 @@
 #include "clsscout.h"
 #include "clssk.h"
 #include "frmmain.h"
+#include "frmuncheckbill.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
 #include "otherdatapicker.h"
@@ -109,6 +111,7 @@ void wireMainProgram() {
     addWindow<FindSeekWindow>("frmEntryVisibleC");
     addWindow<AboutBox>("frmAbout");
     registerPrintingWindows();
+    registerUnCheckBillWindow();
     registerBaseData();
     registerBillLibrary<cgin::clsCGIn>("VuskCGIn");
     registerBillLibrary<purorder::clsCGIn>("VuskOrder");
@@ -119,6 +122,7 @@ void wireMainProgram() {
     registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
     registerBillLibrary<requisition::clsLLOut>("VuskLLOut");
     registerBillLibrary<transfer::clsMove>("VuskMove");
+    registerBillLibrary<amountadjust::clsAmount>("VuskAmount");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

@@ -29,6 +29,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskLLOut", "findInfo"},
         {"VuskMove", "newInfo"},
         {"VuskMove", "findInfo"},
+        {"VuskAmount", "newInfo"},
+        {"VuskAmount", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"VuskReport", "inOutSumDate"},
@@ -46,6 +48,7 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"Vusk", "frmBillPrint"},
         {"Vusk", "frmBillPrintA"},
         {"Vusk", "frmBillPrintD"},
+        {"Vusk", "frmUnCheckBill"},
     };
     for (const auto& [library, method] : entries)
         EXPECT_TRUE(vusk::LibraryRegistry::has(QString::fromLatin1(library), QString::fromLatin1(method)))

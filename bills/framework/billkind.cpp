@@ -84,7 +84,18 @@ QList<BillKindDef> makeKinds() {
     requisition.takesPurchasePrice = true;
     k << requisition;
     k << stockKind(kStocktaking, "盘点单", "vPD", 'K');
-    k << stockKind(kAmountAdjust, "金额调整单", "vAmount", 'O');
+    // The amount adjustment: signed lines that change amount and any boxes, pieces and area they carry;
+    // a line needs only its item, takes no unit, no item kind and no formula of the framework's, and
+    // its amount may lower a stock value.
+    BillKindDef amount = stockKind(kAmountAdjust, "金额调整单", "vAmount", 'O');
+    amount.signedLines = true;
+    amount.lineFloors = {{9, -999999999}};
+    amount.builtInLineFormulas = false;
+    amount.itemFillsUnit = false;
+    amount.linesNeedMeasure = false;
+    amount.takesPurchasePrice = true;
+    amount.finishedGoodsRoles.clear();
+    k << amount;
     k << stockKind(kOtherReceipt, "其它入库单", "vOtherIn", 'M');
     // The other issue: its columns follow the user's item-type restriction; a raw material's line
     // brings back the quantity and unit.

@@ -139,6 +139,19 @@ struct BillKindDef {
     // The header fields naming the warehouses the bill moves stock at: required whatever fCanNull
     // says, and a save that would post at warehouse 0 is refused.
     QStringList warehouseFields;
+    // Lines carry their own signs (stocktaking, amount adjustment): a red bill negates each red-flagged
+    // value exactly (-v, not -|v|), and a loaded line shows every value with the sign it was typed with.
+    bool signedLines = false;
+    // Line roles that take values below 0, with the lowest value each takes; other roles of boxes to
+    // amounts with tax refuse negative input.
+    QList<QPair<int, qint64>> lineFloors;
+    // The framework's own line formulas (pieces, area, tax, the amount from price and measure, a typed
+    // amount setting the price) and the locks by item kind; false: only the layout's column formulas.
+    bool builtInLineFormulas = true;
+    // A found item fills the line's unit.
+    bool itemFillsUnit = true;
+    // A line needs boxes, pieces, area or quantity, and picked items bring their quantities.
+    bool linesNeedMeasure = true;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

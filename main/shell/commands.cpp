@@ -171,6 +171,8 @@ QList<CommandSpec> buildTable() {
     t << window("MenuSetup", "MenuBillModule", "单据打印格式设计", R, "W04", "frmBillPrint");
     t << window("MenuSetup", "MenuReportPrint", "报表打印模板设计", R, "W05", "frmBillPrintA");
     t << window("MenuSetup", "MenuReportPrintD", "报表打印模板设计(原材料)", R, "W06", "frmBillPrintD");
+    // this month's unaudited stock bills, with a right of their own
+    t << window("MenuSetup", "MenuUnCheckBill", "本月未审核的单据", R, "W12", "frmUnCheckBill");
     t << own("MenuSetup", "MenuBillNoManage", "单据编号名称管理", R, "W07");
     t << own("MenuSetup", "MenuLossBillNoSetup", "断号设置", R, "W08");
     t << own("MenuSetup", "MenuAdjustTimeStock", "调整即时库存", R, "W09");

@@ -282,7 +282,8 @@ INSERT INTO tblSystemPrivillenge (fitemid, fNumber, fName, fisDetail, fParentId)
     (4008, 'W08', '断号设置', 1, 4000),
     (4009, 'W09', '调整即时库存', 1, 4000),
     (4010, 'W10', '加权平均法计算出库成本', 1, 4000),
-    (4011, 'W11', '应收应付期初余额', 1, 4000);
+    (4011, 'W11', '应收应付期初余额', 1, 4000),
+    (4012, 'W12', '本月未审核的单据', 1, 4000);
 
 -- base data by class id, and the user-defined lists
 INSERT INTO tblSystemPrivillenge (fitemid, fNumber, fName, fisDetail, fParentId) VALUES

@@ -70,7 +70,7 @@ void ViewedBill::load(kv::Database& db) {
 
     // every column the layout shows: the viewer applies no user's hidden columns
     layout_ = BillLayout::load(db, kind_, 0, true);
-    lines_ = std::make_unique<BillLines>(layout_, kDesignRows);
+    lines_ = std::make_unique<BillLines>(layout_, kDesignRows, def);
     laidOut_ = true;
 
     // the kind's own view only: a view named elsewhere is not read

@@ -28,7 +28,7 @@ class LineGridView;
 
 // One saved stock bill as the viewer shows it, read without a window: the kind from the bill, its
 // caption (tblMaxBillNo), its view (only the kind's own), its layout without the user's hidden
-// columns, the header and the lines loaded as the kind's window loads them.
+// columns, the header and the lines loaded as the kind's window loads them (its sign rule included).
 class ViewedBill {
 public:
     enum class State {

@@ -26,13 +26,19 @@ kvui::ColumnResolver resolverFor(const BillLayout& l) {
     return r;
 }
 
-std::shared_ptr<LineFormulas> buildFormulas(const BillLayout& l) {
+std::shared_ptr<LineFormulas> buildFormulas(const BillLayout& l, bool builtIn) {
     auto f = std::make_shared<LineFormulas>();
     const kvui::ColumnResolver r = resolverFor(l);
     auto add = [&](int col, const QString& text) {
         kvui::ColumnFormula cf;
         if (col > 0 && cf.parse(text, r)) f->columns.emplace_back(col, std::move(cf));
     };
+    if (!builtIn) {
+        // the layout's formulas alone, on whichever column they stand
+        for (const LineColumnDef& c : l.columns)
+            if (!c.formula.isEmpty()) add(c.col, c.formula);
+        return f;
+    }
     for (const LineColumnDef& c : l.columns)
         if (!c.formula.isEmpty() && c.role != RolePieces && c.role != RoleArea && c.role != RoleTax &&
             c.role != RoleDiscountedTaxAmount)
@@ -84,9 +90,13 @@ QString valueText(const QVariant& v) {
 }  // namespace
 
 BillLines::BillLines(const BillLayout& layout, int rows, const BillKindDef* kind)
-    : layout_(&layout), formulas_(buildFormulas(layout)) {
+    : layout_(&layout), formulas_(buildFormulas(layout, !kind || kind->builtInLineFormulas)) {
     if (kind) {
         couplesTaxPrice_ = kind->couplesTaxPrice;
+        signedLines_ = kind->signedLines;
+        builtInFormulas_ = kind->builtInLineFormulas;
+        fillsUnit_ = kind->itemFillsUnit;
+        floors_ = kind->lineFloors;
         shownTotals_ = kind->shownTotals;
         for (const SourceLink& link : kind->sources)
             if (const int c = link.gridRole ? layout.roleColumn(link.gridRole) : 0)
@@ -171,6 +181,7 @@ bool BillLines::isLocked(int row, int col) const {
 }
 
 void BillLines::setItemKind(int row, int kind) {
+    if (!builtInFormulas_) return;  // no amount formula and no locks by item kind
     Row& r = rows_[row - 1];
     cell(row, layout_->itemKindColumn()).text = QString::number(kind);
     const bool finished = kind == 1;
@@ -197,7 +208,7 @@ void BillLines::acceptItem(int row, const CheckedRecord& item, bool takePrice) {
         cell(row, c) = LineCell{item.number, item.number, QString::number(item.id)};
     if (const int c = layout_->roleColumn(RoleItemName)) cell(row, c).text = item.name;
     if (const int c = layout_->roleColumn(RoleModel)) cell(row, c).text = item.model;
-    if (const int c = layout_->roleColumn(RoleUnit)) cell(row, c).text = item.unit;
+    if (const int c = layout_->roleColumn(RoleUnit); c && fillsUnit_) cell(row, c).text = item.unit;
     if (const int c = layout_->roleColumn(RoleUnitPrice); c && takePrice && number(row, c).isZero())
         cell(row, c).text = parseNumber(item.inPrice).toString();
     // a rate already in the line stays
@@ -279,6 +290,11 @@ void BillLines::recompute(int row) {
 }
 
 void BillLines::cellChanged(int row, int col) {
+    if (!builtInFormulas_) {
+        // a typed amount sets no price: only the layout's formulas follow
+        evaluateColumnFormulas(row);
+        return;
+    }
     const int amount = layout_->roleColumn(RoleAmount);
     const int taxAmount = layout_->roleColumn(RoleTaxAmount);
     const int price = layout_->roleColumn(RoleUnitPrice);
@@ -324,6 +340,16 @@ void BillLines::cellChanged(int row, int col) {
             setNumber(row, price, number(row, taxPrice) / taxFactor(row));
     }
     recompute(row);
+}
+
+std::optional<Decimal> BillLines::lowerLimit(int col) const {
+    const LineColumnDef* d = layout_->column(col);
+    if (!d || !d->isNumeric()) return std::nullopt;
+    for (const auto& [role, floor] : floors_)
+        if (role == d->role) return Decimal(int64_t(floor));
+    if ((d->role >= RoleBoxes && d->role <= RoleTaxAmount) || d->role == 41 || d->role == RoleDiscount)
+        return Decimal();
+    return std::nullopt;
 }
 
 QMap<int, Decimal> BillLines::totals() const {
@@ -453,7 +479,7 @@ QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorR
                     return fail(
                         r, QStringLiteral("第%1行").arg(r) + d.caption + QStringLiteral("不是有效的数字!"));
                 if (d.type == 7) v = v / Decimal(100);
-                if (red && d.isRed) v = -v.abs();
+                if (red && d.isRed) v = signedLines_ ? -v : -v.abs();
                 line.columns << ColumnValue{d.fieldName, v};
             } else if (d.type == 6) {
                 const QDate date = QDate::fromString(c.text.trimmed().left(10), Qt::ISODate);
@@ -565,6 +591,8 @@ void BillLines::fillStored(int row, const std::function<QVariant(const QString&)
                            const std::function<bool(const QString&)>& hasColumn) {
     const BillLayout& l = *layout_;
     static const QList<int> absRoles{5, 6, 7, 9, 10, 13, 16, 17, 30};
+    // signed lines show what was typed: a red bill's red-flagged values negated back
+    const bool redSigned = signedLines_ && !hasColumn && value(QStringLiteral("frob")).toInt() == 1;
     for (const LineColumnDef& d : l.columns) {
         if (d.col == l.roleColumn(RoleItem) || d.fieldName.isEmpty()) continue;
         if (hasColumn) {
@@ -581,10 +609,14 @@ void BillLines::fillStored(int row, const std::function<QVariant(const QString&)
                                         valueText(value(d.fieldName + QStringLiteral("Number"))), id};
         } else if (d.isNumeric()) {
             Decimal v = Decimal::fromVariant(value(d.fieldName));
-            if (d.role == RoleTaxRate || d.type == 7)
+            if (signedLines_) {
+                if (d.role == RoleTaxRate || d.type == 7) v = v * Decimal(100);
+                if (redSigned && d.isRed) v = -v;
+            } else if (d.role == RoleTaxRate || d.type == 7) {
                 v = (v * Decimal(100)).abs();
-            else if (absRoles.contains(d.role) || d.isRed)
+            } else if (absRoles.contains(d.role) || d.isRed) {
                 v = v.abs();
+            }
             cell(row, d.col).text = v.toString();
         } else if (d.type == 6) {
             cell(row, d.col).text = valueText(value(d.fieldName)).left(10);

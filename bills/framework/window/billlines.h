@@ -64,7 +64,8 @@ public:
 
     // A typed or picked item accepted in `row`: code, name, model, unit, price (when `takePrice`
     // and the price is empty or 0), pieces per box, area per piece, user fields, kind and formula;
-    // an empty discount factor becomes 1.
+    // an empty discount factor becomes 1. A kind without built-in formulas takes neither kind nor
+    // formula, and one whose items fill no unit leaves the unit alone.
     void acceptItem(int row, const CheckedRecord& item, bool takePrice);
     // Name, model, unit and the item's working columns cleared (the item code was cleared or refused).
     void clearItemDependents(int row, bool alsoUserFields);
@@ -83,6 +84,11 @@ public:
     void cellChanged(int row, int col);
     // Runs the column formulas and the row's amount formulas.
     void recompute(int row);
+
+    // The lowest value a column takes: 0 for the roles of boxes to amounts with tax, unless the kind
+    // gives the role a floor of its own; nothing for other columns.
+    std::optional<kv::Decimal> lowerLimit(int col) const;
+    bool signedLines() const { return signedLines_; }
 
     // Totals of the totalled columns (fIsSum), by column.
     QMap<int, kv::Decimal> totals() const;
@@ -162,6 +168,10 @@ private:
 
     const BillLayout* layout_;
     bool couplesTaxPrice_ = false;
+    bool signedLines_ = false;
+    bool builtInFormulas_ = true;
+    bool fillsUnit_ = true;
+    QList<QPair<int, qint64>> floors_;
     QList<QPair<int, QString>> shownTotals_ = BillKindDef().shownTotals;
     QList<SourceColumn> sources_;
     std::shared_ptr<const LineFormulas> formulas_;

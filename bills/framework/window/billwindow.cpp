@@ -51,6 +51,10 @@ constexpr int kColumnUnit = 8;  // pixels per layout width unit
 
 QString keyOf(QAction* a) { return a ? a->objectName() : QString(); }
 
+// A header field of type 5 names a base-data row (its stored key ends in the name): it is looked up
+// and picked as base data.
+int lookupFieldType(int fieldType) { return fieldType == 5 ? 1 : fieldType; }
+
 }  // namespace
 
 BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s) {
@@ -843,7 +847,7 @@ bool BillWindow::validateHeadField(HeadEdit* f) {
     if (f->fItemClassId == 0) return true;
     try {
         const std::optional<CheckedRecord> rec = withDb(s_, [&](kv::Database& db) {
-            return checkItemNumber(db, f->fFieldType, f->fItemClassId, f->text().trimmed());
+            return checkItemNumber(db, lookupFieldType(f->fFieldType), f->fItemClassId, f->text().trimmed());
         });
         if (rec) {
             f->setText(rec->number);
@@ -901,7 +905,9 @@ void BillWindow::lookUpHeadField(HeadEdit* f) {
     if (!f || f->fFieldType == 0 || f->fItemClassId == 0 || !f->isEnabled()) return;
     QString key, code;
     try {
-        if (!pick(f->fFieldType, f->fItemClassId, f->text(), false, &key, &code) || code.isEmpty()) return;
+        if (!pick(lookupFieldType(f->fFieldType), f->fItemClassId, f->text(), false, &key, &code) ||
+            code.isEmpty())
+            return;
     } catch (const std::exception& e) {
         kv::msgBox(QString::fromUtf8(e.what()), QMessageBox::NoIcon);
         return;
@@ -985,7 +991,7 @@ void BillWindow::loadPickedItems() {
                 if (n > 0) lines_->insertRow(r);
                 lines_->acceptItem(r, *rec, takesPurchasePrice());
                 const int qtyCol = layout_.roleColumn(rec->itemType == 1 ? RoleBoxes : RoleQuantity);
-                if (qtyCol) lines_->cell(r, qtyCol).text = in.qty.toString();
+                if (qtyCol && s_.kind.linesNeedMeasure) lines_->cell(r, qtyCol).text = in.qty.toString();
                 lines_->recompute(r);
                 showItemKindColumns(rec->itemType);
                 ++n;
@@ -1212,8 +1218,10 @@ bool BillWindow::loadBill() {
     }
     updateNavigation();
     audited_ = status >= 1;
-    // a bill opened for change needs the change right; without it it is shown read-only
-    const bool editable = !audited_ && hasRight("02", false);
+    // a bill opened for change needs the change right; without it it is shown read-only, and so is a
+    // void bill, which no save could change
+    const bool voided = value(first, QStringLiteral("fcancellation")).toInt() != 0;
+    const bool editable = !audited_ && !voided && hasRight("02", false);
     setBillEditable(editable);
     checkStamp_->setVisible(audited_);
     setRedDisplay(red);
@@ -1275,7 +1283,7 @@ bool BillWindow::saveBill(bool isNew) {
         kv::msgBox(QStringLiteral("请录入明细!"), QMessageBox::Warning);
         return false;
     }
-    if (const int r = money_ ? 0 : lines_->firstLineWithoutQuantity()) {
+    if (const int r = money_ || !s_.kind.linesNeedMeasure ? 0 : lines_->firstLineWithoutQuantity()) {
         kv::msgBox(BillLines::noQuantityText(r), QMessageBox::Warning);
         grid_->setCurrentQuietly(model_->index(r - 1, qMax(layout_.roleColumn(RoleBoxes), 1) - 1));
         return false;

@@ -95,8 +95,8 @@ protected:
         return Decimal::fromUnits(int64_t(between(lo * 100, hi * 100)) * 10000);
     }
 
-    // A receipt's supplier or an issue's customer; other issues, requisitions and transfers have no
-    // partner.
+    // A receipt's supplier or an issue's customer; other issues, requisitions, transfers and amount
+    // adjustments have no partner.
     static QString partnerField(int kind) {
         return kind == bills::kSalesIssue ? QStringLiteral("fcustomerid") : QStringLiteral("fsupplyid");
     }
@@ -140,8 +140,34 @@ protected:
             out << OrderLine{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt()};
         return out;
     }
+    // An amount adjustment's line as the window stores it: an amount of either sign, alone or with
+    // boxes, pieces and area; a red bill negates each value exactly.
+    bills::BillLineInput adjustmentLine(bool red) {
+        bills::BillLineInput l;
+        const Decimal sign = red ? Decimal(-1) : Decimal(1);
+        const bool withBoxes = pick({0, 1});
+        l.columns << bills::ColumnValue{"fitemid", pick({12, 13, 15, 16})}
+                  << bills::ColumnValue{"fbatchno", pick({0, 1}) ? QStringLiteral("B1") : QString()}
+                  << bills::ColumnValue{"famount", amount(-300, 600) * sign};
+        if (withBoxes) {
+            const Decimal boxes(between(1, 5));
+            l.columns << bills::ColumnValue{"fqty", boxes * sign}
+                      << bills::ColumnValue{"fzs", boxes * Decimal(10) * sign}
+                      << bills::ColumnValue{"fweight", boxes * Decimal::parse("3.6") * sign};
+        }
+        ++adjustmentLines[withBoxes];
+        return l;
+    }
     QList<bills::BillLineInput> lines(int kind, bool red, int partner, const QList<qint64>& keep = {}) {
         QList<bills::BillLineInput> out;
+        if (kind == bills::kAmountAdjust) {
+            const int n = between(1, 3);
+            for (int i = 0; i < n; ++i) {
+                out << adjustmentLine(red);
+                if (i < keep.size()) out.last().entryId = keep[i];
+            }
+            return out;
+        }
         const int n = between(1, 4);
         const QList<OrderLine> open = hasPartner(kind) ? orderLines(kind, partner) : QList<OrderLine>();
         for (int i = 0; i < n; ++i) {
@@ -181,8 +207,8 @@ protected:
     }
     QList<qint64> bills() {
         QList<qint64> ids;
-        QSqlQuery q =
-            db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3, 4, 8, 9) ORDER BY finterid");
+        QSqlQuery q = db.exec(
+            "SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3, 4, 6, 8, 9) ORDER BY finterid");
         while (q.next()) ids << q.value(0).toLongLong();
         return ids;
     }
@@ -338,7 +364,7 @@ protected:
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
             const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue, bills::kOtherIssue,
-                                   bills::kRequisition, bills::kTransfer});
+                                   bills::kRequisition, bills::kTransfer, bills::kAmountAdjust});
             const bool red = between(0, 3) == 0;
             const auto h = header(kind, red);
             const auto l = lines(kind, red, partnerOf(kind, h));
@@ -347,6 +373,7 @@ protected:
                 if (r.ok) ++saved[{kind, red}];
                 if (r.ok && kind == bills::kTransfer && h.fields[0].second.v == h.fields[1].second.v)
                     ++transfersWithinOneWarehouse;
+                if (r.ok && kind == bills::kAmountAdjust) ++adjustmentsSaved[red];
                 return r;
             });
             return QString::number(kind) + (red ? " new red" : " new blue");
@@ -573,12 +600,14 @@ protected:
     int transfersWithinOneWarehouse = 0;        // transfers saved with one warehouse on both sides
     int transfersSwapped = 0;                   // transfers whose change swapped their warehouses
     int refusedNegative = 0;                    // operations the switch refused for negative stock
+    std::map<bool, int> adjustmentsSaved;       // red -> amount adjustments saved
+    std::map<bool, int> adjustmentLines;        // with boxes -> adjustment lines made
     std::mt19937 rng{20261217};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
 TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThroughEveryStep) {
-    const int steps = kvtest::onPostgres() ? 600 : 2500;
+    const int steps = kvtest::onPostgres() ? 800 : 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
         const QString what = step();
@@ -612,6 +641,13 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
     EXPECT_GT(transfersWithinOneWarehouse, 0);
     EXPECT_GT(transfersSwapped, 0);
     EXPECT_GT(refusedNegative, 0);
+    // amount adjustments of both colours, with amount-only lines and lines with boxes
+    EXPECT_GT(adjustmentsSaved[false], 0);
+    EXPECT_GT(adjustmentsSaved[true], 0);
+    EXPECT_GT(adjustmentLines[false], 0);
+    EXPECT_GT(adjustmentLines[true], 0);
+    EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 6 AND fcancellation = 0").toInt(),
+              0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
               0);

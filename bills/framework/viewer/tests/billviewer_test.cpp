@@ -246,3 +246,52 @@ TEST_F(BillViewerTest, TheUsersHiddenColumnsDoNotApply) {
     EXPECT_FALSE(v.grid()->isColumnHidden(memo - 1));
     EXPECT_EQ(shown(v, 1, memo), QStringLiteral("备注一"));
 }
+
+// Each kind shows its lines as its own window does: a purchase receipt its magnitudes, an amount
+// adjustment the signs its lines were typed with (a red one's stored values negated back); the ink
+// and the red stamp follow the colour.
+TEST_F(BillViewerTest, SignsFollowEachKindsOwnRule) {
+    struct Case {
+        int kind;
+        bool red;
+        const char* storedBoxes;
+        const char* storedAmount;
+        const char* boxes;
+        const char* amount;
+    };
+    const Case cases[] = {
+        {2, false, "3", "480", "3.00", "480.00"},     {2, true, "-3", "-480", "3.00", "480.00"},
+        {6, false, "-3", "-480", "-3.00", "-480.00"}, {6, false, "0", "120.5", "0.00", "120.50"},
+        {6, true, "-3", "-120.5", "3.00", "120.50"},  {6, true, "2", "30", "-2.00", "-30.00"},
+    };
+    bills::SaveContext ctx;
+    ctx.userId = 1;
+    ctx.currentYear = 2026;
+    ctx.currentPeriod = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("kind %1 %2 %3").arg(c.kind).arg(c.red).arg(c.storedAmount).toStdString());
+        bills::BillHeaderInput h;
+        h.date = QDate(2026, 1, 12);
+        h.red = c.red;
+        h.fields = {{QStringLiteral("fstockid1"), stock}};
+        if (c.kind == 2) h.fields << bills::ColumnValue{QStringLiteral("fsupplyid"), supplier};
+        bills::BillLineInput l;
+        l.columns = {{QStringLiteral("fitemid"), item},
+                     {QStringLiteral("fqty"), kv::Decimal::parse(QString::fromLatin1(c.storedBoxes))},
+                     {QStringLiteral("famount"), kv::Decimal::parse(QString::fromLatin1(c.storedAmount))}};
+        const bills::SaveResult r =
+            bills::BillSaveService(db, *bills::billKind(c.kind), ctx).insert(h, {l}, true);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        BillViewer v(r.id, BillViewer::Mode::Audit, &db);
+        const int amount = column(v, bills::RoleAmount), boxes = column(v, bills::RoleBoxes);
+        EXPECT_EQ(shown(v, 1, boxes), QString::fromLatin1(c.boxes));
+        EXPECT_EQ(shown(v, 1, amount), QString::fromLatin1(c.amount));
+        EXPECT_EQ(total(v, amount), QString::fromLatin1(c.amount));
+        const QColor ink =
+            v.gridModel()->data(v.gridModel()->index(0, amount - 1), Qt::ForegroundRole).value<QColor>();
+        EXPECT_EQ(ink, c.red ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        EXPECT_EQ(v.redStamp()->isVisibleTo(&v), c.red);
+    }
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}

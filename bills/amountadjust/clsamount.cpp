@@ -1,0 +1,7 @@
+#include "clsamount.h"
+
+namespace amountadjust {
+
+clsAmount::clsAmount(kv::Database* db) : bills::BillEntryClass(bills::kAmountAdjust, db) {}
+
+}  // namespace amountadjust
