@@ -692,10 +692,26 @@ TEST_F(SummaryReportTest, EntryMethodsOpenTheirWindows) {
     kv::session().userId = 2;
     kv::session().isAdmin = false;
     clsReport lib(&db);
+    // a user without R09, R13, R05, R11 and R07: every entry method refuses and nothing opens
+    QStringList refusedButOpened;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&refusedButOpened] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            refusedButOpened << m->objectName();
+            m->close();
+        }
+    });
+    guard.start(10);
     EXPECT_FALSE(lib.goodsBillInOutSum(QString::fromLatin1(kBillSumCode)));
     EXPECT_FALSE(lib.report1(QString::fromLatin1(kSummaryCode)));
     EXPECT_FALSE(lib.report3(QString::fromLatin1(kSummaryCode)));
-    EXPECT_EQ(box.texts(), QStringList(3, QStringLiteral("您无此权限！请与系统管理员联系")));
+    EXPECT_FALSE(lib.goodsInOutSum());
+    EXPECT_FALSE(lib.goodsNotice(QString::fromLatin1(kNoticeCode)));
+    EXPECT_FALSE(lib.goodsNotice2());
+    guard.stop();
+    EXPECT_TRUE(refusedButOpened.isEmpty()) << refusedButOpened.join(u' ').toStdString();
+    EXPECT_EQ(shownWindow<ReportResultWindow>(QStringLiteral("frmNoticeResult")), nullptr);
+    EXPECT_EQ(box.texts(), QStringList(6, QStringLiteral("您无此权限！请与系统管理员联系")));
     box.clear();
     EXPECT_FALSE(lib.goodsBillInOutSum(QStringLiteral("kvbillsum-a245")));
     EXPECT_TRUE(box.texts().isEmpty());
