@@ -641,6 +641,27 @@ TEST_F(SalesOrderTest, EveryRefusalShowsItsText) {
         db.scalar("SELECT count(*) FROM icorderbill WHERE ftrantype = 12 AND fcancellation = 1").toInt(), 2);
 }
 
+// The price and the price with tax follow each other: at 17% a price with tax of 117 gives the price
+// 100, which stays when the cell is left again; the amounts follow the price.
+TEST_F(SalesOrderTest, APriceWithTaxTypedGivesThePrice) {
+    kv::MsgBoxScript box;
+    auto w = window(order());
+    ASSERT_TRUE(header(*w, 1, "01.001"));
+    ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "02.001"));
+    type(*w, 1, col(*w, bills::RoleQuantity), "2");
+    type(*w, 1, col(*w, bills::RoleTaxRate), "17");
+    type(*w, 1, col(*w, bills::RoleTaxPrice), "117");
+    EXPECT_EQ(shown(*w, 1, bills::RoleUnitPrice), "100.0000");
+    EXPECT_EQ(shown(*w, 1, bills::RoleAmount), "200.00");
+    EXPECT_EQ(shown(*w, 1, bills::RoleTaxAmount), "234.00");
+    EXPECT_EQ(shown(*w, 1, bills::RoleTax), "34.00");
+    type(*w, 1, col(*w, bills::RoleUnitPrice), "100");
+    EXPECT_EQ(shown(*w, 1, bills::RoleTaxPrice), "117.0000");
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    box.answer(QMessageBox::No);
+    w->close();
+}
+
 // A user who holds D02 but not D01 changes a saved sales order and cannot save a new one.
 TEST_F(SalesOrderTest, TheChangeRightAloneChangesSavedOrdersButSavesNoNewOne) {
     kv::MsgBoxScript box;
