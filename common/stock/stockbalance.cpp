@@ -79,7 +79,7 @@ UnitFactors UnitFactors::read(Database& db) {
 
 std::optional<Decimal> UnitFactors::toDefault(Decimal qty, int unitId, int defaultUnitId,
                                               int* failedUnit) const {
-    if (unitId == 0 || defaultUnitId == 0 || unitId == defaultUnitId) return qty;
+    if (unitId == 0 || unitId == defaultUnitId) return qty;
     auto factor = [&](int id) -> std::optional<Decimal> {
         const auto it = units_.constFind(id);
         if (it == units_.cend() || it->factor.isZero() || it->factor.isOverflow()) {
@@ -90,6 +90,9 @@ std::optional<Decimal> UnitFactors::toDefault(Decimal qty, int unitId, int defau
     };
     const std::optional<Decimal> from = factor(unitId);
     if (!from) return std::nullopt;
+    // without a default unit the quantity is counted in the unit of factor 1, so that lines in
+    // different units never sum as they stand
+    if (defaultUnitId == 0) return qty * *from;
     const std::optional<Decimal> to = factor(defaultUnitId);
     if (!to) return std::nullopt;
     return qty * *from / *to;

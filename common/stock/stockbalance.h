@@ -18,9 +18,9 @@ public:
     static UnitFactors read(Database& db);
 
     // `qty` in unit `unitId` as a quantity of the default unit `defaultUnitId`: qty × the unit's
-    // factor ÷ the default unit's factor. A line without a unit, an item without a default unit, or
-    // the default unit itself: the quantity as it is. Nothing when a factor it needs is missing or 0;
-    // `failedUnit` then names that unit.
+    // factor ÷ the default unit's factor (1 for an item without a default unit). A line without a
+    // unit, or in the default unit itself: the quantity as it is. Nothing when a factor it needs is
+    // missing or 0; `failedUnit` then names that unit.
     std::optional<Decimal> toDefault(Decimal qty, int unitId, int defaultUnitId,
                                      int* failedUnit = nullptr) const;
 

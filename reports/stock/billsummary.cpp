@@ -129,13 +129,12 @@ ReportDef billSummaryReport(Figures f) {
         const QString item = w.model()->stored(row, 1).trimmed();
         if (item.isEmpty()) return;
         const Criteria& run = w.context().criteria;
-        Criteria c;
-        c.dateFrom = run.dateFrom;
-        c.dateTo = run.dateTo;
-        c.kinds = detailKinds();
-        c.ranges.insert(QStringLiteral("item"), {item, item});
-        c.checks.insert(QStringLiteral("itemExact"), true);
-        openDetailDrill(w.env(), c, w.headingLine()->text(), &w, true);
+        DetailDrill d;
+        d.from = run.dateFrom;
+        d.to = run.dateTo;
+        d.itemNumber = item;
+        d.tip = w.headingLine()->text();
+        openDetailDrill(w.env(), d, &w, true);
     };
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return billSummaryRows(db, c, f, cancel);

@@ -219,60 +219,23 @@ reportframe::ReportFindWindow* makeMovementDetailWindow(const reportframe::Repor
     return new reportframe::ReportFindWindow(env, movementDetailFind(env), movementDetailReport(f), parent);
 }
 
-QList<int> detailKinds() {
-    QList<int> kinds;
-    for (const auto& box : kindBoxes()) kinds << box.first;
-    return kinds;
-}
-
-reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env, const QDate& from,
-                                                         const QDate& to, const QString& itemNumber,
-                                                         bool prefixes, const QString& tip, QWidget* parent) {
-    Criteria c;
-    c.dateFrom = from;
-    c.dateTo = to;
-    c.kinds = detailKinds();
-    c.ranges.insert(QStringLiteral("item"), {itemNumber.trimmed(), itemNumber.trimmed()});
-    c.checks.insert(QStringLiteral("itemExact"), !prefixes);
-    return openDetailDrill(env, c, tip, parent, false);
-}
-
-reportframe::ReportResultWindow* openDetailDrill(const reportframe::ReportEnv& env, const Criteria& c,
-                                                 const QString& tip, QWidget* parent, bool modal) {
-    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
-    auto* w = new reportframe::ReportResultWindow(env, movementDetailReport(f), parent);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setDrillMode(1);
-    w->context().criteria = c;
-    if (!w->runJob([c, f](kv::Database& db, const reportframe::CancelFlag& cancel) {
-            return movementDetailRows(db, c, f, cancel);
-        })) {
-        delete w;
-        return nullptr;
-    }
-    w->headingLine()->setText(tip);
-    if (modal) {
-        w->exec();  // deletes the window when it closes
-        return nullptr;
-    }
-    w->show();
-    return w;
-}
-
-reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env,
-                                                         const DetailDrill& d, QWidget* parent) {
+reportframe::ReportResultWindow* openDetailDrill(const reportframe::ReportEnv& env, const DetailDrill& d,
+                                                 QWidget* parent, bool modal) {
     const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
     Criteria c;
     c.dateFrom = d.from;
     c.dateTo = d.to;
     for (const auto& box : kindBoxes())
         if (d.kinds.isEmpty() || d.kinds.contains(box.first)) c.kinds << box.first;
+    c.status = d.status;
     c.ranges.insert(QStringLiteral("item"), {d.itemNumber.trimmed(), d.itemNumber.trimmed()});
     c.checks.insert(QStringLiteral("itemExact"), !d.prefixes);
     if (!d.stockNumber.trimmed().isEmpty()) {
         c.ranges.insert(QStringLiteral("stock"), {d.stockNumber.trimmed(), d.stockNumber.trimmed()});
         c.checks.insert(QStringLiteral("stockExact"), true);
     }
+    c.ranges.insert(QStringLiteral("team"), d.team);
+    c.checks.insert(QStringLiteral("noTeam"), d.noTeam);
     auto* w = new reportframe::ReportResultWindow(env, movementDetailReport(f), parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setDrillMode(1);
@@ -284,6 +247,10 @@ reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::Repo
         return nullptr;
     }
     w->headingLine()->setText(d.tip);
+    if (modal) {
+        w->exec();  // deletes the window when it closes
+        return nullptr;
+    }
     w->show();
     return w;
 }
@@ -302,7 +269,7 @@ void drillFromSummary(reportframe::ReportResultWindow& summary, DetailDrill d, i
         if (d.stockNumber.isEmpty()) return;
     }
     QWidget* owner = summary.parentWidget() ? summary.parentWidget()->parentWidget() : nullptr;
-    openMovementDetailDrill(summary.env(), d, owner);
+    openDetailDrill(summary.env(), d, owner);
 }
 
 void openBillOfRow(reportframe::ReportResultWindow& w, int row) {

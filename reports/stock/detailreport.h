@@ -22,42 +22,30 @@ reportframe::FindDef movementDetailFind(const reportframe::ReportEnv& env);
 // The criteria window of the report (goodsInOutDetail), with its result window.
 reportframe::ReportFindWindow* makeMovementDetailWindow(const reportframe::ReportEnv& env, QWidget* parent);
 
-// A summary row's drill: the lines of an item (its code exactly, or every code that begins with
-// it) between two days, in a detail window of its own without printing and 过滤, shown modeless;
-// nothing is shown after a failure (shown). The window closes itself away.
-reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env, const QDate& from,
-                                                         const QDate& to, const QString& itemNumber,
-                                                         bool prefixes, const QString& tip, QWidget* parent);
-
 // What a summary row's drill lists: the lines of one item (its code exactly, or every code that
 // begins with it) between two days, at one warehouse (its code exactly) or all, of the given kinds
-// (the kind boxes' numbers; empty: every kind).
+// (the kind boxes' numbers; empty: every kind), in the given state (1: audited bills only), and for
+// finished-goods receipts of the given teams (a code range; `noTeam`: bills without one).
 struct DetailDrill {
     QDate from, to;
     QString itemNumber;
     bool prefixes = false;
     QString stockNumber;
     QList<int> kinds;
+    int status = 10;
+    reportframe::CodeRange team;
+    bool noTeam = false;
     QString tip;  // the detail window's criteria line
 };
-// The drill's detail window of its own, as above; nothing after a failure (shown).
-reportframe::ReportResultWindow* openMovementDetailDrill(const reportframe::ReportEnv& env,
-                                                         const DetailDrill& d, QWidget* parent);
+
+// The drill's detail window of its own, without printing and 过滤: shown modally (nullptr once it
+// closed) or modeless, closing itself away; nothing is shown after a failure (shown).
+reportframe::ReportResultWindow* openDetailDrill(const reportframe::ReportEnv& env, const DetailDrill& d,
+                                                 QWidget* parent, bool modal = false);
 
 // The drill of a summary window's row: `d` at the warehouse of id `stockId` (0: every warehouse). The
 // detail window belongs to the summary's owner, so it stays open when the summary closes.
 void drillFromSummary(reportframe::ReportResultWindow& summary, DetailDrill d, int stockId);
-
-// The kinds a detail lists (every kind box ticked).
-QList<int> detailKinds();
-
-// A summary row's drill with the criteria the row was made of: the days, the kinds, the item (its
-// code alone with the check "itemExact"), the state, and for finished-goods receipts the team (the
-// range "team", or the check "noTeam" for bills without one). Shown modally (nullptr once it
-// closed) or modeless; nothing is shown after a failure (shown).
-reportframe::ReportResultWindow* openDetailDrill(const reportframe::ReportEnv& env,
-                                                 const reportframe::Criteria& c, const QString& tip,
-                                                 QWidget* parent, bool modal);
 
 // The drill of a movement row to its bill (column 0): the bill viewer in the report mode, modal.
 void openBillOfRow(reportframe::ReportResultWindow& w, int row);

@@ -5,9 +5,11 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "reportformat.h"
+#include "stockbalance.h"
 #include "stockmovement.h"
 #include "stockprocs.h"
 #include "summarysupport.h"
@@ -89,7 +91,7 @@ ReportResult goodsSumRows(kv::Database& db, const Criteria& c, Figures f,
                 QStringLiteral(" ORDER BY a.fyear, a.fperiod, i.fNumber COLLATE \"C\", a.fitemid, "
                                "s.fNumber COLLATE \"C\", a.fstockid1"));
 
-    const UnitFactors units(db);
+    const kv::UnitFactors units = kv::UnitFactors::read(db);
     std::vector<Line> lines;
     QHash<QString, size_t> index;
     QSqlQuery q = db.exec(sql, p);
@@ -116,8 +118,13 @@ ReportResult goodsSumRows(kv::Database& db, const Criteria& c, Figures f,
         Line& l = lines[*it];
         const int stage = q.value(4).toInt() - 1;
         if (stage < 0 || stage > 2) continue;
-        l.qty[stage] +=
-            units.toItemUnit(kv::decimalAt(q, 6), q.value(5).toInt(), q.value(12).toInt(), l.item);
+        int failed = 0;
+        const std::optional<Decimal> qty =
+            units.toDefault(kv::decimalAt(q, 6), q.value(5).toInt(), q.value(12).toInt(), &failed);
+        if (!qty)
+            throw kv::DbError(kv::DbErrorKind::Statement,
+                              kv::UnitFactors::missingFactorText(l.item, units.name(failed)));
+        l.qty[stage] += *qty;
         l.amount[stage] += kv::decimalAt(q, 7);
     }
     for (const Line& l : lines) {

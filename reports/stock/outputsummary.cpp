@@ -148,27 +148,27 @@ void drillReceipts(reportframe::ReportResultWindow& w, int row, const std::optio
     const QString item = w.model()->stored(row, 0).trimmed();
     if (item.isEmpty()) return;
     const Criteria& run = w.context().criteria;
-    Criteria c;
+    DetailDrill d;
     try {
         const auto days = reportframe::withDb(
             w.env(), [&](kv::Database& db) { return ledgerDays(db, run.dateFrom, run.dateTo); });
-        c.dateFrom = days.first;
-        c.dateTo = days.second;
+        d.from = days.first;
+        d.to = days.second;
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
         return;
     }
-    c.kinds = {kReceiptKind};
-    c.status = run.status;
-    c.ranges.insert(QStringLiteral("item"), {item, item});
-    c.checks.insert(QStringLiteral("itemExact"), true);
+    d.kinds = {kReceiptKind};
+    d.status = run.status;
+    d.itemNumber = item;
     if (!team)
-        c.ranges.insert(QStringLiteral("team"), run.range(QStringLiteral("team")));
+        d.team = run.range(QStringLiteral("team"));
     else if (team->isEmpty())
-        c.checks.insert(QStringLiteral("noTeam"), true);
+        d.noTeam = true;
     else
-        c.ranges.insert(QStringLiteral("team"), {*team, *team});
-    openDetailDrill(w.env(), c, w.headingLine()->text(), &w, false);
+        d.team = {*team, *team};
+    d.tip = w.headingLine()->text();
+    openDetailDrill(w.env(), d, &w);
 }
 
 reportframe::FindDef summaryFind(const char* window, const char* caption) {

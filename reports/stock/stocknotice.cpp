@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "reportformat.h"
+#include "stockbalance.h"
 #include "stockmovement.h"
 #include "summarysupport.h"
 
@@ -52,8 +53,11 @@ void refuseUnconvertible(kv::Database& db, const kv::MovementFilter& filter) {
     const int unit = q.value(0).toInt(), itemUnit = q.value(1).toInt();
     const QString item = q.value(2).toString();
     q.finish();
-    UnitFactors(db).toItemUnit(Decimal(1), unit, itemUnit, item);
-    throw kv::DbError(kv::DbErrorKind::Statement, UnitFactors::refusalText(item, QString::number(unit)));
+    const kv::UnitFactors units = kv::UnitFactors::read(db);
+    int failed = unit;
+    units.toDefault(Decimal(1), unit, itemUnit, &failed);
+    throw kv::DbError(kv::DbErrorKind::Statement,
+                      kv::UnitFactors::missingFactorText(item, units.name(failed)));
 }
 
 }  // namespace

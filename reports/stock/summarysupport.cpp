@@ -16,33 +16,6 @@ QString summaryBoxes(const kv::Decimal& boxes, const kv::Decimal& pieces, const 
     return ledgerBoxes(boxes, pieces, perBox);
 }
 
-// ---- units ----
-
-UnitFactors::UnitFactors(kv::Database& db) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fitemid, fName, fXS FROM tblMeasureUnit"));
-    while (q.next()) units_.insert(q.value(0).toInt(), Unit{q.value(1).toString(), kv::decimalAt(q, 2)});
-}
-
-QString UnitFactors::refusalText(const QString& itemNumber, const QString& unit) {
-    return QStringLiteral("物料%1的计量单位%2没有换算系数,不能换算数量!").arg(itemNumber, unit);
-}
-
-kv::Decimal UnitFactors::factorOf(int unitId, const QString& itemNumber) const {
-    const auto it = units_.constFind(unitId);
-    if (it == units_.cend() || it->factor.isZero())
-        throw kv::DbError(kv::DbErrorKind::Statement,
-                          refusalText(itemNumber, it == units_.cend() ? QString::number(unitId) : it->name));
-    return it->factor;
-}
-
-kv::Decimal UnitFactors::toItemUnit(const kv::Decimal& qty, int unitId, int itemUnitId,
-                                    const QString& itemNumber) const {
-    if (unitId == 0 || unitId == itemUnitId) return qty;
-    const kv::Decimal line = factorOf(unitId, itemNumber);
-    const kv::Decimal item = itemUnitId == 0 ? kv::Decimal(1) : factorOf(itemUnitId, itemNumber);
-    return qty * line / item;
-}
-
 // ---- teams ----
 
 QString teamCondition(kv::Database& db, const QString& billColumn, const reportframe::CodeRange& r,

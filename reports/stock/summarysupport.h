@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -13,34 +12,13 @@ class QCheckBox;
 class QLineEdit;
 class QWidget;
 
-// What the summary reports of the stock library share: the box rule of a sum, one quantity per item
-// in the item's own unit, the team of a finished-goods receipt, criteria kept in the settings file,
-// and a criteria bar above a result grid.
+// What the summary reports of the stock library share: the box rule of a sum, the team of a
+// finished-goods receipt, criteria kept in the settings file, and a criteria bar above a result grid.
 namespace stockreport {
 
 // Whole boxes of summed pieces: floor(pieces ÷ pieces per box), the summed stored boxes when the
 // item has no pieces per box (0).
 QString summaryBoxes(const kv::Decimal& boxes, const kv::Decimal& pieces, const kv::Decimal& perBox);
-
-// The units' factors (tblMeasureUnit), to bring a quantity into an item's own unit: a line without
-// a unit, or in the item's unit, keeps its quantity; otherwise quantity × the line unit's factor ÷
-// the item unit's factor (1 when the item has no unit). A factor that is missing or 0 refuses.
-class UnitFactors {
-public:
-    explicit UnitFactors(kv::Database& db);
-    // Throws kv::DbError with the refusal (refusalText) when a factor it needs is missing or 0.
-    kv::Decimal toItemUnit(const kv::Decimal& qty, int unitId, int itemUnitId,
-                           const QString& itemNumber) const;
-    static QString refusalText(const QString& itemNumber, const QString& unit);
-
-private:
-    struct Unit {
-        QString name;
-        kv::Decimal factor;
-    };
-    kv::Decimal factorOf(int unitId, const QString& itemNumber) const;
-    QHash<int, Unit> units_;
-};
 
 // The condition on the team (header fDeptId, a department) of the bill in `billColumn`: codes from
 // r.from to r.to compared as text, both included (an open bound takes every team, and bills without

@@ -387,6 +387,39 @@ TEST_F(LayoutEngineTest, MoneyReceiptLookUpOfACustomerShowsNumberAndNameAndKeeps
     EXPECT_EQ(store.usedBy(22), QStringLiteral("收付款单"));
 }
 
+// More look-up fields than single-letter join aliases would allow: 24 customer look-ups on the
+// purchase receipt, besides its own, save; the view shows each one's number and name.
+TEST_F(LayoutEngineTest, MoreThanTwentyThreeLookUpFieldsSave) {
+    LayoutDesign d = open(2);
+    QStringList names;
+    for (int i = 1; i <= 24; ++i) {
+        DesignHeaderField& f = d.addHeaderField();
+        f.caption = QStringLiteral("客户%1").arg(i);
+        f.lookupKind = 1;
+        f.classId = 1;
+        names << f.fieldName;
+    }
+    const LayoutSaveResult r = save(d);
+    ASSERT_TRUE(r.ok) << r.message.toStdString() << " " << r.detail.toStdString();
+    const QStringList columns = viewColumns(2);
+    for (const QString& n : names) {
+        EXPECT_TRUE(columns.contains(n.toLower() + QStringLiteral("number"))) << n.toStdString();
+        EXPECT_TRUE(columns.contains(n.toLower() + QStringLiteral("name"))) << n.toStdString();
+    }
+    EXPECT_EQ(description(2, names.last() + QStringLiteral("Name")), QStringLiteral("客户24名称"));
+
+    const qint64 id =
+        saveReceipt({bills::ColumnValue{names.first(), 21}, bills::ColumnValue{names.last(), 22}});
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1Number, %2Number, %2Name FROM vCGIn WHERE finterid = ?")
+                              .arg(names.first(), names.last()),
+                          {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), db.scalar("SELECT fNumber FROM tblItem WHERE fitemid = 21").toString());
+    EXPECT_EQ(q.value(1).toString(), db.scalar("SELECT fNumber FROM tblItem WHERE fitemid = 22").toString());
+    EXPECT_EQ(q.value(2).toString(), db.scalar("SELECT fName FROM tblItem WHERE fitemid = 22").toString());
+    EXPECT_FALSE(q.value(2).toString().isEmpty());
+}
+
 // Each failure, wherever it happens, leaves the rows, the columns and a working view as they were.
 TEST_F(LayoutEngineTest, AFailureAtAnyStepChangesNothing) {
     struct Case {

@@ -641,6 +641,64 @@ TEST_F(SalesOrderTest, EveryRefusalShowsItsText) {
         db.scalar("SELECT count(*) FROM icorderbill WHERE ftrantype = 12 AND fcancellation = 1").toInt(), 2);
 }
 
+// The price and the price with tax follow each other: at 17% a price with tax of 117 gives the price
+// 100, which stays when the cell is left again; the amounts follow the price.
+TEST_F(SalesOrderTest, APriceWithTaxTypedGivesThePrice) {
+    kv::MsgBoxScript box;
+    auto w = window(order());
+    ASSERT_TRUE(header(*w, 1, "01.001"));
+    ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "02.001"));
+    type(*w, 1, col(*w, bills::RoleQuantity), "2");
+    type(*w, 1, col(*w, bills::RoleTaxRate), "17");
+    type(*w, 1, col(*w, bills::RoleTaxPrice), "117");
+    EXPECT_EQ(shown(*w, 1, bills::RoleUnitPrice), "100.0000");
+    EXPECT_EQ(shown(*w, 1, bills::RoleAmount), "200.00");
+    EXPECT_EQ(shown(*w, 1, bills::RoleTaxAmount), "234.00");
+    EXPECT_EQ(shown(*w, 1, bills::RoleTax), "34.00");
+    type(*w, 1, col(*w, bills::RoleUnitPrice), "100");
+    EXPECT_EQ(shown(*w, 1, bills::RoleTaxPrice), "117.0000");
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    box.answer(QMessageBox::No);
+    w->close();
+}
+
+// A user who holds D02 but not D01 changes a saved sales order and cannot save a new one.
+TEST_F(SalesOrderTest, TheChangeRightAloneChangesSavedOrdersButSavesNoNewOne) {
+    kv::MsgBoxScript box;
+    const qint64 id = saveOrder(kC, 1, false).id;
+    db.exec(
+        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 77, fitemid FROM "
+        "tblSystemPrivillenge WHERE fNumber = 'D02'");
+    auto asClerk = [] {
+        kv::session().isAdmin = false;
+        kv::session().userId = 77;
+    };
+
+    auto w = window(order());
+    ASSERT_TRUE(header(*w, 1, "01.001"));
+    ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "02.001"));
+    type(*w, 1, col(*w, bills::RoleQuantity), "3");
+    asClerk();
+    box.clear();
+    EXPECT_FALSE(w->save());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
+    EXPECT_EQ(w->windowMode(), 0);
+    box.answer(QMessageBox::No);
+    w->close();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icorderbill WHERE ftrantype = 12").toInt(), 1);
+
+    auto shownOrder = window(order(), id);
+    EXPECT_FALSE(shownOrder->isReadOnly());
+    type(*shownOrder, 1, col(*shownOrder, bills::RoleQuantity), "7");
+    box.clear();
+    EXPECT_TRUE(shownOrder->save()) << box.last().toStdString();
+    EXPECT_EQ(box.last(), QStringLiteral("数据修改成功！"));
+    EXPECT_EQ(lineTotal("fqty2", id, 1), Decimal(7));
+    shownOrder->close();
+    kv::session().isAdmin = true;
+    kv::session().userId = 1;
+}
+
 TEST_F(SalesOrderTest, BatchPickerListsTheItemsStockOfEveryWarehouse) {
     kv::MsgBoxScript box;
     receive(3, QStringLiteral("B-3"));

@@ -196,7 +196,7 @@ TEST_F(BalanceTest, UnitsAsATable) {
         {"2", kTon, kKilo, "2000", 0},  // 2 吨 (1000) into 千克 (1)
         {"500", kKilo, kTon, "0.5", 0}, {"4", kBox, kKilo, "100", 0},
         {"7", 0, kKilo, "7", 0},       // a line without a unit
-        {"7", kTon, 0, "7", 0},        // an item without a default unit
+        {"7", kTon, 0, "7000", 0},     // an item without a default unit: the unit of factor 1
         {"7", kBag, kBag, "7", 0},     // the default unit itself, whatever its factor
         {"7", kBag, kKilo, "", kBag},  // a factor of 0
         {"7", 9399, kKilo, "", 9399},  // no such unit

@@ -264,12 +264,18 @@ TEST_F(MovementReportTest, SummaryDrillOpensADetailWindowOfItsOwn) {
     setRange(f, "item", "A10", "A10");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
-    ReportResultWindow* begins =
-        openMovementDetailDrill(env(), QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral(" A1 "), true,
-                                QStringLiteral("汇总行"), nullptr);
+    DetailDrill d;
+    d.from = QDate(2024, 2, 1);
+    d.to = QDate(2024, 2, 29);
+    d.itemNumber = QStringLiteral(" A1 ");
+    d.prefixes = true;
+    d.tip = QStringLiteral("汇总行");
+    ReportResultWindow* begins = openDetailDrill(env(), d, nullptr);
     ASSERT_NE(begins, nullptr);
-    ReportResultWindow* equals = openMovementDetailDrill(env(), QDate(2024, 2, 1), QDate(2024, 2, 29),
-                                                         QStringLiteral("A1"), false, QString(), nullptr);
+    d.itemNumber = QStringLiteral("A1");
+    d.prefixes = false;
+    d.tip.clear();
+    ReportResultWindow* equals = openDetailDrill(env(), d, nullptr);
     ASSERT_NE(equals, nullptr);
     EXPECT_NE(begins, w);
     EXPECT_NE(begins, equals);

@@ -503,9 +503,20 @@ TEST_F(SummaryReportTest, GoodsSummaryUnitsAndKeptRange) {
     EXPECT_EQ(cells(*w, 0, 3, 3) + u' ' + cells(*w, 0, 7, 7) + u' ' + cells(*w, 0, 11, 13),
               QStringLiteral("R1 千克 2507/0.14/360"));  // 2 t + 500 kg + 7 without a unit
 
+    // an item without a default unit counts in the unit of factor 1: 2 t and 500 kg are not 502
+    const int r2 = rawItem("R2", 2, "0");
+    rawBill(7, QDate(2024, 2, 3), 0, 1,
+            {{r2, "0", "0", "0", "200", "2", 902}, {r2, "0", "0", "0", "50", "500", 901}});
+    setRange(f->panel(), "item", "R2", "R2");
+    ASSERT_TRUE(f->runQuery());
+    ASSERT_EQ(w->model()->rowCount(), 1);
+    EXPECT_EQ(cells(*w, 0, 3, 3) + u' ' + cells(*w, 0, 11, 11), QStringLiteral("R2 2500"));
+    setRange(f->panel(), "item", "R", "R1");
+
     rawBill(7, QDate(2024, 2, 4), 0, 1, {{r1, "0", "0", "0", "1", "1", 903}});
     EXPECT_FALSE(f->runQuery());
-    EXPECT_EQ(box.texts(), QStringList{UnitFactors::refusalText(QStringLiteral("R1"), QStringLiteral("箱"))});
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("物料[R1]的计量单位[箱]没有换算系数,无法换算为默认计量单位!")});
     EXPECT_EQ(w->model()->rowCount(), 1);
     f->unload();
     flushDeletes();
@@ -610,7 +621,8 @@ TEST_F(SummaryReportTest, StockLevelsOfRawMaterials) {
                                    "合计 ///2500///"}));
     stockLine(r2, "", 903, "1");
     EXPECT_FALSE(bar->runQuery());
-    EXPECT_EQ(box.texts(), QStringList{UnitFactors::refusalText(QStringLiteral("R2"), QStringLiteral("箱"))});
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("物料[R2]的计量单位[箱]没有换算系数,无法换算为默认计量单位!")});
     f->panel()->check(QStringLiteral("batch"))->setChecked(false);
     f->unload();
     flushDeletes();
@@ -680,10 +692,26 @@ TEST_F(SummaryReportTest, EntryMethodsOpenTheirWindows) {
     kv::session().userId = 2;
     kv::session().isAdmin = false;
     clsReport lib(&db);
+    // a user without R09, R13, R05, R11 and R07: every entry method refuses and nothing opens
+    QStringList refusedButOpened;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&refusedButOpened] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            refusedButOpened << m->objectName();
+            m->close();
+        }
+    });
+    guard.start(10);
     EXPECT_FALSE(lib.goodsBillInOutSum(QString::fromLatin1(kBillSumCode)));
     EXPECT_FALSE(lib.report1(QString::fromLatin1(kSummaryCode)));
     EXPECT_FALSE(lib.report3(QString::fromLatin1(kSummaryCode)));
-    EXPECT_EQ(box.texts(), QStringList(3, QStringLiteral("您无此权限！请与系统管理员联系")));
+    EXPECT_FALSE(lib.goodsInOutSum());
+    EXPECT_FALSE(lib.goodsNotice(QString::fromLatin1(kNoticeCode)));
+    EXPECT_FALSE(lib.goodsNotice2());
+    guard.stop();
+    EXPECT_TRUE(refusedButOpened.isEmpty()) << refusedButOpened.join(u' ').toStdString();
+    EXPECT_EQ(shownWindow<ReportResultWindow>(QStringLiteral("frmNoticeResult")), nullptr);
+    EXPECT_EQ(box.texts(), QStringList(6, QStringLiteral("您无此权限！请与系统管理员联系")));
     box.clear();
     EXPECT_FALSE(lib.goodsBillInOutSum(QStringLiteral("kvbillsum-a245")));
     EXPECT_TRUE(box.texts().isEmpty());
