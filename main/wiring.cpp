@@ -3,6 +3,7 @@
 #include "basedatapicker.h"
 #include "clscgin.h"
 #include "clsfk.h"
+#include "clsnotice.h"
 #include "clsorder.h"
 #include "clsostrelsetup.h"
 #include "clsotherout.h"
@@ -114,6 +115,7 @@ void wireMainProgram() {
     registerBillLibrary<fk::clsMoney>("VuskFK");
     registerBillLibrary<salesissue::clsSCOut>("VuskOut");
     registerBillLibrary<salesorder::clsOrder>("VuskSaleOrder");
+    registerBillLibrary<deliverynotice::clsNotice>("VuskSaleNotice");
     registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
     registerSetup();
     registerStockReports();

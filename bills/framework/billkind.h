@@ -139,6 +139,12 @@ struct BillKindDef {
     // The header fields naming the warehouses the bill moves stock at: required whatever fCanNull
     // says, and a save that would post at warehouse 0 is refused.
     QStringList warehouseFields;
+    // The header column that keeps the audit opinion (asked at the audit, emptied when it is undone);
+    // empty: the kind's audit asks for none.
+    QString auditNoteField;
+    // Items entered in bulk from the picked-items buffer take as unit price their stock's amount per
+    // square metre (all warehouses), when that stock has square metres.
+    bool pricesPickedItemsByStock = false;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };
