@@ -536,6 +536,18 @@ TEST_F(DeliveryNoticeTest, PickedItemsArePricedAtTheirStocksAmountPerSquareMetre
     EXPECT_EQ(w->lines().number(2, col(*w, bills::RoleQuantity)), Decimal(3));
     EXPECT_TRUE(w->lines().text(2, col(*w, bills::RoleUnitPrice)).isEmpty());
     EXPECT_FALSE(hidden(*w, bills::RoleQuantity));
+    // a notice has no warehouse: the batch picker lists the item's stock in every warehouse
+    qint64 pickedItem = 0, warehouse = -1;
+    w->pickBatch = [&](qint64 item, qint64 stock) {
+        pickedItem = item;
+        warehouse = stock;
+        return QStringLiteral("B-7");
+    };
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, col(*w, bills::RoleBatchNo) - 1));
+    w->lookUpLineCell(col(*w, bills::RoleBatchNo));
+    EXPECT_EQ(pickedItem, kT);
+    EXPECT_EQ(warehouse, 0);
+    EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "B-7");
     box.answer(QMessageBox::No);
     w->close();
 }
