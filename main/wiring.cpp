@@ -6,6 +6,7 @@
 #include "clsfk.h"
 #include "clsllout.h"
 #include "clsmove.h"
+#include "clsnotice.h"
 #include "clsorder.h"
 #include "clsostrelsetup.h"
 #include "clsotherout.h"
@@ -119,6 +120,7 @@ void wireMainProgram() {
     registerBillLibrary<fk::clsMoney>("VuskFK");
     registerBillLibrary<salesissue::clsSCOut>("VuskOut");
     registerBillLibrary<salesorder::clsOrder>("VuskSaleOrder");
+    registerBillLibrary<deliverynotice::clsNotice>("VuskSaleNotice");
     registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
     registerBillLibrary<requisition::clsLLOut>("VuskLLOut");
     registerBillLibrary<transfer::clsMove>("VuskMove");

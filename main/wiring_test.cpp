@@ -23,6 +23,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskOut", "findInfo"},
         {"VuskSaleOrder", "newInfo"},
         {"VuskSaleOrder", "findInfo"},
+        {"VuskSaleNotice", "newInfo"},
+        {"VuskSaleNotice", "findInfo"},
         {"VuskOtherOut", "newInfo"},
         {"VuskOtherOut", "findInfo"},
         {"VuskLLOut", "newInfo"},

@@ -92,6 +92,12 @@ public:
                   << ColumnValue{QStringLiteral("fAEntryId"), entry};
         return l;
     }
+    // A line taken from line `entry` of the delivery notice `noticeId`.
+    static BillLineInput fromNotice(BillLineInput l, qint64 noticeId, qint64 entry) {
+        l.columns << ColumnValue{QStringLiteral("fBInterId"), noticeId}
+                  << ColumnValue{QStringLiteral("fBEntryId"), entry};
+        return l;
+    }
     // A red bill stores its red columns negated.
     static BillLineInput red(BillLineInput l) {
         for (ColumnValue& c : l.columns)
@@ -106,9 +112,9 @@ public:
             throw DbError(DbErrorKind::Statement, QStringLiteral("演示%1: %2").arg(kind.caption, r.message));
         return r.id;
     }
-    void audit(const BillKindDef& kind, qint64 id) {
-        const bills::OpResult r =
-            bills::BillStateService(db_, kind, kAdministrator).run(bills::BillOp::Audit, {id});
+    void audit(const BillKindDef& kind, qint64 id, const QString& opinion = {}) {
+        const bills::OpResult r = bills::BillStateService(db_, kind, kAdministrator)
+                                      .run(bills::BillOp::Audit, {id}, false, opinion);
         if (!r.ok)
             throw DbError(DbErrorKind::Statement, QStringLiteral("演示%1: %2").arg(kind.caption, r.message));
     }
@@ -266,22 +272,48 @@ void salesOrders(DemoBook& b, const BillKindDef& kind) {
             b.ordered(b.line(kGlue, Decimal(40), Decimal(20)))});
 }
 
+qint64 shanghaiOrder(DemoBook& b) {
+    return b.db()
+        .scalar(
+            QStringLiteral("SELECT min(finterid) FROM icorderbill WHERE ftrantype = ? AND fcustomerid = ? "
+                           "AND fstatus = 1"),
+            {bills::kSalesOrder, kShanghaiCustomer})
+        .toLongLong();
+}
+
+void deliveryNotices(DemoBook& b, const BillKindDef& kind) {
+    // the Shanghai floors to be shipped: the laminate in part, the engineered boards in full
+    const qint64 order = shanghaiOrder(b);
+    const qint64 floors = b.save(
+        kind, DemoBook::header(QDate(2026, 1, 16), {{QStringLiteral("fcustomerid"), kShanghaiCustomer}}),
+        {DemoBook::from(b.taxed(b.line(kLaminate, Decimal(20), Decimal(78), Decimal(5))), order, 1),
+         DemoBook::from(b.taxed(b.line(kEngineered, Decimal(10), Decimal(198))), order, 2)});
+    b.audit(kind, floors, QStringLiteral("同意发货"));
+    // not audited yet: the rest of the laminate
+    b.save(kind, DemoBook::header(QDate(2026, 1, 24), {{QStringLiteral("fcustomerid"), kShanghaiCustomer}}),
+           {DemoBook::from(b.taxed(b.line(kLaminate, Decimal(9), Decimal(78), Decimal(5))), order, 1)});
+}
+
 void salesIssues(DemoBook& b, const BillKindDef& kind) {
-    // floors to a customer in Shanghai from its order, the engineered boards at a discount
-    const qint64 order = b.db()
-                             .scalar(QStringLiteral("SELECT min(finterid) FROM icorderbill WHERE ftrantype = "
-                                                    "? AND fcustomerid = ? AND fstatus = 1"),
-                                     {bills::kSalesOrder, kShanghaiCustomer})
-                             .toLongLong();
-    const qint64 floors =
-        b.save(kind,
-               DemoBook::header(QDate(2026, 1, 20), {{QStringLiteral("fcustomerid"), kShanghaiCustomer},
-                                                     {QStringLiteral("fdeptid"), kSalesDepartment},
-                                                     {QStringLiteral("femperid"), kSalesman},
-                                                     {QStringLiteral("fstockid1"), kFinishedStore}}),
-               {DemoBook::from(b.sold(b.line(kLaminate, Decimal(20), Decimal(78), Decimal(5))), order, 1),
-                DemoBook::from(b.sold(b.line(kEngineered, Decimal(10), Decimal(198)), Decimal::parse("0.98")),
-                               order, 2)});
+    // floors to a customer in Shanghai as its notice says, the engineered boards at a discount
+    const qint64 order = shanghaiOrder(b);
+    const qint64 notice =
+        b.db()
+            .scalar(QStringLiteral("SELECT min(finterid) FROM ICNoticeBill WHERE fstatus = 1"))
+            .toLongLong();
+    const qint64 floors = b.save(
+        kind,
+        DemoBook::header(QDate(2026, 1, 20), {{QStringLiteral("fcustomerid"), kShanghaiCustomer},
+                                              {QStringLiteral("fdeptid"), kSalesDepartment},
+                                              {QStringLiteral("femperid"), kSalesman},
+                                              {QStringLiteral("fstockid1"), kFinishedStore}}),
+        {DemoBook::fromNotice(
+             DemoBook::from(b.sold(b.line(kLaminate, Decimal(20), Decimal(78), Decimal(5))), order, 1),
+             notice, 1),
+         DemoBook::fromNotice(
+             DemoBook::from(b.sold(b.line(kEngineered, Decimal(10), Decimal(198)), Decimal::parse("0.98")),
+                            order, 2),
+             notice, 2)});
     b.audit(kind, floors);
     // not audited yet: glue to a trader
     b.save(kind,
@@ -335,6 +367,7 @@ const DemoStep kSteps[] = {
     {bills::kPurchaseReceipt, purchaseReceipts},
     {bills::kPayment, payments},
     {bills::kSalesOrder, salesOrders},
+    {bills::kDeliveryNotice, deliveryNotices},
     {bills::kSalesIssue, salesIssues},
     {bills::kMoneyReceipt, moneyReceipts},
     {bills::kOtherIssue, otherIssues},

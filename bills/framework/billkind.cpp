@@ -155,6 +155,17 @@ QList<BillKindDef> makeKinds() {
     notice.idCounter = QStringLiteral("ICNoticeBill");
     notice.periodBound = false;
     notice.salesCodes = true;
+    // one customer per notice, whose balance a notice never moves
+    notice.partner = Partner::Customer;
+    notice.partnerField = QStringLiteral("fcustomerid");
+    notice.balanceSign = 0;
+    // prices typed apart; quantity and unit wait for a raw material; a notice has no warehouse, so
+    // the batch picker lists every warehouse's stock
+    notice.finishedGoodsRoles.clear();
+    notice.rawMaterialRoles = {30, 4};
+    notice.batchWarehouseField.clear();
+    notice.pricesPickedItemsByStock = true;
+    notice.auditNoteField = QStringLiteral("fCheckNote");
     notice.shownTotals = {{38, QStringLiteral("fOutQty")}};  // what issues took of a notice line
     notice.sources << SourceLink{QStringLiteral("fAInterId"),
                                  QStringLiteral("fAEntryId"),
@@ -164,7 +175,8 @@ QList<BillKindDef> makeKinds() {
                                  QString(),
                                  true,
                                  kSalesOrder,
-                                 QStringLiteral("的单据已经下达通知单!操作不成功")};
+                                 QStringLiteral("的单据已经下达通知单!操作不成功"),
+                                 39};
     k << notice;
 
     BillKindDef invoice;

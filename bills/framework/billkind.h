@@ -152,6 +152,12 @@ struct BillKindDef {
     bool itemFillsUnit = true;
     // A line needs boxes, pieces, area or quantity, and picked items bring their quantities.
     bool linesNeedMeasure = true;
+    // The header column that keeps the audit opinion (asked at the audit, emptied when it is undone);
+    // empty: the kind's audit asks for none.
+    QString auditNoteField;
+    // Items entered in bulk from the picked-items buffer take as unit price their stock's amount per
+    // square metre (all warehouses), when that stock has square metres.
+    bool pricesPickedItemsByStock = false;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

@@ -297,6 +297,7 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
         restore();
     });
 
+    askAuditNote = [this]() { return askAuditNoteText(this); };
     askText = [this](const QString& prompt, const QString& proposed) -> std::optional<QString> {
         bool ok = false;
         const QString t =
@@ -370,6 +371,15 @@ QList<QPair<qint64, qint64>> BillResultWindow::selectedLines() const {
     return out;
 }
 
+std::optional<QString> askAuditNoteText(QWidget* parent) {
+    bool ok = false;
+    const QString t =
+        QInputDialog::getText(parent, QStringLiteral("Tovrel软件"), QStringLiteral("请输入审核意见"),
+                              QLineEdit::Normal, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return t;
+}
+
 bool BillResultWindow::runOperation(BillOp op) {
     const char* digits = "04";
     switch (op) {
@@ -405,9 +415,13 @@ bool BillResultWindow::runOperation(BillOp op) {
         s_.pickedBillIds +=
             (s_.pickedBillIds.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(id);
     remember();
+    // the opinion is asked before the transaction, which no answer keeps waiting; Cancel audits with none
+    QString note;
+    if (op == BillOp::Audit && !s_.kind.auditNoteField.isEmpty() && askAuditNote)
+        note = askAuditNote().value_or(QString());
     auto run = [&](bool confirmed) {
         return withDb(s_, [&](kv::Database& db) {
-            return BillStateService(db, s_.kind, kv::session().userId).run(op, ids, confirmed);
+            return BillStateService(db, s_.kind, kv::session().userId).run(op, ids, confirmed, note);
         });
     };
     OpResult r;

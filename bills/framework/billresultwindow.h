@@ -44,6 +44,9 @@ private:
     QueryResult r_;
 };
 
+// The audit's opinion box ("请输入审核意见", no proposal); nothing on Cancel.
+std::optional<QString> askAuditNoteText(QWidget* parent);
+
 // The list of the bills a query found: opens bills, audits, undoes audits, voids, re-enables and
 // deletes the selected bills, exports, and in picker mode returns the chosen bills or lines.
 class BillResultWindow : public QDialog {
@@ -86,6 +89,8 @@ public:
 
     // Asks for a text with a proposed answer; tests replace it. Nothing: cancelled.
     std::function<std::optional<QString>(const QString& prompt, const QString& proposed)> askText;
+    // Asks for the audit opinion of a kind that keeps one; tests replace it. Nothing: cancelled.
+    std::function<std::optional<QString>()> askAuditNote;
     // Asks for the file to write (filter text); tests replace it. Empty: cancelled.
     std::function<QString(const QString& filter)> chooseSaveFile;
 

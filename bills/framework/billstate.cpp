@@ -141,9 +141,10 @@ QString BillStateService::successText(BillOp op) {
     return {};
 }
 
-OpResult BillStateService::run(BillOp op, const QList<qint64>& ids, bool confirmed) {
+OpResult BillStateService::run(BillOp op, const QList<qint64>& ids, bool confirmed,
+                               const QString& auditNote) {
     try {
-        return runOnce(op, ids, confirmed);
+        return runOnce(op, ids, confirmed, auditNote);
     } catch (const kv::DbError& e) {
         OpResult r;
         r.message = e.text();
@@ -157,7 +158,8 @@ namespace {
 class ChangedMeanwhile : public std::exception {};
 }  // namespace
 
-OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool confirmed) {
+OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool confirmed,
+                                   const QString& auditNote) {
     QList<qint64> ids = idsIn;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -232,25 +234,32 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
                 }
             }
 
+            const bool hasNote = kv::isPlainIdentifier(kind_.auditNoteField);
             auto expectAll = [&](int changed) {
                 if (changed != ids.size()) throw ChangedMeanwhile();
             };
             switch (op) {
                 case BillOp::Audit: {
                     kv::Params upd{userId_};
+                    QString note;
+                    if (hasNote) {
+                        note = QStringLiteral(", %1 = ?").arg(kind_.auditNoteField);
+                        upd.emplace_back(auditNote);
+                    }
                     for (qint64 id : ids) upd.emplace_back(qlonglong(id));
                     expectAll(db_.execAffected(
-                        QStringLiteral("UPDATE %1 SET fstatus = 1, fchecker = ? WHERE finterid IN (%2) "
+                        QStringLiteral("UPDATE %1 SET fstatus = 1, fchecker = ?%3 WHERE finterid IN (%2) "
                                        "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = 0")
-                            .arg(kind_.headerTable, in),
+                            .arg(kind_.headerTable, in, note),
                         upd));
                     break;
                 }
                 case BillOp::UndoAudit:
                     expectAll(db_.execAffected(
-                        QStringLiteral("UPDATE %1 SET fstatus = 0, fchecker = 0 WHERE finterid IN (%2) "
+                        QStringLiteral("UPDATE %1 SET fstatus = 0, fchecker = 0%3 WHERE finterid IN (%2) "
                                        "AND fstatus = 1 AND coalesce(fcancellation, 0) = 0")
-                            .arg(kind_.headerTable, in),
+                            .arg(kind_.headerTable, in,
+                                 hasNote ? QStringLiteral(", %1 = ''").arg(kind_.auditNoteField) : QString()),
                         idParams(ids)));
                     break;
                 case BillOp::Void:

@@ -29,13 +29,14 @@ struct OpResult {
 class BillStateService {
 public:
     BillStateService(kv::Database& db, const BillKindDef& kind, int userId);
-    OpResult run(BillOp op, const QList<qint64>& ids, bool confirmed = false);
+    // `auditNote`: the opinion an audit stores in the kind's auditNoteField (an undo empties it).
+    OpResult run(BillOp op, const QList<qint64>& ids, bool confirmed = false, const QString& auditNote = {});
 
     // The text shown after a successful operation.
     static QString successText(BillOp op);
 
 private:
-    OpResult runOnce(BillOp op, const QList<qint64>& ids, bool confirmed);
+    OpResult runOnce(BillOp op, const QList<qint64>& ids, bool confirmed, const QString& auditNote);
     kv::Database& db_;
     const BillKindDef& kind_;
     int userId_;

@@ -73,4 +73,15 @@ std::optional<CheckedRecord> checkItemNumber(kv::Database& db, int fieldType, in
     return r;
 }
 
+std::optional<kv::Decimal> stockPricePerArea(kv::Database& db, qint64 itemId) {
+    const auto rows = db.select(
+        QStringLiteral("SELECT coalesce(sum(fweight), 0), coalesce(sum(famount), 0) FROM tblTimeStock "
+                       "WHERE fitemid = ?"),
+        {itemId});
+    if (rows.empty()) return std::nullopt;
+    const kv::Decimal area = kv::decimalOf(rows[0][0]);
+    if (area.isZero()) return std::nullopt;
+    return kv::decimalOf(rows[0][1]) / area;
+}
+
 }  // namespace bills

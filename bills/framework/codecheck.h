@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "database.h"
+#include "decimal.h"
 
 namespace bills {
 
@@ -33,5 +34,10 @@ struct CheckedRecord {
 // does; an exact match wins. Throws DbError on a database failure or an unknown field type.
 std::optional<CheckedRecord> checkItemNumber(kv::Database& db, int fieldType, int classId,
                                              const QString& code);
+
+// The value of an item's current stock per square metre over every warehouse and stock line
+// (Σ famount ÷ Σ fweight); nothing when the item has no stock or its stock has no square metres.
+// Throws DbError.
+std::optional<kv::Decimal> stockPricePerArea(kv::Database& db, qint64 itemId);
 
 }  // namespace bills

@@ -1,6 +1,7 @@
 #include "clsscout.h"
 
 #include "billwindow.h"
+#include "clsnotice.h"
 #include "clssaleorder.h"
 
 namespace salesissue {
@@ -14,6 +15,14 @@ std::function<void(bills::LibrarySettings&, int, QString*, QString*)>& sourceLin
                 order.findInfo1(QLatin1String(bills::kPickAccessCode), salesorder::kAllLinesFilter);
                 *ids = order.ReturnString;
                 *lineIds = order.ReturnString1;
+                return;
+            }
+            if (sourceKind == bills::kDeliveryNotice) {
+                // the delivery notice library's picker: every line of the audited, normal notices
+                deliverynotice::clsNotice notice(s.db);
+                notice.findInfo1(QLatin1String(bills::kPickAccessCode), QStringLiteral("  "));
+                *ids = notice.ReturnString;
+                *lineIds = notice.ReturnString1;
                 return;
             }
             bills::BillLibrary source(*bills::billKind(sourceKind), s.db);

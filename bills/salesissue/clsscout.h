@@ -25,9 +25,9 @@ void addSourceCommands(bills::BillWindow& w, bills::LibrarySettings& s);
 // Takes lines of `sourceKind` (kSalesOrder or kDeliveryNotice) bills into the window.
 void takeSourceLines(bills::BillWindow& w, bills::LibrarySettings& s, int sourceKind);
 // The line picker the commands call: fills the picked bill ids and line ids (parallel comma lists,
-// both empty when nothing was picked). The source kind's library (for orders the sales order
-// library's clsOrder), through its findInfo1 with the pick code and no extra condition, unless
-// replaced.
+// both empty when nothing was picked). The source kind's library (the sales order library's
+// clsOrder, the delivery notice library's clsNotice), through its findInfo1 with the pick code and no
+// extra condition, unless replaced.
 std::function<void(bills::LibrarySettings&, int sourceKind, QString* ids, QString* lineIds)>&
 sourceLinePicker();
 

@@ -27,7 +27,7 @@ CREATE TABLE ICNoticeBill (
     fstockid1 INTEGER DEFAULT 0,
     fmemory VARCHAR(255),
     -- the audit opinion, emptied when the audit is undone
-    fCheckNote VARCHAR(255)
+    fCheckNote TEXT
 );
 -- numbers are unique over all notices, as the save's duplicate check
 CREATE UNIQUE INDEX ux_ICNoticeBill_billno ON ICNoticeBill (fbillno);

@@ -201,6 +201,19 @@ TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {
     EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3 AND fstatus = 1").toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vGSCOut").toInt(),
               db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 3").toInt());
+    // delivery notices of the order, one audited with its opinion, listed by their view; the order lines
+    // count what they notified, the notice lines what the issue took of them
+    EXPECT_GE(db.scalar("SELECT count(*) FROM ICNoticeBill WHERE fstatus = 1 AND fCheckNote <> ''").toInt(),
+              1);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT finterid) FROM vSaleNotice").toInt(),
+              db.scalar("SELECT count(*) FROM ICNoticeBill").toInt());
+    EXPECT_EQ(db.scalarDecimal("SELECT sum(fNoticeQty) FROM icorderbillentry"),
+              db.scalarDecimal("SELECT sum(fzs) FROM ICNoticeBillentry WHERE fAInterId > 0"));
+    EXPECT_GT(db.scalarDecimal("SELECT sum(fNoticeQty) FROM icorderbillentry"), kv::Decimal());
+    EXPECT_EQ(db.scalarDecimal("SELECT sum(fOutQty) FROM ICNoticeBillentry"),
+              db.scalarDecimal("SELECT sum(e.fzs) FROM icstockbillentry e JOIN icstockbill h ON h.finterid = "
+                               "e.finterid WHERE h.ftrantype = 3 AND e.fBInterId > 0"));
+    EXPECT_GT(db.scalarDecimal("SELECT sum(fOutQty) FROM ICNoticeBillentry"), kv::Decimal());
     // other issues, one audited, listed by their view
     EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 8").toInt(), 2);
     EXPECT_GE(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 8 AND fstatus = 1").toInt(), 1);

@@ -27,6 +27,7 @@
 #include "billheader.h"
 #include "billnumbering.h"
 #include "billprint.h"
+#include "billresultwindow.h"
 #include "billsave.h"
 #include "billstate.h"
 #include "codecheck.h"
@@ -132,6 +133,7 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         if (!ok) return std::nullopt;
         return t;
     };
+    askAuditNote = [this]() { return askAuditNoteText(this); };
     pickBatch = [this](qint64 itemId, qint64 warehouseId) {
         QList<BatchRow> rows =
             withDb(s_, [&](kv::Database& db) { return loadBatchRows(db, itemId, warehouseId); });
@@ -327,6 +329,13 @@ void BillWindow::buildUi() {
     checker_->setReadOnly(true);
     people->addWidget(biller_);
     people->addWidget(checker_);
+    if (!s_.kind.auditNoteField.isEmpty()) {
+        checkNote_ = new HeadEdit(this);
+        checkNote_->setObjectName(QStringLiteral("txtCheckNote"));
+        checkNote_->setCaption(QStringLiteral("审核意见："));
+        checkNote_->setReadOnly(true);
+        people->addWidget(checkNote_);
+    }
     people->addStretch();
     root->addLayout(people);
     status_ = new QStatusBar(this);
@@ -644,6 +653,7 @@ void BillWindow::clearBill() {
     biller_->fItemId = QString::number(kv::session().userId);
     checker_->setText(QString());
     checker_->fItemId.clear();
+    if (checkNote_) checkNote_->setText(QString());
     date_->setDate(QDate::currentDate());
     if (money_) money_->resetAcceptanceDate();  // amount, remarks and tick stay
     lines_->clear();
@@ -918,6 +928,7 @@ void BillWindow::lookUpHeadField(HeadEdit* f) {
 }
 
 QString BillWindow::warehouseStored() const {
+    if (s_.kind.batchWarehouseField.isEmpty()) return {};
     for (HeadEdit* f : fields_)
         if (f->fFieldName.compare(s_.kind.batchWarehouseField, Qt::CaseInsensitive) == 0) return f->fItemId;
     return {};
@@ -992,6 +1003,10 @@ void BillWindow::loadPickedItems() {
                 lines_->acceptItem(r, *rec, takesPurchasePrice());
                 const int qtyCol = layout_.roleColumn(rec->itemType == 1 ? RoleBoxes : RoleQuantity);
                 if (qtyCol && s_.kind.linesNeedMeasure) lines_->cell(r, qtyCol).text = in.qty.toString();
+                if (const int priceCol =
+                        s_.kind.pricesPickedItemsByStock ? layout_.roleColumn(RoleUnitPrice) : 0)
+                    if (const std::optional<kv::Decimal> price = stockPricePerArea(db, rec->id))
+                        lines_->cell(r, priceCol).text = price->toString();
                 lines_->recompute(r);
                 showItemKindColumns(rec->itemType);
                 ++n;
@@ -1105,6 +1120,7 @@ void BillWindow::copyBill() {
     biller_->fItemId = QString::number(kv::session().userId);
     checker_->setText(QString());
     checker_->fItemId.clear();
+    if (checkNote_) checkNote_->setText(QString());
     date_->setDate(QDate::currentDate());
     if (money_) money_->resetAcceptanceDate();
     loading_ = false;
@@ -1203,6 +1219,7 @@ bool BillWindow::loadBill() {
     checker_->setText(text(QStringLiteral("fCheckerName")));
     checker_->fItemId =
         text(QStringLiteral("fchecker")) == QLatin1String("0") ? QString() : text(QStringLiteral("fchecker"));
+    if (checkNote_) checkNote_->setText(text(s_.kind.auditNoteField));
     date_->setDate(kv::dateFromDb(value(first, QStringLiteral("fdate"))));
     if (money_) money_->load([&](const QString& name) { return value(first, name); });
     billSequence_ = text(QStringLiteral("fBillNumber"));
@@ -1438,10 +1455,13 @@ void BillWindow::auditBill() {
     if (mode_ != 1) return;
     if (!hasRight("04", true)) return;
     if (isChanged() && !askToSave()) return;
+    // asked before the audit's transaction, which no answer keeps waiting; Cancel audits with none
+    const QString note = s_.kind.auditNoteField.isEmpty() ? QString() : askAuditNote().value_or(QString());
     OpResult r;
     try {
         r = withDb(s_, [&](kv::Database& db) {
-            return BillStateService(db, s_.kind, kv::session().userId).run(BillOp::Audit, {billId_});
+            return BillStateService(db, s_.kind, kv::session().userId)
+                .run(BillOp::Audit, {billId_}, false, note);
         });
     } catch (const kv::DbError& e) {
         r.message = e.text();

@@ -73,6 +73,8 @@ public:
     HeadEdit* billNoField() const { return billNo_; }
     HeadEdit* operatorField() const { return biller_; }
     HeadEdit* checkerField() const { return checker_; }
+    // The audit opinion of a kind that keeps one (BillKindDef::auditNoteField); null otherwise.
+    HeadEdit* checkNoteField() const { return checkNote_; }
     QDateEdit* dateField() const { return date_; }
     LineGridView* grid() const { return grid_; }
     LineGridModel* gridModel() const { return model_; }
@@ -108,6 +110,8 @@ public:
     QTableView* frozenTotals() const;
     // Replaceable input box (tests): the prompt and the proposal; nothing on Cancel.
     std::function<std::optional<QString>(const QString& prompt, const QString& proposed)> askText;
+    // Replaceable opinion box of the audit (tests); nothing on Cancel.
+    std::function<std::optional<QString>()> askAuditNote;
 
     // Lines from the picked-items buffer, starting at the active row; items deleted or locked since
     // the pick are left out and counted in one message.
@@ -208,6 +212,7 @@ private:
     HeadEdit* billNo_ = nullptr;
     HeadEdit* biller_ = nullptr;
     HeadEdit* checker_ = nullptr;
+    HeadEdit* checkNote_ = nullptr;
     QDateEdit* date_ = nullptr;
     LineGridView* grid_ = nullptr;
     LineGridModel* model_ = nullptr;

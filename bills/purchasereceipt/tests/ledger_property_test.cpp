@@ -18,16 +18,18 @@ using kv::Decimal;
 namespace {
 
 // A long seeded sequence of purchase receipts, sales issues, other issues, production requisitions, stock
-// transfers (some with one warehouse on both sides, some whose warehouses a change swaps), sales orders,
-// payments and money receipts saved, changed, deleted, voided, re-enabled, audited and un-audited, blue and
-// red, many with lines taken from purchase and sales orders, whose audits are undone and done again on the
-// way, while the negative-stock switch (row 42) is turned on and off; some saves name no warehouse. After
-// every step, refused and declined ones included, current stock equals the rebuild from the bills, every
-// supplier's and customer's balance equals its opening balance plus the effects of its non-void bills of
-// every kind, every purchase order line's received quantity and pieces equal the sums of the non-void receipt
-// lines taken from it, and every sales order line's issued quantity the counted quantity (pieces of finished
-// goods, else the quantity) of the non-void issue lines taken from it. No order line that carries a total
-// belongs to an order that is unaudited or void, nor do live lines count on an order line that is gone.
+// transfers (some with one warehouse on both sides, some whose warehouses a change swaps), amount
+// adjustments, sales orders, delivery notices, payments and money receipts saved, changed, deleted, voided,
+// re-enabled, audited and un-audited, blue and red, many with lines taken from purchase and sales orders and
+// from delivery notices, whose audits are undone and done again on the way, while the negative-stock switch
+// (row 42) is turned on and off; some saves name no warehouse. After every step, refused and declined ones
+// included, current stock equals the rebuild from the bills, every supplier's and customer's balance equals
+// its opening balance plus the effects of its non-void bills of every kind, every purchase order line's
+// received quantity and pieces equal the sums of the non-void receipt lines taken from it, every sales order
+// line's issued and notified quantities the counted quantities (pieces of finished goods, else the quantity)
+// of the non-void issue and notice lines taken from it, and every notice line's issued quantity that of the
+// non-void issue lines taken from it. No order line that carries a total belongs to an order that is
+// unaudited or void, nor do live lines count on an order line that is gone.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -158,6 +160,25 @@ protected:
         ++adjustmentLines[withBoxes];
         return l;
     }
+    struct NoticeLine {
+        qint64 inter, entry;
+        int item;
+        qint64 orderInter, orderEntry;
+    };
+    // The lines of the customer's audited, normal delivery notices (what the notice picker offers).
+    QList<NoticeLine> noticeLines(int customer) {
+        QList<NoticeLine> out;
+        QSqlQuery q = db.exec(
+            "SELECT l.finterid, l.fentryid, l.fitemid, coalesce(l.fAInterId, 0), coalesce(l.fAEntryId, 0) "
+            "FROM "
+            "ICNoticeBillentry l JOIN ICNoticeBill h ON h.finterid = l.finterid WHERE h.fcustomerid = ? AND "
+            "h.fstatus = 1 AND h.fcancellation = 0 ORDER BY 1, 2",
+            {customer});
+        while (q.next())
+            out << NoticeLine{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt(),
+                              q.value(3).toLongLong(), q.value(4).toLongLong()};
+        return out;
+    }
     QList<bills::BillLineInput> lines(int kind, bool red, int partner, const QList<qint64>& keep = {}) {
         QList<bills::BillLineInput> out;
         if (kind == bills::kAmountAdjust) {
@@ -169,12 +190,26 @@ protected:
             return out;
         }
         const int n = between(1, 4);
-        const QList<OrderLine> open = hasPartner(kind) ? orderLines(kind, partner) : QList<OrderLine>();
+        // a notice draws on sales order lines as an issue does
+        const QList<OrderLine> open =
+            !hasPartner(kind) && kind != bills::kDeliveryNotice
+                ? QList<OrderLine>()
+                : orderLines(kind == bills::kDeliveryNotice ? bills::kSalesIssue : kind, partner);
+        const QList<NoticeLine> notices =
+            kind == bills::kSalesIssue ? noticeLines(partner) : QList<NoticeLine>();
         for (int i = 0; i < n; ++i) {
             bills::BillLineInput l;
             if (i < keep.size()) l.entryId = keep[i];
             int item = pick({12, 13, 15, 16});
-            if (!open.isEmpty() && pick({0, 1})) {
+            if (!notices.isEmpty() && between(0, 2) == 0) {
+                // a notice line, with the order line it was taken from
+                const NoticeLine& o = notices[between(0, int(notices.size()) - 1)];
+                item = o.item;
+                l.columns << bills::ColumnValue{"fBInterId", o.inter}
+                          << bills::ColumnValue{"fBEntryId", o.entry}
+                          << bills::ColumnValue{"fAInterId", o.orderInter}
+                          << bills::ColumnValue{"fAEntryId", o.orderEntry};
+            } else if (!open.isEmpty() && pick({0, 1})) {
                 const OrderLine& o = open[between(0, int(open.size()) - 1)];
                 item = o.item;
                 l.columns << bills::ColumnValue{"fAInterId", o.inter}
@@ -190,9 +225,10 @@ protected:
             } else {
                 qty = amount(1, 50);
             }
-            l.columns << bills::ColumnValue{"fitemid", item}
-                      << bills::ColumnValue{"fstockplaceid", pick({0, 60, 61})}
-                      << bills::ColumnValue{"fbatchno", pick({0, 1}) ? QStringLiteral("B1") : QString()}
+            l.columns << bills::ColumnValue{"fitemid", item};
+            if (kind != bills::kDeliveryNotice)
+                l.columns << bills::ColumnValue{"fstockplaceid", pick({0, 60, 61})};
+            l.columns << bills::ColumnValue{"fbatchno", pick({0, 1}) ? QStringLiteral("B1") : QString()}
                       << bills::ColumnValue{"fqty", boxes * sign} << bills::ColumnValue{"fzs", pieces * sign}
                       << bills::ColumnValue{"fweight", area * sign} << bills::ColumnValue{"fqty2", qty * sign}
                       << bills::ColumnValue{"famount", amount(0, 900) * sign};
@@ -350,6 +386,83 @@ protected:
         return QString::number(int(o)) + " sales order state";
     }
 
+    // A delivery notice, new (audited half of the time), changed or changed in state, blue or red, its
+    // lines drawn on the customer's open sales order lines or on none. Undoing the audit of, voiding or
+    // deleting a notice whose lines were issued must be refused.
+    QString noticeStep() {
+        const bills::BillKindDef& def = *bills::billKind(bills::kDeliveryNotice);
+        QList<qint64> ids;
+        {
+            QSqlQuery q = db.exec("SELECT finterid FROM ICNoticeBill ORDER BY finterid");
+            while (q.next()) ids << q.value(0).toLongLong();
+        }
+        auto header = [&](bool red) {
+            bills::BillHeaderInput h;
+            h.date = QDate(2026, pick({1, 1, 2}), between(1, 28));
+            h.red = red;
+            h.fields << bills::ColumnValue{"fcustomerid", pick({21, 22, 23})};
+            return h;
+        };
+        const int op = between(0, 99);
+        if (op < 30 || ids.isEmpty()) {
+            const bool red = between(0, 2) == 0;
+            const auto h = header(red);
+            const auto r = bills::BillSaveService(db, def, ctx)
+                               .insert(h, lines(bills::kDeliveryNotice, red, h.fields[0].second.v.toInt()));
+            if (r.ok) {
+                ++noticesSaved[red];
+                if (pick({0, 1}) && !bills::BillStateService(db, def, 1).run(BillOp::Audit, {r.id}).ok)
+                    broken = QStringLiteral("new notice %1 not audited").arg(r.id);
+            }
+            return red ? "new red notice" : "new blue notice";
+        }
+        const qint64 id = ids[between(0, int(ids.size()) - 1)];
+        if (op < 45) {
+            // refused unless the notice is neither audited nor void, or a source line is no longer open
+            const bool red =
+                db.scalar("SELECT frob FROM ICNoticeBill WHERE finterid = ?", {qlonglong(id)}).toInt() == 1;
+            QList<qint64> keep;
+            QSqlQuery q =
+                db.exec("SELECT fentryid FROM ICNoticeBillentry WHERE finterid = ? ORDER BY forderid",
+                        {qlonglong(id)});
+            while (q.next())
+                if (pick({0, 1})) keep << q.value(0).toLongLong();
+            const auto h = header(red);
+            if (bills::BillSaveService(db, def, ctx)
+                    .update(id, h, lines(bills::kDeliveryNotice, red, h.fields[0].second.v.toInt(), keep))
+                    .ok)
+                ++noticesChanged;
+            return "notice change";
+        }
+        // mostly the change the notice's state allows, else any
+        const BillOp ops[] = {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit,
+                              BillOp::UndoAudit};
+        BillOp o = ops[(op - 45) % 5];
+        if (pick({0, 1, 1, 1})) {
+            const int status =
+                db.scalar("SELECT fstatus FROM ICNoticeBill WHERE finterid = ?", {qlonglong(id)}).toInt();
+            const int cancelled =
+                db.scalar("SELECT fcancellation FROM ICNoticeBill WHERE finterid = ?", {qlonglong(id)})
+                    .toInt();
+            if (status == 1)
+                o = BillOp::UndoAudit;
+            else if (cancelled != 0)
+                o = pick({0, 1}) ? BillOp::Reenable : BillOp::Delete;
+            else
+                o = pick({0, 1}) ? BillOp::Audit : (pick({0, 1}) ? BillOp::Void : BillOp::Delete);
+        }
+        const bool issued =
+            db.scalar(
+                  "SELECT count(*) FROM ICNoticeBillentry WHERE finterid = ? AND coalesce(fOutQty, 0) <> 0",
+                  {qlonglong(id)})
+                .toInt() > 0;
+        const auto r = bills::BillStateService(db, def, 1).run(o, {id}, false, QStringLiteral("ok"));
+        if (r.ok && issued && (o == BillOp::Delete || o == BillOp::Void || o == BillOp::UndoAudit))
+            broken = QStringLiteral("notice %1 changed in state %2 with issued lines").arg(id).arg(int(o));
+        if (r.ok) ++noticeStates[int(o)];
+        return QString::number(int(o)) + " notice state";
+    }
+
     QString step() {
         if (between(0, 39) == 0) {
             const bool refuse =
@@ -360,6 +473,7 @@ protected:
         }
         if (between(0, 9) < 3) return moneyStep();
         if (between(0, 9) < 3) return salesOrderStep();
+        if (between(0, 9) < 2) return noticeStep();
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
@@ -409,8 +523,8 @@ protected:
             return QString::number(kind) + (swap ? " swap" : " change");
         }
         if (op >= 92) {
-            // an order's audit undone or done again; undoing it is refused once anything was received
-            // or issued
+            // an order's audit undone or done again; undoing it is refused once anything was received,
+            // notified or issued
             const qint64 order =
                 db.scalar("SELECT finterid FROM icorderbill ORDER BY finterid LIMIT 1 OFFSET ?",
                           {between(0, 11)})
@@ -423,7 +537,7 @@ protected:
             const bool received = db.scalar(
                                         "SELECT count(*) FROM icorderbillentry WHERE finterid = ? AND "
                                         "(coalesce(fInQty, 0) <> 0 OR coalesce(fInZS, 0) <> 0 OR "
-                                        "coalesce(fOutQty, 0) <> 0)",
+                                        "coalesce(fOutQty, 0) <> 0 OR coalesce(fNoticeQty, 0) <> 0)",
                                         {qlonglong(order)})
                                       .toInt() > 0;
             const auto r = bills::BillStateService(db, *bills::billKind(orderKind), 1)
@@ -490,6 +604,37 @@ protected:
                     .arg(out.value(0).toLongLong())
                     .arg(out.value(1).toLongLong())
                     .arg(kv::decimalAt(out, 2).toString(), kv::decimalAt(out, 3).toString());
+        // what notices notified of order lines, and what issues took of notice lines
+        struct Counted {
+            const char* what;
+            const char* sql;
+        };
+        const Counted counted[] = {
+            {"sales order line %1/%2 notified %3 vs notices %4",
+             "SELECT l.finterid, l.fentryid, coalesce(l.fNoticeQty, 0), coalesce((SELECT sum(CASE WHEN "
+             "coalesce(i.ftype, 0) = 1 THEN e.fzs ELSE e.fqty2 END) FROM ICNoticeBillentry e JOIN "
+             "ICNoticeBill h "
+             "ON h.finterid = e.finterid LEFT JOIN icitem i ON i.fitemid = e.fitemid WHERE h.fcancellation = "
+             "0 "
+             "AND e.fAInterId = l.finterid AND e.fAEntryId = l.fentryid), 0) FROM icorderbillentry l"},
+            {"notice line %1/%2 issued %3 vs issues %4",
+             "SELECT l.finterid, l.fentryid, coalesce(l.fOutQty, 0), coalesce((SELECT sum(CASE WHEN "
+             "coalesce(i.ftype, 0) = 1 THEN e.fzs ELSE e.fqty2 END) FROM icstockbillentry e JOIN icstockbill "
+             "h "
+             "ON h.finterid = e.finterid LEFT JOIN icitem i ON i.fitemid = e.fitemid WHERE h.ftrantype = 3 "
+             "AND "
+             "h.fcancellation = 0 AND e.fBInterId = l.finterid AND e.fBEntryId = l.fentryid), 0) FROM "
+             "ICNoticeBillentry l"},
+        };
+        for (const Counted& c : counted) {
+            QSqlQuery q = db.exec(QString::fromLatin1(c.sql));
+            while (q.next())
+                if (kv::decimalAt(q, 2) != kv::decimalAt(q, 3))
+                    return QString::fromLatin1(c.what)
+                        .arg(q.value(0).toLongLong())
+                        .arg(q.value(1).toLongLong())
+                        .arg(kv::decimalAt(q, 2).toString(), kv::decimalAt(q, 3).toString());
+        }
         if (!broken.isEmpty()) return broken;
         if (const QString orders = orderStateMismatch(); !orders.isEmpty()) return orders;
         QSqlQuery o = db.exec(
@@ -602,12 +747,15 @@ protected:
     int refusedNegative = 0;                    // operations the switch refused for negative stock
     std::map<bool, int> adjustmentsSaved;       // red -> amount adjustments saved
     std::map<bool, int> adjustmentLines;        // with boxes -> adjustment lines made
+    std::map<bool, int> noticesSaved;           // red -> delivery notices saved
+    int noticesChanged = 0;
+    std::map<int, int> noticeStates;  // BillOp -> notices changed in state
     std::mt19937 rng{20261217};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
 TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThroughEveryStep) {
-    const int steps = kvtest::onPostgres() ? 800 : 2500;
+    const int steps = kvtest::onPostgres() ? 1000 : 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
         const QString what = step();
@@ -640,6 +788,14 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
         for (bool red : {false, true}) EXPECT_GT((saved[{kind, red}]), 0) << kind << " " << red;
     EXPECT_GT(transfersWithinOneWarehouse, 0);
     EXPECT_GT(transfersSwapped, 0);
+    // notices of both colours were saved, changed and went through every state change; order lines were
+    // notified and notice lines issued
+    for (bool red : {false, true}) EXPECT_GT(noticesSaved[red], 0) << red;
+    EXPECT_GT(noticesChanged, 0);
+    for (BillOp o : {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit, BillOp::UndoAudit})
+        EXPECT_GT(noticeStates[int(o)], 0) << int(o);
+    EXPECT_GT(db.scalar("SELECT count(*) FROM icorderbillentry WHERE fNoticeQty <> 0").toInt(), 0);
+    EXPECT_GT(db.scalar("SELECT count(*) FROM ICNoticeBillentry WHERE fOutQty <> 0").toInt(), 0);
     EXPECT_GT(refusedNegative, 0);
     // amount adjustments of both colours, with amount-only lines and lines with boxes
     EXPECT_GT(adjustmentsSaved[false], 0);

@@ -73,31 +73,13 @@ TEST_F(SalesIssueLinesTest, LineFormulasFollowTheTypedCells) {
     }
 }
 
-// Sales orders as their library stores them, and delivery notices as theirs will: a kind-13 layout
-// over the notice tables with its generated view, each written through the save service.
+// Sales orders and delivery notices as their libraries store them, on their seeded layouts and
+// generated views, each written through the save service.
 class SalesIssueSourceTest : public SalesIssueFixture {
 protected:
     void SetUp() override {
         SalesIssueFixture::SetUp();
         savedPicker = salesissue::sourceLinePicker();
-        // the delivery notice: the customer and the order's line columns, over the notice tables
-        db.exec(
-            "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, "
-            "fItemClassId, fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) SELECT 13, "
-            "fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, "
-            "fTabIndex, "
-            "fSystemType, fIsInsert, fIsVisible FROM tblBillInfo WHERE fTypeId = 12");
-        db.exec(
-            "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumberDec, "
-            "fIsMultiRows, FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, "
-            "fSystemType, "
-            "fSystemTypeId, fIsInsert, fIsVisible) SELECT 13, fCol, FCaption, FFieldName, fType, fNumberDec, "
-            "fIsMultiRows, FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, "
-            "fSystemType, "
-            "fSystemTypeId, fIsInsert, fIsVisible FROM tblBillInfoEntry WHERE fTypeId = 12 AND "
-            "FFieldName NOT IN ('fTax', 'fdiscount', 'famountTaxZK')");
-        bills::createBillView(db, bills::kDeliveryNotice);
-        bills::createBillView(db, bills::kSalesIssue);  // now with the notices' numbers
 
         // the sales order of C: T 5 boxes, R 6, both with tax
         bills::BillHeaderInput h;
