@@ -178,7 +178,7 @@ void FrmMainBillSelf::buildUi() {
         a->setVisible(lines);
         a->setEnabled(lines);
     }
-    setFixedSize(px(11400), px(8400));
+    setFixedSize(px(12000), px(8400));
 }
 
 void FrmMainBillSelf::initForm() {

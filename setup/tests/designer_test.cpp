@@ -249,6 +249,14 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
         db.scalar("SELECT fType FROM tblBillInfoEntry WHERE fTypeId = 2 AND FFieldName = 'fEntrySelfBA16'")
             .toInt(),
         6);
+    // Ctrl+X closes, also from a box, and asks nothing
+    box.clear();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->box(3)->setFocus();
+    QTest::keyClick(w->box(3), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(box.texts().isEmpty());
     w.reset();
 
     // the purchase receipt window
@@ -286,7 +294,11 @@ TEST_F(DesignerTest, LineDialogChoicesShowTheirRowsAndSaveTheColumn) {
         w.design().addLineColumn();
         return int(w.design().lines.size());
     };
-    auto fqty = [](FrmMainBillSelf&) { return 7; };  // number, 2 decimals, summed, red
+    auto fqty = [](FrmMainBillSelf& w) {  // number, 2 decimals, summed, red
+        w.design().lines[6].formula = QStringLiteral("I#/J#");
+        w.design().lines[6].multiRows = 1;
+        return 7;
+    };
     auto percent = [](FrmMainBillSelf& w) {
         DesignLineColumn& c = w.design().lines[14];
         c.dataType = 7;
@@ -310,7 +322,7 @@ TEST_F(DesignerTest, LineDialogChoicesShowTheirRowsAndSaveTheColumn) {
          fqty,
          {},
          {1, 2, 3, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
-         {0, 0, 2, 2, 0, 1, 1, ""}},
+         {0, 0, 2, 2, 1, 1, 1, "I#/J#"}},
         {"a number column made an accounting-item look-up",
          fqty,
          {{B::rKind, 1}},
