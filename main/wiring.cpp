@@ -75,7 +75,27 @@ void registerBillLibrary(const char* library) {
     });
 }
 
+// A layout designer method: the kind, its caption, its view and the field letter come as arguments.
+using DesignerMethod = bool (vusksetup::clsOSTRELSetup::*)(int, const QString&, const QString&,
+                                                           const QString&, const QString&);
+
+void registerDesigner(const char* method, DesignerMethod fn) {
+    LibraryRegistry::add(QStringLiteral("VuskSetup"), QString::fromLatin1(method),
+                         [fn](const LibraryCall& c) {
+                             vusksetup::clsOSTRELSetup lib;
+                             (lib.*fn)(c.args.value(QStringLiteral("intTypeId")).toInt(),
+                                       c.args.value(QStringLiteral("strBillName")).toString(),
+                                       c.args.value(QStringLiteral("strViewName")).toString(),
+                                       c.args.value(QStringLiteral("strPre")).toString(), c.accessCode);
+                         });
+}
+
 void registerSetup() {
+    registerDesigner("selfBill", &vusksetup::clsOSTRELSetup::selfBill);
+    registerDesigner("selfBillD", &vusksetup::clsOSTRELSetup::selfBillD);
+    registerDesigner("selfBillP", &vusksetup::clsOSTRELSetup::selfBillP);
+    registerDesigner("selfBillFP", &vusksetup::clsOSTRELSetup::selfBillFP);
+    registerDesigner("selfBillQ", &vusksetup::clsOSTRELSetup::selfBillQ);
     LibraryRegistry::add(QStringLiteral("VuskSetup"), QStringLiteral("imExportData"),
                          [](const LibraryCall& c) {
                              vusksetup::clsOSTRELSetup lib;

@@ -2,6 +2,7 @@
 
 #include "frmbillresult.h"
 #include "frminoutport.h"
+#include "frmmainbillself.h"
 #include "msgbox.h"
 #include "session.h"
 
@@ -16,6 +17,40 @@ bool adminOnly() {
 }
 
 }  // namespace
+
+bool clsOSTRELSetup::designer(bills::LayoutFamily family, int kind, const QString& billName,
+                              const QString& viewName, const QString& pre, const QString& code) {
+    if (code != QLatin1String(kLayoutDesignerCode)) return false;
+    if (!adminOnly()) return false;
+    FrmMainBillSelf window(family, DesignerCall{kind, billName, viewName, pre}, db_);
+    window.exec();
+    return false;
+}
+
+bool clsOSTRELSetup::selfBill(int intTypeId, const QString& strBillName, const QString& strViewName,
+                              const QString& strPre, const QString& strSerialNo) {
+    return designer(bills::LayoutFamily::Stock, intTypeId, strBillName, strViewName, strPre, strSerialNo);
+}
+
+bool clsOSTRELSetup::selfBillD(int intTypeId, const QString& strBillName, const QString& strViewName,
+                               const QString& strPre, const QString& strSerialNo) {
+    return designer(bills::LayoutFamily::Order, intTypeId, strBillName, strViewName, strPre, strSerialNo);
+}
+
+bool clsOSTRELSetup::selfBillP(int intTypeId, const QString& strBillName, const QString& strViewName,
+                               const QString& strPre, const QString& strSerialNo) {
+    return designer(bills::LayoutFamily::Notice, intTypeId, strBillName, strViewName, strPre, strSerialNo);
+}
+
+bool clsOSTRELSetup::selfBillFP(int intTypeId, const QString& strBillName, const QString& strViewName,
+                                const QString& strPre, const QString& strSerialNo) {
+    return designer(bills::LayoutFamily::Invoice, intTypeId, strBillName, strViewName, strPre, strSerialNo);
+}
+
+bool clsOSTRELSetup::selfBillQ(int intTypeId, const QString& strBillName, const QString& strViewName,
+                               const QString& strPre, const QString& strSerialNo) {
+    return designer(bills::LayoutFamily::Money, intTypeId, strBillName, strViewName, strPre, strSerialNo);
+}
 
 bool clsOSTRELSetup::imExportData(const QString& strSerialNo) {
     if (strSerialNo != QLatin1String(kImportExportCode)) return false;

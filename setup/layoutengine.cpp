@@ -292,6 +292,7 @@ std::optional<LayoutDesign> LayoutEngine::load(int kind, const QString& viewName
         c.role = intOf(r[15], 0);
         c.isInsert = flagOf(r[16], 0);
         c.isVisible = intOf(r[17], 1) != 0 ? 1 : 0;
+        c.storedCol = intOf(r[0], 0);
         c.loadedInsert_ = c.isInsert;
         c.loadedRole_ = c.role;
         d.lines << c;

@@ -50,6 +50,8 @@ struct DesignLineColumn {
     int role = 0;      // fSystemTypeId
     int isInsert = 0;  // 1: stored in the family's line table
     int isVisible = 1;
+    // fCol as loaded (the property sheet shows and keeps it); the save stores the grid position.
+    int storedCol = 0;
     // The new-column number of a column added in this design (its name carries it); 0 for a column
     // loaded from the layout rows. The save adds a table column for every column that has one.
     int newColumnNo = 0;
@@ -72,6 +74,8 @@ public:
     bool hasLines() const { return hasLines_; }
     // Header fields with an index above it were added in this design.
     int lastLoadedIndex() const { return lastLoadedIndex_; }
+    // The index the next added header field takes.
+    int nextHeaderIndex() const { return nextHeaderIndex_; }
 
     QList<DesignHeaderField> header;  // by index
     QList<DesignLineColumn> lines;    // in grid order

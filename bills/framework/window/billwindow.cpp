@@ -42,13 +42,14 @@
 #include "rights.h"
 #include "session.h"
 #include "textwidths.h"
+#include "twips.h"
 
 namespace bills {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int kColumnUnit = 8;  // pixels per layout width unit
+using kvui::kTwipsPerPixel;
+constexpr int kColumnUnit = kvui::kColumnWidthUnit;
 
 QString keyOf(QAction* a) { return a ? a->objectName() : QString(); }
 

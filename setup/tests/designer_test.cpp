@@ -1,0 +1,651 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "billkind.h"
+#include "billlayout.h"
+#include "billlibrary.h"
+#include "billwindow.h"
+#include "clsostrelsetup.h"
+#include "connection.h"
+#include "designsurface.h"
+#include "frmmainbillself.h"
+#include "frmmainbillselfa.h"
+#include "frmmainbillselfb.h"
+#include "headedit.h"
+#include "kvtest.h"
+#include "layoutprofile.h"
+#include "msgbox.h"
+#include "propertygrid.h"
+#include "session.h"
+
+using namespace vusksetup;
+using A = FrmMainBillSelfA;
+using B = FrmMainBillSelfB;
+
+namespace {
+
+// Runs `fn` on the modal window named `name` once it is shown.
+void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+    });
+    timer->start();
+}
+
+// The rows of a property grid that are shown.
+QList<int> shownRows(const PropertyGrid& g) {
+    QList<int> out;
+    for (int r = 1; r <= g.rowCount(); ++r)
+        if (g.isRowShown(r)) out << r;
+    return out;
+}
+
+// What the main program passes for each kind.
+DesignerCall callFor(int kind) {
+    switch (kind) {
+        case 2:
+            return {2, QStringLiteral("采购入库单"), QStringLiteral("vCGIn"), QStringLiteral("A")};
+        case 13:
+            return {13, QStringLiteral("发货通知单"), QStringLiteral("vSaleNotice"), QStringLiteral("L")};
+        case 15:
+            return {15, QStringLiteral("收款单"), QStringLiteral("vMoneyIn"), QStringLiteral("I")};
+        case 16:
+            return {16, QStringLiteral("销售发票"), QStringLiteral("vSaleFP"), QStringLiteral("G")};
+        default:
+            return {};
+    }
+}
+
+class DesignerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+        saved = kv::session();
+        kv::Session& s = kv::session();
+        s = kv::Session{};
+        s.userId = 1;
+        s.userName = QStringLiteral("管理员");
+        s.isAdmin = true;
+        s.currentYear = 2026;
+        s.currentPeriod = 1;
+    }
+    void TearDown() override {
+        kv::session() = saved;
+        db.close();
+        set.reset();
+    }
+
+    std::unique_ptr<FrmMainBillSelf> open(int kind) {
+        auto w = std::make_unique<FrmMainBillSelf>(bills::layoutProfile(kind)->family, callFor(kind), &db);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
+    }
+
+    // The kind's layout rows as text.
+    QStringList layoutRows(int kind) {
+        QStringList out;
+        for (const char* sql :
+             {"SELECT fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, "
+              "fTabIndex, fIsVisible FROM tblBillInfo WHERE fTypeId = ? ORDER BY fIndex",
+              "SELECT fCol, FCaption, FFieldName, fType, FFieldType, fColId, fWidth, fSystemTypeId FROM "
+              "tblBillInfoEntry WHERE fTypeId = ? ORDER BY fCol"})
+            for (const QVariantList& r : db.select(QString::fromLatin1(sql), {kind})) {
+                QStringList cells;
+                for (const QVariant& v : r) cells << v.toString();
+                out << cells.join(u'|');
+            }
+        return out;
+    }
+
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+    kv::Session saved;
+};
+
+// The purchase receipt gets a car number dragged beside its warehouse and a date column moved to
+// the 15th place; its bill window then shows both there.
+TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
+    kv::MsgBoxScript box;
+    auto w = open(2);
+    EXPECT_EQ(w->objectName(), QStringLiteral("frmMainBillSelf"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("单据自定义"));
+    EXPECT_EQ(w->lblTitle->text(), QStringLiteral("采购入库单单据自定义"));
+    ASSERT_NE(w->box(1), nullptr);
+    ASSERT_NE(w->box(2), nullptr);
+    EXPECT_EQ(w->box(1)->text(), QStringLiteral("供应商："));
+    EXPECT_EQ(w->box(2)->text(), QStringLiteral("收货仓库："));
+    EXPECT_EQ(w->box(2)->leftTwips(), 5100);
+    EXPECT_EQ(w->box(2)->topTwips(), 120);
+    EXPECT_EQ(w->box(2)->pos(), QPoint(340, 8));
+    ASSERT_EQ(w->fps1->columnCount(), 15);
+    QString letters;
+    for (int c = 0; c < 15; ++c) letters += w->fps1->item(w->fps1->rowCount() - 1, c)->text();
+    EXPECT_EQ(letters, QStringLiteral("ABCDEFGHIJKLMNO"));
+
+    // Ctrl+A: No adds nothing and uses no number, Yes adds field 3
+    w->box(1)->setFocus();
+    box.answer(QMessageBox::No);
+    QTest::keyClick(w->box(1), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box.last(), QStringLiteral("确定要新增主表信息吗?"));
+    EXPECT_EQ(w->box(3), nullptr);
+    EXPECT_EQ(w->design().nextHeaderIndex(), 3);
+    box.answer(QMessageBox::Yes);
+    QTest::keyClick(w->box(1), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_NE(w->box(3), nullptr);
+    EXPECT_EQ(w->box(3)->text(), QStringLiteral("自定义项目:"));
+    EXPECT_EQ(w->box(3)->leftTwips(), 200);
+    EXPECT_EQ(w->box(3)->topTwips(), 800);
+    const DesignHeaderField* car = w->headerField(3);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->tabIndex, 2);
+    EXPECT_EQ(car->fieldName, QStringLiteral("fMainSelfAA3"));
+
+    // its dialog: the name is locked; caption "车号:", no look-up
+    bool dialogRan = false;
+    whenModal(QStringLiteral("frmMainBillSelfA"), [&](QWidget* d) {
+        auto* a = static_cast<A*>(d);
+        dialogRan = true;
+        EXPECT_EQ(a->windowTitle(), QStringLiteral("单据自定义(主表)"));
+        EXPECT_EQ(a->fps1->value(A::rFieldName), QStringLiteral("fMainSelfAA3"));
+        EXPECT_TRUE(a->fps1->isLocked(A::rFieldName));
+        a->fps1->setValue(A::rCaption, QStringLiteral("车号:"));
+        a->pick(A::rKind, 0);
+        EXPECT_FALSE(a->fps1->isRowShown(A::rAccounting));
+        EXPECT_FALSE(a->fps1->isRowShown(A::rBaseData));
+        a->actSave->trigger();
+    });
+    QTest::mouseDClick(w->box(3), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(dialogRan);
+    EXPECT_EQ(box.last(), QStringLiteral("保存成功!"));
+    EXPECT_EQ(w->box(3)->text(), QStringLiteral("车号:"));
+    EXPECT_EQ(car->caption, QStringLiteral("车号:"));
+
+    // dragged right of the warehouse, then widened by its handle
+    FieldBox* b = w->box(3);
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(b, QPoint(10 + 575, 10 + 20));
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(car->left, 200 + 575 * 15);
+    EXPECT_EQ(car->top, 800 + 20 * 15);
+    EXPECT_EQ(b->pos(), QPoint((200 + 575 * 15) / 15, (800 + 20 * 15) / 15));
+    const int edge = b->width() - 2;
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(edge, 10));
+    QTest::mouseMove(b, QPoint(edge + 20, 10));
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(edge + 20, 10));
+    EXPECT_EQ(car->width, 1755 + 20 * 15);
+    EXPECT_EQ(car->left, 200 + 575 * 15);
+
+    // a line column P, made a date
+    box.answer(QMessageBox::Yes);
+    w->MenuInsertBillEntry->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("确定要新增分录信息吗?"));
+    ASSERT_EQ(w->fps1->columnCount(), 16);
+    EXPECT_EQ(w->fps1->horizontalHeaderItem(15)->text(), QStringLiteral("自定义分录"));
+    EXPECT_EQ(w->fps1->item(w->fps1->rowCount() - 1, 15)->text(), QStringLiteral("P"));
+    EXPECT_EQ(w->design().lines[15].fieldName, QStringLiteral("fEntrySelfBA16"));
+    dialogRan = false;
+    whenModal(QStringLiteral("frmMainBillSelfB"), [&](QWidget* d) {
+        auto* l = static_cast<B*>(d);
+        dialogRan = true;
+        EXPECT_EQ(l->windowTitle(), QStringLiteral("单据自定义(分录)"));
+        EXPECT_EQ(l->column(), 16);
+        l->fps1->setValue(B::rCaption, QStringLiteral("生产日期"));
+        l->pick(B::rType, 3);
+        for (int r : {B::rDecimals, B::rMultiRows, B::rSum, B::rRed})
+            EXPECT_FALSE(l->fps1->isRowShown(r)) << r;
+        EXPECT_TRUE(l->fps1->isRowShown(B::rFormula));
+        l->actSave->trigger();
+        l->actExit->trigger();
+    });
+    w->fps1->setFocus();
+    w->fps1->setCurrentCell(0, 15);
+    w->MenuSetupInfo->trigger();
+    EXPECT_TRUE(dialogRan);
+    EXPECT_EQ(w->design().lines[15].dataType, 6);
+    EXPECT_EQ(w->fps1->horizontalHeaderItem(15)->text(), QStringLiteral("生产日期"));
+
+    // Ctrl+P: 15th, with the width of place 15
+    const int width15 = w->fps1->columnWidth(14);
+    const double stored15 = w->design().lines[14].width;
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->fps1->setFocus();
+    QTest::keyClick(w->fps1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(w->design().lines[14].fieldName, QStringLiteral("fEntrySelfBA16"));
+    EXPECT_EQ(w->design().lines[14].width, stored15);
+    EXPECT_EQ(w->fps1->columnWidth(14), width15);
+    EXPECT_EQ(w->fps1->currentColumn(), 14);
+    EXPECT_EQ(w->fps1->horizontalHeaderItem(14)->text(), QStringLiteral("生产日期"));
+
+    // saved once: then nothing can be edited
+    w->actSave->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功!"));
+    EXPECT_FALSE(w->actSave->isEnabled());
+    EXPECT_TRUE(w->isReadOnly());
+    EXPECT_TRUE(w->box(3)->isReadOnly());
+    EXPECT_FALSE(w->addMainInfo());
+    EXPECT_EQ(layoutRows(2).value(2), QStringLiteral("3|车号:|fMainSelfAA3|0|0|0|8825|1100|2055|2|1"));
+    EXPECT_EQ(
+        db.scalar("SELECT fCol FROM tblBillInfoEntry WHERE fTypeId = 2 AND FFieldName = 'fEntrySelfBA16'")
+            .toInt(),
+        15);
+    EXPECT_EQ(
+        db.scalar("SELECT fType FROM tblBillInfoEntry WHERE fTypeId = 2 AND FFieldName = 'fEntrySelfBA16'")
+            .toInt(),
+        6);
+    // Ctrl+X closes, also from a box, and asks nothing
+    box.clear();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->box(3)->setFocus();
+    QTest::keyClick(w->box(3), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(box.texts().isEmpty());
+    w.reset();
+
+    // the purchase receipt window
+    bills::LibrarySettings settings;
+    settings.kind = *bills::billKind(2);
+    settings.billCaption = settings.kind.caption;
+    settings.periodStartDate = QStringLiteral("2026-01-01");
+    settings.db = &db;
+    bills::BillWindow bill(settings);
+    bill.open({});
+    ASSERT_NE(bill.headerField(3), nullptr);
+    EXPECT_EQ(bill.headerField(3)->caption(), QStringLiteral("车号:"));
+    EXPECT_EQ(bill.headerField(3)->pos(), QPoint(8825 / 15, 1100 / 15));
+    EXPECT_EQ(bill.layout().fieldColumn(QStringLiteral("fEntrySelfBA16")), 15);
+    EXPECT_EQ(bill.layout().column(15)->type, 6);
+}
+
+// The line dialog: each choice shows the rows that apply and saves what the column becomes.
+TEST_F(DesignerTest, LineDialogChoicesShowTheirRowsAndSaveTheColumn) {
+    struct Saved {
+        int kind, classId, type, decimals, multi, sum, red;
+        QString formula;
+    };
+    const QString firstAccounting = readClassLists(db).accounting.value(0).second;
+    ASSERT_FALSE(firstAccounting.isEmpty());
+    const int accounting = firstAccounting.toInt();
+    struct Case {
+        const char* what;
+        std::function<int(FrmMainBillSelf&)> column;  // prepares the design, gives the column
+        QList<QPair<int, int>> picks;                 // row, position
+        QList<int> shown;
+        Saved saved;
+    };
+    auto added = [](FrmMainBillSelf& w) {
+        w.design().addLineColumn();
+        return int(w.design().lines.size());
+    };
+    auto fqty = [](FrmMainBillSelf& w) {  // number, 2 decimals, summed, red
+        w.design().lines[6].formula = QStringLiteral("I#/J#");
+        w.design().lines[6].multiRows = 1;
+        return 7;
+    };
+    auto percent = [](FrmMainBillSelf& w) {
+        DesignLineColumn& c = w.design().lines[14];
+        c.dataType = 7;
+        c.formula = QStringLiteral("K#/M#");
+        c.numberDec = 2;
+        return 15;
+    };
+    const QList<int> all = {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const Case cases[] = {
+        {"a new column, unchanged",
+         added,
+         {},
+         {1, 2, 3, 6, 8, 9, 12, 13, 14, 15, 16, 17, 18},
+         {0, 0, 3, 0, 0, 0, 0, ""}},
+        {"a new column made a date",
+         added,
+         {{B::rType, 3}},
+         {1, 2, 3, 6, 9, 12, 13, 14, 15, 16, 17, 18},
+         {0, 0, 6, 0, 0, 0, 0, ""}},
+        {"a number column unchanged",
+         fqty,
+         {},
+         {1, 2, 3, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+         {0, 0, 2, 2, 1, 1, 1, "I#/J#"}},
+        {"a number column made an accounting-item look-up",
+         fqty,
+         {{B::rKind, 1}},
+         {1, 2, 3, 4, 12, 13, 14, 15, 16, 17, 18},
+         {1, accounting, 3, 0, 0, 0, 0, ""}},
+        {"and back to none", fqty, {{B::rKind, 1}, {B::rKind, 0}}, all, {0, 0, 3, 0, 0, 0, 0, ""}},
+        {"a percent column made an integer",
+         percent,
+         {{B::rType, 0}},
+         {1, 2, 3, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+         {0, 0, 1, 2, 0, 0, 0, "K#/M#"}},
+        {"a kind and a type the lists lack",
+         [](FrmMainBillSelf& w) {
+             DesignLineColumn& c = w.design().lines[14];
+             c.lookupKind = 5;
+             c.classId = 9;
+             c.dataType = 4;
+             return 15;
+         },
+         {},
+         all,
+         {5, 9, 4, 0, 0, 0, 0, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::MsgBoxScript box;
+        auto w = open(2);
+        const int col = c.column(*w);
+        w->refreshColumn(col);
+        B dialog(*w);
+        ASSERT_TRUE(dialog.setupInfo(col));
+        for (const auto& [row, position] : c.picks) dialog.pick(row, position);
+        EXPECT_EQ(shownRows(*dialog.fps1), c.shown);
+        dialog.saveSelfItem();
+        const DesignLineColumn& s = w->design().lines[col - 1];
+        EXPECT_EQ(s.lookupKind, c.saved.kind);
+        EXPECT_EQ(s.classId, c.saved.classId);
+        EXPECT_EQ(s.dataType, c.saved.type);
+        EXPECT_EQ(s.numberDec, c.saved.decimals);
+        EXPECT_EQ(s.multiRows, c.saved.multi);
+        EXPECT_EQ(s.isSum, c.saved.sum);
+        EXPECT_EQ(s.isRed, c.saved.red);
+        EXPECT_EQ(s.formula, c.saved.formula);
+        EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    }
+}
+
+// The header dialog: the look-up kind shows its class list; a kind or class the lists lack is kept.
+TEST_F(DesignerTest, HeaderDialogKeepsKindAndClassTogether) {
+    db.exec(
+        "INSERT INTO tblItemClass (fitemclassid, fItemName, fItemTable, fItemType) VALUES (100, '结算方式', "
+        "NULL, '1'), (101, '运输方式', NULL, '1'), (102, '其他', NULL, '2')");
+    const ClassLists lists = readClassLists(db);
+    ASSERT_EQ(lists.baseData.size(), 2);  // a class of another type is in neither list
+    const int firstBase = lists.baseData.first().second.toInt();
+    struct Case {
+        const char* what;
+        int storedKind, storedClass;
+        QList<QPair<int, int>> picks;
+        QList<int> shown;
+        int kind, classId;
+    };
+    const Case cases[] = {
+        {"the supplier unchanged", 1, 2, {}, {1, 2, 3, 4, 5, 7, 9}, 1, 2},
+        {"made base data", 1, 2, {{A::rKind, 2}}, {1, 2, 3, 4, 6, 7, 9}, 2, firstBase},
+        {"made plain", 1, 2, {{A::rKind, 0}}, {1, 2, 3, 4, 7, 9}, 0, 0},
+        {"a kind the list lacks", 5, 7, {}, {1, 2, 3, 4, 7, 9}, 5, 7},
+        {"a class the list lacks", 1, 999, {}, {1, 2, 3, 4, 5, 7, 9}, 1, 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::MsgBoxScript box;
+        auto w = open(2);
+        DesignHeaderField* f = w->headerField(1);
+        f->lookupKind = c.storedKind;
+        f->classId = c.storedClass;
+        A dialog(*w);
+        ASSERT_TRUE(dialog.setupInfo(1));
+        EXPECT_EQ(dialog.fps1->position(A::rKind) >= 0, c.storedKind <= 2);
+        for (const auto& [row, position] : c.picks) dialog.pick(row, position);
+        EXPECT_EQ(shownRows(*dialog.fps1), c.shown);
+        ASSERT_TRUE(dialog.saveSelfItem());
+        EXPECT_EQ(f->lookupKind, c.kind);
+        EXPECT_EQ(f->classId, c.classId);
+        EXPECT_EQ(f->fieldName, QStringLiteral("fsupplyid"));
+    }
+
+    // caption, may be empty, tab order (0 to 100) and visibility go back into the field and its box
+    auto w = open(2);
+    A dialog(*w);
+    ASSERT_TRUE(dialog.setupInfo(2));
+    dialog.fps1->setValue(A::rCaption, QStringLiteral("仓库："));
+    dialog.fps1->setValue(A::rCanNull, QStringLiteral("1"));
+    dialog.fps1->setValue(A::rTabIndex, QStringLiteral("150"));
+    dialog.fps1->setValue(A::rVisible, QStringLiteral("0"));
+    ASSERT_TRUE(dialog.saveSelfItem());
+    const DesignHeaderField* f = w->headerField(2);
+    EXPECT_EQ(f->caption, QStringLiteral("仓库："));
+    EXPECT_EQ(w->box(2)->text(), QStringLiteral("仓库："));
+    EXPECT_EQ(f->canNull, 1);
+    EXPECT_EQ(f->tabIndex, 100);
+    EXPECT_EQ(f->isVisible, 0);
+    EXPECT_EQ(f->fieldName, QStringLiteral("fstockid1"));
+    EXPECT_EQ(f->left, 5100);
+}
+
+// Stepping: the role lock follows the column shown, a step drops what was not saved, and a step
+// whose fill fails leaves the dialog on its column.
+TEST_F(DesignerTest, LineDialogStepsKeepTheLockAndTheColumnTogether) {
+    kv::MsgBoxScript box;
+    auto w = open(2);
+    B dialog(*w);
+    ASSERT_TRUE(dialog.setupInfo(1));  // the item: a framework role
+    for (int r : {B::rInsert, B::rSystemType, B::rRole}) EXPECT_TRUE(dialog.fps1->isLocked(r)) << r;
+    EXPECT_FALSE(dialog.back());
+    EXPECT_EQ(dialog.column(), 1);
+    ASSERT_TRUE(dialog.last());  // the remark: no role
+    EXPECT_EQ(dialog.column(), 15);
+    for (int r : {B::rInsert, B::rSystemType, B::rRole}) EXPECT_FALSE(dialog.fps1->isLocked(r)) << r;
+    EXPECT_FALSE(dialog.next());
+    dialog.fps1->setValue(B::rCaption, QStringLiteral("说明"));
+    ASSERT_TRUE(dialog.back());
+    EXPECT_EQ(dialog.column(), 14);
+    EXPECT_EQ(w->design().lines[14].caption, QStringLiteral("备注"));
+
+    db.exec("ALTER TABLE tblItemClass RENAME TO tblItemClassGone");
+    EXPECT_FALSE(dialog.next());
+    db.exec("ALTER TABLE tblItemClassGone RENAME TO tblItemClass");
+    EXPECT_EQ(box.shown().size(), 1);
+    EXPECT_EQ(box.shown().value(0).icon, QMessageBox::Critical);
+    EXPECT_EQ(dialog.column(), 14);
+    EXPECT_EQ(dialog.fps1->value(B::rFieldName), QStringLiteral("fAInterIdBillNo"));
+    dialog.fps1->setValue(B::rCaption, QStringLiteral("订单号"));
+    dialog.saveSelfItem();
+    EXPECT_EQ(w->design().lines[13].caption, QStringLiteral("订单号"));
+    EXPECT_EQ(w->design().lines[14].caption, QStringLiteral("备注"));
+    EXPECT_EQ(w->fps1->horizontalHeaderItem(13)->text(), QStringLiteral("订单号"));
+    ASSERT_TRUE(dialog.first());
+    EXPECT_EQ(dialog.column(), 1);
+}
+
+// Column moves act on the grid's active column only; names travel, widths stay with the places.
+TEST_F(DesignerTest, ColumnMovesKeepWidthsByPlaceAndNamesByColumn) {
+    kv::MsgBoxScript box;
+    auto w = open(2);
+    QList<int> widths;
+    for (int c = 0; c < w->fps1->columnCount(); ++c) widths << w->fps1->columnWidth(c);
+    w->box(1)->setFocus();
+    w->fps1->setCurrentCell(0, 2);
+    EXPECT_FALSE(w->colBack());  // a box has the focus
+    w->fps1->setFocus();
+    w->fps1->setCurrentCell(0, 0);
+    EXPECT_FALSE(w->colBack());
+    w->fps1->setCurrentCell(0, 14);
+    EXPECT_FALSE(w->colNext());
+    w->fps1->setCurrentCell(0, 2);
+    ASSERT_TRUE(w->colBack());
+    EXPECT_EQ(w->design().lines[1].fieldName, QStringLiteral("fModel"));
+    EXPECT_EQ(w->design().lines[2].fieldName, QStringLiteral("fitemidName"));
+    EXPECT_EQ(w->fps1->horizontalHeaderItem(1)->text(), QStringLiteral("规格型号"));
+    EXPECT_EQ(w->fps1->currentColumn(), 1);
+    for (int c = 0; c < w->fps1->columnCount(); ++c) EXPECT_EQ(w->fps1->columnWidth(c), widths[c]) << c;
+    ASSERT_TRUE(w->colNext());
+    EXPECT_EQ(w->design().lines[2].fieldName, QStringLiteral("fModel"));
+    EXPECT_TRUE(box.texts().isEmpty());
+}
+
+// Money bills have no lines; a bill window holds twenty header fields, so the 21st is refused.
+TEST_F(DesignerTest, MoneyDesignerHasNoLinesAndTakesTwentyHeaderFields) {
+    db.exec(
+        "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fWidth, fSystemTypeId, "
+        "fIsInsert, fIsVisible) VALUES (15, 1, '备用', 'fmemory', 3, 10, 0, 0, 1)");
+    kv::MsgBoxScript box;
+    auto w = open(15);
+    EXPECT_EQ(w->objectName(), QStringLiteral("frmQMainBillSelf"));
+    EXPECT_FALSE(w->fps1->isVisible());
+    for (QAction* a : {w->MenuInsertBillEntry, w->MenuB02, w->MenuColBack, w->MenuColNext})
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    EXPECT_TRUE(w->MenuB01->isVisible());
+    EXPECT_FALSE(w->insertBillEntry());
+    EXPECT_FALSE(w->openLineDialog(1));
+    while (w->design().nextHeaderIndex() <= 20) {
+        box.answer(QMessageBox::Yes);
+        ASSERT_TRUE(w->addMainInfo());
+    }
+    box.clear();
+    EXPECT_FALSE(w->addMainInfo());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("表头项目最多只能有20个!")});
+    EXPECT_EQ(w->box(21), nullptr);
+    ASSERT_TRUE(w->save()) << box.last().toStdString();
+    EXPECT_EQ(db.scalar("SELECT max(fIndex) FROM tblBillInfo WHERE fTypeId = 15").toInt(), 20);
+    EXPECT_EQ(db.scalar("SELECT FFieldName FROM tblBillInfoEntry WHERE fTypeId = 15").toString(),
+              QStringLiteral("fmemory"));
+}
+
+// A layout that cannot be read whole leaves the window read-only, so no part of it replaces the
+// stored one.
+TEST_F(DesignerTest, AFailedLoadLeavesTheWindowReadOnly) {
+    db.exec(
+        "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, "
+        "fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES (2, 1, '重复：', "
+        "'fnote', 1, "
+        "0, 0, 0, 0, 1000, 0, 0, 0, 1)");
+    const QStringList before = layoutRows(2);
+    kv::MsgBoxScript box;
+    auto w = open(2);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("表头字段序号无效：1")});
+    EXPECT_TRUE(w->isReadOnly());
+    EXPECT_FALSE(w->actSave->isEnabled());
+    EXPECT_EQ(w->box(1), nullptr);
+    EXPECT_FALSE(w->addMainInfo());
+    EXPECT_FALSE(w->save());
+    EXPECT_EQ(layoutRows(2), before);
+
+    // a designer of another family does not open the kind
+    box.clear();
+    FrmMainBillSelf money(bills::LayoutFamily::Money, callFor(16), &db);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("不是可以自定义格式的单据类型：16")});
+    EXPECT_TRUE(money.isReadOnly());
+
+    // the account set cannot be opened
+    box.clear();
+    const QString uri = kv::connectionString();
+    kv::setConnectionString(QStringLiteral("sqlite:") + kvtest::scratchDir() +
+                            QStringLiteral("/none/x.kvdb"));
+    {
+        FrmMainBillSelf shared(bills::LayoutFamily::Stock, callFor(2), nullptr);
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据库文件不存在或读取错误!")});
+        EXPECT_TRUE(shared.isReadOnly());
+    }
+    kv::setConnectionString(uri);
+}
+
+// A blank caption stops the save at the caption; a refusal of the database keeps Save enabled.
+TEST_F(DesignerTest, SaveRefusalsWriteNothingAndKeepSaveEnabled) {
+    const QStringList before = layoutRows(2);
+    kv::MsgBoxScript box;
+    auto w = open(2);
+    FieldBox* b = w->box(1);
+    b->setFocus();
+    b->selectAll();
+    QTest::keyClicks(b, "   ");
+    EXPECT_EQ(w->headerField(1)->caption, QStringLiteral("   "));
+    w->fps1->setFocus();
+    EXPECT_FALSE(w->save());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("项目名称不能为空!")});
+    EXPECT_EQ(box.shown().value(0).icon, QMessageBox::Warning);
+    EXPECT_EQ(w->focusWidget(), b);
+    EXPECT_TRUE(w->actSave->isEnabled());
+    EXPECT_EQ(layoutRows(2), before);
+
+    b->setText(QStringLiteral("供应商："));
+    w->headerField(1)->caption = b->text();
+    box.answer(QMessageBox::Yes);
+    ASSERT_TRUE(w->addMainInfo());
+    {
+        kv::Database other = set->open();  // another administrator added the column meanwhile
+        other.exec("ALTER TABLE icstockbill ADD COLUMN fMainSelfAA3 VARCHAR(200)");
+    }
+    box.clear();
+    EXPECT_FALSE(w->save());
+    ASSERT_GE(box.shown().size(), 1);
+    EXPECT_EQ(box.shown().value(0).icon, QMessageBox::Critical);
+    EXPECT_FALSE(box.texts().contains(QStringLiteral("数据保存成功!")));
+    EXPECT_TRUE(w->actSave->isEnabled());
+    EXPECT_FALSE(w->isReadOnly());
+    EXPECT_EQ(layoutRows(2), before);
+}
+
+// The notice and the invoice designers open the same line dialog on their own grids.
+TEST_F(DesignerTest, NoticeAndInvoiceDesignersOpenTheLineDialog) {
+    for (int kind : {13, 16}) {
+        SCOPED_TRACE(kind);
+        kv::MsgBoxScript box;
+        auto w = open(kind);
+        const QString name = FrmMainBillSelf::formName(bills::layoutProfile(kind)->family);
+        EXPECT_EQ(w->objectName(), name);
+        EXPECT_TRUE(w->fps1->isVisible());
+        box.answer(QMessageBox::Yes);
+        ASSERT_TRUE(w->insertBillEntry());
+        const int n = w->fps1->columnCount();
+        bool ran = false;
+        whenModal(name + u'B', [&](QWidget* d) {
+            auto* l = static_cast<B*>(d);
+            ran = true;
+            EXPECT_EQ(l->windowTitle(), QStringLiteral("单据自定义(分录)"));
+            EXPECT_EQ(l->fps1->rowCount(), 18);
+            EXPECT_EQ(l->column(), n);
+            l->pick(B::rKind, 2);
+            l->saveSelfItem();
+            l->reject();
+        });
+        w->fps1->setFocus();
+        w->fps1->setCurrentCell(0, n - 1);
+        w->MenuSetupInfo->trigger();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(w->design().lines[n - 1].lookupKind, 2);
+    }
+}
+
+// The entry class: the designer code opens the family's window for an administrator only.
+TEST_F(DesignerTest, EntryClassOpensTheDesignerForAdministratorsOnly) {
+    kv::MsgBoxScript box;
+    clsOSTRELSetup lib(&db);
+    EXPECT_FALSE(lib.selfBill(2, QStringLiteral("采购入库单"), QStringLiteral("vCGIn"), QStringLiteral("A"),
+                              QString::fromLatin1(kLayoutDesignerCode).toUpper()));
+    EXPECT_FALSE(lib.selfBillQ(15, QStringLiteral("收款单"), QStringLiteral("vMoneyIn"), QStringLiteral("I"),
+                               QString::fromLatin1(kResultSetupCode)));
+    EXPECT_TRUE(box.texts().isEmpty());
+
+    QString title;
+    whenModal(QStringLiteral("frmQMainBillSelf"), [&](QWidget* d) {
+        title = d->findChild<QLabel*>(QStringLiteral("lblTitle"))->text();
+        static_cast<QDialog*>(d)->reject();
+    });
+    lib.selfBillQ(15, QStringLiteral("收款单"), QStringLiteral("vMoneyIn"), QStringLiteral("I"),
+                  QString::fromLatin1(kLayoutDesignerCode));
+    EXPECT_EQ(title, QStringLiteral("收款单单据自定义"));
+
+    kv::session().isAdmin = false;
+    lib.selfBill(2, QStringLiteral("采购入库单"), QStringLiteral("vCGIn"), QStringLiteral("A"),
+                 QString::fromLatin1(kLayoutDesignerCode));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("请用系统管理员用户登陆进行设置!")});
+}
+
+}  // namespace
