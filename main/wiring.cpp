@@ -3,6 +3,7 @@
 #include "basedatapicker.h"
 #include "clscgin.h"
 #include "clsfk.h"
+#include "clsfp.h"
 #include "clsorder.h"
 #include "clsostrelsetup.h"
 #include "clsotherout.h"
@@ -115,6 +116,7 @@ void wireMainProgram() {
     registerBillLibrary<salesissue::clsSCOut>("VuskOut");
     registerBillLibrary<salesorder::clsOrder>("VuskSaleOrder");
     registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
+    registerBillLibrary<salesinvoice::clsFP>("VuskSaleFP");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

@@ -25,6 +25,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskSaleOrder", "findInfo"},
         {"VuskOtherOut", "newInfo"},
         {"VuskOtherOut", "findInfo"},
+        {"VuskSaleFP", "newInfo"},
+        {"VuskSaleFP", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"VuskReport", "inOutSumDate"},

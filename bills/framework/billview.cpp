@@ -24,7 +24,8 @@ bool hasBillView(const BillKindDef& def) { return layoutProfile(def.kind) != nul
 
 QString billViewStatement(kv::Database& db, int kind) {
     const LayoutProfile* p = layoutProfile(kind);
-    if (!p || (p->family != LayoutFamily::Stock && p->family != LayoutFamily::Order))
+    if (!p || (p->family != LayoutFamily::Stock && p->family != LayoutFamily::Order &&
+               p->family != LayoutFamily::Invoice))
         fail(QStringLiteral("不是库存或订单单据类型：%1").arg(kind));
     return generateKindOutputs(db, kind, readKindLayout(db, kind)).createView;
 }

@@ -14,7 +14,7 @@ bool isOrderKind(const BillKindDef& def);
 // orders, the delivery notice, the sales invoice, money bills).
 bool hasBillView(const BillKindDef& def);
 
-// The statement that creates the view of a stock-bill or order kind (orders add their fulfilment
+// The statement that creates the view of a stock-bill, order or invoice kind (orders add their fulfilment
 // totals and the measures the pickers compare): a fixed select list (header, line,
 // item, period, users, source bills) followed by the stored line columns and the header fields
 // of the kind's layout rows, each look-up with its "Number" and "Name" columns. Throws DbError.

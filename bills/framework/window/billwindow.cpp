@@ -108,8 +108,13 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
             kv::basedata::BaseDataPicker p;
             p.setDatabase(s_.db);
             p.MultiPick = line && classId == kv::basedata::kItems;
+            // the item kind a line takes by hand, as the picker's condition
+            const bool items = line && classId == kv::basedata::kItems;
             p.showBaseData(classId, kv::session().seekItem, text, uri, 1,
-                           QLatin1String(kv::basedata::kBaseDataCode), line ? 1 : 0, QString());
+                           QLatin1String(kv::basedata::kBaseDataCode), line ? 1 : 0,
+                           items && s_.kind.handItemType != 0
+                               ? QStringLiteral(" and ftype=%1 ").arg(s_.kind.handItemType)
+                               : QString());
             *key = p.PickedKey;
             *code = p.PickedText;
         } else {
@@ -779,7 +784,8 @@ bool BillWindow::leaveCell(int col, int row, int newCol, int newRow) {
     if (d && d->isLookup() && !left.text.trimmed().isEmpty() && left.id.trimmed().isEmpty()) {
         try {
             const std::optional<CheckedRecord> rec = withDb(s_, [&](kv::Database& db) {
-                return checkItemNumber(db, d->fieldType == 0 ? 1 : d->fieldType, d->colId, left.text);
+                return checkItemNumber(db, d->fieldType == 0 ? 1 : d->fieldType, d->colId, left.text,
+                                       col == itemCol ? s_.kind.handItemType : 0);
             });
             if (rec) {
                 if (d->colId == 3 && col == itemCol) {
@@ -976,7 +982,7 @@ void BillWindow::loadPickedItems() {
                               {in.itemId})
                         .toString();
                 const std::optional<CheckedRecord> rec =
-                    code.isEmpty() ? std::nullopt : checkItemNumber(db, 1, 3, code);
+                    code.isEmpty() ? std::nullopt : checkItemNumber(db, 1, 3, code, s_.kind.handItemType);
                 if (!rec) continue;
                 const int r = r0 + n;
                 if (n > 0) lines_->insertRow(r);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <random>
 
 #include "billkind.h"
@@ -17,17 +18,17 @@ using kv::Decimal;
 
 namespace {
 
-// A long seeded sequence of purchase receipts, sales issues, other issues, sales orders, payments and money
-// receipts saved, changed, deleted, voided, re-enabled, audited and un-audited, blue and red, many with lines
-// taken from purchase and sales orders, whose audits are undone and done again on the way, while the
-// negative-stock switch (row 42) is turned on and off; some saves name no warehouse. After every
-// step, refused and declined ones included, current stock equals the rebuild from the bills, every supplier's
-// and customer's balance equals its opening balance plus the effects of its non-void bills of every kind,
-// every purchase order line's received quantity and pieces equal the sums of the non-void receipt lines taken
-// from it, and every sales order line's issued quantity the counted quantity (pieces of finished goods, else
-// the quantity) of the non-void issue lines taken from it.
-// No order line that carries a total belongs to an order that is unaudited or void, nor do live
-// lines count on an order line that is gone.
+// A long seeded sequence of purchase receipts, sales issues, other issues, sales orders, sales invoices,
+// payments and money receipts saved, changed, deleted, voided, re-enabled, audited and un-audited, blue and
+// red, many with lines taken from purchase and sales orders, whose audits are undone and done again on the
+// way, while the negative-stock switch (row 42) is turned on and off; some saves name no warehouse. After
+// every step, refused and declined ones included, current stock equals the rebuild from the bills, every
+// supplier's and customer's balance equals its opening balance plus the effects of its non-void bills of
+// every kind, every purchase order line's received quantity and pieces equal the sums of the non-void receipt
+// lines taken from it, and every sales order line's issued quantity the counted quantity (pieces of finished
+// goods, else the quantity) of the non-void issue lines taken from it. No order line that carries a total
+// belongs to an order that is unaudited or void, nor do live lines count on an order line that is gone.
+// No sales invoice step changes stock, a balance or a running total.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -317,6 +318,105 @@ protected:
         return QString::number(int(o)) + " sales order state";
     }
 
+    // What no sales invoice may change: current stock, partner balances, order and notice line totals.
+    QString untouchable() {
+        QStringList out;
+        for (const char* sql :
+             {"SELECT fstockid, fitemid, fstockplaceid, fbatchno, fqty, fqty2, fzs, fweight, famount FROM "
+              "tblTimeStock ORDER BY 1, 2, 3, 4",
+              "SELECT fitemid, famount FROM tblOrganization ORDER BY 1",
+              "SELECT fitemid, famount FROM tblSupply ORDER BY 1",
+              "SELECT finterid, fentryid, fInQty, fInZS, fNoticeQty, fOutQty FROM icorderbillentry ORDER BY "
+              "1, 2",
+              "SELECT finterid, fentryid, fOutQty FROM ICNoticeBillentry ORDER BY 1, 2"}) {
+            QSqlQuery q = db.exec(QString::fromLatin1(sql));
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+                out << row.join(u',');
+            }
+            out << QStringLiteral("|");
+        }
+        return out.join(u';');
+    }
+
+    // A sales invoice, new, changed or changed in state, blue or red, some of its lines copied from
+    // the customer's order lines: whatever happens, nothing outside the invoice moves.
+    QString invoiceStep() {
+        const bills::BillKindDef& def = *bills::billKind(bills::kSalesInvoice);
+        QList<qint64> ids;
+        {
+            QSqlQuery q = db.exec("SELECT finterid FROM ICSale ORDER BY finterid");
+            while (q.next()) ids << q.value(0).toLongLong();
+        }
+        const QString before = untouchable();
+        auto header = [&](bool red) {
+            bills::BillHeaderInput h;
+            h.date = QDate(2026, pick({1, 1, 2}), between(1, 28));
+            h.red = red;
+            h.fields << bills::ColumnValue{"fcustomerid", pick({21, 22, 23})};
+            return h;
+        };
+        auto invoiceLines = [&](bool red, int customer, const QList<qint64>& keep) {
+            QList<bills::BillLineInput> out;
+            const QList<OrderLine> open = orderLines(bills::kSalesIssue, customer);
+            const Decimal sign = red ? Decimal(-1) : Decimal(1);
+            for (int n = between(1, 3), i = 0; i < n; ++i) {
+                bills::BillLineInput l;
+                if (i < keep.size()) l.entryId = keep[i];
+                int item = pick({15, 16, 17});
+                if (!open.isEmpty() && pick({0, 1})) {
+                    const OrderLine& o = open[between(0, int(open.size()) - 1)];
+                    item = o.item;
+                    l.sourceRefs << bills::SourceRef{bills::kSalesOrder, o.inter, o.entry};
+                }
+                l.columns << bills::ColumnValue{"fitemid", item}
+                          << bills::ColumnValue{"fqty2", amount(1, 50) * sign}
+                          << bills::ColumnValue{"famountTax", amount(0, 900) * sign};
+                out << l;
+            }
+            return out;
+        };
+        QString what;
+        const int op = between(0, 99);
+        if (op < 40 || ids.isEmpty()) {
+            const bool red = between(0, 3) == 0;
+            const auto h = header(red);
+            const auto l = invoiceLines(red, h.fields[0].second.v.toInt(), {});
+            const auto r = bills::BillSaveService(db, def, ctx).insert(h, l);
+            if (r.ok) {
+                ++invoicesSaved[red];
+                for (const auto& line : l)
+                    if (!line.sourceRefs.isEmpty()) ++invoiceLinesCopied;
+            }
+            what = red ? "new red invoice" : "new blue invoice";
+        } else {
+            const qint64 id = ids[between(0, int(ids.size()) - 1)];
+            if (op < 60) {
+                const bool red =
+                    db.scalar("SELECT frob FROM ICSale WHERE finterid = ?", {qlonglong(id)}).toInt() == 1;
+                QList<qint64> keep;
+                QSqlQuery q = db.exec("SELECT fentryid FROM ICSaleentry WHERE finterid = ? ORDER BY forderid",
+                                      {qlonglong(id)});
+                while (q.next())
+                    if (pick({0, 1})) keep << q.value(0).toLongLong();
+                const auto h = header(red);
+                bills::BillSaveService(db, def, ctx)
+                    .update(id, h, invoiceLines(red, h.fields[0].second.v.toInt(), keep));
+                what = "invoice change";
+            } else {
+                const BillOp ops[] = {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit,
+                                      BillOp::UndoAudit};
+                const BillOp o = ops[(op - 60) % 5];
+                if (bills::BillStateService(db, def, 1).run(o, {id}).ok) ++invoiceStates[int(o)];
+                what = QString::number(int(o)) + " invoice state";
+            }
+        }
+        if (untouchable() != before)
+            broken = QStringLiteral("an invoice step (%1) moved stock, a balance or a total").arg(what);
+        return what;
+    }
+
     QString step() {
         if (between(0, 39) == 0) {
             const bool refuse =
@@ -327,6 +427,7 @@ protected:
         }
         if (between(0, 9) < 3) return moneyStep();
         if (between(0, 9) < 3) return salesOrderStep();
+        if (between(0, 9) == 0) return invoiceStep();
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
@@ -549,6 +650,9 @@ protected:
     std::map<int, int> orderStates;        // BillOp -> sales orders changed in state
     std::map<bool, int> otherIssuesSaved;  // red -> other issues saved
     int refusedNegative = 0;               // operations the switch refused for negative stock
+    std::map<bool, int> invoicesSaved;     // red -> sales invoices saved
+    int invoiceLinesCopied = 0;            // saved invoice lines copied from order lines
+    std::map<int, int> invoiceStates;      // BillOp -> sales invoices changed in state
     std::mt19937 rng{20261217};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
@@ -585,6 +689,11 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
     EXPECT_GT(otherIssuesSaved[false], 0);
     EXPECT_GT(otherIssuesSaved[true], 0);
     EXPECT_GT(refusedNegative, 0);
+    // sales invoices of both colours, some copied from orders, went through every state change
+    for (bool red : {false, true}) EXPECT_GT(invoicesSaved[red], 0) << red;
+    EXPECT_GT(invoiceLinesCopied, 0);
+    for (BillOp o : {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit, BillOp::UndoAudit})
+        EXPECT_GT(invoiceStates[int(o)], 0) << int(o);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
               0);
