@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <random>
@@ -343,6 +344,10 @@ protected:
     // A sales invoice, new, changed or changed in state, blue or red, some of its lines copied from
     // the customer's order lines: whatever happens, nothing outside the invoice moves.
     QString invoiceStep() {
+        // its own random sequence, so the other kinds' steps stay as they were without invoices
+        std::swap(rng, invoiceRng);
+        const auto restore = qScopeGuard([this] { std::swap(rng, invoiceRng); });
+        if (between(0, 2) != 0) return {};
         const bills::BillKindDef& def = *bills::billKind(bills::kSalesInvoice);
         QList<qint64> ids;
         {
@@ -407,7 +412,21 @@ protected:
             } else {
                 const BillOp ops[] = {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit,
                                       BillOp::UndoAudit};
-                const BillOp o = ops[(op - 60) % 5];
+                BillOp o = ops[(op - 60) % 5];
+                if (pick({0, 1, 1})) {
+                    // mostly the change the invoice's state allows
+                    const int status =
+                        db.scalar("SELECT fstatus FROM ICSale WHERE finterid = ?", {qlonglong(id)}).toInt();
+                    const int cancelled =
+                        db.scalar("SELECT fcancellation FROM ICSale WHERE finterid = ?", {qlonglong(id)})
+                            .toInt();
+                    if (status == 1)
+                        o = BillOp::UndoAudit;
+                    else if (cancelled != 0)
+                        o = pick({0, 1}) ? BillOp::Reenable : BillOp::Delete;
+                    else
+                        o = pick({0, 1}) ? BillOp::Audit : (pick({0, 1}) ? BillOp::Void : BillOp::Delete);
+                }
                 if (bills::BillStateService(db, def, 1).run(o, {id}).ok) ++invoiceStates[int(o)];
                 what = QString::number(int(o)) + " invoice state";
             }
@@ -427,7 +446,6 @@ protected:
         }
         if (between(0, 9) < 3) return moneyStep();
         if (between(0, 9) < 3) return salesOrderStep();
-        if (between(0, 9) == 0) return invoiceStep();
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
@@ -654,6 +672,7 @@ protected:
     int invoiceLinesCopied = 0;            // saved invoice lines copied from order lines
     std::map<int, int> invoiceStates;      // BillOp -> sales invoices changed in state
     std::mt19937 rng{20261217};
+    std::mt19937 invoiceRng{20261218};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
@@ -661,7 +680,8 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
     const int steps = kvtest::onPostgres() ? 300 : 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
-        const QString what = step();
+        const QString invoice = invoiceStep();
+        const QString what = (invoice.isEmpty() ? QString() : invoice + QStringLiteral("; ")) + step();
         const QString bad = mismatch();
         ASSERT_TRUE(bad.isEmpty()) << "step " << i << " (" << what.toStdString()
                                    << "): " << bad.toStdString();
