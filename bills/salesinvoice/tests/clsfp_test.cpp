@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "billheader.h"
+#include "billquery.h"
 #include "billsave.h"
 #include "billstate.h"
 #include "billview.h"
@@ -596,6 +597,36 @@ TEST_F(SalesInvoiceTest, WindowRefusesIncompleteInvoices) {
     EXPECT_EQ(box.last(), QStringLiteral("不能保存以前期间的单据!"));
     EXPECT_EQ(invoices(), 0);
     EXPECT_EQ(counter(), 41);
+}
+
+// The result list and the criteria read the invoice's generated view: one row per line.
+TEST_F(SalesInvoiceTest, ResultListAndCriteriaReadTheInvoiceView) {
+    bills::BillLineInput p = rawLine(Decimal(4));
+    p.columns[0].second = kv::Value(kP);
+    const bills::SaveResult r = service().insert(invoiceHeader(QDate(2026, 1, 5)), {rawLine(Decimal(40)), p});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const bills::QueryResult q =
+        bills::BillQuery(db, settings.kind, bills::Viewer{1, true, 1}).run(bills::ConditionSql{}, {});
+    EXPECT_EQ(q.billCount, 1);
+    EXPECT_EQ(q.lineCount, 2);
+    int customer = -1, qty = -1;
+    for (qsizetype i = 0; i < q.columns.size(); ++i) {
+        if (q.columns[i].fieldName == QLatin1String("fcustomeridName")) customer = int(i);
+        if (q.columns[i].fieldName == QLatin1String("fqty2")) qty = int(i);
+    }
+    ASSERT_GE(customer, 0);
+    ASSERT_GE(qty, 0);
+    EXPECT_EQ(q.lines[0].values[customer].toString(), QStringLiteral("上海美家建材有限公司"));
+    ASSERT_TRUE(q.totals[qty].has_value());
+    EXPECT_EQ(*q.totals[qty], Decimal(44));
+    QStringList fields;
+    QSqlQuery f = db.exec("SELECT fFieldName FROM tblFindInfoEntry2 WHERE fTypeId = 16");
+    while (f.next()) fields << f.value(0).toString();
+    ASSERT_FALSE(fields.isEmpty());
+    for (const QString& field : fields) {
+        SCOPED_TRACE(field.toStdString());
+        EXPECT_NO_THROW(db.exec(QStringLiteral("SELECT %1 FROM vSaleFP WHERE 1 = 0").arg(field)));
+    }
 }
 
 TEST_F(SalesInvoiceTest, ItemKindConditionOnlyNarrowsItems) {
