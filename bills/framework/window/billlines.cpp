@@ -222,12 +222,7 @@ void BillLines::acceptItem(int row, const CheckedRecord& item, bool takePrice) {
         cell(row, c) = LineCell{item.userHName, item.userHNumber, item.userH};
     setItemKind(row, item.itemType);
     presetDiscount(row);
-    if (sourceLineRoles_.isEmpty()) {
-        recompute(row);
-    } else {
-        // no quantity was taken: the amounts stay as taken until one is entered
-        evaluateColumnFormulas(row);
-    }
+    recompute(row);
 }
 
 int BillLines::measureColumn(int row) const {

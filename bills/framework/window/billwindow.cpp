@@ -107,9 +107,9 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         if (fieldType == 1) {
             kv::basedata::BaseDataPicker p;
             p.setDatabase(s_.db);
-            p.MultiPick = line && classId == kv::basedata::kItems;
-            // the item kind a line takes by hand, as the picker's condition
             const bool items = line && classId == kv::basedata::kItems;
+            p.MultiPick = items;
+            // the item kind a line takes by hand, as the picker's condition
             p.showBaseData(classId, kv::session().seekItem, text, uri, 1,
                            QLatin1String(kv::basedata::kBaseDataCode), line ? 1 : 0,
                            items && s_.kind.handItemType != 0
