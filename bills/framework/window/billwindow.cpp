@@ -109,12 +109,10 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
             p.setDatabase(s_.db);
             const bool items = line && classId == kv::basedata::kItems;
             p.MultiPick = items;
-            // the item kind a line takes by hand, as the picker's condition
+            // the item kind a line takes by hand is all the picker offers
+            p.ItemType = items ? s_.kind.handItemType : 0;
             p.showBaseData(classId, kv::session().seekItem, text, uri, 1,
-                           QLatin1String(kv::basedata::kBaseDataCode), line ? 1 : 0,
-                           items && s_.kind.handItemType != 0
-                               ? QStringLiteral(" and ftype=%1 ").arg(s_.kind.handItemType)
-                               : QString());
+                           QLatin1String(kv::basedata::kBaseDataCode), line ? 1 : 0, QString());
             *key = p.PickedKey;
             *code = p.PickedText;
         } else {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "billheader.h"
 #include "billquery.h"
@@ -627,6 +630,28 @@ TEST_F(SalesInvoiceTest, ResultListAndCriteriaReadTheInvoiceView) {
         SCOPED_TRACE(field.toStdString());
         EXPECT_NO_THROW(db.exec(QStringLiteral("SELECT %1 FROM vSaleFP WHERE 1 = 0").arg(field)));
     }
+}
+
+// The line's item look-up offers raw materials only.
+TEST_F(SalesInvoiceTest, ItemLookUpOffersRawMaterials) {
+    auto w = window();
+    QStringList offered;
+    auto* timer = new QTimer(w.get());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || m->objectName() != QLatin1String("frmBaseData")) return;
+        timer->stop();
+        auto* grid = m->findChild<QTableWidget*>(QStringLiteral("gridDetail"));
+        for (int i = 0; grid && i < grid->rowCount(); ++i) offered << grid->item(i, 0)->text();
+        qobject_cast<QDialog*>(m)->reject();
+    });
+    timer->start();
+    const int item = col(*w, bills::RoleItem);
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
+    w->lookUpLineCell(item);
+    EXPECT_EQ(offered, (QStringList{"02.001", "02.002", "02.003"}));
+    EXPECT_TRUE(w->lines().text(1, item).isEmpty());
 }
 
 TEST_F(SalesInvoiceTest, ItemKindConditionOnlyNarrowsItems) {
