@@ -1,3 +1,7 @@
+#include <QComboBox>
+
+#include "accesscodes.h"
+#include "billfindwindow.h"
 #include "billquery.h"
 #include "fp_fixture.h"
 
@@ -451,6 +455,45 @@ TEST_F(SalesInvoiceTest, ItemLookUpOffersRawMaterials) {
     w->lookUpLineCell(item);
     EXPECT_EQ(offered, (QStringList{"02.001", "02.002", "02.003"}));
     EXPECT_TRUE(w->lines().text(1, item).isEmpty());
+}
+
+// The entry class opens the invoice window for the sales libraries' codes only, with the source
+// commands in its 编辑 menu; the query window offers the invoice's date choices.
+TEST_F(SalesInvoiceTest, EntryClassOpensTheInvoiceWindowAndItsQuery) {
+    db.exec("UPDATE tblMaxBillNo SET fNewBillName = '增值税发票' WHERE fTypeId = 16");
+    kv::MsgBoxScript box;
+    salesinvoice::clsFP fp(&db);
+    EXPECT_EQ(fp.library().settings().billCaption, QStringLiteral("增值税发票"));
+    int opened = 0;
+    salesinvoice::clsFP::windowHook() = [&](bills::BillWindow& w) {
+        ++opened;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("增值税发票新增"));
+        for (const char* name : {"MenuSaleOrder", "MenuSaleNotice"}) {
+            ASSERT_NE(w.menuAction(QLatin1String(name)), nullptr) << name;
+            EXPECT_TRUE(w.menuAction(QLatin1String(name))->isVisible()) << name;
+        }
+        // square metres wait for a finished good
+        EXPECT_TRUE(w.grid()->isColumnHidden(col(w, bills::RoleArea) - 1));
+        EXPECT_FALSE(w.grid()->isColumnHidden(col(w, bills::RoleQuantity) - 1));
+    };
+    fp.newInfo(QLatin1String(vusk::access::kBillOpen));
+    QString code = QLatin1String(vusk::access::kSalesBillOpen);
+    fp.newInfo(code.toLower() == code ? code.toUpper() : code.toLower());
+    EXPECT_EQ(opened, 0);
+    fp.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
+    EXPECT_EQ(opened, 1);
+    salesinvoice::clsFP::windowHook() = nullptr;
+
+    QStringList periods;
+    QTimer::singleShot(0, [&] {
+        auto* find = qobject_cast<bills::BillFindWindow*>(QApplication::activeModalWidget());
+        if (!find) return;
+        for (int i = 0; i < find->periodBox()->count(); ++i) periods << find->periodBox()->itemText(i);
+        periods << find->periodBox()->currentText() << find->windowTitle();
+        find->reject();
+    });
+    fp.findInfo(QLatin1String(vusk::access::kSalesBillQuery));
+    EXPECT_EQ(periods, (QStringList{"今天", "本月", "今年", "全部", "全部", "增值税发票查询"}));
 }
 
 TEST_F(SalesInvoiceTest, ItemKindConditionOnlyNarrowsItems) {
