@@ -36,6 +36,7 @@ bool BaseDataPicker::showBaseData(int classId, const QString& keyField, const QS
 
     BaseDataWindow window(source, *cls, mode == 1 ? 1 : 0, keyField, typedText,
                           MultiPick && classId == kItems);
+    window.setItemType(ItemType);
     window.reload();
     if (window.exec() != QDialog::Accepted || mode != 1) return false;
 

@@ -26,6 +26,7 @@ public:
     int ClassId = 0;
     int ListOption = 0;
     bool MultiPick = false;  // a stock bill's line grid: several items with quantities
+    int ItemType = 0;        // a pick of items lists only this item kind (ftype); 0: every kind
 
     // Returns true when a record was picked (mode 1). Mode 0 checks the right "Y<class>20"
     // itself. A wrong access code returns at once. A database failure while loading reaches

@@ -521,11 +521,15 @@ QList<Record> BaseDataStore::children(int classId, int parentId) {
 }
 
 QList<Record> BaseDataStore::search(int classId, const QString& keyField, const QString& text, int groupId,
-                                    bool unlockedOnly) {
+                                    bool unlockedOnly, int itemType) {
     QString sql = QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1")
                       .arg(QLatin1String(kRecordColumns));
     Params params{classId};
     if (unlockedOnly) sql += QStringLiteral(" AND fIsLock = 0");
+    if (itemType != 0 && classId == kItems) {
+        sql += QStringLiteral(" AND fitemid IN (SELECT fitemid FROM ICItem WHERE ftype = ?)");
+        params.push_back(itemType);
+    }
     if (groupId != 0) {
         const auto g = record(groupId);
         if (g) {

@@ -168,9 +168,10 @@ public:
     // Groups and details directly under `parentId` (0: top level), ordered by code.
     QList<Record> children(int classId, int parentId);
     // Details under a group (all levels below it; 0: the whole class) whose key field matches
-    // the text: a code that starts with it, a name that contains it. Empty text: all.
+    // the text: a code that starts with it, a name that contains it. Empty text: all. `itemType`
+    // other than 0: items of that kind (ICItem.ftype) only.
     QList<Record> search(int classId, const QString& keyField, const QString& text, int groupId = 0,
-                         bool unlockedOnly = true);
+                         bool unlockedOnly = true, int itemType = 0);
     // The one unlocked detail whose key field equals the text exactly.
     std::optional<Record> findDetail(int classId, const QString& keyField, const QString& text);
 

@@ -181,7 +181,7 @@ void BaseDataWindow::loadDetails() {
     const int keep = currentDetailId();
     guarded(source_, [&](BaseDataStore& store) {
         rows_ = store.search(cls_.id, cboKey_->currentData().toString(), txtSeek_->text(), currentGroupId(),
-                             mode_ == 1);
+                             mode_ == 1, mode_ == 1 ? itemType_ : 0);
     });
     grid_->setRowCount(int(rows_.size()));
     int select = rows_.isEmpty() ? -1 : 0;

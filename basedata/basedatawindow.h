@@ -32,6 +32,8 @@ public:
     };
     QList<Chosen> chosen() const { return chosen_; }
 
+    // A pick of items lists only items of this kind (ftype); 0: every kind. Set before reload().
+    void setItemType(int itemType) { itemType_ = itemType; }
     // Throws DbError when the connection fails (the first load reaches the caller).
     void reload();
 
@@ -56,6 +58,7 @@ private:
     ClassInfo cls_;
     int mode_;
     bool multi_;
+    int itemType_ = 0;
     QComboBox* cboKey_ = nullptr;
     QLineEdit* txtSeek_ = nullptr;
     QTreeWidget* tree_ = nullptr;

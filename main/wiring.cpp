@@ -4,6 +4,7 @@
 #include "clsamount.h"
 #include "clscgin.h"
 #include "clsfk.h"
+#include "clsfp.h"
 #include "clsllout.h"
 #include "clsmove.h"
 #include "clsnotice.h"
@@ -145,6 +146,7 @@ void wireMainProgram() {
     registerBillLibrary<requisition::clsLLOut>("VuskLLOut");
     registerBillLibrary<transfer::clsMove>("VuskMove");
     registerBillLibrary<amountadjust::clsAmount>("VuskAmount");
+    registerBillLibrary<salesinvoice::clsFP>("VuskSaleFP");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

@@ -33,6 +33,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskMove", "findInfo"},
         {"VuskAmount", "newInfo"},
         {"VuskAmount", "findInfo"},
+        {"VuskSaleFP", "newInfo"},
+        {"VuskSaleFP", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"VuskReport", "inOutSumDate"},

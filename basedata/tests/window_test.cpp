@@ -119,6 +119,29 @@ TEST_F(PickerWindowTest, CancelledPickLeavesNoKey) {
     EXPECT_FALSE(picker.showBaseData(4, "fNumber", "", "", 1, "wrong"));
 }
 
+// A line that takes raw materials only offers them, also after a search; other classes ignore it.
+TEST_F(PickerWindowTest, ItemKindNarrowsTheOfferedItems) {
+    picker.ItemType = 2;
+    QStringList offered, searched;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        offered = codes(w);
+        child<QLineEdit>(w, "txtSeek")->setText("0");
+        click(w, "cmdSeek");
+        searched = codes(w);
+        click(w, "cmdOK");
+    });
+    EXPECT_TRUE(picker.showBaseData(3, "fNumber", "", "", 1, kBaseDataCode));
+    EXPECT_EQ(offered, (QStringList{"02.001", "02.002", "02.003"}));
+    EXPECT_EQ(searched, offered);
+    EXPECT_EQ(picker.PickedText, "02.001");
+    whenModal("frmBaseData", [&](QWidget* w) {
+        offered = codes(w);
+        click(w, "cmdOK");
+    });
+    EXPECT_TRUE(picker.showBaseData(1, "fNumber", "01", "", 1, kBaseDataCode));
+    EXPECT_EQ(offered, (QStringList{"01.001", "01.002"}));
+}
+
 TEST_F(PickerWindowTest, MultipleItemPickFillsTheSessionBuffer) {
     kv::saveAppSetting("Kvostrel", "SystemSetup", "intBillStock", "1");
     picker.MultiPick = true;

@@ -188,6 +188,15 @@ QList<BillKindDef> makeKinds() {
     invoice.lineTable = QStringLiteral("ICSaleentry");
     invoice.idCounter = QStringLiteral("ICSale");
     invoice.salesCodes = true;
+    // The invoice moves nothing: one customer per bill, no balance; typed lines take raw materials,
+    // lines copied from orders and notices keep their items but bring no quantities.
+    invoice.partner = Partner::Customer;
+    invoice.partnerField = QStringLiteral("fcustomerid");
+    invoice.balanceSign = 0;
+    invoice.handItemType = 2;
+    invoice.copiedSources = {{kSalesOrder, 39}, {kDeliveryNotice, 40}};
+    invoice.sourceLineRoles = {4, 6, 7, 8, 9, 10, 11, 12};
+    invoice.shownTotals.clear();
     k << invoice;
 
     auto moneyKind = [](int kind, const char* caption, const char* view, char letter, Partner p,

@@ -158,6 +158,15 @@ struct BillKindDef {
     // Items entered in bulk from the picked-items buffer take as unit price their stock's amount per
     // square metre (all warehouses), when that stock has square metres.
     bool pricesPickedItemsByStock = false;
+    // Items typed or picked into a line by hand must be of this item kind (ftype); 0: any kind.
+    int handItemType = 0;
+    // Source lines copied without a stored link: per source kind the role of the column showing its
+    // bill number, whose cells keep the source bill (code) and line (id). The save checks them again
+    // but stores no link, and no running total moves.
+    QList<QPair<int, int>> copiedSources;  // (source kind, grid role)
+    // When not empty, a line taken from a source bill takes only the columns of these roles besides
+    // the item and the source numbers (no quantities), and its amounts stay as taken.
+    QList<int> sourceLineRoles;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

@@ -171,6 +171,57 @@ QString sourceRefusal(kv::Database& db, const BillKindDef& kind, const QList<New
     return {};
 }
 
+// The source lines copied lines name (SourceRef), checked as sourceRefusal checks stored links: there,
+// audited, not void and of the bill's partner. Nothing is read when no line names one.
+QString copiedSourceRefusal(kv::Database& db, const BillKindDef& kind, const QList<BillLineInput>& lines,
+                            qint64 partnerId) {
+    const bool checkPartner = kind.partner != Partner::None && kv::isPlainIdentifier(kind.partnerField);
+    for (const auto& copied : kind.copiedSources) {
+        const int sourceKind = copied.first;
+        const BillKindDef* source = billKind(sourceKind);
+        QList<qint64> inters;
+        for (const BillLineInput& l : lines)
+            for (const SourceRef& ref : l.sourceRefs)
+                if (ref.sourceKind == sourceKind && !inters.contains(ref.billId)) inters << ref.billId;
+        if (inters.isEmpty() || !source) continue;
+        std::sort(inters.begin(), inters.end());
+        const QString partnerCol =
+            checkPartner ? QStringLiteral("coalesce(h.%1, 0)").arg(kind.partnerField) : QStringLiteral("0");
+        struct Found {
+            QString billNo;
+            int status, cancelled, kind;
+            qint64 partner;
+        };
+        QHash<QPair<qint64, qint64>, Found> found;
+        for (const QVariantList& r : db.select(
+                 QStringLiteral(
+                     "SELECT sl.finterid, sl.fentryid, h.fbillno, coalesce(h.fstatus, 0), "
+                     "coalesce(h.fcancellation, 0), coalesce(h.ftrantype, 0), %1 FROM %2 sl JOIN %3 h ON "
+                     "h.finterid = sl.finterid WHERE sl.finterid IN (%4)%5")
+                     .arg(partnerCol, source->lineTable, source->headerTable, placeholders(inters.size()),
+                          db.pick(QString(), QStringLiteral(" ORDER BY h.finterid FOR SHARE OF h"))),
+                 idParams(inters)))
+            found.insert(qMakePair(r[0].toLongLong(), r[1].toLongLong()),
+                         Found{r[2].toString(), r[3].toInt(), r[4].toInt(), r[5].toInt(), r[6].toLongLong()});
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            for (const SourceRef& ref : lines[i].sourceRefs) {
+                if (ref.sourceKind != sourceKind) continue;
+                const QString row = QStringLiteral("第%1行引用的源单据").arg(i + 1);
+                auto it = found.constFind(qMakePair(ref.billId, ref.lineId));
+                if (it == found.constEnd()) return row + QStringLiteral("分录已不存在,操作不成功！");
+                if (it->kind != sourceKind)
+                    return row + it->billNo + QStringLiteral("不是") + source->caption +
+                           QStringLiteral(",操作不成功！");
+                if (it->status != 1 || it->cancelled != 0)
+                    return row + it->billNo + QStringLiteral("未审核或已作废,操作不成功！");
+                if (checkPartner && it->partner != partnerId)
+                    return row + it->billNo + QStringLiteral("的") + partnerWord(kind.partner) +
+                           QStringLiteral("与本单据不同,操作不成功！");
+            }
+    }
+    return {};
+}
+
 // The statements that write the lines of bill `id`: each set of lines with the same columns in
 // multi-row INSERTs.
 std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table, qint64 id,
@@ -401,6 +452,9 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             }
             readItemTypes(db_, kind_, write);
             if (const QString why = sourceRefusal(db_, kind_, write, newBill.partnerId); !why.isEmpty())
+                throw Refusal(why);
+            if (const QString why = copiedSourceRefusal(db_, kind_, lineInputs, newBill.partnerId);
+                !why.isEmpty())
                 throw Refusal(why);
             for (const NewLine& l : write) newBill.lines << l.effect;
             BillEffects effects = Posting::effectsOf(kind_, newBill);

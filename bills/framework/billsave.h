@@ -21,9 +21,17 @@ struct BillHeaderInput {
     QList<ColumnValue> fields;  // the layout's header fields
 };
 
+// A source line a line was copied from without a stored link: checked at save, stored nowhere.
+struct SourceRef {
+    int sourceKind = 0;
+    qint64 billId = 0;
+    qint64 lineId = 0;
+};
+
 struct BillLineInput {
     qint64 entryId = 0;          // a stored line's fentryid; 0 for a line added in the window
     QList<ColumnValue> columns;  // fitemid, measures, amounts, source links, layout columns
+    QList<SourceRef> sourceRefs;
 };
 
 struct SaveContext {

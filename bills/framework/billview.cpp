@@ -25,8 +25,8 @@ bool hasBillView(const BillKindDef& def) { return layoutProfile(def.kind) != nul
 QString billViewStatement(kv::Database& db, int kind) {
     const LayoutProfile* p = layoutProfile(kind);
     if (!p || (p->family != LayoutFamily::Stock && p->family != LayoutFamily::Order &&
-               p->family != LayoutFamily::Notice))
-        fail(QStringLiteral("不是库存、订单或通知单单据类型：%1").arg(kind));
+               p->family != LayoutFamily::Notice && p->family != LayoutFamily::Invoice))
+        fail(QStringLiteral("不是库存、订单、通知单或发票单据类型：%1").arg(kind));
     return generateKindOutputs(db, kind, readKindLayout(db, kind)).createView;
 }
 

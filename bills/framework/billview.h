@@ -14,7 +14,7 @@ bool isOrderKind(const BillKindDef& def);
 // orders, the delivery notice, the sales invoice, money bills).
 bool hasBillView(const BillKindDef& def);
 
-// The statement that creates the view of a stock-bill, order or delivery-notice kind (orders add
+// The statement that creates the view of a stock-bill, order, delivery-notice or invoice kind (orders add
 // their fulfilment totals and the measures the pickers compare; the notice its audit opinion, its
 // order line with that order's number and what was issued against it): a fixed select list (header, line,
 // item, period, users, source bills) followed by the stored line columns and the header fields

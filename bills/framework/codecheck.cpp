@@ -9,7 +9,7 @@ QString text(const QVariant& v, const QString& empty = {}) { return v.isNull() ?
 }  // namespace
 
 std::optional<CheckedRecord> checkItemNumber(kv::Database& db, int fieldType, int classId,
-                                             const QString& code) {
+                                             const QString& code, int itemType) {
     QString sql;
     kv::Params p;
     const QString order = QStringLiteral(" ORDER BY CASE WHEN %1 = ? THEN 0 ELSE 1 END");
@@ -22,8 +22,11 @@ std::optional<CheckedRecord> checkItemNumber(kv::Database& db, int fieldType, in
                   "FROM vICItem a LEFT JOIN ICItem b ON a.fitemid = b.fitemid LEFT JOIN tblItem c ON b.fH = "
                   "c.fitemid "
                   "WHERE coalesce(a.fislock, 0) = 0 AND lower(a.fNumber) = lower(?)") +
+              (itemType != 0 ? QStringLiteral(" AND a.ftype = ?") : QString()) +
               order.arg(QStringLiteral("a.fNumber"));
-        p = {code, code};
+        p = {code};
+        if (itemType != 0) p.emplace_back(itemType);
+        p.emplace_back(code);
     } else if (fieldType == 1) {
         sql = QStringLiteral(
                   "SELECT fitemid, fNumber, fName FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1 "

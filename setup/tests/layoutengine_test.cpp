@@ -645,9 +645,10 @@ TEST_F(LayoutEngineTest, AMovedColumnKeepsItsNameAndNumberAndTakesThePlacesWidth
 
 // The notice and invoice views: their own fixed columns and descriptions over their own tables.
 TEST_F(LayoutEngineTest, NoticeAndInvoiceViewsCarryTheirOwnColumns) {
-    // the layouts their libraries seed, where not seeded yet: the customer, the item and the quantity
+    // the layouts their libraries seed, for a kind that has none yet: the customer, the item and the
+    // quantity
     for (int kind : {13, 16}) {
-        if (db.scalar("SELECT count(*) FROM tblBillInfoEntry WHERE fTypeId = ?", {kind}).toInt() == 0) {
+        if (db.scalar("SELECT count(*) FROM tblBillInfo WHERE fTypeId = ?", {kind}).toInt() == 0) {
             db.exec(
                 "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, "
                 "fItemClassId, fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES "
@@ -655,11 +656,9 @@ TEST_F(LayoutEngineTest, NoticeAndInvoiceViewsCarryTheirOwnColumns) {
                 {kind});
             db.exec(
                 "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, FFieldType, "
-                "fColId, "
-                "fSystemType, fSystemTypeId, fIsInsert, fIsVisible) VALUES (?, 1, '物料代码', 'fitemid', 3, "
-                "1, "
-                "3, "
-                "1, 1, 1, 1), (?, 2, '数量', 'fqty2', 2, 0, 0, 1, 30, 1, 1)",
+                "fColId, fSystemType, fSystemTypeId, fIsInsert, fIsVisible) VALUES "
+                "(?, 1, '物料代码', 'fitemid', 3, 1, 3, 1, 1, 1, 1), (?, 2, '数量', 'fqty2', 2, 0, 0, 1, 30, "
+                "1, 1)",
                 {kind, kind});
         }
         LayoutDesign d = open(kind);

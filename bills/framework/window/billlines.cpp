@@ -101,6 +101,14 @@ BillLines::BillLines(const BillLayout& layout, int rows, const BillKindDef* kind
         for (const SourceLink& link : kind->sources)
             if (const int c = link.gridRole ? layout.roleColumn(link.gridRole) : 0)
                 sources_ << SourceColumn{c, link.lineInterField, link.lineEntryField, link.sourceKind};
+        // a notice line carries the order line it came from as fAInterId / fAEntryId
+        for (const auto& [sourceKind, role] : kind->copiedSources)
+            if (const int c = layout.roleColumn(role))
+                sources_ << SourceColumn{
+                    c, sourceKind == kSalesOrder ? QStringLiteral("fAInterId") : QStringLiteral("fBInterId"),
+                    sourceKind == kSalesOrder ? QStringLiteral("fAEntryId") : QStringLiteral("fBEntryId"),
+                    sourceKind, false};
+        sourceLineRoles_ = kind->sourceLineRoles;
     }
     setRowCount(rows);
 }
@@ -448,8 +456,12 @@ QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorR
     QList<BillLineInput> out;
     const int last = lastDataRow();
     // the links the layout does not store under their own field names
-    QList<const SourceColumn*> unstored;
+    QList<const SourceColumn*> unstored, copied;
     for (const SourceColumn& sc : sources_) {
+        if (!sc.stored) {
+            copied << &sc;
+            continue;
+        }
         const int inter = layout_->fieldColumn(sc.interField), entry = layout_->fieldColumn(sc.entryField);
         if (!(inter && layout_->column(inter)->isInsert) && !(entry && layout_->column(entry)->isInsert))
             unstored << &sc;
@@ -494,6 +506,11 @@ QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorR
                                         c.code.trimmed().isEmpty() ? 0LL : c.code.toLongLong()}
                          << ColumnValue{sc->entryField, c.id.trimmed().isEmpty() ? 0LL : c.id.toLongLong()};
         }
+        for (const SourceColumn* sc : copied) {
+            const LineCell& c = cell(r, sc->col);
+            const qint64 bill = c.code.trimmed().toLongLong();
+            if (bill != 0) line.sourceRefs << SourceRef{sc->sourceKind, bill, c.id.trimmed().toLongLong()};
+        }
         out << line;
     }
     return out;
@@ -516,6 +533,7 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
     cell(row, l.areaPerPieceColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzlper"))).toString();
     // the source lines, with their bills' numbers (the view's <link>BillNo columns)
     for (const SourceColumn& sc : sources_) {
+        if (!sc.stored) continue;  // copied lines keep the numbers as text only
         const qint64 inter = value(sc.interField).toLongLong();
         const qint64 entry = value(sc.entryField).toLongLong();
         if (inter != 0)
@@ -575,7 +593,12 @@ void BillLines::loadSourceLine(int row, const std::function<QVariant(const QStri
         if (!rest.isZero() && !rest.isNegative()) cell(row, loose).text = rest.toString();
     }
     presetDiscount(row);
-    recompute(row);
+    if (sourceLineRoles_.isEmpty()) {
+        recompute(row);
+    } else {
+        // no quantity was taken: the amounts stay as taken until one is entered
+        evaluateColumnFormulas(row);
+    }
 }
 
 std::optional<QPair<qint64, qint64>> BillLines::sourceOf(int row, int sourceKind) const {
@@ -597,7 +620,8 @@ void BillLines::fillStored(int row, const std::function<QVariant(const QString&)
         if (d.col == l.roleColumn(RoleItem) || d.fieldName.isEmpty()) continue;
         if (hasColumn) {
             if (d.role == RoleItemName || d.role == RoleModel || isSourceColumn(d.col) ||
-                !hasColumn(d.fieldName))
+                !hasColumn(d.fieldName) ||
+                (!sourceLineRoles_.isEmpty() && !sourceLineRoles_.contains(d.role)))
                 continue;
         } else if (!d.isInsert) {
             continue;

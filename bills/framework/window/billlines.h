@@ -147,6 +147,9 @@ private:
         int col = 0;
         QString interField, entryField;  // where the line stores the link
         int sourceKind = 0;
+        // false: a copied line; the link only travels to the save's check (the fields name the
+        // link a source view's row carries itself)
+        bool stored = true;
     };
     struct Row {
         QList<LineCell> cells;  // 0..columnCount
@@ -172,6 +175,7 @@ private:
     bool builtInFormulas_ = true;
     bool fillsUnit_ = true;
     QList<QPair<int, qint64>> floors_;
+    QList<int> sourceLineRoles_;
     QList<QPair<int, QString>> shownTotals_ = BillKindDef().shownTotals;
     QList<SourceColumn> sources_;
     std::shared_ptr<const LineFormulas> formulas_;

@@ -113,7 +113,10 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         if (fieldType == 1) {
             kv::basedata::BaseDataPicker p;
             p.setDatabase(s_.db);
-            p.MultiPick = line && classId == kv::basedata::kItems;
+            const bool items = line && classId == kv::basedata::kItems;
+            p.MultiPick = items;
+            // the item kind a line takes by hand is all the picker offers
+            p.ItemType = items ? s_.kind.handItemType : 0;
             p.showBaseData(classId, kv::session().seekItem, text, uri, 1,
                            QLatin1String(kv::basedata::kBaseDataCode), line ? 1 : 0, QString());
             *key = p.PickedKey;
@@ -794,7 +797,8 @@ bool BillWindow::leaveCell(int col, int row, int newCol, int newRow) {
     if (d && d->isLookup() && !left.text.trimmed().isEmpty() && left.id.trimmed().isEmpty()) {
         try {
             const std::optional<CheckedRecord> rec = withDb(s_, [&](kv::Database& db) {
-                return checkItemNumber(db, d->fieldType == 0 ? 1 : d->fieldType, d->colId, left.text);
+                return checkItemNumber(db, d->fieldType == 0 ? 1 : d->fieldType, d->colId, left.text,
+                                       col == itemCol ? s_.kind.handItemType : 0);
             });
             if (rec) {
                 if (d->colId == 3 && col == itemCol) {
@@ -994,7 +998,7 @@ void BillWindow::loadPickedItems() {
                               {in.itemId})
                         .toString();
                 const std::optional<CheckedRecord> rec =
-                    code.isEmpty() ? std::nullopt : checkItemNumber(db, 1, 3, code);
+                    code.isEmpty() ? std::nullopt : checkItemNumber(db, 1, 3, code, s_.kind.handItemType);
                 if (!rec) {
                     ++skipped;  // deleted or locked since it was picked
                     continue;

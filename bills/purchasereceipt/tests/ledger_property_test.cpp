@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <random>
 
 #include "billkind.h"
@@ -29,7 +31,8 @@ namespace {
 // line's issued and notified quantities the counted quantities (pieces of finished goods, else the quantity)
 // of the non-void issue and notice lines taken from it, and every notice line's issued quantity that of the
 // non-void issue lines taken from it. No order line that carries a total belongs to an order that is
-// unaudited or void, nor do live lines count on an order line that is gone.
+// unaudited or void, nor do live lines count on an order line that is gone. Sales invoices are saved, changed
+// and changed in state beside every step, and no invoice step changes stock, a balance or a running total.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -463,6 +466,123 @@ protected:
         return QString::number(int(o)) + " notice state";
     }
 
+    // What no sales invoice may change: current stock, partner balances, order and notice line totals.
+    QString untouchable() {
+        QStringList out;
+        for (const char* sql :
+             {"SELECT fstockid, fitemid, fstockplaceid, fbatchno, fqty, fqty2, fzs, fweight, famount FROM "
+              "tblTimeStock ORDER BY 1, 2, 3, 4",
+              "SELECT fitemid, famount FROM tblOrganization ORDER BY 1",
+              "SELECT fitemid, famount FROM tblSupply ORDER BY 1",
+              "SELECT finterid, fentryid, fInQty, fInZS, fNoticeQty, fOutQty FROM icorderbillentry ORDER BY "
+              "1, 2",
+              "SELECT finterid, fentryid, fOutQty FROM ICNoticeBillentry ORDER BY 1, 2"}) {
+            QSqlQuery q = db.exec(QString::fromLatin1(sql));
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+                out << row.join(u',');
+            }
+            out << QStringLiteral("|");
+        }
+        return out.join(u';');
+    }
+
+    // A sales invoice, new, changed or changed in state, blue or red, some of its lines copied from
+    // the customer's order lines: whatever happens, nothing outside the invoice moves.
+    QString invoiceStep() {
+        // its own random sequence, so the other kinds' steps stay as they were without invoices
+        std::swap(rng, invoiceRng);
+        const auto restore = qScopeGuard([this] { std::swap(rng, invoiceRng); });
+        if (between(0, 2) != 0) return {};
+        const bills::BillKindDef& def = *bills::billKind(bills::kSalesInvoice);
+        QList<qint64> ids;
+        {
+            QSqlQuery q = db.exec("SELECT finterid FROM ICSale ORDER BY finterid");
+            while (q.next()) ids << q.value(0).toLongLong();
+        }
+        const QString before = untouchable();
+        auto header = [&](bool red) {
+            bills::BillHeaderInput h;
+            h.date = QDate(2026, pick({1, 1, 2}), between(1, 28));
+            h.red = red;
+            h.fields << bills::ColumnValue{"fcustomerid", pick({21, 22, 23})};
+            return h;
+        };
+        auto invoiceLines = [&](bool red, int customer, const QList<qint64>& keep) {
+            QList<bills::BillLineInput> out;
+            const QList<OrderLine> open = orderLines(bills::kSalesIssue, customer);
+            const Decimal sign = red ? Decimal(-1) : Decimal(1);
+            for (int n = between(1, 3), i = 0; i < n; ++i) {
+                bills::BillLineInput l;
+                if (i < keep.size()) l.entryId = keep[i];
+                int item = pick({15, 16, 17});
+                if (!open.isEmpty() && pick({0, 1})) {
+                    const OrderLine& o = open[between(0, int(open.size()) - 1)];
+                    item = o.item;
+                    l.sourceRefs << bills::SourceRef{bills::kSalesOrder, o.inter, o.entry};
+                }
+                l.columns << bills::ColumnValue{"fitemid", item}
+                          << bills::ColumnValue{"fqty2", amount(1, 50) * sign}
+                          << bills::ColumnValue{"famountTax", amount(0, 900) * sign};
+                out << l;
+            }
+            return out;
+        };
+        QString what;
+        const int op = between(0, 99);
+        if (op < 40 || ids.isEmpty()) {
+            const bool red = between(0, 3) == 0;
+            const auto h = header(red);
+            const auto l = invoiceLines(red, h.fields[0].second.v.toInt(), {});
+            const auto r = bills::BillSaveService(db, def, ctx).insert(h, l);
+            if (r.ok) {
+                ++invoicesSaved[red];
+                for (const auto& line : l)
+                    if (!line.sourceRefs.isEmpty()) ++invoiceLinesCopied;
+            }
+            what = red ? "new red invoice" : "new blue invoice";
+        } else {
+            const qint64 id = ids[between(0, int(ids.size()) - 1)];
+            if (op < 60) {
+                const bool red =
+                    db.scalar("SELECT frob FROM ICSale WHERE finterid = ?", {qlonglong(id)}).toInt() == 1;
+                QList<qint64> keep;
+                QSqlQuery q = db.exec("SELECT fentryid FROM ICSaleentry WHERE finterid = ? ORDER BY forderid",
+                                      {qlonglong(id)});
+                while (q.next())
+                    if (pick({0, 1})) keep << q.value(0).toLongLong();
+                const auto h = header(red);
+                bills::BillSaveService(db, def, ctx)
+                    .update(id, h, invoiceLines(red, h.fields[0].second.v.toInt(), keep));
+                what = "invoice change";
+            } else {
+                const BillOp ops[] = {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit,
+                                      BillOp::UndoAudit};
+                BillOp o = ops[(op - 60) % 5];
+                if (pick({0, 1, 1})) {
+                    // mostly the change the invoice's state allows
+                    const int status =
+                        db.scalar("SELECT fstatus FROM ICSale WHERE finterid = ?", {qlonglong(id)}).toInt();
+                    const int cancelled =
+                        db.scalar("SELECT fcancellation FROM ICSale WHERE finterid = ?", {qlonglong(id)})
+                            .toInt();
+                    if (status == 1)
+                        o = BillOp::UndoAudit;
+                    else if (cancelled != 0)
+                        o = pick({0, 1}) ? BillOp::Reenable : BillOp::Delete;
+                    else
+                        o = pick({0, 1}) ? BillOp::Audit : (pick({0, 1}) ? BillOp::Void : BillOp::Delete);
+                }
+                if (bills::BillStateService(db, def, 1).run(o, {id}).ok) ++invoiceStates[int(o)];
+                what = QString::number(int(o)) + " invoice state";
+            }
+        }
+        if (untouchable() != before)
+            broken = QStringLiteral("an invoice step (%1) moved stock, a balance or a total").arg(what);
+        return what;
+    }
+
     QString step() {
         if (between(0, 39) == 0) {
             const bool refuse =
@@ -749,8 +869,12 @@ protected:
     std::map<bool, int> adjustmentLines;        // with boxes -> adjustment lines made
     std::map<bool, int> noticesSaved;           // red -> delivery notices saved
     int noticesChanged = 0;
-    std::map<int, int> noticeStates;  // BillOp -> notices changed in state
+    std::map<int, int> noticeStates;    // BillOp -> notices changed in state
+    std::map<bool, int> invoicesSaved;  // red -> sales invoices saved
+    int invoiceLinesCopied = 0;         // saved invoice lines copied from order lines
+    std::map<int, int> invoiceStates;   // BillOp -> sales invoices changed in state
     std::mt19937 rng{20261217};
+    std::mt19937 invoiceRng{20261218};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
@@ -758,7 +882,8 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
     const int steps = kvtest::onPostgres() ? 1000 : 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
-        const QString what = step();
+        const QString invoice = invoiceStep();
+        const QString what = (invoice.isEmpty() ? QString() : invoice + QStringLiteral("; ")) + step();
         const QString bad = mismatch();
         ASSERT_TRUE(bad.isEmpty()) << "step " << i << " (" << what.toStdString()
                                    << "): " << bad.toStdString();
@@ -797,6 +922,11 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
     EXPECT_GT(db.scalar("SELECT count(*) FROM icorderbillentry WHERE fNoticeQty <> 0").toInt(), 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM ICNoticeBillentry WHERE fOutQty <> 0").toInt(), 0);
     EXPECT_GT(refusedNegative, 0);
+    // sales invoices of both colours, some copied from orders, went through every state change
+    for (bool red : {false, true}) EXPECT_GT(invoicesSaved[red], 0) << red;
+    EXPECT_GT(invoiceLinesCopied, 0);
+    for (BillOp o : {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit, BillOp::UndoAudit})
+        EXPECT_GT(invoiceStates[int(o)], 0) << int(o);
     // amount adjustments of both colours, with amount-only lines and lines with boxes
     EXPECT_GT(adjustmentsSaved[false], 0);
     EXPECT_GT(adjustmentsSaved[true], 0);
