@@ -208,6 +208,8 @@ TEST_F(SalesSummaryTest, EmptySalesmanAndCustomerGroups) {
         rawSale(QDate(2024, 2, 6), c02, e02, 1,
                 {{a10, "2", "20", "7.2", "400", "720"}, {r1, "0", "0", "0", "40", "60", "4"}});
     rawSale(QDate(2024, 2, 7), c02, e02, 1, {{a10, "9", "90", "9", "900", "900"}}, 1, 1);  // void
+    // a bill whose salesman and customer are NULL counts as one without them
+    db.exec("UPDATE icstockbill SET femperid = NULL, fcustomerid = NULL WHERE finterid = ?", {none});
 
     ReportFindWindow* f =
         months(makeSalesSummaryWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
@@ -281,25 +283,28 @@ TEST_F(SalesSummaryTest, ProductSalesWithAndWithoutCustomers) {
     kv::basedata::BaseDataStore store(db);
     const int c02 = store.addDetail(1, QStringLiteral("C02"), QStringLiteral("客户乙"));
     rawSale(QDate(2024, 2, 6), c02, e01, 1, {{a1, "1", "10", "3.6", "180", "300"}});
+    rawSale(QDate(2024, 2, 7), c01, e01, 1, {{a10, "1", "10", "3.6", "198", "300"}});
     ReportFindWindow* f =
         months(makeProductSalesWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     setRange(f->panel(), "customer", "C01", "C01");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(rowsOf(*w, 0, 10), (QStringList{"A1/A1/橡木地板/1218*197*12//50/18/900/25.2/1260/360",
-                                              "/合计////50//900//1260/360"}));
+                                              "A10/A10/胡桃木地板/1218*197*12//10/19.8/198/30/300/102",
+                                              "/合计////60//1098//1560/462"}));
     EXPECT_EQ(w->context().reportId, 111);
     EXPECT_TRUE(w->grid()->isColumnHidden(4));
-    // the drill keeps the run's customers: X1 30 and X2 20, amounts 900, average 18
+    // the drill keeps the run's customers and A1 alone: X1 30 and X2 20, amounts 900, average 18
     EXPECT_EQ(drillRow(*w, 0, 15, 17, QStringLiteral("50/18/900")),
               (QStringList{billNo(x1) + " | 30/50/540", billNo(x2) + " | 20/50/360"}));
 
     f->panel()->check(QStringLiteral("byCustomer"))->setChecked(true);
     setRange(f->panel(), "customer", "", "");
     ASSERT_TRUE(f->runQuery());
-    EXPECT_EQ(rowsOf(*w, 0, 10),
-              (QStringList{"A1/A1/橡木地板/1218*197*12/客户甲/50/18/900/25.2/1260/360",
-                           "A1////客户乙/10/18/180/30/300/120", "/合计////60//1080//1560/480"}));
+    EXPECT_EQ(rowsOf(*w, 0, 10), (QStringList{"A1/A1/橡木地板/1218*197*12/客户甲/50/18/900/25.2/1260/360",
+                                              "A1////客户乙/10/18/180/30/300/120",
+                                              "A10/A10/胡桃木地板/1218*197*12/客户甲/10/19.8/198/30/300/102",
+                                              "/合计////70//1278//1860/582"}));
     EXPECT_EQ(w->context().reportId, 108);
     EXPECT_FALSE(w->grid()->isColumnHidden(4));
     EXPECT_EQ(drillRow(*w, 1, 15, 17, QStringLiteral("10/18/180")).size(), 1);
