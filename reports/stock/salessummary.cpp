@@ -179,7 +179,8 @@ std::vector<ProductGroup> productGroups(kv::Database& db, const Criteria& c, boo
     kv::Params p{from, to};
     QString sql = QStringLiteral(
                       "SELECT %1, v.fitemidnumber, v.fitemidname, v.fmodel, round(sum(v.fqty), 6), "
-                      "round(sum(v.famount), 6), round(sum(v.famounttax), 6) FROM vgproductout v "
+                      "round(sum(v.famount), 6), round(sum(v.famounttax), 6), "
+                      "max(CASE WHEN v.fqty IS NULL THEN v.funitid END) FROM vgproductout v "
                       "WHERE v.fcancellation = 0 AND v.fdate >= ? AND v.fdate <= ?")
                       .arg(byCustomer ? QStringLiteral("v.fcustomeridnumber, max(v.fcustomeridname)")
                                       : QStringLiteral("'', ''"));
@@ -200,6 +201,15 @@ std::vector<ProductGroup> productGroups(kv::Database& db, const Criteria& c, boo
     QSqlQuery q = db.exec(sql, p);
     while (q.next()) {
         if (cancel) return {};
+        // a line whose unit has no factor cannot be brought into the item's unit
+        if (!q.value(8).isNull()) {
+            const QVariant unit = db.scalar(
+                QStringLiteral("SELECT fName FROM tblMeasureUnit WHERE fitemid = ?"), {q.value(8).toInt()});
+            throw kv::DbError(
+                kv::DbErrorKind::Statement,
+                UnitFactors::refusalText(q.value(2).toString(),
+                                         unit.isNull() ? q.value(8).toString() : unit.toString()));
+        }
         ProductGroup g;
         g.customer = q.value(0).toString();
         g.customerName = q.value(1).toString();
@@ -574,7 +584,7 @@ ReportResult salesLineRows(kv::Database& db, const SalesLineDrill& d, Figures f,
         "b.fprice, v.famount FROM vgproductout v JOIN icstockbill a ON a.finterid = v.finterid "
         "JOIN icstockbillentry b ON b.finterid = v.finterid AND b.fentryid = v.fentryid "
         "LEFT JOIN ICItem c ON c.fitemid = v.fitemid LEFT JOIN tblItem s ON s.fitemid = a.fstockid1 "
-        "LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid "
+        "LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId "
         "WHERE v.fcancellation = 0 AND v.fdate >= ? AND v.fdate <= ? AND v.fitemidnumber = ?");
     if (d.customer) {
         sql += QStringLiteral(" AND v.fcustomeridnumber = ?");

@@ -12,7 +12,8 @@
 //   box rule, pieces, m², the price per m² and the amount including tax, a subtotal per salesman;
 //   a row drills into its sales-issue lines in the movement detail;
 // - 客户产品销售汇总表 (106) per customer and item, a subtotal per customer, and 产品销售汇总表 per item
-//   and customer (108) or per item (111), on the lines of vgproductout: the one quantity, the cost
+//   and customer (108) or per item (111), on the lines of vgproductout: the one quantity (pieces of
+//   finished goods, else in the item's own unit; a unit without a factor refuses), the cost
 //   (the stored amount) with its unit price, the sales amount including tax with its unit price and
 //   the gross profit; a row drills into its sales lines.
 // Criteria: the months, item codes, customer codes (and salesman codes for 104), all text bounds
@@ -56,8 +57,8 @@ struct SalesLineDrill {
 };
 
 // The lines in the detail window's layout of their own: batch, note and warehouse, then per side
-// unit, quantity (the summaries' one quantity), unit price and amount; a total row with the summed
-// quantity and amount and their average price. Zeros of the lines stay. Throws kv::DbError.
+// unit, quantity (the summaries' one quantity, in that unit), unit price and amount; a total row with the
+// summed quantity and amount and their average price. Zeros of the lines stay. Throws kv::DbError.
 reportframe::ReportResult salesLineRows(kv::Database& db, const SalesLineDrill& d, Figures f,
                                         const reportframe::CancelFlag& cancel);
 reportframe::ReportDef salesLineReport(Figures f);

@@ -13,6 +13,7 @@
 #include "clsreport.h"
 #include "msgbox.h"
 #include "stockreportfixture.h"
+#include "summarysupport.h"
 
 using namespace stockreport;
 using reportframe::ReportFindWindow;
@@ -77,6 +78,7 @@ protected:
         const char* amount;
         const char* tax;
         const char* qty2 = "0";
+        int unit = 0;
     };
     qint64 rawSale(const QDate& date, int customer, int salesman, int status, const QList<Sale>& lines,
                    int rob = 1, int cancelled = 0) {
@@ -95,8 +97,8 @@ protected:
             db.exec(
                 "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, funitid, fqty, fqty2, "
                 "fzs, "
-                "fweight, fprice, famount, famountTax) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, 0, ?, ?)",
-                {id, entry, entry, l.item, d(l.boxes), d(l.qty2), d(l.pieces), d(l.area), d(l.amount),
+                "fweight, fprice, famount, famountTax) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
+                {id, entry, entry, l.item, l.unit, d(l.boxes), d(l.qty2), d(l.pieces), d(l.area), d(l.amount),
                  d(l.tax)});
         }
         return id;
@@ -202,11 +204,15 @@ TEST_F(SalesSummaryTest, EmptySalesmanAndCustomerGroups) {
     const int e02 = store.addDetail(9, QStringLiteral("E02"), QStringLiteral("李四"));
     const int r1 =
         store.addDetail(3, QStringLiteral("R1"), QStringLiteral("胶水"),
-                        {{QStringLiteral("ftype"), 2}, {QStringLiteral("fUnit"), QStringLiteral("桶")}});
+                        {{QStringLiteral("ftype"), 2}, {QStringLiteral("fUnit"), QStringLiteral("千克")}});
+    db.exec(
+        "INSERT INTO tblMeasureUnit (fitemid, fNumber, fName, fXS) VALUES (901, 'kg', '千克', 1), "
+        "(902, 't', '吨', 1000), (903, 'x', '箱', 0)");
+    db.exec("UPDATE ICItem SET fUnitId = 901 WHERE fitemid = ?", {r1});
     const qint64 none = rawSale(QDate(2024, 2, 5), 0, 0, 1, {{a1, "1", "10", "3.6", "180", "150"}});
     const qint64 other =
         rawSale(QDate(2024, 2, 6), c02, e02, 1,
-                {{a10, "2", "20", "7.2", "400", "720"}, {r1, "0", "0", "0", "40", "60", "4"}});
+                {{a10, "2", "20", "7.2", "400", "720"}, {r1, "0", "0", "0", "40", "60", "0.004", 902}});
     rawSale(QDate(2024, 2, 7), c02, e02, 1, {{a10, "9", "90", "9", "900", "900"}}, 1, 1);  // void
     // a bill whose salesman and customer are NULL counts as one without them
     db.exec("UPDATE icstockbill SET femperid = NULL, fcustomerid = NULL WHERE finterid = ?", {none});
@@ -229,7 +235,7 @@ TEST_F(SalesSummaryTest, EmptySalesmanAndCustomerGroups) {
               (QStringList{billNo(other) + " | 2/20/7.2"}));
     close(f);
 
-    // 客户产品销售汇总表: "(无客户)" first, the raw material in its own quantity
+    // 客户产品销售汇总表: "(无客户)" first, the raw material in its own unit (0.004 t = 4 kg)
     ReportFindWindow* p =
         months(makeCustomerProductWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(p->runQuery());
@@ -247,8 +253,14 @@ TEST_F(SalesSummaryTest, EmptySalesmanAndCustomerGroups) {
               (QStringList{billNo(none) + " | 10/0/180"}));
     EXPECT_EQ(drillRow(*v, 2, 15, 17, QStringLiteral("50/18/900")).size(), 2);
     EXPECT_EQ(drillRow(*v, 5, 14, 17, QStringLiteral("/4/10/40")),
-              (QStringList{billNo(other) + " | 桶/4/0/40"}));
+              (QStringList{billNo(other) + " | 千克/4/0/40"}));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+
+    // a unit without a factor stops the summary by item and unit; the rows shown stay
+    rawSale(QDate(2024, 2, 8), c02, e02, 1, {{r1, "0", "0", "0", "1", "1", "1", 903}});
+    EXPECT_FALSE(p->runQuery());
+    EXPECT_EQ(box.texts(), QStringList{UnitFactors::refusalText(QStringLiteral("R1"), QStringLiteral("箱"))});
+    EXPECT_EQ(v->model()->rowCount(), 8);
     close(p);
 }
 
