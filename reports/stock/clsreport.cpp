@@ -12,6 +12,7 @@
 #include "msgbox.h"
 #include "outputsummary.h"
 #include "rights.h"
+#include "salessummary.h"
 #include "session.h"
 #include "stocknotice.h"
 
@@ -168,19 +169,22 @@ bool clsReport::report3(const QString& strSerialNo) {
 
 bool clsReport::report5(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R14");
+    if (!checkRight("R14")) return false;
+    reportframe::ReportFindWindow::showModal(makeSalesSummaryWindow(env_, parent));
     return false;
 }
 
 bool clsReport::report7(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R14");
+    if (!checkRight("R14")) return false;
+    reportframe::ReportFindWindow::showModal(makeCustomerProductWindow(env_, parent));
     return false;
 }
 
 bool clsReport::report9(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R14");
+    if (!checkRight("R14")) return false;
+    reportframe::ReportFindWindow::showModal(makeProductSalesWindow(env_, parent));
     return false;
 }
 
@@ -204,7 +208,8 @@ QStringList clsReport::methodsWithWindows() {
             QStringLiteral("report3"),           QStringLiteral("timeStockYCL"),
             QStringLiteral("inOutSumDate"),      QStringLiteral("inOutSum"),
             QStringLiteral("inOutDaily"),        QStringLiteral("inOutDateReport"),
-            QStringLiteral("inOutSumByPeriod")};
+            QStringLiteral("inOutSumByPeriod"),  QStringLiteral("report5"),
+            QStringLiteral("report7"),           QStringLiteral("report9")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {

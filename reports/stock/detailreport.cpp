@@ -93,6 +93,13 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
     // a summary row of finished-goods receipts by team drills into its team's bills alone
     sql += teamCondition(db, QStringLiteral("a.finterid"), c.range(QStringLiteral("team")),
                          c.checks.value(QStringLiteral("noTeam")), p);
+    // a sales summary row drills into the bills of its customer and salesman alone
+    if (c.ranges.contains(QStringLiteral("customer")))
+        sql += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("fcustomerid"), 1,
+                                  c.range(QStringLiteral("customer")).from, p);
+    if (c.ranges.contains(QStringLiteral("salesman")))
+        sql += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("femperid"), 9,
+                                  c.range(QStringLiteral("salesman")).from, p);
     if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
     sql +=
         QStringLiteral(" ORDER BY a.fdate, a.fTrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");

@@ -13,7 +13,9 @@ namespace stockreport {
 // The rows for the criteria: the dates (both included), the ticked kinds (the transfer box, 9,
 // lists both sides, 9 and 10), the item, warehouse and location code ranges (each bound also takes
 // the codes that begin with it; the check "itemExact" compares the item codes only) and the state
-// (1: audited bills only). An amount adjustment shows its amount alone. Throws kv::DbError.
+// (1: audited bills only); a range "customer" or "salesman" keeps the bills whose customer or
+// salesman has its code `from` exactly (empty: none). An amount adjustment shows its amount alone.
+// Throws kv::DbError.
 reportframe::ReportResult movementDetailRows(kv::Database& db, const reportframe::Criteria& c, Figures f,
                                              const reportframe::CancelFlag& cancel);
 

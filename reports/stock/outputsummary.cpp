@@ -111,36 +111,6 @@ void putFigures(QStringList& cells, int base, const QString& boxes, const Decima
     cells[base + 4] = amount.toString();
 }
 
-QList<reportframe::ToolButton> summaryToolbar() {
-    return {{QStringLiteral("Refresh"), QStringLiteral("刷新")},
-            {QStringLiteral("Filter"), QStringLiteral("过滤")},
-            {},
-            {QStringLiteral("Check"), QStringLiteral("审核")},
-            {},
-            {QStringLiteral("Preview"), QStringLiteral("预览")},
-            {QStringLiteral("Print"), QStringLiteral("打印")},
-            {},
-            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
-}
-
-// The record both summaries share: the menus and keys of the summary windows and the drill.
-ReportDef summaryFrame(const char* window, const char* caption, int reportId) {
-    ReportDef d;
-    d.windowName = QString::fromLatin1(window);
-    d.caption = QString::fromUtf8(caption);
-    d.widthKey = QStringLiteral("R") + d.windowName;
-    d.lockKey = QStringLiteral("ReportA711");
-    d.reportId = reportId;
-    d.printing = reportframe::Printing::Engine;
-    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
-    d.toolbar = summaryToolbar();
-    d.blankZerosFrom = 5;
-    d.drillCaption = QStringLiteral("关联报表查看");
-    d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
-    d.drillMenu = QStringLiteral("关联报表(&V)");
-    return d;
-}
-
 // The drill of a summary row: the receipt lines of its item (column 0, that code alone) in the
 // periods, state and teams of the run that made the row; `team` is the row's own team, when the
 // row is one team's.
@@ -284,7 +254,7 @@ ReportResult receiptSummaryRows(kv::Database& db, const Criteria& c, Figures f,
 }
 
 ReportDef teamOutputReport(Figures f) {
-    ReportDef d = summaryFrame("frmResult1", "班组产量汇总表", 100);
+    ReportDef d = summaryReportFrame("frmResult1", "班组产量汇总表", 100);
     d.printTitle = QStringLiteral("部门产量汇总表");
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
     d.columns << col("flevel", 900, left, {}, true) << col("班组", 1200, left) << col("物料代码", 1305, left)
@@ -305,7 +275,7 @@ ReportDef teamOutputReport(Figures f) {
 }
 
 ReportDef receiptSummaryReport(Figures f) {
-    ReportDef d = summaryFrame("frmResult3", "入库汇总表", 110);
+    ReportDef d = summaryReportFrame("frmResult3", "入库汇总表", 110);
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
     d.columns << col("flevel", 900, left) << col("物料代码", 1305, left) << col("物料名称", 1515, left)
               << col("规格型号", 1590, left) << col("班组", 900, left, {}, true)

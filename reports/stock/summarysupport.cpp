@@ -40,6 +40,43 @@ QString teamCondition(kv::Database& db, const QString& billColumn, const reportf
     return bills + parts.join(QStringLiteral(" AND ")) + u')';
 }
 
+QString billFieldCondition(const QString& billColumn, const QString& field, int classId, const QString& code,
+                           kv::Params& params) {
+    params.push_back(code.trimmed());
+    return QStringLiteral(
+               " AND %1 IN (SELECT h.finterid FROM icstockbill h LEFT JOIN tblItem d ON d.fitemid = h.%2 "
+               "AND d.fitemclassid = %3 WHERE coalesce(d.fNumber, '') = ?)")
+        .arg(billColumn, field)
+        .arg(classId);
+}
+
+// ---- summary windows ----
+
+reportframe::ReportDef summaryReportFrame(const char* window, const char* caption, int reportId) {
+    reportframe::ReportDef d;
+    d.windowName = QString::fromLatin1(window);
+    d.caption = QString::fromUtf8(caption);
+    d.widthKey = QStringLiteral("R") + d.windowName;
+    d.lockKey = QStringLiteral("ReportA711");
+    d.reportId = reportId;
+    d.printing = reportframe::Printing::Engine;
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
+    d.toolbar = {{QStringLiteral("Refresh"), QStringLiteral("刷新")},
+                 {QStringLiteral("Filter"), QStringLiteral("过滤")},
+                 {},
+                 {QStringLiteral("Check"), QStringLiteral("审核")},
+                 {},
+                 {QStringLiteral("Preview"), QStringLiteral("预览")},
+                 {QStringLiteral("Print"), QStringLiteral("打印")},
+                 {},
+                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.blankZerosFrom = 5;
+    d.drillCaption = QStringLiteral("关联报表查看");
+    d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
+    d.drillMenu = QStringLiteral("关联报表(&V)");
+    return d;
+}
+
 // ---- kept settings ----
 
 KeptSettings::KeptSettings(const QString& file, const QString& section, QObject* owner)

@@ -26,6 +26,16 @@ QString summaryBoxes(const kv::Decimal& boxes, const kv::Decimal& pieces, const 
 QString teamCondition(kv::Database& db, const QString& billColumn, const reportframe::CodeRange& r,
                       bool noTeam, kv::Params& params);
 
+// The condition on a base-data field of the header (e.g. fcustomerid, class 1) of the bill in
+// `billColumn`: the record's code is exactly `code`; an empty code takes the bills that name no
+// record of the class.
+QString billFieldCondition(const QString& billColumn, const QString& field, int classId, const QString& code,
+                           kv::Params& params);
+
+// The record the summary result windows share: their toolbar, menus, keys, frozen-column key and
+// the drill's menu; zeros are blanked from column 5 on.
+reportframe::ReportDef summaryReportFrame(const char* window, const char* caption, int reportId);
+
 // Text values of a window kept in the settings file: each box takes its stored value when bound (a
 // missing or empty one is written back with the default), and the values as they last stood are
 // written back when this object goes with its window.

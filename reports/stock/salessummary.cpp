@@ -1,0 +1,671 @@
+#include "salessummary.h"
+
+#include <QLabel>
+#include <QSqlQuery>
+#include <vector>
+
+#include "detailreport.h"
+#include "ledgerreport.h"
+#include "msgbox.h"
+#include "reportformat.h"
+#include "resultwindow.h"
+#include "stockledger.h"
+#include "stockmovement.h"
+#include "summarysupport.h"
+
+namespace stockreport {
+
+using kv::Decimal;
+using reportframe::CodeRange;
+using reportframe::Criteria;
+using reportframe::ReportColumn;
+using reportframe::ReportDef;
+using reportframe::ReportResult;
+using reportframe::ReportRow;
+using reportframe::RowKind;
+
+namespace {
+
+constexpr int kSalesIssue = 3;
+
+// 销售汇总表: the hidden codes of a row's customer and salesman, for its drill.
+constexpr int kSalesColumns = 13;
+constexpr int kSalesCustomer = 11;
+constexpr int kSalesSalesman = 12;
+// The product summaries: the hidden code of a row's customer.
+constexpr int kProductColumns = 12;
+constexpr int kProductCustomer = 11;
+
+ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
+                 bool hidden = false) {
+    return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
+}
+
+int monthOf(const QDate& d) { return d.year() * 12 + d.month(); }
+
+QString collate(kv::Database& db) { return db.pick(QString(), QStringLiteral(" COLLATE \"C\"")); }
+
+// Both bounds of a code range on `column`, compared as text, both included.
+QString codeBounds(kv::Database& db, const QString& column, const CodeRange& r, kv::Params& p) {
+    QString sql;
+    const QString from = r.from.trimmed(), to = r.to.trimmed();
+    if (!from.isEmpty()) {
+        sql += QStringLiteral(" AND ") + kv::codeCompare(db, column, QStringLiteral(">="));
+        p.push_back(from);
+    }
+    if (!to.isEmpty()) {
+        sql += QStringLiteral(" AND ") + kv::codeCompare(db, column, QStringLiteral("<="));
+        p.push_back(to);
+    }
+    return sql;
+}
+
+void blankZeros(QStringList& cells, int from, int to) {
+    for (int c = from; c <= to; ++c)
+        if (reportframe::isZeroNumber(cells[c])) cells[c].clear();
+}
+
+// ---- 销售汇总表 ----
+
+struct SalesGroup {
+    QString salesman, salesmanName, customer, customerName;
+    QString code, name, model;
+    Decimal perBox, boxes, pieces, area, amount;
+};
+
+// Boxes (as the rows show them), pieces, m² and amount added up.
+struct SalesSums {
+    Decimal boxes, pieces, area, amount;
+    void add(const Decimal& b, const SalesGroup& g) {
+        boxes += b;
+        pieces += g.pieces;
+        area += g.area;
+        amount += g.amount;
+    }
+    void put(QStringList& cells, int priceDecimals) const {
+        cells[6] = boxes.toString();
+        cells[7] = pieces.toString();
+        cells[8] = area.toString();
+        cells[9] = reportframe::unitPriceText(amount, area, priceDecimals);
+        cells[10] = amount.toString();
+        blankZeros(cells, 6, 10);
+    }
+};
+
+std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
+                                    const reportframe::CancelFlag& cancel) {
+    const auto [from, to] = ledgerDays(db, c.dateFrom, c.dateTo);
+    kv::Params p{kSalesIssue, from, to};
+    const QString salesman = QStringLiteral("coalesce(e.fNumber, '')");
+    const QString customer = QStringLiteral("coalesce(u.fNumber, '')");
+    QString sql =
+        QStringLiteral(
+            "SELECT %1, max(coalesce(e.fName, '')), %2, max(coalesce(u.fName, '')), i.fNumber, i.fName, "
+            "c.fModel, coalesce(c.fzsper, 0), round(sum(coalesce(b.fqty, 0)), 6), "
+            "round(sum(coalesce(b.fzs, 0)), 6), round(sum(coalesce(b.fweight, 0)), 6), "
+            "round(sum(coalesce(b.famountTax, 0)), 6) "
+            "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
+            "JOIN tblItem i ON i.fitemid = b.fitemid JOIN ICItem c ON c.fitemid = b.fitemid "
+            "LEFT JOIN tblItem e ON e.fitemid = a.femperid AND e.fitemclassid = 9 "
+            "LEFT JOIN tblItem u ON u.fitemid = a.fcustomerid AND u.fitemclassid = 1 "
+            "WHERE a.ftrantype = ? AND coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? AND a.fdate <= ? "
+            "AND c.ftype = 1")
+            .arg(salesman, customer);
+    sql += codeBounds(db, QStringLiteral("i.fNumber"), c.range(QStringLiteral("item")), p);
+    sql += codeBounds(db, QStringLiteral("u.fNumber"), c.range(QStringLiteral("customer")), p);
+    sql += codeBounds(db, QStringLiteral("e.fNumber"), c.range(QStringLiteral("salesman")), p);
+    if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
+    const QString order = collate(db);
+    sql += QStringLiteral(" GROUP BY %1, %2, b.fitemid, i.fNumber, i.fName, c.fModel, c.fzsper")
+               .arg(salesman, customer);
+    sql += QStringLiteral(" ORDER BY %1%3, %2%3, i.fNumber%3, b.fitemid").arg(salesman, customer, order);
+    std::vector<SalesGroup> out;
+    QSqlQuery q = db.exec(sql, p);
+    while (q.next()) {
+        if (cancel) return {};
+        SalesGroup g;
+        g.salesman = q.value(0).toString();
+        g.salesmanName = q.value(1).toString();
+        g.customer = q.value(2).toString();
+        g.customerName = q.value(3).toString();
+        g.code = q.value(4).toString();
+        g.name = q.value(5).toString();
+        g.model = q.value(6).toString();
+        g.perBox = kv::decimalAt(q, 7);
+        g.boxes = kv::decimalAt(q, 8);
+        g.pieces = kv::decimalAt(q, 9);
+        g.area = kv::decimalAt(q, 10);
+        g.amount = kv::decimalAt(q, 11);
+        out.push_back(g);
+    }
+    return out;
+}
+
+// ---- the product summaries ----
+
+struct ProductGroup {
+    QString customer, customerName;
+    QString code, name, model;
+    Decimal qty, cost, sales;
+};
+
+struct ProductSums {
+    Decimal qty, cost, sales;
+    void add(const ProductGroup& g) {
+        qty += g.qty;
+        cost += g.cost;
+        sales += g.sales;
+    }
+    // Quantity, cost and sales with the gross profit from column 5 on; with prices, the cost's at
+    // the price decimals and the sales' at 2.
+    void put(QStringList& cells, bool prices, int priceDecimals) const {
+        cells[5] = qty.toString();
+        cells[7] = cost.toString();
+        cells[9] = sales.toString();
+        cells[10] = (sales - cost).toString();
+        if (prices) {
+            cells[6] = reportframe::unitPriceText(cost, qty, priceDecimals);
+            cells[8] = reportframe::unitPriceText(sales, qty, 2);
+        }
+        blankZeros(cells, 5, 10);
+    }
+};
+
+// The lines of vgproductout summed per customer (when `byCustomer`) and item, ordered by customer
+// first (`customerFirst`) or by item first.
+std::vector<ProductGroup> productGroups(kv::Database& db, const Criteria& c, bool byCustomer,
+                                        bool customerFirst, const reportframe::CancelFlag& cancel) {
+    const auto [from, to] = ledgerDays(db, c.dateFrom, c.dateTo);
+    kv::Params p{from, to};
+    QString sql = QStringLiteral(
+                      "SELECT %1, v.fitemidnumber, v.fitemidname, v.fmodel, round(sum(v.fqty), 6), "
+                      "round(sum(v.famount), 6), round(sum(v.famounttax), 6), "
+                      "max(CASE WHEN v.fqty IS NULL THEN v.funitid END) FROM vgproductout v "
+                      "WHERE v.fcancellation = 0 AND v.fdate >= ? AND v.fdate <= ?")
+                      .arg(byCustomer ? QStringLiteral("v.fcustomeridnumber, max(v.fcustomeridname)")
+                                      : QStringLiteral("'', ''"));
+    sql += codeBounds(db, QStringLiteral("v.fitemidnumber"), c.range(QStringLiteral("item")), p);
+    sql += codeBounds(db, QStringLiteral("v.fcustomeridnumber"), c.range(QStringLiteral("customer")), p);
+    if (c.status == 1) sql += QStringLiteral(" AND v.fstatus = 1");
+    const QString order = collate(db);
+    const QString item = QStringLiteral("v.fitemidnumber") + order;
+    const QString customer = QStringLiteral("v.fcustomeridnumber") + order;
+    if (byCustomer) {
+        sql += QStringLiteral(" GROUP BY v.fcustomeridnumber, v.fitemidnumber, v.fitemidname, v.fmodel");
+        sql += QStringLiteral(" ORDER BY %1, %2")
+                   .arg(customerFirst ? customer : item, customerFirst ? item : customer);
+    } else {
+        sql += QStringLiteral(" GROUP BY v.fitemidnumber, v.fitemidname, v.fmodel ORDER BY ") + item;
+    }
+    std::vector<ProductGroup> out;
+    QSqlQuery q = db.exec(sql, p);
+    while (q.next()) {
+        if (cancel) return {};
+        // a line whose unit has no factor cannot be brought into the item's unit
+        if (!q.value(8).isNull()) {
+            const QVariant unit = db.scalar(
+                QStringLiteral("SELECT fName FROM tblMeasureUnit WHERE fitemid = ?"), {q.value(8).toInt()});
+            throw kv::DbError(
+                kv::DbErrorKind::Statement,
+                UnitFactors::refusalText(q.value(2).toString(),
+                                         unit.isNull() ? q.value(8).toString() : unit.toString()));
+        }
+        ProductGroup g;
+        g.customer = q.value(0).toString();
+        g.customerName = q.value(1).toString();
+        g.code = q.value(2).toString();
+        g.name = q.value(3).toString();
+        g.model = q.value(4).toString();
+        g.qty = kv::decimalAt(q, 5);
+        g.cost = kv::decimalAt(q, 6);
+        g.sales = kv::decimalAt(q, 7);
+        out.push_back(g);
+    }
+    return out;
+}
+
+ReportRow totalRow(int columns) {
+    ReportRow t;
+    t.kind = RowKind::Total;
+    t.cells = QStringList(columns);
+    t.cells[1] = QStringLiteral("合计");
+    return t;
+}
+
+// ---- drills ----
+
+// The days of the run that made the window's rows; nothing after a failure (shown).
+std::optional<std::pair<QDate, QDate>> runDays(reportframe::ReportResultWindow& w) {
+    const Criteria& run = w.context().criteria;
+    try {
+        return reportframe::withDb(
+            w.env(), [&](kv::Database& db) { return ledgerDays(db, run.dateFrom, run.dateTo); });
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return std::nullopt;
+    }
+}
+
+// A row of 销售汇总表: the sales-issue lines of its item (that code alone), customer and salesman in
+// the run's periods and state.
+void drillSalesIssues(reportframe::ReportResultWindow& w, int row) {
+    const QString item = w.model()->stored(row, 0).trimmed();
+    if (item.isEmpty()) return;
+    const auto days = runDays(w);
+    if (!days) return;
+    Criteria c;
+    c.dateFrom = days->first;
+    c.dateTo = days->second;
+    c.kinds = {kSalesIssue};
+    c.status = w.context().criteria.status;
+    c.ranges.insert(QStringLiteral("item"), {item, item});
+    c.checks.insert(QStringLiteral("itemExact"), true);
+    const QString customer = w.model()->stored(row, kSalesCustomer);
+    const QString salesman = w.model()->stored(row, kSalesSalesman);
+    c.ranges.insert(QStringLiteral("customer"), {customer, customer});
+    c.ranges.insert(QStringLiteral("salesman"), {salesman, salesman});
+    openDetailDrill(w.env(), c, w.headingLine()->text(), &w, false);
+}
+
+// A product row: its item's sales lines in the run's periods and state, of the row's customer when
+// the rows are per customer, else of the run's customer range.
+void drillSalesLines(reportframe::ReportResultWindow& w, int row, bool perCustomer) {
+    const QString item = w.model()->stored(row, 0).trimmed();
+    if (item.isEmpty()) return;
+    const auto days = runDays(w);
+    if (!days) return;
+    const Criteria& run = w.context().criteria;
+    SalesLineDrill d;
+    d.from = days->first;
+    d.to = days->second;
+    d.itemNumber = item;
+    d.status = run.status;
+    if (perCustomer)
+        d.customer = w.model()->stored(row, kProductCustomer);
+    else
+        d.customers = run.range(QStringLiteral("customer"));
+    openSalesLineDrill(w.env(), d, w.headingLine()->text(), &w);
+}
+
+// ---- criteria windows ----
+
+// The month the product summaries open on: the account set's current period, the current calendar
+// month when none is set.
+QDate currentPeriodMonth(const reportframe::LibraryValues& v) {
+    const QDate d(v.currentYear, v.currentPeriod, 1);
+    if (d.isValid() && v.currentPeriod >= 1 && v.currentPeriod <= 12) return d;
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1);
+}
+
+reportframe::FindDef salesFind(const char* window, const char* caption, const QDate& from, const QDate& to,
+                               bool bySalesman, bool byCustomerCheck) {
+    reportframe::FindDef d;
+    d.windowName = QString::fromLatin1(window);
+    d.caption = QString::fromUtf8(caption);
+    d.build = [from, to, bySalesman, byCustomerCheck](reportframe::CriteriaPanel& p) {
+        p.addDateRange(QStringLiteral("起始日期:"), from, to, QStringLiteral("yyyy-MM"));
+        p.addCodeRange(QStringLiteral("item"),
+                       bySalesman ? QStringLiteral("物料代码:") : QStringLiteral("产品代码:"), 3);
+        p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码:"), 1);
+        if (bySalesman) p.addCodeRange(QStringLiteral("salesman"), QStringLiteral("业务员代码:"), 9);
+        p.addStatus();
+        if (byCustomerCheck) p.addCheck(QStringLiteral("byCustomer"), QStringLiteral("按客户汇总"));
+    };
+    // the pickers show months: they are compared as months
+    d.validate = [](const Criteria& c) {
+        return monthOf(c.dateFrom) > monthOf(c.dateTo) ? QStringLiteral("起始日期应小于或等于截止日期!")
+                                                       : QString();
+    };
+    d.headingLine = [bySalesman](const Criteria&, const QStringList& h) {
+        QString line = QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") +
+                       h.value(1) + QStringLiteral("\r\n物料代码:") + h.value(2) +
+                       QStringLiteral("  客户代码:") + h.value(3);
+        if (bySalesman) line += QStringLiteral("  业务员代码:") + h.value(4);
+        return line;
+    };
+    d.filterModal = false;
+    return d;
+}
+
+reportframe::ReportFindWindow* makeWindow(const reportframe::ReportEnv& env, reportframe::FindDef find,
+                                          ReportDef report, QWidget* parent) {
+    auto* f = new reportframe::ReportFindWindow(env, std::move(find), std::move(report), parent);
+    // 刷新 has no action in these windows
+    f->resultWindow()->onRefresh = nullptr;
+    return f;
+}
+
+Figures figuresOf(const reportframe::ReportEnv& env) {
+    return {env.values.qtyDecimals, env.values.priceDecimals};
+}
+
+// The columns of the product summaries from the quantity on.
+void addProductFigures(ReportDef& d, Figures f) {
+    const Qt::Alignment right = Qt::AlignRight;
+    const QString money = QStringLiteral("#,###0.00");
+    d.columns << col("数量", 900, right, reportframe::quantityFormat(f.qtyDecimals))
+              << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
+              << col("金额", 1100, right, money) << col("销售单价", 900, right, money)
+              << col("销售金额", 1100, right, money) << col("毛利润", 1100, right, money)
+              << col("fcustomeridnumber", 900, Qt::AlignLeft, {}, true);
+}
+
+}  // namespace
+
+// ---- rows ----
+
+ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
+                              const reportframe::CancelFlag& cancel) {
+    ReportResult r;
+    const std::vector<SalesGroup> groups = salesGroups(db, c, cancel);
+    if (cancel || groups.empty()) return r;
+    SalesSums salesman, total;
+    QString label;
+    auto subtotal = [&] {
+        ReportRow s;
+        s.kind = RowKind::Subtotal;
+        s.cells = QStringList(kSalesColumns);
+        s.cells[1] = label + QStringLiteral("(小计)");
+        salesman.put(s.cells, f.priceDecimals);
+        r.rows << s;
+        salesman = {};
+    };
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const SalesGroup& g = groups[i];
+        if (i > 0 && g.salesman != groups[i - 1].salesman) subtotal();
+        label = g.salesmanName;
+        ReportRow row;
+        row.cells = QStringList(kSalesColumns);
+        row.cells[0] = g.code;
+        row.cells[1] = g.salesmanName;
+        row.cells[2] = g.customerName;
+        row.cells[3] = g.code;
+        row.cells[4] = g.name;
+        row.cells[5] = g.model;
+        const QString boxes = summaryBoxes(g.boxes, g.pieces, g.perBox);
+        const Decimal shown = Decimal::parse(boxes);
+        SalesSums one;
+        one.add(shown, g);
+        one.put(row.cells, f.priceDecimals);
+        row.cells[kSalesCustomer] = g.customer;
+        row.cells[kSalesSalesman] = g.salesman;
+        salesman.add(shown, g);
+        total.add(shown, g);
+        r.rows << row;
+    }
+    subtotal();
+    ReportRow t = totalRow(kSalesColumns);
+    total.put(t.cells, f.priceDecimals);
+    r.rows << t;
+    return r;
+}
+
+ReportResult customerProductRows(kv::Database& db, const Criteria& c, Figures f,
+                                 const reportframe::CancelFlag& cancel) {
+    ReportResult r;
+    const std::vector<ProductGroup> groups = productGroups(db, c, true, true, cancel);
+    if (cancel || groups.empty()) return r;
+    ProductSums customer, total;
+    QString label;
+    auto subtotal = [&] {
+        ReportRow s;
+        s.kind = RowKind::Subtotal;
+        s.cells = QStringList(kProductColumns);
+        s.cells[1] = label + QStringLiteral("(小计)");
+        customer.put(s.cells, true, f.priceDecimals);
+        r.rows << s;
+        customer = {};
+    };
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const ProductGroup& g = groups[i];
+        const bool first = i == 0 || g.customer != groups[i - 1].customer;
+        if (first && i > 0) subtotal();
+        if (first) label = g.customer.isEmpty() ? QStringLiteral("(无客户)") : g.customerName;
+        ReportRow row;
+        row.cells = QStringList(kProductColumns);
+        row.cells[0] = g.code;
+        if (first) row.cells[1] = label;
+        row.cells[2] = g.code;
+        row.cells[3] = g.name;
+        row.cells[4] = g.model;
+        ProductSums one;
+        one.add(g);
+        one.put(row.cells, true, f.priceDecimals);
+        row.cells[kProductCustomer] = g.customer;
+        customer.add(g);
+        total.add(g);
+        r.rows << row;
+    }
+    subtotal();
+    ReportRow t = totalRow(kProductColumns);
+    total.put(t.cells, false, f.priceDecimals);
+    r.rows << t;
+    return r;
+}
+
+ReportResult productSalesRows(kv::Database& db, const Criteria& c, Figures f,
+                              const reportframe::CancelFlag& cancel) {
+    ReportResult r;
+    const bool byCustomer = c.checks.value(QStringLiteral("byCustomer"));
+    const std::vector<ProductGroup> groups = productGroups(db, c, byCustomer, false, cancel);
+    if (cancel || groups.empty()) return r;
+    ProductSums total;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const ProductGroup& g = groups[i];
+        const bool first = i == 0 || g.code != groups[i - 1].code;
+        ReportRow row;
+        row.cells = QStringList(kProductColumns);
+        row.cells[0] = g.code;
+        if (first) {
+            row.cells[1] = g.code;
+            row.cells[2] = g.name;
+            row.cells[3] = g.model;
+        }
+        if (byCustomer) {
+            row.cells[4] = g.customerName;
+            row.cells[kProductCustomer] = g.customer;
+        }
+        ProductSums one;
+        one.add(g);
+        one.put(row.cells, true, f.priceDecimals);
+        total.add(g);
+        r.rows << row;
+    }
+    ReportRow t = totalRow(kProductColumns);
+    total.put(t.cells, false, f.priceDecimals);
+    r.rows << t;
+    return r;
+}
+
+// ---- records ----
+
+ReportDef salesSummaryReport(Figures f) {
+    ReportDef d = summaryReportFrame("frmResult5", "销售汇总表", 104);
+    d.blankZerosFrom = -1;  // the rows blank their own figures; the hidden codes stay
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
+    d.columns << col("flevel", 900, left, {}, true) << col("业务员", 1000, left) << col("客户", 1200, left)
+              << col("物料代码", 1305, left) << col("物料名称", 1515, left) << col("规格型号", 1590, left)
+              << col("箱数", 900, right, QStringLiteral("#,###"))
+              << col("片数", 900, right, QStringLiteral("#,###"))
+              << col("平方", 900, right, reportframe::quantityFormat(f.qtyDecimals))
+              << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
+              << col("金额", 1100, right, QStringLiteral("#,###0.00"))
+              << col("fcustomeridnumber", 900, left, {}, true) << col("femperidnumber", 900, left, {}, true);
+    d.drill = drillSalesIssues;
+    d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return salesSummaryRows(db, c, f, cancel);
+    };
+    return d;
+}
+
+ReportDef customerProductReport(Figures f) {
+    ReportDef d = summaryReportFrame("frmResult7", "客户产品销售汇总表", 106);
+    d.blankZerosFrom = -1;
+    const Qt::Alignment left = Qt::AlignLeft;
+    d.columns << col("flevel", 900, left, {}, true) << col("客户", 1200, left) << col("产品代码", 1305, left)
+              << col("产品名称", 1515, left) << col("规格型号", 1590, left);
+    addProductFigures(d, f);
+    d.drill = [](reportframe::ReportResultWindow& w, int row) { drillSalesLines(w, row, true); };
+    d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return customerProductRows(db, c, f, cancel);
+    };
+    return d;
+}
+
+ReportDef productSalesReport(Figures f) {
+    ReportDef d = summaryReportFrame("frmResult9", "产品销售汇总表", 111);
+    d.blankZerosFrom = -1;
+    const Qt::Alignment left = Qt::AlignLeft;
+    d.columns << col("flevel", 900, left, {}, true) << col("产品代码", 1305, left)
+              << col("产品名称", 1515, left) << col("规格型号", 1590, left) << col("客户", 1200, left);
+    addProductFigures(d, f);
+    // per customer: report 108 with the customer column; else 111 without it
+    d.reportIdFor = [](const Criteria& c) {
+        return c.checks.value(QStringLiteral("byCustomer")) ? 108 : 111;
+    };
+    d.hiddenFor = [](const Criteria& c) {
+        return c.checks.value(QStringLiteral("byCustomer")) ? QList<int>{} : QList<int>{4};
+    };
+    d.drill = [](reportframe::ReportResultWindow& w, int row) {
+        drillSalesLines(w, row, w.context().criteria.checks.value(QStringLiteral("byCustomer")));
+    };
+    d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return productSalesRows(db, c, f, cancel);
+    };
+    return d;
+}
+
+reportframe::FindDef salesSummaryFind() {
+    const QDate today = QDate::currentDate();
+    const QDate month(today.year(), today.month(), 1);
+    return salesFind("frmFind5", "销售汇总表", month, month, true, false);
+}
+
+reportframe::FindDef customerProductFind(const reportframe::ReportEnv& env) {
+    const QDate month = currentPeriodMonth(env.values);
+    return salesFind("frmFind7", "客户产品销售汇总表", month, month, false, false);
+}
+
+reportframe::FindDef productSalesFind(const reportframe::ReportEnv& env) {
+    const QDate month = currentPeriodMonth(env.values);
+    return salesFind("frmFind9", "产品销售汇总表", month, month, false, true);
+}
+
+reportframe::ReportFindWindow* makeSalesSummaryWindow(const reportframe::ReportEnv& env, QWidget* parent) {
+    return makeWindow(env, salesSummaryFind(), salesSummaryReport(figuresOf(env)), parent);
+}
+
+reportframe::ReportFindWindow* makeCustomerProductWindow(const reportframe::ReportEnv& env, QWidget* parent) {
+    return makeWindow(env, customerProductFind(env), customerProductReport(figuresOf(env)), parent);
+}
+
+reportframe::ReportFindWindow* makeProductSalesWindow(const reportframe::ReportEnv& env, QWidget* parent) {
+    return makeWindow(env, productSalesFind(env), productSalesReport(figuresOf(env)), parent);
+}
+
+// ---- the sales lines of a product row ----
+
+namespace {
+
+constexpr int kLineColumns = 18;
+constexpr int kLineIn = 10;   // 入库: unit, quantity, price, amount
+constexpr int kLineOut = 14;  // 出库: the same
+
+}  // namespace
+
+ReportResult salesLineRows(kv::Database& db, const SalesLineDrill& d, Figures f,
+                           const reportframe::CancelFlag& cancel) {
+    ReportResult r;
+    kv::Params p{d.from, d.to, d.itemNumber.trimmed()};
+    QString sql = QStringLiteral(
+        "SELECT v.finterid, v.fdate, a.fbillno, v.fitemidnumber, v.fitemidname, v.fmodel, b.fbatchno, "
+        "b.fmemory, s.fName, CASE WHEN c.ftype = 1 THEN '片' ELSE coalesce(u.fName, c.fUnit) END, v.fqty, "
+        "b.fprice, v.famount FROM vgproductout v JOIN icstockbill a ON a.finterid = v.finterid "
+        "JOIN icstockbillentry b ON b.finterid = v.finterid AND b.fentryid = v.fentryid "
+        "LEFT JOIN ICItem c ON c.fitemid = v.fitemid LEFT JOIN tblItem s ON s.fitemid = a.fstockid1 "
+        "LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId "
+        "WHERE v.fcancellation = 0 AND v.fdate >= ? AND v.fdate <= ? AND v.fitemidnumber = ?");
+    if (d.customer) {
+        sql += QStringLiteral(" AND v.fcustomeridnumber = ?");
+        p.push_back(d.customer->trimmed());
+    } else {
+        sql += codeBounds(db, QStringLiteral("v.fcustomeridnumber"), d.customers, p);
+    }
+    if (d.status == 1) sql += QStringLiteral(" AND v.fstatus = 1");
+    sql += QStringLiteral(" ORDER BY v.fdate, a.fbillno, v.fitemidnumber, b.fbatchno, v.fentryid");
+    const QString caption = kv::StockLedger::kindCaptions(db).value(kSalesIssue);
+    Decimal qty, amount;
+    QSqlQuery q = db.exec(sql, p);
+    auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
+    while (q.next()) {
+        if (cancel) return {};
+        ReportRow row;
+        row.cells = QStringList(kLineColumns);
+        row.cells[0] = text(0);
+        row.cells[1] = kv::dateFromDb(q.value(1)).toString(Qt::ISODate);
+        row.cells[2] = text(2);
+        row.cells[3] = caption;
+        for (int i = 3; i <= 8; ++i) row.cells[i + 1] = text(i);
+        row.cells[kLineOut] = text(9);
+        row.cells[kLineOut + 1] = kv::decimalAt(q, 10).toString();
+        row.cells[kLineOut + 2] = kv::decimalAt(q, 11).toString();
+        row.cells[kLineOut + 3] = kv::decimalAt(q, 12).toString();
+        qty += kv::decimalAt(q, 10);
+        amount += kv::decimalAt(q, 12);
+        r.rows << row;
+    }
+    if (r.rows.isEmpty()) return r;
+    // the receipt side stays empty; a sum of 0 leaves its cell empty
+    ReportRow t = totalRow(kLineColumns);
+    t.cells[kLineOut + 1] = qty.isZero() ? QString() : qty.toString();
+    t.cells[kLineOut + 2] = reportframe::unitPriceText(amount, qty, f.priceDecimals);
+    t.cells[kLineOut + 3] = amount.isZero() ? QString() : amount.toString();
+    r.rows << t;
+    return r;
+}
+
+ReportDef salesLineReport(Figures f) {
+    ReportDef d = movementDetailReport(f);
+    d.columns.clear();
+    d.header.clear();
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
+    d.columns << col("", 900, left, {}, true) << col("日期", 900, centre) << col("单据编号", 900, left)
+              << col("单据类型", 900, centre) << col("物料代码", 1305, left) << col("物料名称", 1515, left)
+              << col("规格型号", 1590, left) << col("批次", 900, left) << col("备注", 900, left)
+              << col("仓库", 900, left);
+    for (int side = 0; side < 2; ++side)
+        d.columns << col("计量单位", 900, left)
+                  << col("数量", 900, right, reportframe::quantityFormat(f.qtyDecimals))
+                  << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
+                  << col("金额", 900, right, QStringLiteral("#,###.##"));
+    for (int c = 0; c < kLineIn; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
+    d.header << reportframe::HeaderCell{0, kLineIn, 1, 4, QStringLiteral("入库")}
+             << reportframe::HeaderCell{0, kLineOut, 1, 4, QStringLiteral("出库")};
+    for (int c = kLineIn; c < kLineColumns; ++c)
+        d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
+    // the lines keep their zeros
+    d.blankZerosFrom = -1;
+    d.query = nullptr;
+    return d;
+}
+
+reportframe::ReportResultWindow* openSalesLineDrill(const reportframe::ReportEnv& env,
+                                                    const SalesLineDrill& d, const QString& tip,
+                                                    QWidget* parent) {
+    const Figures f = figuresOf(env);
+    auto* w = new reportframe::ReportResultWindow(env, salesLineReport(f), parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setDrillMode(1);
+    if (!w->runJob([d, f](kv::Database& db, const reportframe::CancelFlag& cancel) {
+            return salesLineRows(db, d, f, cancel);
+        })) {
+        delete w;
+        return nullptr;
+    }
+    w->headingLine()->setText(tip);
+    w->show();
+    return w;
+}
+
+}  // namespace stockreport
