@@ -243,6 +243,8 @@ reportframe::ReportResultWindow* openDetailDrill(const reportframe::ReportEnv& e
     }
     c.ranges.insert(QStringLiteral("team"), d.team);
     c.checks.insert(QStringLiteral("noTeam"), d.noTeam);
+    if (d.customer) c.ranges.insert(QStringLiteral("customer"), {*d.customer, *d.customer});
+    if (d.salesman) c.ranges.insert(QStringLiteral("salesman"), {*d.salesman, *d.salesman});
     auto* w = new reportframe::ReportResultWindow(env, movementDetailReport(f), parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setDrillMode(1);

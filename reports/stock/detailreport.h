@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "currentstock.h"
 #include "findwindow.h"
 #include "reportdef.h"
@@ -27,7 +29,8 @@ reportframe::ReportFindWindow* makeMovementDetailWindow(const reportframe::Repor
 // What a summary row's drill lists: the lines of one item (its code exactly, or every code that
 // begins with it) between two days, at one warehouse (its code exactly) or all, of the given kinds
 // (the kind boxes' numbers; empty: every kind), in the given state (1: audited bills only), and for
-// finished-goods receipts of the given teams (a code range; `noTeam`: bills without one).
+// finished-goods receipts of the given teams (a code range; `noTeam`: bills without one), of one
+// customer and salesman.
 struct DetailDrill {
     QDate from, to;
     QString itemNumber;
@@ -37,6 +40,8 @@ struct DetailDrill {
     int status = 10;
     reportframe::CodeRange team;
     bool noTeam = false;
+    // Set: only the bills whose customer or salesman has this code exactly ("": bills without one).
+    std::optional<QString> customer, salesman;
     QString tip;  // the detail window's criteria line
 };
 

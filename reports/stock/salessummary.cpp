@@ -9,6 +9,7 @@
 #include "msgbox.h"
 #include "reportformat.h"
 #include "resultwindow.h"
+#include "stockbalance.h"
 #include "stockledger.h"
 #include "stockmovement.h"
 #include "summarysupport.h"
@@ -207,8 +208,8 @@ std::vector<ProductGroup> productGroups(kv::Database& db, const Criteria& c, boo
                 QStringLiteral("SELECT fName FROM tblMeasureUnit WHERE fitemid = ?"), {q.value(8).toInt()});
             throw kv::DbError(
                 kv::DbErrorKind::Statement,
-                UnitFactors::refusalText(q.value(2).toString(),
-                                         unit.isNull() ? q.value(8).toString() : unit.toString()));
+                kv::UnitFactors::missingFactorText(q.value(2).toString(),
+                                                   unit.isNull() ? q.value(8).toString() : unit.toString()));
         }
         ProductGroup g;
         g.customer = q.value(0).toString();
@@ -253,18 +254,16 @@ void drillSalesIssues(reportframe::ReportResultWindow& w, int row) {
     if (item.isEmpty()) return;
     const auto days = runDays(w);
     if (!days) return;
-    Criteria c;
-    c.dateFrom = days->first;
-    c.dateTo = days->second;
-    c.kinds = {kSalesIssue};
-    c.status = w.context().criteria.status;
-    c.ranges.insert(QStringLiteral("item"), {item, item});
-    c.checks.insert(QStringLiteral("itemExact"), true);
-    const QString customer = w.model()->stored(row, kSalesCustomer);
-    const QString salesman = w.model()->stored(row, kSalesSalesman);
-    c.ranges.insert(QStringLiteral("customer"), {customer, customer});
-    c.ranges.insert(QStringLiteral("salesman"), {salesman, salesman});
-    openDetailDrill(w.env(), c, w.headingLine()->text(), &w, false);
+    DetailDrill d;
+    d.from = days->first;
+    d.to = days->second;
+    d.kinds = {kSalesIssue};
+    d.status = w.context().criteria.status;
+    d.itemNumber = item;
+    d.customer = w.model()->stored(row, kSalesCustomer);
+    d.salesman = w.model()->stored(row, kSalesSalesman);
+    d.tip = w.headingLine()->text();
+    openDetailDrill(w.env(), d, &w);
 }
 
 // A product row: its item's sales lines in the run's periods and state, of the row's customer when

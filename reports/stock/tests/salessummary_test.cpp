@@ -259,7 +259,8 @@ TEST_F(SalesSummaryTest, EmptySalesmanAndCustomerGroups) {
     // a unit without a factor stops the summary by item and unit; the rows shown stay
     rawSale(QDate(2024, 2, 8), c02, e02, 1, {{r1, "0", "0", "0", "1", "1", "1", 903}});
     EXPECT_FALSE(p->runQuery());
-    EXPECT_EQ(box.texts(), QStringList{UnitFactors::refusalText(QStringLiteral("R1"), QStringLiteral("箱"))});
+    EXPECT_EQ(box.texts(),
+              QStringList{QStringLiteral("物料[R1]的计量单位[箱]没有换算系数,无法换算为默认计量单位!")});
     EXPECT_EQ(v->model()->rowCount(), 8);
     close(p);
 }
