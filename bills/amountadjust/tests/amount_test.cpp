@@ -247,8 +247,7 @@ TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
         EXPECT_FALSE(w->save());
         EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
         EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
     kv::session().userId = 1;
     kv::session().isAdmin = true;
@@ -265,8 +264,7 @@ TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
     w->toolbarAction("Preview")->trigger();
     EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // typed numbers: taken by any stock bill, then by another bill on a change
     ctx.typedNumbers = true;
@@ -365,8 +363,7 @@ TEST_F(AmountAdjustTest, AHeaderFieldOfTypeFiveIsLookedUpAsBaseData) {
     EXPECT_EQ(w->headerField(2)->fItemId, QStringLiteral("41,%,采购部"));
     EXPECT_FALSE(header(*w, 2, "99"));
     EXPECT_EQ(box.last(), QStringLiteral("部门输入不正确"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(AmountAdjustTest, EntryClassOpensItsWindowsForItsCodesOnly) {
@@ -388,23 +385,9 @@ TEST_F(AmountAdjustTest, EntryClassOpensItsWindowsForItsCodesOnly) {
     EXPECT_EQ(opened, 1);
     amountadjust::clsAmount::windowHook() = nullptr;
 
-    auto modalOf = [&](const std::function<void()>& call) {
-        QString seen;
-        QTimer t;
-        t.setSingleShot(true);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            if (QWidget* m = QApplication::activeModalWidget()) {
-                seen = m->windowTitle();
-                m->close();
-            }
-        });
-        t.start(0);
-        call();
-        t.stop();
-        return seen;
-    };
-    EXPECT_TRUE(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillOpen)); }).isEmpty());
-    EXPECT_EQ(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
+    EXPECT_TRUE(
+        billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillOpen)); }).isEmpty());
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
               QStringLiteral("调整单查询"));
 
     // the right comes first

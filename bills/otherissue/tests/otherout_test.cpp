@@ -26,50 +26,6 @@ protected:
     qint64 lastBill() {
         return db.scalar("SELECT max(finterid) FROM icstockbill WHERE ftrantype = 8").toLongLong();
     }
-    int cancelled(qint64 id) {
-        return db.scalar("SELECT fcancellation FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toInt();
-    }
-    // A user of the account set with an item-type restriction (-1: NULL) and the other issue's rights.
-    void addUser(int id, int itemType) {
-        db.exec(
-            "INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype, fmemory, fdeleted, fType, "
-            "fitemtype) VALUES (?, ?, '', 1, '', 0, 0, ?)",
-            {id, QStringLiteral("用户%1").arg(id), itemType < 0 ? QVariant() : QVariant(itemType)});
-        db.exec(
-            "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT ?, fitemid FROM "
-            "tblSystemPrivillenge WHERE fNumber LIKE 'N%'",
-            {id});
-    }
-    static void loginAs(int userId, bool admin) {
-        kv::session().userId = userId;
-        kv::session().isAdmin = admin;
-    }
-    // The captions of the line grid's hidden layout columns; the totals grid hides the same.
-    static QStringList hiddenColumns(BillWindow& w) {
-        QStringList out;
-        for (int c = 1; c <= w.layout().layoutColumns(); ++c) {
-            const bool hidden = w.grid()->isColumnHidden(c - 1);
-            EXPECT_EQ(w.totalsGrid()->isColumnHidden(c - 1), hidden) << c;
-            if (hidden) out << w.layout().column(c)->caption;
-        }
-        return out;
-    }
-    // Lists the bill in the result list with every state and period, selected.
-    bills::BillResultWindow* listBill(bills::BillFindWindow& find, qint64 id) {
-        find.clearCriteria();
-        find.periodBox()->setCurrentIndex(4);  // 全部
-        find.voidBox()->setCurrentIndex(2);    // void bills listed too
-        EXPECT_TRUE(find.runQuery());
-        bills::BillResultWindow* list = find.resultWindow();
-        list->show();
-        list->grid()->clearSelection();
-        for (int r = 0; r < list->model()->rowCount(); ++r)
-            if (const bills::ResultLine* l = list->model()->line(r); l && l->billId == id)
-                list->grid()->selectionModel()->select(
-                    list->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        EXPECT_EQ(list->selectedBillIds(), QList<qint64>{id});
-        return list;
-    }
 };
 
 TEST_F(OtherIssueTest, ExampleIssueLowersStockAndTheSwitchDecidesChangeVoidAndReenable) {
@@ -172,42 +128,11 @@ TEST_F(OtherIssueTest, ExampleIssueLowersStockAndTheSwitchDecidesChangeVoidAndRe
 
 TEST_F(OtherIssueTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenColumns) {
     // the layout hides the quantity and the remark; every user hides the pieces and the batch
-    db.exec(
-        "UPDATE tblBillInfoEntry SET fIsVisible = 0 WHERE fTypeId = 8 AND fFieldName IN ('fqty2', "
-        "'fmemory')");
-    struct Case {
-        const char* who;
-        int user;
-        int itemType;  // -1: NULL
-        bool admin;
-        QStringList hidden;          // on opening
-        QStringList hiddenAfterRaw;  // after a raw material's line, then a finished good's
-    };
-    const QString unit = QStringLiteral("单位"), batch = QStringLiteral("批次号"),
-                  boxes = QStringLiteral("箱数"), loose = QStringLiteral("散片"),
-                  pieces = QStringLiteral("片数"), area = QStringLiteral("平方米"),
-                  qty = QStringLiteral("数量"), memo = QStringLiteral("备注");
-    const QList<Case> cases = {
-        {"all items", 2, 0, false, {batch, memo}, {batch, memo}},
-        {"restriction NULL", 3, -1, false, {batch, memo}, {batch, memo}},
-        {"finished goods", 4, 1, false, {unit, batch, qty, memo}, {batch, memo}},
-        {"raw materials",
-         5,
-         2,
-         false,
-         {batch, boxes, loose, pieces, area, memo},
-         {batch, boxes, loose, pieces, area, memo}},
-        {"administrator restricted to raw materials", 6, 2, true, {memo}, {memo}},
-    };
-    for (const Case& c : cases) {
-        addUser(c.user, c.itemType);
-        for (const char* f : {"fzs", "fbatchno"})
-            db.exec(
-                "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (?, 8, 1, ?)",
-                {c.user, QString::fromLatin1(f)});
-    }
+    const QList<billtest::ItemTypeColumnCase> cases =
+        billtest::seedItemTypeColumnCases(db, 8, QStringLiteral("N"));
+    const QString batch = QStringLiteral("批次号"), memo = QStringLiteral("备注");
     kv::MsgBoxScript box;
-    for (const Case& c : cases) {
+    for (const billtest::ItemTypeColumnCase& c : cases) {
         SCOPED_TRACE(c.who);
         loginAs(c.user, c.admin);
         auto w = window();
@@ -216,8 +141,7 @@ TEST_F(OtherIssueTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenCol
         EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);
         ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
         EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);  // a finished good brings nothing back
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
 
     // a saved raw material's line shows the quantity and unit to a user of finished goods
@@ -321,8 +245,7 @@ TEST_F(OtherIssueTest, TheWarehouseIsRequiredAndNoStockIsPostedAtWarehouseZero) 
     ASSERT_TRUE(header(*w, 1, ""));
     EXPECT_FALSE(w->save());
     EXPECT_EQ(box.last(), QStringLiteral("仓库不能为空"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // the service refuses it for every stock kind, before anything is drawn or posted
     const qint64 ids =
@@ -400,8 +323,7 @@ TEST_F(OtherIssueTest, BatchPickerListsTheBillsWarehouseAndTheItemPickerIsToldIt
     w->grid()->setCurrentIndex(w->gridModel()->index(1, 0));
     w->lookUpLineCell(col(*w, bills::RoleItem));
     EXPECT_EQ(published(), "2");
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
@@ -456,8 +378,7 @@ TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
         EXPECT_FALSE(w->save());
         EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
         EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
     loginAs(1, true);
     kv::session().isUpdateBillNo = 0;
@@ -475,8 +396,7 @@ TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
     w->toolbarAction("Preview")->trigger();
     EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // typed numbers: taken by any stock bill, then by another bill on a change
     ctx.typedNumbers = true;
@@ -563,23 +483,9 @@ TEST_F(OtherIssueTest, EntryClassOpensItsWindowsForItsCodesOnly) {
     EXPECT_EQ(opened, 1);
     otherissue::clsOtherOut::windowHook() = nullptr;
 
-    auto modalOf = [&](const std::function<void()>& call) {
-        QString seen;
-        QTimer t;
-        t.setSingleShot(true);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            if (QWidget* m = QApplication::activeModalWidget()) {
-                seen = m->windowTitle();
-                m->close();
-            }
-        });
-        t.start(0);
-        call();
-        t.stop();
-        return seen;
-    };
-    EXPECT_TRUE(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
-    EXPECT_EQ(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
+    EXPECT_TRUE(
+        billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
               QStringLiteral("杂项出库单查询"));
 
     // the right comes first

@@ -107,8 +107,7 @@ TEST_F(RequisitionTest, FinishedGoodsColumnsWaitForAFinishedGoodsLine) {
     EXPECT_EQ(hiddenColumns(*w), measures);
     ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
     EXPECT_TRUE(hiddenColumns(*w).isEmpty());
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // a stored finished-goods line shows them on loading; its negative stock lists the boxes
     const bills::SaveResult saved =
@@ -155,8 +154,7 @@ TEST_F(RequisitionTest, PickedItemsGoneOrLockedAreLeftOutAndCounted) {
     EXPECT_EQ(w->lines().displayText(2, col(*w, bills::RolePieces)), "20");
     EXPECT_TRUE(w->lines().text(3, col(*w, bills::RoleItem)).isEmpty());
     EXPECT_TRUE(w->isChanged());
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(RequisitionTest, StockGoesBackOnDeleteAndVoidAndLeavesAgainOnReenable) {
@@ -213,23 +211,9 @@ TEST_F(RequisitionTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     EXPECT_EQ(opened, 1);
     requisition::clsLLOut::windowHook() = nullptr;
 
-    auto modalOf = [&](const std::function<void()>& call) {
-        QString seen;
-        QTimer t;
-        t.setSingleShot(true);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            if (QWidget* m = QApplication::activeModalWidget()) {
-                seen = m->windowTitle();
-                m->close();
-            }
-        });
-        t.start(0);
-        call();
-        t.stop();
-        return seen;
-    };
-    EXPECT_TRUE(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
-    EXPECT_EQ(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
+    EXPECT_TRUE(
+        billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
               QStringLiteral("车间领料单查询"));
 
     // a user with the transfer's rights only

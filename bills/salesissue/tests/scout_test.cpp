@@ -298,8 +298,7 @@ TEST_F(SalesIssueTest, DeletedRowLeavesTheTotalsAndTheBatchPickerListsTheIssuesW
     EXPECT_EQ(item, kT);
     EXPECT_EQ(warehouse, kWarehouse);
     EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "B7");
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
@@ -368,8 +367,7 @@ TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
         EXPECT_FALSE(w->save());
         EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
         EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
     kv::session().isAdmin = true;
     kv::session().userId = 1;
@@ -386,8 +384,7 @@ TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
     EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
     w->toolbarAction("Preview")->trigger();
     EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // typed numbers: taken by any stock bill, then by another bill on a change
     kv::session().isUpdateBillNo = 1;
@@ -480,28 +477,16 @@ TEST_F(SalesIssueTest, LaunchPadCodesOpenTheLibraryAndStockShapeCodesDoNot) {
     salesissue::clsSCOut::windowHook() = nullptr;
 
     // the query window and the line picker: a modal window opens only for their codes
-    auto modalOf = [&](const std::function<void()>& call) {
-        QString seen;
-        QTimer t;
-        t.setSingleShot(true);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            if (QWidget* m = QApplication::activeModalWidget()) {
-                seen = m->windowTitle();
-                m->close();
-            }
-        });
-        t.start(0);
-        call();
-        t.stop();
-        return seen;
-    };
-    EXPECT_TRUE(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }).isEmpty());
-    EXPECT_EQ(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }),
+    EXPECT_TRUE(
+        billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }).isEmpty());
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }),
               QStringLiteral("销售出库单查询"));
     lib.ReturnString = "kept";
-    EXPECT_TRUE(modalOf([&] { lib.findInfo1(QLatin1String(vusk::access::kBillQuery), "  "); }).isEmpty());
+    EXPECT_TRUE(billtest::modalTitle([&] {
+                    lib.findInfo1(QLatin1String(vusk::access::kBillQuery), "  ");
+                }).isEmpty());
     EXPECT_EQ(lib.ReturnString, "kept");
-    EXPECT_EQ(modalOf([&] { lib.findInfo1(QLatin1String(vusk::access::kPick), "  "); }),
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo1(QLatin1String(vusk::access::kPick), "  "); }),
               QStringLiteral("销售出库单查询"));
     EXPECT_TRUE(lib.ReturnString.isEmpty());  // closed without 下推
 

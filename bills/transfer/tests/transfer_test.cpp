@@ -139,8 +139,7 @@ TEST_F(TransferTest, BatchPickerListsTheGivingWarehousesBatchesOnly) {
     listed.sort();
     EXPECT_EQ(listed, (QStringList{QString(), QStringLiteral("B7")}));
     EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "B7");
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 // Each operation on a requisition (kind 4) and a transfer (kind 9) of R 10 at 5, as current stock at the
@@ -318,42 +317,11 @@ TEST_F(TransferTest, TheSwitchGovernsEveryOperationThatLowersStock) {
 
 TEST_F(TransferTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenColumns) {
     // the layout hides the quantity and the remark; every user hides the pieces and the batch
-    db.exec(
-        "UPDATE tblBillInfoEntry SET fIsVisible = 0 WHERE fTypeId = 9 AND fFieldName IN ('fqty2', "
-        "'fmemory')");
-    struct Case {
-        const char* who;
-        int user;
-        int itemType;  // -1: NULL
-        bool admin;
-        QStringList hidden;          // on opening
-        QStringList hiddenAfterRaw;  // after a raw material's line, then a finished good's
-    };
-    const QString unit = QStringLiteral("单位"), batch = QStringLiteral("批次号"),
-                  boxes = QStringLiteral("箱数"), loose = QStringLiteral("散片"),
-                  pieces = QStringLiteral("片数"), area = QStringLiteral("平方米"),
-                  qty = QStringLiteral("数量"), memo = QStringLiteral("备注");
-    const QList<Case> cases = {
-        {"all items", 2, 0, false, {batch, memo}, {batch, memo}},
-        {"restriction NULL", 3, -1, false, {batch, memo}, {batch, memo}},
-        {"finished goods", 4, 1, false, {unit, batch, qty, memo}, {batch, memo}},
-        {"raw materials",
-         5,
-         2,
-         false,
-         {batch, boxes, loose, pieces, area, memo},
-         {batch, boxes, loose, pieces, area, memo}},
-        {"administrator restricted to raw materials", 6, 2, true, {memo}, {memo}},
-    };
-    for (const Case& c : cases) {
-        addUser(c.user, c.itemType, QStringLiteral("L"));
-        for (const char* f : {"fzs", "fbatchno"})
-            db.exec(
-                "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (?, 9, 1, ?)",
-                {c.user, QString::fromLatin1(f)});
-    }
+    const QList<billtest::ItemTypeColumnCase> cases =
+        billtest::seedItemTypeColumnCases(db, 9, QStringLiteral("L"));
+    const QString batch = QStringLiteral("批次号"), memo = QStringLiteral("备注");
     kv::MsgBoxScript box;
-    for (const Case& c : cases) {
+    for (const billtest::ItemTypeColumnCase& c : cases) {
         SCOPED_TRACE(c.who);
         loginAs(c.user, c.admin);
         auto w = window();
@@ -363,8 +331,7 @@ TEST_F(TransferTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenColum
         EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleUnit)), QStringLiteral("张"));
         ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
         EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);  // a finished good brings nothing back
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
 
     // a saved raw material's line shows the quantity and unit to a user of finished goods
@@ -427,8 +394,7 @@ TEST_F(TransferTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     EXPECT_EQ(kv::getAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
                                 QStringLiteral("intBillStock"), QString()),
               "3");
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 // The refusals of both kinds, in their windows, their saves and their result lists.
@@ -518,8 +484,7 @@ TEST_P(RefusalTest, EveryRefusalShowsItsTextAndLeavesNothing) {
         EXPECT_FALSE(w->save());
         EXPECT_EQ(box.last(), c.text);
         EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
     loginAs(1, true);
     kv::session().isUpdateBillNo = 0;
@@ -531,8 +496,7 @@ TEST_P(RefusalTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     box.clear();
     EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // a save without a warehouse never posts at warehouse 0
     bills::BillHeaderInput noStore = validHeader();
