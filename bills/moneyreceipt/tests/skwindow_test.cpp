@@ -17,10 +17,10 @@
 #include "billresultwindow.h"
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billwindow.h"
 #include "clssk.h"
 #include "headedit.h"
-#include "kvtest.h"
 #include "moneyfields.h"
 #include "msgbox.h"
 #include "reporttest.h"
@@ -33,50 +33,12 @@ namespace {
 
 constexpr int kCustomerA = 21, kCustomerB = 22;
 
-class MoneyReceiptWindowTest : public ::testing::Test {
+class MoneyReceiptWindowTest : public billtest::BillKindTest {
 public:
-    void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
-        saved = kv::session();
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        settings.kind = *bills::billKind(bills::kMoneyReceipt);
-        settings.billCaption = settings.kind.caption;
-        settings.periodStartDate = QStringLiteral("2026-01-01");
-        settings.db = &db;
-    }
-    void TearDown() override {
-        kv::session() = saved;
-        db.close();
-        set.reset();
-    }
+    MoneyReceiptWindowTest() : BillKindTest(bills::kMoneyReceipt) {}
 
-    std::unique_ptr<BillWindow> window(qint64 billId = 0) {
-        auto w = std::make_unique<BillWindow>(settings);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        w->show();
-        return w;
-    }
     // Types a customer code into the header field and leaves it.
-    static bool customer(BillWindow& w, const QString& code) {
-        bills::HeadEdit* f = w.headerField(1);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
+    static bool customer(BillWindow& w, const QString& code) { return header(w, 1, code); }
     static void amount(BillWindow& w, const QString& text) {
         QLineEdit* a = w.moneyFields()->amount();
         a->clear();
@@ -95,11 +57,6 @@ public:
         return db.scalar(QStringLiteral("SELECT %1 FROM tblMoney WHERE finterid = ?").arg(column),
                          {qlonglong(id)});
     }
-
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    kv::Session saved;
-    bills::LibrarySettings settings;
 };
 
 // The example of the issue: sequence 41 in January 2026, customer A at 5000.
