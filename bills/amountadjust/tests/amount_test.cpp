@@ -202,12 +202,7 @@ TEST_F(AmountAdjustTest, ALineNeedsOnlyItsItemAndRunsNoFormulaOfTheFrameworks) {
 // bills and current stock as they were.
 TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     kv::MsgBoxScript box;
-    struct Case {
-        const char* what;
-        std::function<void(AmountAdjustTest&, BillWindow&)> prepare;
-        const char* text;
-    };
-    const QList<Case> cases = {
+    const QList<billtest::RefusalCase<AmountAdjustTest>> cases = {
         {"period",
          [](AmountAdjustTest& t, BillWindow& w) {
              t.enterLine(w, "10");
@@ -236,19 +231,7 @@ TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
          },
          "您无此权限！请与系统管理员联系"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        kv::session().isUpdateBillNo = 0;
-        kv::session().userId = 1;
-        kv::session().isAdmin = true;
-        auto w = window();
-        c.prepare(*this, *w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        billtest::closeDiscarding(*w, box);
-    }
+    billtest::expectRefusedSaves(cases, *this, box);
     kv::session().userId = 1;
     kv::session().isAdmin = true;
     kv::session().isUpdateBillNo = 0;

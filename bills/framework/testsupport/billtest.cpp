@@ -199,6 +199,13 @@ QList<ItemTypeColumnCase> seedItemTypeColumnCases(kv::Database& db, int typeId, 
     return cases;
 }
 
+void expectSaveRefused(bills::BillWindow& w, kv::MsgBoxScript& box, const QString& text) {
+    box.clear();
+    EXPECT_FALSE(w.save());
+    EXPECT_EQ(box.last(), text);
+    EXPECT_EQ(w.windowMode(), 0);
+}
+
 void closeDiscarding(bills::BillWindow& w, kv::MsgBoxScript& box) {
     box.answer(QMessageBox::No);
     w.close();

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "billlibrary.h"
 #include "billsave.h"
@@ -62,6 +63,22 @@ void addUser(kv::Database& db, int id, int itemType, const QString& letter);
 void loginAs(int userId, bool admin);
 // Lists the bill in the result list with every state and period, selected.
 bills::BillResultWindow* listBill(bills::BillFindWindow& find, qint64 id);
+// Saves the window: refused with text shown last, and the window still a new bill.
+void expectSaveRefused(bills::BillWindow& w, kv::MsgBoxScript& box, const QString& text);
+
+// A save refused once prepare has filled a new bill window of fixture T.
+template <class T>
+struct RefusalCase {
+    const char* what;
+    std::function<void(T&, bills::BillWindow&)> prepare;
+    const char* text;
+};
+// Each case on a fresh window of t's, the administrator logged in and typed numbers off; the window
+// closed discarding what was typed.
+template <class T>
+void expectRefusedSaves(const QList<RefusalCase<T>>& cases, std::type_identity_t<T>& t,
+                        kv::MsgBoxScript& box);
+
 // Closes the window, answering 否 when it asks whether to save what changed.
 void closeDiscarding(bills::BillWindow& w, kv::MsgBoxScript& box);
 // Runs call; the first modal window it opens is closed at once. Its title, empty when none opened.
@@ -146,5 +163,20 @@ public:
 private:
     int kind_;
 };
+
+template <class T>
+void expectRefusedSaves(const QList<RefusalCase<T>>& cases, std::type_identity_t<T>& t,
+                        kv::MsgBoxScript& box) {
+    for (const RefusalCase<T>& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::session().isUpdateBillNo = 0;
+        kv::session().isAdmin = true;
+        kv::session().userId = 1;
+        auto w = t.window();
+        c.prepare(t, *w);
+        expectSaveRefused(*w, box, QString::fromUtf8(c.text));
+        closeDiscarding(*w, box);
+    }
+}
 
 }  // namespace billtest

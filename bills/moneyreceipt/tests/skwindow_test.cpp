@@ -212,10 +212,7 @@ TEST_F(MoneyReceiptWindowTest, EveryRefusalShowsItsTextAndStoresNothing) {
         kv::session().userId = 1;
         auto w = window();
         c.prepare(*w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
+        billtest::expectSaveRefused(*w, box, QString::fromUtf8(c.text));
         kv::session().isAdmin = true;
         close(*w, box);
     }

@@ -328,12 +328,7 @@ TEST_F(OtherIssueTest, BatchPickerListsTheBillsWarehouseAndTheItemPickerIsToldIt
 
 TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     kv::MsgBoxScript box;
-    struct Case {
-        const char* what;
-        std::function<void(OtherIssueTest&, BillWindow&)> prepare;
-        const char* text;
-    };
-    const QList<Case> cases = {
+    const QList<billtest::RefusalCase<OtherIssueTest>> cases = {
         {"measures",
          [](OtherIssueTest&, BillWindow& w) {
              header(w, 1, "01");
@@ -368,18 +363,7 @@ TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
          },
          "您无此权限！请与系统管理员联系"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        kv::session().isUpdateBillNo = 0;
-        loginAs(1, true);
-        auto w = window();
-        c.prepare(*this, *w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        billtest::closeDiscarding(*w, box);
-    }
+    billtest::expectRefusedSaves(cases, *this, box);
     loginAs(1, true);
     kv::session().isUpdateBillNo = 0;
     EXPECT_EQ(issues(), 0);

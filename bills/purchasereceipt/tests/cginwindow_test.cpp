@@ -172,12 +172,7 @@ TEST_F(CGInWindowTest, CloseAsksWhenChangedAndCancelKeepsTheWindow) {
 
 TEST_F(CGInWindowTest, EveryRefusalShowsItsText) {
     kv::MsgBoxScript box;
-    struct Case {
-        const char* what;
-        std::function<void(CGInWindowTest&, BillWindow&)> prepare;
-        const char* text;
-    };
-    const QList<Case> cases = {
+    const QList<billtest::RefusalCase<CGInWindowTest>> cases = {
         {"period",
          [](CGInWindowTest& t, BillWindow& w) {
              t.enterExample(w);
@@ -218,19 +213,7 @@ TEST_F(CGInWindowTest, EveryRefusalShowsItsText) {
          },
          "您无此权限！请与系统管理员联系"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        kv::session().isUpdateBillNo = 0;
-        kv::session().isAdmin = true;
-        kv::session().userId = 1;
-        auto w = window();
-        c.prepare(*this, *w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        billtest::closeDiscarding(*w, box);
-    }
+    billtest::expectRefusedSaves(cases, *this, box);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
 

@@ -303,12 +303,7 @@ TEST_F(SalesIssueTest, DeletedRowLeavesTheTotalsAndTheBatchPickerListsTheIssuesW
 
 TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
     kv::MsgBoxScript box;
-    struct Case {
-        const char* what;
-        std::function<void(SalesIssueTest&, BillWindow&)> prepare;
-        const char* text;
-    };
-    const QList<Case> cases = {
+    const QList<billtest::RefusalCase<SalesIssueTest>> cases = {
         {"period",
          [](SalesIssueTest& t, BillWindow& w) {
              t.enterExample(w);
@@ -356,19 +351,7 @@ TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
          },
          "您无此权限！请与系统管理员联系"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        kv::session().isUpdateBillNo = 0;
-        kv::session().isAdmin = true;
-        kv::session().userId = 1;
-        auto w = window();
-        c.prepare(*this, *w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        billtest::closeDiscarding(*w, box);
-    }
+    billtest::expectRefusedSaves(cases, *this, box);
     kv::session().isAdmin = true;
     kv::session().userId = 1;
     EXPECT_EQ(issues(), 0);

@@ -483,10 +483,7 @@ TEST_F(SalesOrderTest, EveryRefusalShowsItsText) {
         kv::session().userId = 1;
         auto w = window(order());
         c.prepare(*w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
+        billtest::expectSaveRefused(*w, box, QString::fromUtf8(c.text));
         billtest::closeDiscarding(*w, box);
     }
     kv::session().isUpdateBillNo = 0;
