@@ -274,22 +274,14 @@ TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     EXPECT_EQ(update(b.id), QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
 
     const QString aNo = QStringLiteral("编号为:O-1"), bNo = QStringLiteral("编号为:O-2");
-    struct StateCase {
-        BillOp op;
-        qint64 id;
-        QString text;
-    };
-    const QList<StateCase> stateCases = {
-        {BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
-        {BillOp::Audit, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Audit, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
-    };
-    for (const StateCase& c : stateCases)
-        EXPECT_EQ(states().run(c.op, {c.id}, true).message, c.text) << int(c.op);
+    billtest::expectStateRefusals(states(),
+                                  {{BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
+                                   {BillOp::Audit, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                                   {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                                   {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                                   {BillOp::Audit, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+                                   {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+                                   {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")}});
     ASSERT_TRUE(states().run(BillOp::Reenable, {b.id}, true).ok);
     EXPECT_EQ(states().run(BillOp::Reenable, {b.id}, true).message,
               bNo + QStringLiteral("的单据未作废!操作不成功"));
@@ -298,12 +290,10 @@ TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     // the period moves on: January's bills can no longer change
     db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
     kv::session().currentPeriod = 2;
-    const QList<std::pair<BillOp, QString>> periodCases = {
-        {BillOp::Audit, QStringLiteral("不能审核以前期间的单据，操作不成功！")},
-        {BillOp::Void, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
-        {BillOp::Delete, QStringLiteral("不能删除以前期间的单据，操作不成功！")}};
-    for (const auto& [op, text] : periodCases)
-        EXPECT_EQ(states().run(op, {b.id}, true).message, text) << int(op);
+    billtest::expectStateRefusals(
+        states(), {{BillOp::Audit, b.id, QStringLiteral("不能审核以前期间的单据，操作不成功！")},
+                   {BillOp::Void, b.id, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
+                   {BillOp::Delete, b.id, QStringLiteral("不能删除以前期间的单据，操作不成功！")}});
     bills::BillHeaderInput later = exampleHeader();
     later.date = QDate(2026, 2, 3);
     EXPECT_EQ(service().update(b.id, later, amountLine("5"), true).message,

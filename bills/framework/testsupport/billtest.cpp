@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "batchpicker.h"
 #include "billfindwindow.h"
 #include "billheader.h"
 #include "billresultwindow.h"
@@ -204,6 +205,25 @@ void expectSaveRefused(bills::BillWindow& w, kv::MsgBoxScript& box, const QStrin
     EXPECT_FALSE(w.save());
     EXPECT_EQ(box.last(), text);
     EXPECT_EQ(w.windowMode(), 0);
+}
+
+BatchLookUp lookUpBatch(bills::BillWindow& w, kv::Database& db, const QString& answer) {
+    auto seen = std::make_shared<BatchLookUp>();
+    w.pickBatch = [seen, &db, answer](qint64 item, qint64 stockId) {
+        seen->warehouse = stockId;
+        for (const bills::BatchRow& r : bills::loadBatchRows(db, item, stockId)) seen->listed << r.batchNo;
+        return answer;
+    };
+    w.grid()->setCurrentIndex(w.gridModel()->index(0, 0));
+    w.lookUpLineCell(roleColumn(w, bills::RoleBatchNo));
+    BatchLookUp out = *seen;
+    out.listed.sort();
+    return out;
+}
+
+void expectStateRefusals(bills::BillStateService states, const QList<StateRefusal>& cases) {
+    for (const StateRefusal& c : cases)
+        EXPECT_EQ(states.run(c.op, {c.id}, true).message, c.text) << int(c.op);
 }
 
 void closeDiscarding(bills::BillWindow& w, kv::MsgBoxScript& box) {

@@ -12,6 +12,7 @@
 
 #include "billlibrary.h"
 #include "billsave.h"
+#include "billstate.h"
 #include "billwindow.h"
 #include "kvtest.h"
 #include "msgbox.h"
@@ -78,6 +79,30 @@ struct RefusalCase {
 template <class T>
 void expectRefusedSaves(const QList<RefusalCase<T>>& cases, std::type_identity_t<T>& t,
                         kv::MsgBoxScript& box);
+
+// The first line's batch cell looked up: the warehouse the batch picker was asked for and the batches
+// it listed there, sorted. The picker answers `answer`, then and later.
+struct BatchLookUp {
+    qint64 warehouse = -1;
+    QStringList listed;
+};
+BatchLookUp lookUpBatch(bills::BillWindow& w, kv::Database& db, const QString& answer);
+
+// A state change of one bill, confirmed, and the refusal it meets.
+struct StateRefusal {
+    bills::BillOp op;
+    qint64 id;
+    QString text;
+};
+void expectStateRefusals(bills::BillStateService states, const QList<StateRefusal>& cases);
+
+// The library's entry opens its window for openCode only, and only for a user with the right:
+// wrongCode opens nothing, nor does openCode for user 77 without rights, who is told so. check looks
+// at the window opened.
+template <class Library>
+void expectEntryOpensAfterCodeAndRight(Library& lib, kv::MsgBoxScript& box, const QString& wrongCode,
+                                       const QString& openCode,
+                                       const std::function<void(bills::BillWindow&)>& check);
 
 // Closes the window, answering 否 when it asks whether to save what changed.
 void closeDiscarding(bills::BillWindow& w, kv::MsgBoxScript& box);
@@ -177,6 +202,27 @@ void expectRefusedSaves(const QList<RefusalCase<T>>& cases, std::type_identity_t
         expectSaveRefused(*w, box, QString::fromUtf8(c.text));
         closeDiscarding(*w, box);
     }
+}
+
+template <class Library>
+void expectEntryOpensAfterCodeAndRight(Library& lib, kv::MsgBoxScript& box, const QString& wrongCode,
+                                       const QString& openCode,
+                                       const std::function<void(bills::BillWindow&)>& check) {
+    int opened = 0;
+    Library::windowHook() = [&](bills::BillWindow& w) {
+        ++opened;
+        check(w);
+    };
+    lib.newInfo(wrongCode);
+    EXPECT_EQ(opened, 0);
+    lib.newInfo(openCode);
+    EXPECT_EQ(opened, 1);
+    kv::session().isAdmin = false;
+    kv::session().userId = 77;
+    lib.newInfo(openCode);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
+    Library::windowHook() = nullptr;
 }
 
 }  // namespace billtest

@@ -370,23 +370,12 @@ TEST_F(MoneyReceiptWindowTest, TheListOrdersByDateHidesTheColourChoiceAndRefuses
 TEST_F(MoneyReceiptWindowTest, EntryClassOpensTheReceiptWindowAfterItsCodeAndRight) {
     kv::MsgBoxScript box;
     sk::clsMoney lib(&db);
-    int opened = 0;
-    sk::clsMoney::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("收款单新增"));
-        EXPECT_NE(w.moneyFields(), nullptr);
-        EXPECT_EQ(w.layout().layoutColumns(), 0);
-    };
-    lib.newInfo("wrong");
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    kv::session().isAdmin = false;
-    kv::session().userId = 77;
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    sk::clsMoney::windowHook() = nullptr;
+    billtest::expectEntryOpensAfterCodeAndRight(lib, box, "wrong", QLatin1String(bills::kOpenAccessCode),
+                                                [](BillWindow& w) {
+                                                    EXPECT_EQ(w.windowTitle(), QStringLiteral("收款单新增"));
+                                                    EXPECT_NE(w.moneyFields(), nullptr);
+                                                    EXPECT_EQ(w.layout().layoutColumns(), 0);
+                                                });
 }
 
 TEST_F(MoneyReceiptWindowTest, ASavedReceiptPrintsThroughItsTemplateAndView) {

@@ -296,18 +296,9 @@ TEST_F(OtherIssueTest, BatchPickerListsTheBillsWarehouseAndTheItemPickerIsToldIt
     auto w = window();
     ASSERT_TRUE(header(*w, 1, "01"));
     ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "01.001"));
-    QStringList listed;
-    qint64 warehouse = -1;
-    w->pickBatch = [&](qint64 item, qint64 stockId) {
-        warehouse = stockId;
-        for (const bills::BatchRow& r : bills::loadBatchRows(db, item, stockId)) listed << r.batchNo;
-        return QStringLiteral("A1");
-    };
-    w->grid()->setCurrentIndex(w->gridModel()->index(0, 0));
-    w->lookUpLineCell(col(*w, bills::RoleBatchNo));
-    EXPECT_EQ(warehouse, kFinishedStore);
-    listed.sort();
-    EXPECT_EQ(listed, (QStringList{QString(), QStringLiteral("A1")}));
+    const billtest::BatchLookUp batches = billtest::lookUpBatch(*w, db, QStringLiteral("A1"));
+    EXPECT_EQ(batches.warehouse, kFinishedStore);
+    EXPECT_EQ(batches.listed, (QStringList{QString(), QStringLiteral("A1")}));
     EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "A1");
 
     // the item picker finds the bill's warehouse in intBillStock
@@ -409,21 +400,13 @@ TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
 
     // the list's refusals
     const QString aNo = QStringLiteral("编号为:N-1"), bNo = QStringLiteral("编号为:N-2");
-    struct StateCase {
-        BillOp op;
-        qint64 id;
-        QString text;
-    };
-    const QList<StateCase> stateCases = {
-        {BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
-        {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
-    };
-    for (const StateCase& c : stateCases)
-        EXPECT_EQ(states().run(c.op, {c.id}, true).message, c.text) << int(c.op);
+    billtest::expectStateRefusals(
+        states(), {{BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
+                   {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                   {BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                   {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                   {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+                   {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")}});
     ASSERT_TRUE(states().run(BillOp::Reenable, {b.id}, true).ok);
     EXPECT_EQ(states().run(BillOp::Reenable, {b.id}, true).message,
               bNo + QStringLiteral("的单据未作废!操作不成功"));
@@ -431,11 +414,9 @@ TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     // the period moves on: January's bills can no longer change
     db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
     kv::session().currentPeriod = 2;
-    const QList<std::pair<BillOp, QString>> periodCases = {
-        {BillOp::Void, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
-        {BillOp::Delete, QStringLiteral("不能删除以前期间的单据，操作不成功！")}};
-    for (const auto& [op, text] : periodCases)
-        EXPECT_EQ(states().run(op, {b.id}, true).message, text) << int(op);
+    billtest::expectStateRefusals(
+        states(), {{BillOp::Void, b.id, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
+                   {BillOp::Delete, b.id, QStringLiteral("不能删除以前期间的单据，操作不成功！")}});
     bills::BillHeaderInput later = exampleHeader();
     later.date = QDate(2026, 2, 3);
     EXPECT_EQ(service().update(b.id, later, exampleLines(), true).message,

@@ -135,22 +135,11 @@ TEST_F(PaymentWindowTest, ATypedNumberAReceiptHoldsIsRefused) {
 TEST_F(PaymentWindowTest, EntryClassOpensThePaymentWindowAfterItsCodeAndRight) {
     kv::MsgBoxScript box;
     fk::clsMoney lib(&db);
-    int opened = 0;
-    fk::clsMoney::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("付款单新增"));
-        EXPECT_NE(w.moneyFields(), nullptr);
-    };
-    lib.newInfo("kvbillopen-4a17");  // another letter case
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    kv::session().isAdmin = false;
-    kv::session().userId = 77;
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    fk::clsMoney::windowHook() = nullptr;
+    billtest::expectEntryOpensAfterCodeAndRight(lib, box, "kvbillopen-4a17",  // another letter case
+                                                QLatin1String(bills::kOpenAccessCode), [](BillWindow& w) {
+                                                    EXPECT_EQ(w.windowTitle(), QStringLiteral("付款单新增"));
+                                                    EXPECT_NE(w.moneyFields(), nullptr);
+                                                });
 }
 
 }  // namespace

@@ -437,22 +437,11 @@ TEST_F(CGInWindowTest, TypedNumbersAndStoredStateAreCheckedOnSave) {
 TEST_F(CGInWindowTest, EntryClassChecksAccessCodeAndRight) {
     kv::MsgBoxScript box;
     cgin::clsCGIn lib(&db);
-    int opened = 0;
-    cgin::clsCGIn::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("采购入库单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 15);
-    };
-    lib.newInfo("wrong");
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    kv::session().isAdmin = false;
-    kv::session().userId = 77;
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    cgin::clsCGIn::windowHook() = nullptr;
+    billtest::expectEntryOpensAfterCodeAndRight(
+        lib, box, "wrong", QLatin1String(bills::kOpenAccessCode), [](BillWindow& w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("采购入库单新增"));
+            EXPECT_EQ(w.layout().layoutColumns(), 15);
+        });
 }
 
 TEST_F(CGInWindowTest, UsersHiddenColumnsAreHiddenButNotForAdministrators) {

@@ -51,17 +51,9 @@ TEST_F(TransferTest, ExampleMovesStockFromTheGivingWarehouseAndDeletingRestoresI
     EXPECT_EQ(shown(bills::RoleAmount), "576.00");
 
     // the batch picker lists the giving warehouse's stock of the line's item
-    QStringList listed;
-    qint64 warehouse = -1;
-    w->pickBatch = [&](qint64 item, qint64 stockId) {
-        warehouse = stockId;
-        for (const bills::BatchRow& r : bills::loadBatchRows(db, item, stockId)) listed << r.batchNo;
-        return QString();
-    };
-    w->grid()->setCurrentIndex(w->gridModel()->index(0, 0));
-    w->lookUpLineCell(col(*w, bills::RoleBatchNo));
-    EXPECT_EQ(warehouse, kSecondsStore);
-    EXPECT_EQ(listed, QStringList{QString()});
+    const billtest::BatchLookUp batches = billtest::lookUpBatch(*w, db, QString());
+    EXPECT_EQ(batches.warehouse, kSecondsStore);
+    EXPECT_EQ(batches.listed, QStringList{QString()});
 
     NegativeStockAnswer none(db, true);
     EXPECT_TRUE(w->save());
@@ -126,18 +118,9 @@ TEST_F(TransferTest, BatchPickerListsTheGivingWarehousesBatchesOnly) {
     ASSERT_TRUE(header(*w, 1, "01"));
     ASSERT_TRUE(header(*w, 2, "03"));
     ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "01.001"));
-    QStringList listed;
-    qint64 warehouse = -1;
-    w->pickBatch = [&](qint64 item, qint64 stockId) {
-        warehouse = stockId;
-        for (const bills::BatchRow& r : bills::loadBatchRows(db, item, stockId)) listed << r.batchNo;
-        return QStringLiteral("B7");
-    };
-    w->grid()->setCurrentIndex(w->gridModel()->index(0, 0));
-    w->lookUpLineCell(col(*w, bills::RoleBatchNo));
-    EXPECT_EQ(warehouse, kSecondsStore);
-    listed.sort();
-    EXPECT_EQ(listed, (QStringList{QString(), QStringLiteral("B7")}));
+    const billtest::BatchLookUp batches = billtest::lookUpBatch(*w, db, QStringLiteral("B7"));
+    EXPECT_EQ(batches.warehouse, kSecondsStore);
+    EXPECT_EQ(batches.listed, (QStringList{QString(), QStringLiteral("B7")}));
     EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "B7");
     billtest::closeDiscarding(*w, box);
 }
