@@ -343,20 +343,15 @@ TEST_F(AmountAdjustTest, EntryClassOpensItsWindowsForItsCodesOnly) {
     kv::MsgBoxScript box;
     db.exec("UPDATE tblMaxBillNo SET fNewBillName = '调整单' WHERE fTypeId = 6");
     amountadjust::clsAmount lib(&db);
-    int opened = 0;
-    amountadjust::clsAmount::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("调整单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 14);
-        ASSERT_NE(w.headerField(1), nullptr);
-        EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
-    };
-    lib.newInfo(QLatin1String(vusk::access::kBillQuery));
-    lib.newInfo(QString::fromLatin1(vusk::access::kBillOpen).toLower());
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    amountadjust::clsAmount::windowHook() = nullptr;
+    billtest::expectEntryOpens(
+        lib,
+        {QLatin1String(vusk::access::kBillQuery), QString::fromLatin1(vusk::access::kBillOpen).toLower()},
+        QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("调整单新增"));
+            EXPECT_EQ(w.layout().layoutColumns(), 14);
+            ASSERT_NE(w.headerField(1), nullptr);
+            EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
+        });
 
     EXPECT_TRUE(
         billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillOpen)); }).isEmpty());
@@ -366,11 +361,7 @@ TEST_F(AmountAdjustTest, EntryClassOpensItsWindowsForItsCodesOnly) {
     // the right comes first
     kv::session().userId = 77;
     kv::session().isAdmin = false;
-    amountadjust::clsAmount::windowHook() = [&](BillWindow&) { ++opened; };
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    amountadjust::clsAmount::windowHook() = nullptr;
+    billtest::expectEntryRefusedWithoutRight(lib, box, QLatin1String(vusk::access::kBillOpen));
 }
 
 }  // namespace

@@ -96,9 +96,14 @@ struct StateRefusal {
 };
 void expectStateRefusals(bills::BillStateService states, const QList<StateRefusal>& cases);
 
-// The library's entry opens its window for openCode only, and only for a user with the right:
-// wrongCode opens nothing, nor does openCode for user 77 without rights, who is told so. check looks
-// at the window opened.
+// The library's entry: none of wrongCodes opens a window, openCode opens one, which check looks at.
+template <class Library>
+void expectEntryOpens(Library& lib, const QStringList& wrongCodes, const QString& openCode,
+                      const std::function<void(bills::BillWindow&)>& check);
+// The user now logged in lacks the right: openCode opens nothing and the user is told so.
+template <class Library>
+void expectEntryRefusedWithoutRight(Library& lib, kv::MsgBoxScript& box, const QString& openCode);
+// Both, the refusal for user 77 without rights.
 template <class Library>
 void expectEntryOpensAfterCodeAndRight(Library& lib, kv::MsgBoxScript& box, const QString& wrongCode,
                                        const QString& openCode,
@@ -205,24 +210,38 @@ void expectRefusedSaves(const QList<RefusalCase<T>>& cases, std::type_identity_t
 }
 
 template <class Library>
-void expectEntryOpensAfterCodeAndRight(Library& lib, kv::MsgBoxScript& box, const QString& wrongCode,
-                                       const QString& openCode,
-                                       const std::function<void(bills::BillWindow&)>& check) {
+void expectEntryOpens(Library& lib, const QStringList& wrongCodes, const QString& openCode,
+                      const std::function<void(bills::BillWindow&)>& check) {
     int opened = 0;
     Library::windowHook() = [&](bills::BillWindow& w) {
         ++opened;
         check(w);
     };
-    lib.newInfo(wrongCode);
+    for (const QString& code : wrongCodes) lib.newInfo(code);
     EXPECT_EQ(opened, 0);
     lib.newInfo(openCode);
     EXPECT_EQ(opened, 1);
-    kv::session().isAdmin = false;
-    kv::session().userId = 77;
+    Library::windowHook() = nullptr;
+}
+
+template <class Library>
+void expectEntryRefusedWithoutRight(Library& lib, kv::MsgBoxScript& box, const QString& openCode) {
+    int opened = 0;
+    Library::windowHook() = [&](bills::BillWindow&) { ++opened; };
     lib.newInfo(openCode);
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 0);
     EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
     Library::windowHook() = nullptr;
+}
+
+template <class Library>
+void expectEntryOpensAfterCodeAndRight(Library& lib, kv::MsgBoxScript& box, const QString& wrongCode,
+                                       const QString& openCode,
+                                       const std::function<void(bills::BillWindow&)>& check) {
+    expectEntryOpens(lib, {wrongCode}, openCode, check);
+    kv::session().isAdmin = false;
+    kv::session().userId = 77;
+    expectEntryRefusedWithoutRight(lib, box, openCode);
 }
 
 }  // namespace billtest

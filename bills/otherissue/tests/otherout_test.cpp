@@ -434,19 +434,13 @@ TEST_F(OtherIssueTest, EntryClassOpensItsWindowsForItsCodesOnly) {
     kv::MsgBoxScript box;
     db.exec("UPDATE tblMaxBillNo SET fNewBillName = '杂项出库单' WHERE fTypeId = 8");
     otherissue::clsOtherOut lib(&db);
-    int opened = 0;
-    otherissue::clsOtherOut::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("杂项出库单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 17);
-        ASSERT_NE(w.headerField(1), nullptr);
-        EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
-    };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    otherissue::clsOtherOut::windowHook() = nullptr;
+    billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
+                               QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("杂项出库单新增"));
+                                   EXPECT_EQ(w.layout().layoutColumns(), 17);
+                                   ASSERT_NE(w.headerField(1), nullptr);
+                                   EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
+                               });
 
     EXPECT_TRUE(
         billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
@@ -455,11 +449,7 @@ TEST_F(OtherIssueTest, EntryClassOpensItsWindowsForItsCodesOnly) {
 
     // the right comes first
     loginAs(77, false);
-    otherissue::clsOtherOut::windowHook() = [&](BillWindow&) { ++opened; };
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    otherissue::clsOtherOut::windowHook() = nullptr;
+    billtest::expectEntryRefusedWithoutRight(lib, box, QLatin1String(vusk::access::kBillOpen));
 }
 
 }  // namespace

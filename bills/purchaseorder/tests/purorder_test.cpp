@@ -495,21 +495,14 @@ TEST_F(PurchaseOrderTest, TheReceiptSaveChecksItsSourceLinesAgain) {
 TEST_F(PurchaseOrderTest, EntryClassOpensTheOrderWindowWithItsLayout) {
     kv::MsgBoxScript box;
     purorder::clsCGIn lib(&db);
-    int opened = 0;
-    purorder::clsCGIn::windowHook() = [&](BillWindow& w) {
-        ++opened;
+    billtest::expectEntryOpens(lib, {"wrong"}, QLatin1String(bills::kOpenAccessCode), [](BillWindow& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("采购订单新增"));
         EXPECT_GT(w.layout().roleColumn(bills::RoleTaxPrice), 0);
         // entered by plain quantity until a finished-goods line shows the flooring measures
         EXPECT_TRUE(w.grid()->isColumnHidden(w.layout().roleColumn(bills::RoleBoxes) - 1));
         EXPECT_TRUE(w.grid()->isColumnHidden(w.layout().roleColumn(bills::RoleReceivedPieces) - 1));
         EXPECT_FALSE(w.grid()->isColumnHidden(w.layout().roleColumn(bills::RoleReceivedQuantity) - 1));
-    };
-    lib.newInfo("wrong");
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    purorder::clsCGIn::windowHook() = nullptr;
+    });
 }
 
 TEST_F(PurchaseOrderTest, QueryWindowListsLinesByTheirReceiptState) {

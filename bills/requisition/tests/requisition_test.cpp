@@ -195,21 +195,15 @@ TEST_F(RequisitionTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     kv::MsgBoxScript box;
     db.exec("UPDATE tblMaxBillNo SET fNewBillName = '车间领料单' WHERE fTypeId = 4");
     requisition::clsLLOut lib(&db);
-    int opened = 0;
-    requisition::clsLLOut::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("车间领料单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 17);
-        ASSERT_NE(w.headerField(2), nullptr);
-        EXPECT_EQ(w.headerField(2)->fFieldName, "fstockid1");
-        EXPECT_FALSE(w.headerField(2)->fCanNull);
-        EXPECT_EQ(w.headerField(1)->fFieldName, "fdeptid");
-    };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    requisition::clsLLOut::windowHook() = nullptr;
+    billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
+                               QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("车间领料单新增"));
+                                   EXPECT_EQ(w.layout().layoutColumns(), 17);
+                                   ASSERT_NE(w.headerField(2), nullptr);
+                                   EXPECT_EQ(w.headerField(2)->fFieldName, "fstockid1");
+                                   EXPECT_FALSE(w.headerField(2)->fCanNull);
+                                   EXPECT_EQ(w.headerField(1)->fFieldName, "fdeptid");
+                               });
 
     EXPECT_TRUE(
         billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
@@ -219,11 +213,7 @@ TEST_F(RequisitionTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     // a user with the transfer's rights only
     addUser(6, 0, QStringLiteral("L"));
     loginAs(6, false);
-    requisition::clsLLOut::windowHook() = [&](BillWindow&) { ++opened; };
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    requisition::clsLLOut::windowHook() = nullptr;
+    billtest::expectEntryRefusedWithoutRight(lib, box, QLatin1String(vusk::access::kBillOpen));
 }
 
 }  // namespace

@@ -433,21 +433,16 @@ TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
 TEST_F(SalesIssueTest, LaunchPadCodesOpenTheLibraryAndStockShapeCodesDoNot) {
     kv::MsgBoxScript box;
     salesissue::clsSCOut lib(&db);
-    int opened = 0;
-    salesissue::clsSCOut::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("销售出库单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 22);
-        ASSERT_NE(w.menuAction("MenuSaleOrder"), nullptr);
-        EXPECT_EQ(w.menuAction("MenuSaleOrder")->text(), QStringLiteral("销售订单"));
-        ASSERT_NE(w.menuAction("MenuSaleNotice"), nullptr);
-        EXPECT_EQ(w.menuAction("MenuSaleNotice")->text(), QStringLiteral("发货通知单"));
-    };
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 1);
-    salesissue::clsSCOut::windowHook() = nullptr;
+    billtest::expectEntryOpens(
+        lib, {QLatin1String(vusk::access::kBillOpen)}, QLatin1String(vusk::access::kSalesBillOpen),
+        [](BillWindow& w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("销售出库单新增"));
+            EXPECT_EQ(w.layout().layoutColumns(), 22);
+            ASSERT_NE(w.menuAction("MenuSaleOrder"), nullptr);
+            EXPECT_EQ(w.menuAction("MenuSaleOrder")->text(), QStringLiteral("销售订单"));
+            ASSERT_NE(w.menuAction("MenuSaleNotice"), nullptr);
+            EXPECT_EQ(w.menuAction("MenuSaleNotice")->text(), QStringLiteral("发货通知单"));
+        });
 
     // the query window and the line picker: a modal window opens only for their codes
     EXPECT_TRUE(
@@ -466,11 +461,7 @@ TEST_F(SalesIssueTest, LaunchPadCodesOpenTheLibraryAndStockShapeCodesDoNot) {
     // the right comes first
     kv::session().isAdmin = false;
     kv::session().userId = 77;
-    salesissue::clsSCOut::windowHook() = [&](BillWindow&) { ++opened; };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    salesissue::clsSCOut::windowHook() = nullptr;
+    billtest::expectEntryRefusedWithoutRight(lib, box, QLatin1String(vusk::access::kSalesBillOpen));
 }
 
 }  // namespace

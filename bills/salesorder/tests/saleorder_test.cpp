@@ -663,24 +663,18 @@ TEST_F(SalesOrderTest, BatchPickerListsTheItemsStockOfEveryWarehouse) {
 
 TEST_F(SalesOrderTest, EntryClassOpensTheOrderWindowForTheSalesCodesOnly) {
     kv::MsgBoxScript box;
-    int opened = 0;
-    salesorder::clsOrder::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("销售订单新增"));
-        // notified and issued quantities are shown, never typed nor stored
-        for (int role : {bills::RoleNotifiedQuantity, bills::RoleIssuedQuantity}) {
-            ASSERT_GT(col(w, role), 0) << role;
-            EXPECT_FALSE(w.grid()->isColumnHidden(col(w, role) - 1));
-            EXPECT_TRUE(w.lines().isLocked(1, col(w, role)));
-            EXPECT_FALSE(w.layout().column(col(w, role))->isInsert);
-        }
-        EXPECT_EQ(col(w, bills::RoleReceivedQuantity), 0);
-    };
-    orders->newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 0);
-    orders->newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 1);
-    salesorder::clsOrder::windowHook() = nullptr;
+    billtest::expectEntryOpens(*orders, {QLatin1String(vusk::access::kBillOpen)},
+                               QLatin1String(vusk::access::kSalesBillOpen), [](BillWindow& w) {
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("销售订单新增"));
+                                   // notified and issued quantities are shown, never typed nor stored
+                                   for (int role : {bills::RoleNotifiedQuantity, bills::RoleIssuedQuantity}) {
+                                       ASSERT_GT(col(w, role), 0) << role;
+                                       EXPECT_FALSE(w.grid()->isColumnHidden(col(w, role) - 1));
+                                       EXPECT_TRUE(w.lines().isLocked(1, col(w, role)));
+                                       EXPECT_FALSE(w.layout().column(col(w, role))->isInsert);
+                                   }
+                                   EXPECT_EQ(col(w, bills::RoleReceivedQuantity), 0);
+                               });
 
     // the query window: the orders' date box, on 全部
     QStringList periods;

@@ -332,22 +332,17 @@ TEST_F(TransferTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     kv::MsgBoxScript box;
     transfer::clsMove lib(&db);
     lib.strAppPath = QStringLiteral("/nowhere");
-    int opened = 0;
-    transfer::clsMove::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("调拨单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 17);
-        for (int i : {1, 2}) {
-            ASSERT_NE(w.headerField(i), nullptr);
-            EXPECT_FALSE(w.headerField(i)->fCanNull);
-        }
-        EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
-        EXPECT_EQ(w.headerField(2)->fFieldName, "fstockid2");
-    };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
+    billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
+                               QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("调拨单新增"));
+                                   EXPECT_EQ(w.layout().layoutColumns(), 17);
+                                   for (int i : {1, 2}) {
+                                       ASSERT_NE(w.headerField(i), nullptr);
+                                       EXPECT_FALSE(w.headerField(i)->fCanNull);
+                                   }
+                                   EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
+                                   EXPECT_EQ(w.headerField(2)->fFieldName, "fstockid2");
+                               });
     // the query window and the result list read the transfer's rows and view
     EXPECT_EQ(db.scalar("SELECT fView FROM tblFindInfo WHERE fTypeId = 9").toString(), "vGMove");
     for (const char* field : {"fstockid1Name", "fstockid2Name", "fitemidNumber", "fqty2"})
@@ -360,11 +355,7 @@ TEST_F(TransferTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     // a user with the requisition's rights only
     addUser(6, 0, QStringLiteral("C"));
     loginAs(6, false);
-    transfer::clsMove::windowHook() = [&](BillWindow&) { ++opened; };
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    transfer::clsMove::windowHook() = nullptr;
+    billtest::expectEntryRefusedWithoutRight(lib, box, QLatin1String(vusk::access::kBillOpen));
 
     // the item picker is told the giving warehouse
     loginAs(1, true);
