@@ -118,6 +118,17 @@ QStringList hiddenColumnCaptions(bills::BillWindow& w) {
     return out;
 }
 
+bills::BillLineInput finishedLine(int itemId, const char* boxes, const char* pieces, const char* area,
+                                  const char* amount, const QString& batch) {
+    bills::BillLineInput l;
+    l.columns << bills::ColumnValue{"fitemid", itemId} << bills::ColumnValue{"fbatchno", batch}
+              << bills::ColumnValue{"fqty", kv::Decimal::parse(boxes)}
+              << bills::ColumnValue{"fzs", kv::Decimal::parse(pieces)}
+              << bills::ColumnValue{"fweight", kv::Decimal::parse(area)}
+              << bills::ColumnValue{"famount", kv::Decimal::parse(amount)};
+    return l;
+}
+
 kv::Decimal stockOf(kv::Database& db, int stockId, int itemId, const char* measure) {
     return db.scalarDecimal(
         QStringLiteral("SELECT sum(%1) FROM tblTimeStock WHERE fstockid = ? AND fitemid = ?").arg(measure),

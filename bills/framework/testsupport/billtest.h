@@ -53,6 +53,10 @@ bool roleHidden(bills::BillWindow& w, int role);
 // The captions of the line grid's hidden layout columns; the totals grid hides the same.
 QStringList hiddenColumnCaptions(bills::BillWindow& w);
 
+// A finished-goods line as the save stores it: boxes, pieces, m² and amount, and its batch.
+bills::BillLineInput finishedLine(int itemId, const char* boxes, const char* pieces, const char* area,
+                                  const char* amount, const QString& batch = {});
+
 // A measure of an item's current stock in a warehouse; NULL (no row) reads as 0.
 kv::Decimal stockOf(kv::Database& db, int stockId, int itemId, const char* measure);
 // Goods into a warehouse through a purchase receipt of supplier 30 on 2 January 2026.

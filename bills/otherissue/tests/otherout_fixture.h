@@ -35,13 +35,7 @@ public:
     // Lines as the save stores them: F by boxes, pieces, m² and amount, R by quantity and amount.
     static bills::BillLineInput finished(const char* boxes, const char* pieces, const char* area,
                                          const char* amount, const QString& batch = {}) {
-        bills::BillLineInput l;
-        l.columns << bills::ColumnValue{"fitemid", kF} << bills::ColumnValue{"fbatchno", batch}
-                  << bills::ColumnValue{"fqty", kv::Decimal::parse(boxes)}
-                  << bills::ColumnValue{"fzs", kv::Decimal::parse(pieces)}
-                  << bills::ColumnValue{"fweight", kv::Decimal::parse(area)}
-                  << bills::ColumnValue{"famount", kv::Decimal::parse(amount)};
-        return l;
+        return billtest::finishedLine(kF, boxes, pieces, area, amount, batch);
     }
     static bills::BillLineInput raw(const char* qty, const char* amount) {
         bills::BillLineInput l;
