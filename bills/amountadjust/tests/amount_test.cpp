@@ -243,10 +243,7 @@ TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     box.clear();
     EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
-    w->toolbarAction("Check")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
-    w->toolbarAction("Preview")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
+    billtest::expectUnsavedRefusesCheckAndPreview(*w, box);
     billtest::closeDiscarding(*w, box);
 
     // typed numbers: taken by any stock bill, then by another bill on a change

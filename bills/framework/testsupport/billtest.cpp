@@ -1,5 +1,6 @@
 #include "billtest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -230,6 +231,13 @@ BatchLookUp lookUpBatch(bills::BillWindow& w, kv::Database& db, const QString& a
     BatchLookUp out = *seen;
     out.listed.sort();
     return out;
+}
+
+void expectUnsavedRefusesCheckAndPreview(bills::BillWindow& w, kv::MsgBoxScript& box) {
+    w.toolbarAction("Check")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
+    w.toolbarAction("Preview")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
 }
 
 void expectStateRefusals(bills::BillStateService states, const QList<StateRefusal>& cases) {

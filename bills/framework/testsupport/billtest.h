@@ -92,6 +92,9 @@ struct BatchLookUp {
 };
 BatchLookUp lookUpBatch(bills::BillWindow& w, kv::Database& db, const QString& answer);
 
+// A bill never saved can be neither audited nor previewed; each refusal is shown.
+void expectUnsavedRefusesCheckAndPreview(bills::BillWindow& w, kv::MsgBoxScript& box);
+
 // A state change of one bill, confirmed, and the refusal it meets.
 struct StateRefusal {
     bills::BillOp op;

@@ -226,10 +226,7 @@ TEST_F(MoneyReceiptWindowTest, EveryRefusalShowsItsTextAndStoresNothing) {
     EXPECT_FALSE(customer(*w, "99"));
     EXPECT_EQ(box.last(), QStringLiteral("输入不正确客户"));
     EXPECT_TRUE(w->headerField(1)->fItemId.isEmpty());
-    w->toolbarAction("Check")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
-    w->toolbarAction("Preview")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
+    billtest::expectUnsavedRefusesCheckAndPreview(*w, box);
     close(*w, box);
 
     // a receipt another user deleted meanwhile

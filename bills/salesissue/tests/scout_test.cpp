@@ -363,10 +363,7 @@ TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
     EXPECT_FALSE(header(*w, 1, "99"));
     EXPECT_EQ(box.last(), QStringLiteral("客户输入不正确"));
-    w->toolbarAction("Check")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
-    w->toolbarAction("Preview")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
+    billtest::expectUnsavedRefusesCheckAndPreview(*w, box);
     billtest::closeDiscarding(*w, box);
 
     // typed numbers: taken by any stock bill, then by another bill on a change
