@@ -18,6 +18,18 @@
 #include "msgbox.h"
 #include "session.h"
 
+// What the bill kinds' tests share. A kind's fixture derives from BillKindTest with its kind and seeds
+// what its examples need after BillKindTest::SetUp(); its test target links vuskbilltestsupport:
+//
+//   class XFixture : public billtest::BillKindTest {
+//   public:
+//       XFixture() : BillKindTest(bills::kX) {}
+//       void SetUp() override {
+//           BillKindTest::SetUp();
+//           receive(1, {billtest::finishedLine(12, "10", "100", "36", "1800")});
+//       }
+//   };
+
 namespace bills {
 class BillFindWindow;
 class BillResultWindow;
