@@ -8,84 +8,31 @@
 
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billwindow.h"
 #include "headedit.h"
-#include "kvtest.h"
-#include "session.h"
 
 // The demo account set as the adjustment's examples need it: 成品仓 (01) holds the finished-goods
 // item F (01.001, purchase price 45) with 10 boxes, 100 pieces, 24 m² and an amount of 2000; the
 // administrator logged in, period January 2026.
-class AmountAdjustFixture : public ::testing::Test {
+class AmountAdjustFixture : public billtest::BillKindTest {
 public:
     static constexpr int kFinishedStore = 1, kF = 12;
 
+    AmountAdjustFixture() : BillKindTest(bills::kAmountAdjust) {}
     void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        s.qtyDecimals = 2;
-        settings.kind = *bills::billKind(bills::kAmountAdjust);
-        settings.billCaption = settings.kind.caption;
-        settings.periodStartDate = QStringLiteral("2026-01-01");
-        settings.db = &db;
-        ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
-        bills::BillHeaderInput h;
-        h.date = QDate(2026, 1, 2);
-        h.fields << bills::ColumnValue{"fsupplyid", 30} << bills::ColumnValue{"fstockid1", kFinishedStore};
+        BillKindTest::SetUp();
         bills::BillLineInput l;
         l.columns << bills::ColumnValue{"fitemid", kF} << bills::ColumnValue{"fqty", kv::Decimal(10)}
                   << bills::ColumnValue{"fzs", kv::Decimal(100)}
                   << bills::ColumnValue{"fweight", kv::Decimal(24)}
                   << bills::ColumnValue{"famount", kv::Decimal(2000)};
-        const bills::SaveResult in =
-            bills::BillSaveService(db, *bills::billKind(bills::kPurchaseReceipt), ctx).insert(h, {l});
-        ASSERT_TRUE(in.ok) << in.message.toStdString();
-    }
-    void TearDown() override {
-        db.close();
-        set.reset();
+        receive(kFinishedStore, {l});
     }
 
-    std::unique_ptr<bills::BillWindow> window(qint64 billId = 0) {
-        auto w = std::make_unique<bills::BillWindow>(settings);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        w->show();
-        return w;
-    }
-    // Types a code into a header field and leaves it.
-    static bool header(bills::BillWindow& w, int index, const QString& code) {
-        bills::HeadEdit* f = w.headerField(index);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
-    static int col(bills::BillWindow& w, int role) { return w.layout().roleColumn(role); }
     // Types a text into a cell and moves one cell right. False when the text or the move was refused.
     static bool type(bills::BillWindow& w, int row, int c, const QString& text) {
-        auto* m = w.gridModel();
-        w.grid()->setCurrentIndex(m->index(row - 1, c - 1));
-        if (!m->setData(m->index(row - 1, c - 1), text, Qt::EditRole)) return false;
-        w.grid()->setCurrentIndex(m->index(row - 1, c));
-        return w.grid()->currentIndex() == m->index(row - 1, c);
-    }
-    static QString shown(bills::BillWindow& w, int row, int role) {
-        return w.lines().displayText(row, col(w, role));
+        return billtest::typeCellChecked(w, row, c, text);
     }
     // An adjustment of F at 成品仓 on 5 January 2026: the amount, and boxes when given.
     void enterLine(bills::BillWindow& w, const QString& amount, const QString& boxes = {}) {
@@ -115,12 +62,7 @@ public:
     }
     bills::BillStateService states() { return bills::BillStateService(db, settings.kind, 1); }
 
-    kv::Decimal stock(const char* measure) {
-        return db.scalarDecimal(
-            QStringLiteral("SELECT sum(%1) FROM tblTimeStock WHERE fstockid = ? AND fitemid = ?")
-                .arg(measure),
-            {kFinishedStore, kF});
-    }
+    kv::Decimal stock(const char* measure) { return billtest::stockOf(db, kFinishedStore, kF, measure); }
     int adjustments() { return db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 6").toInt(); }
     qint64 lastBill() {
         return db.scalar("SELECT max(finterid) FROM icstockbill WHERE ftrantype = 6").toLongLong();
@@ -132,9 +74,4 @@ public:
         EXPECT_EQ(stock("fweight"), kv::Decimal(24));
         EXPECT_EQ(stock("famount"), kv::Decimal(2000));
     }
-
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    bills::LibrarySettings settings;
-    bills::SaveContext ctx;
 };

@@ -202,12 +202,7 @@ TEST_F(AmountAdjustTest, ALineNeedsOnlyItsItemAndRunsNoFormulaOfTheFrameworks) {
 // bills and current stock as they were.
 TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     kv::MsgBoxScript box;
-    struct Case {
-        const char* what;
-        std::function<void(AmountAdjustTest&, BillWindow&)> prepare;
-        const char* text;
-    };
-    const QList<Case> cases = {
+    const QList<billtest::RefusalCase<AmountAdjustTest>> cases = {
         {"period",
          [](AmountAdjustTest& t, BillWindow& w) {
              t.enterLine(w, "10");
@@ -236,20 +231,7 @@ TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
          },
          "您无此权限！请与系统管理员联系"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        kv::session().isUpdateBillNo = 0;
-        kv::session().userId = 1;
-        kv::session().isAdmin = true;
-        auto w = window();
-        c.prepare(*this, *w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
-    }
+    billtest::expectRefusedSaves(cases, *this, box);
     kv::session().userId = 1;
     kv::session().isAdmin = true;
     kv::session().isUpdateBillNo = 0;
@@ -261,12 +243,8 @@ TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     box.clear();
     EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
-    w->toolbarAction("Check")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
-    w->toolbarAction("Preview")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::expectUnsavedRefusesCheckAndPreview(*w, box);
+    billtest::closeDiscarding(*w, box);
 
     // typed numbers: taken by any stock bill, then by another bill on a change
     ctx.typedNumbers = true;
@@ -293,22 +271,14 @@ TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     EXPECT_EQ(update(b.id), QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
 
     const QString aNo = QStringLiteral("编号为:O-1"), bNo = QStringLiteral("编号为:O-2");
-    struct StateCase {
-        BillOp op;
-        qint64 id;
-        QString text;
-    };
-    const QList<StateCase> stateCases = {
-        {BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
-        {BillOp::Audit, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Audit, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
-    };
-    for (const StateCase& c : stateCases)
-        EXPECT_EQ(states().run(c.op, {c.id}, true).message, c.text) << int(c.op);
+    billtest::expectStateRefusals(states(),
+                                  {{BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
+                                   {BillOp::Audit, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                                   {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                                   {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                                   {BillOp::Audit, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+                                   {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+                                   {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")}});
     ASSERT_TRUE(states().run(BillOp::Reenable, {b.id}, true).ok);
     EXPECT_EQ(states().run(BillOp::Reenable, {b.id}, true).message,
               bNo + QStringLiteral("的单据未作废!操作不成功"));
@@ -317,12 +287,10 @@ TEST_F(AmountAdjustTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     // the period moves on: January's bills can no longer change
     db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
     kv::session().currentPeriod = 2;
-    const QList<std::pair<BillOp, QString>> periodCases = {
-        {BillOp::Audit, QStringLiteral("不能审核以前期间的单据，操作不成功！")},
-        {BillOp::Void, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
-        {BillOp::Delete, QStringLiteral("不能删除以前期间的单据，操作不成功！")}};
-    for (const auto& [op, text] : periodCases)
-        EXPECT_EQ(states().run(op, {b.id}, true).message, text) << int(op);
+    billtest::expectStateRefusals(
+        states(), {{BillOp::Audit, b.id, QStringLiteral("不能审核以前期间的单据，操作不成功！")},
+                   {BillOp::Void, b.id, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
+                   {BillOp::Delete, b.id, QStringLiteral("不能删除以前期间的单据，操作不成功！")}});
     bills::BillHeaderInput later = exampleHeader();
     later.date = QDate(2026, 2, 3);
     EXPECT_EQ(service().update(b.id, later, amountLine("5"), true).message,
@@ -365,56 +333,32 @@ TEST_F(AmountAdjustTest, AHeaderFieldOfTypeFiveIsLookedUpAsBaseData) {
     EXPECT_EQ(w->headerField(2)->fItemId, QStringLiteral("41,%,采购部"));
     EXPECT_FALSE(header(*w, 2, "99"));
     EXPECT_EQ(box.last(), QStringLiteral("部门输入不正确"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(AmountAdjustTest, EntryClassOpensItsWindowsForItsCodesOnly) {
     kv::MsgBoxScript box;
     db.exec("UPDATE tblMaxBillNo SET fNewBillName = '调整单' WHERE fTypeId = 6");
     amountadjust::clsAmount lib(&db);
-    int opened = 0;
-    amountadjust::clsAmount::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("调整单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 14);
-        ASSERT_NE(w.headerField(1), nullptr);
-        EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
-    };
-    lib.newInfo(QLatin1String(vusk::access::kBillQuery));
-    lib.newInfo(QString::fromLatin1(vusk::access::kBillOpen).toLower());
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    amountadjust::clsAmount::windowHook() = nullptr;
-
-    auto modalOf = [&](const std::function<void()>& call) {
-        QString seen;
-        QTimer t;
-        t.setSingleShot(true);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            if (QWidget* m = QApplication::activeModalWidget()) {
-                seen = m->windowTitle();
-                m->close();
-            }
+    billtest::expectEntryOpens(
+        lib,
+        {QLatin1String(vusk::access::kBillQuery), QString::fromLatin1(vusk::access::kBillOpen).toLower()},
+        QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("调整单新增"));
+            EXPECT_EQ(w.layout().layoutColumns(), 14);
+            ASSERT_NE(w.headerField(1), nullptr);
+            EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
         });
-        t.start(0);
-        call();
-        t.stop();
-        return seen;
-    };
-    EXPECT_TRUE(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillOpen)); }).isEmpty());
-    EXPECT_EQ(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
+
+    EXPECT_TRUE(
+        billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillOpen)); }).isEmpty());
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
               QStringLiteral("调整单查询"));
 
     // the right comes first
     kv::session().userId = 77;
     kv::session().isAdmin = false;
-    amountadjust::clsAmount::windowHook() = [&](BillWindow&) { ++opened; };
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    amountadjust::clsAmount::windowHook() = nullptr;
+    billtest::expectEntryRefusedWithoutRight(lib, box, QLatin1String(vusk::access::kBillOpen));
 }
 
 }  // namespace

@@ -17,10 +17,10 @@
 #include "billresultwindow.h"
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billwindow.h"
 #include "clssk.h"
 #include "headedit.h"
-#include "kvtest.h"
 #include "moneyfields.h"
 #include "msgbox.h"
 #include "reporttest.h"
@@ -33,50 +33,12 @@ namespace {
 
 constexpr int kCustomerA = 21, kCustomerB = 22;
 
-class MoneyReceiptWindowTest : public ::testing::Test {
+class MoneyReceiptWindowTest : public billtest::BillKindTest {
 public:
-    void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
-        saved = kv::session();
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        settings.kind = *bills::billKind(bills::kMoneyReceipt);
-        settings.billCaption = settings.kind.caption;
-        settings.periodStartDate = QStringLiteral("2026-01-01");
-        settings.db = &db;
-    }
-    void TearDown() override {
-        kv::session() = saved;
-        db.close();
-        set.reset();
-    }
+    MoneyReceiptWindowTest() : BillKindTest(bills::kMoneyReceipt) {}
 
-    std::unique_ptr<BillWindow> window(qint64 billId = 0) {
-        auto w = std::make_unique<BillWindow>(settings);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        w->show();
-        return w;
-    }
     // Types a customer code into the header field and leaves it.
-    static bool customer(BillWindow& w, const QString& code) {
-        bills::HeadEdit* f = w.headerField(1);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
+    static bool customer(BillWindow& w, const QString& code) { return header(w, 1, code); }
     static void amount(BillWindow& w, const QString& text) {
         QLineEdit* a = w.moneyFields()->amount();
         a->clear();
@@ -95,11 +57,6 @@ public:
         return db.scalar(QStringLiteral("SELECT %1 FROM tblMoney WHERE finterid = ?").arg(column),
                          {qlonglong(id)});
     }
-
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    kv::Session saved;
-    bills::LibrarySettings settings;
 };
 
 // The example of the issue: sequence 41 in January 2026, customer A at 5000.
@@ -255,10 +212,7 @@ TEST_F(MoneyReceiptWindowTest, EveryRefusalShowsItsTextAndStoresNothing) {
         kv::session().userId = 1;
         auto w = window();
         c.prepare(*w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
+        billtest::expectSaveRefused(*w, box, QString::fromUtf8(c.text));
         kv::session().isAdmin = true;
         close(*w, box);
     }
@@ -272,10 +226,7 @@ TEST_F(MoneyReceiptWindowTest, EveryRefusalShowsItsTextAndStoresNothing) {
     EXPECT_FALSE(customer(*w, "99"));
     EXPECT_EQ(box.last(), QStringLiteral("输入不正确客户"));
     EXPECT_TRUE(w->headerField(1)->fItemId.isEmpty());
-    w->toolbarAction("Check")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
-    w->toolbarAction("Preview")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
+    billtest::expectUnsavedRefusesCheckAndPreview(*w, box);
     close(*w, box);
 
     // a receipt another user deleted meanwhile
@@ -416,23 +367,12 @@ TEST_F(MoneyReceiptWindowTest, TheListOrdersByDateHidesTheColourChoiceAndRefuses
 TEST_F(MoneyReceiptWindowTest, EntryClassOpensTheReceiptWindowAfterItsCodeAndRight) {
     kv::MsgBoxScript box;
     sk::clsMoney lib(&db);
-    int opened = 0;
-    sk::clsMoney::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("收款单新增"));
-        EXPECT_NE(w.moneyFields(), nullptr);
-        EXPECT_EQ(w.layout().layoutColumns(), 0);
-    };
-    lib.newInfo("wrong");
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    kv::session().isAdmin = false;
-    kv::session().userId = 77;
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    sk::clsMoney::windowHook() = nullptr;
+    billtest::expectEntryOpensAfterCodeAndRight(lib, box, "wrong", QLatin1String(bills::kOpenAccessCode),
+                                                [](BillWindow& w) {
+                                                    EXPECT_EQ(w.windowTitle(), QStringLiteral("收款单新增"));
+                                                    EXPECT_NE(w.moneyFields(), nullptr);
+                                                    EXPECT_EQ(w.layout().layoutColumns(), 0);
+                                                });
 }
 
 TEST_F(MoneyReceiptWindowTest, ASavedReceiptPrintsThroughItsTemplateAndView) {

@@ -11,103 +11,37 @@
 #include "billheader.h"
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billwindow.h"
 #include "headedit.h"
-#include "kvtest.h"
 #include "negativestockwindow.h"
-#include "session.h"
 
 // The demo account set as the other issue's examples need it: 成品仓 (01) holds the finished-goods
 // item F (01.001, 10 pieces a box, 0.36 m² a piece) with 32 boxes, 320 pieces, 115.20 m² and 5760,
 // and the raw material R (02.001) with quantity 100 and amount 500; negative stock allowed after
 // confirmation; the administrator logged in, period January 2026.
-class OtherIssueFixture : public ::testing::Test {
+class OtherIssueFixture : public billtest::BillKindTest {
 public:
     static constexpr int kFinishedStore = 1, kMaterialStore = 2, kF = 12, kR = 15;
 
+    OtherIssueFixture() : BillKindTest(bills::kOtherIssue) {}
     void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
+        BillKindTest::SetUp();
         db.exec("UPDATE ICItem SET fzsper = 10, fzlper = 0.36 WHERE fitemid = 12");
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        s.qtyDecimals = 2;
-        settings.kind = *bills::billKind(bills::kOtherIssue);
-        settings.billCaption = settings.kind.caption;
-        settings.periodStartDate = QStringLiteral("2026-01-01");
-        settings.db = &db;
-        ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
         receive(kFinishedStore, {finished("32", "320", "115.2", "5760"), raw("100", "500")});
         db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
-    }
-    void TearDown() override {
-        bills::NegativeStockWindow::testHook() = nullptr;
-        db.close();
-        set.reset();
     }
 
     // Lines as the save stores them: F by boxes, pieces, m² and amount, R by quantity and amount.
     static bills::BillLineInput finished(const char* boxes, const char* pieces, const char* area,
                                          const char* amount, const QString& batch = {}) {
-        bills::BillLineInput l;
-        l.columns << bills::ColumnValue{"fitemid", kF} << bills::ColumnValue{"fbatchno", batch}
-                  << bills::ColumnValue{"fqty", kv::Decimal::parse(boxes)}
-                  << bills::ColumnValue{"fzs", kv::Decimal::parse(pieces)}
-                  << bills::ColumnValue{"fweight", kv::Decimal::parse(area)}
-                  << bills::ColumnValue{"famount", kv::Decimal::parse(amount)};
-        return l;
+        return billtest::finishedLine(kF, boxes, pieces, area, amount, batch);
     }
     static bills::BillLineInput raw(const char* qty, const char* amount) {
         bills::BillLineInput l;
         l.columns << bills::ColumnValue{"fitemid", kR} << bills::ColumnValue{"fqty2", kv::Decimal::parse(qty)}
                   << bills::ColumnValue{"famount", kv::Decimal::parse(amount)};
         return l;
-    }
-    // Goods into a warehouse through a purchase receipt.
-    void receive(int warehouse, const QList<bills::BillLineInput>& lines) {
-        bills::BillHeaderInput h;
-        h.date = QDate(2026, 1, 2);
-        h.fields << bills::ColumnValue{"fsupplyid", 30} << bills::ColumnValue{"fstockid1", warehouse};
-        const bills::SaveResult in =
-            bills::BillSaveService(db, *bills::billKind(bills::kPurchaseReceipt), ctx).insert(h, lines);
-        ASSERT_TRUE(in.ok) << in.message.toStdString();
-    }
-
-    std::unique_ptr<bills::BillWindow> window(qint64 billId = 0) {
-        auto w = std::make_unique<bills::BillWindow>(settings);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        w->show();
-        return w;
-    }
-    // Types a code into a header field and leaves it.
-    static bool header(bills::BillWindow& w, int index, const QString& code) {
-        bills::HeadEdit* f = w.headerField(index);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
-    static int col(bills::BillWindow& w, int role) { return w.layout().roleColumn(role); }
-    // Types a text into a cell and moves one cell right, as Tab does. False when the move was refused.
-    static bool type(bills::BillWindow& w, int row, int c, const QString& text) {
-        auto* m = w.gridModel();
-        w.grid()->setCurrentIndex(m->index(row - 1, c - 1));
-        m->setData(m->index(row - 1, c - 1), text, Qt::EditRole);
-        w.grid()->setCurrentIndex(m->index(row - 1, c));
-        return w.grid()->currentIndex() == m->index(row - 1, c);
     }
     // The issue of the examples, on 5 January 2026 from 成品仓: F 2 boxes and 5 loose pieces at 50 a
     // square metre, R 40 at 5.
@@ -138,10 +72,7 @@ public:
     bills::BillStateService states() { return bills::BillStateService(db, settings.kind, 1); }
 
     kv::Decimal stock(int itemId, const char* measure, int stockId = kFinishedStore) {
-        return db.scalarDecimal(
-            QStringLiteral("SELECT sum(%1) FROM tblTimeStock WHERE fstockid = ? AND fitemid = ?")
-                .arg(measure),
-            {stockId, itemId});
+        return billtest::stockOf(db, stockId, itemId, measure);
     }
     int issues() { return db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 8").toInt(); }
     // F as received (boxes, pieces, m², amount) and R (quantity, amount).
@@ -160,35 +91,6 @@ public:
         EXPECT_EQ(stock(kF, "fweight"), kv::Decimal::parse("106.2"));
         EXPECT_EQ(stock(kF, "famount"), kv::Decimal(5310));
     }
-
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    bills::LibrarySettings settings;
-    bills::SaveContext ctx;
 };
 
-// Answers the negative-stock window as a user would and records what it showed.
-struct NegativeStockAnswer {
-    NegativeStockAnswer(kv::Database& db, bool goOn) {
-        bills::NegativeStockWindow::testHook() = [this, &db, goOn](bills::NegativeStockWindow& w) {
-            ++shown;
-            continueOffered = w.continueButton()->isVisibleTo(&w) && w.continueButton()->isEnabled();
-            transactionOpen = db.inTransaction();
-            rows.clear();
-            for (int r = 1; r <= w.list()->rowCount(); ++r) {
-                QStringList cells;
-                for (int c = 1; c <= 13; ++c) cells << w.text(r, c);
-                rows << cells;
-            }
-            (goOn ? w.continueButton() : w.closeButton())->click();
-        };
-    }
-    ~NegativeStockAnswer() { bills::NegativeStockWindow::testHook() = nullptr; }
-    NegativeStockAnswer(const NegativeStockAnswer&) = delete;
-    NegativeStockAnswer& operator=(const NegativeStockAnswer&) = delete;
-
-    int shown = 0;
-    bool continueOffered = false;
-    bool transactionOpen = true;
-    QList<QStringList> rows;
-};
+using billtest::NegativeStockAnswer;

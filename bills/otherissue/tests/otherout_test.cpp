@@ -26,50 +26,6 @@ protected:
     qint64 lastBill() {
         return db.scalar("SELECT max(finterid) FROM icstockbill WHERE ftrantype = 8").toLongLong();
     }
-    int cancelled(qint64 id) {
-        return db.scalar("SELECT fcancellation FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toInt();
-    }
-    // A user of the account set with an item-type restriction (-1: NULL) and the other issue's rights.
-    void addUser(int id, int itemType) {
-        db.exec(
-            "INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype, fmemory, fdeleted, fType, "
-            "fitemtype) VALUES (?, ?, '', 1, '', 0, 0, ?)",
-            {id, QStringLiteral("用户%1").arg(id), itemType < 0 ? QVariant() : QVariant(itemType)});
-        db.exec(
-            "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT ?, fitemid FROM "
-            "tblSystemPrivillenge WHERE fNumber LIKE 'N%'",
-            {id});
-    }
-    static void loginAs(int userId, bool admin) {
-        kv::session().userId = userId;
-        kv::session().isAdmin = admin;
-    }
-    // The captions of the line grid's hidden layout columns; the totals grid hides the same.
-    static QStringList hiddenColumns(BillWindow& w) {
-        QStringList out;
-        for (int c = 1; c <= w.layout().layoutColumns(); ++c) {
-            const bool hidden = w.grid()->isColumnHidden(c - 1);
-            EXPECT_EQ(w.totalsGrid()->isColumnHidden(c - 1), hidden) << c;
-            if (hidden) out << w.layout().column(c)->caption;
-        }
-        return out;
-    }
-    // Lists the bill in the result list with every state and period, selected.
-    bills::BillResultWindow* listBill(bills::BillFindWindow& find, qint64 id) {
-        find.clearCriteria();
-        find.periodBox()->setCurrentIndex(4);  // 全部
-        find.voidBox()->setCurrentIndex(2);    // void bills listed too
-        EXPECT_TRUE(find.runQuery());
-        bills::BillResultWindow* list = find.resultWindow();
-        list->show();
-        list->grid()->clearSelection();
-        for (int r = 0; r < list->model()->rowCount(); ++r)
-            if (const bills::ResultLine* l = list->model()->line(r); l && l->billId == id)
-                list->grid()->selectionModel()->select(
-                    list->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        EXPECT_EQ(list->selectedBillIds(), QList<qint64>{id});
-        return list;
-    }
 };
 
 TEST_F(OtherIssueTest, ExampleIssueLowersStockAndTheSwitchDecidesChangeVoidAndReenable) {
@@ -172,42 +128,11 @@ TEST_F(OtherIssueTest, ExampleIssueLowersStockAndTheSwitchDecidesChangeVoidAndRe
 
 TEST_F(OtherIssueTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenColumns) {
     // the layout hides the quantity and the remark; every user hides the pieces and the batch
-    db.exec(
-        "UPDATE tblBillInfoEntry SET fIsVisible = 0 WHERE fTypeId = 8 AND fFieldName IN ('fqty2', "
-        "'fmemory')");
-    struct Case {
-        const char* who;
-        int user;
-        int itemType;  // -1: NULL
-        bool admin;
-        QStringList hidden;          // on opening
-        QStringList hiddenAfterRaw;  // after a raw material's line, then a finished good's
-    };
-    const QString unit = QStringLiteral("单位"), batch = QStringLiteral("批次号"),
-                  boxes = QStringLiteral("箱数"), loose = QStringLiteral("散片"),
-                  pieces = QStringLiteral("片数"), area = QStringLiteral("平方米"),
-                  qty = QStringLiteral("数量"), memo = QStringLiteral("备注");
-    const QList<Case> cases = {
-        {"all items", 2, 0, false, {batch, memo}, {batch, memo}},
-        {"restriction NULL", 3, -1, false, {batch, memo}, {batch, memo}},
-        {"finished goods", 4, 1, false, {unit, batch, qty, memo}, {batch, memo}},
-        {"raw materials",
-         5,
-         2,
-         false,
-         {batch, boxes, loose, pieces, area, memo},
-         {batch, boxes, loose, pieces, area, memo}},
-        {"administrator restricted to raw materials", 6, 2, true, {memo}, {memo}},
-    };
-    for (const Case& c : cases) {
-        addUser(c.user, c.itemType);
-        for (const char* f : {"fzs", "fbatchno"})
-            db.exec(
-                "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (?, 8, 1, ?)",
-                {c.user, QString::fromLatin1(f)});
-    }
+    const QList<billtest::ItemTypeColumnCase> cases =
+        billtest::seedItemTypeColumnCases(db, 8, QStringLiteral("N"));
+    const QString batch = QStringLiteral("批次号"), memo = QStringLiteral("备注");
     kv::MsgBoxScript box;
-    for (const Case& c : cases) {
+    for (const billtest::ItemTypeColumnCase& c : cases) {
         SCOPED_TRACE(c.who);
         loginAs(c.user, c.admin);
         auto w = window();
@@ -216,8 +141,7 @@ TEST_F(OtherIssueTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenCol
         EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);
         ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
         EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);  // a finished good brings nothing back
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
 
     // a saved raw material's line shows the quantity and unit to a user of finished goods
@@ -321,8 +245,7 @@ TEST_F(OtherIssueTest, TheWarehouseIsRequiredAndNoStockIsPostedAtWarehouseZero) 
     ASSERT_TRUE(header(*w, 1, ""));
     EXPECT_FALSE(w->save());
     EXPECT_EQ(box.last(), QStringLiteral("仓库不能为空"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // the service refuses it for every stock kind, before anything is drawn or posted
     const qint64 ids =
@@ -373,18 +296,9 @@ TEST_F(OtherIssueTest, BatchPickerListsTheBillsWarehouseAndTheItemPickerIsToldIt
     auto w = window();
     ASSERT_TRUE(header(*w, 1, "01"));
     ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "01.001"));
-    QStringList listed;
-    qint64 warehouse = -1;
-    w->pickBatch = [&](qint64 item, qint64 stockId) {
-        warehouse = stockId;
-        for (const bills::BatchRow& r : bills::loadBatchRows(db, item, stockId)) listed << r.batchNo;
-        return QStringLiteral("A1");
-    };
-    w->grid()->setCurrentIndex(w->gridModel()->index(0, 0));
-    w->lookUpLineCell(col(*w, bills::RoleBatchNo));
-    EXPECT_EQ(warehouse, kFinishedStore);
-    listed.sort();
-    EXPECT_EQ(listed, (QStringList{QString(), QStringLiteral("A1")}));
+    const billtest::BatchLookUp batches = billtest::lookUpBatch(*w, db, QStringLiteral("A1"));
+    EXPECT_EQ(batches.warehouse, kFinishedStore);
+    EXPECT_EQ(batches.listed, (QStringList{QString(), QStringLiteral("A1")}));
     EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "A1");
 
     // the item picker finds the bill's warehouse in intBillStock
@@ -400,18 +314,12 @@ TEST_F(OtherIssueTest, BatchPickerListsTheBillsWarehouseAndTheItemPickerIsToldIt
     w->grid()->setCurrentIndex(w->gridModel()->index(1, 0));
     w->lookUpLineCell(col(*w, bills::RoleItem));
     EXPECT_EQ(published(), "2");
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     kv::MsgBoxScript box;
-    struct Case {
-        const char* what;
-        std::function<void(OtherIssueTest&, BillWindow&)> prepare;
-        const char* text;
-    };
-    const QList<Case> cases = {
+    const QList<billtest::RefusalCase<OtherIssueTest>> cases = {
         {"measures",
          [](OtherIssueTest&, BillWindow& w) {
              header(w, 1, "01");
@@ -446,19 +354,7 @@ TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
          },
          "您无此权限！请与系统管理员联系"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        kv::session().isUpdateBillNo = 0;
-        loginAs(1, true);
-        auto w = window();
-        c.prepare(*this, *w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
-    }
+    billtest::expectRefusedSaves(cases, *this, box);
     loginAs(1, true);
     kv::session().isUpdateBillNo = 0;
     EXPECT_EQ(issues(), 0);
@@ -471,12 +367,8 @@ TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
     EXPECT_FALSE(header(*w, 1, "99"));
     EXPECT_EQ(box.last(), QStringLiteral("仓库输入不正确"));
-    w->toolbarAction("Check")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
-    w->toolbarAction("Preview")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::expectUnsavedRefusesCheckAndPreview(*w, box);
+    billtest::closeDiscarding(*w, box);
 
     // typed numbers: taken by any stock bill, then by another bill on a change
     ctx.typedNumbers = true;
@@ -505,21 +397,13 @@ TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
 
     // the list's refusals
     const QString aNo = QStringLiteral("编号为:N-1"), bNo = QStringLiteral("编号为:N-2");
-    struct StateCase {
-        BillOp op;
-        qint64 id;
-        QString text;
-    };
-    const QList<StateCase> stateCases = {
-        {BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
-        {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
-    };
-    for (const StateCase& c : stateCases)
-        EXPECT_EQ(states().run(c.op, {c.id}, true).message, c.text) << int(c.op);
+    billtest::expectStateRefusals(
+        states(), {{BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
+                   {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                   {BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                   {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                   {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+                   {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")}});
     ASSERT_TRUE(states().run(BillOp::Reenable, {b.id}, true).ok);
     EXPECT_EQ(states().run(BillOp::Reenable, {b.id}, true).message,
               bNo + QStringLiteral("的单据未作废!操作不成功"));
@@ -527,11 +411,9 @@ TEST_F(OtherIssueTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     // the period moves on: January's bills can no longer change
     db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
     kv::session().currentPeriod = 2;
-    const QList<std::pair<BillOp, QString>> periodCases = {
-        {BillOp::Void, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
-        {BillOp::Delete, QStringLiteral("不能删除以前期间的单据，操作不成功！")}};
-    for (const auto& [op, text] : periodCases)
-        EXPECT_EQ(states().run(op, {b.id}, true).message, text) << int(op);
+    billtest::expectStateRefusals(
+        states(), {{BillOp::Void, b.id, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
+                   {BillOp::Delete, b.id, QStringLiteral("不能删除以前期间的单据，操作不成功！")}});
     bills::BillHeaderInput later = exampleHeader();
     later.date = QDate(2026, 2, 3);
     EXPECT_EQ(service().update(b.id, later, exampleLines(), true).message,
@@ -549,46 +431,22 @@ TEST_F(OtherIssueTest, EntryClassOpensItsWindowsForItsCodesOnly) {
     kv::MsgBoxScript box;
     db.exec("UPDATE tblMaxBillNo SET fNewBillName = '杂项出库单' WHERE fTypeId = 8");
     otherissue::clsOtherOut lib(&db);
-    int opened = 0;
-    otherissue::clsOtherOut::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("杂项出库单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 17);
-        ASSERT_NE(w.headerField(1), nullptr);
-        EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
-    };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    otherissue::clsOtherOut::windowHook() = nullptr;
+    billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
+                               QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("杂项出库单新增"));
+                                   EXPECT_EQ(w.layout().layoutColumns(), 17);
+                                   ASSERT_NE(w.headerField(1), nullptr);
+                                   EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
+                               });
 
-    auto modalOf = [&](const std::function<void()>& call) {
-        QString seen;
-        QTimer t;
-        t.setSingleShot(true);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            if (QWidget* m = QApplication::activeModalWidget()) {
-                seen = m->windowTitle();
-                m->close();
-            }
-        });
-        t.start(0);
-        call();
-        t.stop();
-        return seen;
-    };
-    EXPECT_TRUE(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
-    EXPECT_EQ(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
+    EXPECT_TRUE(
+        billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
               QStringLiteral("杂项出库单查询"));
 
     // the right comes first
     loginAs(77, false);
-    otherissue::clsOtherOut::windowHook() = [&](BillWindow&) { ++opened; };
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    otherissue::clsOtherOut::windowHook() = nullptr;
+    billtest::expectEntryRefusedWithoutRight(lib, box, QLatin1String(vusk::access::kBillOpen));
 }
 
 }  // namespace

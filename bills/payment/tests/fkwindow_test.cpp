@@ -13,10 +13,10 @@
 #include "billfindwindow.h"
 #include "billresultwindow.h"
 #include "billsave.h"
+#include "billtest.h"
 #include "billwindow.h"
 #include "clsfk.h"
 #include "headedit.h"
-#include "kvtest.h"
 #include "moneyfields.h"
 #include "msgbox.h"
 #include "session.h"
@@ -28,44 +28,18 @@ namespace {
 
 constexpr int kSupplierS = 30;
 
-class PaymentWindowTest : public ::testing::Test {
+class PaymentWindowTest : public billtest::BillKindTest {
 public:
+    PaymentWindowTest() : BillKindTest(bills::kPayment) {}
     void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
-        saved = kv::session();
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        settings.kind = *bills::billKind(bills::kPayment);
-        settings.billCaption = settings.kind.caption;
-        settings.periodStartDate = QStringLiteral("2026-01-01");
-        settings.db = &db;
+        BillKindTest::SetUp();
         db.exec("UPDATE tblSupply SET famount = 500, fInitAmount = 500 WHERE fitemid = ?", {kSupplierS});
-    }
-    void TearDown() override {
-        kv::session() = saved;
-        db.close();
-        set.reset();
     }
 
     std::unique_ptr<BillWindow> window() {
-        auto w = std::make_unique<BillWindow>(settings);
-        w->open(bills::BillWindowRequest{});
-        w->afterSaveNew = 0;  // 保存后新增
-        w->show();
-        return w;
+        return billtest::openWindow(settings, 0, {}, 0);  // 保存后新增
     }
-    static bool supplier(BillWindow& w, const QString& code) {
-        bills::HeadEdit* f = w.headerField(1);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
+    static bool supplier(BillWindow& w, const QString& code) { return header(w, 1, code); }
     static void amount(BillWindow& w, const QString& text) {
         w.moneyFields()->amount()->clear();
         QTest::keyClicks(w.moneyFields()->amount(), text);
@@ -73,11 +47,6 @@ public:
     Decimal balance() {
         return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplierS});
     }
-
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    kv::Session saved;
-    bills::LibrarySettings settings;
 };
 
 TEST_F(PaymentWindowTest, TwoPaymentsLowerTheSupplierAndDeletingBothGivesItBack) {
@@ -166,22 +135,11 @@ TEST_F(PaymentWindowTest, ATypedNumberAReceiptHoldsIsRefused) {
 TEST_F(PaymentWindowTest, EntryClassOpensThePaymentWindowAfterItsCodeAndRight) {
     kv::MsgBoxScript box;
     fk::clsMoney lib(&db);
-    int opened = 0;
-    fk::clsMoney::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("付款单新增"));
-        EXPECT_NE(w.moneyFields(), nullptr);
-    };
-    lib.newInfo("kvbillopen-4a17");  // another letter case
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    kv::session().isAdmin = false;
-    kv::session().userId = 77;
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    fk::clsMoney::windowHook() = nullptr;
+    billtest::expectEntryOpensAfterCodeAndRight(lib, box, "kvbillopen-4a17",  // another letter case
+                                                QLatin1String(bills::kOpenAccessCode), [](BillWindow& w) {
+                                                    EXPECT_EQ(w.windowTitle(), QStringLiteral("付款单新增"));
+                                                    EXPECT_NE(w.moneyFields(), nullptr);
+                                                });
 }
 
 }  // namespace

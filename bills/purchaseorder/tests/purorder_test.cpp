@@ -17,12 +17,12 @@
 #include "billresultwindow.h"
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billwindow.h"
 #include "clscgin.h"
 #include "clsorder.h"
 #include "headedit.h"
 #include "inifile.h"
-#include "kvtest.h"
 #include "msgbox.h"
 #include "session.h"
 
@@ -32,63 +32,24 @@ using kv::Decimal;
 
 namespace {
 
-class PurchaseOrderTest : public ::testing::Test {
+class PurchaseOrderTest : public billtest::DemoSetTest {
 public:
     void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
+        DemoSetTest::SetUp();
         db.exec("UPDATE ICItem SET fzsper = 10, fzlper = 0.36 WHERE fitemid = 12");
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        order.kind = *bills::billKind(bills::kPurchaseOrder);
-        order.billCaption = order.kind.caption;
-        order.periodStartDate = QStringLiteral("2026-01-01");
-        order.db = &db;
+        order = billtest::librarySettings(db, bills::kPurchaseOrder);
         receipt = order;
-        receipt.kind = *bills::billKind(bills::kPurchaseReceipt);
-        receipt.billCaption = receipt.kind.caption;
+        billtest::useKind(receipt, bills::kPurchaseReceipt);
     }
     void TearDown() override {
         cgin::orderLinePicker() = savedPicker;
-        db.close();
-        set.reset();
+        DemoSetTest::TearDown();
     }
 
     std::unique_ptr<BillWindow> window(bills::LibrarySettings& s, qint64 billId = 0) {
-        auto w = std::make_unique<BillWindow>(s);
-        if (s.kind.kind == bills::kPurchaseReceipt) cgin::addOrderCommand(*w, s);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        w->show();
-        return w;
-    }
-    static bool header(BillWindow& w, int index, const QString& code) {
-        bills::HeadEdit* f = w.headerField(index);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
-    static int col(BillWindow& w, int role) { return w.layout().roleColumn(role); }
-    static bool type(BillWindow& w, int row, int c, const QString& text) {
-        auto* m = w.gridModel();
-        w.grid()->setCurrentIndex(m->index(row - 1, c - 1));
-        m->setData(m->index(row - 1, c - 1), text, Qt::EditRole);
-        w.grid()->setCurrentIndex(m->index(row - 1, c));
-        return w.grid()->currentIndex() == m->index(row - 1, c);
-    }
-    static QString total(BillWindow& w, int role) {
-        return w.totalsGrid()->model()->index(0, col(w, role) - 1).data().toString();
+        return billtest::openWindow(s, billId, [&s](BillWindow& w) {
+            if (s.kind.kind == bills::kPurchaseReceipt) cgin::addOrderCommand(w, s);
+        });
     }
     // An order of the supplier with code `supplier`: 4 of the raw material at 100, and 3 boxes of
     // the finished goods at 50 a square metre. Saved, and audited when asked.
@@ -140,8 +101,6 @@ public:
         };
     }
 
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
     bills::LibrarySettings order, receipt;
     std::function<void(bills::LibrarySettings&, QString*, QString*)> savedPicker = cgin::orderLinePicker();
 };
@@ -194,8 +153,7 @@ TEST_F(PurchaseOrderTest, TaxInclusivePriceAmountsAndTotalsFollowWhatIsTyped) {
     EXPECT_EQ(total(*w, bills::RoleAmount), "1575.40");
     EXPECT_EQ(total(*w, bills::RoleTaxAmount), "1801.80");
     EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(PurchaseOrderTest, SavedWithTheNextNumberAuditedFromTheWindowAndRedSignsKept) {
@@ -451,8 +409,7 @@ TEST_F(PurchaseOrderTest, TakingRefusesOtherSuppliersAndLinesAlreadyInTheBill) {
     EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
     kv::session().isAdmin = true;
     kv::session().userId = 1;
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(PurchaseOrderTest, TheReceiptSaveChecksItsSourceLinesAgain) {
@@ -492,8 +449,7 @@ TEST_F(PurchaseOrderTest, TheReceiptSaveChecksItsSourceLinesAgain) {
         EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
         EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
         EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
         if (db.scalar("SELECT count(*) FROM icorderbill WHERE finterid = ?", {qlonglong(id)}).toInt() == 1) {
             if (db.scalar("SELECT fcancellation FROM icorderbill WHERE finterid = ?", {qlonglong(id)})
                     .toInt() == 1) {
@@ -539,21 +495,14 @@ TEST_F(PurchaseOrderTest, TheReceiptSaveChecksItsSourceLinesAgain) {
 TEST_F(PurchaseOrderTest, EntryClassOpensTheOrderWindowWithItsLayout) {
     kv::MsgBoxScript box;
     purorder::clsCGIn lib(&db);
-    int opened = 0;
-    purorder::clsCGIn::windowHook() = [&](BillWindow& w) {
-        ++opened;
+    billtest::expectEntryOpens(lib, {"wrong"}, QLatin1String(bills::kOpenAccessCode), [](BillWindow& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("采购订单新增"));
         EXPECT_GT(w.layout().roleColumn(bills::RoleTaxPrice), 0);
         // entered by plain quantity until a finished-goods line shows the flooring measures
         EXPECT_TRUE(w.grid()->isColumnHidden(w.layout().roleColumn(bills::RoleBoxes) - 1));
         EXPECT_TRUE(w.grid()->isColumnHidden(w.layout().roleColumn(bills::RoleReceivedPieces) - 1));
         EXPECT_FALSE(w.grid()->isColumnHidden(w.layout().roleColumn(bills::RoleReceivedQuantity) - 1));
-    };
-    lib.newInfo("wrong");
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    purorder::clsCGIn::windowHook() = nullptr;
+    });
 }
 
 TEST_F(PurchaseOrderTest, QueryWindowListsLinesByTheirReceiptState) {

@@ -11,11 +11,11 @@
 
 #include "billheader.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billview.h"
 #include "billwindow.h"
 #include "clscgin.h"
 #include "headedit.h"
-#include "kvtest.h"
 #include "msgbox.h"
 #include "session.h"
 
@@ -24,60 +24,16 @@ using kv::Decimal;
 
 namespace {
 
-class CGInWindowTest : public ::testing::Test {
+class CGInWindowTest : public billtest::BillKindTest {
 public:
+    CGInWindowTest() : BillKindTest(bills::kPurchaseReceipt) {}
     void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
+        BillKindTest::SetUp();
         bills::createBillView(db, 2);
         // the finished-goods item of the example: 10 pieces per box, 0.36 m² per piece
         db.exec("UPDATE ICItem SET fzsper = 10, fzlper = 0.36 WHERE fitemid = 12");
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        settings.kind = *bills::billKind(2);
-        settings.billCaption = settings.kind.caption;
-        settings.periodStartDate = QStringLiteral("2026-01-01");
-        settings.db = &db;
-    }
-    void TearDown() override {
-        db.close();
-        set.reset();
     }
 
-    std::unique_ptr<BillWindow> window(qint64 billId = 0) {
-        auto w = std::make_unique<BillWindow>(settings);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        w->show();
-        return w;
-    }
-    // Types a code into a header field and leaves it.
-    static bool header(BillWindow& w, int index, const QString& code) {
-        bills::HeadEdit* f = w.headerField(index);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
-    static int col(BillWindow& w, int role) { return w.layout().roleColumn(role); }
-    // Types a text into a cell and moves one cell right, as Tab does. False when the move was refused.
-    static bool type(BillWindow& w, int row, int c, const QString& text) {
-        auto* m = w.gridModel();
-        w.grid()->setCurrentIndex(m->index(row - 1, c - 1));
-        m->setData(m->index(row - 1, c - 1), text, Qt::EditRole);
-        w.grid()->setCurrentIndex(m->index(row - 1, c));
-        return w.grid()->currentIndex() == m->index(row - 1, c);
-    }
     static void setDate(BillWindow& w, QDate d) { w.dateField()->setDate(d); }
     // The finished-goods line of the example and a raw-material line.
     void enterExample(BillWindow& w) {
@@ -93,19 +49,12 @@ public:
         type(w, 2, col(w, bills::RoleUnitPrice), "95");
     }
     Decimal stock(int stockId, int itemId, const char* measure) {
-        return db.scalarDecimal(
-            QStringLiteral("SELECT sum(%1) FROM tblTimeStock WHERE fstockid = ? AND fitemid = ?")
-                .arg(measure),
-            {stockId, itemId});
+        return billtest::stockOf(db, stockId, itemId, measure);
     }
     Decimal supplier(int id) {
         return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {id});
     }
     qint64 lastBill() { return db.scalar("SELECT max(finterid) FROM icstockbill").toLongLong(); }
-
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    bills::LibrarySettings settings;
 };
 
 TEST_F(CGInWindowTest, EnterSaveReopenChangeAndRedBillMoveStockAndBalance) {
@@ -223,12 +172,7 @@ TEST_F(CGInWindowTest, CloseAsksWhenChangedAndCancelKeepsTheWindow) {
 
 TEST_F(CGInWindowTest, EveryRefusalShowsItsText) {
     kv::MsgBoxScript box;
-    struct Case {
-        const char* what;
-        std::function<void(CGInWindowTest&, BillWindow&)> prepare;
-        const char* text;
-    };
-    const QList<Case> cases = {
+    const QList<billtest::RefusalCase<CGInWindowTest>> cases = {
         {"period",
          [](CGInWindowTest& t, BillWindow& w) {
              t.enterExample(w);
@@ -269,20 +213,7 @@ TEST_F(CGInWindowTest, EveryRefusalShowsItsText) {
          },
          "您无此权限！请与系统管理员联系"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        kv::session().isUpdateBillNo = 0;
-        kv::session().isAdmin = true;
-        kv::session().userId = 1;
-        auto w = window();
-        c.prepare(*this, *w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
-    }
+    billtest::expectRefusedSaves(cases, *this, box);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
 
@@ -298,8 +229,7 @@ TEST_F(CGInWindowTest, EveryRefusalShowsItsText) {
     EXPECT_FALSE(header(*w, 1, "99"));
     EXPECT_EQ(box.last(), QStringLiteral("供应商输入不正确"));
     EXPECT_TRUE(w->headerField(1)->fItemId.isEmpty());
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(CGInWindowTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheSave) {
@@ -349,8 +279,7 @@ TEST_F(CGInWindowTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheSave) {
         if (c.field > 0) {
             EXPECT_EQ(w->focusWidget(), w->headerField(c.field)->edit());
         }
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
 
@@ -508,22 +437,11 @@ TEST_F(CGInWindowTest, TypedNumbersAndStoredStateAreCheckedOnSave) {
 TEST_F(CGInWindowTest, EntryClassChecksAccessCodeAndRight) {
     kv::MsgBoxScript box;
     cgin::clsCGIn lib(&db);
-    int opened = 0;
-    cgin::clsCGIn::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("采购入库单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 15);
-    };
-    lib.newInfo("wrong");
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    kv::session().isAdmin = false;
-    kv::session().userId = 77;
-    lib.newInfo(QLatin1String(bills::kOpenAccessCode));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    cgin::clsCGIn::windowHook() = nullptr;
+    billtest::expectEntryOpensAfterCodeAndRight(
+        lib, box, "wrong", QLatin1String(bills::kOpenAccessCode), [](BillWindow& w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("采购入库单新增"));
+            EXPECT_EQ(w.layout().layoutColumns(), 15);
+        });
 }
 
 TEST_F(CGInWindowTest, UsersHiddenColumnsAreHiddenButNotForAdministrators) {

@@ -8,6 +8,7 @@
 #include "billkind.h"
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billview.h"
 #include "clsorder.h"
 #include "kvtest.h"
@@ -43,33 +44,19 @@ protected:
         db.exec("UPDATE tblSupply SET fInitAmount = -40.5, famount = -40.5 WHERE fitemid = 31");
         db.exec("UPDATE tblOrganization SET fInitAmount = 250, famount = 250 WHERE fitemid = 21");
         db.exec("UPDATE tblOrganization SET fInitAmount = -12.25, famount = -12.25 WHERE fitemid = 23");
-        ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
-        for (int i = 0; i < 6; ++i) {
-            bills::BillHeaderInput h;
-            h.date = QDate(2026, 1, 2 + i);
-            h.fields << bills::ColumnValue{"fsupplyid", 30 + i % 3};
-            QList<bills::BillLineInput> lines;
-            for (int n = between(1, 3); n > 0; --n) {
-                bills::BillLineInput l;
-                l.columns << bills::ColumnValue{"fitemid", pick({12, 13, 15, 16})}
-                          << bills::ColumnValue{"fqty2", amount(1, 50)}
-                          << bills::ColumnValue{"fzs", Decimal(between(10, 90))};
-                lines << l;
-            }
-            const auto r =
-                bills::BillSaveService(db, *bills::billKind(bills::kPurchaseOrder), ctx).insert(h, lines);
-            ASSERT_TRUE(r.ok) << r.message.toStdString();
-            ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(bills::kPurchaseOrder), 1)
-                            .run(BillOp::Audit, {r.id})
-                            .ok);
-        }
+        ctx = billtest::saveContext();
+        seedAuditedOrders(bills::kPurchaseOrder, "fsupplyid", 30);
+        if (HasFatalFailure()) return;
         // sales orders of the three customers
+        seedAuditedOrders(bills::kSalesOrder, "fcustomerid", 21);
+    }
+    // Six audited orders of the kind on 2 to 7 January, for the three partners from firstPartner in
+    // turn, each with one to three random lines.
+    void seedAuditedOrders(int kind, const char* partnerField, int firstPartner) {
         for (int i = 0; i < 6; ++i) {
             bills::BillHeaderInput h;
             h.date = QDate(2026, 1, 2 + i);
-            h.fields << bills::ColumnValue{"fcustomerid", 21 + i % 3};
+            h.fields << bills::ColumnValue{partnerField, firstPartner + i % 3};
             QList<bills::BillLineInput> lines;
             for (int n = between(1, 3); n > 0; --n) {
                 bills::BillLineInput l;
@@ -78,12 +65,9 @@ protected:
                           << bills::ColumnValue{"fzs", Decimal(between(10, 90))};
                 lines << l;
             }
-            const auto r =
-                bills::BillSaveService(db, *bills::billKind(bills::kSalesOrder), ctx).insert(h, lines);
+            const auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, lines);
             ASSERT_TRUE(r.ok) << r.message.toStdString();
-            ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(bills::kSalesOrder), 1)
-                            .run(BillOp::Audit, {r.id})
-                            .ok);
+            ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(kind), 1).run(BillOp::Audit, {r.id}).ok);
         }
     }
     void TearDown() override {

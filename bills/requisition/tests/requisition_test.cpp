@@ -107,8 +107,7 @@ TEST_F(RequisitionTest, FinishedGoodsColumnsWaitForAFinishedGoodsLine) {
     EXPECT_EQ(hiddenColumns(*w), measures);
     ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
     EXPECT_TRUE(hiddenColumns(*w).isEmpty());
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // a stored finished-goods line shows them on loading; its negative stock lists the boxes
     const bills::SaveResult saved =
@@ -155,8 +154,7 @@ TEST_F(RequisitionTest, PickedItemsGoneOrLockedAreLeftOutAndCounted) {
     EXPECT_EQ(w->lines().displayText(2, col(*w, bills::RolePieces)), "20");
     EXPECT_TRUE(w->lines().text(3, col(*w, bills::RoleItem)).isEmpty());
     EXPECT_TRUE(w->isChanged());
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(RequisitionTest, StockGoesBackOnDeleteAndVoidAndLeavesAgainOnReenable) {
@@ -197,49 +195,25 @@ TEST_F(RequisitionTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     kv::MsgBoxScript box;
     db.exec("UPDATE tblMaxBillNo SET fNewBillName = '车间领料单' WHERE fTypeId = 4");
     requisition::clsLLOut lib(&db);
-    int opened = 0;
-    requisition::clsLLOut::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("车间领料单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 17);
-        ASSERT_NE(w.headerField(2), nullptr);
-        EXPECT_EQ(w.headerField(2)->fFieldName, "fstockid1");
-        EXPECT_FALSE(w.headerField(2)->fCanNull);
-        EXPECT_EQ(w.headerField(1)->fFieldName, "fdeptid");
-    };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    requisition::clsLLOut::windowHook() = nullptr;
+    billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
+                               QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("车间领料单新增"));
+                                   EXPECT_EQ(w.layout().layoutColumns(), 17);
+                                   ASSERT_NE(w.headerField(2), nullptr);
+                                   EXPECT_EQ(w.headerField(2)->fFieldName, "fstockid1");
+                                   EXPECT_FALSE(w.headerField(2)->fCanNull);
+                                   EXPECT_EQ(w.headerField(1)->fFieldName, "fdeptid");
+                               });
 
-    auto modalOf = [&](const std::function<void()>& call) {
-        QString seen;
-        QTimer t;
-        t.setSingleShot(true);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            if (QWidget* m = QApplication::activeModalWidget()) {
-                seen = m->windowTitle();
-                m->close();
-            }
-        });
-        t.start(0);
-        call();
-        t.stop();
-        return seen;
-    };
-    EXPECT_TRUE(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
-    EXPECT_EQ(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
+    EXPECT_TRUE(
+        billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }).isEmpty());
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
               QStringLiteral("车间领料单查询"));
 
     // a user with the transfer's rights only
     addUser(6, 0, QStringLiteral("L"));
     loginAs(6, false);
-    requisition::clsLLOut::windowHook() = [&](BillWindow&) { ++opened; };
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    requisition::clsLLOut::windowHook() = nullptr;
+    billtest::expectEntryRefusedWithoutRight(lib, box, QLatin1String(vusk::access::kBillOpen));
 }
 
 }  // namespace

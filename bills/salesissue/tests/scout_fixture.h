@@ -11,43 +11,24 @@
 #include "billheader.h"
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billview.h"
 #include "billwindow.h"
 #include "headedit.h"
-#include "kvtest.h"
 #include "negativestockwindow.h"
-#include "session.h"
 
 // The demo account set as the sales issue's examples need it: warehouse W (01, 成品仓) holds the
 // finished-goods item T (01.001, 10 pieces a box, 0.36 m² a piece) with 10 boxes, 100 pieces, 36 m²
 // and 1800, and the raw material R (02.001) with quantity 3 and amount 75; customers C (01.001) and
 // D (01.002) at 0; the issue counter at 41; negative stock allowed after confirmation.
-class SalesIssueFixture : public ::testing::Test {
+class SalesIssueFixture : public billtest::BillKindTest {
 public:
     static constexpr int kWarehouse = 1, kT = 12, kR = 15, kC = 21, kD = 22;
 
+    SalesIssueFixture() : BillKindTest(bills::kSalesIssue) {}
     void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
+        BillKindTest::SetUp();
         db.exec("UPDATE ICItem SET fzsper = 10, fzlper = 0.36 WHERE fitemid = 12");
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        s.qtyDecimals = 2;
-        settings.kind = *bills::billKind(bills::kSalesIssue);
-        settings.billCaption = settings.kind.caption;
-        settings.periodStartDate = QStringLiteral("2026-01-01");
-        settings.db = &db;
-        ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
-        bills::BillHeaderInput h;
-        h.date = QDate(2026, 1, 2);
-        h.fields << bills::ColumnValue{"fsupplyid", 30} << bills::ColumnValue{"fstockid1", kWarehouse};
         bills::BillLineInput t, r;
         t.columns << bills::ColumnValue{"fitemid", kT} << bills::ColumnValue{"fqty", kv::Decimal(10)}
                   << bills::ColumnValue{"fzs", kv::Decimal(100)}
@@ -55,47 +36,12 @@ public:
                   << bills::ColumnValue{"famount", kv::Decimal(1800)};
         r.columns << bills::ColumnValue{"fitemid", kR} << bills::ColumnValue{"fqty2", kv::Decimal(3)}
                   << bills::ColumnValue{"famount", kv::Decimal(75)};
-        const bills::SaveResult in =
-            bills::BillSaveService(db, *bills::billKind(bills::kPurchaseReceipt), ctx).insert(h, {t, r});
-        ASSERT_TRUE(in.ok) << in.message.toStdString();
+        receive(kWarehouse, {t, r});
+        if (HasFatalFailure()) return;
         db.exec("UPDATE tblMaxBillNo SET fBillNo = 41 WHERE fTypeId = 3");
         db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
     }
-    void TearDown() override {
-        bills::NegativeStockWindow::testHook() = nullptr;
-        db.close();
-        set.reset();
-    }
 
-    std::unique_ptr<bills::BillWindow> window(qint64 billId = 0) {
-        auto w = std::make_unique<bills::BillWindow>(settings);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        w->show();
-        return w;
-    }
-    // Types a code into a header field and leaves it.
-    static bool header(bills::BillWindow& w, int index, const QString& code) {
-        bills::HeadEdit* f = w.headerField(index);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
-    static int col(bills::BillWindow& w, int role) { return w.layout().roleColumn(role); }
-    // Types a text into a cell and moves one cell right, as Tab does. False when the move was refused.
-    static bool type(bills::BillWindow& w, int row, int c, const QString& text) {
-        auto* m = w.gridModel();
-        w.grid()->setCurrentIndex(m->index(row - 1, c - 1));
-        m->setData(m->index(row - 1, c - 1), text, Qt::EditRole);
-        w.grid()->setCurrentIndex(m->index(row - 1, c));
-        return w.grid()->currentIndex() == m->index(row - 1, c);
-    }
     // The issue of the examples: T 3 boxes and 2 pieces at 50, 60 with tax, discount 0.95; R 4 at 25,
     // 29 with tax; for customer C from W on 2026-01-09.
     void enterExample(bills::BillWindow& w) {
@@ -145,10 +91,7 @@ public:
     }
 
     kv::Decimal stock(int itemId, const char* measure, int stockId = kWarehouse) {
-        return db.scalarDecimal(
-            QStringLiteral("SELECT sum(%1) FROM tblTimeStock WHERE fstockid = ? AND fitemid = ?")
-                .arg(measure),
-            {stockId, itemId});
+        return billtest::stockOf(db, stockId, itemId, measure);
     }
     kv::Decimal customer(int id) {
         return db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = ?", {id});
@@ -175,41 +118,6 @@ public:
         EXPECT_EQ(stock(kR, "fqty2"), kv::Decimal(-1));
         EXPECT_EQ(stock(kR, "famount"), kv::Decimal(-25));
     }
-
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    bills::LibrarySettings settings;
-    bills::SaveContext ctx;
 };
 
-// Answers the negative-stock window as a user would and records what it showed.
-struct NegativeStockAnswer {
-    NegativeStockAnswer(kv::Database& db, bool goOn) {
-        bills::NegativeStockWindow::testHook() = [this, &db, goOn](bills::NegativeStockWindow& w) {
-            ++shown;
-            continueOffered = w.continueButton()->isVisibleTo(&w) && w.continueButton()->isEnabled();
-            transactionOpen = db.inTransaction();
-            caption = w.windowTitle();
-            rows.clear();
-            for (int r = 1; r <= w.list()->rowCount(); ++r) {
-                QStringList cells;
-                for (int c = 1; c <= 13; ++c) cells << w.text(r, c);
-                rows << cells;
-            }
-            shownColumns.clear();
-            for (int c = 1; c <= 13; ++c)
-                if (!w.list()->isColumnHidden(c - 1)) shownColumns << c;
-            (goOn ? w.continueButton() : w.closeButton())->click();
-        };
-    }
-    ~NegativeStockAnswer() { bills::NegativeStockWindow::testHook() = nullptr; }
-    NegativeStockAnswer(const NegativeStockAnswer&) = delete;
-    NegativeStockAnswer& operator=(const NegativeStockAnswer&) = delete;
-
-    int shown = 0;
-    bool continueOffered = false;
-    bool transactionOpen = true;
-    QString caption;
-    QList<QStringList> rows;
-    QList<int> shownColumns;
-};
+using billtest::NegativeStockAnswer;

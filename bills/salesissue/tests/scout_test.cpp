@@ -298,18 +298,12 @@ TEST_F(SalesIssueTest, DeletedRowLeavesTheTotalsAndTheBatchPickerListsTheIssuesW
     EXPECT_EQ(item, kT);
     EXPECT_EQ(warehouse, kWarehouse);
     EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "B7");
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
     kv::MsgBoxScript box;
-    struct Case {
-        const char* what;
-        std::function<void(SalesIssueTest&, BillWindow&)> prepare;
-        const char* text;
-    };
-    const QList<Case> cases = {
+    const QList<billtest::RefusalCase<SalesIssueTest>> cases = {
         {"period",
          [](SalesIssueTest& t, BillWindow& w) {
              t.enterExample(w);
@@ -357,20 +351,7 @@ TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
          },
          "您无此权限！请与系统管理员联系"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        kv::session().isUpdateBillNo = 0;
-        kv::session().isAdmin = true;
-        kv::session().userId = 1;
-        auto w = window();
-        c.prepare(*this, *w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
-    }
+    billtest::expectRefusedSaves(cases, *this, box);
     kv::session().isAdmin = true;
     kv::session().userId = 1;
     EXPECT_EQ(issues(), 0);
@@ -382,12 +363,8 @@ TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
     EXPECT_FALSE(header(*w, 1, "99"));
     EXPECT_EQ(box.last(), QStringLiteral("客户输入不正确"));
-    w->toolbarAction("Check")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
-    w->toolbarAction("Preview")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::expectUnsavedRefusesCheckAndPreview(*w, box);
+    billtest::closeDiscarding(*w, box);
 
     // typed numbers: taken by any stock bill, then by another bill on a change
     kv::session().isUpdateBillNo = 1;
@@ -417,23 +394,15 @@ TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
     ASSERT_TRUE(states.run(BillOp::Void, {b.id}, true).ok);
     EXPECT_EQ(update(b.id), QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
     const QString aNo = QStringLiteral("编号为:S-1"), bNo = QStringLiteral("编号为:S-2");
-    struct StateCase {
-        BillOp op;
-        qint64 id;
-        QString text;
-    };
-    const QList<StateCase> stateCases = {
-        {BillOp::Audit, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Audit, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::UndoAudit, b.id, bNo + QStringLiteral("的单据未审核!操作不成功")},
-        {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
-    };
-    for (const StateCase& c : stateCases)
-        EXPECT_EQ(states.run(c.op, {c.id}, true).message, c.text) << int(c.op);
+    billtest::expectStateRefusals(
+        states, {{BillOp::Audit, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                 {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                 {BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                 {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                 {BillOp::Audit, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+                 {BillOp::UndoAudit, b.id, bNo + QStringLiteral("的单据未审核!操作不成功")},
+                 {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+                 {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")}});
     ASSERT_TRUE(states.run(BillOp::Reenable, {b.id}, true).ok);
     EXPECT_EQ(states.run(BillOp::Reenable, {b.id}, true).message,
               bNo + QStringLiteral("的单据未作废!操作不成功"));
@@ -441,12 +410,10 @@ TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
     // the period moves on: bills of January can no longer change
     db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
     kv::session().currentPeriod = 2;
-    const QList<std::pair<BillOp, QString>> periodCases = {
-        {BillOp::Audit, QStringLiteral("不能审核以前期间的单据，操作不成功！")},
-        {BillOp::Void, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
-        {BillOp::Delete, QStringLiteral("不能删除以前期间的单据，操作不成功！")}};
-    for (const auto& [op, text] : periodCases)
-        EXPECT_EQ(states.run(op, {b.id}, true).message, text) << int(op);
+    billtest::expectStateRefusals(
+        states, {{BillOp::Audit, b.id, QStringLiteral("不能审核以前期间的单据，操作不成功！")},
+                 {BillOp::Void, b.id, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
+                 {BillOp::Delete, b.id, QStringLiteral("不能删除以前期间的单据，操作不成功！")}});
     EXPECT_EQ(states.run(BillOp::UndoAudit, {a.id}).message,
               QStringLiteral("不能反审核以前期间的单据，操作不成功！"));
     auto later = exampleHeader();
@@ -463,56 +430,35 @@ TEST_F(SalesIssueTest, EveryRefusalShowsItsText) {
 TEST_F(SalesIssueTest, LaunchPadCodesOpenTheLibraryAndStockShapeCodesDoNot) {
     kv::MsgBoxScript box;
     salesissue::clsSCOut lib(&db);
-    int opened = 0;
-    salesissue::clsSCOut::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("销售出库单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 22);
-        ASSERT_NE(w.menuAction("MenuSaleOrder"), nullptr);
-        EXPECT_EQ(w.menuAction("MenuSaleOrder")->text(), QStringLiteral("销售订单"));
-        ASSERT_NE(w.menuAction("MenuSaleNotice"), nullptr);
-        EXPECT_EQ(w.menuAction("MenuSaleNotice")->text(), QStringLiteral("发货通知单"));
-    };
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 1);
-    salesissue::clsSCOut::windowHook() = nullptr;
+    billtest::expectEntryOpens(
+        lib, {QLatin1String(vusk::access::kBillOpen)}, QLatin1String(vusk::access::kSalesBillOpen),
+        [](BillWindow& w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("销售出库单新增"));
+            EXPECT_EQ(w.layout().layoutColumns(), 22);
+            ASSERT_NE(w.menuAction("MenuSaleOrder"), nullptr);
+            EXPECT_EQ(w.menuAction("MenuSaleOrder")->text(), QStringLiteral("销售订单"));
+            ASSERT_NE(w.menuAction("MenuSaleNotice"), nullptr);
+            EXPECT_EQ(w.menuAction("MenuSaleNotice")->text(), QStringLiteral("发货通知单"));
+        });
 
     // the query window and the line picker: a modal window opens only for their codes
-    auto modalOf = [&](const std::function<void()>& call) {
-        QString seen;
-        QTimer t;
-        t.setSingleShot(true);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            if (QWidget* m = QApplication::activeModalWidget()) {
-                seen = m->windowTitle();
-                m->close();
-            }
-        });
-        t.start(0);
-        call();
-        t.stop();
-        return seen;
-    };
-    EXPECT_TRUE(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }).isEmpty());
-    EXPECT_EQ(modalOf([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }),
+    EXPECT_TRUE(
+        billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }).isEmpty());
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kSalesBillQuery)); }),
               QStringLiteral("销售出库单查询"));
     lib.ReturnString = "kept";
-    EXPECT_TRUE(modalOf([&] { lib.findInfo1(QLatin1String(vusk::access::kBillQuery), "  "); }).isEmpty());
+    EXPECT_TRUE(billtest::modalTitle([&] {
+                    lib.findInfo1(QLatin1String(vusk::access::kBillQuery), "  ");
+                }).isEmpty());
     EXPECT_EQ(lib.ReturnString, "kept");
-    EXPECT_EQ(modalOf([&] { lib.findInfo1(QLatin1String(vusk::access::kPick), "  "); }),
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo1(QLatin1String(vusk::access::kPick), "  "); }),
               QStringLiteral("销售出库单查询"));
     EXPECT_TRUE(lib.ReturnString.isEmpty());  // closed without 下推
 
     // the right comes first
     kv::session().isAdmin = false;
     kv::session().userId = 77;
-    salesissue::clsSCOut::windowHook() = [&](BillWindow&) { ++opened; };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    salesissue::clsSCOut::windowHook() = nullptr;
+    billtest::expectEntryRefusedWithoutRight(lib, box, QLatin1String(vusk::access::kSalesBillOpen));
 }
 
 }  // namespace

@@ -21,12 +21,12 @@
 #include "billresultwindow.h"
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billwindow.h"
 #include "clssaleorder.h"
 #include "clsscout.h"
 #include "headedit.h"
 #include "inifile.h"
-#include "kvtest.h"
 #include "msgbox.h"
 #include "session.h"
 
@@ -39,30 +39,17 @@ namespace {
 
 // The demo account set with T (01.001, 10 pieces a box, 0.36 m² a piece) and the raw material R
 // (02.001, unit 张) in stock at 成品仓, customers C (01.001) and D (01.002), no bills.
-class SalesOrderTest : public ::testing::Test {
+class SalesOrderTest : public billtest::DemoSetTest {
 public:
     static constexpr int kT = 12, kR = 15, kC = 21, kD = 22, kWarehouse = 1;
 
     void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
+        DemoSetTest::SetUp();
         db.exec("UPDATE ICItem SET fzsper = 10, fzlper = 0.36 WHERE fitemid = 12");
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
         orders = std::make_unique<salesorder::clsOrder>(&db);
         order().periodStartDate = QStringLiteral("2026-01-01");
-        issue.kind = *bills::billKind(bills::kSalesIssue);
-        issue.billCaption = issue.kind.caption;
-        issue.periodStartDate = QStringLiteral("2026-01-01");
-        issue.db = &db;
-        ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
+        issue = billtest::librarySettings(db, bills::kSalesIssue);
+        ctx = billtest::saveContext();
         // every query window opens on 全部
         for (int kind : {bills::kSalesOrder, bills::kSalesIssue})
             kv::IniFile(QDir(kv::dataFolder()).filePath(QStringLiteral("SetupInfo.ini")))
@@ -72,65 +59,26 @@ public:
     void TearDown() override {
         salesissue::sourceLinePicker() = savedPicker;
         orders.reset();
-        db.close();
-        set.reset();
+        DemoSetTest::TearDown();
     }
 
     bills::LibrarySettings& order() { return orders->library().settings(); }
 
     // Goods received into a warehouse: T 10 boxes (100 pieces, 36 m²) and R 20, with a batch.
     void receive(int warehouse, const QString& batch) {
-        bills::BillHeaderInput h;
-        h.date = QDate(2026, 1, 2);
-        h.fields << ColumnValue{"fsupplyid", 30} << ColumnValue{"fstockid1", warehouse};
         bills::BillLineInput t, r;
         t.columns << ColumnValue{"fitemid", kT} << ColumnValue{"fbatchno", batch}
                   << ColumnValue{"fqty", Decimal(10)} << ColumnValue{"fzs", Decimal(100)}
                   << ColumnValue{"fweight", Decimal(36)} << ColumnValue{"famount", Decimal(1800)};
         r.columns << ColumnValue{"fitemid", kR} << ColumnValue{"fbatchno", batch}
                   << ColumnValue{"fqty2", Decimal(20)} << ColumnValue{"famount", Decimal(500)};
-        const bills::SaveResult in =
-            bills::BillSaveService(db, *bills::billKind(bills::kPurchaseReceipt), ctx).insert(h, {t, r});
-        ASSERT_TRUE(in.ok) << in.message.toStdString();
+        billtest::receive(db, ctx, warehouse, {t, r});
     }
 
     std::unique_ptr<BillWindow> window(bills::LibrarySettings& s, qint64 billId = 0) {
-        auto w = std::make_unique<BillWindow>(s);
-        if (s.kind.kind == bills::kSalesIssue) salesissue::addSourceCommands(*w, s);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        w->show();
-        return w;
-    }
-    static bool header(BillWindow& w, int index, const QString& code) {
-        bills::HeadEdit* f = w.headerField(index);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
-    static int col(BillWindow& w, int role) { return w.layout().roleColumn(role); }
-    // Types a text into a cell and moves one cell right; false when the move was refused.
-    static bool type(BillWindow& w, int row, int c, const QString& text) {
-        auto* m = w.gridModel();
-        w.grid()->setCurrentIndex(m->index(row - 1, c - 1));
-        m->setData(m->index(row - 1, c - 1), text, Qt::EditRole);
-        w.grid()->setCurrentIndex(m->index(row - 1, c));
-        return w.grid()->currentIndex() == m->index(row - 1, c);
-    }
-    static bool hidden(BillWindow& w, int role) {
-        return w.grid()->isColumnHidden(col(w, role) - 1) && w.totalsGrid()->isColumnHidden(col(w, role) - 1);
-    }
-    static QString shown(BillWindow& w, int row, int role) {
-        return w.lines().displayText(row, col(w, role));
-    }
-    static QString total(BillWindow& w, int role) {
-        return w.totalsGrid()->model()->index(0, col(w, role) - 1).data().toString();
+        return billtest::openWindow(s, billId, [&s](BillWindow& w) {
+            if (s.kind.kind == bills::kSalesIssue) salesissue::addSourceCommands(w, s);
+        });
     }
 
     // The order of the example as the window stores it: T 5 boxes at 50 (17%), R 10 at 25.
@@ -211,8 +159,6 @@ public:
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
     std::unique_ptr<salesorder::clsOrder> orders;
     bills::LibrarySettings issue;
     bills::SaveContext ctx;
@@ -537,12 +483,8 @@ TEST_F(SalesOrderTest, EveryRefusalShowsItsText) {
         kv::session().userId = 1;
         auto w = window(order());
         c.prepare(*w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::expectSaveRefused(*w, box, QString::fromUtf8(c.text));
+        billtest::closeDiscarding(*w, box);
     }
     kv::session().isUpdateBillNo = 0;
     kv::session().isAdmin = true;
@@ -560,8 +502,7 @@ TEST_F(SalesOrderTest, EveryRefusalShowsItsText) {
     EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
     w->toolbarAction("Print")->trigger();
     EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // a shown order that another user changed meanwhile
     struct Changed {
@@ -658,8 +599,7 @@ TEST_F(SalesOrderTest, APriceWithTaxTypedGivesThePrice) {
     type(*w, 1, col(*w, bills::RoleUnitPrice), "100");
     EXPECT_EQ(shown(*w, 1, bills::RoleTaxPrice), "117.0000");
     EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 // A user who holds D02 but not D01 changes a saved sales order and cannot save a new one.
@@ -683,8 +623,7 @@ TEST_F(SalesOrderTest, TheChangeRightAloneChangesSavedOrdersButSavesNoNewOne) {
     EXPECT_FALSE(w->save());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
     EXPECT_EQ(w->windowMode(), 0);
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icorderbill WHERE ftrantype = 12").toInt(), 1);
 
     auto shownOrder = window(order(), id);
@@ -719,30 +658,23 @@ TEST_F(SalesOrderTest, BatchPickerListsTheItemsStockOfEveryWarehouse) {
     w->lookUpLineCell(col(*w, bills::RoleBatchNo));
     EXPECT_EQ(warehouses, (QStringList{QStringLiteral("成品仓"), QStringLiteral("次品仓")}));
     EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "B-3");
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(SalesOrderTest, EntryClassOpensTheOrderWindowForTheSalesCodesOnly) {
     kv::MsgBoxScript box;
-    int opened = 0;
-    salesorder::clsOrder::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("销售订单新增"));
-        // notified and issued quantities are shown, never typed nor stored
-        for (int role : {bills::RoleNotifiedQuantity, bills::RoleIssuedQuantity}) {
-            ASSERT_GT(col(w, role), 0) << role;
-            EXPECT_FALSE(w.grid()->isColumnHidden(col(w, role) - 1));
-            EXPECT_TRUE(w.lines().isLocked(1, col(w, role)));
-            EXPECT_FALSE(w.layout().column(col(w, role))->isInsert);
-        }
-        EXPECT_EQ(col(w, bills::RoleReceivedQuantity), 0);
-    };
-    orders->newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 0);
-    orders->newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 1);
-    salesorder::clsOrder::windowHook() = nullptr;
+    billtest::expectEntryOpens(*orders, {QLatin1String(vusk::access::kBillOpen)},
+                               QLatin1String(vusk::access::kSalesBillOpen), [](BillWindow& w) {
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("销售订单新增"));
+                                   // notified and issued quantities are shown, never typed nor stored
+                                   for (int role : {bills::RoleNotifiedQuantity, bills::RoleIssuedQuantity}) {
+                                       ASSERT_GT(col(w, role), 0) << role;
+                                       EXPECT_FALSE(w.grid()->isColumnHidden(col(w, role) - 1));
+                                       EXPECT_TRUE(w.lines().isLocked(1, col(w, role)));
+                                       EXPECT_FALSE(w.layout().column(col(w, role))->isInsert);
+                                   }
+                                   EXPECT_EQ(col(w, bills::RoleReceivedQuantity), 0);
+                               });
 
     // the query window: the orders' date box, on 全部
     QStringList periods;

@@ -51,17 +51,9 @@ TEST_F(TransferTest, ExampleMovesStockFromTheGivingWarehouseAndDeletingRestoresI
     EXPECT_EQ(shown(bills::RoleAmount), "576.00");
 
     // the batch picker lists the giving warehouse's stock of the line's item
-    QStringList listed;
-    qint64 warehouse = -1;
-    w->pickBatch = [&](qint64 item, qint64 stockId) {
-        warehouse = stockId;
-        for (const bills::BatchRow& r : bills::loadBatchRows(db, item, stockId)) listed << r.batchNo;
-        return QString();
-    };
-    w->grid()->setCurrentIndex(w->gridModel()->index(0, 0));
-    w->lookUpLineCell(col(*w, bills::RoleBatchNo));
-    EXPECT_EQ(warehouse, kSecondsStore);
-    EXPECT_EQ(listed, QStringList{QString()});
+    const billtest::BatchLookUp batches = billtest::lookUpBatch(*w, db, QString());
+    EXPECT_EQ(batches.warehouse, kSecondsStore);
+    EXPECT_EQ(batches.listed, QStringList{QString()});
 
     NegativeStockAnswer none(db, true);
     EXPECT_TRUE(w->save());
@@ -126,21 +118,11 @@ TEST_F(TransferTest, BatchPickerListsTheGivingWarehousesBatchesOnly) {
     ASSERT_TRUE(header(*w, 1, "01"));
     ASSERT_TRUE(header(*w, 2, "03"));
     ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "01.001"));
-    QStringList listed;
-    qint64 warehouse = -1;
-    w->pickBatch = [&](qint64 item, qint64 stockId) {
-        warehouse = stockId;
-        for (const bills::BatchRow& r : bills::loadBatchRows(db, item, stockId)) listed << r.batchNo;
-        return QStringLiteral("B7");
-    };
-    w->grid()->setCurrentIndex(w->gridModel()->index(0, 0));
-    w->lookUpLineCell(col(*w, bills::RoleBatchNo));
-    EXPECT_EQ(warehouse, kSecondsStore);
-    listed.sort();
-    EXPECT_EQ(listed, (QStringList{QString(), QStringLiteral("B7")}));
+    const billtest::BatchLookUp batches = billtest::lookUpBatch(*w, db, QStringLiteral("B7"));
+    EXPECT_EQ(batches.warehouse, kSecondsStore);
+    EXPECT_EQ(batches.listed, (QStringList{QString(), QStringLiteral("B7")}));
     EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "B7");
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 // Each operation on a requisition (kind 4) and a transfer (kind 9) of R 10 at 5, as current stock at the
@@ -318,42 +300,11 @@ TEST_F(TransferTest, TheSwitchGovernsEveryOperationThatLowersStock) {
 
 TEST_F(TransferTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenColumns) {
     // the layout hides the quantity and the remark; every user hides the pieces and the batch
-    db.exec(
-        "UPDATE tblBillInfoEntry SET fIsVisible = 0 WHERE fTypeId = 9 AND fFieldName IN ('fqty2', "
-        "'fmemory')");
-    struct Case {
-        const char* who;
-        int user;
-        int itemType;  // -1: NULL
-        bool admin;
-        QStringList hidden;          // on opening
-        QStringList hiddenAfterRaw;  // after a raw material's line, then a finished good's
-    };
-    const QString unit = QStringLiteral("单位"), batch = QStringLiteral("批次号"),
-                  boxes = QStringLiteral("箱数"), loose = QStringLiteral("散片"),
-                  pieces = QStringLiteral("片数"), area = QStringLiteral("平方米"),
-                  qty = QStringLiteral("数量"), memo = QStringLiteral("备注");
-    const QList<Case> cases = {
-        {"all items", 2, 0, false, {batch, memo}, {batch, memo}},
-        {"restriction NULL", 3, -1, false, {batch, memo}, {batch, memo}},
-        {"finished goods", 4, 1, false, {unit, batch, qty, memo}, {batch, memo}},
-        {"raw materials",
-         5,
-         2,
-         false,
-         {batch, boxes, loose, pieces, area, memo},
-         {batch, boxes, loose, pieces, area, memo}},
-        {"administrator restricted to raw materials", 6, 2, true, {memo}, {memo}},
-    };
-    for (const Case& c : cases) {
-        addUser(c.user, c.itemType, QStringLiteral("L"));
-        for (const char* f : {"fzs", "fbatchno"})
-            db.exec(
-                "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (?, 9, 1, ?)",
-                {c.user, QString::fromLatin1(f)});
-    }
+    const QList<billtest::ItemTypeColumnCase> cases =
+        billtest::seedItemTypeColumnCases(db, 9, QStringLiteral("L"));
+    const QString batch = QStringLiteral("批次号"), memo = QStringLiteral("备注");
     kv::MsgBoxScript box;
-    for (const Case& c : cases) {
+    for (const billtest::ItemTypeColumnCase& c : cases) {
         SCOPED_TRACE(c.who);
         loginAs(c.user, c.admin);
         auto w = window();
@@ -363,8 +314,7 @@ TEST_F(TransferTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenColum
         EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleUnit)), QStringLiteral("张"));
         ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
         EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);  // a finished good brings nothing back
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
 
     // a saved raw material's line shows the quantity and unit to a user of finished goods
@@ -382,22 +332,17 @@ TEST_F(TransferTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     kv::MsgBoxScript box;
     transfer::clsMove lib(&db);
     lib.strAppPath = QStringLiteral("/nowhere");
-    int opened = 0;
-    transfer::clsMove::windowHook() = [&](BillWindow& w) {
-        ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("调拨单新增"));
-        EXPECT_EQ(w.layout().layoutColumns(), 17);
-        for (int i : {1, 2}) {
-            ASSERT_NE(w.headerField(i), nullptr);
-            EXPECT_FALSE(w.headerField(i)->fCanNull);
-        }
-        EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
-        EXPECT_EQ(w.headerField(2)->fFieldName, "fstockid2");
-    };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
+    billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
+                               QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("调拨单新增"));
+                                   EXPECT_EQ(w.layout().layoutColumns(), 17);
+                                   for (int i : {1, 2}) {
+                                       ASSERT_NE(w.headerField(i), nullptr);
+                                       EXPECT_FALSE(w.headerField(i)->fCanNull);
+                                   }
+                                   EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
+                                   EXPECT_EQ(w.headerField(2)->fFieldName, "fstockid2");
+                               });
     // the query window and the result list read the transfer's rows and view
     EXPECT_EQ(db.scalar("SELECT fView FROM tblFindInfo WHERE fTypeId = 9").toString(), "vGMove");
     for (const char* field : {"fstockid1Name", "fstockid2Name", "fitemidNumber", "fqty2"})
@@ -410,11 +355,7 @@ TEST_F(TransferTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     // a user with the requisition's rights only
     addUser(6, 0, QStringLiteral("C"));
     loginAs(6, false);
-    transfer::clsMove::windowHook() = [&](BillWindow&) { ++opened; };
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(box.last(), QStringLiteral("您无此权限！请与系统管理员联系"));
-    transfer::clsMove::windowHook() = nullptr;
+    billtest::expectEntryRefusedWithoutRight(lib, box, QLatin1String(vusk::access::kBillOpen));
 
     // the item picker is told the giving warehouse
     loginAs(1, true);
@@ -427,8 +368,7 @@ TEST_F(TransferTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     EXPECT_EQ(kv::getAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
                                 QStringLiteral("intBillStock"), QString()),
               "3");
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 // The refusals of both kinds, in their windows, their saves and their result lists.
@@ -518,8 +458,7 @@ TEST_P(RefusalTest, EveryRefusalShowsItsTextAndLeavesNothing) {
         EXPECT_FALSE(w->save());
         EXPECT_EQ(box.last(), c.text);
         EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
     loginAs(1, true);
     kv::session().isUpdateBillNo = 0;
@@ -531,8 +470,7 @@ TEST_P(RefusalTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     box.clear();
     EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // a save without a warehouse never posts at warehouse 0
     bills::BillHeaderInput noStore = validHeader();
