@@ -412,16 +412,10 @@ bool BillResultWindow::runOperation(BillOp op) {
     };
     OpResult r;
     try {
-        r = run(false);
         // negative stock: the lines are listed with no transaction open; 继续 runs it again confirmed
-        if (!r.ok && (r.needsConfirmation || !r.negativeLines.isEmpty())) {
-            if (!confirmNegativeStock(r.negativeLines, r.needsConfirmation, r.message, this)) return false;
-            r = run(true);
-            if (!r.ok && !r.negativeLines.isEmpty()) {  // the account set refused it meanwhile
-                confirmNegativeStock(r.negativeLines, false, r.message, this);
-                return false;
-            }
-        }
+        const std::optional<OpResult> done = runConfirmingNegativeStock(run, this);
+        if (!done) return false;
+        r = *done;
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
         return false;

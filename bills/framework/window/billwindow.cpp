@@ -1256,17 +1256,11 @@ bool BillWindow::saveBill(bool isNew) {
     };
     SaveResult r;
     try {
-        r = run(false);
         // negative stock: nothing was written; the lines are listed with no transaction open, and
         // 继续 saves again
-        if (!r.ok && (r.needsConfirmation || !r.negativeLines.isEmpty())) {
-            if (!confirmNegativeStock(r.negativeLines, r.needsConfirmation, r.message, this)) return false;
-            r = run(true);
-            if (!r.ok && !r.negativeLines.isEmpty()) {  // the account set refused it meanwhile
-                confirmNegativeStock(r.negativeLines, false, r.message, this);
-                return false;
-            }
-        }
+        const std::optional<SaveResult> done = runConfirmingNegativeStock(run, this);
+        if (!done) return false;
+        r = *done;
     } catch (const kv::DbError& e) {
         r.ok = false;
         r.message = e.text();
