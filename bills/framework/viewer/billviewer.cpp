@@ -30,14 +30,6 @@ namespace {
 constexpr int kDesignRows = 30;
 constexpr int kRowsBelow = 3;  // empty rows kept below the last line
 
-template <class F>
-auto onDb(kv::Database* db, F&& fn) -> std::invoke_result_t<F, kv::Database&> {
-    if (db) return fn(*db);
-    kv::openDBOrThrow();
-    kv::DBScope scope;
-    return fn(kv::sharedDB());
-}
-
 }  // namespace
 
 // ---- the bill without a window ----
@@ -145,7 +137,7 @@ BillViewer::BillViewer(qint64 billId, Mode mode, kv::Database* db, QWidget* pare
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildUi();
     try {
-        onDb(db_, [&](kv::Database& d) { bill_.read(d, billId_); });
+        kv::onGivenOrSharedDb(db_, [&](kv::Database& d) { bill_.read(d, billId_); });
     } catch (const kv::DbError& e) {
         toolbar_->hide();
         kv::msgBox(e.text(), QMessageBox::Critical);
@@ -274,7 +266,7 @@ bool BillViewer::audit() {
     const BillKindDef* def = bill_.kindDef();
     if (!def) return false;
     try {
-        const OpResult r = onDb(db_, [&](kv::Database& d) {
+        const OpResult r = kv::onGivenOrSharedDb(db_, [&](kv::Database& d) {
             // the refusal is shown by the check
             if (!kv::isHaveRight(d, def->right("04"))) return OpResult{};
             return BillStateService(d, *def, kv::session().userId).run(BillOp::Audit, {billId_});
