@@ -40,14 +40,7 @@ constexpr int kHiddenLeading = 3;  // the bill id, line id and number columns of
 
 QString grouped(const kv::Decimal& d, int decimals, bool fixed) {
     const kv::Decimal r = d.rounded(decimals);
-    QString s = fixed ? r.toString(decimals) : r.toString();
-    const bool neg = s.startsWith(u'-');
-    if (neg) s.remove(0, 1);
-    const qsizetype dot = s.indexOf(u'.');
-    QString whole = dot < 0 ? s : s.left(dot);
-    const QString frac = dot < 0 ? QString() : s.mid(dot);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
-    return (neg ? QStringLiteral("-") : QString()) + whole + frac;
+    return kv::groupThousands(fixed ? r.toString(decimals) : r.toString());
 }
 
 bool isNumber(const QVariant& v) {
