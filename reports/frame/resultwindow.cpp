@@ -61,6 +61,17 @@ std::optional<int> wholeNumber(const QString& text) {
     return int(std::nearbyint(v));
 }
 
+// Stored widths (twips) over the design widths; the shown columns take them at once. A missing or
+// non-positive width leaves its column as it is.
+void applyStoredWidths(QTableView* grid, int columnCount, const QList<std::optional<int>>& stored,
+                       QList<int>& designWidths) {
+    for (int c = 0; c < stored.size() && c < columnCount; ++c) {
+        if (!stored[c] || *stored[c] <= 0) continue;
+        designWidths[c] = *stored[c];
+        if (!grid->isColumnHidden(c)) grid->setColumnWidth(c, *stored[c] / kTwipsPerPixel);
+    }
+}
+
 // The grid's shown columns, in order.
 QList<int> shownColumns(const QTableView* grid, int columnCount) {
     QList<int> out;
@@ -558,11 +569,7 @@ void ReportResultWindow::restoreDefaultWidths() {
             return bills::ColumnWidthStore(db).restoreOrRecord(def_.widthKey, widthsTwips(), &stored);
         });
         if (!found) return;
-        for (int c = 0; c < stored.size() && c < model_->columnCount(); ++c) {
-            if (!stored[c] || *stored[c] <= 0) continue;
-            designWidths_[c] = *stored[c];
-            if (!grid_->isColumnHidden(c)) grid_->setColumnWidth(c, *stored[c] / kTwipsPerPixel);
-        }
+        applyStoredWidths(grid_, model_->columnCount(), stored, designWidths_);
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::NoIcon);
     }
@@ -595,11 +602,7 @@ void ReportResultWindow::firstActivation() {
             if (user.isEmpty()) store.store(def_.widthKey, current, 0);
             return user;
         });
-        for (int c = 0; c < stored.size() && c < model_->columnCount(); ++c) {
-            if (!stored[c] || *stored[c] <= 0) continue;
-            designWidths_[c] = *stored[c];
-            if (!grid_->isColumnHidden(c)) grid_->setColumnWidth(c, *stored[c] / kTwipsPerPixel);
-        }
+        applyStoredWidths(grid_, model_->columnCount(), stored, designWidths_);
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::NoIcon);
     }
