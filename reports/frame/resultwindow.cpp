@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -162,12 +161,8 @@ ReportResultWindow::ReportResultWindow(const ReportEnv& env, ReportDef def, QWid
         grid_->installEventFilter(new EnterFilter(this, [this] { drill(); }));
     }
 
-    askText = [this](const QString& prompt, const QString& proposed) -> std::optional<QString> {
-        bool ok = false;
-        const QString t =
-            QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, proposed, &ok);
-        if (!ok) return std::nullopt;
-        return t;
+    askText = [this](const QString& prompt, const QString& proposed) {
+        return kv::inputText(this, prompt, proposed);
     };
     chooseSaveFile = [this](const QString& filter) {
         return QFileDialog::getSaveFileName(this, QString(), QString(), filter);

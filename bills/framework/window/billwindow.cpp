@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,12 +120,8 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         }
         return !key->isEmpty();
     };
-    askText = [this](const QString& prompt, const QString& proposed) -> std::optional<QString> {
-        bool ok = false;
-        const QString t =
-            QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, proposed, &ok);
-        if (!ok) return std::nullopt;
-        return t;
+    askText = [this](const QString& prompt, const QString& proposed) {
+        return kv::inputText(this, prompt, proposed);
     };
     pickBatch = [this](qint64 itemId, qint64 warehouseId) {
         QList<BatchRow> rows =
