@@ -44,16 +44,8 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
     tree_->setObjectName(QStringLiteral("treeClass"));
     tree_->setHeaderLabel(cls.name + QStringLiteral("类别"));
 
-    grid_ = new QTableWidget(this);
-    grid_->setObjectName(QStringLiteral("gridDetail"));
-    grid_->setColumnCount(3);
-    grid_->setHorizontalHeaderLabels(
-        {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("状态")});
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->verticalHeader()->hide();
+    grid_ = listTable(this, "gridDetail",
+                      {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("状态")});
 
     auto* split = new QSplitter(this);
     split->addWidget(tree_);
@@ -103,12 +95,7 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
         connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onEdit(); });
     } else {
-        auto* cmdOK = button(this, "cmdOK", QStringLiteral("确定"));
-        auto* cmdCancel = button(this, "cmdCancel", QStringLiteral("取消"));
-        buttons->addWidget(cmdOK);
-        buttons->addWidget(cmdCancel);
-        connect(cmdOK, &QPushButton::clicked, this, &BaseDataWindow::onPick);
-        connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+        addPickButtons(this, buttons, [this] { onPick(); });
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
             if (multi_)
                 onAddChosen();
@@ -245,9 +232,7 @@ void BaseDataWindow::onDelete() {
         msgBox(QStringLiteral("请选择要删除的资料！"), QMessageBox::Warning);
         return;
     }
-    if (msgBox(QStringLiteral("确定删除 %1 吗？").arg(what), QMessageBox::Question,
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-        return;
+    if (!confirmDelete(what)) return;
     if (guarded(source_, [&](BaseDataStore& store) { store.remove(id); })) refresh();
 }
 

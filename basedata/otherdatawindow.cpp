@@ -18,23 +18,6 @@
 
 namespace kv::basedata {
 
-namespace {
-
-QTableWidget* table(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* t = new QTableWidget(parent);
-    t->setObjectName(QLatin1String(name));
-    t->setColumnCount(int(headers.size()));
-    t->setHorizontalHeaderLabels(headers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->horizontalHeader()->setStretchLastSection(true);
-    t->verticalHeader()->hide();
-    return t;
-}
-
-}  // namespace
-
 // ---- code and name ------------------------------------------------------------------------
 
 CodeNameDialog::CodeNameDialog(const QString& title, bool withCode, const QString& code, const QString& name,
@@ -76,7 +59,7 @@ OtherDataWindow::OtherDataWindow(const DbSource& source, int listId, QWidget* pa
     resize(640, 420);
     lstClass_ = new QListWidget(this);
     lstClass_->setObjectName(QStringLiteral("lstClass"));
-    grid_ = table(this, "gridEntry", {QStringLiteral("代码"), QStringLiteral("名称")});
+    grid_ = listTable(this, "gridEntry", {QStringLiteral("代码"), QStringLiteral("名称")});
     auto* split = new QSplitter(this);
     split->addWidget(lstClass_);
     split->addWidget(grid_);
@@ -97,12 +80,7 @@ OtherDataWindow::OtherDataWindow(const DbSource& source, int listId, QWidget* pa
         connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onEdit(); });
     } else {
-        auto* cmdOK = button(this, "cmdOK", QStringLiteral("确定"));
-        auto* cmdCancel = button(this, "cmdCancel", QStringLiteral("取消"));
-        buttons->addWidget(cmdOK);
-        buttons->addWidget(cmdCancel);
-        connect(cmdOK, &QPushButton::clicked, this, &OtherDataWindow::onPick);
-        connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+        addPickButtons(this, buttons, [this] { onPick(); });
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onPick(); });
     }
     auto* layout = new QVBoxLayout(this);
@@ -177,9 +155,7 @@ void OtherDataWindow::onDelete() {
         return;
     }
     const Record r = rows_[row];
-    if (msgBox(QStringLiteral("确定删除 %1 %2 吗？").arg(r.number, r.name), QMessageBox::Question,
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-        return;
+    if (!confirmDelete(r.number + u' ' + r.name)) return;
     if (guarded(source_, [&](BaseDataStore& s) { s.removeListEntry(r.id); })) loadEntries();
 }
 
@@ -200,10 +176,10 @@ CustomizerWindow::CustomizerWindow(const DbSource& source, QWidget* parent)
     setObjectName(QStringLiteral("frmClassDef"));
     setWindowTitle(QStringLiteral("基础资料自定义"));
     resize(760, 460);
-    gridClass_ = table(
+    gridClass_ = listTable(
         this, "gridClass",
         {QStringLiteral("类别号"), QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("表")});
-    gridField_ = table(
+    gridField_ = listTable(
         this, "gridField",
         {QStringLiteral("序号"), QStringLiteral("字段名称"), QStringLiteral("字段"), QStringLiteral("必须")});
     auto* split = new QSplitter(this);

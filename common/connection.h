@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <type_traits>
 
 #include "database.h"
 
@@ -47,5 +48,15 @@ struct DBScope {
     DBScope(const DBScope&) = delete;
     DBScope& operator=(const DBScope&) = delete;
 };
+
+// Runs `fn` on `db` when one is given (tests), else on the shared connection, opened for it and
+// closed after it; a failed open throws DbError.
+template <class F>
+auto onGivenOrSharedDb(Database* db, F&& fn) -> std::invoke_result_t<F, Database&> {
+    if (db) return fn(*db);
+    openDBOrThrow();
+    DBScope scope;
+    return fn(sharedDB());
+}
 
 }  // namespace kv

@@ -186,4 +186,15 @@ QString Decimal::toString(int decimals) const {
     return s;
 }
 
+QString groupThousands(const QString& digits) {
+    QString s = digits;
+    const bool neg = s.startsWith(u'-');
+    if (neg) s.remove(0, 1);
+    const qsizetype dot = s.indexOf(u'.');
+    QString whole = dot < 0 ? s : s.left(dot);
+    const QString frac = dot < 0 ? QString() : s.mid(dot);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
+    return (neg ? QStringLiteral("-") : QString()) + whole + frac;
+}
+
 }  // namespace kv

@@ -92,6 +92,9 @@ private:
     int64_t units_ = 0;
 };
 
+// A number's text with its whole part grouped in thousands ("-1234567.5" gives "-1,234,567.5").
+QString groupThousands(const QString& digits);
+
 }  // namespace kv
 
 Q_DECLARE_METATYPE(kv::Decimal)

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 
 namespace kv {
 
@@ -45,6 +47,13 @@ QMessageBox::StandardButton msgBox(const QString& text, QMessageBox::Icon icon,
     for (const auto& [b, caption] : captions)
         if (QAbstractButton* button = box.button(b)) button->setText(QString::fromUtf8(caption));
     return QMessageBox::StandardButton(box.exec());
+}
+
+std::optional<QString> inputText(QWidget* parent, const QString& prompt, const QString& proposed) {
+    bool ok = false;
+    const QString t = QInputDialog::getText(parent, msgTitle(), prompt, QLineEdit::Normal, proposed, &ok);
+    if (!ok) return std::nullopt;
+    return t;
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -15,6 +16,9 @@ QString msgTitle();
 QMessageBox::StandardButton msgBox(const QString& text, QMessageBox::Icon icon = QMessageBox::Information,
                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                    QMessageBox::StandardButton def = QMessageBox::NoButton);
+
+// An input box with the program's title offering `proposed`: the text typed, nothing on Cancel.
+std::optional<QString> inputText(QWidget* parent, const QString& prompt, const QString& proposed = {});
 
 struct ShownMessage {
     QString title;

@@ -40,14 +40,7 @@ constexpr int kHiddenLeading = 3;  // the bill id, line id and number columns of
 
 QString grouped(const kv::Decimal& d, int decimals, bool fixed) {
     const kv::Decimal r = d.rounded(decimals);
-    QString s = fixed ? r.toString(decimals) : r.toString();
-    const bool neg = s.startsWith(u'-');
-    if (neg) s.remove(0, 1);
-    const qsizetype dot = s.indexOf(u'.');
-    QString whole = dot < 0 ? s : s.left(dot);
-    const QString frac = dot < 0 ? QString() : s.mid(dot);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
-    return (neg ? QStringLiteral("-") : QString()) + whole + frac;
+    return kv::groupThousands(fixed ? r.toString(decimals) : r.toString());
 }
 
 bool isNumber(const QVariant& v) {
@@ -298,12 +291,8 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     });
 
     askAuditNote = [this]() { return askAuditNoteText(this); };
-    askText = [this](const QString& prompt, const QString& proposed) -> std::optional<QString> {
-        bool ok = false;
-        const QString t =
-            QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, proposed, &ok);
-        if (!ok) return std::nullopt;
-        return t;
+    askText = [this](const QString& prompt, const QString& proposed) {
+        return kv::inputText(this, prompt, proposed);
     };
     grid_->installEventFilter(this);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
@@ -426,16 +415,10 @@ bool BillResultWindow::runOperation(BillOp op) {
     };
     OpResult r;
     try {
-        r = run(false);
         // negative stock: the lines are listed with no transaction open; 继续 runs it again confirmed
-        if (!r.ok && (r.needsConfirmation || !r.negativeLines.isEmpty())) {
-            if (!confirmNegativeStock(r.negativeLines, r.needsConfirmation, r.message, this)) return false;
-            r = run(true);
-            if (!r.ok && !r.negativeLines.isEmpty()) {  // the account set refused it meanwhile
-                confirmNegativeStock(r.negativeLines, false, r.message, this);
-                return false;
-            }
-        }
+        const std::optional<OpResult> done = runConfirmingNegativeStock(run, this);
+        if (!done) return false;
+        r = *done;
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
         return false;

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QList>
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 #include "posting.h"
 
@@ -44,5 +46,23 @@ private:
 // (true: go on, run again confirmed), else the refusal's text (false).
 bool confirmNegativeStock(const QList<NegativeStockLine>& lines, bool canContinue, const QString& message,
                           QWidget* parent);
+
+// Runs an operation that stock may refuse: `run(false)`, and on a refusal for negative stock the
+// answer above; after 继续 `run(true)`. Nothing when the user stopped or the account set refused it
+// meanwhile (both shown); the operation's result otherwise.
+template <class F>
+auto runConfirmingNegativeStock(F&& run, QWidget* parent) -> std::optional<std::invoke_result_t<F&, bool>> {
+    auto r = run(false);
+    if (!r.ok && (r.needsConfirmation || !r.negativeLines.isEmpty())) {
+        if (!confirmNegativeStock(r.negativeLines, r.needsConfirmation, r.message, parent))
+            return std::nullopt;
+        r = run(true);
+        if (!r.ok && !r.negativeLines.isEmpty()) {
+            confirmNegativeStock(r.negativeLines, false, r.message, parent);
+            return std::nullopt;
+        }
+    }
+    return r;
+}
 
 }  // namespace bills

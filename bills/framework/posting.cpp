@@ -61,6 +61,22 @@ bool Posting::negativeStockRefused(kv::Database& db) {
                .trimmed() == QLatin1String("1");
 }
 
+namespace {
+
+// Stock would go negative: the switch refuses it, or the user is asked unless already agreed.
+void refuseOrAsk(kv::Database& db, bool confirmed, PostingResult& r) {
+    if (Posting::negativeStockRefused(db)) {
+        r.ok = false;
+        r.message = Posting::negativeStockRefusal();
+    } else if (!confirmed) {
+        r.ok = false;
+        r.needsConfirmation = true;
+        r.message = Posting::negativeStockQuestion();
+    }
+}
+
+}  // namespace
+
 QList<kv::StockKey> Posting::negativeAfter(kv::Database& db, const kv::StockDeltas& deltas, int sign) {
     QList<kv::StockKey> out;
     for (const auto& [key, d] : deltas) {
@@ -261,14 +277,7 @@ PostingResult Posting::checkNegative(kv::Database& db, const kv::StockDeltas& de
         if (it != after.end() && isNegative(it->second)) negative << key;
     }
     if (negative.isEmpty()) return r;
-    if (negativeStockRefused(db)) {
-        r.ok = false;
-        r.message = negativeStockRefusal();
-    } else if (!confirmed) {
-        r.ok = false;
-        r.needsConfirmation = true;
-        r.message = negativeStockQuestion();
-    }
+    refuseOrAsk(db, confirmed, r);
     if (!r.ok) r.negativeLines = describe(db, negative, after);
     return r;
 }
@@ -360,14 +369,7 @@ PostingResult Posting::checkNegativeStock(kv::Database& db, const kv::StockDelta
                                           bool confirmed) {
     PostingResult r;
     if (negativeAfter(db, deltas, sign).isEmpty()) return r;
-    if (negativeStockRefused(db)) {
-        r.ok = false;
-        r.message = negativeStockRefusal();
-    } else if (!confirmed) {
-        r.ok = false;
-        r.needsConfirmation = true;
-        r.message = negativeStockQuestion();
-    }
+    refuseOrAsk(db, confirmed, r);
     return r;
 }
 

@@ -218,6 +218,25 @@ QHash<int, QPair<QString, QString>> StockBalance::stocks(Database& db, const std
 
 // ---- the reports' rows ----
 
+namespace {
+
+// The items and warehouses that sums name, each read once.
+struct NamedRecords {
+    QHash<int, BalanceItem> items;
+    QHash<int, QPair<QString, QString>> stocks;  // code and name
+};
+
+NamedRecords namedRecords(Database& db, const std::vector<StockBalance::Sum>& sums) {
+    std::vector<int> itemIds, stockIds;
+    for (const StockBalance::Sum& s : sums) {
+        itemIds.push_back(s.itemId);
+        if (s.stockId != 0) stockIds.push_back(s.stockId);
+    }
+    return {StockBalance::items(db, itemIds), StockBalance::stocks(db, stockIds)};
+}
+
+}  // namespace
+
 std::vector<StockBalance::Row> StockBalance::dailyInOut(Database& db, const QDate& from, const QDate& to,
                                                         Group g, const CodeBounds& items,
                                                         const CodeBounds& stocks, const QString& namePart) {
@@ -225,13 +244,9 @@ std::vector<StockBalance::Row> StockBalance::dailyInOut(Database& db, const QDat
     f.items = items;
     f.stocks = stocks;
     const std::vector<Sum> sums = StockBalance::sums(db, from, to, f, g);
-    std::vector<int> itemIds, stockIds;
-    for (const Sum& s : sums) {
-        itemIds.push_back(s.itemId);
-        if (s.stockId != 0) stockIds.push_back(s.stockId);
-    }
-    const QHash<int, BalanceItem> info = StockBalance::items(db, itemIds);
-    const QHash<int, QPair<QString, QString>> stockInfo = StockBalance::stocks(db, stockIds);
+    const NamedRecords named = namedRecords(db, sums);
+    const QHash<int, BalanceItem>& info = named.items;
+    const QHash<int, QPair<QString, QString>>& stockInfo = named.stocks;
     const QString part = namePart.trimmed();
 
     std::vector<Row> rows;
@@ -278,13 +293,9 @@ std::vector<StockBalance::QuantityRow> StockBalance::quantities(Database& db, co
                                                                 const QDate& to, const MovementFilter& f,
                                                                 Group g, Kinds kinds) {
     const std::vector<Sum> sums = StockBalance::sums(db, from, to, f, g, kinds, true);
-    std::vector<int> itemIds, stockIds;
-    for (const Sum& s : sums) {
-        itemIds.push_back(s.itemId);
-        if (s.stockId != 0) stockIds.push_back(s.stockId);
-    }
-    const QHash<int, BalanceItem> info = StockBalance::items(db, itemIds);
-    const QHash<int, QPair<QString, QString>> stockInfo = StockBalance::stocks(db, stockIds);
+    const NamedRecords named = namedRecords(db, sums);
+    const QHash<int, BalanceItem>& info = named.items;
+    const QHash<int, QPair<QString, QString>>& stockInfo = named.stocks;
     std::optional<UnitFactors> units;
 
     std::map<std::pair<int, int>, QuantityRow> rows;

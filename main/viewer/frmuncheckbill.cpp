@@ -23,14 +23,6 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kColumns = 6;
 
-template <class F>
-auto onDb(kv::Database* db, F&& fn) -> std::invoke_result_t<F, kv::Database&> {
-    if (db) return fn(*db);
-    kv::openDBOrThrow();
-    kv::DBScope scope;
-    return fn(kv::sharedDB());
-}
-
 }  // namespace
 
 FrmUnCheckBill::FrmUnCheckBill(QWidget* parent, kv::Database* db)
@@ -118,7 +110,7 @@ bool FrmUnCheckBill::eventFilter(QObject* o, QEvent* e) {
 bool FrmUnCheckBill::fill(const QDate& today) {
     QList<UncheckedBill> bills;
     try {
-        bills = onDb(db_, [&](kv::Database& d) { return readUncheckedBills(d, today); });
+        bills = kv::onGivenOrSharedDb(db_, [&](kv::Database& d) { return readUncheckedBills(d, today); });
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Warning);
         return false;

@@ -75,9 +75,7 @@ bool ReportFindWindow::run(const Criteria& c, const QStringList& headings) {
         return false;
     }
     w->setRunShape(reportId, report_.hiddenFor ? report_.hiddenFor(c) : QList<int>{});
-    ReportContext& ctx = w->context();
-    for (int i = 0; i < 5; ++i) ctx.headings[i] = headings.value(i);
-    ctx.criteria = c;
+    w->context().keepRun(c, headings);
     w->setResult(out.result);
     if (find_.headingLine) w->headingLine()->setText(find_.headingLine(c, headings));
     return true;

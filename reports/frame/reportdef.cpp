@@ -31,11 +31,7 @@ void finishRows(const ReportDef& def, QList<ReportRow>& rows) {
     bool anyData = false;
     for (const ReportRow& r : rows) anyData = anyData || r.kind == RowKind::Data;
     if (!anyData || def.totalColumns.isEmpty()) return;
-    ReportRow total;
-    total.kind = RowKind::Total;
-    total.cells = QStringList(qMax(cols, 1));
-    if (def.totalCaptionColumn >= 0 && def.totalCaptionColumn < total.cells.size())
-        total.cells[def.totalCaptionColumn] = def.totalCaption;
+    ReportRow total = totalRow(qMax(cols, 1), def.totalCaptionColumn, def.totalCaption);
     for (int c : def.totalColumns) {
         if (c < 0 || c >= total.cells.size()) continue;
         kv::Decimal sum;
@@ -44,6 +40,24 @@ void finishRows(const ReportDef& def, QList<ReportRow>& rows) {
         total.cells[c] = sum.toString();
     }
     rows << total;
+}
+
+ReportRow totalRow(int columns, int captionColumn, const QString& caption) {
+    ReportRow total;
+    total.kind = RowKind::Total;
+    total.cells = QStringList(columns);
+    if (captionColumn >= 0 && captionColumn < columns) total.cells[captionColumn] = caption;
+    return total;
+}
+
+void setGroupedHeader(ReportDef& d, int first, int span, const QStringList& headings) {
+    d.headerRows = 2;
+    d.header.clear();
+    for (int c = 0; c < first; ++c) d.header << HeaderCell{0, c, 2, 1, d.columns[c].caption};
+    for (int g = 0; g < headings.size(); ++g)
+        d.header << HeaderCell{0, first + g * span, 1, span, headings[g]};
+    const int end = first + int(headings.size()) * span;
+    for (int c = first; c < end; ++c) d.header << HeaderCell{1, c, 1, 1, d.columns[c].caption};
 }
 
 }  // namespace reportframe

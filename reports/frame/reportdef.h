@@ -187,4 +187,11 @@ struct ReportDef {
 // Blanks zeros and appends the total row as the record says.
 void finishRows(const ReportDef& def, QList<ReportRow>& rows);
 
+// An empty total row of `columns` cells with `caption` in `captionColumn` (none when out of range).
+ReportRow totalRow(int columns, int captionColumn = 1, const QString& caption = QStringLiteral("合计"));
+
+// Two header rows: each column before `first` spans both with its caption; from `first` on, groups
+// of `span` columns, one a heading, each under its heading with the columns' captions below.
+void setGroupedHeader(ReportDef& d, int first, int span, const QStringList& headings);
+
 }  // namespace reportframe

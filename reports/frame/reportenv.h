@@ -80,6 +80,12 @@ struct ReportContext {
     // The pages of a paging report, from its last run, and the page shown.
     QStringList pageKeys;
     int pageIndex = 0;
+
+    // Keeps what a run was for: its criteria and the first five heading texts.
+    void keepRun(const Criteria& c, const QStringList& headingTexts) {
+        for (int i = 0; i < 5; ++i) headings[i] = headingTexts.value(i);
+        criteria = c;
+    }
 };
 
 }  // namespace reportframe

@@ -23,17 +23,6 @@ int64_t roundFraction(i128 num, i128 den) {
     return int64_t(neg ? -q : q);
 }
 
-QString grouped(const QString& digits) {
-    QString s = digits;
-    const bool neg = s.startsWith(u'-');
-    if (neg) s.remove(0, 1);
-    const qsizetype dot = s.indexOf(u'.');
-    QString whole = dot < 0 ? s : s.left(dot);
-    const QString frac = dot < 0 ? QString() : s.mid(dot);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
-    return (neg ? QStringLiteral("-") : QString()) + whole + frac;
-}
-
 }  // namespace
 
 QString quantityFormat(int decimals) {
@@ -86,7 +75,7 @@ QString formatCell(const QString& stored, const QString& format) {
         for (qsizetype i = dot + 1; i < format.size() && (format[i] == u'#' || format[i] == u'0'); ++i)
             ++decimals;
     const QString text = roundHalfEven(d, qMin(decimals, kv::Decimal::kScale)).toString();
-    return format.contains(u',') ? grouped(text) : text;
+    return format.contains(u',') ? kv::groupThousands(text) : text;
 }
 
 }  // namespace reportframe

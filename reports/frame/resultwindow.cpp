@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -59,6 +58,41 @@ std::optional<int> wholeNumber(const QString& text) {
     const double v = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9) return std::nullopt;
     return int(std::nearbyint(v));
+}
+
+// Stored widths (twips) over the design widths; the shown columns take them at once. A missing or
+// non-positive width leaves its column as it is.
+void applyStoredWidths(QTableView* grid, int columnCount, const QList<std::optional<int>>& stored,
+                       QList<int>& designWidths) {
+    for (int c = 0; c < stored.size() && c < columnCount; ++c) {
+        if (!stored[c] || *stored[c] <= 0) continue;
+        designWidths[c] = *stored[c];
+        if (!grid->isColumnHidden(c)) grid->setColumnWidth(c, *stored[c] / kTwipsPerPixel);
+    }
+}
+
+// The grid's shown columns, in order.
+QList<int> shownColumns(const QTableView* grid, int columnCount) {
+    QList<int> out;
+    for (int c = 0; c < columnCount; ++c)
+        if (!grid->isColumnHidden(c)) out << c;
+    return out;
+}
+
+// The header cells over the shown columns, placed and spanned in shown columns; a cell over hidden
+// columns alone is left out.
+QList<HeaderCell> shownHeader(const QList<HeaderCell>& cells, const QList<int>& shown) {
+    QList<HeaderCell> out;
+    for (const HeaderCell& h : cells) {
+        int first = -1, span = 0;
+        for (int i = 0; i < shown.size(); ++i) {
+            if (shown[i] < h.column || shown[i] >= h.column + qMax(1, h.columnSpan)) continue;
+            if (first < 0) first = i;
+            ++span;
+        }
+        if (first >= 0) out << HeaderCell{h.row, first, h.rowSpan, span, h.text};
+    }
+    return out;
 }
 
 }  // namespace
@@ -127,12 +161,8 @@ ReportResultWindow::ReportResultWindow(const ReportEnv& env, ReportDef def, QWid
         grid_->installEventFilter(new EnterFilter(this, [this] { drill(); }));
     }
 
-    askText = [this](const QString& prompt, const QString& proposed) -> std::optional<QString> {
-        bool ok = false;
-        const QString t =
-            QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, proposed, &ok);
-        if (!ok) return std::nullopt;
-        return t;
+    askText = [this](const QString& prompt, const QString& proposed) {
+        return kv::inputText(this, prompt, proposed);
     };
     chooseSaveFile = [this](const QString& filter) {
         return QFileDialog::getSaveFileName(this, QString(), QString(), filter);
@@ -397,9 +427,7 @@ PrintRequest ReportResultWindow::printRequest() const {
     }
     req.userName = env_.values.userName;
     if (sub_ && def_.subHeadingItem > 0) req.replaced.insert(def_.subHeadingItem, sub_->text());
-    QList<int> visible;
-    for (int c = 0; c < model_->columnCount(); ++c)
-        if (!grid_->isColumnHidden(c)) visible << c;
+    const QList<int> visible = shownColumns(grid_, model_->columnCount());
     for (int c : visible) req.table.widths << grid_->columnWidth(c);
     for (int r = 0; r < model_->rowCount(); ++r) {
         QStringList cells;
@@ -419,23 +447,14 @@ kvreport::GridDocument ReportResultWindow::gridDocument() {
         kv::msgBox(e.text(), QMessageBox::Critical);
     }
     kvreport::GridSheet sheet;
-    QList<int> visible;
-    for (int c = 0; c < model_->columnCount(); ++c)
-        if (!grid_->isColumnHidden(c)) visible << c;
+    const QList<int> visible = shownColumns(grid_, model_->columnCount());
     for (int c : visible) {
         sheet.widths << grid_->columnWidth(c) * kTwipsPerPixel;
         sheet.alignments << def_.columns[c].align;
     }
     sheet.headerRows = model_->headerRows();
-    for (const HeaderCell& h : model_->headerCells()) {
-        int first = -1, span = 0;
-        for (int i = 0; i < visible.size(); ++i) {
-            if (visible[i] < h.column || visible[i] >= h.column + qMax(1, h.columnSpan)) continue;
-            if (first < 0) first = i;
-            ++span;
-        }
-        if (first >= 0) sheet.header << kvreport::GridHeaderCell{h.row, first, h.rowSpan, span, h.text};
-    }
+    for (const HeaderCell& h : shownHeader(model_->headerCells(), visible))
+        sheet.header << kvreport::GridHeaderCell{h.row, h.column, h.rowSpan, h.columnSpan, h.text};
     for (int r = 0; r < model_->rowCount(); ++r) {
         QStringList cells;
         for (int c : visible) cells << model_->shown(r, c);
@@ -499,20 +518,10 @@ bool ReportResultWindow::designTemplate() {
 
 ExportSheet ReportResultWindow::exportSheet() const {
     ExportSheet s;
-    QList<int> visible;
-    for (int c = 0; c < model_->columnCount(); ++c)
-        if (!grid_->isColumnHidden(c)) visible << c;
+    const QList<int> visible = shownColumns(grid_, model_->columnCount());
     s.columns = int(visible.size());
     s.headerRows = model_->headerRows();
-    for (const HeaderCell& h : model_->headerCells()) {
-        int first = -1, span = 0;
-        for (int i = 0; i < visible.size(); ++i) {
-            if (visible[i] < h.column || visible[i] >= h.column + qMax(1, h.columnSpan)) continue;
-            if (first < 0) first = i;
-            ++span;
-        }
-        if (first >= 0) s.header << HeaderCell{h.row, first, h.rowSpan, span, h.text};
-    }
+    s.header = shownHeader(model_->headerCells(), visible);
     for (int r = 0; r < model_->rowCount(); ++r) {
         QStringList cells;
         for (int c : visible) cells << model_->stored(r, c);
@@ -555,11 +564,7 @@ void ReportResultWindow::restoreDefaultWidths() {
             return bills::ColumnWidthStore(db).restoreOrRecord(def_.widthKey, widthsTwips(), &stored);
         });
         if (!found) return;
-        for (int c = 0; c < stored.size() && c < model_->columnCount(); ++c) {
-            if (!stored[c] || *stored[c] <= 0) continue;
-            designWidths_[c] = *stored[c];
-            if (!grid_->isColumnHidden(c)) grid_->setColumnWidth(c, *stored[c] / kTwipsPerPixel);
-        }
+        applyStoredWidths(grid_, model_->columnCount(), stored, designWidths_);
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::NoIcon);
     }
@@ -592,11 +597,7 @@ void ReportResultWindow::firstActivation() {
             if (user.isEmpty()) store.store(def_.widthKey, current, 0);
             return user;
         });
-        for (int c = 0; c < stored.size() && c < model_->columnCount(); ++c) {
-            if (!stored[c] || *stored[c] <= 0) continue;
-            designWidths_[c] = *stored[c];
-            if (!grid_->isColumnHidden(c)) grid_->setColumnWidth(c, *stored[c] / kTwipsPerPixel);
-        }
+        applyStoredWidths(grid_, model_->columnCount(), stored, designWidths_);
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::NoIcon);
     }

@@ -1,9 +1,7 @@
 #include "billsummary.h"
 
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSqlQuery>
 
 #include "detailreport.h"
@@ -79,10 +77,7 @@ ReportResult billSummaryRows(kv::Database& db, const Criteria& c, Figures f,
         r.rows << row;
     }
     if (r.rows.isEmpty()) return r;
-    ReportRow total;
-    total.kind = reportframe::RowKind::Total;
-    total.cells = QStringList(kColumns);
-    total.cells[1] = QStringLiteral("合计");
+    ReportRow total = reportframe::totalRow(kColumns);
     for (int base : {kIn, kOut})
         putSide(total.cells, base, cellOf(totals[base]), totals[base + 1], totals[base + 2], totals[base + 4],
                 f.priceDecimals);
@@ -108,19 +103,9 @@ ReportDef billSummaryReport(Figures f) {
                   << col("平方", 900, right, reportframe::quantityFormat(f.qtyDecimals))
                   << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
                   << col("金额", 1100, right, QStringLiteral("#,###0.00"));
-    d.headerRows = 2;
-    for (int c = 0; c < kIn; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
-    d.header << reportframe::HeaderCell{0, kIn, 1, 5, QStringLiteral("入库")}
-             << reportframe::HeaderCell{0, kOut, 1, 5, QStringLiteral("出库")};
-    for (int c = kIn; c < kColumns; ++c)
-        d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
+    reportframe::setGroupedHeader(d, kIn, 5, {QStringLiteral("入库"), QStringLiteral("出库")});
     d.blankZerosFrom = kIn;
-    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-                 {},
-                 {QStringLiteral("Preview"), QStringLiteral("预览")},
-                 {QStringLiteral("Print"), QStringLiteral("打印")},
-                 {},
-                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.toolbar = filterToolbar();
     d.drillCaption = QStringLiteral("关联报表查看");
     d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
     d.drillMenu = QStringLiteral("关联报表(&R)");
@@ -143,24 +128,11 @@ ReportDef billSummaryReport(Figures f) {
 }
 
 BillSummaryBar::BillSummaryBar(reportframe::ReportResultWindow& w) : QWidget(&w), w_(w) {
-    setObjectName(QStringLiteral("criteriaBar"));
-    auto* lay = new QHBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    panel_ = new reportframe::CriteriaPanel(w.env(), this);
-    panel_->setObjectName(QStringLiteral("panel"));
+    panel_ = startCriteriaBar(this, w.env());
     const QDate today = QDate::currentDate();
     panel_->addDateRange(QStringLiteral("单据日期："), QDate(today.year(), today.month(), 1), today);
     panel_->addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
-    lay->addWidget(panel_);
-    auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), this);
-    ok->setObjectName(QStringLiteral("cmdXPOK"));
-    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    close->setObjectName(QStringLiteral("cmdXPClose"));
-    lay->addWidget(ok);
-    lay->addWidget(close);
-    lay->addStretch(1);
-    connect(ok, &QPushButton::clicked, this, [this] { runQuery(); });
-    connect(close, &QPushButton::clicked, &w, &QDialog::reject);
+    finishCriteriaBar(this, &w, QStringLiteral("确定(&Q)"), [this] { runQuery(); });
     // the criteria are here: 过滤 brings the focus to them
     w.onFilter = [this] { panel_->date(0)->setFocus(); };
 }
@@ -173,9 +145,7 @@ bool BillSummaryBar::runQuery() {
             return billSummaryRows(db, c, f, cancel);
         }))
         return false;
-    reportframe::ReportContext& ctx = w_.context();
-    for (int i = 0; i < 5; ++i) ctx.headings[i] = h.value(i);
-    ctx.criteria = c;
+    w_.context().keepRun(c, h);
     w_.headingLine()->setText(QStringLiteral("起始日期：") + h.value(0) + QStringLiteral("截止日期： ") +
                               h.value(1) + QStringLiteral("\r\n物料代码：") + h.value(2));
     return true;

@@ -131,10 +131,7 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
         r.rows << row;
     }
     if (r.rows.isEmpty()) return r;
-    ReportRow total;
-    total.kind = reportframe::RowKind::Total;
-    total.cells = QStringList(kColumns);
-    total.cells[1] = QStringLiteral("合计");
+    ReportRow total = reportframe::totalRow(kColumns);
     for (int base : {kIn, kOut}) {
         for (int i : {0, 1, 2, 4}) total.cells[base + i] = sums[base + i].toString();
         total.cells[base + 3] = reportframe::unitPriceText(sums[base + 4], sums[base + 2], f.priceDecimals);
@@ -162,19 +159,9 @@ ReportDef movementDetailReport(Figures f) {
             rc.format = formats.value(int(d.columns.size()));
             d.columns << rc;
         }
-    d.headerRows = 2;
-    for (int c = 0; c < kIn; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
-    d.header << reportframe::HeaderCell{0, kIn, 1, 5, QStringLiteral("入库")}
-             << reportframe::HeaderCell{0, kOut, 1, 5, QStringLiteral("出库")};
-    for (int c = kIn; c < kColumns; ++c)
-        d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
+    reportframe::setGroupedHeader(d, kIn, 5, {QStringLiteral("入库"), QStringLiteral("出库")});
     d.blankZerosFrom = kIn;
-    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-                 {},
-                 {QStringLiteral("Preview"), QStringLiteral("预览")},
-                 {QStringLiteral("Print"), QStringLiteral("打印")},
-                 {},
-                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.toolbar = filterToolbar();
     d.drillCaption = QStringLiteral("关联单据查看");
     d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_S);
     d.drillMenu = QStringLiteral("关联单据(&B)");

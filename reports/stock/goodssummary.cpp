@@ -165,21 +165,11 @@ ReportDef goodsSumReport(Figures f) {
         d.columns << col("数量", 900, right, reportframe::quantityFormat(f.qtyDecimals))
                   << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
                   << col("金额", 900, right, QStringLiteral("#,###0.00"));
-    d.headerRows = 2;
-    for (int c = 0; c < kOpening; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
-    d.header << reportframe::HeaderCell{0, kOpening, 1, 3, QStringLiteral("期初结存")}
-             << reportframe::HeaderCell{0, kIn, 1, 3, QStringLiteral("本期收入")}
-             << reportframe::HeaderCell{0, kOut, 1, 3, QStringLiteral("本期发出")}
-             << reportframe::HeaderCell{0, kClosing, 1, 3, QStringLiteral("期末结存")};
-    for (int c = kOpening; c < kColumns; ++c)
-        d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
+    reportframe::setGroupedHeader(d, kOpening, 3,
+                                  {QStringLiteral("期初结存"), QStringLiteral("本期收入"),
+                                   QStringLiteral("本期发出"), QStringLiteral("期末结存")});
     d.blankZerosFrom = 7;
-    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-                 {},
-                 {QStringLiteral("Preview"), QStringLiteral("预览")},
-                 {QStringLiteral("Print"), QStringLiteral("打印")},
-                 {},
-                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.toolbar = filterToolbar();
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return goodsSumRows(db, c, f, cancel);
     };

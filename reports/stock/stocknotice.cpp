@@ -1,9 +1,7 @@
 #include "stocknotice.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSqlQuery>
 #include <optional>
 
@@ -110,10 +108,7 @@ ReportResult noticeRows(kv::Database& db, const Criteria& c, NoticeQuery query, 
         r.rows << row;
     }
     if (r.rows.isEmpty()) return r;
-    ReportRow total;
-    total.kind = reportframe::RowKind::Total;
-    total.cells = QStringList(kColumns);
-    total.cells[1] = QStringLiteral("合计");
+    ReportRow total = reportframe::totalRow(kColumns);
     total.cells[kStock] = stock.toString();
     if (query == NoticeQuery::Result) {
         total.cells[kExcess] = excess.toString();
@@ -144,12 +139,7 @@ ReportDef noticeReport(Figures f, const QString& itemWord) {
               << col(QStringLiteral("超出"), 900, right, qty) << col(QStringLiteral("缺少"), 900, right, qty)
               << col(QStringLiteral("计量单位"), 900, left);
     d.blankZerosFrom = kMin;
-    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-                 {},
-                 {QStringLiteral("Preview"), QStringLiteral("预览")},
-                 {QStringLiteral("Print"), QStringLiteral("打印")},
-                 {},
-                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.toolbar = filterToolbar();
     d.reportIdFor = [](const Criteria& c) { return c.checks.value(QStringLiteral("batch")) ? 65 : 64; };
     d.hiddenFor = [](const Criteria& c) {
         return c.checks.value(QStringLiteral("batch")) ? QList<int>{} : QList<int>{kBatch};
@@ -182,25 +172,12 @@ reportframe::FindDef noticeFind(const reportframe::ReportEnv& env) {
 }
 
 NoticeBar::NoticeBar(reportframe::ReportResultWindow& w) : QWidget(&w), w_(w) {
-    setObjectName(QStringLiteral("criteriaBar"));
-    auto* lay = new QHBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    panel_ = new reportframe::CriteriaPanel(w.env(), this);
-    panel_->setObjectName(QStringLiteral("panel"));
+    panel_ = startCriteriaBar(this, w.env());
     panel_->addCodeRange(QStringLiteral("item"), w.env().values.itemWord + QStringLiteral("代码："), 3);
     panel_->addCheck(QStringLiteral("short"), QStringLiteral("缺少"), true);
     panel_->addCheck(QStringLiteral("excess"), QStringLiteral("超出"), true);
     panel_->addCheck(QStringLiteral("normal"), QStringLiteral("正常"), true);
-    lay->addWidget(panel_);
-    auto* ok = new QPushButton(QStringLiteral("查询(&F)"), this);
-    ok->setObjectName(QStringLiteral("cmdXPOK"));
-    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    close->setObjectName(QStringLiteral("cmdXPClose"));
-    lay->addWidget(ok);
-    lay->addWidget(close);
-    lay->addStretch(1);
-    connect(ok, &QPushButton::clicked, this, [this] { runQuery(); });
-    connect(close, &QPushButton::clicked, &w, &QDialog::reject);
+    finishCriteriaBar(this, &w, QStringLiteral("查询(&F)"), [this] { runQuery(); });
 }
 
 bool NoticeBar::runQuery() {
@@ -212,9 +189,7 @@ bool NoticeBar::runQuery() {
         }))
         return false;
     w_.setRunShape(64, {kBatch});
-    reportframe::ReportContext& ctx = w_.context();
-    for (int i = 0; i < 5; ++i) ctx.headings[i] = h.value(i);
-    ctx.criteria = c;
+    w_.context().keepRun(c, h);
     w_.headingLine()->setText(w_.env().values.itemWord + QStringLiteral("代码:") + h.value(2));
     return true;
 }

@@ -2,10 +2,14 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QWidget>
 
+#include "criteriapanel.h"
 #include "inifile.h"
 #include "ledgerreport.h"
 #include "stockmovement.h"
@@ -115,6 +119,38 @@ void placeAboveGrid(QWidget* window, QWidget* grid, QWidget* bar) {
     if (!lay) return;
     const int at = lay->indexOf(grid);
     lay->insertWidget(at < 0 ? lay->count() : at, bar);
+}
+
+reportframe::CriteriaPanel* startCriteriaBar(QWidget* bar, const reportframe::ReportEnv& env) {
+    bar->setObjectName(QStringLiteral("criteriaBar"));
+    auto* lay = new QHBoxLayout(bar);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new reportframe::CriteriaPanel(env, bar);
+    panel->setObjectName(QStringLiteral("panel"));
+    lay->addWidget(panel);
+    return panel;
+}
+
+void finishCriteriaBar(QWidget* bar, QDialog* window, const QString& runText, std::function<void()> run) {
+    auto* lay = static_cast<QHBoxLayout*>(bar->layout());
+    auto* ok = new QPushButton(runText, bar);
+    ok->setObjectName(QStringLiteral("cmdXPOK"));
+    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), bar);
+    close->setObjectName(QStringLiteral("cmdXPClose"));
+    lay->addWidget(ok);
+    lay->addWidget(close);
+    lay->addStretch(1);
+    QObject::connect(ok, &QPushButton::clicked, bar, std::move(run));
+    QObject::connect(close, &QPushButton::clicked, window, &QDialog::reject);
+}
+
+QList<reportframe::ToolButton> filterToolbar() {
+    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
+            {},
+            {QStringLiteral("Preview"), QStringLiteral("预览")},
+            {QStringLiteral("Print"), QStringLiteral("打印")},
+            {},
+            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
 }
 
 }  // namespace stockreport

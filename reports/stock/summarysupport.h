@@ -3,14 +3,21 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "database.h"
 #include "decimal.h"
 #include "reportdef.h"
 
 class QCheckBox;
+class QDialog;
 class QLineEdit;
 class QWidget;
+
+namespace reportframe {
+class CriteriaPanel;
+struct ReportEnv;
+}  // namespace reportframe
 
 // What the summary reports of the stock library share: the box rule of a sum, the team of a
 // finished-goods receipt, criteria kept in the settings file, and a criteria bar above a result grid.
@@ -57,5 +64,14 @@ private:
 
 // Puts a bar of the window's own (criteria and buttons) between the headings and the grid.
 void placeAboveGrid(QWidget* window, QWidget* grid, QWidget* bar);
+
+// A criteria bar of a result window: startCriteriaBar lays out `bar` with its panel first; the caller
+// adds the criteria to the panel, then finishCriteriaBar puts the run button `runText` (calling `run`)
+// and 关闭(&C) (closing `window`) after it.
+reportframe::CriteriaPanel* startCriteriaBar(QWidget* bar, const reportframe::ReportEnv& env);
+void finishCriteriaBar(QWidget* bar, QDialog* window, const QString& runText, std::function<void()> run);
+
+// The toolbar of a report without refreshing and auditing: 过滤, 预览, 打印 and 关闭.
+QList<reportframe::ToolButton> filterToolbar();
 
 }  // namespace stockreport

@@ -240,10 +240,7 @@ void AccountSetManager::makeDatabase(const QString& location, kv::AccountTemplat
         // the SQLite template file holds these bills already
         if (kind == kv::AccountTemplate::Demo) kv::addDemoBills(db);
     } catch (const kv::DbError&) {
-        try {
-            dropDatabase(location);
-        } catch (...) {
-        }
+        dropQuietly(location);
         throw;
     }
 }
@@ -298,12 +295,26 @@ void AccountSetManager::restoreDatabase(const QString& file, const QString& loca
         kv::Database restored = kv::Database::open(server_.catalog.withDatabase(location), server_.password);
         checkRestoredCopy(restored);
     } catch (const kv::DbError&) {
-        try {
-            dropDatabase(location);
-        } catch (...) {
-        }
+        dropQuietly(location);
         throw;
     }
+}
+
+void AccountSetManager::dropQuietly(const QString& location) noexcept {
+    try {
+        dropDatabase(location);
+    } catch (...) {
+    }
+}
+
+std::optional<Result> AccountSetManager::undoMaking(kv::Database& cat, bool made, const QString& location,
+                                                    const QString& code, int codeField) noexcept {
+    if (made) dropQuietly(location);
+    try {
+        if (codeExists(cat, code)) return Result::fail(kCodeExists, codeField);
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 void AccountSetManager::dropDatabase(const QString& location) {
@@ -351,16 +362,7 @@ Result AccountSetManager::create(const CreateRequest& req) {
                      "(SELECT coalesce(max(noid), 0) + 1 FROM tblKvStockInfo))"),
                  {code, name, location, QDate::currentDate(), QString::fromLatin1(kv::kProgramVersion)});
     } catch (const kv::DbError& e) {
-        if (made) {
-            try {
-                dropDatabase(location);
-            } catch (...) {
-            }
-        }
-        try {
-            if (codeExists(cat, code)) return Result::fail(kCodeExists, CreateCode);
-        } catch (...) {
-        }
+        if (std::optional<Result> r = undoMaking(cat, made, location, code, CreateCode)) return *r;
         return Result::fail(e.text(), e.text() == kDbExists ? CreateDbName : -1);
     }
     return Result::done(QStringLiteral("账套新建成功！"));
@@ -529,16 +531,7 @@ Result AccountSetManager::restore(const RestoreRequest& req, QString* createdDbN
                            "fPassword, fDate, fVersion) VALUES (?, ?, '', ?, 'sa', '', ?, ?)"),
             {code, name, location, QDate::currentDate(), QString::fromLatin1(kv::kProgramVersion)});
     } catch (const kv::DbError& e) {
-        if (made) {
-            try {
-                dropDatabase(location);
-            } catch (...) {
-            }
-        }
-        try {
-            if (codeExists(cat, code)) return Result::fail(kCodeExists, RestoreCode);
-        } catch (...) {
-        }
+        if (std::optional<Result> r = undoMaking(cat, made, location, code, RestoreCode)) return *r;
         return Result::fail(e.text());
     }
     if (createdDbName) *createdDbName = location;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <optional>
 
 #include "accountschema.h"
 #include "catalog.h"
@@ -126,6 +127,13 @@ private:
     void makeDatabase(const QString& location, kv::AccountTemplate kind);
     void restoreDatabase(const QString& file, const QString& location);
     void dropDatabase(const QString& location);
+    // Drops a database this manager made while a failure is on its way out: a second failure is not
+    // reported over the first.
+    void dropQuietly(const QString& location) noexcept;
+    // After a failed create or restore: the database made (`made`) goes; a code another manager took
+    // meanwhile is then the refusal, on `codeField`.
+    std::optional<Result> undoMaking(kv::Database& cat, bool made, const QString& location,
+                                     const QString& code, int codeField) noexcept;
     QString templatePath(kv::AccountTemplate kind) const;
     Result openError(const kv::DbError& e) const;
 

@@ -1,5 +1,6 @@
--- Other issue (kind 8): window layout, view column descriptions, result list and query fields.
--- The view vGOtherOut is created from these rows by the program (the routine the layout designer uses).
+-- Other issue (kind 8): window layout, result list and query fields.
+-- The view vGOtherOut and its column descriptions are created from these rows by the program (the routine
+-- the layout designer uses).
 -- The warehouse is header field 1, whose stock the batch picker lists; it is required.
 
 INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES
@@ -26,37 +27,6 @@ INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumbe
     (8, 15, '单价', 'fprice', 2, 4, 0, '', 0, 0, 0, 0, 1, 0, 10, 1, 6, 1, 1),
     (8, 16, '金额', 'famount', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 12, 1, 9, 1, 1),
     (8, 17, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1);
-
-INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, fFieldType) VALUES
-    (8, 'fbillno', '单据编号', 0),
-    (8, 'fdate', '单据日期', 0),
-    (8, 'fstatusName', '状态', 0),
-    (8, 'fcancellationName', '作废情况', 0),
-    (8, 'fcheckername', '审核人', 0),
-    (8, 'fOperatorName', '制单人', 0),
-    (8, 'fModel', '规格型号', 0),
-    (8, 'fUnit', '计量单位', 0),
-    (8, 'frobname', '红蓝字', 0),
-    (8, 'fitemidNumber', '物料代码编码', 0),
-    (8, 'fitemidName', '物料代码名称', 0),
-    (8, 'fbatchno', '批次号', 0),
-    (8, 'fqty', '箱数', 1),
-    (8, 'fzs', '片数', 1),
-    (8, 'fweight', '平方米', 1),
-    (8, 'fqty2', '数量', 1),
-    (8, 'fprice', '单价', 1),
-    (8, 'famount', '金额', 1),
-    (8, 'fstockplaceidNumber', '库位编码', 0),
-    (8, 'fstockplaceidName', '库位名称', 0),
-    (8, 'fsbNumber', '色别编码', 0),
-    (8, 'fsbName', '色别名称', 0),
-    (8, 'fsfNumber', '水份编码', 0),
-    (8, 'fsfName', '水份名称', 0),
-    (8, 'fdjNumber', '等级编码', 0),
-    (8, 'fdjName', '等级名称', 0),
-    (8, 'fmemory', '备注', 0),
-    (8, 'fstockid1Number', '仓库编码', 0),
-    (8, 'fstockid1Name', '仓库名称', 0);
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (8, 'vGOtherOut', '其它出库单');
 

@@ -1,5 +1,6 @@
--- Amount adjustment (kind 6): window layout, view column descriptions, result list and query fields.
--- The view vAmount is created from these rows by the program (the routine the layout designer uses).
+-- Amount adjustment (kind 6): window layout, result list and query fields.
+-- The view vAmount and its column descriptions are created from these rows by the program (the routine
+-- the layout designer uses).
 -- The warehouse is header field 1, whose stock the batch picker lists; it is required.
 
 INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES
@@ -23,35 +24,6 @@ INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumbe
     (6, 12, '单价', 'fprice', 2, 4, 0, '', 0, 0, 0, 0, 1, 0, 10, 1, 6, 1, 1),
     (6, 13, '金额', 'famount', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 12, 1, 9, 1, 1),
     (6, 14, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1);
-
-INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, fFieldType) VALUES
-    (6, 'fbillno', '单据编号', 0),
-    (6, 'fdate', '单据日期', 0),
-    (6, 'fstatusName', '状态', 0),
-    (6, 'fcancellationName', '作废情况', 0),
-    (6, 'fcheckername', '审核人', 0),
-    (6, 'fOperatorName', '制单人', 0),
-    (6, 'fModel', '规格型号', 0),
-    (6, 'frobname', '红蓝字', 0),
-    (6, 'fitemidNumber', '物料代码编码', 0),
-    (6, 'fitemidName', '物料代码名称', 0),
-    (6, 'fbatchno', '批次号', 0),
-    (6, 'fqty', '箱数', 1),
-    (6, 'fzs', '片数', 1),
-    (6, 'fweight', '平方米', 1),
-    (6, 'fprice', '单价', 1),
-    (6, 'famount', '金额', 1),
-    (6, 'fstockplaceidNumber', '库位编码', 0),
-    (6, 'fstockplaceidName', '库位名称', 0),
-    (6, 'fsbNumber', '色别编码', 0),
-    (6, 'fsbName', '色别名称', 0),
-    (6, 'fsfNumber', '水份编码', 0),
-    (6, 'fsfName', '水份名称', 0),
-    (6, 'fdjNumber', '等级编码', 0),
-    (6, 'fdjName', '等级名称', 0),
-    (6, 'fmemory', '备注', 0),
-    (6, 'fstockid1Number', '仓库编码', 0),
-    (6, 'fstockid1Name', '仓库名称', 0);
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (6, 'vAmount', '金额调整单');
 

@@ -1,5 +1,6 @@
--- Sales order (kind 12): window layout, view column descriptions, result list and query fields.
--- The view vSaleOrder is created from these rows by the program (the routine the layout designer uses).
+-- Sales order (kind 12): window layout, result list and query fields.
+-- The view vSaleOrder and its column descriptions are created from these rows by the program (the routine
+-- the layout designer uses).
 -- The tax rate column is a percent column: shown as 17, stored as 0.17. The notified and issued
 -- quantities are kept on the lines by delivery notices and sales issues; the window only shows them.
 
@@ -29,36 +30,6 @@ INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumbe
     (12, 17, '已通知数量', 'fNoticeQty', 2, 2, 0, '', 1, 0, 0, 0, 1, 1, 10, 1, 37, 0, 1),
     (12, 18, '已出库数量', 'fOutQty', 2, 2, 0, '', 1, 0, 0, 0, 1, 1, 10, 1, 38, 0, 1),
     (12, 19, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1);
-
-INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, fFieldType) VALUES
-    (12, 'fbillno', '单据编号', 0),
-    (12, 'fdate', '单据日期', 0),
-    (12, 'fstatusName', '状态', 0),
-    (12, 'fcancellationName', '作废情况', 0),
-    (12, 'fcheckername', '审核人', 0),
-    (12, 'fOperatorName', '制单人', 0),
-    (12, 'fModel', '规格型号', 0),
-    (12, 'fUnit', '计量单位', 0),
-    (12, 'frobname', '红蓝字', 0),
-    (12, 'fitemidNumber', '物料代码编码', 0),
-    (12, 'fitemidName', '物料代码名称', 0),
-    (12, 'fbatchno', '批次号', 0),
-    (12, 'fqty', '箱数', 1),
-    (12, 'fzs', '片数', 1),
-    (12, 'fweight', '平方米', 1),
-    (12, 'fqty2', '数量', 1),
-    (12, 'fprice', '单价', 1),
-    (12, 'fTaxRate', '税率', 1),
-    (12, 'fTaxPrice', '含税单价', 1),
-    (12, 'famount', '金额', 1),
-    (12, 'famountTax', '价税合计', 1),
-    (12, 'fTax', '税额', 1),
-    (12, 'fNoticeQty', '已通知数量', 0),
-    (12, 'fOutQty', '已出库数量', 0),
-    (12, 'fALlQty', '订货数', 0),
-    (12, 'fmemory', '备注', 0),
-    (12, 'fcustomeridNumber', '客户编码', 0),
-    (12, 'fcustomeridName', '客户名称', 0);
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (12, 'vSaleOrder', '销售订单');
 

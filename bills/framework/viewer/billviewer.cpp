@@ -3,10 +3,8 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
@@ -15,6 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "billform.h"
 #include "billheader.h"
 #include "billstate.h"
 #include "connection.h"
@@ -28,18 +27,8 @@ namespace bills {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int kColumnUnit = 8;  // pixels per layout width unit, as the bill windows
 constexpr int kDesignRows = 30;
 constexpr int kRowsBelow = 3;  // empty rows kept below the last line
-
-template <class F>
-auto onDb(kv::Database* db, F&& fn) -> std::invoke_result_t<F, kv::Database&> {
-    if (db) return fn(*db);
-    kv::openDBOrThrow();
-    kv::DBScope scope;
-    return fn(kv::sharedDB());
-}
 
 }  // namespace
 
@@ -148,7 +137,7 @@ BillViewer::BillViewer(qint64 billId, Mode mode, kv::Database* db, QWidget* pare
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildUi();
     try {
-        onDb(db_, [&](kv::Database& d) { bill_.read(d, billId_); });
+        kv::onGivenOrSharedDb(db_, [&](kv::Database& d) { bill_.read(d, billId_); });
     } catch (const kv::DbError& e) {
         toolbar_->hide();
         kv::msgBox(e.text(), QMessageBox::Critical);
@@ -198,45 +187,12 @@ void BillViewer::buildUi() {
     connect(close, &QAction::triggered, this, &QDialog::reject);
     root->addWidget(toolbar_);
 
-    auto* top = new QHBoxLayout;
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("lblTitle"));
-    QFont f(QStringLiteral("楷体_GB2312"));
-    f.setPointSize(18);
-    f.setBold(true);
-    title_->setFont(f);
-    checkStamp_ = new QLabel(QStringLiteral("已审核"), this);
-    checkStamp_->setObjectName(QStringLiteral("ImgCheck"));
-    checkStamp_->setStyleSheet(QStringLiteral("color: rgb(255,0,0)"));
-    checkStamp_->hide();
-    redStamp_ = new QLabel(QStringLiteral("红字"), this);
-    redStamp_->setObjectName(QStringLiteral("ImgRed"));
-    redStamp_->setStyleSheet(QStringLiteral("color: rgb(255,0,0); font-weight: bold"));
-    redStamp_->hide();
-    top->addStretch();
-    top->addWidget(title_);
-    top->addStretch();
-    top->addWidget(checkStamp_);
-    top->addWidget(redStamp_);
-    root->addLayout(top);
-
-    auto* fixed = new QHBoxLayout;
-    billNo_ = new HeadEdit(this);
-    billNo_->setObjectName(QStringLiteral("txtBillNo"));
-    billNo_->setCaption(QStringLiteral("编号："));
-    billNo_->setReadOnly(true);
-    date_ = new QDateEdit(this);
-    date_->setObjectName(QStringLiteral("tHdate"));
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    date_->setReadOnly(true);
-    date_->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    date_->setSpecialValueText(QStringLiteral(" "));
-    date_->setDate(date_->minimumDate());
-    fixed->addWidget(new QLabel(QStringLiteral("日期："), this));
-    fixed->addWidget(date_);
-    fixed->addStretch();
-    fixed->addWidget(billNo_);
-    root->addLayout(fixed);
+    const BillHeadStrip head = BillHeadStrip::add(this, root, BillHeadStrip::Look::View);
+    title_ = head.title;
+    redStamp_ = head.redStamp;
+    checkStamp_ = head.checkStamp;
+    billNo_ = head.billNo;
+    date_ = head.date;
 
     headerArea_ = new QWidget(this);
     headerArea_->setObjectName(QStringLiteral("headerArea"));
@@ -246,32 +202,13 @@ void BillViewer::buildUi() {
     grid_->setObjectName(QStringLiteral("fps1"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     root->addWidget(grid_, 1);
-    totals_ = new QTableView(this);
-    totals_->setObjectName(QStringLiteral("fps2"));
-    totals_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    totals_->horizontalHeader()->hide();
-    totals_->setFixedHeight(totals_->verticalHeader()->defaultSectionSize() + 4);
-    totals_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    totals_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    totalsModel_ = new QStandardItemModel(1, 0, this);
-    totalsModel_->setVerticalHeaderLabels({QStringLiteral("合计")});
-    totals_->setModel(totalsModel_);
+    totals_ = newTotalsGrid(this);
+    totalsModel_ = static_cast<QStandardItemModel*>(totals_->model());
     root->addWidget(totals_);
-    // totals stay under their columns
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int i, int, int w) { totals_->setColumnWidth(i, w); });
-    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
-            &QScrollBar::setValue);
 
     auto* people = new QHBoxLayout;
-    checker_ = new HeadEdit(this);
-    checker_->setObjectName(QStringLiteral("txtChecker"));
-    checker_->setCaption(QStringLiteral("审核："));
-    checker_->setReadOnly(true);
-    biller_ = new HeadEdit(this);
-    biller_->setObjectName(QStringLiteral("txtBiller"));
-    biller_->setCaption(QStringLiteral("制单人："));
-    biller_->setReadOnly(true);
+    checker_ = newFixedField(this, QStringLiteral("txtChecker"), QStringLiteral("审核："));
+    biller_ = newFixedField(this, QStringLiteral("txtBiller"), QStringLiteral("制单人："));
     people->addWidget(checker_);
     people->addWidget(biller_);
     people->addStretch();
@@ -287,39 +224,24 @@ void BillViewer::buildLayout() {
     const BillLayout& l = bill_.layout();
     title_->setText(bill_.caption());
     setWindowTitle(bill_.caption() + QStringLiteral("查看"));
-    int height = 0;
     for (const HeaderFieldDef& h : l.header) {
-        auto* f = new HeadEdit(headerArea_);
-        f->setObjectName(QStringLiteral("te%1").arg(h.index));
-        f->index = h.index;
-        f->setCaption(h.caption);
-        f->fFieldName = h.fieldName;
-        f->fFieldType = h.fieldType;
-        f->fItemClassId = h.itemClassId;
-        f->fCanNull = h.canNull;
+        HeadEdit* f = newHeaderField(headerArea_, h);
         f->setReadOnly(true);
-        f->place(h.left / kTwipsPerPixel, h.top / kTwipsPerPixel, h.width / kTwipsPerPixel);
-        f->setVisible(h.visible);
         fields_[h.index] = f;
-        height = qMax(height, f->geometry().bottom() + 4);
     }
-    headerArea_->setMinimumHeight(height);
+    fitHeaderArea(headerArea_, fields_);
 
     model_ = new LineGridModel(*bill_.lines(), this);
     model_->setReadOnly(true);
     model_->setShowTip(false);
     grid_->setModel(model_);
     totalsModel_->setColumnCount(l.columnCount());
-    totals_->verticalHeader()->setFixedWidth(grid_->verticalHeader()->sizeHint().width());
+    alignTotals(grid_, totals_, l);
     for (int c = 1; c <= l.columnCount(); ++c) {
         const LineColumnDef* d = l.column(c);
         const bool hide = !d || !d->visible;
         grid_->setColumnHidden(c - 1, hide);
         totals_->setColumnHidden(c - 1, hide);
-        if (d) {
-            grid_->setColumnWidth(c - 1, int(d->width * kColumnUnit));
-            totals_->setColumnWidth(c - 1, int(d->width * kColumnUnit));
-        }
     }
 }
 
@@ -337,22 +259,14 @@ void BillViewer::showLoaded() {
     showTotals();
 }
 
-void BillViewer::showTotals() {
-    const QMap<int, kv::Decimal> t = bill_.lines()->totals();
-    for (auto it = t.cbegin(); it != t.cend(); ++it) {
-        const LineColumnDef* d = bill_.layout().column(it.key());
-        auto* item = new QStandardItem(it.value().toString(d ? d->decimals() : 2));
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        totalsModel_->setItem(0, it.key() - 1, item);
-    }
-}
+void BillViewer::showTotals() { bills::showTotals(totalsModel_, bill_.layout(), bill_.lines()->totals()); }
 
 bool BillViewer::audit() {
     if (mode_ != Mode::Audit || bill_.state() != ViewedBill::State::Loaded) return false;
     const BillKindDef* def = bill_.kindDef();
     if (!def) return false;
     try {
-        const OpResult r = onDb(db_, [&](kv::Database& d) {
+        const OpResult r = kv::onGivenOrSharedDb(db_, [&](kv::Database& d) {
             // the refusal is shown by the check
             if (!kv::isHaveRight(d, def->right("04"))) return OpResult{};
             return BillStateService(d, *def, kv::session().userId).run(BillOp::Audit, {billId_});

@@ -516,11 +516,10 @@ QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorR
     return out;
 }
 
-void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>& value) {
+void BillLines::loadItemCells(int row, const std::function<QVariant(const QString&)>& value) {
     while (rowCount() < row) rows_ << blankRow();
     rows_[row - 1] = blankRow();
     const BillLayout& l = *layout_;
-    cell(row, 0).id = valueText(value(QStringLiteral("fentryid")));
     if (const int c = l.roleColumn(RoleItem)) {
         const QString number = valueText(value(QStringLiteral("fitemidNumber")));
         cell(row, c) = LineCell{number, number, valueText(value(QStringLiteral("fitemid")))};
@@ -531,6 +530,12 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
     if (const int c = l.roleColumn(RoleUnit)) cell(row, c).text = valueText(value(QStringLiteral("fUnit")));
     cell(row, l.piecesPerBoxColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzsper"))).toString();
     cell(row, l.areaPerPieceColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzlper"))).toString();
+}
+
+void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>& value) {
+    loadItemCells(row, value);
+    const BillLayout& l = *layout_;
+    cell(row, 0).id = valueText(value(QStringLiteral("fentryid")));
     // the source lines, with their bills' numbers (the view's <link>BillNo columns)
     for (const SourceColumn& sc : sources_) {
         if (!sc.stored) continue;  // copied lines keep the numbers as text only
@@ -557,19 +562,8 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
 
 void BillLines::loadSourceLine(int row, const std::function<QVariant(const QString&)>& value,
                                const std::function<bool(const QString&)>& hasColumn, int sourceKind) {
-    while (rowCount() < row) rows_ << blankRow();
-    rows_[row - 1] = blankRow();
+    loadItemCells(row, value);
     const BillLayout& l = *layout_;
-    if (const int c = l.roleColumn(RoleItem)) {
-        const QString number = valueText(value(QStringLiteral("fitemidNumber")));
-        cell(row, c) = LineCell{number, number, valueText(value(QStringLiteral("fitemid")))};
-    }
-    if (const int c = l.roleColumn(RoleItemName))
-        cell(row, c).text = valueText(value(QStringLiteral("fitemidName")));
-    if (const int c = l.roleColumn(RoleModel)) cell(row, c).text = valueText(value(QStringLiteral("fModel")));
-    if (const int c = l.roleColumn(RoleUnit)) cell(row, c).text = valueText(value(QStringLiteral("fUnit")));
-    cell(row, l.piecesPerBoxColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzsper"))).toString();
-    cell(row, l.areaPerPieceColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzlper"))).toString();
     for (const SourceColumn& sc : sources_) {
         if (sc.sourceKind == sourceKind) {
             // the line taken

@@ -164,6 +164,9 @@ private:
 
     void fillStored(int row, const std::function<QVariant(const QString&)>& value,
                     const std::function<bool(const QString&)>& hasColumn);
+    // Starts `row` afresh with the item's cells (code, name, model, unit, pieces per box, area per
+    // piece) from a view row.
+    void loadItemCells(int row, const std::function<QVariant(const QString&)>& value);
     void setTaxPriceFromPrice(int row);
     void presetDiscount(int row);
     const SourceColumn* sourceColumn(int sourceKind) const;

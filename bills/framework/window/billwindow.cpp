@@ -4,13 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -24,6 +21,7 @@
 #include "basedatapicker.h"
 #include "basedatastore.h"
 #include "batchpicker.h"
+#include "billform.h"
 #include "billheader.h"
 #include "billnumbering.h"
 #include "billprint.h"
@@ -42,14 +40,10 @@
 #include "rights.h"
 #include "session.h"
 #include "textwidths.h"
-#include "twips.h"
 
 namespace bills {
 
 namespace {
-
-using kvui::kTwipsPerPixel;
-constexpr int kColumnUnit = kvui::kColumnWidthUnit;
 
 QString keyOf(QAction* a) { return a ? a->objectName() : QString(); }
 
@@ -130,12 +124,8 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         }
         return !key->isEmpty();
     };
-    askText = [this](const QString& prompt, const QString& proposed) -> std::optional<QString> {
-        bool ok = false;
-        const QString t =
-            QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, proposed, &ok);
-        if (!ok) return std::nullopt;
-        return t;
+    askText = [this](const QString& prompt, const QString& proposed) {
+        return kv::inputText(this, prompt, proposed);
     };
     askAuditNote = [this]() { return askAuditNoteText(this); };
     pickBatch = [this](qint64 itemId, qint64 warehouseId) {
@@ -265,45 +255,15 @@ void BillWindow::buildUi() {
     buildToolbar();
     root->addWidget(toolbar_);
 
-    auto* top = new QHBoxLayout;
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("lblTitle"));
-    QFont f = title_->font();
-    f.setPointSize(16);
-    f.setBold(true);
-    title_->setFont(f);
-    redStamp_ = new QLabel(QStringLiteral("红字"), this);
-    redStamp_->setObjectName(QStringLiteral("ImgRed"));
-    redStamp_->setStyleSheet(QStringLiteral("color: rgb(255,0,0); font-weight: bold"));
-    redStamp_->hide();
-    checkStamp_ = new QLabel(QStringLiteral("已审核"), this);
-    checkStamp_->setObjectName(QStringLiteral("ImgCheck"));
-    checkStamp_->setStyleSheet(QStringLiteral("color: rgb(255,0,0)"));
-    checkStamp_->hide();
-    top->addStretch();
-    top->addWidget(title_);
-    top->addStretch();
-    top->addWidget(redStamp_);
-    top->addWidget(checkStamp_);
-    root->addLayout(top);
-
-    auto* fixed = new QHBoxLayout;
-    billNo_ = new HeadEdit(this);
-    billNo_->setObjectName(QStringLiteral("txtBillNo"));
-    billNo_->setCaption(QStringLiteral("编号："));
-    billNo_->setReadOnly(true);
-    date_ = new QDateEdit(this);
-    date_->setObjectName(QStringLiteral("tHdate"));
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    const BillHeadStrip head =
+        BillHeadStrip::add(this, root, BillHeadStrip::Look::Entry, s_.kind.dateCaption);
+    title_ = head.title;
+    redStamp_ = head.redStamp;
+    checkStamp_ = head.checkStamp;
+    billNo_ = head.billNo;
+    date_ = head.date;
     connect(date_, &QDateEdit::dateChanged, this, [this] { onDateChanged(); });
     date_->installEventFilter(this);  // Enter moves on as Tab does
-    fixed->addWidget(billNo_);
-    fixed->addWidget(
-        new QLabel(s_.kind.dateCaption.isEmpty() ? QStringLiteral("日期：") : s_.kind.dateCaption, this));
-    fixed->addWidget(date_);
-    fixed->addStretch();
-    root->addLayout(fixed);
 
     headerArea_ = new QWidget(this);
     headerArea_->setObjectName(QStringLiteral("headerArea"));
@@ -312,32 +272,17 @@ void BillWindow::buildUi() {
     grid_ = new LineGridView(this);
     grid_->setObjectName(QStringLiteral("fps1"));
     root->addWidget(grid_, 1);
-    totals_ = new QTableView(this);
-    totals_->setObjectName(QStringLiteral("fps2"));
-    totals_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    totals_->horizontalHeader()->hide();
-    totals_->setFixedHeight(totals_->verticalHeader()->defaultSectionSize() + 4);
-    totals_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    totalsModel_ = new QStandardItemModel(1, 0, this);
-    totals_->setModel(totalsModel_);
+    totals_ = newTotalsGrid(this);
+    totalsModel_ = static_cast<QStandardItemModel*>(totals_->model());
     root->addWidget(totals_);
 
     auto* people = new QHBoxLayout;
-    biller_ = new HeadEdit(this);
-    biller_->setObjectName(QStringLiteral("txtBiller"));
-    biller_->setCaption(QStringLiteral("制单："));
-    biller_->setReadOnly(true);
-    checker_ = new HeadEdit(this);
-    checker_->setObjectName(QStringLiteral("txtChecker"));
-    checker_->setCaption(QStringLiteral("审核："));
-    checker_->setReadOnly(true);
+    biller_ = newFixedField(this, QStringLiteral("txtBiller"), QStringLiteral("制单："));
+    checker_ = newFixedField(this, QStringLiteral("txtChecker"), QStringLiteral("审核："));
     people->addWidget(biller_);
     people->addWidget(checker_);
     if (!s_.kind.auditNoteField.isEmpty()) {
-        checkNote_ = new HeadEdit(this);
-        checkNote_->setObjectName(QStringLiteral("txtCheckNote"));
-        checkNote_->setCaption(QStringLiteral("审核意见："));
-        checkNote_->setReadOnly(true);
+        checkNote_ = newFixedField(this, QStringLiteral("txtCheckNote"), QStringLiteral("审核意见："));
         people->addWidget(checkNote_);
     }
     people->addStretch();
@@ -435,17 +380,8 @@ QString BillWindow::fieldRefusal(const QString& caption) const {
 void BillWindow::buildLayout() {
     title_->setText(s_.billCaption);
     for (const HeaderFieldDef& h : layout_.header) {
-        auto* f = new HeadEdit(headerArea_);
-        f->setObjectName(QStringLiteral("te%1").arg(h.index));
-        f->index = h.index;
-        f->setCaption(h.caption);
-        f->fFieldName = h.fieldName;
-        f->fFieldType = h.fieldType;
-        f->fItemClassId = h.itemClassId;
-        f->fCanNull = h.canNull;
+        HeadEdit* f = newHeaderField(headerArea_, h);
         f->setLookup(h.isLookup());
-        f->place(h.left / kTwipsPerPixel, h.top / kTwipsPerPixel, h.width / kTwipsPerPixel);
-        f->setVisible(h.visible);
         connect(f, &HeadEdit::focusGained, this, [this](HeadEdit* x) { onHeadFocusGained(x); });
         connect(f, &HeadEdit::focusLost, this, [this](HeadEdit* x) { onHeadFocusLost(x); });
         connect(f, &HeadEdit::validate, this,
@@ -465,9 +401,7 @@ void BillWindow::buildLayout() {
         previous = f->edit();
     }
     setTabOrder(previous, grid_);
-    int height = 0;
-    for (HeadEdit* f : fields_) height = qMax(height, f->geometry().bottom() + 4);
-    headerArea_->setMinimumHeight(height);
+    fitHeaderArea(headerArea_, fields_);
 
     model_ = new LineGridModel(*lines_, this);
     grid_->setModel(model_);
@@ -475,17 +409,7 @@ void BillWindow::buildLayout() {
     grid_->leaveCell = [this](int c, int r, int nc, int nr) { return leaveCell(c, r, nc, nr); };
     grid_->lookUp = [this](int col) { lookUpLineCell(col); };
     totalsModel_->setColumnCount(layout_.columnCount());
-    totalsModel_->setVerticalHeaderLabels({QStringLiteral("合计")});
-    for (const LineColumnDef& c : layout_.columns) {
-        grid_->setColumnWidth(c.col - 1, int(c.width * kColumnUnit));
-        totals_->setColumnWidth(c.col - 1, int(c.width * kColumnUnit));
-    }
-    totals_->verticalHeader()->setFixedWidth(grid_->verticalHeader()->sizeHint().width());
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int i, int, int w) { totals_->setColumnWidth(i, w); });
-    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
-            &QScrollBar::setValue);
-    totals_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    alignTotals(grid_, totals_, layout_);
     {
         auto* overlay = new LineGridView;
         overlay->setObjectName(QStringLiteral("fps1Frozen"));
@@ -743,19 +667,7 @@ void BillWindow::refreshGrid() {
     refreshTotals();
 }
 
-void BillWindow::refreshTotals() {
-    const QMap<int, kv::Decimal> t = lines_->totals();
-    for (int c = 1; c <= layout_.columnCount(); ++c) {
-        QString text;
-        if (t.contains(c)) {
-            const LineColumnDef* d = layout_.column(c);
-            text = t.value(c).toString(d ? d->decimals() : 2);
-        }
-        auto* item = new QStandardItem(text);
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        totalsModel_->setItem(0, c - 1, item);
-    }
-}
+void BillWindow::refreshTotals() { showTotals(totalsModel_, layout_, lines_->totals()); }
 
 int BillWindow::activeRow() const {
     const QModelIndex i = grid_->currentIndex();
@@ -1357,17 +1269,11 @@ bool BillWindow::saveBill(bool isNew) {
     };
     SaveResult r;
     try {
-        r = run(false);
         // negative stock: nothing was written; the lines are listed with no transaction open, and
         // 继续 saves again
-        if (!r.ok && (r.needsConfirmation || !r.negativeLines.isEmpty())) {
-            if (!confirmNegativeStock(r.negativeLines, r.needsConfirmation, r.message, this)) return false;
-            r = run(true);
-            if (!r.ok && !r.negativeLines.isEmpty()) {  // the account set refused it meanwhile
-                confirmNegativeStock(r.negativeLines, false, r.message, this);
-                return false;
-            }
-        }
+        const std::optional<SaveResult> done = runConfirmingNegativeStock(run, this);
+        if (!done) return false;
+        r = *done;
     } catch (const kv::DbError& e) {
         r.ok = false;
         r.message = e.text();

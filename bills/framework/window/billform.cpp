@@ -1,0 +1,152 @@
+#include "billform.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "billlayout.h"
+#include "headedit.h"
+#include "linegrid.h"
+#include "twips.h"
+
+namespace bills {
+
+namespace {
+
+using kvui::kTwipsPerPixel;
+constexpr int kColumnUnit = kvui::kColumnWidthUnit;
+
+QLabel* newStamp(QWidget* owner, const QString& text, const QString& name, const QString& style) {
+    auto* l = new QLabel(text, owner);
+    l->setObjectName(name);
+    l->setStyleSheet(style);
+    l->hide();
+    return l;
+}
+
+}  // namespace
+
+BillHeadStrip BillHeadStrip::add(QWidget* owner, QVBoxLayout* root, Look look, const QString& dateCaption) {
+    const bool view = look == Look::View;
+    BillHeadStrip s;
+    s.title = new QLabel(owner);
+    s.title->setObjectName(QStringLiteral("lblTitle"));
+    QFont f = view ? QFont(QStringLiteral("楷体_GB2312")) : s.title->font();
+    f.setPointSize(view ? 18 : 16);
+    f.setBold(true);
+    s.title->setFont(f);
+    s.redStamp = newStamp(owner, QStringLiteral("红字"), QStringLiteral("ImgRed"),
+                          QStringLiteral("color: rgb(255,0,0); font-weight: bold"));
+    s.checkStamp = newStamp(owner, QStringLiteral("已审核"), QStringLiteral("ImgCheck"),
+                            QStringLiteral("color: rgb(255,0,0)"));
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(s.title);
+    top->addStretch();
+    top->addWidget(view ? s.checkStamp : s.redStamp);
+    top->addWidget(view ? s.redStamp : s.checkStamp);
+    root->addLayout(top);
+
+    s.billNo = newFixedField(owner, QStringLiteral("txtBillNo"), QStringLiteral("编号："));
+    s.date = new QDateEdit(owner);
+    s.date->setObjectName(QStringLiteral("tHdate"));
+    s.date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    if (view) {
+        // blank until a bill is shown
+        s.date->setReadOnly(true);
+        s.date->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        s.date->setSpecialValueText(QStringLiteral(" "));
+        s.date->setDate(s.date->minimumDate());
+    } else {
+        s.date->setCalendarPopup(true);
+    }
+    auto* caption = new QLabel(dateCaption.isEmpty() ? QStringLiteral("日期：") : dateCaption, owner);
+    auto* fixed = new QHBoxLayout;
+    if (view) {
+        fixed->addWidget(caption);
+        fixed->addWidget(s.date);
+        fixed->addStretch();
+        fixed->addWidget(s.billNo);
+    } else {
+        fixed->addWidget(s.billNo);
+        fixed->addWidget(caption);
+        fixed->addWidget(s.date);
+        fixed->addStretch();
+    }
+    root->addLayout(fixed);
+    return s;
+}
+
+HeadEdit* newFixedField(QWidget* owner, const QString& name, const QString& caption) {
+    auto* f = new HeadEdit(owner);
+    f->setObjectName(name);
+    f->setCaption(caption);
+    f->setReadOnly(true);
+    return f;
+}
+
+HeadEdit* newHeaderField(QWidget* area, const HeaderFieldDef& h) {
+    auto* f = new HeadEdit(area);
+    f->setObjectName(QStringLiteral("te%1").arg(h.index));
+    f->index = h.index;
+    f->setCaption(h.caption);
+    f->fFieldName = h.fieldName;
+    f->fFieldType = h.fieldType;
+    f->fItemClassId = h.itemClassId;
+    f->fCanNull = h.canNull;
+    f->place(h.left / kTwipsPerPixel, h.top / kTwipsPerPixel, h.width / kTwipsPerPixel);
+    f->setVisible(h.visible);
+    return f;
+}
+
+void fitHeaderArea(QWidget* area, const QMap<int, HeadEdit*>& fields) {
+    int height = 0;
+    for (HeadEdit* f : fields) height = qMax(height, f->geometry().bottom() + 4);
+    area->setMinimumHeight(height);
+}
+
+QTableView* newTotalsGrid(QWidget* owner) {
+    auto* totals = new QTableView(owner);
+    totals->setObjectName(QStringLiteral("fps2"));
+    totals->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    totals->horizontalHeader()->hide();
+    totals->setFixedHeight(totals->verticalHeader()->defaultSectionSize() + 4);
+    totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totals->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto* model = new QStandardItemModel(1, 0, owner);
+    model->setVerticalHeaderLabels({QStringLiteral("合计")});
+    totals->setModel(model);
+    return totals;
+}
+
+void alignTotals(LineGridView* grid, QTableView* totals, const BillLayout& layout) {
+    for (const LineColumnDef& c : layout.columns) {
+        grid->setColumnWidth(c.col - 1, int(c.width * kColumnUnit));
+        totals->setColumnWidth(c.col - 1, int(c.width * kColumnUnit));
+    }
+    totals->verticalHeader()->setFixedWidth(grid->verticalHeader()->sizeHint().width());
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, totals,
+                     [totals](int i, int, int w) { totals->setColumnWidth(i, w); });
+    QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, totals->horizontalScrollBar(),
+                     &QScrollBar::setValue);
+}
+
+void showTotals(QStandardItemModel* model, const BillLayout& layout, const QMap<int, kv::Decimal>& totals) {
+    for (int c = 1; c <= layout.columnCount(); ++c) {
+        QString text;
+        if (totals.contains(c)) {
+            const LineColumnDef* d = layout.column(c);
+            text = totals.value(c).toString(d ? d->decimals() : 2);
+        }
+        auto* item = new QStandardItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        model->setItem(0, c - 1, item);
+    }
+}
+
+}  // namespace bills

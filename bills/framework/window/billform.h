@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include "decimal.h"
+
+class QDateEdit;
+class QLabel;
+class QStandardItemModel;
+class QTableView;
+class QVBoxLayout;
+class QWidget;
+
+namespace bills {
+
+class BillLayout;
+class HeadEdit;
+class LineGridView;
+struct HeaderFieldDef;
+
+// The strip above a bill's header fields that the bill window and the read-only viewer both show:
+// the title with the red and audited stamps, then the bill number and the date.
+struct BillHeadStrip {
+    enum class Look {
+        Entry,  // the bill window: the number, then the date with its calendar
+        View,   // the viewer: a larger title, the date first and read-only, the number on the right
+    };
+
+    QLabel* title = nullptr;
+    QLabel* redStamp = nullptr;
+    QLabel* checkStamp = nullptr;
+    HeadEdit* billNo = nullptr;
+    QDateEdit* date = nullptr;
+
+    // Adds both rows to `root`, the widgets owned by `owner`; the stamps start hidden. An empty
+    // `dateCaption` is "日期：".
+    static BillHeadStrip add(QWidget* owner, QVBoxLayout* root, Look look, const QString& dateCaption = {});
+};
+
+// A read-only field of the window's own (bill number, operator, checker).
+HeadEdit* newFixedField(QWidget* owner, const QString& name, const QString& caption);
+
+// A header field of the layout, placed in `area`; look-up, read-only state and signals are the caller's.
+HeadEdit* newHeaderField(QWidget* area, const HeaderFieldDef& h);
+// Makes `area` tall enough for its fields.
+void fitHeaderArea(QWidget* area, const QMap<int, HeadEdit*>& fields);
+
+// The one-row totals grid under the lines, labelled 合计; its model is the grid's.
+QTableView* newTotalsGrid(QWidget* owner);
+// Sizes the layout's columns in both grids and keeps the totals under their columns as the lines'
+// columns are resized or scrolled.
+void alignTotals(LineGridView* grid, QTableView* totals, const BillLayout& layout);
+// Writes the column totals, right-aligned with each column's decimals; columns without a total are
+// left empty.
+void showTotals(QStandardItemModel* model, const BillLayout& layout, const QMap<int, kv::Decimal>& totals);
+
+}  // namespace bills
