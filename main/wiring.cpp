@@ -3,8 +3,10 @@
 #include "basedatapicker.h"
 #include "clscgin.h"
 #include "clsfk.h"
+#include "clsin.h"
 #include "clsorder.h"
 #include "clsostrelsetup.h"
+#include "clsotherin.h"
 #include "clsotherout.h"
 #include "clsreport.h"
 #include "clssaleorder.h"
@@ -115,6 +117,8 @@ void wireMainProgram() {
     registerBillLibrary<salesissue::clsSCOut>("VuskOut");
     registerBillLibrary<salesorder::clsOrder>("VuskSaleOrder");
     registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
+    registerBillLibrary<finishedreceipt::clsCGIn>("VuskIn");
+    registerBillLibrary<otherreceipt::clsOtherIn>("VuskOtherIn");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

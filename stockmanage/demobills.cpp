@@ -23,6 +23,7 @@ constexpr int kShanghaiCustomer = 21, kHangzhouCustomer = 22;
 constexpr int kLaminate = 12, kEngineered = 13, kSolidWood = 14, kBoard = 15, kOverlay = 16, kGlue = 17;
 constexpr int kAdministrator = 1;
 constexpr int kNorthernTrader = 23, kSalesDepartment = 40, kSalesman = 50;
+constexpr int kProductionTeam = 42, kSecondsStore = 3;
 
 // Saving and auditing as the administrator, with the lines valued as the bill window values them:
 // finished goods by boxes and loose pieces, priced per square metre; other items by quantity.
@@ -301,6 +302,30 @@ void otherIssues(DemoBook& b, const BillKindDef& kind) {
            {b.line(kOverlay, Decimal(50), Decimal::parse("3.5"))});
 }
 
+void finishedReceipts(DemoBook& b, const BillKindDef& kind) {
+    // laminate and engineered floors from the production team
+    const qint64 week =
+        b.save(kind,
+               DemoBook::header(QDate(2026, 1, 9), {{QStringLiteral("fstockid1"), kFinishedStore},
+                                                    {QStringLiteral("fdeptid"), kProductionTeam}}),
+               {b.line(kLaminate, Decimal(40), Decimal(30)),
+                b.line(kEngineered, Decimal(20), Decimal(85), Decimal(4))});
+    b.audit(kind, week);
+    // not audited yet: a short run of seconds
+    b.save(kind,
+           DemoBook::header(QDate(2026, 1, 16), {{QStringLiteral("fstockid1"), kSecondsStore},
+                                                 {QStringLiteral("fdeptid"), kProductionTeam}}),
+           {b.line(kLaminate, Decimal(6), Decimal(18))});
+}
+
+void otherReceipts(DemoBook& b, const BillKindDef& kind) {
+    // glue returned unused from the workshop
+    const qint64 returned =
+        b.save(kind, DemoBook::header(QDate(2026, 1, 12), {{QStringLiteral("fstockid1"), kMaterialStore}}),
+               {b.line(kGlue, Decimal(15), Decimal(12))});
+    b.audit(kind, returned);
+}
+
 // Each kind with demo bills, in order: a kind that takes lines from another kind's bills comes
 // after it. A new kind adds its step here.
 struct DemoStep {
@@ -315,6 +340,8 @@ const DemoStep kSteps[] = {
     {bills::kSalesIssue, salesIssues},
     {bills::kMoneyReceipt, moneyReceipts},
     {bills::kOtherIssue, otherIssues},
+    {bills::kFinishedReceipt, finishedReceipts},
+    {bills::kOtherReceipt, otherReceipts},
 };
 
 }  // namespace

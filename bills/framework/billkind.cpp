@@ -77,11 +77,25 @@ QList<BillKindDef> makeKinds() {
     k << issue;
 
     k << stockKind(kOpening, "期初数据", "vInit", 'B');
-    k << stockKind(kFinishedReceipt, "完工入库单", "vgIn", 'G');
+    // The finished-goods receipt: quantity and unit wait for a raw material's line.
+    BillKindDef finishedReceipt = stockKind(kFinishedReceipt, "完工入库单", "vGIn", 'G');
+    finishedReceipt.takesPurchasePrice = true;
+    finishedReceipt.finishedGoodsRoles.clear();
+    finishedReceipt.rawMaterialRoles = {30, 4};
+    k << finishedReceipt;
     k << stockKind(kRequisition, "生产领料单", "vLLOut", 'C');
     k << stockKind(kStocktaking, "盘点单", "vPD", 'K');
     k << stockKind(kAmountAdjust, "金额调整单", "vAmount", 'O');
-    k << stockKind(kOtherReceipt, "其它入库单", "vOtherIn", 'M');
+    // The other receipt: columns by the user's item-type restriction, a raw material's line bringing
+    // back quantity and unit; an item brings no unit.
+    BillKindDef otherReceipt = stockKind(kOtherReceipt, "其它入库单", "vGOtherIn", 'M');
+    otherReceipt.takesPurchasePrice = true;
+    otherReceipt.finishedGoodsRoles = {5, 13, 16, 17, 33, 34, 35};
+    otherReceipt.rawMaterialRoles = {30, 4};
+    otherReceipt.columnGroupsByUserItemType = true;
+    otherReceipt.groupRevealingItemKinds = {2};
+    otherReceipt.noUnit = true;
+    k << otherReceipt;
     // The other issue: its columns follow the user's item-type restriction; a raw material's line
     // brings back the quantity and unit.
     BillKindDef otherIssue = stockKind(kOtherIssue, "其它出库单", "vGOtherOut", 'N');

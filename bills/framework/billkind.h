@@ -139,6 +139,9 @@ struct BillKindDef {
     // The header fields naming the warehouses the bill moves stock at: required whatever fCanNull
     // says, and a save that would post at warehouse 0 is refused.
     QStringList warehouseFields;
+    // No unit: a line's unit cell is filled neither from a typed or picked item (a new item clears it)
+    // nor from the view when a bill is loaded; only a stored unit column shows a stored value.
+    bool noUnit = false;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

@@ -87,6 +87,7 @@ BillLines::BillLines(const BillLayout& layout, int rows, const BillKindDef* kind
     : layout_(&layout), formulas_(buildFormulas(layout)) {
     if (kind) {
         couplesTaxPrice_ = kind->couplesTaxPrice;
+        noUnit_ = kind->noUnit;
         shownTotals_ = kind->shownTotals;
         for (const SourceLink& link : kind->sources)
             if (const int c = link.gridRole ? layout.roleColumn(link.gridRole) : 0)
@@ -197,7 +198,8 @@ void BillLines::acceptItem(int row, const CheckedRecord& item, bool takePrice) {
         cell(row, c) = LineCell{item.number, item.number, QString::number(item.id)};
     if (const int c = layout_->roleColumn(RoleItemName)) cell(row, c).text = item.name;
     if (const int c = layout_->roleColumn(RoleModel)) cell(row, c).text = item.model;
-    if (const int c = layout_->roleColumn(RoleUnit)) cell(row, c).text = item.unit;
+    // without units a new item leaves no unit behind, not even the previous item's
+    if (const int c = layout_->roleColumn(RoleUnit)) cell(row, c).text = noUnit_ ? QString() : item.unit;
     if (const int c = layout_->roleColumn(RoleUnitPrice); c && takePrice && number(row, c).isZero())
         cell(row, c).text = parseNumber(item.inPrice).toString();
     // a rate already in the line stays
@@ -485,7 +487,8 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
     if (const int c = l.roleColumn(RoleItemName))
         cell(row, c).text = valueText(value(QStringLiteral("fitemidName")));
     if (const int c = l.roleColumn(RoleModel)) cell(row, c).text = valueText(value(QStringLiteral("fModel")));
-    if (const int c = l.roleColumn(RoleUnit)) cell(row, c).text = valueText(value(QStringLiteral("fUnit")));
+    if (const int c = l.roleColumn(RoleUnit); c && !noUnit_)
+        cell(row, c).text = valueText(value(QStringLiteral("fUnit")));
     cell(row, l.piecesPerBoxColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzsper"))).toString();
     cell(row, l.areaPerPieceColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzlper"))).toString();
     // the source lines, with their bills' numbers (the view's <link>BillNo columns)

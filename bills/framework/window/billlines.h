@@ -162,6 +162,7 @@ private:
 
     const BillLayout* layout_;
     bool couplesTaxPrice_ = false;
+    bool noUnit_ = false;
     QList<QPair<int, QString>> shownTotals_ = BillKindDef().shownTotals;
     QList<SourceColumn> sources_;
     std::shared_ptr<const LineFormulas> formulas_;

@@ -62,6 +62,7 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         });
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
+        layoutFailed_ = true;
     }
     // the kind's warehouses are required whatever the layout says
     for (HeaderFieldDef& h : layout_.header)

@@ -17,17 +17,17 @@ using kv::Decimal;
 
 namespace {
 
-// A long seeded sequence of purchase receipts, sales issues, other issues, sales orders, payments and money
-// receipts saved, changed, deleted, voided, re-enabled, audited and un-audited, blue and red, many with lines
-// taken from purchase and sales orders, whose audits are undone and done again on the way, while the
-// negative-stock switch (row 42) is turned on and off; some saves name no warehouse. After every
-// step, refused and declined ones included, current stock equals the rebuild from the bills, every supplier's
-// and customer's balance equals its opening balance plus the effects of its non-void bills of every kind,
-// every purchase order line's received quantity and pieces equal the sums of the non-void receipt lines taken
-// from it, and every sales order line's issued quantity the counted quantity (pieces of finished goods, else
-// the quantity) of the non-void issue lines taken from it.
-// No order line that carries a total belongs to an order that is unaudited or void, nor do live
-// lines count on an order line that is gone.
+// A long seeded sequence of purchase receipts, sales issues, other issues, finished-goods and other receipts,
+// sales orders, payments and money receipts saved, changed, deleted, voided, re-enabled, audited and
+// un-audited, blue and red, many with lines taken from purchase and sales orders, whose audits are undone and
+// done again on the way, while the negative-stock switch (row 42) is turned on and off; some saves name no
+// warehouse. After every step, refused and declined ones included, current stock equals the rebuild from the
+// bills, every supplier's and customer's balance equals its opening balance plus the effects of its non-void
+// bills of every kind, every purchase order line's received quantity and pieces equal the sums of the
+// non-void receipt lines taken from it, and every sales order line's issued quantity the counted quantity
+// (pieces of finished goods, else the quantity) of the non-void issue lines taken from it. No order line that
+// carries a total belongs to an order that is unaudited or void, nor do live lines count on an order line
+// that is gone.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,15 +95,16 @@ protected:
         return Decimal::fromUnits(int64_t(between(lo * 100, hi * 100)) * 10000);
     }
 
-    // A receipt's supplier or an issue's customer; an other issue has no partner.
+    // A purchase receipt's supplier or a sales issue's customer; the other stock kinds have no partner.
     static QString partnerField(int kind) {
         return kind == bills::kSalesIssue ? QStringLiteral("fcustomerid") : QStringLiteral("fsupplyid");
     }
+    static bool hasPartner(int kind) { return kind == bills::kPurchaseReceipt || kind == bills::kSalesIssue; }
     bills::BillHeaderInput header(int kind, bool red) {
         bills::BillHeaderInput h;
         h.date = QDate(2026, pick({1, 1, 1, 2}), between(1, 28));
         h.red = red;
-        if (kind != bills::kOtherIssue)
+        if (hasPartner(kind))
             h.fields << bills::ColumnValue{
                 partnerField(kind), kind == bills::kSalesIssue ? pick({21, 22, 23}) : pick({30, 31, 32})};
         // now and then no warehouse: the save is refused
@@ -111,7 +112,7 @@ protected:
         return h;
     }
     static int partnerOf(int kind, const bills::BillHeaderInput& h) {
-        return kind == bills::kOtherIssue ? 0 : h.fields[0].second.v.toInt();
+        return hasPartner(kind) ? h.fields[0].second.v.toInt() : 0;
     }
     struct OrderLine {
         qint64 inter, entry;
@@ -135,8 +136,7 @@ protected:
     QList<bills::BillLineInput> lines(int kind, bool red, int partner, const QList<qint64>& keep = {}) {
         QList<bills::BillLineInput> out;
         const int n = between(1, 4);
-        const QList<OrderLine> open =
-            kind == bills::kOtherIssue ? QList<OrderLine>() : orderLines(kind, partner);
+        const QList<OrderLine> open = hasPartner(kind) ? orderLines(kind, partner) : QList<OrderLine>();
         for (int i = 0; i < n; ++i) {
             bills::BillLineInput l;
             if (i < keep.size()) l.entryId = keep[i];
@@ -175,7 +175,7 @@ protected:
     QList<qint64> bills() {
         QList<qint64> ids;
         QSqlQuery q =
-            db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3, 8) ORDER BY finterid");
+            db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (1, 2, 3, 7, 8) ORDER BY finterid");
         while (q.next()) ids << q.value(0).toLongLong();
         return ids;
     }
@@ -330,13 +330,14 @@ protected:
         const int op = between(0, 99);
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
-            const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue, bills::kOtherIssue});
+            const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue, bills::kOtherIssue,
+                                   bills::kFinishedReceipt, bills::kOtherReceipt});
             const bool red = between(0, 3) == 0;
             const auto h = header(kind, red);
             const auto l = lines(kind, red, partnerOf(kind, h));
             maybeConfirmed([&](bool c) {
                 const auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, l, c);
-                if (r.ok && kind == bills::kOtherIssue) ++otherIssuesSaved[red];
+                if (r.ok) ++saved[{kind, red}];
                 return r;
             });
             return QString::number(kind) + (red ? " new red" : " new blue");
@@ -354,8 +355,12 @@ protected:
                 if (pick({0, 1})) keep << q.value(0).toLongLong();
             const auto h = header(kind, red);
             const auto l = lines(kind, red, partnerOf(kind, h), keep);
+            const int warehouse =
+                db.scalar("SELECT fstockid1 FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toInt();
             maybeConfirmed([&](bool c) {
-                return bills::BillSaveService(db, *bills::billKind(kind), ctx).update(id, h, l, c);
+                const auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).update(id, h, l, c);
+                if (r.ok && h.fields.last().second.v.toInt() != warehouse) ++movedToOtherWarehouse[kind];
+                return r;
             });
             return QString::number(kind) + " change";
         }
@@ -546,15 +551,16 @@ protected:
     std::map<std::pair<int, bool>, int> moneySaved;  // (kind, red) -> money bills saved
     std::map<bool, int> ordersSaved;                 // red -> sales orders saved
     int ordersChanged = 0;
-    std::map<int, int> orderStates;        // BillOp -> sales orders changed in state
-    std::map<bool, int> otherIssuesSaved;  // red -> other issues saved
-    int refusedNegative = 0;               // operations the switch refused for negative stock
+    std::map<int, int> orderStates;             // BillOp -> sales orders changed in state
+    std::map<std::pair<int, bool>, int> saved;  // (stock kind, red) -> new stock bills saved
+    std::map<int, int> movedToOtherWarehouse;   // stock kind -> changes saved at another warehouse
+    int refusedNegative = 0;                    // operations the switch refused for negative stock
     std::mt19937 rng{20261217};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
 TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThroughEveryStep) {
-    const int steps = kvtest::onPostgres() ? 300 : 2500;
+    const int steps = kvtest::onPostgres() ? 900 : 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
         const QString what = step();
@@ -582,8 +588,12 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
     for (BillOp o : {BillOp::Delete, BillOp::Void, BillOp::Reenable, BillOp::Audit, BillOp::UndoAudit})
         EXPECT_GT(orderStates[int(o)], 0) << int(o);
     // other issues of both colours were saved, and the switch refused operations for negative stock
-    EXPECT_GT(otherIssuesSaved[false], 0);
-    EXPECT_GT(otherIssuesSaved[true], 0);
+    for (bool red : {false, true}) EXPECT_GT((saved[{bills::kOtherIssue, red}]), 0) << red;
+    // finished-goods and other receipts of both colours were saved, and changed to another warehouse
+    for (int kind : {bills::kFinishedReceipt, bills::kOtherReceipt}) {
+        for (bool red : {false, true}) EXPECT_GT((saved[{kind, red}]), 0) << kind << " " << red;
+        EXPECT_GT(movedToOtherWarehouse[kind], 0) << kind;
+    }
     EXPECT_GT(refusedNegative, 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
