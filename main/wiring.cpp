@@ -8,6 +8,7 @@
 #include "clsostrelsetup.h"
 #include "clsotherin.h"
 #include "clsotherout.h"
+#include "clspd.h"
 #include "clsreport.h"
 #include "clssaleorder.h"
 #include "clsscout.h"
@@ -119,6 +120,7 @@ void wireMainProgram() {
     registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
     registerBillLibrary<finishedreceipt::clsCGIn>("VuskIn");
     registerBillLibrary<otherreceipt::clsOtherIn>("VuskOtherIn");
+    registerBillLibrary<stocktaking::clsPD>("VuskPD");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

@@ -29,6 +29,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskIn", "findInfo"},
         {"VuskOtherIn", "newInfo"},
         {"VuskOtherIn", "findInfo"},
+        {"VuskPD", "newInfo"},
+        {"VuskPD", "findInfo"},
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"VuskReport", "inOutSumDate"},

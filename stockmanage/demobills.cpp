@@ -326,6 +326,15 @@ void otherReceipts(DemoBook& b, const BillKindDef& kind) {
     b.audit(kind, returned);
 }
 
+void stocktakings(DemoBook& b, const BillKindDef& kind) {
+    // the month-end count: one box of laminate short, two boxes of engineered floors over
+    BillLineInput shortfall = b.line(kLaminate, Decimal(-1), Decimal(30));
+    const qint64 count =
+        b.save(kind, DemoBook::header(QDate(2026, 1, 30), {{QStringLiteral("fstockid1"), kFinishedStore}}),
+               {shortfall, b.line(kEngineered, Decimal(2), Decimal(85))});
+    b.audit(kind, count);
+}
+
 // Each kind with demo bills, in order: a kind that takes lines from another kind's bills comes
 // after it. A new kind adds its step here.
 struct DemoStep {
@@ -342,6 +351,7 @@ const DemoStep kSteps[] = {
     {bills::kOtherIssue, otherIssues},
     {bills::kFinishedReceipt, finishedReceipts},
     {bills::kOtherReceipt, otherReceipts},
+    {bills::kStocktaking, stocktakings},
 };
 
 }  // namespace

@@ -84,7 +84,18 @@ QList<BillKindDef> makeKinds() {
     finishedReceipt.rawMaterialRoles = {30, 4};
     k << finishedReceipt;
     k << stockKind(kRequisition, "生产领料单", "vLLOut", 'C');
-    k << stockKind(kStocktaking, "盘点单", "vPD", 'K');
+    // Stocktaking: signed corrections of counted stock, boxes and amounts below zero included; columns
+    // by the user's item-type restriction, which the users' own hidden columns do not narrow.
+    BillKindDef stocktaking = stockKind(kStocktaking, "盘点单", "vPD", 'K');
+    stocktaking.takesPurchasePrice = true;
+    stocktaking.finishedGoodsRoles = {5, 13, 16, 17, 33, 34, 35};
+    stocktaking.rawMaterialRoles = {30, 4};
+    stocktaking.columnGroupsByUserItemType = true;
+    stocktaking.groupRevealingItemKinds = {2};
+    stocktaking.signedLines = true;
+    stocktaking.negativeRoles = {5, 9, 10};
+    stocktaking.ignoresUserHiddenColumns = true;
+    k << stocktaking;
     k << stockKind(kAmountAdjust, "金额调整单", "vAmount", 'O');
     // The other receipt: columns by the user's item-type restriction, a raw material's line bringing
     // back quantity and unit; an item brings no unit.

@@ -142,6 +142,14 @@ struct BillKindDef {
     // No unit: a line's unit cell is filled neither from a typed or picked item (a new item clears it)
     // nor from the view when a bill is loaded; only a stored unit column shows a stored value.
     bool noUnit = false;
+    // Signed lines (stocktaking, amount adjustment): a red bill negates each flagged value exactly (-v,
+    // not -|v|) and a loaded line shows its stored signs, so loading and saving again changes nothing.
+    bool signedLines = false;
+    // The line roles among 5 to 10 whose typed values may be negative (the amount, role 9, then within
+    // -999999999 to 999999999); the others of 5 to 10 must be at least 0.
+    QList<int> negativeRoles;
+    // The users' own hidden columns (tblEntryVisible) hide nothing in this kind's window.
+    bool ignoresUserHiddenColumns = false;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

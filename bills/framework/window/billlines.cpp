@@ -88,6 +88,8 @@ BillLines::BillLines(const BillLayout& layout, int rows, const BillKindDef* kind
     if (kind) {
         couplesTaxPrice_ = kind->couplesTaxPrice;
         noUnit_ = kind->noUnit;
+        signedLines_ = kind->signedLines;
+        negativeRoles_ = kind->negativeRoles;
         shownTotals_ = kind->shownTotals;
         for (const SourceLink& link : kind->sources)
             if (const int c = link.gridRole ? layout.roleColumn(link.gridRole) : 0)
@@ -162,6 +164,15 @@ int BillLines::itemRowCount() const {
     for (int r = 1; r <= lastDataRow(); ++r)
         if (hasItem(r)) ++n;
     return n;
+}
+
+QString BillLines::boundRefusal(int role, const Decimal& v) const {
+    const bool bounded = (role >= RoleBoxes && role <= RoleTaxAmount) || role == 41 || role == RoleDiscount;
+    if (bounded && v.isNegative() && !mayBeNegative(role)) return QStringLiteral("不能为负数");
+    static const Decimal limit(999999999);
+    if (role == RoleAmount && mayBeNegative(role) && (v > limit || v < -limit))
+        return QStringLiteral("请输入-999999999到999999999之间的数");
+    return {};
 }
 
 bool BillLines::isLocked(int row, int col) const {
@@ -290,9 +301,14 @@ void BillLines::cellChanged(int row, int col) {
     const Decimal measure = m ? number(row, m) : Decimal();
     if (!couplesTaxPrice_) {
         if (col > 0 && (col == amount || col == taxAmount)) {
-            // a typed amount stays as typed and sets its own price
+            // a typed amount stays as typed and sets its own price; a signed line's price that would
+            // come out below 0 keeps its value
             const int p = col == amount ? price : taxPrice;
-            if (p && !measure.isZero()) setNumber(row, p, number(row, col) / measure);
+            if (p && !measure.isZero()) {
+                const Decimal v = number(row, col) / measure;
+                const int role = col == amount ? int(RoleUnitPrice) : int(RoleTaxPrice);
+                if (!(signedLines_ && v.isNegative() && !mayBeNegative(role))) setNumber(row, p, v);
+            }
             evaluateColumnFormulas(row);
             return;
         }
@@ -455,7 +471,7 @@ QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorR
                     return fail(
                         r, QStringLiteral("第%1行").arg(r) + d.caption + QStringLiteral("不是有效的数字!"));
                 if (d.type == 7) v = v / Decimal(100);
-                if (red && d.isRed) v = -v.abs();
+                if (red && d.isRed) v = signedLines_ ? -v : -v.abs();
                 line.columns << ColumnValue{d.fieldName, v};
             } else if (d.type == 6) {
                 const QDate date = QDate::fromString(c.text.trimmed().left(10), Qt::ISODate);
@@ -499,7 +515,7 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
             cell(row, sc.col) = LineCell{valueText(value(sc.interField + QStringLiteral("BillNo"))),
                                          QString::number(inter), QString::number(entry)};
     }
-    fillStored(row, value, {});
+    fillStored(row, value, {}, value(QStringLiteral("frob")).toInt() == 1);
     for (const auto& [role, field] : shownTotals_)
         if (const int c = l.roleColumn(role))
             cell(row, c).text = Decimal::fromVariant(value(field)).toString();
@@ -510,7 +526,7 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
               pieces = l.roleColumn(RolePieces);
     if (kind == 1 && loose && boxes && pieces && !(l.column(loose)->isInsert)) {
         const Decimal rest = number(row, pieces) - number(row, boxes) * number(row, l.piecesPerBoxColumn());
-        if (!rest.isZero() && !rest.isNegative()) cell(row, loose).text = rest.toString();
+        if (!rest.isZero() && (signedLines_ || !rest.isNegative())) cell(row, loose).text = rest.toString();
     }
 }
 
@@ -565,7 +581,7 @@ std::optional<QPair<qint64, qint64>> BillLines::sourceOf(int row, int sourceKind
 
 // Stored columns of a loaded line (`hasColumn` empty), or the columns a source line's view shares.
 void BillLines::fillStored(int row, const std::function<QVariant(const QString&)>& value,
-                           const std::function<bool(const QString&)>& hasColumn) {
+                           const std::function<bool(const QString&)>& hasColumn, bool red) {
     const BillLayout& l = *layout_;
     static const QList<int> absRoles{5, 6, 7, 9, 10, 13, 16, 17, 30};
     for (const LineColumnDef& d : l.columns) {
@@ -586,6 +602,8 @@ void BillLines::fillStored(int row, const std::function<QVariant(const QString&)
             Decimal v = Decimal::fromVariant(value(d.fieldName));
             if (d.role == RoleTaxRate || d.type == 7)
                 v = (v * Decimal(100)).abs();
+            else if (signedLines_)
+                v = red && d.isRed ? -v : v;  // the stored sign, as the line was typed
             else if (absRoles.contains(d.role) || d.isRed)
                 v = v.abs();
             cell(row, d.col).text = v.toString();

@@ -58,6 +58,10 @@ public:
     int itemRowCount() const;
 
     bool isLocked(int row, int col) const;
+    // Whether a typed value of a column of `role` (5 to 10) may be below 0, and why a typed value
+    // lies outside its role's bounds (empty when it does not).
+    bool mayBeNegative(int role) const { return negativeRoles_.contains(role); }
+    QString boundRefusal(int role, const kv::Decimal& v) const;
     AmountBy amountBy(int row) const { return rows_[row - 1].amountBy; }
     // The amount formula and the locks a line of this item kind gets.
     void setItemKind(int row, int kind);
@@ -153,8 +157,9 @@ private:
     void setNumber(int row, int col, const kv::Decimal& v);
     int measureColumn(int row) const;
 
+    // `red`: the loaded bill is red (its flagged values are stored negated).
     void fillStored(int row, const std::function<QVariant(const QString&)>& value,
-                    const std::function<bool(const QString&)>& hasColumn);
+                    const std::function<bool(const QString&)>& hasColumn, bool red = false);
     void setTaxPriceFromPrice(int row);
     void presetDiscount(int row);
     const SourceColumn* sourceColumn(int sourceKind) const;
@@ -163,6 +168,8 @@ private:
     const BillLayout* layout_;
     bool couplesTaxPrice_ = false;
     bool noUnit_ = false;
+    bool signedLines_ = false;
+    QList<int> negativeRoles_;
     QList<QPair<int, QString>> shownTotals_ = BillKindDef().shownTotals;
     QList<SourceColumn> sources_;
     std::shared_ptr<const LineFormulas> formulas_;

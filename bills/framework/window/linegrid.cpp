@@ -52,10 +52,7 @@ QString LineGridModel::refusal(int col, const QString& text) const {
         kv::Decimal v;
         if (!kv::Decimal::tryParse(t, &v))
             return kv::Decimal::isTooLarge(t) ? kv::Decimal::overflowText() : QStringLiteral("请输入数字");
-        if (((d->role >= RoleBoxes && d->role <= RoleTaxAmount) || d->role == 41 ||
-             d->role == RoleDiscount) &&
-            v.isNegative())
-            return QStringLiteral("不能为负数");
+        if (const QString why = lines_.boundRefusal(d->role, v); !why.isEmpty()) return why;
         if (d->role == RoleDiscount && v > kv::Decimal(1)) return QStringLiteral("请输入0到1之间的数");
         if (d->type == 7 && (v.isNegative() || v > kv::Decimal(100)))
             return QStringLiteral("请输入0到100之间的数");

@@ -18,16 +18,16 @@ using kv::Decimal;
 namespace {
 
 // A long seeded sequence of purchase receipts, sales issues, other issues, finished-goods and other receipts,
-// sales orders, payments and money receipts saved, changed, deleted, voided, re-enabled, audited and
-// un-audited, blue and red, many with lines taken from purchase and sales orders, whose audits are undone and
-// done again on the way, while the negative-stock switch (row 42) is turned on and off; some saves name no
-// warehouse. After every step, refused and declined ones included, current stock equals the rebuild from the
-// bills, every supplier's and customer's balance equals its opening balance plus the effects of its non-void
-// bills of every kind, every purchase order line's received quantity and pieces equal the sums of the
-// non-void receipt lines taken from it, and every sales order line's issued quantity the counted quantity
-// (pieces of finished goods, else the quantity) of the non-void issue lines taken from it. No order line that
-// carries a total belongs to an order that is unaudited or void, nor do live lines count on an order line
-// that is gone.
+// stocktaking bills, sales orders, payments and money receipts saved, changed, deleted, voided, re-enabled,
+// audited and un-audited, blue and red, many with lines taken from purchase and sales orders, whose audits
+// are undone and done again on the way, while the negative-stock switch (row 42) is turned on and off; some
+// saves name no warehouse. After every step, refused and declined ones included, current stock equals the
+// rebuild from the bills, every supplier's and customer's balance equals its opening balance plus the effects
+// of its non-void bills of every kind, every purchase order line's received quantity and pieces equal the
+// sums of the non-void receipt lines taken from it, and every sales order line's issued quantity the counted
+// quantity (pieces of finished goods, else the quantity) of the non-void issue lines taken from it. No order
+// line that carries a total belongs to an order that is unaudited or void, nor do live lines count on an
+// order line that is gone.
 class LedgerPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -148,7 +148,9 @@ protected:
                           << bills::ColumnValue{"fAEntryId", o.entry};
             }
             const bool finished = item < 15;
-            const Decimal sign = red ? Decimal(-1) : Decimal(1);
+            // stocktaking lines carry their own signs, and a quantity that stock never sees
+            const bool signedLine = kind == bills::kStocktaking;
+            const Decimal sign = signedLine ? Decimal(pick({1, -1})) : red ? Decimal(-1) : Decimal(1);
             Decimal boxes, pieces, area, qty;
             if (finished) {
                 boxes = Decimal(between(0, 9));
@@ -157,6 +159,7 @@ protected:
             } else {
                 qty = amount(1, 50);
             }
+            if (signedLine && finished) qty = amount(1, 50);
             l.columns << bills::ColumnValue{"fitemid", item}
                       << bills::ColumnValue{"fstockplaceid", pick({0, 60, 61})}
                       << bills::ColumnValue{"fbatchno", pick({0, 1}) ? QStringLiteral("B1") : QString()}
@@ -174,8 +177,8 @@ protected:
     }
     QList<qint64> bills() {
         QList<qint64> ids;
-        QSqlQuery q =
-            db.exec("SELECT finterid FROM icstockbill WHERE ftrantype IN (1, 2, 3, 7, 8) ORDER BY finterid");
+        QSqlQuery q = db.exec(
+            "SELECT finterid FROM icstockbill WHERE ftrantype IN (1, 2, 3, 5, 7, 8) ORDER BY finterid");
         while (q.next()) ids << q.value(0).toLongLong();
         return ids;
     }
@@ -331,13 +334,18 @@ protected:
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
             const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue, bills::kOtherIssue,
-                                   bills::kFinishedReceipt, bills::kOtherReceipt});
+                                   bills::kFinishedReceipt, bills::kOtherReceipt, bills::kStocktaking});
             const bool red = between(0, 3) == 0;
             const auto h = header(kind, red);
             const auto l = lines(kind, red, partnerOf(kind, h));
             maybeConfirmed([&](bool c) {
                 const auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, l, c);
                 if (r.ok) ++saved[{kind, red}];
+                if (r.ok && kind == bills::kStocktaking)
+                    for (const bills::BillLineInput& line : l)
+                        for (const bills::ColumnValue& c : line.columns)
+                            if (c.first == QLatin1String("famount"))
+                                ++stocktakingLines[c.second.v.value<Decimal>().isNegative()];
                 return r;
             });
             return QString::number(kind) + (red ? " new red" : " new blue");
@@ -396,6 +404,21 @@ protected:
         maybeConfirmed(
             [&](bool c) { return bills::BillStateService(db, *bills::billKind(kind), 1).run(o, {id}, c); });
         return QString::number(kind) + " " + QString::number(int(o)) + " state";
+    }
+
+    // The quantity of every stock line (none: 0).
+    std::map<kv::StockKey, Decimal> quantities() {
+        std::map<kv::StockKey, Decimal> out;
+        QSqlQuery q = db.exec(
+            "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty2 FROM tblTimeStock");
+        while (q.next()) {
+            const Decimal qty2 = kv::decimalAt(q, 7);
+            if (!qty2.isZero())
+                out[kv::StockKey{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
+                                 q.value(3).toString(), q.value(4).toInt(), q.value(5).toInt(),
+                                 q.value(6).toInt()}] = qty2;
+        }
+        return out;
     }
 
     // tblTimeStock against the rebuild's computation; partner balances against their bills.
@@ -554,16 +577,23 @@ protected:
     std::map<int, int> orderStates;             // BillOp -> sales orders changed in state
     std::map<std::pair<int, bool>, int> saved;  // (stock kind, red) -> new stock bills saved
     std::map<int, int> movedToOtherWarehouse;   // stock kind -> changes saved at another warehouse
+    std::map<bool, int> stocktakingLines;       // negative amount -> stocktaking lines saved
     int refusedNegative = 0;                    // operations the switch refused for negative stock
     std::mt19937 rng{20261217};
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
 TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThroughEveryStep) {
-    const int steps = kvtest::onPostgres() ? 900 : 2500;
+    const int steps = 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
+        const auto quantitiesBefore = quantities();
         const QString what = step();
+        // a stocktaking never moves the plain quantity of current stock
+        if (what.startsWith(QString::number(bills::kStocktaking) + QLatin1Char(' '))) {
+            ASSERT_TRUE(quantities() == quantitiesBefore)
+                << "step " << i << " (" << what.toStdString() << ")";
+        }
         const QString bad = mismatch();
         ASSERT_TRUE(bad.isEmpty()) << "step " << i << " (" << what.toStdString()
                                    << "): " << bad.toStdString();
@@ -589,11 +619,14 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
         EXPECT_GT(orderStates[int(o)], 0) << int(o);
     // other issues of both colours were saved, and the switch refused operations for negative stock
     for (bool red : {false, true}) EXPECT_GT((saved[{bills::kOtherIssue, red}]), 0) << red;
-    // finished-goods and other receipts of both colours were saved, and changed to another warehouse
-    for (int kind : {bills::kFinishedReceipt, bills::kOtherReceipt}) {
+    // finished-goods receipts, other receipts and stocktaking bills of both colours were saved, and changed
+    // to another warehouse
+    for (int kind : {bills::kFinishedReceipt, bills::kOtherReceipt, bills::kStocktaking}) {
         for (bool red : {false, true}) EXPECT_GT((saved[{kind, red}]), 0) << kind << " " << red;
         EXPECT_GT(movedToOtherWarehouse[kind], 0) << kind;
     }
+    // stocktaking lines of both signs were saved
+    for (bool negative : {false, true}) EXPECT_GT(stocktakingLines[negative], 0) << negative;
     EXPECT_GT(refusedNegative, 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 1").toInt() +
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
