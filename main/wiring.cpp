@@ -5,12 +5,15 @@
 #include "clscgin.h"
 #include "clsfk.h"
 #include "clsfp.h"
+#include "clsin.h"
 #include "clsllout.h"
 #include "clsmove.h"
 #include "clsnotice.h"
 #include "clsorder.h"
 #include "clsostrelsetup.h"
+#include "clsotherin.h"
 #include "clsotherout.h"
+#include "clspd.h"
 #include "clsreport.h"
 #include "clssaleorder.h"
 #include "clsscout.h"
@@ -147,6 +150,9 @@ void wireMainProgram() {
     registerBillLibrary<transfer::clsMove>("VuskMove");
     registerBillLibrary<amountadjust::clsAmount>("VuskAmount");
     registerBillLibrary<salesinvoice::clsFP>("VuskSaleFP");
+    registerBillLibrary<finishedreceipt::clsCGIn>("VuskIn");
+    registerBillLibrary<otherreceipt::clsOtherIn>("VuskOtherIn");
+    registerBillLibrary<stocktaking::clsPD>("VuskPD");
     registerSetup();
     registerStockReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {

@@ -356,6 +356,39 @@ void transfers(DemoBook& b, const BillKindDef& kind) {
            {b.line(kLaminate, Decimal(3), Decimal(45), Decimal(6))});
 }
 
+void finishedReceipts(DemoBook& b, const BillKindDef& kind) {
+    // laminate and engineered floors from the production team
+    const qint64 week =
+        b.save(kind,
+               DemoBook::header(QDate(2026, 1, 9), {{QStringLiteral("fstockid1"), kFinishedStore},
+                                                    {QStringLiteral("fdeptid"), kProductionDepartment}}),
+               {b.line(kLaminate, Decimal(40), Decimal(30)),
+                b.line(kEngineered, Decimal(20), Decimal(85), Decimal(4))});
+    b.audit(kind, week);
+    // not audited yet: a short run of seconds
+    b.save(kind,
+           DemoBook::header(QDate(2026, 1, 16), {{QStringLiteral("fstockid1"), kSecondsStore},
+                                                 {QStringLiteral("fdeptid"), kProductionDepartment}}),
+           {b.line(kLaminate, Decimal(6), Decimal(18))});
+}
+
+void otherReceipts(DemoBook& b, const BillKindDef& kind) {
+    // glue returned unused from the workshop
+    const qint64 returned =
+        b.save(kind, DemoBook::header(QDate(2026, 1, 12), {{QStringLiteral("fstockid1"), kMaterialStore}}),
+               {b.line(kGlue, Decimal(15), Decimal(12))});
+    b.audit(kind, returned);
+}
+
+void stocktakings(DemoBook& b, const BillKindDef& kind) {
+    // the month-end count: one box of laminate short, two boxes of engineered floors over
+    BillLineInput shortfall = b.line(kLaminate, Decimal(-1), Decimal(30));
+    const qint64 count =
+        b.save(kind, DemoBook::header(QDate(2026, 1, 30), {{QStringLiteral("fstockid1"), kFinishedStore}}),
+               {shortfall, b.line(kEngineered, Decimal(2), Decimal(85))});
+    b.audit(kind, count);
+}
+
 // Each kind with demo bills, in order: a kind that takes lines from another kind's bills comes
 // after it. A new kind adds its step here.
 struct DemoStep {
@@ -373,6 +406,9 @@ const DemoStep kSteps[] = {
     {bills::kOtherIssue, otherIssues},
     {bills::kRequisition, requisitions},
     {bills::kTransfer, transfers},
+    {bills::kFinishedReceipt, finishedReceipts},
+    {bills::kOtherReceipt, otherReceipts},
+    {bills::kStocktaking, stocktakings},
 };
 
 }  // namespace

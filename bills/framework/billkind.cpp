@@ -77,26 +77,51 @@ QList<BillKindDef> makeKinds() {
     k << issue;
 
     k << stockKind(kOpening, "期初数据", "vInit", 'B');
-    k << stockKind(kFinishedReceipt, "完工入库单", "vgIn", 'G');
+    // The finished-goods receipt: quantity and unit wait for a raw material's line.
+    BillKindDef finishedReceipt = stockKind(kFinishedReceipt, "完工入库单", "vGIn", 'G');
+    finishedReceipt.takesPurchasePrice = true;
+    finishedReceipt.finishedGoodsRoles.clear();
+    finishedReceipt.rawMaterialRoles = {30, 4};
+    k << finishedReceipt;
     // The production requisition: materials issued to production from its warehouse; the
     // finished-goods measures wait for a finished-goods line.
     BillKindDef requisition = stockKind(kRequisition, "生产领料单", "vLLOut", 'C');
     requisition.takesPurchasePrice = true;
     k << requisition;
-    k << stockKind(kStocktaking, "盘点单", "vPD", 'K');
+    // Stocktaking: signed corrections of counted stock, boxes and amounts below zero included; columns
+    // by the user's item-type restriction, which the users' own hidden columns do not narrow.
+    BillKindDef stocktaking = stockKind(kStocktaking, "盘点单", "vPD", 'K');
+    stocktaking.takesPurchasePrice = true;
+    stocktaking.finishedGoodsRoles = {5, 13, 16, 17, 33, 34, 35};
+    stocktaking.rawMaterialRoles = {30, 4};
+    stocktaking.columnGroupsByUserItemType = true;
+    stocktaking.groupRevealingItemKinds = {2};
+    stocktaking.signedLines = true;
+    stocktaking.negativeRoles = {5, 9, 10};
+    stocktaking.ignoresUserHiddenColumns = true;
+    k << stocktaking;
     // The amount adjustment: signed lines that change amount and any boxes, pieces and area they carry;
     // a line needs only its item, takes no unit, no item kind and no formula of the framework's, and
     // its amount may lower a stock value.
     BillKindDef amount = stockKind(kAmountAdjust, "金额调整单", "vAmount", 'O');
     amount.signedLines = true;
-    amount.lineFloors = {{9, -999999999}};
+    amount.negativeRoles = {9};
     amount.builtInLineFormulas = false;
-    amount.itemFillsUnit = false;
+    amount.noUnit = true;
     amount.linesNeedMeasure = false;
     amount.takesPurchasePrice = true;
     amount.finishedGoodsRoles.clear();
     k << amount;
-    k << stockKind(kOtherReceipt, "其它入库单", "vOtherIn", 'M');
+    // The other receipt: columns by the user's item-type restriction, a raw material's line bringing
+    // back quantity and unit; an item brings no unit.
+    BillKindDef otherReceipt = stockKind(kOtherReceipt, "其它入库单", "vGOtherIn", 'M');
+    otherReceipt.takesPurchasePrice = true;
+    otherReceipt.finishedGoodsRoles = {5, 13, 16, 17, 33, 34, 35};
+    otherReceipt.rawMaterialRoles = {30, 4};
+    otherReceipt.columnGroupsByUserItemType = true;
+    otherReceipt.groupRevealingItemKinds = {2};
+    otherReceipt.noUnit = true;
+    k << otherReceipt;
     // The other issue: its columns follow the user's item-type restriction; a raw material's line
     // brings back the quantity and unit.
     BillKindDef otherIssue = stockKind(kOtherIssue, "其它出库单", "vGOtherOut", 'N');

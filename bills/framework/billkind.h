@@ -139,17 +139,9 @@ struct BillKindDef {
     // The header fields naming the warehouses the bill moves stock at: required whatever fCanNull
     // says, and a save that would post at warehouse 0 is refused.
     QStringList warehouseFields;
-    // Lines carry their own signs (stocktaking, amount adjustment): a red bill negates each red-flagged
-    // value exactly (-v, not -|v|), and a loaded line shows every value with the sign it was typed with.
-    bool signedLines = false;
-    // Line roles that take values below 0, with the lowest value each takes; other roles of boxes to
-    // amounts with tax refuse negative input.
-    QList<QPair<int, qint64>> lineFloors;
     // The framework's own line formulas (pieces, area, tax, the amount from price and measure, a typed
     // amount setting the price) and the locks by item kind; false: only the layout's column formulas.
     bool builtInLineFormulas = true;
-    // A found item fills the line's unit.
-    bool itemFillsUnit = true;
     // A line needs boxes, pieces, area or quantity, and picked items bring their quantities.
     bool linesNeedMeasure = true;
     // The header column that keeps the audit opinion (asked at the audit, emptied when it is undone);
@@ -167,6 +159,17 @@ struct BillKindDef {
     // When not empty, a line taken from a source bill takes only the columns of these roles besides
     // the item and the source numbers (no quantities), and its amounts stay as taken.
     QList<int> sourceLineRoles;
+    // No unit: a line's unit cell is filled neither from a typed or picked item (a new item clears it)
+    // nor from the view when a bill is loaded; only a stored unit column shows a stored value.
+    bool noUnit = false;
+    // Signed lines (stocktaking, amount adjustment): a red bill negates each flagged value exactly (-v,
+    // not -|v|) and a loaded line shows its stored signs, so loading and saving again changes nothing.
+    bool signedLines = false;
+    // The line roles among 5 to 10 whose typed values may be negative (the amount, role 9, then within
+    // -999999999 to 999999999); the others of 5 to 10 must be at least 0.
+    QList<int> negativeRoles;
+    // The users' own hidden columns (tblEntryVisible) hide nothing in this kind's window.
+    bool ignoresUserHiddenColumns = false;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
 };

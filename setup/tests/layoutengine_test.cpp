@@ -337,7 +337,10 @@ TEST_F(LayoutEngineTest, PurchaseReceiptGetsACarNumberAndAProductionDate) {
     const QString text = reporttest::pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("浙A12345"))) << text.toStdString();
 
-    // the finished-goods receipt shares the letter and the table: its third field skips the name
+    // the finished-goods receipt shares the letter and the table: from an empty layout, its third field
+    // skips the name
+    db.exec("DELETE FROM tblBillInfo WHERE fTypeId = 1");
+    db.exec("DELETE FROM tblBillInfoEntry WHERE fTypeId = 1");
     LayoutDesign g = open(1);
     EXPECT_EQ(g.addHeaderField().fieldName, QStringLiteral("fMainSelfAA1"));
     EXPECT_EQ(g.addHeaderField().fieldName, QStringLiteral("fMainSelfAA2"));

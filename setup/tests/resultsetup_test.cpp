@@ -222,10 +222,11 @@ TEST_F(ResultSetupTest, PurchaseReceiptColumnsReachTheResultList) {
     // every kind of tblFindInfo in kind order; the last row is current
     const int rows = list.vsf1->rowCount();
     ASSERT_GE(rows, 2);
-    EXPECT_EQ(list.vsf1->item(0, FrmBillResult::cName)->text(), QStringLiteral("采购入库单"));
+    EXPECT_EQ(list.vsf1->item(0, FrmBillResult::cName)->text(), QStringLiteral("完工入库单"));
+    EXPECT_EQ(list.vsf1->item(1, FrmBillResult::cName)->text(), QStringLiteral("采购入库单"));
     EXPECT_TRUE(list.vsf1->isColumnHidden(FrmBillResult::cTypeId));
     EXPECT_EQ(list.currentKind(), db.scalar("SELECT max(fTypeId) FROM tblFindInfo").toInt());
-    list.vsf1->setCurrentCell(0, FrmBillResult::cName);
+    list.vsf1->setCurrentCell(1, FrmBillResult::cName);
 
     bool ran = false;
     whenModal(QStringLiteral("frmResultInfoSetup"), [&](QWidget* top) {
@@ -388,7 +389,8 @@ TEST_F(ResultSetupTest, DeleteAsksEmptyOrLongCaptionsStopTheSaveAtTheirCell) {
 TEST_F(ResultSetupTest, QueryFieldsReachTheQueryWindowAndItsLookUp) {
     kv::MsgBoxScript box;
     FrmBillResult list(SetupVariant::Bill, &db);
-    list.vsf1->setCurrentCell(0, FrmBillResult::cName);
+    list.vsf1->setCurrentCell(
+        1, FrmBillResult::cName);  // the purchase receipt, after the finished-goods receipt
     bool ran = false;
     whenModal(QStringLiteral("frmSetupFind"), [&](QWidget* top) {
         auto& w = *static_cast<FrmSetupFind*>(top);

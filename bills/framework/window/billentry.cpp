@@ -13,6 +13,7 @@ void openBillWindowWith(LibrarySettings& s, const BillWindowRequest& r, QWidget*
                         const BillEntryClass::WindowSetup& setup) {
     if (r.modal || BillEntryClass::windowHook()) {
         BillWindow w(s, parent);
+        if (!w.layoutLoaded()) return;  // its error is shown; no window without its layout
         if (setup) setup(w, s);
         w.open(r);
         if (BillEntryClass::windowHook())
@@ -22,6 +23,10 @@ void openBillWindowWith(LibrarySettings& s, const BillWindowRequest& r, QWidget*
         return;
     }
     auto* w = new BillWindow(s, parent);
+    if (!w->layoutLoaded()) {
+        delete w;
+        return;
+    }
     if (setup) setup(*w, s);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->open(r);

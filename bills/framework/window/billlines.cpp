@@ -95,8 +95,8 @@ BillLines::BillLines(const BillLayout& layout, int rows, const BillKindDef* kind
         couplesTaxPrice_ = kind->couplesTaxPrice;
         signedLines_ = kind->signedLines;
         builtInFormulas_ = kind->builtInLineFormulas;
-        fillsUnit_ = kind->itemFillsUnit;
-        floors_ = kind->lineFloors;
+        noUnit_ = kind->noUnit;
+        negativeRoles_ = kind->negativeRoles;
         shownTotals_ = kind->shownTotals;
         for (const SourceLink& link : kind->sources)
             if (const int c = link.gridRole ? layout.roleColumn(link.gridRole) : 0)
@@ -181,6 +181,15 @@ int BillLines::itemRowCount() const {
     return n;
 }
 
+QString BillLines::boundRefusal(int role, const Decimal& v) const {
+    const bool bounded = (role >= RoleBoxes && role <= RoleTaxAmount) || role == 41 || role == RoleDiscount;
+    if (bounded && v.isNegative() && !mayBeNegative(role)) return QStringLiteral("不能为负数");
+    static const Decimal limit(999999999);
+    if (role == RoleAmount && mayBeNegative(role) && (v > limit || v < -limit))
+        return QStringLiteral("请输入-999999999到999999999之间的数");
+    return {};
+}
+
 bool BillLines::isLocked(int row, int col) const {
     const Row& r = rows_[row - 1];
     if (r.locks.contains(col)) return r.locks.value(col);
@@ -216,7 +225,8 @@ void BillLines::acceptItem(int row, const CheckedRecord& item, bool takePrice) {
         cell(row, c) = LineCell{item.number, item.number, QString::number(item.id)};
     if (const int c = layout_->roleColumn(RoleItemName)) cell(row, c).text = item.name;
     if (const int c = layout_->roleColumn(RoleModel)) cell(row, c).text = item.model;
-    if (const int c = layout_->roleColumn(RoleUnit); c && fillsUnit_) cell(row, c).text = item.unit;
+    // without units a new item leaves no unit behind, not even the previous item's
+    if (const int c = layout_->roleColumn(RoleUnit)) cell(row, c).text = noUnit_ ? QString() : item.unit;
     if (const int c = layout_->roleColumn(RoleUnitPrice); c && takePrice && number(row, c).isZero())
         cell(row, c).text = parseNumber(item.inPrice).toString();
     // a rate already in the line stays
@@ -312,9 +322,14 @@ void BillLines::cellChanged(int row, int col) {
     const Decimal measure = m ? number(row, m) : Decimal();
     if (!couplesTaxPrice_) {
         if (col > 0 && (col == amount || col == taxAmount)) {
-            // a typed amount stays as typed and sets its own price
+            // a typed amount stays as typed and sets its own price; a signed line's price that would
+            // come out below 0 keeps its value
             const int p = col == amount ? price : taxPrice;
-            if (p && !measure.isZero()) setNumber(row, p, number(row, col) / measure);
+            if (p && !measure.isZero()) {
+                const Decimal v = number(row, col) / measure;
+                const int role = col == amount ? int(RoleUnitPrice) : int(RoleTaxPrice);
+                if (!(signedLines_ && v.isNegative() && !mayBeNegative(role))) setNumber(row, p, v);
+            }
             evaluateColumnFormulas(row);
             return;
         }
@@ -348,16 +363,6 @@ void BillLines::cellChanged(int row, int col) {
             setNumber(row, price, number(row, taxPrice) / taxFactor(row));
     }
     recompute(row);
-}
-
-std::optional<Decimal> BillLines::lowerLimit(int col) const {
-    const LineColumnDef* d = layout_->column(col);
-    if (!d || !d->isNumeric()) return std::nullopt;
-    for (const auto& [role, floor] : floors_)
-        if (role == d->role) return Decimal(int64_t(floor));
-    if ((d->role >= RoleBoxes && d->role <= RoleTaxAmount) || d->role == 41 || d->role == RoleDiscount)
-        return Decimal();
-    return std::nullopt;
 }
 
 QMap<int, Decimal> BillLines::totals() const {
@@ -527,7 +532,8 @@ void BillLines::loadItemCells(int row, const std::function<QVariant(const QStrin
     if (const int c = l.roleColumn(RoleItemName))
         cell(row, c).text = valueText(value(QStringLiteral("fitemidName")));
     if (const int c = l.roleColumn(RoleModel)) cell(row, c).text = valueText(value(QStringLiteral("fModel")));
-    if (const int c = l.roleColumn(RoleUnit)) cell(row, c).text = valueText(value(QStringLiteral("fUnit")));
+    if (const int c = l.roleColumn(RoleUnit); c && !noUnit_)
+        cell(row, c).text = valueText(value(QStringLiteral("fUnit")));
     cell(row, l.piecesPerBoxColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzsper"))).toString();
     cell(row, l.areaPerPieceColumn()).text = Decimal::fromVariant(value(QStringLiteral("fzlper"))).toString();
 }
@@ -556,7 +562,7 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
               pieces = l.roleColumn(RolePieces);
     if (kind == 1 && loose && boxes && pieces && !(l.column(loose)->isInsert)) {
         const Decimal rest = number(row, pieces) - number(row, boxes) * number(row, l.piecesPerBoxColumn());
-        if (!rest.isZero() && !rest.isNegative()) cell(row, loose).text = rest.toString();
+        if (!rest.isZero() && (signedLines_ || !rest.isNegative())) cell(row, loose).text = rest.toString();
     }
 }
 

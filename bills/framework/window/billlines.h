@@ -58,6 +58,10 @@ public:
     int itemRowCount() const;
 
     bool isLocked(int row, int col) const;
+    // Whether a typed value of a column of `role` (5 to 10) may be below 0, and why a typed value
+    // lies outside its role's bounds (empty when it does not).
+    bool mayBeNegative(int role) const { return negativeRoles_.contains(role); }
+    QString boundRefusal(int role, const kv::Decimal& v) const;
     AmountBy amountBy(int row) const { return rows_[row - 1].amountBy; }
     // The amount formula and the locks a line of this item kind gets.
     void setItemKind(int row, int kind);
@@ -85,9 +89,6 @@ public:
     // Runs the column formulas and the row's amount formulas.
     void recompute(int row);
 
-    // The lowest value a column takes: 0 for the roles of boxes to amounts with tax, unless the kind
-    // gives the role a floor of its own; nothing for other columns.
-    std::optional<kv::Decimal> lowerLimit(int col) const;
     bool signedLines() const { return signedLines_; }
 
     // Totals of the totalled columns (fIsSum), by column.
@@ -176,8 +177,8 @@ private:
     bool couplesTaxPrice_ = false;
     bool signedLines_ = false;
     bool builtInFormulas_ = true;
-    bool fillsUnit_ = true;
-    QList<QPair<int, qint64>> floors_;
+    bool noUnit_ = false;
+    QList<int> negativeRoles_;
     QList<int> sourceLineRoles_;
     QList<QPair<int, QString>> shownTotals_ = BillKindDef().shownTotals;
     QList<SourceColumn> sources_;

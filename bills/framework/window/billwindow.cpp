@@ -58,10 +58,13 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
     buildUi();
     try {
         withDb(s_, [&](kv::Database& db) {
-            layout_ = BillLayout::load(db, s_.kind.kind, kv::session().userId, kv::session().isAdmin);
+            // a kind that ignores the users' hidden columns reads them for no one
+            layout_ = BillLayout::load(db, s_.kind.kind, kv::session().userId,
+                                       kv::session().isAdmin || s_.kind.ignoresUserHiddenColumns);
         });
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
+        layoutFailed_ = true;
     }
     // the kind's warehouses are required whatever the layout says
     for (HeaderFieldDef& h : layout_.header)

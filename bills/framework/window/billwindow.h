@@ -67,6 +67,8 @@ public:
     bool isRed() const { return red_; }
     bool isChanged() const;
     bool isReadOnly() const;
+    // False when the kind's layout could not be read: the window is not to be opened.
+    bool layoutLoaded() const { return !layoutFailed_; }
     const BillLayout& layout() const { return layout_; }
     BillLines& lines() { return *lines_; }
     HeadEdit* headerField(int index) const { return fields_.value(index); }
@@ -187,6 +189,7 @@ private:
     bool billChanged_ = false;
     bool canClose_ = true;
     bool saveSucceeded_ = false;
+    bool layoutFailed_ = false;
     std::unique_ptr<ColumnGroups> groups_;
     bool loading_ = false;
     bool closing_ = false;

@@ -52,9 +52,7 @@ QString LineGridModel::refusal(int col, const QString& text) const {
         kv::Decimal v;
         if (!kv::Decimal::tryParse(t, &v))
             return kv::Decimal::isTooLarge(t) ? kv::Decimal::overflowText() : QStringLiteral("请输入数字");
-        if (const std::optional<kv::Decimal> floor = lines_.lowerLimit(col); floor && v < *floor)
-            return floor->isZero() ? QStringLiteral("不能为负数")
-                                   : QStringLiteral("不能小于") + floor->toString();
+        if (const QString why = lines_.boundRefusal(d->role, v); !why.isEmpty()) return why;
         if (d->role == RoleDiscount && v > kv::Decimal(1)) return QStringLiteral("请输入0到1之间的数");
         if (d->type == 7 && (v.isNegative() || v > kv::Decimal(100)))
             return QStringLiteral("请输入0到100之间的数");

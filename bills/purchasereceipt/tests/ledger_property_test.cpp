@@ -20,7 +20,8 @@ using kv::Decimal;
 
 namespace {
 
-// A long seeded sequence of purchase receipts, sales issues, other issues, production requisitions, stock
+// A long seeded sequence of purchase receipts, sales issues, other issues, finished-goods and other receipts,
+// stocktaking bills, production requisitions, stock
 // transfers (some with one warehouse on both sides, some whose warehouses a change swaps), amount
 // adjustments, sales orders, delivery notices, payments and money receipts saved, changed, deleted, voided,
 // re-enabled, audited and un-audited, blue and red, many with lines taken from purchase and sales orders and
@@ -203,7 +204,9 @@ protected:
                           << bills::ColumnValue{"fAEntryId", o.entry};
             }
             const bool finished = item < 15;
-            const Decimal sign = red ? Decimal(-1) : Decimal(1);
+            // stocktaking lines carry their own signs, and a quantity that stock never sees
+            const bool signedLine = kind == bills::kStocktaking;
+            const Decimal sign = signedLine ? Decimal(pick({1, -1})) : red ? Decimal(-1) : Decimal(1);
             Decimal boxes, pieces, area, qty;
             if (finished) {
                 boxes = Decimal(between(0, 9));
@@ -212,6 +215,7 @@ protected:
             } else {
                 qty = amount(1, 50);
             }
+            if (signedLine && finished) qty = amount(1, 50);
             l.columns << bills::ColumnValue{"fitemid", item};
             if (kind != bills::kDeliveryNotice)
                 l.columns << bills::ColumnValue{"fstockplaceid", pick({0, 60, 61})};
@@ -231,7 +235,8 @@ protected:
     QList<qint64> bills() {
         QList<qint64> ids;
         QSqlQuery q = db.exec(
-            "SELECT finterid FROM icstockbill WHERE ftrantype IN (2, 3, 4, 6, 8, 9) ORDER BY finterid");
+            "SELECT finterid FROM icstockbill WHERE ftrantype IN (1, 2, 3, 4, 5, 6, 7, 8, 9) ORDER BY "
+            "finterid");
         while (q.next()) ids << q.value(0).toLongLong();
         return ids;
     }
@@ -582,13 +587,19 @@ protected:
         const QList<qint64> ids = bills();
         if (op < 35 || ids.isEmpty()) {
             const int kind = pick({bills::kPurchaseReceipt, bills::kSalesIssue, bills::kOtherIssue,
-                                   bills::kRequisition, bills::kTransfer, bills::kAmountAdjust});
+                                   bills::kRequisition, bills::kTransfer, bills::kAmountAdjust,
+                                   bills::kFinishedReceipt, bills::kOtherReceipt, bills::kStocktaking});
             const bool red = between(0, 3) == 0;
             const auto h = header(kind, red);
             const auto l = lines(kind, red, partnerOf(kind, h));
             maybeConfirmed([&](bool c) {
                 const auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, l, c);
                 if (r.ok) ++saved[{kind, red}];
+                if (r.ok && kind == bills::kStocktaking)
+                    for (const bills::BillLineInput& line : l)
+                        for (const bills::ColumnValue& c : line.columns)
+                            if (c.first == QLatin1String("famount"))
+                                ++stocktakingLines[c.second.v.value<Decimal>().isNegative()];
                 if (r.ok && kind == bills::kTransfer && h.fields[0].second.v == h.fields[1].second.v)
                     ++transfersWithinOneWarehouse;
                 if (r.ok && kind == bills::kAmountAdjust) ++adjustmentsSaved[red];
@@ -619,9 +630,13 @@ protected:
                          << bills::ColumnValue{"fstockid2", w.value(0).toInt()};
             }
             const auto l = lines(kind, red, partnerOf(kind, h), keep);
+            const int warehouse =
+                db.scalar("SELECT fstockid1 FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toInt();
             maybeConfirmed([&](bool c) {
                 const auto r = bills::BillSaveService(db, *bills::billKind(kind), ctx).update(id, h, l, c);
                 if (r.ok && swap) ++transfersSwapped;
+                if (r.ok && !swap && h.fields.last().second.v.toInt() != warehouse)
+                    ++movedToOtherWarehouse[kind];
                 return r;
             });
             return QString::number(kind) + (swap ? " swap" : " change");
@@ -658,6 +673,21 @@ protected:
         maybeConfirmed(
             [&](bool c) { return bills::BillStateService(db, *bills::billKind(kind), 1).run(o, {id}, c); });
         return QString::number(kind) + " " + QString::number(int(o)) + " state";
+    }
+
+    // The quantity of every stock line (none: 0).
+    std::map<kv::StockKey, Decimal> quantities() {
+        std::map<kv::StockKey, Decimal> out;
+        QSqlQuery q = db.exec(
+            "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty2 FROM tblTimeStock");
+        while (q.next()) {
+            const Decimal qty2 = kv::decimalAt(q, 7);
+            if (!qty2.isZero())
+                out[kv::StockKey{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
+                                 q.value(3).toString(), q.value(4).toInt(), q.value(5).toInt(),
+                                 q.value(6).toInt()}] = qty2;
+        }
+        return out;
     }
 
     // tblTimeStock against the rebuild's computation; partner balances against their bills.
@@ -848,6 +878,8 @@ protected:
     std::map<std::pair<int, bool>, int> saved;  // (kind, red) -> stock bills saved
     int transfersWithinOneWarehouse = 0;        // transfers saved with one warehouse on both sides
     int transfersSwapped = 0;                   // transfers whose change swapped their warehouses
+    std::map<int, int> movedToOtherWarehouse;   // stock kind -> changes saved at another warehouse
+    std::map<bool, int> stocktakingLines;       // negative amount -> stocktaking lines saved
     int refusedNegative = 0;                    // operations the switch refused for negative stock
     std::map<bool, int> adjustmentsSaved;       // red -> amount adjustments saved
     std::map<bool, int> adjustmentLines;        // with boxes -> adjustment lines made
@@ -863,11 +895,18 @@ protected:
 };
 
 TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThroughEveryStep) {
-    const int steps = kvtest::onPostgres() ? 1000 : 2500;
+    const int steps = 2500;
     int stored = 0;
     for (int i = 1; i <= steps; ++i) {
         const QString invoice = invoiceStep();
-        const QString what = (invoice.isEmpty() ? QString() : invoice + QStringLiteral("; ")) + step();
+        const auto quantitiesBefore = quantities();
+        const QString stepDone = step();
+        const QString what = (invoice.isEmpty() ? QString() : invoice + QStringLiteral("; ")) + stepDone;
+        // a stocktaking never moves the plain quantity of current stock
+        if (stepDone.startsWith(QString::number(bills::kStocktaking) + QLatin1Char(' '))) {
+            ASSERT_TRUE(quantities() == quantitiesBefore)
+                << "step " << i << " (" << what.toStdString() << ")";
+        }
         const QString bad = mismatch();
         ASSERT_TRUE(bad.isEmpty()) << "step " << i << " (" << what.toStdString()
                                    << "): " << bad.toStdString();
@@ -905,6 +944,13 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
         EXPECT_GT(noticeStates[int(o)], 0) << int(o);
     EXPECT_GT(db.scalar("SELECT count(*) FROM icorderbillentry WHERE fNoticeQty <> 0").toInt(), 0);
     EXPECT_GT(db.scalar("SELECT count(*) FROM ICNoticeBillentry WHERE fOutQty <> 0").toInt(), 0);
+    // finished-goods receipts, other receipts and stocktaking bills of both colours were saved, and changed
+    // to another warehouse; stocktaking lines of both signs were saved
+    for (int kind : {bills::kFinishedReceipt, bills::kOtherReceipt, bills::kStocktaking}) {
+        for (bool red : {false, true}) EXPECT_GT((saved[{kind, red}]), 0) << kind << " " << red;
+        EXPECT_GT(movedToOtherWarehouse[kind], 0) << kind;
+    }
+    for (bool negative : {false, true}) EXPECT_GT(stocktakingLines[negative], 0) << negative;
     EXPECT_GT(refusedNegative, 0);
     // sales invoices of both colours, some copied from orders, went through every state change
     for (bool red : {false, true}) EXPECT_GT(invoicesSaved[red], 0) << red;

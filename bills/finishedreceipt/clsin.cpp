@@ -1,0 +1,7 @@
+#include "clsin.h"
+
+namespace finishedreceipt {
+
+clsCGIn::clsCGIn(kv::Database* db) : bills::BillEntryClass(bills::kFinishedReceipt, db) {}
+
+}  // namespace finishedreceipt

@@ -1,0 +1,7 @@
+#include "clsotherin.h"
+
+namespace otherreceipt {
+
+clsOtherIn::clsOtherIn(kv::Database* db) : bills::BillEntryClass(bills::kOtherReceipt, db) {}
+
+}  // namespace otherreceipt

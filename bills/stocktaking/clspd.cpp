@@ -1,0 +1,7 @@
+#include "clspd.h"
+
+namespace stocktaking {
+
+clsPD::clsPD(kv::Database* db) : bills::BillEntryClass(bills::kStocktaking, db) {}
+
+}  // namespace stocktaking
