@@ -250,7 +250,8 @@ TEST_F(DbTest, RetriedTransactionsOutlastDeadlocksAndBusyFiles) {
         std::thread a(worker, 1, 2), b(worker, 2, 1);
         a.join();
         b.join();
-        EXPECT_EQ(attempts.load(), 3);  // one of the two ran twice
+        // one of the two ran again (under load a retry may meet the other's lock once more)
+        EXPECT_GE(attempts.load(), 3);
     } else {
         kv::Database other = set->open();
         other.exec("PRAGMA busy_timeout = 50");
