@@ -147,7 +147,8 @@ void FrmMainBillSelf::buildUi() {
         auto* h = new bills::HeadEdit(surface);
         h->setObjectName(QLatin1String(name));
         h->setCaption(caption);
-        h->place(px(left), px(top), px(width));
+        // the width holds the caption too, so neighbours do not overlap
+        h->place(px(left), px(top), px(width) - h->fontMetrics().horizontalAdvance(caption));
         h->setEnabled(enabled);
         h->edit()->installEventFilter(this);
         return h;

@@ -642,6 +642,12 @@ TEST_F(DesignerTest, ShortcutsWorkFromTheDateBox) {
     EXPECT_FALSE(w->isVisible());
 }
 
+// The stand-in fields at the foot keep their captions inside their widths and do not overlap.
+TEST_F(DesignerTest, StandInFieldsDoNotOverlap) {
+    auto w = open(2);
+    EXPECT_LE(w->txtChecker->geometry().right(), w->txtBiller->geometry().left());
+}
+
 // The entry class: the designer code opens the family's window for an administrator only.
 TEST_F(DesignerTest, EntryClassOpensTheDesignerForAdministratorsOnly) {
     kv::MsgBoxScript box;
