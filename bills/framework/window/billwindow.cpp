@@ -480,7 +480,11 @@ void BillWindow::buildLayout() {
         grid_->setColumnWidth(c.col - 1, int(c.width * kColumnUnit));
         totals_->setColumnWidth(c.col - 1, int(c.width * kColumnUnit));
     }
-    totals_->verticalHeader()->setFixedWidth(grid_->verticalHeader()->sizeHint().width());
+    // one width for both row headers, wide enough for "合计"
+    const int rowHeaderWidth =
+        qMax(grid_->verticalHeader()->sizeHint().width(), totals_->verticalHeader()->sizeHint().width());
+    grid_->verticalHeader()->setFixedWidth(rowHeaderWidth);
+    totals_->verticalHeader()->setFixedWidth(rowHeaderWidth);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int i, int, int w) { totals_->setColumnWidth(i, w); });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
