@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -320,7 +321,18 @@ void BillWindow::buildUi() {
     totals_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     totalsModel_ = new QStandardItemModel(1, 0, this);
     totals_->setModel(totalsModel_);
-    root->addWidget(totals_);
+    // the totals end where the grid's columns end, left of its vertical scroll bar, so both scroll
+    // alike up to the last column
+    auto* totalsRow = new QHBoxLayout;
+    totalsRow->setSpacing(0);
+    totalsRow->addWidget(totals_);
+    auto* scrollBarGap = new QWidget(this);
+    scrollBarGap->setFixedWidth(grid_->verticalScrollBar()->sizeHint().width());
+    scrollBarGap->hide();
+    totalsRow->addWidget(scrollBarGap);
+    root->addLayout(totalsRow);
+    connect(grid_->verticalScrollBar(), &QScrollBar::rangeChanged, scrollBarGap,
+            [scrollBarGap](int, int max) { scrollBarGap->setVisible(max > 0); });
 
     auto* people = new QHBoxLayout;
     biller_ = new HeadEdit(this);

@@ -54,4 +54,21 @@ TEST_F(WindowLayoutTest, TotalsRowHeaderShowsItsWholeCaptionAndMatchesTheGrid) {
     EXPECT_EQ(totals->width(), w->grid()->verticalHeader()->width());
 }
 
+// Scrolled to its last column, the totals grid shows each total under its own column.
+TEST_F(WindowLayoutTest, TotalsFollowTheGridToTheLastColumn) {
+    QTableView* grid = w->grid();
+    QTableView* totals = w->totalsGrid();
+    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const int last = grid->model()->columnCount() - 1;
+    int c = last;
+    while (c > 0 && grid->isColumnHidden(c)) --c;
+    const auto left = [&](QTableView* v) {
+        return v->viewport()->mapTo(w.get(), QPoint(v->columnViewportPosition(c), 0)).x();
+    };
+    EXPECT_EQ(left(totals), left(grid));
+}
+
 }  // namespace
