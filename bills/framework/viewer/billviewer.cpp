@@ -245,6 +245,8 @@ void BillViewer::buildUi() {
     grid_ = new LineGridView(this);
     grid_->setObjectName(QStringLiteral("fps1"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // pixels, as the totals below it scroll
+    grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     root->addWidget(grid_, 1);
     totals_ = new QTableView(this);
     totals_->setObjectName(QStringLiteral("fps2"));
@@ -256,7 +258,17 @@ void BillViewer::buildUi() {
     totalsModel_ = new QStandardItemModel(1, 0, this);
     totalsModel_->setVerticalHeaderLabels({QStringLiteral("合计")});
     totals_->setModel(totalsModel_);
-    root->addWidget(totals_);
+    // the totals end where the grid's columns end, left of its vertical scroll bar
+    auto* totalsRow = new QHBoxLayout;
+    totalsRow->setSpacing(0);
+    totalsRow->addWidget(totals_);
+    auto* scrollBarGap = new QWidget(this);
+    scrollBarGap->setFixedWidth(grid_->verticalScrollBar()->sizeHint().width());
+    scrollBarGap->hide();
+    totalsRow->addWidget(scrollBarGap);
+    root->addLayout(totalsRow);
+    connect(grid_->verticalScrollBar(), &QScrollBar::rangeChanged, scrollBarGap,
+            [scrollBarGap](int, int max) { scrollBarGap->setVisible(max > 0); });
     // totals stay under their columns
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int i, int, int w) { totals_->setColumnWidth(i, w); });
@@ -310,7 +322,11 @@ void BillViewer::buildLayout() {
     model_->setShowTip(false);
     grid_->setModel(model_);
     totalsModel_->setColumnCount(l.columnCount());
-    totals_->verticalHeader()->setFixedWidth(grid_->verticalHeader()->sizeHint().width());
+    // one width for both row headers, wide enough for "合计"
+    const int rowHeaderWidth =
+        qMax(grid_->verticalHeader()->sizeHint().width(), totals_->verticalHeader()->sizeHint().width());
+    grid_->verticalHeader()->setFixedWidth(rowHeaderWidth);
+    totals_->verticalHeader()->setFixedWidth(rowHeaderWidth);
     for (int c = 1; c <= l.columnCount(); ++c) {
         const LineColumnDef* d = l.column(c);
         const bool hide = !d || !d->visible;
