@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -324,7 +325,24 @@ void BillResultWindow::setResult(QueryResult r) {
     model_->setResult(std::move(r));
     for (int c = 0; c < model_->columnCount(); ++c)
         grid_->setColumnHidden(c, model_->result().columns[c].hidden);
+    widenToContents();
     applyFrozen();
+}
+
+void BillResultWindow::widenToContents() {
+    // shown whole instead of cut short, also over widths stored before
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const ResultColumn& col = model_->result().columns[c];
+        if (col.hidden ||
+            (col.align != 7 && col.fieldName.compare(QLatin1String("fbillno"), Qt::CaseInsensitive)))
+            continue;
+        QStyleOptionViewItem option;
+        option.initFrom(grid_);
+        int needed = 0;
+        for (int row = 0; row < qMin(model_->rowCount(), 1000); ++row)
+            needed = qMax(needed, grid_->itemDelegate()->sizeHint(option, model_->index(row, c)).width());
+        if (needed + 1 > grid_->columnWidth(c)) grid_->setColumnWidth(c, needed + 1);
+    }
 }
 
 void BillResultWindow::refresh() {
@@ -688,6 +706,7 @@ void BillResultWindow::showEvent(QShowEvent* e) {
             applyFrozen();
         }
         applyLayout();
+        widenToContents();
         layoutApplied_ = true;
     }
     QDialog::showEvent(e);

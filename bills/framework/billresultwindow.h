@@ -110,6 +110,8 @@ private:
     QString layoutFile() const;
     void saveLayout();
     void applyLayout();
+    // Bill numbers and figures wider than their columns widen them.
+    void widenToContents();
     void applyFrozen();
     void placeFrozen();
 

@@ -338,6 +338,12 @@ void ReportResultWindow::setResult(ReportResult r) {
     finishRows(def_, r.rows);
     for (auto it = r.formats.cbegin(); it != r.formats.cend(); ++it) model_->setFormat(it.key(), it.value());
     model_->setRows(std::move(r.rows));
+    // a figure wider than its column widens the column instead of being cut short
+    for (int c = 0; c < def_.columns.size() && c < model_->columnCount(); ++c) {
+        if (grid_->isColumnHidden(c) || !(def_.columns[c].align & Qt::AlignRight)) continue;
+        const int needed = static_cast<const QAbstractItemView*>(grid_)->sizeHintForColumn(c);
+        if (needed > grid_->columnWidth(c)) grid_->setColumnWidth(c, needed);
+    }
     if (grid_->frozenColumns() > 0) grid_->setFrozenColumns(grid_->frozenColumns());
     if (!r.pageKeys.isEmpty()) {
         ctx_.pageKeys = r.pageKeys;

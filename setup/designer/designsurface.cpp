@@ -32,15 +32,16 @@ void FieldBox::setLocked(bool locked) {
     drag_ = Drag::None;
 }
 
+bool isDesignerShortcut(const QKeyEvent* k) {
+    return k->modifiers() == Qt::ControlModifier &&
+           (k->key() == Qt::Key_A || k->key() == Qt::Key_X || k->key() == Qt::Key_P || k->key() == Qt::Key_L);
+}
+
 bool FieldBox::event(QEvent* e) {
     // the designer's own shortcuts win over the text box's (select all, cut)
-    if (e->type() == QEvent::ShortcutOverride) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_A || k->key() == Qt::Key_X ||
-                                                      k->key() == Qt::Key_P || k->key() == Qt::Key_L)) {
-            e->ignore();
-            return false;
-        }
+    if (e->type() == QEvent::ShortcutOverride && isDesignerShortcut(static_cast<QKeyEvent*>(e))) {
+        e->ignore();
+        return false;
     }
     return QLineEdit::event(e);
 }

@@ -5,7 +5,13 @@
 #include <QPoint>
 #include <QWidget>
 
+class QKeyEvent;
+
 namespace vusksetup {
+
+// The designer's own shortcuts (新增主表信息, 关闭, the column moves), which win over a text box's
+// select all and cut wherever the focus is.
+bool isDesignerShortcut(const QKeyEvent* k);
 
 // A header field's box on the design surface: its text is the field's caption, its place and
 // width are the field's, in twips. The left button drags the box; on its right edge, the handle,

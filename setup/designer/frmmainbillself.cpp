@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableWidget>
@@ -145,8 +147,10 @@ void FrmMainBillSelf::buildUi() {
         auto* h = new bills::HeadEdit(surface);
         h->setObjectName(QLatin1String(name));
         h->setCaption(caption);
-        h->place(px(left), px(top), px(width));
+        // the width holds the caption too, so neighbours do not overlap
+        h->place(px(left), px(top), px(width) - h->fontMetrics().horizontalAdvance(caption));
         h->setEnabled(enabled);
+        h->edit()->installEventFilter(this);
         return h;
     };
     txtBillNo = stand("txtBillNo", QStringLiteral("编号："), 9450, 720, 1785, false);
@@ -255,6 +259,15 @@ void FrmMainBillSelf::setReadOnly() {
     MenuSave->setEnabled(false);
     for (QAction* a : {MenuAddMainInfo, MenuInsertBillEntry, MenuColBack, MenuColNext}) a->setEnabled(false);
     surface->setLocked(true);
+}
+
+bool FrmMainBillSelf::eventFilter(QObject* o, QEvent* e) {
+    // the stand-in date box takes the focus first; the menu's shortcuts still win
+    if (e->type() == QEvent::ShortcutOverride && isDesignerShortcut(static_cast<QKeyEvent*>(e))) {
+        e->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 bool FrmMainBillSelf::addMainInfo() {

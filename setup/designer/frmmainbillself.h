@@ -98,6 +98,9 @@ public:
     bills::HeadEdit* txtChecker = nullptr;
     bills::HeadEdit* txtBiller = nullptr;
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void buildUi();
     void initForm();

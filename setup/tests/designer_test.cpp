@@ -623,6 +623,31 @@ TEST_F(DesignerTest, NoticeAndInvoiceDesignersOpenTheLineDialog) {
     }
 }
 
+// The window opens with the focus in the stand-in date box: the menu's shortcuts still work there.
+TEST_F(DesignerTest, ShortcutsWorkFromTheDateBox) {
+    kv::MsgBoxScript box;
+    auto w = open(13);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QLineEdit* date = w->tHdate->edit();
+    date->setFocus();
+    ASSERT_TRUE(date->hasFocus());
+    const int next = w->design().nextHeaderIndex();
+    box.answer(QMessageBox::Yes);
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("确定要新增主表信息吗?")});
+    EXPECT_NE(w->box(next), nullptr);
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(w->isVisible());
+}
+
+// The stand-in fields at the foot keep their captions inside their widths and do not overlap.
+TEST_F(DesignerTest, StandInFieldsDoNotOverlap) {
+    auto w = open(2);
+    EXPECT_LE(w->txtChecker->geometry().right(), w->txtBiller->geometry().left());
+}
+
 // The entry class: the designer code opens the family's window for an administrator only.
 TEST_F(DesignerTest, EntryClassOpensTheDesignerForAdministratorsOnly) {
     kv::MsgBoxScript box;

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
@@ -464,4 +465,19 @@ TEST(NegativeStockWindowTest, ShowsTheMeasuresOfItsLinesItemKindsAndOffersContin
     EXPECT_FALSE(refused.continued());
     EXPECT_FALSE(refused.isVisible());
     kv::session() = saved;
+}
+
+// A long bill number and a wide amount widen their columns instead of showing cut short; the remarks
+// keep their width.
+TEST_F(ResultWindowTest, BillNumbersAndFiguresAreShownWhole) {
+    const qint64 id = receipt(1, {"98765432.5"}, QStringLiteral("很长很长很长很长很长很长很长的备注"));
+    db.exec("UPDATE icstockbill SET fbillno = 'CGRK2026010000001234' WHERE finterid = ?", {qlonglong(id)});
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    QTableView* g = w->grid();
+    const auto* view = static_cast<const QAbstractItemView*>(g);
+    const int memo = 4;
+    for (int c : {0, 2, 3}) EXPECT_GE(g->columnWidth(c), view->sizeHintForColumn(c)) << c;
+    EXPECT_LT(g->columnWidth(memo), view->sizeHintForColumn(memo));
+    EXPECT_EQ(g->columnWidth(memo), g->horizontalHeader()->defaultSectionSize());
 }

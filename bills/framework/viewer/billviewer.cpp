@@ -201,10 +201,12 @@ void BillViewer::buildUi() {
     grid_ = new LineGridView(this);
     grid_->setObjectName(QStringLiteral("fps1"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // pixels, as the totals below it scroll
+    grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     root->addWidget(grid_, 1);
     totals_ = newTotalsGrid(this);
     totalsModel_ = static_cast<QStandardItemModel*>(totals_->model());
-    root->addWidget(totals_);
+    root->addLayout(newTotalsRow(this, grid_, totals_));
 
     auto* people = new QHBoxLayout;
     checker_ = newFixedField(this, QStringLiteral("txtChecker"), QStringLiteral("审核："));

@@ -124,12 +124,28 @@ QTableView* newTotalsGrid(QWidget* owner) {
     return totals;
 }
 
+QHBoxLayout* newTotalsRow(QWidget* owner, LineGridView* grid, QTableView* totals) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(totals);
+    auto* scrollBarGap = new QWidget(owner);
+    scrollBarGap->setFixedWidth(grid->verticalScrollBar()->sizeHint().width());
+    scrollBarGap->hide();
+    row->addWidget(scrollBarGap);
+    QObject::connect(grid->verticalScrollBar(), &QScrollBar::rangeChanged, scrollBarGap,
+                     [scrollBarGap](int, int max) { scrollBarGap->setVisible(max > 0); });
+    return row;
+}
+
 void alignTotals(LineGridView* grid, QTableView* totals, const BillLayout& layout) {
     for (const LineColumnDef& c : layout.columns) {
         grid->setColumnWidth(c.col - 1, int(c.width * kColumnUnit));
         totals->setColumnWidth(c.col - 1, int(c.width * kColumnUnit));
     }
-    totals->verticalHeader()->setFixedWidth(grid->verticalHeader()->sizeHint().width());
+    const int rowHeaderWidth =
+        qMax(grid->verticalHeader()->sizeHint().width(), totals->verticalHeader()->sizeHint().width());
+    grid->verticalHeader()->setFixedWidth(rowHeaderWidth);
+    totals->verticalHeader()->setFixedWidth(rowHeaderWidth);
     QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, totals,
                      [totals](int i, int, int w) { totals->setColumnWidth(i, w); });
     QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, totals->horizontalScrollBar(),

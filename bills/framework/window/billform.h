@@ -5,6 +5,8 @@
 
 #include "decimal.h"
 
+class QHBoxLayout;
+
 class QDateEdit;
 class QLabel;
 class QStandardItemModel;
@@ -48,8 +50,11 @@ void fitHeaderArea(QWidget* area, const QMap<int, HeadEdit*>& fields);
 
 // The one-row totals grid under the lines, labelled 合计; its model is the grid's.
 QTableView* newTotalsGrid(QWidget* owner);
-// Sizes the layout's columns in both grids and keeps the totals under their columns as the lines'
-// columns are resized or scrolled.
+// The row holding the totals under the lines: they end where the lines' columns end, left of the
+// lines' vertical scroll bar while it shows, so both scroll alike up to the last column.
+QHBoxLayout* newTotalsRow(QWidget* owner, LineGridView* grid, QTableView* totals);
+// Sizes the layout's columns in both grids, gives both one row-header width (wide enough for 合计)
+// and keeps the totals under their columns as the lines' columns are resized or scrolled.
 void alignTotals(LineGridView* grid, QTableView* totals, const BillLayout& layout);
 // Writes the column totals, right-aligned with each column's decimals; columns without a total are
 // left empty.

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,7 +279,7 @@ void BillWindow::buildUi() {
     root->addWidget(grid_, 1);
     totals_ = newTotalsGrid(this);
     totalsModel_ = static_cast<QStandardItemModel*>(totals_->model());
-    root->addWidget(totals_);
+    root->addLayout(newTotalsRow(this, grid_, totals_));
 
     auto* people = new QHBoxLayout;
     biller_ = newFixedField(this, QStringLiteral("txtBiller"), QStringLiteral("制单："));

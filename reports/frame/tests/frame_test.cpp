@@ -196,6 +196,23 @@ TEST(ReportPrinting, TheWindowPrintsTheVisibleColumnsAsStored) {
     EXPECT_EQ(w.model()->shown(0, 2), QStringLiteral("1,200"));
 }
 
+// Figures wider than their preset columns widen them, so no amount or total is cut short; narrow
+// figures keep the preset width.
+TEST(ReportFigures, WideFiguresWidenTheirColumns) {
+    ReportEnv env;
+    ReportResultWindow w(env, twoHeaderDef());
+    w.show();
+    ReportResult r;
+    r.rows = {{{"7", "2024-01-05", "1", "36643.59", "", ""}, RowKind::Data},
+              {{"8", "2024-01-06", "2", "98765.43", "", ""}, RowKind::Data}};
+    w.setResult(r);
+    QTableView* g = w.grid();
+    EXPECT_EQ(w.model()->shown(2, 3), QStringLiteral("135,409.02"));
+    EXPECT_GE(g->columnWidth(3), static_cast<const QAbstractItemView*>(g)->sizeHintForColumn(3));
+    EXPECT_GT(g->columnWidth(3), 900 / 15);
+    EXPECT_EQ(g->columnWidth(2), 900 / 15);
+}
+
 // Both header rows and the visible columns go to the export; the merged cells are merged once.
 TEST(ReportExport, TextHasBothHeaderRowsAndTheVisibleColumns) {
     ReportEnv env;

@@ -4,10 +4,13 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QToolBar>
 
 #include "basedatastore.h"
@@ -294,4 +297,28 @@ TEST_F(BillViewerTest, SignsFollowEachKindsOwnRule) {
         EXPECT_EQ(v.redStamp()->isVisibleTo(&v), c.red);
     }
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+// 合计 shows whole, and scrolled to the last column the totals stay under their columns.
+TEST_F(BillViewerTest, TotalsRowShowsWholeAndStaysUnderItsColumns) {
+    const qint64 id = receipt(false, {"100"});
+    BillViewer v(id, BillViewer::Mode::Report, &db);
+    v.resize(640, 420);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    const QHeaderView* rows = v.totalsGrid()->verticalHeader();
+    EXPECT_GE(rows->width(), rows->sizeHint().width());
+    EXPECT_EQ(rows->width(), v.grid()->verticalHeader()->width());
+
+    QTableView* grid = v.grid();
+    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    int c = grid->model()->columnCount() - 1;
+    while (c > 0 && grid->isColumnHidden(c)) --c;
+    const auto left = [&](QTableView* t) {
+        return t->viewport()->mapTo(&v, QPoint(t->columnViewportPosition(c), 0)).x();
+    };
+    EXPECT_EQ(left(v.totalsGrid()), left(grid));
+    v.close();
 }
