@@ -231,19 +231,8 @@ TEST_F(FinishedReceiptTest, TheEntryClassOpensForItsCodesAndItsOwnRightOnly) {
     finishedreceipt::clsCGIn::windowHook() = nullptr;
 
     loginAs(2, false);
-    QString seen;
-    QTimer t;
-    t.setSingleShot(true);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
-            seen = m->windowTitle();
-            m->close();
-        }
-    });
-    t.start(0);
-    lib.findInfo(QLatin1String(vusk::access::kBillQuery));
-    t.stop();
-    EXPECT_EQ(seen, QStringLiteral("产成品入库单查询"));
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
+              QStringLiteral("产成品入库单查询"));
 }
 
 TEST_F(FinishedReceiptTest, EveryRefusalShowsItsTextAndLeavesNothing) {
@@ -295,12 +284,8 @@ TEST_F(FinishedReceiptTest, EveryRefusalShowsItsTextAndLeavesNothing) {
         loginAs(2, false);
         auto w = window();
         c.prepare(*this, *w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::expectSaveRefused(*w, box, QString::fromUtf8(c.text));
+        billtest::closeDiscarding(*w, box);
     }
     loginAs(1, true);
     kv::session().isUpdateBillNo = 0;
@@ -312,8 +297,7 @@ TEST_F(FinishedReceiptTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     box.clear();
     EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     // typed numbers: taken by any stock bill, then by another bill on a change
     const QList<bills::BillLineInput> lines = {finished("5", "44", "22", "43", "946")};

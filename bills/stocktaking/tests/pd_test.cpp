@@ -16,12 +16,9 @@ public:
 
     void SetUp() override {
         ReceiptFixture::SetUp();
-        bills::BillHeaderInput h = headerAt(kFinishedStore, QDate(2026, 1, 2));
-        h.fields << bills::ColumnValue{"fsupplyid", 30};
         bills::BillLineInput l = finished("10", "80", "40", "50", "2000");
         l.columns << bills::ColumnValue{"fqty2", Decimal(5)};
-        const bills::SaveResult r = service(bills::kPurchaseReceipt).insert(h, {l});
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        receive(kFinishedStore, {l});
     }
     // The four measures a stocktaking moves, then the quantity it leaves alone.
     QStringList row(int stockId = kFinishedStore) {
@@ -204,8 +201,7 @@ TEST_F(StocktakingTest, ColumnsFollowTheItemTypeAloneAndShowOverTheLayout) {
         EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleUnit)), QStringLiteral("张"));
         ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
         EXPECT_EQ(hiddenColumns(*w).contains(boxes), c.hidden.contains(boxes));
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
 }
 
@@ -237,8 +233,7 @@ TEST_F(StocktakingTest, EachKindBoundsItsTypedValues) {
         auto w = window();
         EXPECT_EQ(w->gridModel()->refusal(col(*w, c.role), QString::fromLatin1(c.text)),
                   QString::fromUtf8(c.refusal));
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
 }
 
@@ -319,8 +314,7 @@ TEST_F(StocktakingTest, EveryRefusalShowsItsTextAndLeavesNothing) {
         box.clear();
         EXPECT_FALSE(w->save());
         EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
     loginAs(1, true);
     kv::session().isUpdateBillNo = 0;
@@ -330,8 +324,7 @@ TEST_F(StocktakingTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     box.clear();
     EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     const QList<bills::BillLineInput> lines = {line("-1", "-8", "-4", "-160")};
     ctx.typedNumbers = true;
@@ -396,17 +389,12 @@ TEST_F(StocktakingTest, EveryRefusalShowsItsTextAndLeavesNothing) {
 TEST_F(StocktakingTest, TheEntryClassOpensForItsCodesOnly) {
     kv::MsgBoxScript box;
     stocktaking::clsPD lib(&db);
-    int opened = 0;
-    stocktaking::clsPD::windowHook() = [&](BillWindow& w) {
-        ++opened;
+    const auto check = [&](BillWindow& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("盘点单新增"));
         EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
     };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    stocktaking::clsPD::windowHook() = nullptr;
+    billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
+                               QLatin1String(vusk::access::kBillOpen), check);
 }
 
 }  // namespace
