@@ -245,6 +245,76 @@ void expectStateRefusals(bills::BillStateService states, const QList<StateRefusa
         EXPECT_EQ(states.run(c.op, {c.id}, true).message, c.text) << int(c.op);
 }
 
+StoredBills expectStoredBillRefusals(kv::Database& db, bills::SaveContext& ctx, int kind,
+                                     const bills::BillHeaderInput& header,
+                                     const QList<bills::BillLineInput>& lines, const QString& taken,
+                                     const QString& prefix, bool confirmed) {
+    auto service = [&] { return bills::BillSaveService(db, *bills::billKind(kind), ctx); };
+    auto states = [&] { return bills::BillStateService(db, *bills::billKind(kind), 1); };
+    StoredBills out;
+
+    // typed numbers: taken by any stock bill, then by another bill on a change
+    ctx.typedNumbers = true;
+    bills::BillHeaderInput h = header;
+    h.typedBillNo = taken;
+    EXPECT_EQ(service().insert(h, lines, confirmed).message, QStringLiteral("单据编号不能重复!"));
+    h.typedBillNo = prefix + QStringLiteral("-1");
+    const bills::SaveResult a = service().insert(h, lines, confirmed);
+    EXPECT_TRUE(a.ok) << a.message.toStdString();
+    h.typedBillNo = prefix + QStringLiteral("-2");
+    const bills::SaveResult b = service().insert(h, lines, confirmed);
+    EXPECT_TRUE(b.ok) << b.message.toStdString();
+    if (!a.ok || !b.ok) {
+        ctx.typedNumbers = false;
+        return out;
+    }
+    out = {a.id, b.id};
+    h.typedBillNo = prefix + QStringLiteral("-1");
+    EXPECT_EQ(service().update(b.id, h, lines, confirmed).message, QStringLiteral("编号不能重复!"));
+    ctx.typedNumbers = false;
+
+    // stored states and dates
+    auto update = [&](qint64 id) { return service().update(id, header, lines, confirmed).message; };
+    EXPECT_EQ(update(999999), QStringLiteral("数据读取错误!"));
+    EXPECT_TRUE(states().run(bills::BillOp::Audit, {a.id}).ok);
+    EXPECT_EQ(update(a.id), QStringLiteral("该单据已经审核,不能修改,操作不成功"));
+    EXPECT_TRUE(states().run(bills::BillOp::Void, {b.id}, true).ok);
+    EXPECT_EQ(update(b.id), QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
+
+    // the list's refusals
+    const QString aNo = QStringLiteral("编号为:%1-1").arg(prefix),
+                  bNo = QStringLiteral("编号为:%1-2").arg(prefix);
+    expectStateRefusals(
+        states(), {
+                      {bills::BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
+                      {bills::BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                      {bills::BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                      {bills::BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                      {bills::BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+                      {bills::BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
+                  });
+    EXPECT_TRUE(states().run(bills::BillOp::Reenable, {b.id}, true).ok);
+    EXPECT_EQ(states().run(bills::BillOp::Reenable, {b.id}, true).message,
+              bNo + QStringLiteral("的单据未作废!操作不成功"));
+
+    // the period moves on: January's bills can no longer change
+    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
+    kv::session().currentPeriod = 2;
+    expectStateRefusals(
+        states(), {{bills::BillOp::Void, b.id, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
+                   {bills::BillOp::Delete, b.id, QStringLiteral("不能删除以前期间的单据，操作不成功！")}});
+    bills::BillHeaderInput later = header;
+    later.date = QDate(2026, 2, 3);
+    EXPECT_EQ(service().update(b.id, later, lines, confirmed).message,
+              QStringLiteral("不能修改以前期间的单据，操作不成功！"));
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 5");
+    EXPECT_TRUE(states().run(bills::BillOp::Void, {b.id}, true).ok);
+    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
+    EXPECT_EQ(states().run(bills::BillOp::Reenable, {b.id}, true).message,
+              QStringLiteral("不能反作废以前期间的单据，操作不成功！"));
+    return out;
+}
+
 void closeDiscarding(bills::BillWindow& w, kv::MsgBoxScript& box) {
     box.answer(QMessageBox::No);
     w.close();

@@ -115,6 +115,19 @@ struct StateRefusal {
 };
 void expectStateRefusals(bills::BillStateService states, const QList<StateRefusal>& cases);
 
+// Stock bills of a kind with typed numbers, saved from header and lines (confirmed or not): `taken`,
+// another bill's number, is refused; prefix-1 and prefix-2 are saved, the first audited, the second
+// voided, and every change and state change they refuse is checked, then again once the period has
+// moved on to February, the second left void. The two bills.
+struct StoredBills {
+    qint64 audited = 0;
+    qint64 voided = 0;
+};
+StoredBills expectStoredBillRefusals(kv::Database& db, bills::SaveContext& ctx, int kind,
+                                     const bills::BillHeaderInput& header,
+                                     const QList<bills::BillLineInput>& lines, const QString& taken,
+                                     const QString& prefix, bool confirmed = false);
+
 // The library's entry: none of wrongCodes opens a window, openCode opens one, which check looks at.
 template <class Library>
 void expectEntryOpens(Library& lib, const QStringList& wrongCodes, const QString& openCode,
