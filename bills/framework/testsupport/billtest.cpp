@@ -240,6 +240,83 @@ void expectUnsavedRefusesCheckAndPreview(bills::BillWindow& w, kv::MsgBoxScript&
     EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
 }
 
+void expectCustomerBillWindowRefusals(const std::function<std::unique_ptr<bills::BillWindow>()>& open,
+                                      kv::MsgBoxScript& box, const QString& takenNumber) {
+    struct Case {
+        const char* what;
+        std::function<void(bills::BillWindow&)> prepare;
+        const char* text;
+    };
+    auto item = [](bills::BillWindow& w, const QString& code) {
+        typeCell(w, 1, roleColumn(w, bills::RoleItem), code);
+    };
+    auto lines = [&](bills::BillWindow& w) {
+        item(w, QStringLiteral("02.001"));
+        typeCell(w, 1, roleColumn(w, bills::RoleQuantity), QStringLiteral("2"));
+    };
+    auto customer = [](bills::BillWindow& w) { enterHeader(w, 1, QStringLiteral("01.001")); };
+    const QList<Case> cases = {
+        {"customer", [&](bills::BillWindow& w) { lines(w); }, "客户不能为空"},
+        {"no lines", [&](bills::BillWindow& w) { customer(w); }, "请录入明细!"},
+        {"quantity",
+         [&](bills::BillWindow& w) {
+             customer(w);
+             item(w, QStringLiteral("01.001"));
+             typeCell(w, 1, roleColumn(w, bills::RoleUnitPrice), QStringLiteral("3"));
+         },
+         "第1行数量、箱、片、平方不能同时为空！"},
+        {"typed number blank",
+         [&](bills::BillWindow& w) {
+             kv::session().isUpdateBillNo = 1;
+             customer(w);
+             lines(w);
+             w.billNoField()->setText(QStringLiteral(" "));
+         },
+         "请输入单据编号!"},
+        {"typed number taken",
+         [&](bills::BillWindow& w) {
+             kv::session().isUpdateBillNo = 1;
+             customer(w);
+             lines(w);
+             w.billNoField()->setText(takenNumber);
+         },
+         "单据编号不能重复!"},
+        {"right",
+         [&](bills::BillWindow& w) {
+             customer(w);
+             lines(w);
+             loginAs(77, false);
+         },
+         "您无此权限！请与系统管理员联系"},
+    };
+    auto logInAgain = [] {
+        kv::session().isUpdateBillNo = 0;
+        loginAs(1, true);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logInAgain();
+        auto w = open();
+        c.prepare(*w);
+        expectSaveRefused(*w, box, QString::fromUtf8(c.text));
+        closeDiscarding(*w, box);
+    }
+    logInAgain();
+
+    // codes that name nothing; a bill never saved
+    auto w = open();
+    box.clear();
+    EXPECT_FALSE(enterHeader(*w, 1, QStringLiteral("99")));
+    EXPECT_EQ(box.last(), QStringLiteral("客户输入不正确"));
+    EXPECT_FALSE(typeCell(*w, 1, roleColumn(*w, bills::RoleItem), QStringLiteral("NOPE")));
+    EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
+    w->toolbarAction("Check")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
+    w->toolbarAction("Print")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
+    closeDiscarding(*w, box);
+}
+
 void expectStateRefusals(bills::BillStateService states, const QList<StateRefusal>& cases) {
     for (const StateRefusal& c : cases)
         EXPECT_EQ(states.run(c.op, {c.id}, true).message, c.text) << int(c.op);

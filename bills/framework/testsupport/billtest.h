@@ -107,6 +107,13 @@ BatchLookUp lookUpBatch(bills::BillWindow& w, kv::Database& db, const QString& a
 // A bill never saved can be neither audited nor previewed; each refusal is shown.
 void expectUnsavedRefusesCheckAndPreview(bills::BillWindow& w, kv::MsgBoxScript& box);
 
+// The refusals of a new customer bill's window that open makes, each save refused with its text and
+// the window left new: no customer, no lines, a line without a measure, a blank typed number,
+// takenNumber typed, no right. Then codes that name nothing, and a bill never saved neither audited
+// nor printed. The administrator logged in again afterwards.
+void expectCustomerBillWindowRefusals(const std::function<std::unique_ptr<bills::BillWindow>()>& open,
+                                      kv::MsgBoxScript& box, const QString& takenNumber);
+
 // A state change of one bill, confirmed, and the refusal it meets.
 struct StateRefusal {
     bills::BillOp op;
