@@ -212,6 +212,22 @@ QList<ItemTypeColumnCase> seedItemTypeColumnCases(kv::Database& db, int typeId, 
     return cases;
 }
 
+void expectItemTypeColumns(const QList<ItemTypeColumnCase>& cases,
+                           const std::function<std::unique_ptr<bills::BillWindow>()>& open,
+                           kv::MsgBoxScript& box) {
+    for (const ItemTypeColumnCase& c : cases) {
+        SCOPED_TRACE(c.who);
+        loginAs(c.user, c.admin);
+        auto w = open();
+        EXPECT_EQ(hiddenColumnCaptions(*w), c.hidden);
+        ASSERT_TRUE(typeCell(*w, 1, roleColumn(*w, bills::RoleItem), QStringLiteral("02.001")));
+        EXPECT_EQ(hiddenColumnCaptions(*w), c.hiddenAfterRaw);
+        ASSERT_TRUE(typeCell(*w, 2, roleColumn(*w, bills::RoleItem), QStringLiteral("01.001")));
+        EXPECT_EQ(hiddenColumnCaptions(*w), c.hiddenAfterRaw);  // a finished good brings nothing back
+        closeDiscarding(*w, box);
+    }
+}
+
 void expectSaveRefused(bills::BillWindow& w, kv::MsgBoxScript& box, const QString& text) {
     box.clear();
     EXPECT_FALSE(w.save());

@@ -167,6 +167,12 @@ struct ItemTypeColumnCase {
 // What each of them should see hidden.
 QList<ItemTypeColumnCase> seedItemTypeColumnCases(kv::Database& db, int typeId, const QString& letter);
 
+// Each case's user opens a window of open and sees its columns hidden: on opening, after a raw
+// material's line, then after a finished good's.
+void expectItemTypeColumns(const QList<ItemTypeColumnCase>& cases,
+                           const std::function<std::unique_ptr<bills::BillWindow>()>& open,
+                           kv::MsgBoxScript& box);
+
 // Answers the negative-stock window as a user would and records what it showed.
 struct NegativeStockAnswer {
     NegativeStockAnswer(kv::Database& db, bool goOn);

@@ -77,17 +77,8 @@ TEST_F(OtherReceiptTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenC
     const QList<billtest::ItemTypeColumnCase> cases =
         billtest::seedItemTypeColumnCases(db, 7, QStringLiteral("M"));
     kv::MsgBoxScript box;
-    for (const billtest::ItemTypeColumnCase& c : cases) {
-        SCOPED_TRACE(c.who);
-        loginAs(c.user, c.admin);
-        auto w = window();
-        EXPECT_EQ(hiddenColumns(*w), c.hidden);
-        ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "02.001"));
-        EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);
-        ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
-        EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);  // a finished good brings nothing back
-        billtest::closeDiscarding(*w, box);
-    }
+    billtest::expectItemTypeColumns(
+        cases, [this] { return window(); }, box);
 }
 
 TEST_F(OtherReceiptTest, AnItemBringsNoUnitOnEntryNorOnLoad) {
