@@ -19,6 +19,7 @@
 #include "billresultwindow.h"
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billwindow.h"
 #include "clsnotice.h"
 #include "clssaleorder.h"
@@ -42,89 +43,43 @@ using Lines = QList<QPair<qint64, qint64>>;
 // The demo account set with T (01.001, 10 pieces a box, 0.36 m² a piece) with 50 m² worth 1000 in
 // stock at 成品仓 and the raw material R (02.001, unit 张) with 20 worth 500; customers C (01.001)
 // and D (01.002); no bills but that receipt.
-class DeliveryNoticeTest : public ::testing::Test {
+class DeliveryNoticeTest : public billtest::DemoSetTest {
 public:
     static constexpr int kT = 12, kR = 15, kWalnut = 13, kC = 21, kD = 22, kWarehouse = 1;
 
     void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
+        DemoSetTest::SetUp();
         db.exec("UPDATE ICItem SET fzsper = 10, fzlper = 0.36 WHERE fitemid = 12");
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
         notices = std::make_unique<deliverynotice::clsNotice>(&db);
         notice().periodStartDate = QStringLiteral("2026-01-01");
-        issue.kind = *bills::billKind(bills::kSalesIssue);
-        issue.billCaption = issue.kind.caption;
-        issue.periodStartDate = QStringLiteral("2026-01-01");
-        issue.db = &db;
-        ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
+        issue = billtest::librarySettings(db, bills::kSalesIssue);
+        ctx = billtest::saveContext();
         // every query window opens on 全部
         for (int kind : {bills::kSalesOrder, bills::kDeliveryNotice, bills::kSalesIssue})
             kv::IniFile(QDir(kv::dataFolder()).filePath(QStringLiteral("SetupInfo.ini")))
                 .write(QStringLiteral("KvStock"), QStringLiteral("A1%1").arg(kind), QStringLiteral("3"));
-        bills::BillHeaderInput h;
-        h.date = QDate(2026, 1, 2);
-        h.fields << ColumnValue{"fsupplyid", 30} << ColumnValue{"fstockid1", kWarehouse};
         bills::BillLineInput t, r;
         t.columns << ColumnValue{"fitemid", kT} << ColumnValue{"fqty", Decimal(14)}
                   << ColumnValue{"fzs", Decimal(140)} << ColumnValue{"fweight", Decimal(50)}
                   << ColumnValue{"famount", Decimal(1000)};
         r.columns << ColumnValue{"fitemid", kR} << ColumnValue{"fqty2", Decimal(20)}
                   << ColumnValue{"famount", Decimal(500)};
-        const bills::SaveResult in =
-            service(bills::kPurchaseReceipt).insert(h, QList<bills::BillLineInput>{t, r});
-        ASSERT_TRUE(in.ok) << in.message.toStdString();
+        billtest::receive(db, ctx, kWarehouse, {t, r});
     }
     void TearDown() override {
         salesissue::sourceLinePicker() = savedIssuePicker;
         deliverynotice::orderLinePicker() = savedOrderPicker;
         notices.reset();
-        db.close();
-        set.reset();
+        DemoSetTest::TearDown();
     }
 
     bills::LibrarySettings& notice() { return notices->library().settings(); }
 
     std::unique_ptr<BillWindow> window(bills::LibrarySettings& s, qint64 billId = 0) {
-        auto w = std::make_unique<BillWindow>(s);
-        if (s.kind.kind == bills::kSalesIssue) salesissue::addSourceCommands(*w, s);
-        if (s.kind.kind == bills::kDeliveryNotice) deliverynotice::addOrderCommand(*w, s);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        w->show();
-        return w;
-    }
-    static bool header(BillWindow& w, int index, const QString& code) {
-        bills::HeadEdit* f = w.headerField(index);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
-    static int col(BillWindow& w, int role) { return w.layout().roleColumn(role); }
-    // Types a text into a cell and moves one cell right; false when the move was refused.
-    static bool type(BillWindow& w, int row, int c, const QString& text) {
-        auto* m = w.gridModel();
-        w.grid()->setCurrentIndex(m->index(row - 1, c - 1));
-        m->setData(m->index(row - 1, c - 1), text, Qt::EditRole);
-        w.grid()->setCurrentIndex(m->index(row - 1, c));
-        return w.grid()->currentIndex() == m->index(row - 1, c);
-    }
-    static bool hidden(BillWindow& w, int role) {
-        return w.grid()->isColumnHidden(col(w, role) - 1) && w.totalsGrid()->isColumnHidden(col(w, role) - 1);
+        return billtest::openWindow(s, billId, [&s](BillWindow& w) {
+            if (s.kind.kind == bills::kSalesIssue) salesissue::addSourceCommands(w, s);
+            if (s.kind.kind == bills::kDeliveryNotice) deliverynotice::addOrderCommand(w, s);
+        });
     }
 
     bills::BillSaveService service(int kind = bills::kDeliveryNotice) {
@@ -221,8 +176,6 @@ public:
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
     std::unique_ptr<deliverynotice::clsNotice> notices;
     bills::LibrarySettings issue;
     bills::SaveContext ctx;
@@ -548,56 +501,11 @@ TEST_F(DeliveryNoticeTest, PickedItemsArePricedAtTheirStocksAmountPerSquareMetre
     EXPECT_EQ(pickedItem, kT);
     EXPECT_EQ(warehouse, 0);
     EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleBatchNo)), "B-7");
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 }
 
 TEST_F(DeliveryNoticeTest, EveryRefusalShowsItsText) {
     kv::MsgBoxScript box;
-    struct Case {
-        const char* what;
-        std::function<void(BillWindow&)> prepare;
-        const char* text;
-    };
-    auto lines = [](BillWindow& w) {
-        type(w, 1, col(w, bills::RoleItem), "02.001");
-        type(w, 1, col(w, bills::RoleQuantity), "2");
-    };
-    const QList<Case> cases = {
-        {"customer", [&](BillWindow& w) { lines(w); }, "客户不能为空"},
-        {"no lines", [](BillWindow& w) { header(w, 1, "01.001"); }, "请录入明细!"},
-        {"quantity",
-         [](BillWindow& w) {
-             header(w, 1, "01.001");
-             type(w, 1, col(w, bills::RoleItem), "01.001");
-             type(w, 1, col(w, bills::RoleUnitPrice), "3");
-         },
-         "第1行数量、箱、片、平方不能同时为空！"},
-        {"typed number blank",
-         [&](BillWindow& w) {
-             kv::session().isUpdateBillNo = 1;
-             header(w, 1, "01.001");
-             lines(w);
-             w.billNoField()->setText(" ");
-         },
-         "请输入单据编号!"},
-        {"typed number taken",
-         [&](BillWindow& w) {
-             kv::session().isUpdateBillNo = 1;
-             header(w, 1, "01.001");
-             lines(w);
-             w.billNoField()->setText("FH-1");
-         },
-         "单据编号不能重复!"},
-        {"right",
-         [&](BillWindow& w) {
-             header(w, 1, "01.001");
-             lines(w);
-             kv::session().isAdmin = false;
-             kv::session().userId = 77;
-         },
-         "您无此权限！请与系统管理员联系"},
-    };
     ctx.typedNumbers = true;
     bills::BillHeaderInput h;
     h.date = QDate(2026, 1, 8);
@@ -607,38 +515,8 @@ TEST_F(DeliveryNoticeTest, EveryRefusalShowsItsText) {
     l.columns << ColumnValue{"fitemid", kR} << ColumnValue{"fqty2", Decimal(4)};
     ASSERT_TRUE(service().insert(h, {l}).ok);
     ctx.typedNumbers = false;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        kv::session().isUpdateBillNo = 0;
-        kv::session().isAdmin = true;
-        kv::session().userId = 1;
-        auto w = window(notice());
-        c.prepare(*w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
-    }
-    kv::session().isUpdateBillNo = 0;
-    kv::session().isAdmin = true;
-    kv::session().userId = 1;
+    billtest::expectCustomerBillWindowRefusals([&] { return window(notice()); }, box, QStringLiteral("FH-1"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM ICNoticeBill").toInt(), 1);
-
-    // codes that name nothing; a notice never saved
-    auto w = window(notice());
-    box.clear();
-    EXPECT_FALSE(header(*w, 1, "99"));
-    EXPECT_EQ(box.last(), QStringLiteral("客户输入不正确"));
-    EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
-    EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
-    w->toolbarAction("Check")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
-    w->toolbarAction("Print")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
-    box.answer(QMessageBox::No);
-    w->close();
 
     // a shown notice that another user changed meanwhile
     struct Changed {
@@ -671,8 +549,7 @@ TEST_F(DeliveryNoticeTest, EveryRefusalShowsItsText) {
         EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
         kv::session().isUpdateBillNo = 0;
         ctx.typedNumbers = false;
-        box.answer(QMessageBox::No);
-        shown->close();
+        billtest::closeDiscarding(*shown, box);
     }
 
     // the list's state changes, by the state and by what issues took of the lines
@@ -715,9 +592,7 @@ TEST_F(DeliveryNoticeTest, EveryRefusalShowsItsText) {
 
 TEST_F(DeliveryNoticeTest, EntryClassOpensTheNoticeWindowForTheSalesCodesOnly) {
     kv::MsgBoxScript box;
-    int opened = 0;
-    deliverynotice::clsNotice::windowHook() = [&](BillWindow& w) {
-        ++opened;
+    const auto check = [&](BillWindow& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("发货通知单新增"));
         ASSERT_NE(w.menuAction("MenuSaleOrder"), nullptr);
         EXPECT_EQ(w.menuAction("MenuSaleOrder")->text(), QStringLiteral("销售订单"));
@@ -733,11 +608,8 @@ TEST_F(DeliveryNoticeTest, EntryClassOpensTheNoticeWindowForTheSalesCodesOnly) {
             EXPECT_FALSE(w.layout().column(col(w, role))->isInsert);
         }
     };
-    notices->newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 0);
-    notices->newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 1);
-    deliverynotice::clsNotice::windowHook() = nullptr;
+    billtest::expectEntryOpens(*notices, {QLatin1String(vusk::access::kBillOpen)},
+                               QLatin1String(vusk::access::kSalesBillOpen), check);
 
     QStringList periods;
     QTimer::singleShot(0, [&] {

@@ -231,19 +231,8 @@ TEST_F(FinishedReceiptTest, TheEntryClassOpensForItsCodesAndItsOwnRightOnly) {
     finishedreceipt::clsCGIn::windowHook() = nullptr;
 
     loginAs(2, false);
-    QString seen;
-    QTimer t;
-    t.setSingleShot(true);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
-            seen = m->windowTitle();
-            m->close();
-        }
-    });
-    t.start(0);
-    lib.findInfo(QLatin1String(vusk::access::kBillQuery));
-    t.stop();
-    EXPECT_EQ(seen, QStringLiteral("产成品入库单查询"));
+    EXPECT_EQ(billtest::modalTitle([&] { lib.findInfo(QLatin1String(vusk::access::kBillQuery)); }),
+              QStringLiteral("产成品入库单查询"));
 }
 
 TEST_F(FinishedReceiptTest, EveryRefusalShowsItsTextAndLeavesNothing) {
@@ -295,12 +284,8 @@ TEST_F(FinishedReceiptTest, EveryRefusalShowsItsTextAndLeavesNothing) {
         loginAs(2, false);
         auto w = window();
         c.prepare(*this, *w);
-        box.clear();
-        EXPECT_FALSE(w->save());
-        EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w->windowMode(), 0);
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::expectSaveRefused(*w, box, QString::fromUtf8(c.text));
+        billtest::closeDiscarding(*w, box);
     }
     loginAs(1, true);
     kv::session().isUpdateBillNo = 0;
@@ -312,70 +297,14 @@ TEST_F(FinishedReceiptTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     box.clear();
     EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
-    // typed numbers: taken by any stock bill, then by another bill on a change
+    // typed numbers: taken by any stock bill, then by another bill on a change; stored states and dates
     const QList<bills::BillLineInput> lines = {finished("5", "44", "22", "43", "946")};
-    bills::BillHeaderInput h = headerAt(kFinishedStore);
-    ASSERT_TRUE(service(bills::kOtherReceipt).insert(h, lines).ok);
-    ctx.typedNumbers = true;
-    h.typedBillNo = db.scalar("SELECT fbillno FROM icstockbill WHERE ftrantype = 7").toString();
-    EXPECT_EQ(service().insert(h, lines).message, QStringLiteral("单据编号不能重复!"));
-    h.typedBillNo = "G-1";
-    const bills::SaveResult a = service().insert(h, lines);
-    ASSERT_TRUE(a.ok) << a.message.toStdString();
-    h.typedBillNo = "G-2";
-    const bills::SaveResult b = service().insert(h, lines);
-    ASSERT_TRUE(b.ok) << b.message.toStdString();
-    h.typedBillNo = "G-1";
-    EXPECT_EQ(service().update(b.id, h, lines).message, QStringLiteral("编号不能重复!"));
-    ctx.typedNumbers = false;
-
-    // stored states and dates
-    auto update = [&](qint64 id) { return service().update(id, headerAt(kFinishedStore), lines).message; };
-    EXPECT_EQ(update(999999), QStringLiteral("数据读取错误!"));
-    ASSERT_TRUE(states().run(BillOp::Audit, {a.id}).ok);
-    EXPECT_EQ(update(a.id), QStringLiteral("该单据已经审核,不能修改,操作不成功"));
-    ASSERT_TRUE(states().run(BillOp::Void, {b.id}, true).ok);
-    EXPECT_EQ(update(b.id), QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
-
-    // the list's refusals
-    const QString aNo = QStringLiteral("编号为:G-1"), bNo = QStringLiteral("编号为:G-2");
-    struct StateCase {
-        BillOp op;
-        qint64 id;
-        QString text;
-    };
-    const QList<StateCase> stateCases = {
-        {BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
-        {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
-    };
-    for (const StateCase& c : stateCases)
-        EXPECT_EQ(states().run(c.op, {c.id}, true).message, c.text) << int(c.op);
-    ASSERT_TRUE(states().run(BillOp::Reenable, {b.id}, true).ok);
-    EXPECT_EQ(states().run(BillOp::Reenable, {b.id}, true).message,
-              bNo + QStringLiteral("的单据未作废!操作不成功"));
-
-    // the period moves on: January's bills can no longer change
-    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
-    kv::session().currentPeriod = 2;
-    const QList<std::pair<BillOp, QString>> periodCases = {
-        {BillOp::Void, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
-        {BillOp::Delete, QStringLiteral("不能删除以前期间的单据，操作不成功！")}};
-    for (const auto& [op, text] : periodCases)
-        EXPECT_EQ(states().run(op, {b.id}, true).message, text) << int(op);
-    EXPECT_EQ(service().update(b.id, headerAt(kFinishedStore, QDate(2026, 2, 3)), lines).message,
-              QStringLiteral("不能修改以前期间的单据，操作不成功！"));
-    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 5");
-    ASSERT_TRUE(states().run(BillOp::Void, {b.id}, true).ok);
-    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
-    EXPECT_EQ(states().run(BillOp::Reenable, {b.id}, true).message,
-              QStringLiteral("不能反作废以前期间的单据，操作不成功！"));
+    ASSERT_TRUE(service(bills::kOtherReceipt).insert(headerAt(kFinishedStore), lines).ok);
+    billtest::expectStoredBillRefusals(
+        db, ctx, bills::kFinishedReceipt, headerAt(kFinishedStore), lines,
+        db.scalar("SELECT fbillno FROM icstockbill WHERE ftrantype = 7").toString(), QStringLiteral("G"));
     // the other receipt and the audited receipt hold their stock, the void one none
     EXPECT_EQ(measures(kF), (QStringList{"10", "88", "44", "0", "1892"}));
 }

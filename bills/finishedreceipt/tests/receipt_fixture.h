@@ -11,52 +11,26 @@
 #include "billheader.h"
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billwindow.h"
 #include "headedit.h"
-#include "kvtest.h"
 #include "negativestockwindow.h"
-#include "session.h"
 
 // The demo account set as the receipts' examples need it: the finished good F (01.001) with 8 pieces a
 // box and 0.5 m² a piece, the raw material R (02.001); warehouses 成品仓 (01), 次品仓 (03); no stock;
 // negative stock allowed after confirmation; the administrator logged in, period January 2026.
-class ReceiptFixture : public ::testing::Test {
+class ReceiptFixture : public billtest::BillKindTest {
 public:
     static constexpr int kFinishedStore = 1, kSecondsStore = 3, kF = 12, kR = 15;
 
-    explicit ReceiptFixture(int kind) : kind_(kind) {}
+    explicit ReceiptFixture(int kind) : BillKindTest(kind), kind_(kind) {}
 
     void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
+        BillKindTest::SetUp();
         db.exec("UPDATE ICItem SET fzsper = 8, fzlper = 0.5 WHERE fitemid = 12");
-        loginAs(1, true);
-        kv::Session& s = kv::session();
-        s.userName = QStringLiteral("管理员");
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        s.qtyDecimals = 2;
-        s.isUpdateBillNo = 0;
-        s.isAddDelNumber = 0;
-        settings.kind = *bills::billKind(kind_);
-        settings.billCaption = settings.kind.caption;
-        settings.periodStartDate = QStringLiteral("2026-01-01");
-        settings.db = &db;
-        ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
         db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
     }
-    void TearDown() override {
-        bills::NegativeStockWindow::testHook() = nullptr;
-        db.close();
-        set.reset();
-    }
 
-    static void loginAs(int userId, bool admin) {
-        kv::session().userId = userId;
-        kv::session().isAdmin = admin;
-    }
     // A user with an item-type restriction (-1: NULL) and every right of the letters given.
     void addUser(int id, int itemType, const QString& letters) {
         db.exec(
@@ -101,54 +75,8 @@ public:
     }
     bills::BillStateService states() { return bills::BillStateService(db, settings.kind, 1); }
 
-    std::unique_ptr<bills::BillWindow> window(qint64 billId = 0) {
-        auto w = std::make_unique<bills::BillWindow>(settings);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        w->show();
-        return w;
-    }
-    // Types a code into a header field and leaves it.
-    static bool header(bills::BillWindow& w, int index, const QString& code) {
-        bills::HeadEdit* f = w.headerField(index);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
-    static int col(bills::BillWindow& w, int role) { return w.layout().roleColumn(role); }
-    // Types a text into a cell and moves one cell right, as Tab does. False when the move was refused.
-    static bool type(bills::BillWindow& w, int row, int c, const QString& text) {
-        auto* m = w.gridModel();
-        w.grid()->setCurrentIndex(m->index(row - 1, c - 1));
-        m->setData(m->index(row - 1, c - 1), text, Qt::EditRole);
-        w.grid()->setCurrentIndex(m->index(row - 1, c));
-        return w.grid()->currentIndex() == m->index(row - 1, c);
-    }
-    static QString shown(bills::BillWindow& w, int row, int role) {
-        return w.lines().displayText(row, col(w, role));
-    }
-    // The captions of the line grid's hidden layout columns; the totals grid hides the same.
-    static QStringList hiddenColumns(bills::BillWindow& w) {
-        QStringList out;
-        for (int c = 1; c <= w.layout().layoutColumns(); ++c) {
-            const bool hidden = w.grid()->isColumnHidden(c - 1);
-            EXPECT_EQ(w.totalsGrid()->isColumnHidden(c - 1), hidden) << c;
-            if (hidden) out << w.layout().column(c)->caption;
-        }
-        return out;
-    }
-
     kv::Decimal stock(int itemId, const char* measure, int stockId = kFinishedStore) {
-        return db.scalarDecimal(
-            QStringLiteral("SELECT sum(%1) FROM tblTimeStock WHERE fstockid = ? AND fitemid = ?")
-                .arg(measure),
-            {stockId, itemId});
+        return billtest::stockOf(db, stockId, itemId, measure);
     }
     // Boxes, pieces, m², quantity and amount of an item at a warehouse, as text ("0" when no row).
     QStringList measures(int itemId, int stockId = kFinishedStore) {
@@ -175,25 +103,4 @@ public:
     }
 
     int kind_;
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    bills::LibrarySettings settings;
-    bills::SaveContext ctx;
-};
-
-// Answers the negative-stock window as a user would.
-struct NegativeStockAnswer {
-    explicit NegativeStockAnswer(bool goOn) {
-        bills::NegativeStockWindow::testHook() = [this, goOn](bills::NegativeStockWindow& w) {
-            ++shown;
-            continueOffered = w.continueButton()->isVisibleTo(&w) && w.continueButton()->isEnabled();
-            (goOn ? w.continueButton() : w.closeButton())->click();
-        };
-    }
-    ~NegativeStockAnswer() { bills::NegativeStockWindow::testHook() = nullptr; }
-    NegativeStockAnswer(const NegativeStockAnswer&) = delete;
-    NegativeStockAnswer& operator=(const NegativeStockAnswer&) = delete;
-
-    int shown = 0;
-    bool continueOffered = false;
 };

@@ -212,6 +212,22 @@ QList<ItemTypeColumnCase> seedItemTypeColumnCases(kv::Database& db, int typeId, 
     return cases;
 }
 
+void expectItemTypeColumns(const QList<ItemTypeColumnCase>& cases,
+                           const std::function<std::unique_ptr<bills::BillWindow>()>& open,
+                           kv::MsgBoxScript& box) {
+    for (const ItemTypeColumnCase& c : cases) {
+        SCOPED_TRACE(c.who);
+        loginAs(c.user, c.admin);
+        auto w = open();
+        EXPECT_EQ(hiddenColumnCaptions(*w), c.hidden);
+        ASSERT_TRUE(typeCell(*w, 1, roleColumn(*w, bills::RoleItem), QStringLiteral("02.001")));
+        EXPECT_EQ(hiddenColumnCaptions(*w), c.hiddenAfterRaw);
+        ASSERT_TRUE(typeCell(*w, 2, roleColumn(*w, bills::RoleItem), QStringLiteral("01.001")));
+        EXPECT_EQ(hiddenColumnCaptions(*w), c.hiddenAfterRaw);  // a finished good brings nothing back
+        closeDiscarding(*w, box);
+    }
+}
+
 void expectSaveRefused(bills::BillWindow& w, kv::MsgBoxScript& box, const QString& text) {
     box.clear();
     EXPECT_FALSE(w.save());
@@ -240,9 +256,156 @@ void expectUnsavedRefusesCheckAndPreview(bills::BillWindow& w, kv::MsgBoxScript&
     EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
 }
 
+void expectCustomerBillWindowRefusals(const std::function<std::unique_ptr<bills::BillWindow>()>& open,
+                                      kv::MsgBoxScript& box, const QString& takenNumber) {
+    struct Case {
+        const char* what;
+        std::function<void(bills::BillWindow&)> prepare;
+        const char* text;
+    };
+    auto item = [](bills::BillWindow& w, const QString& code) {
+        typeCell(w, 1, roleColumn(w, bills::RoleItem), code);
+    };
+    auto lines = [&](bills::BillWindow& w) {
+        item(w, QStringLiteral("02.001"));
+        typeCell(w, 1, roleColumn(w, bills::RoleQuantity), QStringLiteral("2"));
+    };
+    auto customer = [](bills::BillWindow& w) { enterHeader(w, 1, QStringLiteral("01.001")); };
+    const QList<Case> cases = {
+        {"customer", [&](bills::BillWindow& w) { lines(w); }, "客户不能为空"},
+        {"no lines", [&](bills::BillWindow& w) { customer(w); }, "请录入明细!"},
+        {"quantity",
+         [&](bills::BillWindow& w) {
+             customer(w);
+             item(w, QStringLiteral("01.001"));
+             typeCell(w, 1, roleColumn(w, bills::RoleUnitPrice), QStringLiteral("3"));
+         },
+         "第1行数量、箱、片、平方不能同时为空！"},
+        {"typed number blank",
+         [&](bills::BillWindow& w) {
+             kv::session().isUpdateBillNo = 1;
+             customer(w);
+             lines(w);
+             w.billNoField()->setText(QStringLiteral(" "));
+         },
+         "请输入单据编号!"},
+        {"typed number taken",
+         [&](bills::BillWindow& w) {
+             kv::session().isUpdateBillNo = 1;
+             customer(w);
+             lines(w);
+             w.billNoField()->setText(takenNumber);
+         },
+         "单据编号不能重复!"},
+        {"right",
+         [&](bills::BillWindow& w) {
+             customer(w);
+             lines(w);
+             loginAs(77, false);
+         },
+         "您无此权限！请与系统管理员联系"},
+    };
+    auto logInAgain = [] {
+        kv::session().isUpdateBillNo = 0;
+        loginAs(1, true);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logInAgain();
+        auto w = open();
+        c.prepare(*w);
+        expectSaveRefused(*w, box, QString::fromUtf8(c.text));
+        closeDiscarding(*w, box);
+    }
+    logInAgain();
+
+    // codes that name nothing; a bill never saved
+    auto w = open();
+    box.clear();
+    EXPECT_FALSE(enterHeader(*w, 1, QStringLiteral("99")));
+    EXPECT_EQ(box.last(), QStringLiteral("客户输入不正确"));
+    EXPECT_FALSE(typeCell(*w, 1, roleColumn(*w, bills::RoleItem), QStringLiteral("NOPE")));
+    EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
+    w->toolbarAction("Check")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
+    w->toolbarAction("Print")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
+    closeDiscarding(*w, box);
+}
+
 void expectStateRefusals(bills::BillStateService states, const QList<StateRefusal>& cases) {
     for (const StateRefusal& c : cases)
         EXPECT_EQ(states.run(c.op, {c.id}, true).message, c.text) << int(c.op);
+}
+
+StoredBills expectStoredBillRefusals(kv::Database& db, bills::SaveContext& ctx, int kind,
+                                     const bills::BillHeaderInput& header,
+                                     const QList<bills::BillLineInput>& lines, const QString& taken,
+                                     const QString& prefix, bool confirmed) {
+    auto service = [&] { return bills::BillSaveService(db, *bills::billKind(kind), ctx); };
+    auto states = [&] { return bills::BillStateService(db, *bills::billKind(kind), 1); };
+    StoredBills out;
+
+    // typed numbers: taken by any stock bill, then by another bill on a change
+    ctx.typedNumbers = true;
+    bills::BillHeaderInput h = header;
+    h.typedBillNo = taken;
+    EXPECT_EQ(service().insert(h, lines, confirmed).message, QStringLiteral("单据编号不能重复!"));
+    h.typedBillNo = prefix + QStringLiteral("-1");
+    const bills::SaveResult a = service().insert(h, lines, confirmed);
+    EXPECT_TRUE(a.ok) << a.message.toStdString();
+    h.typedBillNo = prefix + QStringLiteral("-2");
+    const bills::SaveResult b = service().insert(h, lines, confirmed);
+    EXPECT_TRUE(b.ok) << b.message.toStdString();
+    if (!a.ok || !b.ok) {
+        ctx.typedNumbers = false;
+        return out;
+    }
+    out = {a.id, b.id};
+    h.typedBillNo = prefix + QStringLiteral("-1");
+    EXPECT_EQ(service().update(b.id, h, lines, confirmed).message, QStringLiteral("编号不能重复!"));
+    ctx.typedNumbers = false;
+
+    // stored states and dates
+    auto update = [&](qint64 id) { return service().update(id, header, lines, confirmed).message; };
+    EXPECT_EQ(update(999999), QStringLiteral("数据读取错误!"));
+    EXPECT_TRUE(states().run(bills::BillOp::Audit, {a.id}).ok);
+    EXPECT_EQ(update(a.id), QStringLiteral("该单据已经审核,不能修改,操作不成功"));
+    EXPECT_TRUE(states().run(bills::BillOp::Void, {b.id}, true).ok);
+    EXPECT_EQ(update(b.id), QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
+
+    // the list's refusals
+    const QString aNo = QStringLiteral("编号为:%1-1").arg(prefix),
+                  bNo = QStringLiteral("编号为:%1-2").arg(prefix);
+    expectStateRefusals(
+        states(), {
+                      {bills::BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
+                      {bills::BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                      {bills::BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                      {bills::BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
+                      {bills::BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
+                      {bills::BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
+                  });
+    EXPECT_TRUE(states().run(bills::BillOp::Reenable, {b.id}, true).ok);
+    EXPECT_EQ(states().run(bills::BillOp::Reenable, {b.id}, true).message,
+              bNo + QStringLiteral("的单据未作废!操作不成功"));
+
+    // the period moves on: January's bills can no longer change
+    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
+    kv::session().currentPeriod = 2;
+    expectStateRefusals(
+        states(), {{bills::BillOp::Void, b.id, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
+                   {bills::BillOp::Delete, b.id, QStringLiteral("不能删除以前期间的单据，操作不成功！")}});
+    bills::BillHeaderInput later = header;
+    later.date = QDate(2026, 2, 3);
+    EXPECT_EQ(service().update(b.id, later, lines, confirmed).message,
+              QStringLiteral("不能修改以前期间的单据，操作不成功！"));
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 5");
+    EXPECT_TRUE(states().run(bills::BillOp::Void, {b.id}, true).ok);
+    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
+    EXPECT_EQ(states().run(bills::BillOp::Reenable, {b.id}, true).message,
+              QStringLiteral("不能反作废以前期间的单据，操作不成功！"));
+    return out;
 }
 
 void closeDiscarding(bills::BillWindow& w, kv::MsgBoxScript& box) {

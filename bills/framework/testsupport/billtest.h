@@ -107,6 +107,13 @@ BatchLookUp lookUpBatch(bills::BillWindow& w, kv::Database& db, const QString& a
 // A bill never saved can be neither audited nor previewed; each refusal is shown.
 void expectUnsavedRefusesCheckAndPreview(bills::BillWindow& w, kv::MsgBoxScript& box);
 
+// The refusals of a new customer bill's window that open makes, each save refused with its text and
+// the window left new: no customer, no lines, a line without a measure, a blank typed number,
+// takenNumber typed, no right. Then codes that name nothing, and a bill never saved neither audited
+// nor printed. The administrator logged in again afterwards.
+void expectCustomerBillWindowRefusals(const std::function<std::unique_ptr<bills::BillWindow>()>& open,
+                                      kv::MsgBoxScript& box, const QString& takenNumber);
+
 // A state change of one bill, confirmed, and the refusal it meets.
 struct StateRefusal {
     bills::BillOp op;
@@ -114,6 +121,19 @@ struct StateRefusal {
     QString text;
 };
 void expectStateRefusals(bills::BillStateService states, const QList<StateRefusal>& cases);
+
+// Stock bills of a kind with typed numbers, saved from header and lines (confirmed or not): `taken`,
+// another bill's number, is refused; prefix-1 and prefix-2 are saved, the first audited, the second
+// voided, and every change and state change they refuse is checked, then again once the period has
+// moved on to February, the second left void. The two bills.
+struct StoredBills {
+    qint64 audited = 0;
+    qint64 voided = 0;
+};
+StoredBills expectStoredBillRefusals(kv::Database& db, bills::SaveContext& ctx, int kind,
+                                     const bills::BillHeaderInput& header,
+                                     const QList<bills::BillLineInput>& lines, const QString& taken,
+                                     const QString& prefix, bool confirmed = false);
 
 // The library's entry: none of wrongCodes opens a window, openCode opens one, which check looks at.
 template <class Library>
@@ -146,6 +166,12 @@ struct ItemTypeColumnCase {
 // item-type restriction and with every right of `letter`, all hide the pieces and the batch.
 // What each of them should see hidden.
 QList<ItemTypeColumnCase> seedItemTypeColumnCases(kv::Database& db, int typeId, const QString& letter);
+
+// Each case's user opens a window of open and sees its columns hidden: on opening, after a raw
+// material's line, then after a finished good's.
+void expectItemTypeColumns(const QList<ItemTypeColumnCase>& cases,
+                           const std::function<std::unique_ptr<bills::BillWindow>()>& open,
+                           kv::MsgBoxScript& box);
 
 // Answers the negative-stock window as a user would and records what it showed.
 struct NegativeStockAnswer {

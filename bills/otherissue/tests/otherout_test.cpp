@@ -132,17 +132,8 @@ TEST_F(OtherIssueTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenCol
         billtest::seedItemTypeColumnCases(db, 8, QStringLiteral("N"));
     const QString batch = QStringLiteral("批次号"), memo = QStringLiteral("备注");
     kv::MsgBoxScript box;
-    for (const billtest::ItemTypeColumnCase& c : cases) {
-        SCOPED_TRACE(c.who);
-        loginAs(c.user, c.admin);
-        auto w = window();
-        EXPECT_EQ(hiddenColumns(*w), c.hidden);
-        ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "02.001"));
-        EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);
-        ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
-        EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);  // a finished good brings nothing back
-        billtest::closeDiscarding(*w, box);
-    }
+    billtest::expectItemTypeColumns(
+        cases, [this] { return window(); }, box);
 
     // a saved raw material's line shows the quantity and unit to a user of finished goods
     loginAs(1, true);

@@ -74,53 +74,11 @@ TEST_F(OtherReceiptTest, ARawMaterialsUserReceivesAndTheSwitchDecidesTheVoid) {
 
 TEST_F(OtherReceiptTest, ColumnsFollowTheUsersItemTypeOverTheLayoutAndTheHiddenColumns) {
     // the layout hides the quantity and the remark; every user hides the pieces and the batch
-    db.exec(
-        "UPDATE tblBillInfoEntry SET fIsVisible = 0 WHERE fTypeId = 7 AND fFieldName IN ('fqty2', "
-        "'fmemory')");
-    struct Case {
-        const char* who;
-        int user;
-        int itemType;  // -1: NULL
-        bool admin;
-        QStringList hidden;          // on opening
-        QStringList hiddenAfterRaw;  // after a raw material's line, then a finished good's
-    };
-    const QString unit = QStringLiteral("单位"), batch = QStringLiteral("批次号"),
-                  boxes = QStringLiteral("箱数"), loose = QStringLiteral("散片"),
-                  pieces = QStringLiteral("片数"), area = QStringLiteral("平方米"),
-                  qty = QStringLiteral("数量"), memo = QStringLiteral("备注");
-    const QList<Case> cases = {
-        {"all items", 2, 0, false, {batch, memo}, {batch, memo}},
-        {"restriction NULL", 3, -1, false, {batch, memo}, {batch, memo}},
-        {"finished goods", 4, 1, false, {unit, batch, qty, memo}, {batch, memo}},
-        {"raw materials",
-         5,
-         2,
-         false,
-         {batch, boxes, loose, pieces, area, memo},
-         {batch, boxes, loose, pieces, area, memo}},
-        {"administrator restricted to raw materials", 6, 2, true, {memo}, {memo}},
-    };
-    for (const Case& c : cases) {
-        addUser(c.user, c.itemType, QStringLiteral("M"));
-        for (const char* f : {"fzs", "fbatchno"})
-            db.exec(
-                "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (?, 7, 1, ?)",
-                {c.user, QString::fromLatin1(f)});
-    }
+    const QList<billtest::ItemTypeColumnCase> cases =
+        billtest::seedItemTypeColumnCases(db, 7, QStringLiteral("M"));
     kv::MsgBoxScript box;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.who);
-        loginAs(c.user, c.admin);
-        auto w = window();
-        EXPECT_EQ(hiddenColumns(*w), c.hidden);
-        ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "02.001"));
-        EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);
-        ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
-        EXPECT_EQ(hiddenColumns(*w), c.hiddenAfterRaw);  // a finished good brings nothing back
-        box.answer(QMessageBox::No);
-        w->close();
-    }
+    billtest::expectItemTypeColumns(
+        cases, [this] { return window(); }, box);
 }
 
 TEST_F(OtherReceiptTest, AnItemBringsNoUnitOnEntryNorOnLoad) {
@@ -210,8 +168,7 @@ TEST_F(OtherReceiptTest, TheWindowsRefusalsNameThisKind) {
         box.clear();
         EXPECT_FALSE(w->save());
         EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
     EXPECT_EQ(bills(), 0);
     EXPECT_EQ(stockRows(), 0);
@@ -228,17 +185,12 @@ TEST_F(OtherReceiptTest, TheWindowsRefusalsNameThisKind) {
 TEST_F(OtherReceiptTest, TheEntryClassOpensForItsCodesOnly) {
     kv::MsgBoxScript box;
     otherreceipt::clsOtherIn lib(&db);
-    int opened = 0;
-    otherreceipt::clsOtherIn::windowHook() = [&](BillWindow& w) {
-        ++opened;
+    const auto check = [&](BillWindow& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("其它入库单新增"));
         EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
     };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    otherreceipt::clsOtherIn::windowHook() = nullptr;
+    billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
+                               QLatin1String(vusk::access::kBillOpen), check);
 }
 
 }  // namespace

@@ -464,9 +464,7 @@ TEST_F(SalesInvoiceTest, EntryClassOpensTheInvoiceWindowAndItsQuery) {
     kv::MsgBoxScript box;
     salesinvoice::clsFP fp(&db);
     EXPECT_EQ(fp.library().settings().billCaption, QStringLiteral("增值税发票"));
-    int opened = 0;
-    salesinvoice::clsFP::windowHook() = [&](bills::BillWindow& w) {
-        ++opened;
+    const auto check = [&](bills::BillWindow& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("增值税发票新增"));
         for (const char* name : {"MenuSaleOrder", "MenuSaleNotice"}) {
             ASSERT_NE(w.menuAction(QLatin1String(name)), nullptr) << name;
@@ -476,13 +474,11 @@ TEST_F(SalesInvoiceTest, EntryClassOpensTheInvoiceWindowAndItsQuery) {
         EXPECT_TRUE(w.grid()->isColumnHidden(col(w, bills::RoleArea) - 1));
         EXPECT_FALSE(w.grid()->isColumnHidden(col(w, bills::RoleQuantity) - 1));
     };
-    fp.newInfo(QLatin1String(vusk::access::kBillOpen));
-    QString code = QLatin1String(vusk::access::kSalesBillOpen);
-    fp.newInfo(code.toLower() == code ? code.toUpper() : code.toLower());
-    EXPECT_EQ(opened, 0);
-    fp.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 1);
-    salesinvoice::clsFP::windowHook() = nullptr;
+    const QString code = QLatin1String(vusk::access::kSalesBillOpen);
+    billtest::expectEntryOpens(
+        fp,
+        {QLatin1String(vusk::access::kBillOpen), code.toLower() == code ? code.toUpper() : code.toLower()},
+        code, check);
 
     QStringList periods;
     QTimer::singleShot(0, [&] {

@@ -10,48 +10,30 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTest>
 #include <QTimer>
 
-#include "billheader.h"
 #include "billquery.h"
 #include "billsave.h"
 #include "billstate.h"
+#include "billtest.h"
 #include "billview.h"
 #include "billwindow.h"
 #include "clsfp.h"
 #include "codecheck.h"
 #include "headedit.h"
-#include "kvtest.h"
 #include "msgbox.h"
-#include "session.h"
 
 // The demo account set as the invoice's examples need it: the finished good T (01.001), the raw
 // materials R (02.001) and P (02.002), customers C (01.001) and D (01.002); an audited sales order of
 // C (T 5 boxes / 18 m² at 50, 58.5 with tax; R 6 at 25, 29.25 with tax; rate 0.17) and one of D (R 2);
 // the invoice counter at 41.
-class SalesInvoiceFixture : public ::testing::Test {
+class SalesInvoiceFixture : public billtest::BillKindTest {
 public:
     static constexpr int kT = 12, kR = 15, kP = 16, kC = 21, kD = 22;
 
+    SalesInvoiceFixture() : BillKindTest(bills::kSalesInvoice) {}
     void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        s.qtyDecimals = 2;
-        settings.kind = *bills::billKind(bills::kSalesInvoice);
-        settings.billCaption = settings.kind.caption;
-        settings.periodStartDate = QStringLiteral("2026-01-01");
-        settings.db = &db;
-        ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
+        BillKindTest::SetUp();
         savedPicker = salesinvoice::sourceLinePicker();
         db.exec("UPDATE tblMaxBillNo SET fBillNo = 41 WHERE fTypeId = 16");
 
@@ -91,8 +73,7 @@ public:
     }
     void TearDown() override {
         salesinvoice::sourceLinePicker() = savedPicker;
-        db.close();
-        set.reset();
+        BillKindTest::TearDown();
     }
 
     bills::BillSaveService service(int kind = bills::kSalesInvoice) {
@@ -104,36 +85,8 @@ public:
 
     // A window of the invoice library, with its source commands.
     std::unique_ptr<bills::BillWindow> window(qint64 billId = 0) {
-        auto w = std::make_unique<bills::BillWindow>(settings);
-        bills::BillWindowRequest r;
-        if (billId) {
-            r.windowMode = 1;
-            r.billId = billId;
-            r.navigationIds = {QString::number(billId)};
-        }
-        w->open(r);
-        w->afterSaveNew = 1;
-        salesinvoice::addSourceCommands(*w, settings);
-        w->show();
-        return w;
-    }
-    static bool header(bills::BillWindow& w, int index, const QString& code) {
-        bills::HeadEdit* f = w.headerField(index);
-        f->edit()->clear();
-        QTest::keyClicks(f->edit(), code);
-        return w.validateHeadField(f);
-    }
-    static int col(bills::BillWindow& w, int role) { return w.layout().roleColumn(role); }
-    // Types a text into a cell and moves one cell right, as Tab does. False when the move was refused.
-    static bool type(bills::BillWindow& w, int row, int c, const QString& text) {
-        auto* m = w.gridModel();
-        w.grid()->setCurrentIndex(m->index(row - 1, c - 1));
-        m->setData(m->index(row - 1, c - 1), text, Qt::EditRole);
-        w.grid()->setCurrentIndex(m->index(row - 1, c));
-        return w.grid()->currentIndex() == m->index(row - 1, c);
-    }
-    static QString total(bills::BillWindow& w, int role) {
-        return w.totalsGrid()->model()->index(0, col(w, role) - 1).data().toString();
+        return billtest::openWindow(
+            settings, billId, [this](bills::BillWindow& w) { salesinvoice::addSourceCommands(w, settings); });
     }
     // The source commands pick these lines of one bill.
     void picks(qint64 bill, const QString& lines) {
@@ -201,10 +154,6 @@ public:
         return l;
     }
 
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    bills::LibrarySettings settings;
-    bills::SaveContext ctx;
     qint64 order = 0, orderD = 0;
     qint64 nextStored = 900;
     QString orderNo;

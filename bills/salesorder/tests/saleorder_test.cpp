@@ -423,50 +423,6 @@ TEST_F(SalesOrderTest, PickerReturnsThePickedLinesAndEmptyListsWhenClosedWithout
 
 TEST_F(SalesOrderTest, EveryRefusalShowsItsText) {
     kv::MsgBoxScript box;
-    struct Case {
-        const char* what;
-        std::function<void(BillWindow&)> prepare;
-        const char* text;
-    };
-    auto lines = [](BillWindow& w) {
-        type(w, 1, col(w, bills::RoleItem), "02.001");
-        type(w, 1, col(w, bills::RoleQuantity), "2");
-    };
-    const QList<Case> cases = {
-        {"customer", [&](BillWindow& w) { lines(w); }, "客户不能为空"},
-        {"no lines", [](BillWindow& w) { header(w, 1, "01.001"); }, "请录入明细!"},
-        {"quantity",
-         [](BillWindow& w) {
-             header(w, 1, "01.001");
-             type(w, 1, col(w, bills::RoleItem), "01.001");
-             type(w, 1, col(w, bills::RoleUnitPrice), "3");
-         },
-         "第1行数量、箱、片、平方不能同时为空！"},
-        {"typed number blank",
-         [&](BillWindow& w) {
-             kv::session().isUpdateBillNo = 1;
-             header(w, 1, "01.001");
-             lines(w);
-             w.billNoField()->setText(" ");
-         },
-         "请输入单据编号!"},
-        {"typed number of a purchase order",
-         [&](BillWindow& w) {
-             kv::session().isUpdateBillNo = 1;
-             header(w, 1, "01.001");
-             lines(w);
-             w.billNoField()->setText("CG-1");
-         },
-         "单据编号不能重复!"},
-        {"right",
-         [&](BillWindow& w) {
-             header(w, 1, "01.001");
-             lines(w);
-             kv::session().isAdmin = false;
-             kv::session().userId = 77;
-         },
-         "您无此权限！请与系统管理员联系"},
-    };
     bills::BillHeaderInput ph;
     ph.date = QDate(2026, 1, 8);
     ph.fields << ColumnValue{"fsupplyid", 30};
@@ -476,33 +432,9 @@ TEST_F(SalesOrderTest, EveryRefusalShowsItsText) {
     ctx.typedNumbers = true;
     ASSERT_TRUE(service(bills::kPurchaseOrder).insert(ph, {pl}).ok);
     ctx.typedNumbers = false;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        kv::session().isUpdateBillNo = 0;
-        kv::session().isAdmin = true;
-        kv::session().userId = 1;
-        auto w = window(order());
-        c.prepare(*w);
-        billtest::expectSaveRefused(*w, box, QString::fromUtf8(c.text));
-        billtest::closeDiscarding(*w, box);
-    }
-    kv::session().isUpdateBillNo = 0;
-    kv::session().isAdmin = true;
-    kv::session().userId = 1;
+    // the typed number taken is a purchase order's
+    billtest::expectCustomerBillWindowRefusals([&] { return window(order()); }, box, QStringLiteral("CG-1"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icorderbill WHERE ftrantype = 12").toInt(), 0);
-
-    // codes that name nothing; a bill never saved
-    auto w = window(order());
-    box.clear();
-    EXPECT_FALSE(header(*w, 1, "99"));
-    EXPECT_EQ(box.last(), QStringLiteral("客户输入不正确"));
-    EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
-    EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
-    w->toolbarAction("Check")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
-    w->toolbarAction("Print")->trigger();
-    EXPECT_EQ(box.last(), QStringLiteral("请选保存单据!"));
-    billtest::closeDiscarding(*w, box);
 
     // a shown order that another user changed meanwhile
     struct Changed {

@@ -16,12 +16,9 @@ public:
 
     void SetUp() override {
         ReceiptFixture::SetUp();
-        bills::BillHeaderInput h = headerAt(kFinishedStore, QDate(2026, 1, 2));
-        h.fields << bills::ColumnValue{"fsupplyid", 30};
         bills::BillLineInput l = finished("10", "80", "40", "50", "2000");
         l.columns << bills::ColumnValue{"fqty2", Decimal(5)};
-        const bills::SaveResult r = service(bills::kPurchaseReceipt).insert(h, {l});
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        receive(kFinishedStore, {l});
     }
     // The four measures a stocktaking moves, then the quantity it leaves alone.
     QStringList row(int stockId = kFinishedStore) {
@@ -204,8 +201,7 @@ TEST_F(StocktakingTest, ColumnsFollowTheItemTypeAloneAndShowOverTheLayout) {
         EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleUnit)), QStringLiteral("张"));
         ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleItem), "01.001"));
         EXPECT_EQ(hiddenColumns(*w).contains(boxes), c.hidden.contains(boxes));
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
 }
 
@@ -237,8 +233,7 @@ TEST_F(StocktakingTest, EachKindBoundsItsTypedValues) {
         auto w = window();
         EXPECT_EQ(w->gridModel()->refusal(col(*w, c.role), QString::fromLatin1(c.text)),
                   QString::fromUtf8(c.refusal));
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
 }
 
@@ -319,8 +314,7 @@ TEST_F(StocktakingTest, EveryRefusalShowsItsTextAndLeavesNothing) {
         box.clear();
         EXPECT_FALSE(w->save());
         EXPECT_EQ(box.last(), QString::fromUtf8(c.text));
-        box.answer(QMessageBox::No);
-        w->close();
+        billtest::closeDiscarding(*w, box);
     }
     loginAs(1, true);
     kv::session().isUpdateBillNo = 0;
@@ -330,65 +324,12 @@ TEST_F(StocktakingTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     box.clear();
     EXPECT_FALSE(type(*w, 1, col(*w, bills::RoleItem), "NOPE"));
     EXPECT_EQ(box.last(), QStringLiteral("物料代码录入错误!"));
-    box.answer(QMessageBox::No);
-    w->close();
+    billtest::closeDiscarding(*w, box);
 
     const QList<bills::BillLineInput> lines = {line("-1", "-8", "-4", "-160")};
-    ctx.typedNumbers = true;
-    bills::BillHeaderInput h = headerAt(kFinishedStore);
-    h.typedBillNo = db.scalar("SELECT fbillno FROM icstockbill WHERE ftrantype = 2").toString();
-    EXPECT_EQ(service().insert(h, lines).message, QStringLiteral("单据编号不能重复!"));
-    h.typedBillNo = "K-1";
-    const bills::SaveResult a = service().insert(h, lines);
-    ASSERT_TRUE(a.ok) << a.message.toStdString();
-    h.typedBillNo = "K-2";
-    const bills::SaveResult b = service().insert(h, lines);
-    ASSERT_TRUE(b.ok) << b.message.toStdString();
-    h.typedBillNo = "K-1";
-    EXPECT_EQ(service().update(b.id, h, lines).message, QStringLiteral("编号不能重复!"));
-    ctx.typedNumbers = false;
-
-    auto update = [&](qint64 id) { return service().update(id, headerAt(kFinishedStore), lines).message; };
-    EXPECT_EQ(update(999999), QStringLiteral("数据读取错误!"));
-    ASSERT_TRUE(states().run(BillOp::Audit, {a.id}).ok);
-    EXPECT_EQ(update(a.id), QStringLiteral("该单据已经审核,不能修改,操作不成功"));
-    ASSERT_TRUE(states().run(BillOp::Void, {b.id}, true).ok);
-    EXPECT_EQ(update(b.id), QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
-
-    const QString aNo = QStringLiteral("编号为:K-1"), bNo = QStringLiteral("编号为:K-2");
-    struct StateCase {
-        BillOp op;
-        qint64 id;
-        QString text;
-    };
-    const QList<StateCase> stateCases = {
-        {BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
-        {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
-    };
-    for (const StateCase& c : stateCases)
-        EXPECT_EQ(states().run(c.op, {c.id}, true).message, c.text) << int(c.op);
-    ASSERT_TRUE(states().run(BillOp::Reenable, {b.id}, true).ok);
-    EXPECT_EQ(states().run(BillOp::Reenable, {b.id}, true).message,
-              bNo + QStringLiteral("的单据未作废!操作不成功"));
-
-    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
-    kv::session().currentPeriod = 2;
-    const QList<std::pair<BillOp, QString>> periodCases = {
-        {BillOp::Void, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
-        {BillOp::Delete, QStringLiteral("不能删除以前期间的单据，操作不成功！")}};
-    for (const auto& [op, text] : periodCases)
-        EXPECT_EQ(states().run(op, {b.id}, true).message, text) << int(op);
-    EXPECT_EQ(service().update(b.id, headerAt(kFinishedStore, QDate(2026, 2, 3)), lines).message,
-              QStringLiteral("不能修改以前期间的单据，操作不成功！"));
-    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 5");
-    ASSERT_TRUE(states().run(BillOp::Void, {b.id}, true).ok);
-    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
-    EXPECT_EQ(states().run(BillOp::Reenable, {b.id}, true).message,
-              QStringLiteral("不能反作废以前期间的单据，操作不成功！"));
+    billtest::expectStoredBillRefusals(
+        db, ctx, bills::kStocktaking, headerAt(kFinishedStore), lines,
+        db.scalar("SELECT fbillno FROM icstockbill WHERE ftrantype = 2").toString(), QStringLiteral("K"));
     // the audited bill holds its correction, the void one none
     EXPECT_EQ(row(), (QStringList{"9", "72", "36", "1840", "5"}));
 }
@@ -396,17 +337,12 @@ TEST_F(StocktakingTest, EveryRefusalShowsItsTextAndLeavesNothing) {
 TEST_F(StocktakingTest, TheEntryClassOpensForItsCodesOnly) {
     kv::MsgBoxScript box;
     stocktaking::clsPD lib(&db);
-    int opened = 0;
-    stocktaking::clsPD::windowHook() = [&](BillWindow& w) {
-        ++opened;
+    const auto check = [&](BillWindow& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("盘点单新增"));
         EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
     };
-    lib.newInfo(QLatin1String(vusk::access::kSalesBillOpen));
-    EXPECT_EQ(opened, 0);
-    lib.newInfo(QLatin1String(vusk::access::kBillOpen));
-    EXPECT_EQ(opened, 1);
-    stocktaking::clsPD::windowHook() = nullptr;
+    billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
+                               QLatin1String(vusk::access::kBillOpen), check);
 }
 
 }  // namespace

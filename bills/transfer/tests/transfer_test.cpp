@@ -478,71 +478,12 @@ TEST_P(RefusalTest, EveryRefusalShowsItsTextAndLeavesNothing) {
     EXPECT_EQ(service(kind).insert(noStore, {raw("10", "50")}, true).message, QStringLiteral("请选择仓库!"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE coalesce(fstockid, 0) = 0").toInt(), 0);
 
-    // typed numbers: taken by any stock bill, then by another bill on a change
-    ctx.typedNumbers = true;
-    bills::BillHeaderInput h = validHeader();
-    h.typedBillNo = db.scalar("SELECT fbillno FROM icstockbill WHERE ftrantype = 2").toString();
-    EXPECT_EQ(service(kind).insert(h, {raw("10", "50")}, true).message, QStringLiteral("单据编号不能重复!"));
-    h.typedBillNo = "X-1";
-    const bills::SaveResult a = service(kind).insert(h, {raw("10", "50")}, true);
-    ASSERT_TRUE(a.ok) << a.message.toStdString();
-    h.typedBillNo = "X-2";
-    const bills::SaveResult b = service(kind).insert(h, {raw("10", "50")}, true);
-    ASSERT_TRUE(b.ok) << b.message.toStdString();
-    h.typedBillNo = "X-1";
-    EXPECT_EQ(service(kind).update(b.id, h, {raw("10", "50")}, true).message,
-              QStringLiteral("编号不能重复!"));
-    ctx.typedNumbers = false;
-
-    // stored states and dates
-    auto update = [&](qint64 id) {
-        return service(kind).update(id, validHeader(), {raw("10", "50")}, true).message;
-    };
-    EXPECT_EQ(update(999999), QStringLiteral("数据读取错误!"));
-    ASSERT_TRUE(states(kind).run(BillOp::Audit, {a.id}).ok);
-    EXPECT_EQ(update(a.id), QStringLiteral("该单据已经审核,不能修改,操作不成功"));
-    ASSERT_TRUE(states(kind).run(BillOp::Void, {b.id}, true).ok);
-    EXPECT_EQ(update(b.id), QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
-
-    // the list's refusals
-    const QString aNo = QStringLiteral("编号为:X-1"), bNo = QStringLiteral("编号为:X-2");
-    struct StateCase {
-        BillOp op;
-        qint64 id;
-        QString text;
-    };
-    const QList<StateCase> stateCases = {
-        {BillOp::Void, 999999, QStringLiteral("数据读取错误！")},
-        {BillOp::Void, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Reenable, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Delete, a.id, aNo + QStringLiteral("的单据已经审核!操作不成功")},
-        {BillOp::Void, b.id, bNo + QStringLiteral("的单据已经作废!操作不成功")},
-        {BillOp::Delete, b.id, bNo + QStringLiteral("的单据作废!操作不成功")},
-    };
-    for (const StateCase& c : stateCases)
-        EXPECT_EQ(states(kind).run(c.op, {c.id}, true).message, c.text) << int(c.op);
-    ASSERT_TRUE(states(kind).run(BillOp::Reenable, {b.id}, true).ok);
-    EXPECT_EQ(states(kind).run(BillOp::Reenable, {b.id}, true).message,
-              bNo + QStringLiteral("的单据未作废!操作不成功"));
-
-    // the period moves on: January's bills can no longer change
-    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
-    kv::session().currentPeriod = 2;
-    const QList<std::pair<BillOp, QString>> periodCases = {
-        {BillOp::Void, QStringLiteral("不能作废以前期间的单据，操作不成功！")},
-        {BillOp::Delete, QStringLiteral("不能删除以前期间的单据，操作不成功！")}};
-    for (const auto& [op, text] : periodCases)
-        EXPECT_EQ(states(kind).run(op, {b.id}, true).message, text) << int(op);
-    bills::BillHeaderInput later = validHeader();
-    later.date = QDate(2026, 2, 3);
-    EXPECT_EQ(service(kind).update(b.id, later, {raw("10", "50")}, true).message,
-              QStringLiteral("不能修改以前期间的单据，操作不成功！"));
-    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 5");
-    ASSERT_TRUE(states(kind).run(BillOp::Void, {b.id}, true).ok);
-    db.exec("UPDATE tblSystemInfo SET fValue = '2' WHERE fTypeId = 5");
-    EXPECT_EQ(states(kind).run(BillOp::Reenable, {b.id}, true).message,
-              QStringLiteral("不能反作废以前期间的单据，操作不成功！"));
-    EXPECT_EQ(cancelled(b.id), 1);
+    // typed numbers: taken by any stock bill, then by another bill on a change; stored states and dates
+    const billtest::StoredBills stored = billtest::expectStoredBillRefusals(
+        db, ctx, kind, validHeader(), {raw("10", "50")},
+        db.scalar("SELECT fbillno FROM icstockbill WHERE ftrantype = 2").toString(), QStringLiteral("X"),
+        true);
+    EXPECT_EQ(cancelled(stored.voided), 1);
     // the audited bill holds its stock, the void one none
     EXPECT_EQ(stock(kR, "fqty2", kMaterialStore), Decimal(90));
 }
