@@ -12,6 +12,7 @@
 #include "inifile.h"
 #include "inoutreport.h"
 #include "msgbox.h"
+#include "reportwindowtest.h"
 #include "spreadsheet.h"
 #include "stockreportfixture.h"
 
@@ -19,23 +20,9 @@ using namespace stockreport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
 
+using namespace reporttest;
+
 namespace {
-
-// Runs `fn` on the modal window named `name` once it is shown.
-void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name) return;
-        timer->stop();
-        timer->deleteLater();
-        fn(w);
-    });
-    timer->start();
-}
-
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // The shown detail windows a drill opened.
 QList<ReportResultWindow*> drillWindows() {

@@ -19,31 +19,14 @@
 #include "headedit.h"
 #include "ledgerreport.h"
 #include "msgbox.h"
+#include "reportwindowtest.h"
 #include "stockreportfixture.h"
 
 using namespace stockreport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
 
-namespace {
-
-// Runs `fn` on the modal window named `name` once it is shown.
-void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name) return;
-        timer->stop();
-        timer->deleteLater();
-        fn(w);
-    });
-    timer->start();
-}
-
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-}  // namespace
+using namespace reporttest;
 
 class MovementReportTest : public reporttest::StockReportFixture {
 protected:

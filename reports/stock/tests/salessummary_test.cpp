@@ -12,6 +12,7 @@
 
 #include "clsreport.h"
 #include "msgbox.h"
+#include "reportwindowtest.h"
 #include "stockreportfixture.h"
 #include "summarysupport.h"
 
@@ -20,30 +21,9 @@ using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
 using reportframe::RowKind;
 
+using namespace reporttest;
+
 namespace {
-
-// Runs `fn` on the modal window named `name` once it is shown.
-void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name) return;
-        timer->stop();
-        timer->deleteLater();
-        fn(w);
-    });
-    timer->start();
-}
-
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-// The stored cells `from` to `to` of a row, joined by "/".
-QString cells(const ReportResultWindow& w, int r, int from, int to) {
-    QStringList s;
-    for (int c = from; c <= to; ++c) s << w.model()->stored(r, c);
-    return s.join(u'/');
-}
 
 QStringList rowsOf(const ReportResultWindow& w, int from, int to) {
     QStringList out;
