@@ -300,13 +300,12 @@ Timing measure(kv::Database& db) {
     m.procedureMs = median(procedure);
     m.ledgerMs = median(ledger);
     m.aggregateMs = median(plain);
-    // the ledger's closing balance (boxes by the box rule) and the aggregate's agree
+    // the ledger's closing balance (posted boxes) and the aggregate's agree
     const QStringList p = plainEnd.split(u'/');
-    const QString boxes = stockreport::ledgerBoxes(kv::Decimal::parse(p.value(0)),
-                                                   kv::Decimal::parse(p.value(1)), kv::Decimal(10));
     auto shown = [](const QString& s) { return reportframe::isZeroNumber(s) ? QString() : s; };
-    m.agree = ledgerEnd ==
-              QStringList{shown(boxes), shown(p.value(1)), shown(p.value(2)), shown(p.value(3))}.join(u'/');
+    m.agree =
+        ledgerEnd ==
+        QStringList{shown(p.value(0)), shown(p.value(1)), shown(p.value(2)), shown(p.value(3))}.join(u'/');
     if (!m.agree)
         std::fprintf(stderr, "balances differ: ledger %s, aggregate %s\n", qPrintable(ledgerEnd),
                      qPrintable(plainEnd));

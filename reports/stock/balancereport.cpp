@@ -31,10 +31,10 @@ ReportColumn col(const QString& caption, int width, Qt::Alignment align, const Q
     return ReportColumn{caption, width, align, format, hidden};
 }
 
-// A group's five cells: boxes, pieces, m², the price per m² (empty over 0 m²) and the amount.
-void putGroup(QStringList& cells, int base, const Decimal& boxes, const kv::StockMeasures& m,
-              int priceDecimals) {
-    cells[base] = boxes.toString();
+// A group's five cells: the posted boxes, pieces, m², the price per m² (empty over 0 m²) and the
+// amount.
+void putGroup(QStringList& cells, int base, const kv::StockMeasures& m, int priceDecimals) {
+    cells[base] = m.qty.toString();
     cells[base + 1] = m.zs.toString();
     cells[base + 2] = m.weight.toString();
     cells[base + 3] = reportframe::unitPriceText(m.amount, m.weight, priceDecimals);
@@ -58,37 +58,14 @@ void drillRow(reportframe::ReportResultWindow& w, int row) {
 
 }  // namespace
 
-Decimal summaryBoxes(const Decimal& boxes, const Decimal& pieces, const std::optional<Decimal>& perBox) {
-    if (!perBox || perBox->isZero() || *perBox == Decimal(-1)) return boxes;
-    // rounded toward minus infinity, exact on the six-decimal units
-    int64_t a = pieces.units(), b = perBox->units();
-    if (b < 0) {
-        a = -a;
-        b = -b;
-    }
-    int64_t q = a / b;
-    if (a % b != 0 && a < 0) --q;
-    return Decimal(q);
-}
-
 QList<ReportRow> balanceGridRows(const std::vector<StockBalance::Row>& rows, const QDate& from,
                                  const QDate& to, const BalanceOptions& o, int priceDecimals) {
     QList<ReportRow> out;
     const QString days = from.toString(Qt::ISODate) + u',' + to.toString(Qt::ISODate);
-    Decimal running;
     Decimal sums[kCount];
     bool anyItemRow = false;
     for (const StockBalance::Row& r : rows) {
         const kv::StockMeasures closing = r.closing();
-        Decimal boxes;
-        if (r.subtotal) {
-            boxes = running;
-            running = Decimal();
-        } else {
-            boxes = summaryBoxes(closing.qty, closing.zs, r.item.piecesPerBox);
-            running += boxes;
-        }
-        // a row left out still counts in the running boxes
         if (o.hideUnmoved && r.in.isZero() && r.out.isZero()) continue;
         if (o.hideZero && closing.isZero()) continue;
 
@@ -104,10 +81,10 @@ QList<ReportRow> balanceGridRows(const std::vector<StockBalance::Row>& rows, con
         g.cells[kNumber] = r.item.number;
         g.cells[kNumber + 1] = r.item.name;
         g.cells[kNumber + 2] = r.item.model;
-        putGroup(g.cells, kOpening, r.opening.qty, r.opening, priceDecimals);
-        putGroup(g.cells, kIn, r.in.qty, r.in, priceDecimals);
-        putGroup(g.cells, kOut, r.out.qty, r.out, priceDecimals);
-        putGroup(g.cells, kClosing, boxes, closing, priceDecimals);
+        putGroup(g.cells, kOpening, r.opening, priceDecimals);
+        putGroup(g.cells, kIn, r.in, priceDecimals);
+        putGroup(g.cells, kOut, r.out, priceDecimals);
+        putGroup(g.cells, kClosing, closing, priceDecimals);
         g.cells[kType] = QString::number(r.subtotal ? kSubtotalRow : kItemRow);
         if (!r.subtotal) {
             anyItemRow = true;
@@ -226,7 +203,7 @@ reportframe::FindDef balanceSummaryFind() {
         return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();
     };
     d.headingLine = [](const Criteria&, const QStringList& h) {
-        return QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral("截止日期：") + h.value(1) +
+        return QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
                QStringLiteral("\r\n物料代码:") + h.value(2) + QStringLiteral("  仓库代码:") + h.value(3);
     };
     d.filterModal = false;

@@ -32,10 +32,9 @@ struct BalanceOptions {
     bool hideZero = false;     // 结余为零不显示: rows whose closing is 0 in every measure
 };
 
-// The grid rows of the computation's rows: prices per m² halves to even, closing boxes by the box
-// rule on item rows and as the running count of the item rows since the last subtotal on subtotal
-// rows (hidden rows counted), the hide rules, and a total row over the shown item rows when any
-// row is shown.
+// The grid rows of the computation's rows: boxes as posted in every group (so that opening + receipts
+// - issues = closing on each row), prices per m² halves to even, the hide rules, and a total row
+// over the shown item rows when any row is shown.
 QList<reportframe::ReportRow> balanceGridRows(const std::vector<kv::StockBalance::Row>& rows,
                                               const QDate& from, const QDate& to, const BalanceOptions& o,
                                               int priceDecimals);
@@ -48,10 +47,5 @@ reportframe::ReportDef balanceSummaryReport(Figures f);
 reportframe::FindDef balanceSummaryFind();
 // The criteria window (inOutSumDate, inOutSum) with its result window.
 reportframe::ReportFindWindow* makeBalanceSummaryWindow(const reportframe::ReportEnv& env, QWidget* parent);
-
-// The box rule of the summaries: floor(pieces ÷ pieces per box), the stored boxes when the pieces
-// per box are 0, -1 or not known.
-kv::Decimal summaryBoxes(const kv::Decimal& boxes, const kv::Decimal& pieces,
-                         const std::optional<kv::Decimal>& perBox);
 
 }  // namespace stockreport

@@ -68,11 +68,10 @@ ReportResult billSummaryRows(kv::Database& db, const Criteria& c, Figures f,
         ReportRow row;
         row.cells = QStringList(kColumns);
         for (int i = 1; i <= 3; ++i) row.cells[i] = q.value(i).toString();
-        const Decimal perBox = kv::decimalAt(q, 4);
-        putSide(row.cells, kIn, summaryBoxes(kv::decimalAt(q, 5), kv::decimalAt(q, 6), perBox),
-                kv::decimalAt(q, 6), kv::decimalAt(q, 7), kv::decimalAt(q, 8), f.priceDecimals);
-        putSide(row.cells, kOut, summaryBoxes(kv::decimalAt(q, 9), kv::decimalAt(q, 10), perBox),
-                kv::decimalAt(q, 10), kv::decimalAt(q, 11), kv::decimalAt(q, 12), f.priceDecimals);
+        putSide(row.cells, kIn, cellOf(kv::decimalAt(q, 5)), kv::decimalAt(q, 6), kv::decimalAt(q, 7),
+                kv::decimalAt(q, 8), f.priceDecimals);
+        putSide(row.cells, kOut, cellOf(kv::decimalAt(q, 9)), kv::decimalAt(q, 10), kv::decimalAt(q, 11),
+                kv::decimalAt(q, 12), f.priceDecimals);
         for (int i : summed) totals[i] += Decimal::parse(row.cells[i]);
         r.rows << row;
     }
@@ -146,7 +145,7 @@ bool BillSummaryBar::runQuery() {
         }))
         return false;
     w_.context().keepRun(c, h);
-    w_.headingLine()->setText(QStringLiteral("起始日期：") + h.value(0) + QStringLiteral("截止日期： ") +
+    w_.headingLine()->setText(QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") +
                               h.value(1) + QStringLiteral("\r\n物料代码：") + h.value(2));
     return true;
 }

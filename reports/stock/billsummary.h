@@ -8,7 +8,7 @@
 #include "resultwindow.h"
 
 // The bill summary 收发单据汇总表 (report 62): per item what the stock bills of a date range received
-// and issued, as the movement lines place them (vGBillSum1): boxes by the box rule, pieces, m², the
+// and issued, as the movement lines place them (vGBillSum1): posted boxes, pieces, m², the
 // price per m² and the amount, and a total row. The window carries its own criteria; a row drills
 // into the movement lines of its item, modally.
 namespace stockreport {

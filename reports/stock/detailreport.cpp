@@ -201,7 +201,7 @@ reportframe::FindDef movementDetailFind(const reportframe::ReportEnv& env) {
     };
     d.headingLine = [](const Criteria&, const QStringList& h) {
         return QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral("  截止日期: ") + h.value(1) +
-               QStringLiteral("物料代码:") + h.value(2) + QStringLiteral("\r\n 仓库代码：") + h.value(3) +
+               QStringLiteral(" 物料代码:") + h.value(2) + QStringLiteral("\r\n 仓库代码：") + h.value(3) +
                QStringLiteral("  库位代码：") + h.value(4);
     };
     d.filterModal = false;

@@ -216,7 +216,7 @@ reportframe::FindDef inOutFind(InOutKind kind, const reportframe::ReportEnv& env
                 return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();
             };
             d.headingLine = [](const Criteria&, const QStringList& h) {
-                return QStringLiteral("起始日期： ") + h.value(0) + QStringLiteral("截止日期：") +
+                return QStringLiteral("起始日期： ") + h.value(0) + QStringLiteral(" 截止日期：") +
                        h.value(1) + QStringLiteral("\r\n物料代码:") + h.value(2) +
                        QStringLiteral("  仓库代码:") + h.value(3);
             };

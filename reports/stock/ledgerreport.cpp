@@ -31,27 +31,10 @@ ReportColumn col(const char* caption, int width, Qt::Alignment align, const QStr
 // A value's cell: empty for 0.
 QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
 
-// Whole boxes by the box rule; nothing when the pieces per box are not known.
-std::optional<Decimal> boxRule(const Decimal& boxes, const Decimal& pieces,
-                               const std::optional<Decimal>& perBox) {
-    if (!perBox) return std::nullopt;
-    if (perBox->isZero()) return boxes;
-    // rounded toward minus infinity, exact on the six-decimal units
-    int64_t a = pieces.units(), b = perBox->units();
-    if (b < 0) {
-        a = -a;
-        b = -b;
-    }
-    int64_t q = a / b;
-    if (a % b != 0 && a < 0) --q;
-    return Decimal(q);
-}
-
-// A group's five cells: boxes, pieces, m², the price per m² (when neither m² nor amount is 0) and
+// A group's five cells: the posted boxes, pieces, m², the price per m² (when neither m² nor amount is 0) and
 // the amount; cells that are 0 stay empty.
-void putGroup(QStringList& cells, int base, const std::optional<Decimal>& boxes, const kv::StockMeasures& m,
-              int priceDecimals) {
-    cells[base] = boxes ? cellOf(*boxes) : QString();
+void putGroup(QStringList& cells, int base, const kv::StockMeasures& m, int priceDecimals) {
+    cells[base] = cellOf(m.qty);
     cells[base + 1] = cellOf(m.zs);
     cells[base + 2] = cellOf(m.weight);
     if (!m.weight.isZero() && !m.amount.isZero())
@@ -103,11 +86,6 @@ ReportDef ledgerGrid(Figures f) {
 
 }  // namespace
 
-QString ledgerBoxes(const Decimal& boxes, const Decimal& pieces, const std::optional<Decimal>& perBox) {
-    const std::optional<Decimal> b = boxRule(boxes, pieces, perBox);
-    return b ? b->toString() : QString();
-}
-
 QList<ReportRow> ledgerRows(const std::vector<StockLedger::Row>& rows, int itemId, int priceDecimals) {
     QList<ReportRow> out;
     out.reserve(qsizetype(rows.size()));
@@ -126,8 +104,7 @@ QList<ReportRow> ledgerRows(const std::vector<StockLedger::Row>& rows, int itemI
             case StockLedger::Row::Opening:
                 balance = r.opening;
                 in = issued = {};
-                putGroup(g.cells, kBalance, boxRule(balance.qty, balance.zs, r.piecesPerBox), balance,
-                         priceDecimals);
+                putGroup(g.cells, kBalance, balance, priceDecimals);
                 g.kind = reportframe::RowKind::Subtotal;
                 break;
             case StockLedger::Row::Movement:
@@ -135,18 +112,15 @@ QList<ReportRow> ledgerRows(const std::vector<StockLedger::Row>& rows, int itemI
                 balance += -r.out;
                 in += r.in;
                 issued += r.out;
-                putGroup(g.cells, kIn, r.in.qty, r.in, priceDecimals);
-                putGroup(g.cells, kOut, r.out.qty, r.out, priceDecimals);
-                // the running boxes are the stored boxes carried along
-                putGroup(g.cells, kBalance, balance.qty, balance, priceDecimals);
+                putGroup(g.cells, kIn, r.in, priceDecimals);
+                putGroup(g.cells, kOut, r.out, priceDecimals);
+                putGroup(g.cells, kBalance, balance, priceDecimals);
                 g.cells[kMemo] = r.memory;
                 break;
             case StockLedger::Row::Totals:
-                putGroup(g.cells, kIn, boxRule(in.qty, in.zs, r.piecesPerBox), in, priceDecimals);
-                putGroup(g.cells, kOut, boxRule(issued.qty, issued.zs, r.piecesPerBox), issued,
-                         priceDecimals);
-                putGroup(g.cells, kBalance, boxRule(balance.qty, balance.zs, r.piecesPerBox), balance,
-                         priceDecimals);
+                putGroup(g.cells, kIn, in, priceDecimals);
+                putGroup(g.cells, kOut, issued, priceDecimals);
+                putGroup(g.cells, kBalance, balance, priceDecimals);
                 g.kind = reportframe::RowKind::Total;
                 break;
             default:

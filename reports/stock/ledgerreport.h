@@ -18,15 +18,11 @@
 namespace stockreport {
 
 // The grid rows of one item's ledger from the procedure's rows: running balances that restart at
-// each opening, receipt and issue sums, boxes by the box rule on opening and totals rows, prices
-// per m² halves to even, and cells of columns 6 to 20 that are 0 emptied.
+// each opening, receipt and issue sums, boxes as posted on every row (so that the running boxes meet
+// the totals and current stock), prices per m² halves to even, and cells of columns 6 to 20 that are
+// 0 emptied.
 QList<reportframe::ReportRow> ledgerRows(const std::vector<kv::StockLedger::Row>& rows, int itemId,
                                          int priceDecimals);
-
-// The box rule: floor(pieces ÷ pieces per box), the stored boxes when that is 0, empty when it is
-// not known.
-QString ledgerBoxes(const kv::Decimal& boxes, const kv::Decimal& pieces,
-                    const std::optional<kv::Decimal>& perBox);
 
 // The days the month pickers name: from the start of the first one's period to the end of the
 // last one's (calendar months where tblPeriod has no row).

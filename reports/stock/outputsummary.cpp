@@ -204,8 +204,7 @@ ReportResult teamOutputRows(kv::Database& db, const Criteria& c, Figures f,
         row.cells[2] = g.code;
         row.cells[3] = g.name;
         row.cells[4] = g.model;
-        putFigures(row.cells, 5, summaryBoxes(g.boxes, g.pieces, g.perBox), g.pieces, g.area, g.amount,
-                   f.priceDecimals);
+        putFigures(row.cells, 5, g.boxes.toString(), g.pieces, g.area, g.amount, f.priceDecimals);
         row.cells[kTeamCode] = g.team;
         team.add(row, 5);
         total.add(row, 5);
@@ -235,8 +234,7 @@ ReportResult receiptSummaryRows(kv::Database& db, const Criteria& c, Figures f,
         row.cells[1] = g.code;
         row.cells[2] = g.name;
         row.cells[3] = g.model;
-        putFigures(row.cells, 5, summaryBoxes(g.boxes, g.pieces, g.perBox), g.pieces, g.area, g.amount,
-                   f.priceDecimals);
+        putFigures(row.cells, 5, g.boxes.toString(), g.pieces, g.area, g.amount, f.priceDecimals);
         total.add(row, 5);
         r.rows << row;
     }

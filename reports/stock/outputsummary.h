@@ -7,8 +7,8 @@
 
 // The summaries of finished-goods receipts (kind 1) over a range of months (the periods they name):
 // 班组产量汇总表 (report 100) per production team (the receipt's department) and item, finished goods
-// only, with a subtotal per team; 入库汇总表 (report 110) per item. Boxes by the box rule on each
-// row's pieces, pieces, m², the price per m², the amount. A row drills into the receipt lines behind
+// only, with a subtotal per team; 入库汇总表 (report 110) per item. The posted boxes,
+// pieces, m², the price per m², the amount. A row drills into the receipt lines behind
 // it. Criteria: the months, item codes and team codes (text bounds, both included), 审核 or 全部.
 namespace stockreport {
 

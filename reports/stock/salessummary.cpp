@@ -382,8 +382,7 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
         row.cells[3] = g.code;
         row.cells[4] = g.name;
         row.cells[5] = g.model;
-        const QString boxes = summaryBoxes(g.boxes, g.pieces, g.perBox);
-        const Decimal shown = Decimal::parse(boxes);
+        const Decimal shown = g.boxes;
         SalesSums one;
         one.add(shown, g);
         one.put(row.cells, f.priceDecimals);

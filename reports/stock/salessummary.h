@@ -8,8 +8,8 @@
 #include "reportenv.h"
 
 // The sales summaries over a range of months (the periods they name), audited bills or all:
-// - 销售汇总表 (report 104) per salesman, customer and item of the finished goods sold: boxes by the
-//   box rule, pieces, m², the price per m² and the amount including tax, a subtotal per salesman;
+// - 销售汇总表 (report 104) per salesman, customer and item of the finished goods sold: the posted
+//   boxes, pieces, m², the price per m² and the amount including tax, a subtotal per salesman;
 //   a row drills into its sales-issue lines in the movement detail;
 // - 客户产品销售汇总表 (106) per customer and item, a subtotal per customer, and 产品销售汇总表 per item
 //   and customer (108) or per item (111), on the lines of vgproductout: the one quantity (pieces of

@@ -11,14 +11,9 @@
 
 #include "criteriapanel.h"
 #include "inifile.h"
-#include "ledgerreport.h"
 #include "stockmovement.h"
 
 namespace stockreport {
-
-QString summaryBoxes(const kv::Decimal& boxes, const kv::Decimal& pieces, const kv::Decimal& perBox) {
-    return ledgerBoxes(boxes, pieces, perBox);
-}
 
 // ---- teams ----
 

@@ -19,13 +19,9 @@ class CriteriaPanel;
 struct ReportEnv;
 }  // namespace reportframe
 
-// What the summary reports of the stock library share: the box rule of a sum, the team of a
-// finished-goods receipt, criteria kept in the settings file, and a criteria bar above a result grid.
+// What the summary reports of the stock library share: the team of a finished-goods receipt,
+// criteria kept in the settings file, and a criteria bar above a result grid.
 namespace stockreport {
-
-// Whole boxes of summed pieces: floor(pieces ÷ pieces per box), the summed stored boxes when the
-// item has no pieces per box (0).
-QString summaryBoxes(const kv::Decimal& boxes, const kv::Decimal& pieces, const kv::Decimal& perBox);
 
 // The condition on the team (header fDeptId, a department) of the bill in `billColumn`: codes from
 // r.from to r.to compared as text, both included (an open bound takes every team, and bills without

@@ -175,6 +175,9 @@ protected:
         kv::publishSystemSetup(kv::session());
     }
 
+    // Bills a test adds to January before it is closed.
+    virtual void moreJanuaryBills() {}
+
     void makeBills() {
         using bills::BillOp;
         using V = kv::Value;
@@ -189,6 +192,7 @@ protected:
         x1 = save(3, QDate(2024, 1, 20), {{stock1, V(w1)}, {customer, V(c01)}, {emp, V(e01)}},
                   {a1, "3", "30", "10.8", "540", "756"});
         run(3, BillOp::Audit, x1);
+        moreJanuaryBills();
         closePeriod();
 
         t1 = save(9, QDate(2024, 2, 10), {{stock1, V(w2)}, {stock2, V(w1)}}, {a1, "2", "20", "7.2", "360"});

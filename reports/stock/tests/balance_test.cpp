@@ -149,7 +149,7 @@ TEST_F(BalanceReportTest, FebruaryPerItem) {
     for (int i = 0; i < 4; ++i) stock << kv::decimalAt(q, i).toString();
     EXPECT_EQ(stock.join(u'/'), QStringLiteral("11/110/39.6/2070"));
     EXPECT_EQ(w->headingLine()->text(),
-              QStringLiteral("起始日期: 2024-02-01截止日期：2024-02-29\r\n物料代码: 全部  仓库代码: 全部"));
+              QStringLiteral("起始日期: 2024-02-01 截止日期：2024-02-29\r\n物料代码: 全部  仓库代码: 全部"));
 
     // from the 10th of January to the 15th of February: the opening from G1 alone, nothing stored
     // for January; X1 and T1 out among the issues; no A10 (G2 is of the 18th)

@@ -142,10 +142,8 @@ TEST_F(MovementReportTest, DetailOfFebruary) {
     EXPECT_EQ(w->model()->kind(5), reportframe::RowKind::Total);
     EXPECT_EQ(w->model()->shown(5, 12), QStringLiteral("1,530"));
     EXPECT_EQ(w->context().reportId, 63);
-    EXPECT_EQ(
-        w->headingLine()->text(),
-        QStringLiteral(
-            "起始日期: 2024-02-01  截止日期: 2024-02-29物料代码: 全部\r\n 仓库代码： 全部  库位代码： 全部"));
+    EXPECT_EQ(w->headingLine()->text(), QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29 物料代码: "
+                                                       "全部\r\n 仓库代码： 全部  库位代码： 全部"));
 
     // 审核: the unaudited sales issue drops out
     f->panel()->status()->setCurrentIndex(0);
@@ -507,31 +505,14 @@ TEST_F(MovementReportTest, LedgerFromCurrentStock) {
     close(stock);
 }
 
-// The box rule, prices and empty zeros of the ledger rows.
-TEST(LedgerRows, BoxRulePricesAndZeros) {
-    const struct {
-        const char *boxes, *pieces;
-        std::optional<int> perBox;
-        const char* expected;
-    } boxes[] = {
-        {"3", "70", 10, "7"},          {"3", "-7", 5, "-2"},       {"3", "70", 0, "3"},
-        {"3", "70", std::nullopt, ""}, {"0", "9.999999", 10, "0"}, {"0", "-0.000001", 10, "-1"},
-    };
-    for (const auto& c : boxes) {
-        const std::optional<kv::Decimal> per =
-            c.perBox ? std::optional<kv::Decimal>(kv::Decimal(*c.perBox)) : std::nullopt;
-        EXPECT_EQ(ledgerBoxes(kv::Decimal::parse(QString::fromLatin1(c.boxes)),
-                              kv::Decimal::parse(QString::fromLatin1(c.pieces)), per),
-                  QString::fromLatin1(c.expected))
-            << c.pieces;
-    }
-
+// The posted boxes, prices and empty zeros of the ledger rows: the running boxes meet the totals row
+// whatever the pieces per box, since a partial box is posted as typed.
+TEST(LedgerRows, PostedBoxesPricesAndZeros) {
     using Row = kv::StockLedger::Row;
     std::vector<Row> rows(4);
     rows[0].type = Row::Opening;
     rows[0].opening = {kv::Decimal(1), kv::Decimal(0), kv::Decimal(7),
                        kv::Decimal::parse(QStringLiteral("0.3")), kv::Decimal(1)};
-    rows[0].piecesPerBox = kv::Decimal(5);
     rows[1].type = Row::Movement;
     rows[1].interId = 41;
     rows[1].out = {kv::Decimal(2), kv::Decimal(0), kv::Decimal(14), kv::Decimal(0), kv::Decimal(10)};
@@ -540,7 +521,6 @@ TEST(LedgerRows, BoxRulePricesAndZeros) {
     rows[2].in = {kv::Decimal(0), kv::Decimal(0), kv::Decimal(0), kv::Decimal::parse(QStringLiteral("0.5")),
                   kv::Decimal(0)};
     rows[3].type = Row::Totals;
-    rows[3].piecesPerBox = kv::Decimal(5);
     const QList<reportframe::ReportRow> g = stockreport::ledgerRows(rows, 7, 2);
     auto cells = [&](int r, int from) {
         QStringList s;
@@ -552,7 +532,8 @@ TEST(LedgerRows, BoxRulePricesAndZeros) {
     EXPECT_EQ(cells(1, 16), QStringLiteral("-1/-7/0.3/-30/-9"));
     EXPECT_EQ(cells(2, 6), QStringLiteral("//0.5//"));  // no amount: no price
     EXPECT_EQ(cells(3, 11), QStringLiteral("2/14///10"));
-    EXPECT_EQ(cells(3, 16), QStringLiteral("-2/-7/0.8/-11.25/-9"));  // -7 pieces at 5 a box: -2 boxes
+    EXPECT_EQ(cells(3, 16), QStringLiteral("-1/-7/0.8/-11.25/-9"));  // as posted: not floor(-7 ÷ 5)
+    EXPECT_EQ(cells(3, 16).section(u'/', 0, 1), cells(2, 16).section(u'/', 0, 1));
     EXPECT_EQ(g[0].kind, reportframe::RowKind::Subtotal);
     EXPECT_EQ(g[1].cells[0], QStringLiteral("41"));
     EXPECT_EQ(g[3].kind, reportframe::RowKind::Total);

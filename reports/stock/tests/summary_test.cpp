@@ -364,20 +364,20 @@ TEST_F(SummaryReportTest, MonthsNameTheirPeriods) {
     close(f);
 }
 
-// The box rule of a summed row, as a table through the receipt summary: whole boxes of the summed
-// pieces, the stored boxes where the item has no pieces per box, rounded down below 0.
-TEST_F(SummaryReportTest, BoxRuleOfSummedPieces) {
+// The boxes of a summed row, as a table through the receipt summary: the posted boxes summed, never
+// whole boxes derived from the pieces (which would not meet current stock).
+TEST_F(SummaryReportTest, PostedBoxesOfSummedLines) {
     const struct {
         const char* perBox;
         QList<std::pair<const char*, const char*>> lines;  // boxes, pieces
         const char* boxes;
         const char* pieces;
     } cases[] = {
-        {"10", {{"0", "7"}, {"0", "8"}}, "1", "15"},  // one line at a time would give 0 + 0
+        {"10", {{"0", "7"}, {"0", "8"}}, "", "15"},  // loose pieces: no box posted, none derived
         {"0", {{"2", "20"}, {"3", "30"}}, "5", "50"},
-        {"10", {{"0", "-7"}}, "-1", "-7"},
-        {"12", {{"9", "30"}}, "2", "30"},
-        {"10", {{"0", "9.999999"}}, "", "9.999999"},  // 0 boxes show empty
+        {"10", {{"0", "-7"}}, "", "-7"},
+        {"12", {{"9", "30"}}, "9", "30"},  // a partial box is posted as typed
+        {"10", {{"1", "9.999999"}}, "1", "9.999999"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -396,14 +396,7 @@ TEST_F(SummaryReportTest, BoxRuleOfSummedPieces) {
         EXPECT_EQ(cells(*w, i, 5, 6),
                   QString::fromLatin1(cases[i].boxes) + u'/' + QString::fromLatin1(cases[i].pieces))
             << "B" << i + 1;
-    EXPECT_EQ(w->model()->stored(n, 5), QStringLiteral("7"));  // 1 + 5 - 1 + 2 + 0
-    for (const auto& [boxes, pieces, perBox, expected] :
-         std::initializer_list<std::tuple<const char*, const char*, const char*, const char*>>{
-             {"0", "15", "10", "1"}, {"5", "15", "0", "5"}, {"0", "-0.000001", "10", "-1"}})
-        EXPECT_EQ(summaryBoxes(kv::Decimal::parse(QString::fromLatin1(boxes)),
-                               kv::Decimal::parse(QString::fromLatin1(pieces)),
-                               kv::Decimal::parse(QString::fromLatin1(perBox))),
-                  QString::fromLatin1(expected));
+    EXPECT_EQ(w->model()->stored(n, 5), QStringLiteral("15"));  // 0 + 5 + 0 + 9 + 1
     close(f);
 }
 
