@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
-#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -22,6 +21,7 @@
 #include "appsettings.h"
 #include "billfindwindow.h"
 #include "billutil.h"
+#include "columnwidths.h"
 #include "inifile.h"
 #include "msgbox.h"
 #include "negativestockwindow.h"
@@ -330,19 +330,15 @@ void BillResultWindow::setResult(QueryResult r) {
 }
 
 void BillResultWindow::widenToContents() {
-    // shown whole instead of cut short, also over widths stored before
+    // shown whole instead of cut short, also over widths stored before: figures to their full width,
+    // texts (bill numbers, dates, codes, names) up to a bound
+    QList<int> figures, texts;
     for (int c = 0; c < model_->columnCount(); ++c) {
         const ResultColumn& col = model_->result().columns[c];
-        if (col.hidden ||
-            (col.align != 7 && col.fieldName.compare(QLatin1String("fbillno"), Qt::CaseInsensitive)))
-            continue;
-        QStyleOptionViewItem option;
-        option.initFrom(grid_);
-        int needed = 0;
-        for (int row = 0; row < qMin(model_->rowCount(), 1000); ++row)
-            needed = qMax(needed, grid_->itemDelegate()->sizeHint(option, model_->index(row, c)).width());
-        if (needed + 1 > grid_->columnWidth(c)) grid_->setColumnWidth(c, needed + 1);
+        if (!col.hidden) (col.align == 7 ? figures : texts) << c;
     }
+    kvui::widenToContents(grid_, figures);
+    kvui::widenToContents(grid_, texts, kvui::kTextColumnCap);
 }
 
 void BillResultWindow::refresh() {

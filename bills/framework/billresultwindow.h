@@ -110,7 +110,7 @@ private:
     QString layoutFile() const;
     void saveLayout();
     void applyLayout();
-    // Bill numbers and figures wider than their columns widen them.
+    // Figures and texts wider than their columns widen them (texts up to a bound).
     void widenToContents();
     void applyFrozen();
     void placeFrozen();

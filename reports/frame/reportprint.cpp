@@ -166,6 +166,8 @@ bool designReportTemplate(const ReportEnv& env, int reportId, QWidget* parent) {
         return false;
     }
     kvreport::DesignerWindow w(env.db, kvreport::TemplateTable::Report, reportId, bytes, parent);
+    // opened from a report window it bears the report libraries' own caption
+    w.setWindowTitle(QStringLiteral("单据打印模板设计器"));
     w.exec();
     return true;
 }

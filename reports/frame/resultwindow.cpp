@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "billutil.h"
+#include "columnwidths.h"
 #include "inifile.h"
 #include "msgbox.h"
 
@@ -223,6 +224,8 @@ void ReportResultWindow::buildMenus() {
         if (def_.drillMenu.isEmpty()) editMenu_->addAction(drillAction);
     }
     editMenu_->addActions({restore, excel, text});
+    // the text export stays out of sight: the Excel export serves the user
+    text->setVisible(false);
     if (!def_.lockKey.isEmpty() || def_.lockCommand) editMenu_->addAction(lock);
     if (drillAction && !def_.drillMenu.isEmpty()) {
         contextMenu_ = bar->addMenu(def_.drillMenu);
@@ -315,7 +318,7 @@ void ReportResultWindow::setRunShape(int reportId, const QList<int>& hidden) {
         grid_->setColumnHidden(c, hide);
         if (!hide) grid_->setColumnWidth(c, qMax(1, designWidths_.value(c) / kTwipsPerPixel));
     }
-    if (grid_->frozenColumns() > 0) grid_->setFrozenColumns(grid_->frozenColumns());
+    widenColumns();
 }
 
 QList<int> ReportResultWindow::selectedDataRows() const {
@@ -338,19 +341,24 @@ void ReportResultWindow::setResult(ReportResult r) {
     finishRows(def_, r.rows);
     for (auto it = r.formats.cbegin(); it != r.formats.cend(); ++it) model_->setFormat(it.key(), it.value());
     model_->setRows(std::move(r.rows));
-    // a figure wider than its column widens the column instead of being cut short
-    for (int c = 0; c < def_.columns.size() && c < model_->columnCount(); ++c) {
-        if (grid_->isColumnHidden(c) || !(def_.columns[c].align & Qt::AlignRight)) continue;
-        const int needed = static_cast<const QAbstractItemView*>(grid_)->sizeHintForColumn(c);
-        if (needed > grid_->columnWidth(c)) grid_->setColumnWidth(c, needed);
-    }
-    if (grid_->frozenColumns() > 0) grid_->setFrozenColumns(grid_->frozenColumns());
+    widenColumns();
     if (!r.pageKeys.isEmpty()) {
         ctx_.pageKeys = r.pageKeys;
         ctx_.pageIndex = 0;
     }
     if (sub_ && !r.subHeading.isNull()) sub_->setText(r.subHeading);
     updatePaging();
+}
+
+void ReportResultWindow::widenColumns() {
+    // a value wider than its column widens the column instead of being cut short: figures to their
+    // full width, texts (dates, bill numbers, codes, names) up to a bound
+    QList<int> figures, texts;
+    for (int c = 0; c < def_.columns.size() && c < model_->columnCount(); ++c)
+        (def_.columns[c].align & Qt::AlignRight ? figures : texts) << c;
+    kvui::widenToContents(grid_, figures);
+    kvui::widenToContents(grid_, texts, kvui::kTextColumnCap);
+    if (grid_->frozenColumns() > 0) grid_->setFrozenColumns(grid_->frozenColumns());
 }
 
 void ReportResultWindow::updatePaging() {
@@ -571,6 +579,7 @@ void ReportResultWindow::restoreDefaultWidths() {
         });
         if (!found) return;
         applyStoredWidths(grid_, model_->columnCount(), stored, designWidths_);
+        widenColumns();
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::NoIcon);
     }
@@ -607,6 +616,8 @@ void ReportResultWindow::firstActivation() {
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::NoIcon);
     }
+    // widths stored narrower than the values do not cut them short
+    widenColumns();
     if (!def_.lockKey.isEmpty()) {
         lockText_ = readSetting(env_.values.settingsFile(), env_.values.lockSection, def_.lockKey,
                                 QStringLiteral("0"));

@@ -113,6 +113,8 @@ private:
     void buildMenus();
     void firstActivation();
     void updatePaging();
+    // Widens the columns whose values are cut short (texts up to a bound).
+    void widenColumns();
     QAction* makeAction(const QString& name, const QString& text, const QKeySequence& key = {});
     bool exportTo(const QString& filter, bool text);
 

@@ -16,6 +16,7 @@
 #include "billresultwindow.h"
 #include "billutil.h"
 #include "codecheck.h"
+#include "columnwidths.h"
 #include "msgbox.h"
 #include "negativestockwindow.h"
 
@@ -467,10 +468,10 @@ TEST(NegativeStockWindowTest, ShowsTheMeasuresOfItsLinesItemKindsAndOffersContin
     kv::session() = saved;
 }
 
-// A long bill number and a wide amount widen their columns instead of showing cut short; the remarks
-// keep their width.
-TEST_F(ResultWindowTest, BillNumbersAndFiguresAreShownWhole) {
-    const qint64 id = receipt(1, {"98765432.5"}, QStringLiteral("很长很长很长很长很长很长很长的备注"));
+// A long bill number and a wide amount widen their columns instead of showing cut short; a remark
+// longer than any sensible column opens its column to the bound for texts.
+TEST_F(ResultWindowTest, BillNumbersTextsAndFiguresAreShownWhole) {
+    const qint64 id = receipt(1, {"98765432.5"}, QString(60, QChar(0x5F88)) + QStringLiteral("的备注"));
     db.exec("UPDATE icstockbill SET fbillno = 'CGRK2026010000001234' WHERE finterid = ?", {qlonglong(id)});
     BillFindWindow find(settings);
     BillResultWindow* w = query(find);
@@ -479,5 +480,5 @@ TEST_F(ResultWindowTest, BillNumbersAndFiguresAreShownWhole) {
     const int memo = 4;
     for (int c : {0, 2, 3}) EXPECT_GE(g->columnWidth(c), view->sizeHintForColumn(c)) << c;
     EXPECT_LT(g->columnWidth(memo), view->sizeHintForColumn(memo));
-    EXPECT_EQ(g->columnWidth(memo), g->horizontalHeader()->defaultSectionSize());
+    EXPECT_EQ(g->columnWidth(memo), kvui::kTextColumnCap);
 }

@@ -32,6 +32,7 @@
 #include "billstate.h"
 #include "codecheck.h"
 #include "columngroups.h"
+#include "columnwidths.h"
 #include "headedit.h"
 #include "inifile.h"
 #include "moneyfields.h"
@@ -669,6 +670,12 @@ bool BillWindow::isChanged() const {
 
 void BillWindow::refreshGrid() {
     model_->reset();
+    // texts (source bill numbers, codes, names) wider than their columns widen them, up to a bound
+    QList<int> texts;
+    for (const LineColumnDef& c : layout_.columns)
+        if (!c.isNumeric()) texts << c.col - 1;
+    kvui::widenToContents(grid_, texts, kvui::kTextColumnCap);
+    if (frozenGrid_ && frozenGrid_->count() > 0) frozenGrid_->sync();
     refreshTotals();
 }
 

@@ -1,10 +1,12 @@
 #include <QAction>
+#include <QTableView>
 
 #include "billlines.h"
 #include "clsscout.h"
 #include "codecheck.h"
 #include "msgbox.h"
 #include "scout_fixture.h"
+#include "twips.h"
 
 using bills::BillOp;
 using kv::Decimal;
@@ -194,6 +196,22 @@ TEST_F(SalesIssueSourceTest, OrderLinesTakenTwiceAndARawLineRaiseTheIssuedQuanti
     EXPECT_TRUE(outQty("icorderbillentry", order, 1).isZero());
     EXPECT_TRUE(outQty("icorderbillentry", order, 2).isZero());
     EXPECT_TRUE(customer(kC).isZero());
+}
+
+// A source bill number taken into a line shows whole: its column opens to the number's width.
+TEST_F(SalesIssueSourceTest, SourceBillNumbersAreShownWhole) {
+    db.exec("UPDATE icorderbill SET fbillno = 'XSDD2026010000001234' WHERE finterid = ?", {qlonglong(order)});
+    auto w = issueWindow();
+    w->dateField()->setDate(QDate(2026, 1, 9));
+    picks(order, "1");
+    w->menuAction("MenuSaleOrder")->trigger();
+    const int source = col(*w, bills::RoleOrderBillNo) - 1;
+    QTableView* g = w->grid();
+    ASSERT_EQ(w->lines().text(1, source + 1), QStringLiteral("XSDD2026010000001234"));
+    ASSERT_FALSE(g->isColumnHidden(source));
+    const int needed = static_cast<const QAbstractItemView*>(g)->sizeHintForColumn(source);
+    EXPECT_GT(needed, int(w->layout().columns[source].width * kvui::kColumnWidthUnit));
+    EXPECT_GE(g->columnWidth(source), needed);
 }
 
 TEST_F(SalesIssueSourceTest, NoticeLineBringsItsOrderLineAndBothCountTheIssue) {

@@ -1,15 +1,19 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <functional>
 
+#include "billutil.h"
 #include "clsreport.h"
+#include "columnwidths.h"
 #include "currentstock.h"
 #include "designer.h"
 #include "gridprint.h"
@@ -220,13 +224,16 @@ TEST_F(StockWindowTest, NoTemplateAndNoRight) {
     EXPECT_FALSE(w->printToPdf(scratch(QStringLiteral("none.pdf"))));
     EXPECT_EQ(box.last(), reportframe::noTemplateText(60));
     bool empty = false;
-    whenModal(QStringLiteral("frmUserDesignA"), [&empty](QWidget* d) {
+    QString title;
+    whenModal(QStringLiteral("frmUserDesignA"), [&empty, &title](QWidget* d) {
         auto* designer = qobject_cast<kvreport::DesignerWindow*>(d);
         empty = designer->report().layout() == kvreport::ReportTemplate();
+        title = designer->windowTitle();
         designer->close();
     });
     EXPECT_TRUE(w->designTemplate());
     EXPECT_TRUE(empty);
+    EXPECT_EQ(title, QStringLiteral("单据打印模板设计器"));
 
     db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
     kv::session().userId = 2;
@@ -234,6 +241,40 @@ TEST_F(StockWindowTest, NoTemplateAndNoRight) {
     box.clear();
     EXPECT_FALSE(w->designTemplate());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
+    close(f);
+}
+
+// Widths stored narrower than the values cut nothing short: every shown column opens to its widest
+// value (a text up to the bound for texts), the dates, codes, names and specifications too.
+TEST_F(StockWindowTest, NarrowStoredWidthsCutNothingShort) {
+    db.exec("UPDATE ICItem SET fModel = '1218*197*12 强化复合地板 锁扣 E0' WHERE fitemid = ?", {a1});
+    bills::ColumnWidthStore(db).store(QStringLiteral("frmTimeStockResult"), QList<int>(17, 150), 1);
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    QTableView* g = w->grid();
+    const auto* view = static_cast<const QAbstractItemView*>(g);
+    int shown = 0;
+    for (int c = 0; c < w->model()->columnCount(); ++c) {
+        if (g->isColumnHidden(c)) continue;
+        ++shown;
+        EXPECT_GE(g->columnWidth(c), std::min(view->sizeHintForColumn(c), kvui::kTextColumnCap)) << c;
+    }
+    EXPECT_GT(shown, 10);
+    // the specification's column is wider than the width stored for it
+    EXPECT_GT(g->columnWidth(5), 150 / 15);
+    close(f);
+}
+
+// The 编辑 menu offers the Excel export; the text export stays out of sight.
+TEST_F(StockWindowTest, EditMenuHidesTheTextExport) {
+    ReportFindWindow* f = run(StockKind::Finished);
+    auto* edit = f->resultWindow()->findChild<QMenu*>(QStringLiteral("MenuEdit"));
+    ASSERT_NE(edit, nullptr);
+    QStringList shown;
+    for (QAction* a : edit->actions())
+        if (a->isVisible()) shown << a->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("导出到Excel")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("导出到文本文件")));
     close(f);
 }
 
