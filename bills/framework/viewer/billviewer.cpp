@@ -258,6 +258,7 @@ void BillViewer::showLoaded() {
     redStamp_->setVisible(bill_.red);
     model_->setRed(bill_.red);
     model_->reset();
+    widenTextColumns(grid_, bill_.layout());
     showTotals();
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "billlayout.h"
+#include "columnwidths.h"
 #include "headedit.h"
 #include "linegrid.h"
 #include "twips.h"
@@ -150,6 +151,13 @@ void alignTotals(LineGridView* grid, QTableView* totals, const BillLayout& layou
                      [totals](int i, int, int w) { totals->setColumnWidth(i, w); });
     QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, totals->horizontalScrollBar(),
                      &QScrollBar::setValue);
+}
+
+void widenTextColumns(LineGridView* grid, const BillLayout& layout) {
+    QList<int> texts;
+    for (const LineColumnDef& c : layout.columns)
+        if (!c.isNumeric()) texts << c.col - 1;
+    kvui::widenToContents(grid, texts, kvui::kTextColumnCap);
 }
 
 void showTotals(QStandardItemModel* model, const BillLayout& layout, const QMap<int, kv::Decimal>& totals) {

@@ -56,6 +56,9 @@ QHBoxLayout* newTotalsRow(QWidget* owner, LineGridView* grid, QTableView* totals
 // Sizes the layout's columns in both grids, gives both one row-header width (wide enough for 合计)
 // and keeps the totals under their columns as the lines' columns are resized or scrolled.
 void alignTotals(LineGridView* grid, QTableView* totals, const BillLayout& layout);
+// Widens the text columns (source bill numbers, codes, names, dates) of the filled lines to their
+// widest text, up to the bound for texts; the totals follow.
+void widenTextColumns(LineGridView* grid, const BillLayout& layout);
 // Writes the column totals, right-aligned with each column's decimals; columns without a total are
 // left empty.
 void showTotals(QStandardItemModel* model, const BillLayout& layout, const QMap<int, kv::Decimal>& totals);

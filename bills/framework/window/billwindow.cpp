@@ -32,7 +32,6 @@
 #include "billstate.h"
 #include "codecheck.h"
 #include "columngroups.h"
-#include "columnwidths.h"
 #include "headedit.h"
 #include "inifile.h"
 #include "moneyfields.h"
@@ -670,11 +669,7 @@ bool BillWindow::isChanged() const {
 
 void BillWindow::refreshGrid() {
     model_->reset();
-    // texts (source bill numbers, codes, names) wider than their columns widen them, up to a bound
-    QList<int> texts;
-    for (const LineColumnDef& c : layout_.columns)
-        if (!c.isNumeric()) texts << c.col - 1;
-    kvui::widenToContents(grid_, texts, kvui::kTextColumnCap);
+    widenTextColumns(grid_, layout_);
     if (frozenGrid_ && frozenGrid_->count() > 0) frozenGrid_->sync();
     refreshTotals();
 }

@@ -21,6 +21,7 @@
 #include "linegrid.h"
 #include "msgbox.h"
 #include "session.h"
+#include "twips.h"
 
 using bills::BillViewer;
 using bills::ViewedBill;
@@ -297,6 +298,24 @@ TEST_F(BillViewerTest, SignsFollowEachKindsOwnRule) {
         EXPECT_EQ(v.redStamp()->isVisibleTo(&v), c.red);
     }
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+// Texts of the lines show whole: a long item name opens its column, and the total's, to the name.
+TEST_F(BillViewerTest, LongTextsOpenTheirColumns) {
+    for (const char* table : {"tblItem", "ICItem"})
+        db.exec(
+            QStringLiteral("UPDATE %1 SET fName = '强化复合地板 橡木纹 锁扣 E0级 防水耐磨' WHERE fitemid = ?")
+                .arg(QLatin1String(table)),
+            {item});
+    const qint64 id = receipt(false, {"100"});
+    BillViewer v(id, BillViewer::Mode::Report, &db);
+    const int name = column(v, bills::RoleItemName) - 1;
+    QTableView* grid = v.grid();
+    ASSERT_EQ(shown(v, 1, name + 1), QStringLiteral("强化复合地板 橡木纹 锁扣 E0级 防水耐磨"));
+    const int needed = static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(name);
+    EXPECT_GT(needed, int(v.bill().layout().columns[name].width * kvui::kColumnWidthUnit));
+    EXPECT_GE(grid->columnWidth(name), needed);
+    EXPECT_EQ(v.totalsGrid()->columnWidth(name), grid->columnWidth(name));
 }
 
 // 合计 shows whole, and scrolled to the last column the totals stay under their columns.
