@@ -61,11 +61,6 @@ QMap<int, QString> StockLedger::kindCaptions(Database& db) {
 std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& from, const QDate& to,
                                                    int itemId, const MovementFilter& locations) {
     std::vector<Row> out;
-    std::optional<Decimal> perBox;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT fzsper FROM ICItem WHERE fitemid = ?"), {itemId});
-        if (q.next() && !q.value(0).isNull()) perBox = decimalAt(q, 0);
-    }
     MovementFilter f;
     f.itemId = itemId;
     f.stocks = locations.stocks;
@@ -75,7 +70,6 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
     opening.type = Row::Opening;
     opening.date = from;
     opening.transType = QStringLiteral("期初结存");
-    opening.piecesPerBox = perBox;
     for (const StockOpening::Row& r : StockOpening::at(db, from, f, StockOpening::Group::Item))
         opening.opening += r.m;
     out.push_back(opening);
@@ -111,7 +105,6 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
     totals.type = Row::Totals;
     totals.date = to;
     totals.transType = QStringLiteral("本期合计");
-    totals.piecesPerBox = perBox;
     out.push_back(totals);
     return out;
 }

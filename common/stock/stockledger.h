@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
-#include <optional>
 #include <vector>
 
 #include "stockmovement.h"
@@ -31,7 +30,6 @@ public:
         QString billNo;
         QString exp;  // the warehouse of a movement
         StockMeasures in, out, opening;
-        std::optional<Decimal> piecesPerBox;  // the item's fzsper; nothing when NULL
         QString memory;
     };
 
