@@ -162,6 +162,8 @@ void MeasureUnitWindow::load(int selectId) {
         if (u.id == selectId) select = i;
     }
     grid_->resizeColumnsToContents();
+    for (int c = 0; c < grid_->columnCount() - 1; ++c)
+        grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), 120));
     if (select >= 0) grid_->selectRow(select);
     // the keyboard starts on the list
     grid_->setFocus();

@@ -182,8 +182,6 @@ CREATE TABLE tblMeasureUnit (
     fXS NUMERIC(18,6) NOT NULL DEFAULT 1,
     fisDefault INTEGER DEFAULT 0
 );
-CREATE UNIQUE INDEX ux_tblMeasureUnit_number ON tblMeasureUnit (fNumber);
-CREATE UNIQUE INDEX ux_tblMeasureUnit_name ON tblMeasureUnit (fName);
 
 -- The fields of each class. The first two visible fields (leaving out fShortNumber)
 -- are the code and the name. fFieldType: '0' date, '12' decimal, '13' integer, '200' text.
