@@ -277,15 +277,12 @@ QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const F
         if (f.isLink()) {
             const int id = text.isEmpty() ? 0 : text.toInt();
             if (id != 0) {
-                const bool found =
-                    f.linkType == QLatin1String("1")
-                        ? db_.scalar(QStringLiteral("SELECT count(*) FROM tblSubType WHERE fitemid = ?"),
-                                     {id})
-                                  .toInt() > 0
-                        : db_.scalar(QStringLiteral(
-                                         "SELECT count(*) FROM tblItem WHERE fitemid = ? AND fisDetail = 1"),
-                                     {id})
-                                  .toInt() > 0;
+                const QString sql =
+                    f.isUnit() ? QStringLiteral("SELECT count(*) FROM tblMeasureUnit WHERE fitemid = ?")
+                    : f.linkType == QLatin1String("1")
+                        ? QStringLiteral("SELECT count(*) FROM tblSubType WHERE fitemid = ?")
+                        : QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fisDetail = 1");
+                const bool found = db_.scalar(sql, {id}).toInt() > 0;
                 if (!found) throw BaseDataError(QStringLiteral("%1 不存在！").arg(f.caption));
             }
             stored = id;
@@ -621,6 +618,12 @@ QHash<QString, ColumnSpec> BaseDataStore::columnSpecs(const QString& table) {
 
 QList<int> BaseDataStore::idsByName(const QString& linkType, int classId, const QString& name) {
     QList<int> out;
+    if (linkType == QLatin1String("2")) {
+        QSqlQuery q =
+            db_.exec(QStringLiteral("SELECT fitemid FROM tblMeasureUnit WHERE fNumber = ?"), {name});
+        while (q.next()) out << q.value(0).toInt();
+        return out;
+    }
     QSqlQuery q = db_.exec(
         linkType == QLatin1String("1")
             ? QStringLiteral("SELECT fitemid FROM tblSubType WHERE fitemclassid = ? AND fName = ?")

@@ -19,6 +19,7 @@ inline constexpr const char* kBaseDataCode = vusk::access::kBaseData;        // 
 inline constexpr const char* kOtherDataCode = vusk::access::kOtherData;      // showOtherData
 inline constexpr const char* kOtherPickCode = vusk::access::kOtherDataPick;  // pickOtherData
 inline constexpr const char* kClassDefCode = vusk::access::kBaseDataClass;   // showCustomizer
+inline constexpr const char* kMeasureUnitCode = vusk::access::kMeasureUnit;  // showUnits, pickUnit
 
 // Class ids other parts of the program name directly.
 enum ClassId : int {
@@ -67,13 +68,17 @@ struct FieldInfo {
     QString caption;
     QString fieldName;
     QString fieldType;  // "0" date, "12" decimal, "13" integer, other text
-    QString linkType;   // "0" tree record, "1" list entry, empty plain
+    QString linkType;   // "0" tree record, "1" list entry, "2" measuring unit, empty plain
     int linkClass = 0;
     bool required = false;
     bool isDate() const { return fieldType == QLatin1String("0"); }
     bool isDecimal() const { return fieldType == QLatin1String("12"); }
     bool isInteger() const { return fieldType == QLatin1String("13"); }
-    bool isLink() const { return linkType == QLatin1String("0") || linkType == QLatin1String("1"); }
+    bool isLink() const {
+        return linkType == QLatin1String("0") || linkType == QLatin1String("1") || isUnit();
+    }
+    // A measuring unit (tblMeasureUnit), named by its code in the windows and the sheets.
+    bool isUnit() const { return linkType == QLatin1String("2"); }
     ColumnSpec column;  // the class-table column
     // What the value is stored as: a link's id, else the column's own kind, else by the type code.
     ColumnSpec::Kind valueKind() const;
@@ -149,6 +154,7 @@ struct UsageTable {
 class BaseDataStore {
 public:
     explicit BaseDataStore(Database& db) : db_(db) {}
+    Database& db() { return db_; }
 
     QList<ClassInfo> classes();
     std::optional<ClassInfo> classInfo(int classId);
@@ -187,7 +193,7 @@ public:
     // The columns of a table by lower-case name.
     QHash<QString, ColumnSpec> columnSpecs(const QString& table);
     // Ids of the records a linked field can name by `name`: details of a tree class (link kind
-    // "0") or entries of a list class ("1").
+    // "0") or entries of a list class ("1"); measuring units ("2") by their code.
     QList<int> idsByName(const QString& linkType, int classId, const QString& name);
 
     // Checks an import row against the database and the rows checked before it in `plan`;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "msgbox.h"
+#include "unitwindow.h"
 #include "windowhelpers.h"
 
 namespace kv::basedata {
@@ -314,6 +315,13 @@ RecordDialog::RecordDialog(const DbSource& source, const ClassInfo& cls, int ite
             for (const FieldInfo& f : std::as_const(fields_)) {
                 if (!f.isLink()) continue;
                 const int id = values.value(f.fieldName).toInt();
+                if (f.isUnit()) {
+                    QString code;
+                    if (id != 0)
+                        if (auto u = MeasureUnitStore(store.db()).unit(id)) code = u->number;
+                    values[f.fieldName] = code;
+                    continue;
+                }
                 auto linked = f.linkType == QLatin1String("1") ? store.listEntry(id) : store.record(id);
                 values[f.fieldName] = linked ? linked->number : QString();
             }
@@ -329,6 +337,10 @@ RecordDialog::RecordDialog(const DbSource& source, const ClassInfo& cls, int ite
             combo->addItem(QStringLiteral("原材料"), 2);
             combo->setCurrentIndex(std::max(0, combo->findData(v.toInt())));
             editor = combo;
+        } else if (f.isUnit()) {
+            auto* box = new MeasureUnitBox(source_, this);
+            box->setCode(v.toString());
+            editor = box;
         } else {
             auto* edit = new QLineEdit(this);
             if (f.isDate())
@@ -363,14 +375,22 @@ void RecordDialog::onSave() {
         for (int i = 0; i < fields_.size(); ++i) {
             const FieldInfo& f = fields_[i];
             QVariant v;
-            if (auto* combo = qobject_cast<QComboBox*>(editors_[i]))
+            if (auto* unit = qobject_cast<MeasureUnitBox*>(editors_[i]))
+                v = unit->code();
+            else if (auto* combo = qobject_cast<QComboBox*>(editors_[i]))
                 v = combo->currentData().toInt() == 0 ? QVariant() : combo->currentData();
             else
                 v = static_cast<QLineEdit*>(editors_[i])->text().trimmed();
             if (f.isLink() && !v.toString().isEmpty()) {
                 const QString code = v.toString();
                 std::optional<Record> linked;
-                if (f.linkType == QLatin1String("1")) {
+                if (f.isUnit()) {
+                    const QList<int> ids = store.idsByName(f.linkType, f.linkClass, code);
+                    if (ids.size() == 1) {
+                        linked = Record{};
+                        linked->id = ids.first();
+                    }
+                } else if (f.linkType == QLatin1String("1")) {
                     for (const Record& e : store.listEntries(f.linkClass))
                         if (e.number == code) linked = e;
                 } else {

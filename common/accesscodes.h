@@ -28,6 +28,7 @@ inline constexpr const char* kBaseData = "kvBaseData-5e70";          // showBase
 inline constexpr const char* kOtherData = "kvOtherData-b3c9";        // showOtherData
 inline constexpr const char* kOtherDataPick = "kvOtherPick-17f4";    // pickOtherData
 inline constexpr const char* kBaseDataClass = "kvBaseClass-8a5d";    // showCustomizer
+inline constexpr const char* kMeasureUnit = "kvUnit-5d1e";           // showUnits, pickUnit
 inline constexpr const char* kPick = "kvBillPick-e06b";  // the pickers of the order and notice libraries
 
 }  // namespace vusk::access

@@ -27,6 +27,7 @@
 #include "peruserwindows.h"
 #include "stockprocs.h"
 #include "templatelistwindow.h"
+#include "unitwindow.h"
 #include "useradminwindow.h"
 
 namespace vusk {
@@ -55,6 +56,11 @@ void registerBaseData() {
         QStringLiteral("OtherDataPicker"), QStringLiteral("showOtherData"), [](const LibraryCall& c) {
             kv::basedata::OtherDataPicker picker;
             picker.showOtherData(c.args.value(QStringLiteral("connectionString")).toString(), c.accessCode);
+        });
+    LibraryRegistry::add(
+        QStringLiteral("MeasureUnitPicker"), QStringLiteral("showUnits"), [](const LibraryCall& c) {
+            kv::basedata::MeasureUnitPicker picker;
+            picker.showUnits(c.args.value(QStringLiteral("connectionString")).toString(), c.accessCode);
         });
     LibraryRegistry::add(
         QStringLiteral("BaseDataCustomizer"), QStringLiteral("showCustomizer"), [](const LibraryCall& c) {

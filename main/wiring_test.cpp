@@ -47,6 +47,7 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"BaseDataPicker", "showBaseData"},
         {"OtherDataPicker", "showOtherData"},
         {"BaseDataCustomizer", "showCustomizer"},
+        {"MeasureUnitPicker", "showUnits"},
         {"VuskSetup", "imExportData"},
         {"VuskSetup", "selfResult"},
         {"VuskSetup", "selfResult1"},

@@ -118,7 +118,11 @@ kv::SheetTable exportSheet(kv::Database& db, int classId) {
 
     QString sql = QStringLiteral("SELECT a.fNumber, a.fName, a.fisDetail, a.fDepth");
     for (const FieldInfo& f : layout.fields)
-        sql += QStringLiteral(", b.") + f.fieldName + (f.isLink() ? QStringLiteral("Name") : QString());
+        // a measuring unit goes by its code, other links by their names
+        sql += QStringLiteral(", b.") + f.fieldName +
+               (f.isUnit()   ? QStringLiteral("Number")
+                : f.isLink() ? QStringLiteral("Name")
+                             : QString());
     sql += QStringLiteral(
                " FROM tblItem a LEFT JOIN %1 b ON b.fitemid = a.fitemid WHERE a.fitemclassid = ? "
                "AND a.fIsLock = 0")

@@ -114,6 +114,43 @@ void readItemTypes(kv::Database& db, const BillKindDef& kind, QList<NewLine>& li
     for (NewLine& l : lines) l.effect.itemType = type.value(l.effect.stock.itemId);
 }
 
+// A line the window gives no unit takes its item's default unit, so that the reports can convert
+// its quantity when the item's default unit changes later; a kept line of the same item keeps the
+// unit it was stored with. One statement, none when the table has no unit column.
+void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& lines, const EffectBill& old) {
+    const QString unit = QStringLiteral("funitid");
+    if (lines.isEmpty() || !db.columnsOf(kind.lineTable).contains(unit) ||
+        !db.hasTable(QStringLiteral("icitem")))
+        return;
+    QHash<qint64, QPair<int, int>> stored;  // entry id -> item, unit
+    for (const EffectLine& l : old.lines) stored.insert(l.entryId, {l.stock.itemId, l.stock.unitId});
+    auto keeps = [&](const NewLine& l) {
+        const auto it = stored.constFind(l.entryId);
+        return it != stored.cend() && it->first == l.effect.stock.itemId;
+    };
+    QSet<int> items;
+    for (const NewLine& l : lines)
+        if (!find(l.columns, unit) && !keeps(l) && l.effect.stock.itemId != 0)
+            items.insert(l.effect.stock.itemId);
+    QHash<int, int> units;
+    if (!items.isEmpty()) {
+        QList<qint64> ids;
+        for (int i : items) ids << i;
+        std::sort(ids.begin(), ids.end());
+        for (const QVariantList& r : db.select(
+                 QStringLiteral("SELECT fitemid, coalesce(fUnitId, 0) FROM icitem WHERE fitemid IN (%1)")
+                     .arg(placeholders(ids.size())),
+                 idParams(ids)))
+            units.insert(r[0].toInt(), r[1].toInt());
+    }
+    for (NewLine& l : lines) {
+        if (find(l.columns, unit)) continue;
+        const int id = keeps(l) ? stored.value(l.entryId).second : units.value(l.effect.stock.itemId);
+        l.columns << ColumnValue{unit, id};
+        l.effect.stock.unitId = id;
+    }
+}
+
 // The source lines a bill's lines name must still be there, audited, not void, of the source kind
 // and of the bill's partner. Read inside the save's transaction, the source headers held (FOR SHARE
 // on PostgreSQL) so that an audit cannot be undone under the save. Nothing is read when no line has
@@ -451,6 +488,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 newBill.red = isNew ? header.red : oldBill.red;  // a change keeps the stored colour
             }
             readItemTypes(db_, kind_, write);
+            fillLineUnits(db_, kind_, write, oldBill);
             if (const QString why = sourceRefusal(db_, kind_, write, newBill.partnerId); !why.isEmpty())
                 throw Refusal(why);
             if (const QString why = copiedSourceRefusal(db_, kind_, lineInputs, newBill.partnerId);

@@ -159,6 +159,8 @@ QList<CommandSpec> buildTable() {
     t << baseData("MenuLevel", "等级", "Y1320", 13);
     t << lib("MenuBase", "MenuOtherJCZL", "其它资料", R, "Z20", "OtherDataPicker", "showOtherData",
              kOtherData);
+    t << lib("MenuBase", "MenuMeasureUnit", "计量单位", R, "Y320", "MeasureUnitPicker", "showUnits",
+             kMeasureUnit);
     // 系统设置 (the opening balances are guarded by W11)
     t << own("MenuSetup", "MenuCustInit", "应收款初始值", R, "W11");
     t << own("MenuSetup", "MenuSuppInit", "应付款初始值", R, "W11");

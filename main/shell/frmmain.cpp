@@ -132,6 +132,7 @@ const Pad kPads[] = {
     {4, true, 25, "库位", "MenuKW"},
     {4, true, 26, "其它资料", "MenuOtherJCZL"},
     {4, true, 27, "色别", "MenuSB"},
+    {4, true, 37, "计量单位", "MenuMeasureUnit"},
     {4, false, 4, "账套参数设置", "MenuStockInfo"},
     {4, false, 15, "用户及权限管理", "MenuUserPrivillenge"},
     {4, false, 16, "单据打印模板设计", "MenuBillModule"},

@@ -5,6 +5,7 @@
 #include "basedatastore.h"
 #include "basedatatransfer.h"
 #include "kvtest.h"
+#include "measureunits.h"
 
 using namespace kv::basedata;
 using namespace vusksetup;
@@ -268,7 +269,7 @@ TEST_F(TransferTest, BadCellsAreRefusedWithTheirField) {
     s.addDetail(kItems, "01.003", "同名", {{"ftype", 1}});
     db.exec(
         "INSERT INTO tblTableInfo (finterid, fItemClassId, fName, fFieldName, fFieldType, fItemType, "
-        "fValueItemId, fisNull, fisvisible) VALUES (20, 3, '计量单位', 'fUnitId', '13', '', '', '0', 1)");
+        "fValueItemId, fisNull, fisvisible) VALUES (21, 3, '计量单位', 'fUnitId1', '13', '', '', '0', 1)");
     db.exec("UPDATE tblTableInfo SET fisNull = '1' WHERE fItemClassId = 3 AND fFieldName = 'fModel'");
     const QStringList h = itemHeader();
     struct Case {
@@ -324,7 +325,7 @@ TEST_F(TransferTest, BadCellsAreRefusedWithTheirField) {
                                sheetOf({h, {"02", "原材料", "是"}, itemRow("02.001", "试验品", values, h)}));
     ASSERT_TRUE(r.errors.isEmpty());
     QSqlQuery q = db.exec(
-        "SELECT fModel, fInPrice, fUnitId, fF, fH, fG, fD, ftype FROM ICItem WHERE fnumber = '02.001'");
+        "SELECT fModel, fInPrice, fUnitId1, fF, fH, fG, fD, ftype FROM ICItem WHERE fnumber = '02.001'");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "O'Neil \"M\"");
     EXPECT_EQ(kv::decimalAt(q, 1), kv::Decimal::parse("0.123456"));
@@ -336,7 +337,7 @@ TEST_F(TransferTest, BadCellsAreRefusedWithTheirField) {
     EXPECT_EQ(q.value(7).toInt(), 2);
     // numbers are stored as numbers on both engines
     EXPECT_EQ(
-        count("SELECT count(*) FROM ICItem WHERE fnumber = '02.001' AND fInPrice > 0.1 AND fUnitId + 1 = 4"),
+        count("SELECT count(*) FROM ICItem WHERE fnumber = '02.001' AND fInPrice > 0.1 AND fUnitId1 + 1 = 4"),
         1);
 }
 
@@ -472,4 +473,40 @@ TEST(TransferFixtures, TheThreeFormatsImportTheSameRecords) {
     ASSERT_EQ(results.size(), 3);
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(results[0], results[2]);
+}
+
+// An item's default unit leaves and comes back by the unit's code.
+TEST_F(TransferTest, AnItemsDefaultUnitTravelsByItsCode) {
+    MeasureUnitStore units(db);
+    MeasureUnit kg;
+    kg.number = QStringLiteral("01");
+    kg.name = QStringLiteral("千克");
+    const int kgId = units.add(kg);
+    MeasureUnit ton;
+    ton.number = QStringLiteral("02");
+    ton.name = QStringLiteral("吨");
+    ton.factor = kv::Decimal(1000);
+    const int tonId = units.add(ton);
+    BaseDataStore(db).addDetail(kItems, "R1", "钢板", {{"ftype", 2}, {"fUnitId", tonId}});
+
+    const kv::SheetTable t = exportSheet(db, kRawMaterials);
+    const int column = int(t.header.indexOf("默认单位"));
+    ASSERT_GT(column, 0);
+    ASSERT_EQ(t.rows.size(), 1);
+    EXPECT_EQ(t.rows[0][column], "02");
+
+    const QStringList header = itemHeader();
+    const ImportRun good = import(db, kRawMaterials, ImportMode::Append,
+                                  sheetOf({header, itemRow("R2", "铝板", {{"默认单位", "01"}}, header)}));
+    EXPECT_TRUE(good.errors.isEmpty()) << good.errors.join(u'\n').toStdString();
+    EXPECT_EQ(
+        count(
+            "SELECT c.fUnitId FROM ICItem c JOIN tblItem t ON t.fitemid = c.fitemid WHERE t.fNumber = 'R2'"),
+        kgId);
+    // a unit is named by its code, not its name
+    const ImportRun bad = import(db, kRawMaterials, ImportMode::Append,
+                                 sheetOf({header, itemRow("R3", "铜板", {{"默认单位", "千克"}}, header)}));
+    EXPECT_TRUE(bad.errors.join(u'\n').contains("默认单位输入不正确"))
+        << bad.errors.join(u'\n').toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber = 'R3'"), 0);
 }

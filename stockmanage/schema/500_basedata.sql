@@ -248,10 +248,12 @@ WHERE t.fitemclassid = 2 AND t.fisDetail = 1;
 CREATE VIEW vItem AS
 SELECT t.fitemid, t.fNumber, t.fName, t.fShortNumber, t.fFullName, t.fIsLock AS fislock,
        c.ftype, c.fModel, c.fUnit, c.fUnitId, c.fzsper, c.fzlper, c.fInPrice, c.fOutPrice,
-       c.fMinQty, c.fMaxQty, c.fA, c.fB, c.fC, c.fD, c.fE, c.fF, c.fG, c.fH, h.fName AS fHName
+       c.fMinQty, c.fMaxQty, c.fA, c.fB, c.fC, c.fD, c.fE, c.fF, c.fG, c.fH, h.fName AS fHName,
+       u.fNumber AS fUnitIdNumber, u.fName AS fUnitIdName
 FROM tblItem t
 LEFT JOIN ICItem c ON c.fitemid = t.fitemid
 LEFT JOIN tblItem h ON h.fitemid = c.fH
+LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId
 WHERE t.fitemclassid = 3 AND t.fisDetail = 1;
 
 CREATE VIEW vStock AS

@@ -30,7 +30,7 @@ SELECT t.fitemid, t.fstockid, t.fstockplaceid, t.fbatchno AS fBatchno,
        i.fNumber AS fItemIdNumber, i.fName AS fItemIdName,
        c.fModel AS fmodel, c.fA, c.fUnit, c.fMinQty, c.fMaxQty,
        CASE WHEN ur.fXS > 0 AND ui.fXS > 0 AND t.funitid <> c.fUnitId
-            THEN round(t.fqty2 * ur.fXS / ui.fXS, 6) ELSE t.fqty2 END AS fQty2,
+            THEN round(t.fqty2 * ur.fXS * 1.0 / ui.fXS, 6) ELSE t.fqty2 END AS fQty2,
        t.famount, t.fqty, t.fzs, t.fweight
 FROM tblTimeStock t
 JOIN ICItem c ON c.fitemid = t.fitemid
