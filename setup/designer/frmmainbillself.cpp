@@ -159,8 +159,10 @@ void FrmMainBillSelf::buildUi() {
     fixedRow->addStretch();
     lay->addLayout(fixedRow);
 
+    // money bills have no lines: their header fields have the whole window
+    const bool lines = family_ != bills::LayoutFamily::Money;
     surface = new DesignSurface(this);
-    lay->addWidget(surface);
+    lay->addWidget(surface, lines ? 0 : 1);
     connect(surface, &DesignSurface::geometryEdited, this, [this](FieldBox* b) {
         if (DesignHeaderField* f = headerField(b->index())) {
             f->left = b->leftTwips();
@@ -205,9 +207,7 @@ void FrmMainBillSelf::buildUi() {
     people->addStretch();
     lay->addLayout(people);
 
-    const bool lines = family_ != bills::LayoutFamily::Money;
     fps1->setVisible(lines);
-    if (!lines) lay->addStretch(1);
     for (QAction* a : {MenuInsertBillEntry, MenuB02, MenuColBack, MenuColNext}) {
         a->setVisible(lines);
         a->setEnabled(lines);
