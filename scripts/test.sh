@@ -7,6 +7,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KV_BUILD_DIR:-$ROOT/build}"
 ASAN_BUILD="${KV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 SANITIZE="${KV_SANITIZE:-1}"
+unset KV_TARGETS  # every target, the tests included
 JOBS="${KV_JOBS:-$(nproc)}"
 "$ROOT/scripts/install-deps.sh"
 "$ROOT/scripts/build.sh"

@@ -211,8 +211,10 @@ void FieldSetupWindow::loadTree(kv::Database& db) {
     const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
     root->setIcon(0, folder);
     const QList<OfferedField> fields = offeredFields(db, kind_);
+    descriptions_.clear();
     int n = 0;
     for (const OfferedField& f : fields) {
+        descriptions_.insert(f.fieldName.toLower(), f.caption);
         auto* node = new QTreeWidgetItem(root, {f.caption});
         node->setData(0, Qt::UserRole, f.fieldName);
         node->setData(0, Qt::UserRole + 1, QStringLiteral("D%1").arg(++n));
@@ -223,7 +225,7 @@ void FieldSetupWindow::loadTree(kv::Database& db) {
 
 void FieldSetupWindow::collectNames() {
     names_.clear();
-    for (int r = 0; r < fps1->rowCount(); ++r) names_.insert(cellText(r, kFieldColumn).trimmed().toLower());
+    for (int r = 0; r < fps1->rowCount(); ++r) names_.insert(fieldName(r).trimmed().toLower());
 }
 
 bool FieldSetupWindow::hasField(const QString& fieldName) const {
@@ -238,6 +240,11 @@ void FieldSetupWindow::setReadOnly() {
         for (int c = 0; c < fps1->columnCount(); ++c)
             if (QTableWidgetItem* it = fps1->item(r, c))
                 it->setFlags(it->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+}
+
+QString FieldSetupWindow::fieldName(int row) const {
+    const QTableWidgetItem* it = fps1->item(row, kFieldColumn);
+    return it ? it->data(Qt::UserRole).toString() : QString();
 }
 
 QString FieldSetupWindow::cellText(int row, int column) const {
@@ -262,6 +269,14 @@ void FieldSetupWindow::setText(int row, int column, const QString& text, bool ed
     if (editable && !readOnly_) f |= Qt::ItemIsEditable;
     it->setFlags(f);
     fps1->setItem(row, column, it);
+}
+
+void FieldSetupWindow::setFieldCell(int row, const QString& fieldName) {
+    const QString description = descriptions_.value(fieldName.trimmed().toLower());
+    setText(row, kFieldColumn, description.isEmpty() ? fieldName : description, false);
+    QTableWidgetItem* it = fps1->item(row, kFieldColumn);
+    it->setData(Qt::UserRole, fieldName);
+    it->setToolTip(fieldName);
 }
 
 void FieldSetupWindow::setCheck(int row, int column, bool checked, const QString& label) {

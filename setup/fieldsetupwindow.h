@@ -83,6 +83,8 @@ public:
     // Whether the field is in the grid (names compared without letter case).
     bool hasField(const QString& fieldName) const;
 
+    // The field a row stands for; its cell shows the field's description.
+    QString fieldName(int row) const;
     QString cellText(int row, int column) const;
     bool isChecked(int row, int column) const;
 
@@ -123,6 +125,9 @@ protected:
     void refuse(const CaptionRefusal& r);
 
     int appendRow();
+    // The field cell of `row`: the field's description (its name when the kind's view describes it
+    // not), the name itself behind it.
+    void setFieldCell(int row, const QString& fieldName);
     void setText(int row, int column, const QString& text, bool editable = true);
     void setCheck(int row, int column, bool checked, const QString& label);
 
@@ -139,7 +144,8 @@ private:
     bool readOnly_ = false;
     QHash<int, CellEditor> editors_;
     SetupGridDelegate* delegate_ = nullptr;
-    QSet<QString> names_;  // lower case
+    QSet<QString> names_;                   // lower case
+    QHash<QString, QString> descriptions_;  // by lower-case field name
 };
 
 }  // namespace vusksetup

@@ -60,7 +60,7 @@ FrmResultInfoSetup::FrmResultInfoSetup(SetupVariant variant, int kind, kv::Datab
 }
 
 void FrmResultInfoSetup::fillRow(int row, const ResultColumnRow& c) {
-    setText(row, cField, c.fieldName, false);
+    setFieldCell(row, c.fieldName);
     setText(row, cCaption, c.title);
     const int a = int(kAlignCodes.indexOf(c.align));
     setText(row, cAlign, a < 0 ? QString() : kAlignCaptions[a]);
@@ -99,7 +99,7 @@ QList<ResultColumnRow> FrmResultInfoSetup::gridRows() const {
     QList<ResultColumnRow> out;
     for (int r = 0; r < fps1->rowCount(); ++r) {
         ResultColumnRow c;
-        c.fieldName = cellText(r, cField).trimmed();
+        c.fieldName = fieldName(r).trimmed();
         c.title = cellText(r, cCaption).trimmed();
         c.align = cellText(r, cAlignCode).trimmed();
         c.format = cellText(r, cFormat).trimmed();

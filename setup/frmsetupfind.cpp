@@ -40,7 +40,7 @@ FrmSetupFind::FrmSetupFind(SetupVariant variant, int kind, kv::Database* db, QWi
 }
 
 void FrmSetupFind::fillRow(int row, const QueryFieldRow& f) {
-    setText(row, cField, f.fieldName, false);
+    setFieldCell(row, f.fieldName);
     setText(row, cCaption, f.title);
     const QString type = f.numType.isNull() ? QString() : QString::number(f.numType.toInt());
     const int t = int(kTypeCodes.indexOf(type));
@@ -84,7 +84,7 @@ QList<QueryFieldRow> FrmSetupFind::gridRows() const {
     QList<QueryFieldRow> out;
     for (int r = 0; r < fps1->rowCount(); ++r) {
         QueryFieldRow f;
-        f.fieldName = cellText(r, cField).trimmed();
+        f.fieldName = fieldName(r).trimmed();
         f.title = cellText(r, cCaption).trimmed();
         bool number = false;
         const int type = cellText(r, cTypeValue).trimmed().toInt(&number);

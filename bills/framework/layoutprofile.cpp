@@ -211,7 +211,8 @@ QList<ViewDescription> fixedDescriptions(const LayoutProfile& p) {
                                d("fstatusName", "状态"),    d("fcancellationName", "作废情况"),
                                d("fcheckername", "审核人"), d("fOperatorName", "制单人")};
     if (p.family == LayoutFamily::Money) {
-        out << d("fAmount", "金额") << d("fMemory", "备注") << d("fcddate", "承兑日期");
+        out << d("fAmount", "金额") << d("fMemory", "备注") << d("fcddate", "承兑日期")
+            << d("frobname", "红蓝字");
         return out;
     }
     out << d("fModel", "规格型号") << d("fUnit", "计量单位");
@@ -223,8 +224,12 @@ QList<ViewDescription> fixedDescriptions(const LayoutProfile& p) {
                 out << d("fAInterIdBillNo", "销售订单号") << d("fBInterIdBillNo", "发货通知单号");
             break;
         case LayoutFamily::Order:
-            if (p.kind == kPurchaseOrder) out << d("fInQty", "入库数") << d("fInZS", "入库片数");
-            if (p.kind == kSalesOrder) out << d("fOutQty", "出库数") << d("fNoticeQty", "通知单数");
+            out << d("frobname", "红蓝字");
+            if (p.kind == kPurchaseOrder)
+                out << d("fInQty", "入库数") << d("fInZS", "入库片数") << d("fAllQty", "订货数")
+                    << d("fAllInQty", "已入库数");
+            if (p.kind == kSalesOrder)
+                out << d("fOutQty", "出库数") << d("fNoticeQty", "通知单数") << d("fALlQty", "订货数");
             break;
         case LayoutFamily::Notice:
             out << d("fcheckNote", "审核意见");

@@ -115,11 +115,21 @@ FieldBox* DesignSurface::addBox(int index, const QString& caption, int left, int
     b->setLocked(locked_);
     b->show();
     connect(b, &FieldBox::geometryEdited, this, &DesignSurface::geometryEdited);
+    connect(b, &FieldBox::geometryEdited, this, &QWidget::updateGeometry);
     connect(b, &FieldBox::captionEdited, this, &DesignSurface::captionEdited);
     connect(b, &FieldBox::doubleClicked, this, &DesignSurface::doubleClicked);
     boxes_.insert(index, b);
+    updateGeometry();
     return b;
 }
+
+QSize DesignSurface::minimumSizeHint() const {
+    int bottom = 0;
+    for (const FieldBox* b : boxes_) bottom = qMax(bottom, b->geometry().bottom() + 1);
+    return QSize(0, qMax(bottom, FieldBox::kHeightTwips / kTwipsPerPixel) + 8);
+}
+
+QSize DesignSurface::sizeHint() const { return minimumSizeHint(); }
 
 void DesignSurface::setLocked(bool locked) {
     locked_ = locked;

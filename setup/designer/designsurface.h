@@ -68,6 +68,9 @@ public:
     FieldBox* box(int index) const { return boxes_.value(index); }
     QList<FieldBox*> boxes() const { return boxes_.values(); }
     void setLocked(bool locked);
+    // High enough for every box, so a box dragged lower makes room for itself.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void geometryEdited(FieldBox* box);

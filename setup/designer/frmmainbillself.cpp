@@ -1,12 +1,15 @@
 #include "frmmainbillself.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -54,6 +57,7 @@ FrmMainBillSelf::FrmMainBillSelf(bills::LayoutFamily family, const DesignerCall&
     setObjectName(formName(family));
     setWindowTitle(QStringLiteral("单据自定义"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
     buildUi();
     initForm();
 }
@@ -118,8 +122,47 @@ void FrmMainBillSelf::buildUi() {
     connect(actExit, &QAction::triggered, this, &QDialog::reject);
     lay->addWidget(Toolbar1);
 
+    // Laid out as the bill window: the title, the number and the date, the header fields' area, the
+    // line grid, and the checker and the maker at the foot.
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont title = lblTitle->font();
+    title.setFamilies({QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"), title.family()});
+    title.setPointSizeF(14.25);
+    title.setBold(true);
+    lblTitle->setFont(title);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(8, 6, 8, 0);
+    titleRow->addStretch();
+    titleRow->addWidget(lblTitle);
+    titleRow->addStretch();
+    lay->addLayout(titleRow);
+
+    auto stand = [this](const char* name, const QString& caption, int width, bool enabled) {
+        auto* h = new bills::HeadEdit(this);
+        h->setObjectName(QLatin1String(name));
+        h->setCaption(caption);
+        h->setFixedWidth(px(width));
+        h->setEnabled(enabled);
+        h->edit()->installEventFilter(this);
+        return h;
+    };
+    txtBillNo = stand("txtBillNo", QStringLiteral("编号："), 1785, false);
+    tHdate = stand("tHdate", QStringLiteral("日期："), 1965, true);
+    txtChecker = stand("txtChecker", QStringLiteral("审核："), 1995, false);
+    txtBiller = stand("txtBiller", QStringLiteral("制单人："), 1815, false);
+    auto* fixedRow = new QHBoxLayout;
+    fixedRow->setContentsMargins(8, 4, 8, 4);
+    fixedRow->addWidget(txtBillNo);
+    fixedRow->addSpacing(16);
+    fixedRow->addWidget(tHdate);
+    fixedRow->addStretch();
+    lay->addLayout(fixedRow);
+
+    // money bills have no lines: their header fields have the whole window
+    const bool lines = family_ != bills::LayoutFamily::Money;
     surface = new DesignSurface(this);
-    lay->addWidget(surface, 1);
+    lay->addWidget(surface, lines ? 0 : 1);
     connect(surface, &DesignSurface::geometryEdited, this, [this](FieldBox* b) {
         if (DesignHeaderField* f = headerField(b->index())) {
             f->left = b->leftTwips();
@@ -133,39 +176,15 @@ void FrmMainBillSelf::buildUi() {
     connect(surface, &DesignSurface::doubleClicked, this,
             [this](FieldBox* b) { openHeaderDialog(b->index()); });
 
-    lblTitle = new QLabel(surface);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont title = lblTitle->font();
-    title.setFamilies({QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"), title.family()});
-    title.setPointSizeF(14.25);
-    title.setBold(true);
-    lblTitle->setFont(title);
-    lblTitle->setGeometry(px(4470), px(840), px(3855), px(315) + 4);
-
-    auto stand = [this](const char* name, const QString& caption, int left, int top, int width,
-                        bool enabled) {
-        auto* h = new bills::HeadEdit(surface);
-        h->setObjectName(QLatin1String(name));
-        h->setCaption(caption);
-        // the width holds the caption too, so neighbours do not overlap
-        h->place(px(left), px(top), px(width) - h->fontMetrics().horizontalAdvance(caption));
-        h->setEnabled(enabled);
-        h->edit()->installEventFilter(this);
-        return h;
-    };
-    txtBillNo = stand("txtBillNo", QStringLiteral("编号："), 9450, 720, 1785, false);
-    tHdate = stand("tHdate", QStringLiteral("日期："), 3810, 1260, 1965, true);
-    txtChecker = stand("txtChecker", QStringLiteral("审核："), 330, 7170, 1995, false);
-    txtBiller = stand("txtBiller", QStringLiteral("制单人："), 2550, 7170, 1815, false);
-
-    fps1 = new QTableWidget(kLetterRows, 0, surface);
+    fps1 = new QTableWidget(kLetterRows, 0, this);
     fps1->setObjectName(QStringLiteral("fps1"));
-    fps1->setGeometry(px(60), px(1950), px(11205), px(4905));
+    fps1->setMinimumHeight(px(2400));
     fps1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fps1->setSelectionMode(QAbstractItemView::SingleSelection);
     fps1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // the rows the bill window's grid starts with, numbered from its top
     QStringList rowLabels;
-    for (int r = 0; r < kLetterRows; ++r) rowLabels << QString::number(21 + r);
+    for (int r = 0; r < kLetterRows; ++r) rowLabels << QString::number(r + 1);
     fps1->setVerticalHeaderLabels(rowLabels);
     connect(fps1, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
         fps1->setFocus(Qt::MouseFocusReason);
@@ -175,14 +194,29 @@ void FrmMainBillSelf::buildUi() {
         if (settingWidths_ || c < 0 || c >= design_.lines.size()) return;
         design_.lines[c].width = double(size) / kvui::kColumnWidthUnit;
     });
+    auto* gridBox = new QVBoxLayout;
+    gridBox->setContentsMargins(4, 0, 4, 0);
+    gridBox->addWidget(fps1);
+    lay->addLayout(gridBox, 1);
 
-    const bool lines = family_ != bills::LayoutFamily::Money;
+    auto* people = new QHBoxLayout;
+    people->setContentsMargins(8, 6, 8, 8);
+    people->addWidget(txtChecker);
+    people->addSpacing(16);
+    people->addWidget(txtBiller);
+    people->addStretch();
+    lay->addLayout(people);
+
     fps1->setVisible(lines);
     for (QAction* a : {MenuInsertBillEntry, MenuB02, MenuColBack, MenuColNext}) {
         a->setVisible(lines);
         a->setEnabled(lines);
     }
-    setFixedSize(px(12000), px(8400));
+    // the designed size, or the screen's when that is smaller; the user may resize it
+    QSize size(px(12000), px(8400));
+    if (const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(sc->availableGeometry().size());
+    resize(size);
 }
 
 void FrmMainBillSelf::initForm() {
@@ -209,6 +243,7 @@ void FrmMainBillSelf::initForm() {
     loaded_ = true;
     for (const DesignHeaderField& f : design_.header) addBox(f);
     refreshGrid();
+    fps1->scrollToTop();
 }
 
 void FrmMainBillSelf::addBox(const DesignHeaderField& f) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -674,3 +676,34 @@ TEST_F(DesignerTest, EntryClassOpensTheDesignerForAdministratorsOnly) {
 }
 
 }  // namespace
+
+// The designer opens at its designed size (within the screen) and can be resized; its title stands
+// clear of the header fields, as in the bill window, and its grid shows its top rows.
+TEST_F(DesignerTest, OpensResizableWithTitleClearAndGridFromItsTop) {
+    // a second row of header fields, as the sales issue has, where the title used to stand
+    db.exec("UPDATE tblBillInfo SET fTop = 600, fLeft = 4470 WHERE fTypeId = 2 AND fIndex = 2");
+    auto w = open(2);
+    const QSize screen = w->screen()->availableGeometry().size();
+    EXPECT_EQ(w->size(), QSize(800, 560).boundedTo(screen));
+    EXPECT_NE(w->minimumSize(), w->maximumSize());
+    w->resize(w->width() + 150, w->height() + 120);
+    QTest::qWait(20);
+    EXPECT_EQ(w->size(), QSize(800 + 150, 560 + 120).boundedTo(w->maximumSize()));
+
+    const QRect title(w->lblTitle->mapTo(w.get(), QPoint(0, 0)), w->lblTitle->size());
+    ASSERT_NE(w->box(2), nullptr);
+    EXPECT_EQ(w->box(2)->pos(), QPoint(4470 / 15, 600 / 15));
+    for (FieldBox* b : w->surface->boxes()) {
+        const QRect r(b->mapTo(w.get(), QPoint(0, 0)), b->size());
+        EXPECT_FALSE(r.intersects(title)) << b->text().toStdString();
+        // the grid starts below every header field
+        EXPECT_LE(r.bottom(), w->fps1->mapTo(w.get(), QPoint(0, 0)).y());
+    }
+
+    EXPECT_EQ(w->fps1->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(w->fps1->rowAt(0), 0);
+    EXPECT_EQ(w->fps1->verticalHeaderItem(0)->text(), QStringLiteral("1"));
+    // the letters row is in view too
+    const int last = w->fps1->rowCount() - 1;
+    EXPECT_TRUE(w->fps1->viewport()->rect().contains(w->fps1->visualItemRect(w->fps1->item(last, 0))));
+}

@@ -714,7 +714,9 @@ TEST_F(LayoutEngineTest, NoticeAndInvoiceViewsCarryTheirOwnColumns) {
     EXPECT_EQ(description(16, "frobname"), QStringLiteral("红蓝字"));
     EXPECT_EQ(description(16, "fqty2"), QStringLiteral("数量"));
     EXPECT_EQ(description(11, "fInQty"), QStringLiteral("入库数"));
-    EXPECT_EQ(description(11, "frobname"), QString());
+    // the order views carry the red-and-blue caption and the ordered measure: both are described
+    EXPECT_EQ(description(11, "frobname"), QStringLiteral("红蓝字"));
+    EXPECT_EQ(description(12, "fALlQty"), QStringLiteral("订货数"));
 }
 
 }  // namespace

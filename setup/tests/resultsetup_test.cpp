@@ -5,7 +5,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -66,16 +71,16 @@ bool add(FieldSetupWindow& w, const QString& text) {
 
 int rowOf(const FieldSetupWindow& w, const QString& field) {
     for (int r = 0; r < w.fps1->rowCount(); ++r)
-        if (w.cellText(r, 0) == field) return r;
+        if (w.fieldName(r) == field) return r;
     return -1;
 }
 
-// The grid as text, every column and the ticks, row by row.
+// The grid as text, every column and the ticks, row by row; the field column by the field it stands for.
 QStringList gridText(const FieldSetupWindow& w) {
     QStringList out;
     for (int r = 0; r < w.fps1->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < w.fps1->columnCount(); ++c)
+        QStringList cells{w.fieldName(r)};
+        for (int c = 1; c < w.fps1->columnCount(); ++c)
             cells << w.cellText(r, c) + (w.isChecked(r, c) ? QStringLiteral("[x]") : QString());
         out << cells.join(u'|');
     }
@@ -254,8 +259,8 @@ TEST_F(ResultSetupTest, PurchaseReceiptColumnsReachTheResultList) {
         for (int i = 0; i < 11; ++i) QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
         EXPECT_EQ(w.fps1->currentRow(), 11);
         EXPECT_EQ(w.fps1->currentColumn(), RC::cCaption);
-        EXPECT_EQ(w.cellText(10, RC::cField), QStringLiteral("fitemidName"));
-        EXPECT_EQ(w.cellText(11, RC::cField), QStringLiteral("fstockplaceidName"));
+        EXPECT_EQ(w.fieldName(10), QStringLiteral("fitemidName"));
+        EXPECT_EQ(w.fieldName(11), QStringLiteral("fstockplaceidName"));
         w.pickChoice(11, RC::cAlign, 1);
         EXPECT_EQ(w.cellText(11, RC::cAlignCode), QStringLiteral("4"));
         w.pickChoice(rowOf(w, "fprice"), RC::cFormat, 1);
@@ -536,6 +541,65 @@ TEST_F(ResultSetupTest, BaseDataColumnsKeepTheirWidthAndHiddenFlags) {
     ASSERT_TRUE(list.setupFind());
     ASSERT_TRUE(ran);
     EXPECT_EQ(storedFields(6001), QStringList{"1|fName|名称|2|0|0|1"});
+}
+
+// 单据窗体信息设置 lists every bill kind and report with query fields or result-list columns, and
+// each offers the columns of its view under Chinese descriptions: the tree, and the field column of
+// both setup grids, never show a raw column name.
+TEST_F(ResultSetupTest, EveryListedKindOffersItsViewColumnsUnderChineseDescriptions) {
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    QMap<int, QString> listed;
+    for (const SetupKind& k : setupKinds(db, SetupVariant::Bill)) listed.insert(k.typeId, k.name);
+    EXPECT_EQ(listed.value(3000), QStringLiteral("即时库存"));
+    EXPECT_EQ(listed.value(3001), QStringLiteral("原材料即时库存"));
+    for (const QVariantList& r : db.select("SELECT ftypeid FROM tblFindInfoEntry WHERE ftypeid < 6000 UNION "
+                                           "SELECT fTypeId FROM tblFindInfoEntry2 WHERE fTypeId < 6000"))
+        EXPECT_TRUE(listed.contains(r[0].toInt())) << "kind " << r[0].toInt() << " is not listed";
+
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        const int kind = it.key();
+        SCOPED_TRACE(QStringLiteral("kind %1 %2").arg(kind).arg(it.value()).toStdString());
+        const QString view = db.scalar("SELECT fView FROM tblFindInfo WHERE fTypeId = ?", {kind}).toString();
+        ASSERT_TRUE(kv::isPlainIdentifier(view)) << view.toStdString();
+        QSet<QString> columns;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(view));
+        for (int c = 0; c < q.record().count(); ++c) columns.insert(q.record().fieldName(c).toLower());
+
+        QSet<QString> offered;
+        for (const OfferedField& f : offeredFields(db, kind)) {
+            EXPECT_TRUE(columns.contains(f.fieldName.toLower())) << f.fieldName.toStdString();
+            EXPECT_TRUE(f.caption.contains(han))
+                << f.fieldName.toStdString() << " " << f.caption.toStdString();
+            offered.insert(f.fieldName.toLower());
+        }
+        for (const char* sql : {"SELECT fFieldName FROM tblFindInfoEntry WHERE ftypeid = ?",
+                                "SELECT fFieldName FROM tblFindInfoEntry2 WHERE fTypeId = ?"})
+            for (const QVariantList& f : db.select(QString::fromLatin1(sql), {kind}))
+                EXPECT_TRUE(offered.contains(f[0].toString().trimmed().toLower()))
+                    << f[0].toString().toStdString() << " has no description";
+
+        kv::MsgBoxScript box;
+        FrmResultInfoSetup columnsWindow(SetupVariant::Bill, kind, &db);
+        FrmSetupFind fieldsWindow(SetupVariant::Bill, kind, &db);
+        for (const FieldSetupWindow* w :
+             {static_cast<FieldSetupWindow*>(&columnsWindow), static_cast<FieldSetupWindow*>(&fieldsWindow)})
+            for (int r = 0; r < w->fps1->rowCount(); ++r) {
+                EXPECT_TRUE(w->cellText(r, 0).contains(han))
+                    << w->objectName().toStdString() << " shows " << w->cellText(r, 0).toStdString();
+                EXPECT_EQ(w->fps1->item(r, 0)->toolTip(), w->fieldName(r));
+            }
+        EXPECT_TRUE(box.shown().isEmpty());
+    }
+
+    // a field added from the tree shows its description and is stored by its name
+    kv::MsgBoxScript box;
+    FrmSetupFind w(SetupVariant::Bill, 3000, &db);
+    const int before = w.fps1->rowCount();
+    ASSERT_TRUE(add(w, QStringLiteral("最低库存")));
+    EXPECT_EQ(w.cellText(before, 0), QStringLiteral("最低库存"));
+    EXPECT_EQ(w.fieldName(before), QStringLiteral("fMinQty"));
+    ASSERT_TRUE(w.save());
+    EXPECT_EQ(storedFields(3000).last(), QStringLiteral("%1|fMinQty|最低库存|2|0|0|1").arg(before + 1));
 }
 
 TEST_F(ResultSetupTest, AnEmptyListOpensNothing) {

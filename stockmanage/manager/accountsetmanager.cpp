@@ -119,6 +119,11 @@ QString AccountSetManager::restoreDbName(const QDateTime& now) {
     return QStringLiteral("Kv") + now.toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
+QString AccountSetManager::backupFileName(const QString& chosen) {
+    if (chosen.trimmed().isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
+    return chosen + QStringLiteral(".kv");
+}
+
 QString AccountSetManager::deleteQuestion(const kv::AccountSetInfo& info) {
     return QStringLiteral("确定要删除该账套吗?\n账套代码:%1  账套名称:%2\n提示:在账套删除前建议进行账套备份!")
         .arg(info.number, info.name);

@@ -118,6 +118,9 @@ public:
     // The refusals of the restore window that come before the file is chosen.
     static Result checkRestoreFields(const RestoreRequest& req);
     static QString deleteQuestion(const kv::AccountSetInfo& info);
+    // The file a backup is written to: a name without an extension gets ".kv", as the save dialog
+    // does for its filter, so that the restore dialog (*.kv) shows it.
+    static QString backupFileName(const QString& chosen);
     static QString defaultDbName(const QDateTime& now);
     static QString restoreDbName(const QDateTime& now);
 

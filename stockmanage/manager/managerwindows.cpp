@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,9 +42,14 @@ FileChooser g_chooser;
 
 QString chooseFile(QWidget* parent, bool save) {
     if (g_chooser) return g_chooser(save);
-    if (save)
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("账套备份"), QDir::homePath(),
-                                            QStringLiteral("Tovrel软件备份文件(*.kv)"));
+    if (save) {
+        QFileDialog dlg(parent, QStringLiteral("账套备份"), QDir::homePath(),
+                        QStringLiteral("Tovrel软件备份文件(*.kv)"));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("kv"));
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                                 : QString();
+    }
     return QFileDialog::getOpenFileName(parent, QStringLiteral("账套恢复"), QDir::homePath(),
                                         QStringLiteral("Tovrel备份文件(*.kv)"));
 }
@@ -595,8 +601,14 @@ void StockManageWindow::backupStock() {
     if (vsf1_->rowCount() == 0) return;
     kv::AccountSetInfo info;
     if (!selected(&info, QStringLiteral("请选定账套!"))) return;
-    const QString file = chooseFile(this, true);
-    if (file.isEmpty()) return;
+    const QString chosen = chooseFile(this, true);
+    if (chosen.isEmpty()) return;
+    const QString file = AccountSetManager::backupFileName(chosen);
+    // the dialog asked about the name it was given; a file under the completed name is asked about here
+    if (file != chosen && QFileInfo::exists(file) &&
+        kv::msgBox(QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(file)),
+                   QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Result r = mgr_.backup(info, file);
     QApplication::restoreOverrideCursor();

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "appsettings.h"
+#include "enginetools.h"
 #include "inifile.h"
 #include "managerlogin.h"
 #include "managertest.h"
@@ -115,6 +116,46 @@ TEST_F(ManagerWindowTest, ListBacksUpAndDeletesTheSelectedAccountSet) {
     EXPECT_EQ(script.last(), "账套删除成功");
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->item(0, 1)->text(), "002");
+}
+
+// A name typed without an extension is completed to ".kv", so the restore dialog (*.kv) lists the
+// backup; an existing file under the completed name is replaced only when the user agrees.
+TEST_F(ManagerWindowTest, BackupNamedWithoutExtensionGetsKv) {
+    ASSERT_TRUE(create("001", "a").ok);
+    kvm::ManagerFrame frame(*mgr, "管理员");
+    kvm::StockManageWindow* w = frame.stockWindow();
+    ASSERT_EQ(w->list()->rowCount(), 1);
+
+    const QString typed = backupPath("月底备份");
+    kvm::setFileChooserForTests([&](bool save) { return save ? typed : QString(); });
+    w->backupStock();
+    EXPECT_EQ(script.last(), "备份成功!");
+    EXPECT_FALSE(QFileInfo::exists(typed));
+    ASSERT_TRUE(QFileInfo::exists(typed + ".kv"));
+    EXPECT_NE(kvm::backupKind(typed + ".kv"), kvm::BackupKind::Unknown);
+
+    // the completed name exists now: No keeps it as it is, Yes replaces it
+    {
+        QFile f(typed + ".kv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("kept");
+    }
+    script.clear();
+    script.answer(QMessageBox::No);
+    w->backupStock();
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(script.last().endsWith("要替换它吗？"));
+    EXPECT_EQ(kvm::backupKind(typed + ".kv"), kvm::BackupKind::Unknown);
+    script.answer(QMessageBox::Yes);
+    w->backupStock();
+    EXPECT_EQ(script.last(), "备份成功!");
+    EXPECT_NE(kvm::backupKind(typed + ".kv"), kvm::BackupKind::Unknown);
+
+    // a name with an extension is kept as typed
+    EXPECT_EQ(kvm::AccountSetManager::backupFileName("/tmp/a.bak"), "/tmp/a.bak");
+    EXPECT_EQ(kvm::AccountSetManager::backupFileName("/tmp/a.kv"), "/tmp/a.kv");
+    EXPECT_EQ(kvm::AccountSetManager::backupFileName("/tmp/v1.0/a"), "/tmp/v1.0/a.kv");
 }
 
 TEST_F(ManagerWindowTest, CreateAndStartThroughTheWindows) {
