@@ -617,6 +617,16 @@ TEST_F(CGInWindowTest, AQuantityWhoseAmountWouldNotFitIsRefusedAtEntry) {
     EXPECT_EQ(box.texts(), QStringList{Decimal::overflowText()});
     EXPECT_EQ(w->lines().text(2, col(*w, bills::RoleQuantity)), "4");
     EXPECT_EQ(w->lines().number(2, col(*w, bills::RoleAmount)), Decimal(int64_t(4000000000LL)));
+    // typed and left with Tab, as a user does: one message, nothing taken
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->grid()->setFocus();
+    w->grid()->setCurrentIndex(w->gridModel()->index(1, col(*w, bills::RoleQuantity) - 1));
+    box.clear();
+    typeKeys("2000000000");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(box.texts(), QStringList{Decimal::overflowText()});
+    EXPECT_EQ(w->lines().text(2, col(*w, bills::RoleQuantity)), "4");
     w->toolbarAction("Save")->trigger();
     EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
     EXPECT_EQ(db.scalarDecimal("SELECT famount FROM icstockbillentry WHERE finterid = ? AND fqty2 = 4",
