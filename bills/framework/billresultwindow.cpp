@@ -450,9 +450,12 @@ bool BillResultWindow::runOperation(BillOp op) {
                 break;
             }
     if (!r.ok) {
-        kv::msgBox(goneNos.isEmpty() ? r.message
-                                     : BillStateService::goneText(goneNos) + QStringLiteral("操作不成功"),
-                   QMessageBox::Warning);
+        QString text = r.message;
+        if (!goneNos.isEmpty())
+            text = r.gone.size() == ids.size()
+                       ? BillStateService::goneText(goneNos) + QStringLiteral("操作不成功")
+                       : r.message + QStringLiteral("\n") + BillStateService::goneText(goneNos);
+        kv::msgBox(text, QMessageBox::Warning);
         if (!goneNos.isEmpty()) {
             refresh();
             restore();

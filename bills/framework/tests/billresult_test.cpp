@@ -234,6 +234,22 @@ TEST_F(ResultWindowTest, StateChangesGoOnWithTheBillsLeftWhenOneWasDeletedMeanwh
                   QStringList{QStringLiteral("编号为:CG%1的单据已被其他用户删除!操作不成功").arg(e)});
         EXPECT_EQ(state(a, c.column), c.after);
     }
+
+    // a refusal of a bill that is still there is said as before, the one gone with it
+    const qint64 f = receipt(1, {"1"}), g = receipt(1, {"1"});
+    db.exec("UPDATE icstockbill SET fstatus = 1 WHERE finterid = ?", {qlonglong(f)});
+    BillFindWindow last(settings);
+    BillResultWindow* w3 = query(last);
+    select(w3, {f, g});
+    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(g)});
+    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(g)});
+    kv::MsgBoxScript refused;
+    w3->actCheck->trigger();
+    EXPECT_EQ(
+        refused.texts(),
+        QStringList{QStringLiteral("编号为:CG%1的单据已经审核!操作不成功\n编号为:CG%2的单据已被其他用户删除!")
+                        .arg(f)
+                        .arg(g)});
 }
 
 // The user's fixed condition cannot run: the query window says so in plain words and no list opens.
