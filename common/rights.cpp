@@ -53,8 +53,13 @@ QString fixedQueryCondition(Database& db, int userId, int typeId) {
                   {userId, typeId})
             .toString();
     QString condition;
-    if (!isSingleCondition(stored, &condition)) return {};
+    if (!isSingleCondition(stored, &condition))
+        throw DbError(DbErrorKind::Statement, fixedConditionFailedText());
     return condition;
+}
+
+QString fixedConditionFailedText() {
+    return QStringLiteral("您的固定查询条件无法执行,不能查询,请与系统管理员联系！");
 }
 
 }  // namespace kv

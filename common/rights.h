@@ -22,8 +22,11 @@ bool isHaveRight(Database& db, const QString& code);
 // operators, parentheses and a few harmless functions only. The empty text is valid and restricts nothing.
 // `condition` gets the text without the leading "and", ready to be applied as "and (condition)".
 bool isSingleCondition(const QString& text, QString* condition = nullptr);
-// The user's fixed condition for one bill kind, without the leading "and"; empty when none, and
-// empty also when the stored text is not one valid condition (it was not written by this program).
+// The user's fixed condition for one bill kind, without the leading "and"; empty when none. A stored
+// text that is not one valid condition (not written by this program) throws DbError with
+// fixedConditionFailedText(): the user's queries never run without their restriction.
 QString fixedQueryCondition(Database& db, int userId, int typeId);
+// Shown instead of any query of the kind while the user's fixed condition cannot run.
+QString fixedConditionFailedText();
 
 }  // namespace kv

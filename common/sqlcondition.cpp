@@ -193,6 +193,9 @@ ConditionCheck checkCondition(const QString& text) {
         }
         first = 1;
     }
+    auto addColumn = [&](const QString& name) {
+        if (!r.columns.contains(name, Qt::CaseInsensitive)) r.columns << name;
+    };
     int depth = 0;
     for (int i = first; i < tokens.size(); ++i) {
         const Token& k = tokens[i];
@@ -223,6 +226,8 @@ ConditionCheck checkCondition(const QString& text) {
                            (reserved().contains(k.text) || !isPlainName(k.text))) {
                     r.why = QStringLiteral("不能使用 %1").arg(k.text);
                     return r;
+                } else if (!keywords().contains(k.text)) {
+                    addColumn(text.mid(k.start, k.text.size()));
                 }
                 break;
             case Tok::QuotedName:
@@ -230,6 +235,7 @@ ConditionCheck checkCondition(const QString& text) {
                     r.why = QStringLiteral("不能使用函数 %1").arg(k.text);
                     return r;
                 }
+                addColumn(k.text);
                 break;
             case Tok::String:
             case Tok::Number:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -17,8 +18,9 @@ namespace kv {
 // An optional leading AND is dropped (the condition continues " WHERE 1=1 ").
 struct ConditionCheck {
     bool ok = false;
-    QString condition;  // the text after the leading AND, trimmed; empty restricts nothing
-    QString why;        // what was refused
+    QString condition;    // the text after the leading AND, trimmed; empty restricts nothing
+    QString why;          // what was refused
+    QStringList columns;  // the column names it reads, as written, each once
 };
 ConditionCheck checkCondition(const QString& text);
 

@@ -403,7 +403,9 @@ void Report::printPreview(QWidget* parent) {
     dlg.exec();
 }
 
-bool Report::print(QWidget* parent, bool showDialog) {
+QString Report::printFailedText() { return QStringLiteral("无法开始打印,请检查打印机或文件名,打印不成功！"); }
+
+bool Report::print(QWidget* parent, bool showDialog, QString* error) {
     prepare();
     QPrinter printer(QPrinter::HighResolution);
     setupPrinter(&printer);
@@ -411,7 +413,9 @@ bool Report::print(QWidget* parent, bool showDialog) {
         QPrintDialog dlg(&printer, parent);
         if (dlg.exec() != QDialog::Accepted) return false;
     }
-    return render(&printer) > 0;
+    if (render(&printer) > 0) return true;
+    if (error) *error = printFailedText();
+    return false;
 }
 
 // ---- painting ----

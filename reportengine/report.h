@@ -66,7 +66,9 @@ public:
     // Modal preview; from it the user may also print.
     void printPreview(QWidget* parent = nullptr);
     // Prints through the print dialog, or straight to the default printer when `showDialog` is false.
-    bool print(QWidget* parent = nullptr, bool showDialog = true);
+    // False when the dialog was cancelled, or with `error` set when the printing could not start.
+    bool print(QWidget* parent = nullptr, bool showDialog = true, QString* error = nullptr);
+    static QString printFailedText();
     // Applies the template's page setup to a printer.
     void setupPrinter(QPrinter* printer) const;
 

@@ -116,8 +116,8 @@ std::optional<kv::Decimal> ColumnFormula::evaluate(const std::function<kv::Decim
     } catch (const mu::Parser::exception_type&) {
         return std::nullopt;
     }
-    if (!std::isfinite(v) || std::fabs(v) > 9e12) return std::nullopt;
-    return kv::Decimal::fromDouble(v);
+    if (!std::isfinite(v)) return std::nullopt;
+    return kv::Decimal::fromDouble(v);  // overflow beyond the stored range
 }
 
 }  // namespace kvui

@@ -34,7 +34,8 @@ public:
     const QString& text() const { return text_; }
     // Columns the formula reads.
     const QList<int>& dependencies() const { return columns_; }
-    // The value for one row; empty when it cannot be computed (division by zero, overflow).
+    // The value for one row; empty when it cannot be computed (division by zero), Decimal::overflow()
+    // when it does not fit a stored value.
     std::optional<kv::Decimal> evaluate(const std::function<kv::Decimal(int column)>& cell) const;
 
 private:

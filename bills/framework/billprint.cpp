@@ -124,7 +124,10 @@ bool previewBill(kv::Database& db, int kind, qint64 billId, QWidget* parent) {
 bool printBill(kv::Database& db, int kind, qint64 billId, QWidget* parent, bool showDialog) {
     auto report = reportFor(db, kind, billId);
     if (!report) return false;
-    return report->print(parent, showDialog);
+    QString error;
+    if (report->print(parent, showDialog, &error)) return true;
+    if (!error.isEmpty()) kv::msgBox(error, QMessageBox::Warning);  // a cancelled dialog says nothing
+    return false;
 }
 
 bool printBillToPdf(kv::Database& db, int kind, qint64 billId, const QString& pdfPath, QWidget*) {

@@ -7,6 +7,7 @@
 #include "readonlyrun.h"
 #include "rights.h"
 #include "session.h"
+#include "sqlcondition.h"
 
 namespace bills {
 
@@ -140,6 +141,21 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
     r.totals.resize(r.columns.size());
     kv::Params params;
     const QString sql = statement(criteria, main, &params);
+    // a fixed condition that names a column the view lacks would fail with the engine's text: it is
+    // tried alone first, and the query never runs without it
+    if (const QString fixed = kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind); !fixed.isEmpty()) {
+        // SQLite would read a quoted name it does not know as a text
+        const QStringList viewColumns = db_.columnsOf(kind_.view);
+        for (const QString& c : kv::checkCondition(fixed).columns)
+            if (!viewColumns.contains(c.toLower()))
+                throw kv::DbError(kv::DbErrorKind::Statement, kv::fixedConditionFailedText());
+        try {
+            db_.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0 AND (%2)").arg(kind_.view, fixed));
+        } catch (const kv::DbError& e) {
+            if (e.kind() != kv::DbErrorKind::Statement) throw;
+            throw kv::DbError(kv::DbErrorKind::Statement, kv::fixedConditionFailedText());
+        }
+    }
     QSqlQuery q = db_.exec(sql, params);
     const QSqlRecord rec = q.record();
     auto index = [&](const QString& name) { return rec.indexOf(name); };

@@ -437,11 +437,31 @@ bool BillResultWindow::runOperation(BillOp op) {
         kv::msgBox(e.text(), QMessageBox::Critical);
         return false;
     }
+    // chosen bills another user deleted meanwhile are named by the numbers the list showed
+    QStringList goneNos;
+    for (qint64 id : r.gone)
+        for (int row = 0; row < model_->rowCount(); ++row)
+            if (const ResultLine* l = model_->line(row); l && l->billId == id) {
+                goneNos << l->billNo;
+                break;
+            }
     if (!r.ok) {
-        kv::msgBox(r.message, QMessageBox::Warning);
+        QString text = r.message;
+        if (!goneNos.isEmpty())
+            text = r.gone.size() == ids.size()
+                       ? BillStateService::goneText(goneNos) + QStringLiteral("操作不成功")
+                       : r.message + QStringLiteral("\n") + BillStateService::goneText(goneNos);
+        kv::msgBox(text, QMessageBox::Warning);
+        if (!goneNos.isEmpty()) {
+            refresh();
+            restore();
+        }
         return false;
     }
-    kv::msgBox(BillStateService::successText(op), QMessageBox::Information);
+    kv::msgBox(goneNos.isEmpty() ? BillStateService::successText(op)
+                                 : BillStateService::successText(op) + QStringLiteral("\n") +
+                                       BillStateService::goneText(goneNos),
+               QMessageBox::Information);
     refresh();
     restore();
     return true;

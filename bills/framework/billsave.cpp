@@ -46,6 +46,22 @@ qint64 wholeOf(const kv::Value* v, qint64 absent = 0) { return v ? v->v.toLongLo
 QString textOf(const kv::Value* v) { return v && !v->v.isNull() ? v->v.toString() : QStringLiteral(""); }
 Decimal decimalOf(const kv::Value* v) { return v ? Decimal::fromVariant(v->v) : Decimal(); }
 
+// A line whose computed figures would not fit: a value that overflowed already, an amount from a
+// measure and a price, or a discounted amount. Refused whatever amount the caller computed for it.
+bool computedOverflow(const QList<ColumnValue>& cols) {
+    for (const auto& c : cols)
+        if (isNumericValue(c.second) && c.second.v.value<Decimal>().isOverflow()) return true;
+    auto product = [&](const char* a, const char* b) {
+        const kv::Value* x = find(cols, QLatin1String(a));
+        const kv::Value* y = find(cols, QLatin1String(b));
+        return x && y && (decimalOf(x) * decimalOf(y)).isOverflow();
+    };
+    for (const char* measure : {"fweight", "fqty2"})
+        for (const char* price : {"fprice", "fTaxPrice"})
+            if (product(measure, price)) return true;
+    return product("fdiscount", "famountTax");
+}
+
 // The running totals other kinds keep on this kind's lines (fInQty, fOutQty, ...): a change keeps
 // them on every line that keeps its identifier.
 QStringList keptTotals(kv::Database& db, const BillKindDef& kind) {
@@ -355,6 +371,10 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 lines << l;
             }
         if (newTotal.isOverflow()) throw Refusal(Decimal::overflowText());
+        // nothing is stored for a line whose computed figures do not fit
+        if (hasLines)
+            for (const BillLineInput& in : lineInputs)
+                if (computedOverflow(in.columns)) throw Refusal(Decimal::overflowText());
         const QList<QString> keptNames = (!isNew && hasLines) ? keptTotals(db_, kind_) : QList<QString>();
 
         r = kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {

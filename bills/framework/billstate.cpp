@@ -158,20 +158,25 @@ namespace {
 class ChangedMeanwhile : public std::exception {};
 }  // namespace
 
+QString BillStateService::goneText(const QStringList& billNos) {
+    return QStringLiteral("编号为:") + billNos.join(u',') + QStringLiteral("的单据已被其他用户删除!");
+}
+
 OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool confirmed,
                                    const QString& auditNote) {
-    QList<qint64> ids = idsIn;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    if (ids.isEmpty()) {
+    QList<qint64> wanted = idsIn;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted.isEmpty()) {
         OpResult r;
         r.message = QStringLiteral("数据读取错误！");
         return r;
     }
-    const QString in = placeholders(ids.size());
     try {
         return kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
             OpResult r;
+            QList<qint64> ids = wanted;
+            QString in = placeholders(ids.size());
             // 1. the period guard and the current period
             std::optional<CurrentPeriod> period;
             if (kind_.periodBound)
@@ -221,8 +226,17 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool c
                 bills << b;
             }
             if (rows.size() != ids.size()) {
-                r.message = QStringLiteral("数据读取错误！");
-                return r;
+                // bills deleted by another user meanwhile: the others go on
+                QList<qint64> found;
+                for (const Header& h : rows) found << h.id;
+                for (qint64 id : ids)
+                    if (!found.contains(id)) r.gone << id;
+                if (found.isEmpty()) {
+                    r.message = QStringLiteral("数据读取错误！");
+                    return r;
+                }
+                ids = found;
+                in = placeholders(ids.size());
             }
             for (const Header& h : rows) {
                 QString why = refusal(op, h, period, kind_.periodBound);

@@ -19,6 +19,9 @@ struct OpResult {
     bool needsConfirmation = false;
     // the stock lines the operation would leave negative (a question or a refusal for negative stock)
     QList<NegativeStockLine> negativeLines;
+    // Chosen bills that were no longer there (deleted by another user): the operation went on with the
+    // others, or, when none was left, did nothing.
+    QList<qint64> gone;
 };
 
 // Audit, undo audit, void, re-enable and delete of a selection of one kind's bills. Each runs in
@@ -34,6 +37,8 @@ public:
 
     // The text shown after a successful operation.
     static QString successText(BillOp op);
+    // What the user is told about chosen bills another user deleted meanwhile.
+    static QString goneText(const QStringList& billNos);
 
 private:
     OpResult runOnce(BillOp op, const QList<qint64>& ids, bool confirmed, const QString& auditNote);

@@ -82,6 +82,19 @@ bool ColumnStore::saveCondition(int typeId, int userId, const QString& text, QSt
                        check.why;
         return false;
     }
+    // the names must be columns of the kind's list view, or every query of the user would fail
+    if (!check.columns.isEmpty()) {
+        const QString view =
+            db_.scalar(QStringLiteral("SELECT fView FROM tblFindInfo WHERE fTypeId = ?"), {typeId})
+                .toString()
+                .trimmed();
+        const QStringList columns = kv::isPlainIdentifier(view) ? db_.columnsOf(view) : QStringList();
+        for (const QString& c : check.columns)
+            if (!columns.contains(c.toLower())) {
+                if (message) *message = QStringLiteral("查询条件无效：单据列表中没有字段“%1”！").arg(c);
+                return false;
+            }
+    }
     kv::Transaction tx(db_);
     db_.exec(QStringLiteral("DELETE FROM tblFindSeek WHERE fUserId = ? AND fTypeId = ?"), {userId, typeId});
     db_.exec(QStringLiteral("INSERT INTO tblFindSeek (fTypeId, fUserId, fSQL) VALUES (?, ?, ?)"),

@@ -47,7 +47,8 @@ public:
     void saveColumns(int typeId, int userId, const QList<ColumnRow>& rows);
 
     QString condition(int typeId, int userId);
-    // False with `message` when the text is not one valid condition; nothing is written then.
+    // False with `message` when the text is not one valid condition or names a column the kind's list
+    // view (tblFindInfo.fView) lacks; nothing is written then.
     bool saveCondition(int typeId, int userId, const QString& text, QString* message);
 
 private:

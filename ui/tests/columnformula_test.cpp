@@ -53,6 +53,18 @@ TEST(ColumnFormula, BadFormulasAreRefused) {
     }
 }
 
+// A result too large to store is told apart from one that cannot be computed.
+TEST(ColumnFormula, AResultTooLargeToStoreIsOverflow) {
+    ColumnFormula f;
+    ASSERT_TRUE(f.parse("A#*B#", resolver()));
+    const auto big = f.evaluate([](int) { return Decimal::parse("1000000000"); });
+    ASSERT_TRUE(big.has_value());
+    EXPECT_TRUE(big->isOverflow());
+    const auto edge = f.evaluate([](int c) { return c == 0 ? Decimal::parse("123456789012") : Decimal(1); });
+    ASSERT_TRUE(edge.has_value());
+    EXPECT_EQ(edge->toString(), "123456789012");
+}
+
 TEST(ColumnFormula, DivisionByZeroGivesNoValue) {
     ColumnFormula f;
     ASSERT_TRUE(f.parse("A#/B#", resolver()));

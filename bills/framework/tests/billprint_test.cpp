@@ -85,11 +85,14 @@ TEST_F(BillPrintTest, EverySeededTemplateRenders) {
                 rep.append();
                 for (int f = 1; f <= rep.fieldCount(); ++f) {
                     const QString name = rep.field(f).name;
-                    rep.setField(f, name == QLatin1String("fdate") ? QVariant(QDate(2026, 3, 1))
-                                    : name == QLatin1String("fitemidname")
-                                        ? QVariant(QStringLiteral("地板%1").arg(line))
-                                    : name == QLatin1String("fbillno") ? QVariant(QStringLiteral("NO-9"))
-                                                                       : QVariant(QStringLiteral("12.5")));
+                    rep.setField(f,
+                                 name == QLatin1String("fdate") ? QVariant(QDate(2026, 3, 1))
+                                 : name == QLatin1String("fitemidname")
+                                     ? QVariant(QStringLiteral("地板%1").arg(line))
+                                 : name == QLatin1String("fbillno")       ? QVariant(QStringLiteral("NO-9"))
+                                 : name == QLatin1String("foperatorname") ? QVariant(QStringLiteral("张制单"))
+                                 : name == QLatin1String("fcheckername") ? QVariant(QStringLiteral("李审核"))
+                                                                         : QVariant(QStringLiteral("12.5")));
                 }
                 rep.post();
             }
@@ -100,6 +103,14 @@ TEST_F(BillPrintTest, EverySeededTemplateRenders) {
         EXPECT_TRUE(text.contains(k.caption)) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("NO-9")));
         EXPECT_TRUE(text.contains(QStringLiteral("25.00")));  // the amount total of two lines
+        // the maker and the auditor, which the print view carries (the opening kind has no view)
+        EXPECT_TRUE(text.contains(QStringLiteral("张制单"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("李审核"))) << text.toStdString();
+        if (k.kind != bills::kOpening) {
+            const QStringList columns = db.columnsOf(k.view);
+            EXPECT_TRUE(columns.contains(QStringLiteral("foperatorname"))) << k.view.toStdString();
+            EXPECT_TRUE(columns.contains(QStringLiteral("fcheckername"))) << k.view.toStdString();
+        }
     }
 }
 

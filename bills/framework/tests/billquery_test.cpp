@@ -87,10 +87,37 @@ TEST_F(BillQueryTest, FixedConditionStaysInsideItsParenthesesAfterTheVisibility)
         sql.contains(QStringLiteral(" AND foperator = ? AND (fqty2 > 5 or fbillno = 'CG%1')").arg(other)))
         << sql.toStdString();
 
-    // a stored text that is not one condition restricts nothing and runs nothing
+    // a stored text that is not one condition runs nothing, and the query does not run without it
     db.exec("UPDATE tblFindSeek SET fSQL = 'and 1=1; DELETE FROM icstockbill' WHERE fUserId = 2");
-    EXPECT_EQ(run({2, false, 3}).billCount, 2);
+    try {
+        run({2, false, 3});
+        ADD_FAILURE() << "the query ran without the user's restriction";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.text(), kv::fixedConditionFailedText());
+    }
     EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 3);
+}
+
+// A stored condition that names a column the view lacks (a layout changed since it was saved) is told
+// with a clear text instead of the engine's, and the query does not run without it.
+TEST_F(BillQueryTest, AFixedConditionThatCannotRunOpensNothing) {
+    receipt(2, {"8"});
+    for (const char* stored : {"and fNoSuchColumn = 1", "and lower(\"fGone\") = 'x'"}) {
+        SCOPED_TRACE(stored);
+        db.exec("DELETE FROM tblFindSeek");
+        db.exec("INSERT INTO tblFindSeek (fTypeId, fUserId, fSQL) VALUES (2, 2, ?)",
+                {QString::fromUtf8(stored)});
+        for (bool admin : {false, true}) {
+            try {
+                run({2, admin, 1});
+                ADD_FAILURE() << "the query ran";
+            } catch (const kv::DbError& e) {
+                EXPECT_EQ(e.text(), kv::fixedConditionFailedText());
+            }
+        }
+    }
+    db.exec("UPDATE tblFindSeek SET fSQL = 'and fqty2 > 5'");
+    EXPECT_EQ(run({2, false, 1}).billCount, 1);
 }
 
 TEST_F(BillQueryTest, FixedConditionsThatWriteWaitOrChangeSettingsAreRefused) {
@@ -106,10 +133,10 @@ TEST_F(BillQueryTest, FixedConditionsThatWriteWaitOrChangeSettingsAreRefused) {
     for (const char* h : hostile) {
         db.exec("DELETE FROM tblFindSeek");
         db.exec("INSERT INTO tblFindSeek (fTypeId, fUserId, fSQL) VALUES (2, 2, ?)", {QString::fromUtf8(h)});
-        EXPECT_EQ(kv::fixedQueryCondition(db, 2, 2), QString()) << h;
+        EXPECT_THROW(kv::fixedQueryCondition(db, 2, 2), kv::DbError) << h;
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(run({2, false, 1}).billCount, 2) << h;  // a refused condition restricts nothing
+        EXPECT_THROW(run({2, false, 1}), kv::DbError) << h;  // refused: nothing runs
         EXPECT_LT(timer.elapsed(), 4000) << h;
     }
     EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 2);

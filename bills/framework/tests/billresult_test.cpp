@@ -19,6 +19,7 @@
 #include "columnwidths.h"
 #include "msgbox.h"
 #include "negativestockwindow.h"
+#include "rights.h"
 
 using bills::BillFindWindow;
 using bills::BillResultWindow;
@@ -171,6 +172,97 @@ TEST_F(ResultWindowTest, VoidListsTheNegativeStockAndGoesOnOnlyWithContinue) {
     EXPECT_EQ(yes.texts(), QStringList{QStringLiteral("作废成功!")});
     EXPECT_EQ(state(a, "fcancellation"), 1);
     EXPECT_EQ(stockQty(), kv::Decimal(-7));
+}
+
+// A chosen bill that another user deleted after the list was filled: the others are acted on and the
+// user is told which one was gone; with none left, nothing is done and the user is told so.
+TEST_F(ResultWindowTest, StateChangesGoOnWithTheBillsLeftWhenOneWasDeletedMeanwhile) {
+    struct Case {
+        const char* what;
+        std::function<QAction*(BillResultWindow*)> action;
+        bills::BillOp op;
+        const char* column;
+        int before, after;
+    };
+    const QList<Case> cases = {
+        {"audit", [](BillResultWindow* w) { return w->actCheck; }, bills::BillOp::Audit, "fstatus", 0, 1},
+        {"void", [](BillResultWindow* w) { return w->actCancel; }, bills::BillOp::Void, "fcancellation", 0,
+         1},
+        {"re-enable", [](BillResultWindow* w) { return w->actUnCancel; }, bills::BillOp::Reenable,
+         "fcancellation", 1, 0},
+        {"delete", [](BillResultWindow* w) { return w->actDelete; }, bills::BillOp::Delete, nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("DELETE FROM icstockbillentry");
+        db.exec("DELETE FROM icstockbill");
+        db.exec("DELETE FROM tblTimeStock");
+        const qint64 a = receipt(1, {"1"}), b = receipt(1, {"2"}), d = receipt(1, {"3"});
+        if (c.before == 1) db.exec("UPDATE icstockbill SET fcancellation = 1");
+        BillFindWindow find(settings);
+        find.voidBox()->setCurrentIndex(2);  // 全部
+        BillResultWindow* w = query(find);
+        select(w, {a, b, d});
+        // another user deletes b
+        db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(b)});
+        db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(b)});
+        kv::MsgBoxScript script;
+        if (c.op == bills::BillOp::Delete) script.answer(QMessageBox::Yes);
+        c.action(w)->trigger();
+        const QString gone = QStringLiteral("编号为:CG%1的单据已被其他用户删除!").arg(b);
+        EXPECT_EQ(script.last(), bills::BillStateService::successText(c.op) + u'\n' + gone);
+        if (c.column) {
+            EXPECT_EQ(state(a, c.column), c.after);
+            EXPECT_EQ(state(d, c.column), c.after);
+        } else {
+            EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 0);
+        }
+
+        // every chosen bill gone: nothing done, and said
+        if (c.op == bills::BillOp::Delete) continue;
+        const qint64 e = receipt(1, {"4"});
+        if (c.before == 1)
+            db.exec("UPDATE icstockbill SET fcancellation = 1 WHERE finterid = ?", {qlonglong(e)});
+        BillFindWindow again(settings);
+        again.voidBox()->setCurrentIndex(2);  // 全部
+        BillResultWindow* w2 = query(again);
+        select(w2, {e});
+        db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(e)});
+        db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(e)});
+        script.clear();
+        c.action(w2)->trigger();
+        EXPECT_EQ(script.texts(),
+                  QStringList{QStringLiteral("编号为:CG%1的单据已被其他用户删除!操作不成功").arg(e)});
+        EXPECT_EQ(state(a, c.column), c.after);
+    }
+
+    // a refusal of a bill that is still there is said as before, the one gone with it
+    const qint64 f = receipt(1, {"1"}), g = receipt(1, {"1"});
+    db.exec("UPDATE icstockbill SET fstatus = 1 WHERE finterid = ?", {qlonglong(f)});
+    BillFindWindow last(settings);
+    BillResultWindow* w3 = query(last);
+    select(w3, {f, g});
+    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(g)});
+    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(g)});
+    kv::MsgBoxScript refused;
+    w3->actCheck->trigger();
+    EXPECT_EQ(
+        refused.texts(),
+        QStringList{QStringLiteral("编号为:CG%1的单据已经审核!操作不成功\n编号为:CG%2的单据已被其他用户删除!")
+                        .arg(f)
+                        .arg(g)});
+}
+
+// The user's fixed condition cannot run: the query window says so in plain words and no list opens.
+TEST_F(ResultWindowTest, AFixedConditionThatCannotRunShowsWhyAndOpensNoList) {
+    receipt(1, {"1"});
+    db.exec("INSERT INTO tblFindSeek (fTypeId, fUserId, fSQL) VALUES (2, 1, 'and fNoSuch = 1')");
+    BillFindWindow find(settings);
+    find.clearCriteria();
+    find.periodBox()->setCurrentIndex(4);  // 全部
+    kv::MsgBoxScript script;
+    EXPECT_FALSE(find.runQuery());
+    EXPECT_EQ(script.texts(), QStringList{kv::fixedConditionFailedText()});
 }
 
 TEST_F(ResultWindowTest, RightsAreCheckedAndDeleteAsksFirst) {

@@ -368,6 +368,49 @@ TEST_F(BillSaveTest, OverflowingValuesRefuseTheSave) {
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fqty2 < 0 OR famount < 0").toInt(), 0);
 }
 
+// A line whose amount cannot be computed (measure x price beyond numeric(18,6)) is never stored with
+// whatever amount came with it: every kind with lines refuses it and writes nothing.
+TEST_F(BillSaveTest, LinesWhoseComputedFiguresOverflowAreRefusedInEveryKind) {
+    const Decimal billion = Decimal::parse("1000000000");
+    auto with = [](QList<bills::ColumnValue> cols) {
+        BillLineInput l;
+        l.columns << bills::ColumnValue{"fitemid", kItem} << cols;
+        return l;
+    };
+    struct Case {
+        const char* what;
+        BillLineInput line;
+    } cases[] = {
+        {"quantity x price", with({{"fqty2", billion}, {"fprice", billion}, {"famount", Decimal()}})},
+        {"square metres x price with tax",
+         with({{"fweight", billion}, {"fTaxPrice", billion}, {"famountTax", Decimal()}})},
+        {"discount x amount with tax",
+         with({{"fqty2", Decimal(1)}, {"fdiscount", billion}, {"famountTax", billion}})},
+        {"a figure that overflowed already", with({{"fqty2", Decimal(1)}, {"famount", Decimal::overflow()}})},
+    };
+    int kinds = 0;
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (bills::isHeaderOnly(k)) continue;
+        ++kinds;
+        const int before = db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(k.headerTable)).toInt();
+        for (const Case& c : cases) {
+            const auto r = service(k.kind).insert(head(kStockA, kSupplierA), {line("1", "1"), c.line});
+            EXPECT_FALSE(r.ok) << k.kind << " " << c.what;
+            EXPECT_EQ(r.message, Decimal::overflowText()) << k.kind << " " << c.what;
+        }
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(k.headerTable)).toInt(), before)
+            << k.kind;
+    }
+    EXPECT_GT(kinds, 10);
+    EXPECT_TRUE(stock(kStockA).isZero());
+    EXPECT_TRUE(supplier(kSupplierA).isZero());
+    // the same figures within range are stored as given
+    const auto ok = service().insert(
+        head(kStockA, kSupplierA),
+        {with({{"fqty2", Decimal(1000)}, {"fprice", Decimal(1000)}, {"famount", Decimal(1000000)}})});
+    EXPECT_TRUE(ok.ok) << ok.message.toStdString();
+}
+
 }  // namespace
 
 namespace {

@@ -250,7 +250,14 @@ int BillLines::measureColumn(int row) const {
     return layout_->roleColumn(itemKind(row) == 1 ? RoleArea : RoleQuantity);
 }
 
-void BillLines::setNumber(int row, int col, const Decimal& v) { cell(row, col).text = v.toString(); }
+void BillLines::setNumber(int row, int col, const Decimal& v) {
+    // a value that does not fit is never shown or stored as another number
+    if (v.isOverflow()) {
+        rows_[row - 1].overflow = true;
+        return;
+    }
+    cell(row, col).text = v.toString();
+}
 
 void BillLines::evaluateColumnFormulas(int row) {
     const LineFormulas& f = *formulas_;
@@ -263,6 +270,10 @@ void BillLines::evaluateColumnFormulas(int row) {
                 if (!cell(row, dep + 1).text.trimmed().isEmpty()) anyInput = true;
             if (!anyInput) continue;
             const auto v = formula.evaluate([&](int c) { return number(row, c + 1); });
+            if (v && v->isOverflow()) {
+                rows_[row - 1].overflow = true;
+                continue;
+            }
             if (v && cell(row, col).text != v->toString()) {
                 setNumber(row, col, *v);
                 changed = true;
@@ -301,13 +312,33 @@ void BillLines::setTaxPriceFromPrice(int row) {
 }
 
 void BillLines::recompute(int row) {
+    if (row < 1 || row > rowCount()) return;
+    rows_[row - 1].overflow = false;
+    computeRow(row);
+}
+
+void BillLines::computeRow(int row) {
     if (layout_->roleColumn(RoleItem) && !hasItem(row)) return;
     evaluateColumnFormulas(row);
     evaluateAmount(row);
     evaluateColumnFormulas(row);  // the formulas that read the amounts (tax, discounted amount)
 }
 
+bool BillLines::changeOverflows(int row, int col, const QString& text) const {
+    if (row < 1 || row > rowCount() || col < 1) return false;
+    BillLines trial(*this);
+    trial.cell(row, col).text = text;
+    trial.cellChanged(row, col);
+    return trial.overflows(row);
+}
+
 void BillLines::cellChanged(int row, int col) {
+    if (row < 1 || row > rowCount()) return;
+    rows_[row - 1].overflow = false;
+    applyChange(row, col);
+}
+
+void BillLines::applyChange(int row, int col) {
     if (!builtInFormulas_) {
         // a typed amount sets no price: only the layout's formulas follow
         evaluateColumnFormulas(row);
@@ -333,7 +364,7 @@ void BillLines::cellChanged(int row, int col) {
             evaluateColumnFormulas(row);
             return;
         }
-        recompute(row);
+        computeRow(row);
         return;
     }
     if (col > 0 && (col == amount || col == taxAmount)) {
@@ -362,7 +393,7 @@ void BillLines::cellChanged(int row, int col) {
         else if (col == taxPrice || col == rate)
             setNumber(row, price, number(row, taxPrice) / taxFactor(row));
     }
-    recompute(row);
+    computeRow(row);
 }
 
 QMap<int, Decimal> BillLines::totals() const {
@@ -478,6 +509,7 @@ QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorR
     };
     for (int r = 1; r <= last; ++r) {
         if (!hasItem(r)) continue;
+        if (overflows(r)) return fail(r, QStringLiteral("第%1行").arg(r) + Decimal::overflowText());
         BillLineInput line;
         line.entryId = cell(r, 0).id.trimmed().toLongLong();
         for (const LineColumnDef& d : layout_->columns) {

@@ -88,6 +88,11 @@ public:
     void cellChanged(int row, int col);
     // Runs the column formulas and the row's amount formulas.
     void recompute(int row);
+    // The row's last computation gave a value too large to store (the cell it computes keeps its
+    // previous text); a save refuses the line.
+    bool overflows(int row) const { return rows_[row - 1].overflow; }
+    // Typing `text` into (row, col) would compute a value too large to store in the row.
+    bool changeOverflows(int row, int col, const QString& text) const;
 
     bool signedLines() const { return signedLines_; }
 
@@ -156,10 +161,13 @@ private:
         QList<LineCell> cells;  // 0..columnCount
         AmountBy amountBy = AmountBy::None;
         QMap<int, bool> locks;  // per-row lock state overriding the column's
+        bool overflow = false;  // a computed value did not fit
     };
     Row blankRow() const;
     void evaluateColumnFormulas(int row);
     void evaluateAmount(int row);
+    void computeRow(int row);
+    void applyChange(int row, int col);
     void setNumber(int row, int col, const kv::Decimal& v);
     int measureColumn(int row) const;
 

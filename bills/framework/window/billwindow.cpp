@@ -195,7 +195,7 @@ void BillWindow::printCommand(bool toPrinter) {
     try {
         withDb(s_, [&](kv::Database& db) {
             if (toPrinter)
-                kvreport::printBill(db, s_.kind.kind, id, this, !readDefaultPrinterOption());
+                kvreport::printBill(db, s_.kind.kind, id, this);
             else
                 kvreport::previewBill(db, s_.kind.kind, id, this);
         });
@@ -231,6 +231,8 @@ void BillWindow::buildUi() {
     menu(file, QStringLiteral("MenuPrint"), QStringLiteral("打印"), [this] { printCommand(true); });
     QAction* defaultPrinter =
         menu(file, QStringLiteral("MenuDefaultPrint"), QStringLiteral("使用默认打印机打印"), {});
+    // hidden: the option is kept and stored, but 打印 always opens the print dialog
+    defaultPrinter->setVisible(false);
     defaultPrinter->setCheckable(true);
     defaultPrinter->setChecked(readDefaultPrinterOption());
     connect(defaultPrinter, &QAction::triggered, this, [this](bool on) { storeDefaultPrinterOption(on); });
@@ -593,6 +595,7 @@ void BillWindow::clearBill() {
     model_->reset();
     showNavigation(false);
     audited_ = false;
+    voided_ = false;
     checkStamp_->hide();
     setRedDisplay(false);
     actions_[QStringLiteral("Red")]->setEnabled(true);
@@ -1049,6 +1052,7 @@ void BillWindow::copyBill() {
     if (money_) money_->resetAcceptanceDate();
     loading_ = false;
     audited_ = false;
+    voided_ = false;
     checkStamp_->hide();
     actions_[QStringLiteral("Red")]->setEnabled(true);
     actions_[QStringLiteral("Blue")]->setEnabled(true);
@@ -1161,8 +1165,8 @@ bool BillWindow::loadBill() {
     audited_ = status >= 1;
     // a bill opened for change needs the change right; without it it is shown read-only, and so is a
     // void bill, which no save could change
-    const bool voided = value(first, QStringLiteral("fcancellation")).toInt() != 0;
-    const bool editable = !audited_ && !voided && hasRight("02", false);
+    voided_ = value(first, QStringLiteral("fcancellation")).toInt() != 0;
+    const bool editable = !audited_ && !voided_ && hasRight("02", false);
     setBillEditable(editable);
     checkStamp_->setVisible(audited_);
     setRedDisplay(red);
@@ -1341,7 +1345,11 @@ bool BillWindow::save() {
     if (!commitActiveHeadField()) return false;
     if (grid_->currentIndex().isValid() && !readOnly_ && !commitActiveCell()) return false;
     if (mode_ != 0 && mode_ != 1) return false;
-    if (readOnly_) return false;
+    if (readOnly_) {
+        if (mode_ == 1 && voided_)
+            kv::msgBox(QStringLiteral("该单据已经作废,不能修改,操作不成功！"), QMessageBox::Warning);
+        return false;
+    }
     status_->showMessage(QStringLiteral("正在保存单据信息，请稍候..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool isNew = mode_ == 0;

@@ -185,6 +185,7 @@ private:
     qint64 billId_ = 0;
     bool red_ = false;
     bool audited_ = false;
+    bool voided_ = false;  // the bill shown is void
     bool readOnly_ = false;
     bool billChanged_ = false;
     bool canClose_ = true;

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "msgbox.h"
+
 namespace bills {
 
 LineGridModel::LineGridModel(BillLines& lines, QObject* parent)
@@ -72,6 +74,10 @@ bool LineGridModel::setData(const QModelIndex& i, const QVariant& v, int role) {
         if (t == c.code || t == c.text) return true;  // unchanged
     } else if (t == c.text) {
         return true;
+    } else if (d && d->isNumeric() && lines_.changeOverflows(row, col, t)) {
+        // a figure the line computes from it would not fit: the typed value is not taken
+        kv::msgBox(kv::Decimal::overflowText(), QMessageBox::Warning);
+        return false;
     }
     c.text = t;
     emit cellEdited(row, col);

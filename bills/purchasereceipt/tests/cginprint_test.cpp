@@ -2,6 +2,7 @@
 
 #include "billprint.h"
 #include "billsave.h"
+#include "billstate.h"
 #include "kvtest.h"
 #include "msgbox.h"
 #include "reporttest.h"
@@ -51,6 +52,19 @@ TEST(CGInPrint, SavedReceiptPrintsToPdfWithItsHeaderAndLines) {
     for (const QString& expected : {item, supplier, stock, QStringLiteral("采购入库单"),
                                     QStringLiteral("第1页 共1页"), QStringLiteral("576.00")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+
+    // the maker and, once audited, the auditor are printed as the window shows them
+    db.exec(
+        "INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype, fmemory, fdeleted, fType, fitemtype) "
+        "VALUES (7, '审核员乙', '', 0, '', 0, 1, 0)");
+    ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(2), 7).run(bills::BillOp::Audit, {saved.id}).ok);
+    const QString audited = reporttest::scratchFile("cgin-audited.pdf");
+    ASSERT_TRUE(kvreport::printBillToPdf(db, 2, saved.id, audited)) << script.last().toStdString();
+    const QString signedText = reporttest::pdfText(audited);
+    for (const QString& expected : {QStringLiteral("制单:"), QStringLiteral("管理员"),
+                                    QStringLiteral("审核:"), QStringLiteral("审核员乙")})
+        EXPECT_TRUE(signedText.contains(expected)) << expected.toStdString() << "\n"
+                                                   << signedText.toStdString();
 }
 
 TEST(CGInPrint, UnsavedBillIsNotPrinted) {

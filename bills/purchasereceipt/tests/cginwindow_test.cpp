@@ -2,11 +2,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 #include "billheader.h"
@@ -17,6 +23,7 @@
 #include "clscgin.h"
 #include "headedit.h"
 #include "msgbox.h"
+#include "report.h"
 #include "session.h"
 
 using bills::BillWindow;
@@ -578,6 +585,107 @@ TEST_F(CGInWindowTest, FrozenColumnsAreTakenFromTheAnswerAndKeptForTheNextOpenin
     EXPECT_TRUE(w->close());
     auto last = window();
     EXPECT_EQ(last->frozenColumnCount(), 0);
+}
+
+// A void bill opens read-only; 保存 says why nothing is saved.
+TEST_F(CGInWindowTest, SavingAVoidBillSaysItIsVoid) {
+    kv::MsgBoxScript box;
+    auto a = window();
+    enterExample(*a);
+    ASSERT_TRUE(a->save());
+    const qint64 id = lastBill();
+    a.reset();
+    ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(2), 1).run(bills::BillOp::Void, {id}).ok);
+    auto w = window(id);
+    ASSERT_TRUE(w->isReadOnly());
+    box.clear();
+    w->toolbarAction(QStringLiteral("Save"))->trigger();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("该单据已经作废,不能修改,操作不成功！")});
+    EXPECT_EQ(db.scalar("SELECT fcancellation FROM icstockbill WHERE finterid = ?", {id}).toInt(), 1);
+}
+
+// A quantity whose amount would not fit is refused at entry with the overflow text; the line keeps
+// what it had and saves as it was.
+TEST_F(CGInWindowTest, AQuantityWhoseAmountWouldNotFitIsRefusedAtEntry) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    enterExample(*w);
+    ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleUnitPrice), "1000000000"));
+    ASSERT_EQ(w->lines().number(2, col(*w, bills::RoleAmount)), Decimal(int64_t(4000000000LL)));
+    box.clear();
+    EXPECT_FALSE(billtest::typeCellChecked(*w, 2, col(*w, bills::RoleQuantity), "1000000000"));
+    EXPECT_EQ(box.texts(), QStringList{Decimal::overflowText()});
+    EXPECT_EQ(w->lines().text(2, col(*w, bills::RoleQuantity)), "4");
+    EXPECT_EQ(w->lines().number(2, col(*w, bills::RoleAmount)), Decimal(int64_t(4000000000LL)));
+    // typed and left with Tab, as a user does: one message, nothing taken
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->grid()->setFocus();
+    w->grid()->setCurrentIndex(w->gridModel()->index(1, col(*w, bills::RoleQuantity) - 1));
+    box.clear();
+    typeKeys("2000000000");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(box.texts(), QStringList{Decimal::overflowText()});
+    EXPECT_EQ(w->lines().text(2, col(*w, bills::RoleQuantity)), "4");
+    w->toolbarAction("Save")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM icstockbillentry WHERE finterid = ? AND fqty2 = 4",
+                               {lastBill()}),
+              Decimal(int64_t(4000000000LL)));
+}
+
+// 打印 opens the print dialog whatever the hidden default-printer option says; a PDF file is one of its
+// choices, and a print that cannot start says so.
+TEST_F(CGInWindowTest, PrintOpensThePrintDialogAndAPrintThatCannotStartSaysSo) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    enterExample(*w);
+    ASSERT_TRUE(w->save());
+    QAction* option = w->menuAction("MenuDefaultPrint");
+    ASSERT_TRUE(option);
+    EXPECT_FALSE(option->isVisible());
+    EXPECT_TRUE(option->isChecked());  // the stored option, 1 when none is stored
+    struct Case {
+        const char* what;
+        QString file;
+        bool printed;
+    };
+    const QString pdf = kvtest::scratchDir() + QStringLiteral("/printed.pdf");
+    QFile::remove(pdf);
+    const Case cases[] = {
+        {"to a PDF file", pdf, true},
+        {"to a file that cannot be written", QStringLiteral("/nonexistent-dir/x/printed.pdf"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.clear();
+        bool dialogShown = false, pdfOffered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            dialogShown = true;
+            for (QComboBox* printers : dlg->findChildren<QComboBox*>())
+                for (int i = 0; i < printers->count(); ++i)
+                    if (printers->itemText(i).contains(QStringLiteral("PDF"))) pdfOffered = true;
+            dlg->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dlg->printer()->setOutputFileName(c.file);
+            dlg->done(QDialog::Accepted);
+        });
+        w->menuAction("MenuPrint")->trigger();
+        EXPECT_TRUE(dialogShown);
+        EXPECT_TRUE(pdfOffered);
+        if (c.printed) {
+            EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+            EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+        } else {
+            EXPECT_EQ(box.texts(), QStringList{kvreport::Report::printFailedText()});
+        }
+    }
+    // the hidden option is still read and written
+    option->trigger();
+    EXPECT_FALSE(option->isChecked());
+    auto again = window();
+    EXPECT_FALSE(again->menuAction("MenuDefaultPrint")->isChecked());
 }
 
 }  // namespace

@@ -449,13 +449,13 @@ TEST_F(AdminTest, FixedQueryConditionIsOneValidCondition) {
     const int user = newUser(QStringLiteral("fs"));
     vusk::ColumnStore store(db);
     QString message;
-    const QString text = QStringLiteral("and (fbillno like 'A''B%' or\nfnote = \"x\")");
+    const QString text = QStringLiteral("and (fbillno like 'A''B%' or\n\"FBillNo\" = 'x')");
     ASSERT_TRUE(store.saveCondition(3, user, text, &message));
     ASSERT_TRUE(store.saveCondition(3, user, text, &message));
     EXPECT_EQ(count("SELECT count(*) FROM tblFindSeek WHERE fUserId = ?", {user}), 1);
     EXPECT_EQ(store.condition(3, user), text);
     EXPECT_EQ(kv::fixedQueryCondition(db, user, 3),
-              QStringLiteral("(fbillno like 'A''B%' or\nfnote = \"x\")"));
+              QStringLiteral("(fbillno like 'A''B%' or\n\"FBillNo\" = 'x')"));
     EXPECT_FALSE(store.saveCondition(3, user, QStringLiteral("and 1=1; drop table tblUser"), &message));
     EXPECT_FALSE(message.isEmpty());
     EXPECT_FALSE(store.saveCondition(3, user, QStringLiteral("and pg_sleep(5) is null"), &message));
@@ -464,6 +464,35 @@ TEST_F(AdminTest, FixedQueryConditionIsOneValidCondition) {
     EXPECT_EQ(store.condition(3, user), text);  // the old text stays
     ASSERT_TRUE(store.saveCondition(3, user, QString(), &message));
     EXPECT_EQ(kv::fixedQueryCondition(db, user, 3), QString());
+}
+
+// Every name in a fixed condition must be a column of the kind's list view: one that is not is refused
+// by name and the stored text stays.
+TEST_F(AdminTest, FixedQueryConditionNamesOnlyColumnsOfTheKindsListView) {
+    const int user = newUser(QStringLiteral("fc"));
+    vusk::ColumnStore store(db);
+    QString message;
+    ASSERT_TRUE(store.saveCondition(
+        3, user, QStringLiteral("and fcustomerid = 1 and lower(FBILLNO) like 'x%'"), &message))
+        << message.toStdString();
+    struct Case {
+        int kind;
+        const char* text;
+        const char* column;
+    } cases[] = {
+        {3, "and fNoSuch = 1", "fNoSuch"},
+        {3, "and fcustomerid = 1 or \"gone\" is null", "gone"},
+        {2, "and fcustomerid = 1", "fcustomerid"},  // a sales column on the purchase receipt's list
+        {15, "and coalesce(fqty2, 0) > 0", "fqty2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(store.saveCondition(c.kind, user, QString::fromUtf8(c.text), &message)) << c.text;
+        EXPECT_EQ(message,
+                  QStringLiteral("查询条件无效：单据列表中没有字段“%1”！").arg(QString::fromUtf8(c.column)))
+            << c.text;
+    }
+    EXPECT_EQ(store.condition(3, user), QStringLiteral("and fcustomerid = 1 and lower(FBILLNO) like 'x%'"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblFindSeek WHERE fUserId = ?", {user}), 1);
 }
 
 TEST_F(AdminTest, UserPropertiesWindowKeepsGroupOnePinnedAndTurnsIntoANewUserWindowAfterAnEdit) {

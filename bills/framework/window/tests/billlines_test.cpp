@@ -161,6 +161,38 @@ TEST_F(LinesTest, UnresolvedLookUpCellIsRefusedNotStoredAsZero) {
     EXPECT_EQ(row, 1);
 }
 
+// An amount or price that would not fit is never computed as 0 or left stale for the save: typing
+// what would make one is told apart beforehand, and a line that overflowed is refused by the save.
+TEST_F(LinesTest, AComputedFigureThatDoesNotFitRefusesTheLine) {
+    BillLines l(layout);
+    l.acceptItem(1, item(2, "02.001", 0, 0, "1000000000"), true);
+    type(l, 1, bills::RoleQuantity, "4");
+    ASSERT_EQ(l.number(1, col(bills::RoleAmount)), Decimal(int64_t(4000000000LL)));
+    EXPECT_FALSE(l.overflows(1));
+    EXPECT_TRUE(l.changeOverflows(1, col(bills::RoleQuantity), "1000000000"));
+    EXPECT_FALSE(l.changeOverflows(1, col(bills::RoleQuantity), "999"));
+    EXPECT_EQ(l.text(1, col(bills::RoleQuantity)), "4");  // the trials changed nothing
+    EXPECT_EQ(l.number(1, col(bills::RoleAmount)), Decimal(int64_t(4000000000LL)));
+    // a typed amount over a tiny quantity gives a price that does not fit
+    type(l, 1, bills::RoleQuantity, "0.000001");
+    EXPECT_FALSE(l.overflows(1));
+    EXPECT_TRUE(l.changeOverflows(1, col(bills::RoleAmount), "999999999999"));
+    EXPECT_FALSE(l.changeOverflows(1, col(bills::RoleAmount), "1"));
+    QString error;
+    int row = 0;
+    EXPECT_EQ(l.lineInputs(false, &error, &row).size(), 1);
+
+    type(l, 1, bills::RoleQuantity, "1000000000");
+    EXPECT_TRUE(l.overflows(1));
+    EXPECT_TRUE(l.lineInputs(false, &error, &row).isEmpty());
+    EXPECT_EQ(error, QStringLiteral("第1行") + Decimal::overflowText());
+    EXPECT_EQ(row, 1);
+    // a quantity that fits again clears it
+    type(l, 1, bills::RoleQuantity, "2");
+    EXPECT_FALSE(l.overflows(1));
+    EXPECT_EQ(l.number(1, col(bills::RoleAmount)), Decimal(int64_t(2000000000LL)));
+}
+
 TEST_F(LinesTest, FormulasFindColumnsByRoleBeyondTheLetterZ) {
     BillLayout wide;
     wide.columns.resize(30);
