@@ -331,13 +331,7 @@ protected:
         other.close();
         DbTest::TearDown();
     }
-    void killBackend() {
-        const QVariant pid = other.scalar(
-            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
-            "AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
-        ASSERT_TRUE(pid.isValid());
-        ASSERT_TRUE(other.scalar("SELECT pg_terminate_backend(?, 5000)", {pid.toInt()}).toBool());
-    }
+    void killBackend() { kvtest::endOtherConnection(other); }
     int rows() { return other.scalar("SELECT count(*) FROM t_lost").toInt(); }
     kv::Database other;
 };
@@ -385,61 +379,55 @@ TEST_F(LostConnectionTest, TheFirstStatementSaysWhatHappenedAndTheNextOnesRun) {
     }
 }
 
-// A transaction whose connection goes commits nothing and runs nothing more, not even on the new
-// connection, and it is not run again.
-TEST_F(LostConnectionTest, ATransactionThatLostItsConnectionLeavesNothingAndIsNotRunAgain) {
-    int runs = 0;
-    try {
-        kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
-            ++runs;
-            db.execAffected("INSERT INTO t_lost VALUES (1)");
-            killBackend();
-            try {
-                db.execAffected("INSERT INTO t_lost VALUES (2)");
-                ADD_FAILURE() << "wrote on a lost connection";
-            } catch (const kv::DbError& e) {
-                EXPECT_EQ(e.kind(), kv::DbErrorKind::ConnectionLost);
-            }
-            // a caller that carries on writes nothing outside its transaction
-            EXPECT_THROW(db.execAffected("INSERT INTO t_lost VALUES (3)"), kv::DbError);
-            EXPECT_THROW(db.exec("INSERT INTO t_lost VALUES (4)"), kv::DbError);
-            tx.commit();
-            return 0;
-        });
-        FAIL() << "a lost transaction committed";
-    } catch (const kv::DbError& e) {
-        EXPECT_EQ(e.kind(), kv::DbErrorKind::ConnectionLost);
-        EXPECT_EQ(e.text(), kv::connectionLostText());
+// A transaction whose connection goes commits nothing, runs nothing more (not even on the new
+// connection) and is not run again; lost at its COMMIT, the outcome is unknown and said so.
+TEST_F(LostConnectionTest, ALostTransactionIsNotRunAgain) {
+    struct Case {
+        const char* where;
+        bool statementAfterLoss;
+        kv::DbErrorKind kind;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"a statement", true, kv::DbErrorKind::ConnectionLost, kv::connectionLostText()},
+        {"the commit", false, kv::DbErrorKind::OutcomeUnknown, kv::outcomeUnknownText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        int runs = 0;
+        try {
+            kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
+                ++runs;
+                db.execAffected("INSERT INTO t_lost VALUES (1)");
+                killBackend();
+                if (c.statementAfterLoss) {
+                    try {
+                        db.execAffected("INSERT INTO t_lost VALUES (2)");
+                        ADD_FAILURE() << "wrote on a lost connection";
+                    } catch (const kv::DbError& e) {
+                        EXPECT_EQ(e.kind(), kv::DbErrorKind::ConnectionLost);
+                    }
+                    // a caller that carries on writes nothing outside its transaction
+                    EXPECT_THROW(db.execAffected("INSERT INTO t_lost VALUES (3)"), kv::DbError);
+                    EXPECT_THROW(db.exec("INSERT INTO t_lost VALUES (4)"), kv::DbError);
+                }
+                tx.commit();
+                return 0;
+            });
+            ADD_FAILURE() << "committed on a lost connection";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.text(), c.text);
+        }
+        EXPECT_EQ(runs, 1);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(rows(), 0);  // here the server never saw a COMMIT
+        kv::Transaction tx(db);
+        db.execAffected("INSERT INTO t_lost VALUES (5)");
+        tx.commit();
+        EXPECT_EQ(rows(), 1);
+        db.execAffected("DELETE FROM t_lost");
     }
-    EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(rows(), 0);
-    kv::Transaction tx(db);
-    db.execAffected("INSERT INTO t_lost VALUES (5)");
-    tx.commit();
-    EXPECT_EQ(rows(), 1);
-}
-
-// A connection lost at COMMIT leaves the outcome unknown: said so, and never committed twice.
-TEST_F(LostConnectionTest, ALostCommitIsReportedAsUnknownAndNotRunAgain) {
-    int runs = 0;
-    try {
-        kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
-            ++runs;
-            db.execAffected("INSERT INTO t_lost VALUES (1)");
-            killBackend();
-            tx.commit();
-            return 0;
-        });
-        FAIL() << "a commit on a lost connection succeeded";
-    } catch (const kv::DbError& e) {
-        EXPECT_EQ(e.kind(), kv::DbErrorKind::OutcomeUnknown);
-        EXPECT_EQ(e.text(), kv::outcomeUnknownText());
-    }
-    EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(db.inTransaction());
-    EXPECT_LE(rows(), 1);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_lost").toInt(), rows());
 }
 
 // A read-only run whose connection goes stays read-only: nothing runs on the new connection until it

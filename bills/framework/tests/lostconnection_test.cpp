@@ -35,13 +35,7 @@ protected:
         other.close();
         set.reset();
     }
-    void killBackend() {
-        const QVariant pid = other.scalar(
-            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
-            "AND backend_type = 'client backend'");
-        ASSERT_TRUE(pid.isValid());
-        ASSERT_TRUE(other.scalar("SELECT pg_terminate_backend(?, 5000)", {pid.toInt()}).toBool());
-    }
+    void killBackend() { kvtest::endOtherConnection(other); }
     bills::SaveResult saveReceipt(const char* qty, const char* amount) {
         BillHeaderInput h;
         h.date = QDate(2026, 1, 10);
