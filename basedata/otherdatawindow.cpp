@@ -14,6 +14,7 @@
 #include "msgbox.h"
 #include "otherdatapicker.h"
 #include "rights.h"
+#include "session.h"
 #include "windowhelpers.h"
 
 namespace kv::basedata {
@@ -307,6 +308,10 @@ bool OtherDataPicker::pickOtherData(int mode, int listId, const QString& connect
 
 void BaseDataCustomizer::showCustomizer(const QString& accessCode, int*) {
     if (accessCode != QLatin1String(kClassDefCode)) return;
+    if (!session().isAdmin) {
+        msgBox(QStringLiteral("请用系统管理员用户登陆进行设置!"), QMessageBox::Warning);
+        return;
+    }
     CustomizerWindow window(DbSource(db_, ConnectionString));
     window.reload();
     window.exec();

@@ -1,10 +1,15 @@
 #include "appsettings.h"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 
 #include "inifile.h"
 
@@ -50,21 +55,68 @@ void setDataFolder(const QString& folder) {
 
 namespace {
 
+enum class KeyFile { Found, Missing, Damaged, Unreadable };
+
+KeyFile readKey(const QString& path, QByteArray* key) {
+    QFile f(path);
+    if (!f.exists()) return KeyFile::Missing;
+    if (!f.open(QIODevice::ReadOnly)) return KeyFile::Unreadable;
+    *key = f.read(crypto_secretbox_KEYBYTES + 1);
+    if (key->size() == int(crypto_secretbox_KEYBYTES)) return KeyFile::Found;
+    sodium_memzero(key->data(), key->size());
+    key->clear();
+    return KeyFile::Damaged;
+}
+
+bool writeAll(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// Puts a new key in place, private from its first byte: written to a fresh owner-only file in the
+// same folder, synced, then moved over `path`. Without `replace`, a key already there (another
+// session's, made meanwhile) stays and false is returned.
+bool writeKey(const QString& path, const QByteArray& key, bool replace) {
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + QByteArrayLiteral(".XXXXXX");
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created 0600
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, key) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = replace ? ::rename(temp.constData(), target.constData()) == 0
+                     : ::link(temp.constData(), target.constData()) == 0;
+    if (!ok || !replace) ::unlink(temp.constData());
+    if (ok) {
+        const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return ok;
+}
+
 QByteArray secretKey() {
     if (sodium_init() < 0) return {};
-    QString path = dataFolder() + QStringLiteral("/.kvsecret");
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        QByteArray k = f.readAll();
-        if (k.size() == crypto_secretbox_KEYBYTES) return k;
-        f.close();
-    }
-    QByteArray k(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
+    const QString path = dataFolder() + QStringLiteral("/.kvsecret");
+    QByteArray k;
+    const KeyFile state = readKey(path, &k);
+    if (state == KeyFile::Found) return k;
+    if (state == KeyFile::Unreadable) return {};  // not ours to replace
+    k = QByteArray(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(k.data()));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    f.write(k);
-    return k;
+    if (writeKey(path, k, state == KeyFile::Damaged)) return k;
+    sodium_memzero(k.data(), k.size());
+    k.clear();
+    return readKey(path, &k) == KeyFile::Found ? k : QByteArray();
 }
 
 constexpr QLatin1StringView kPrefix("enc1:");

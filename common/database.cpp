@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -38,7 +39,41 @@ QString errorText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty()) t = e.driverText().trimmed();
     if (t.isEmpty()) t = e.text().trimmed();
+    if (t.isEmpty()) t = QStringLiteral("数据库操作失败,操作没有完成!");
     return t;
+}
+
+// The first word of a statement, upper case.
+QString headOf(const QString& sql) {
+    const QString t = sql.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && t.at(n).isLetter()) ++n;
+    return t.left(n).toUpper();
+}
+
+bool opensTransaction(const QString& head) {
+    return head == QLatin1String("BEGIN") || head == QLatin1String("START");
+}
+
+bool isCommit(const QString& head) { return head == QLatin1String("COMMIT") || head == QLatin1String("END"); }
+
+bool isRollback(const QString& sql, const QString& head) {
+    return head == QLatin1String("ROLLBACK") && !sql.contains(QLatin1String(" TO "), Qt::CaseInsensitive);
+}
+
+// The server's word that it ended the session (an administrator, a shutdown, a crash) or that the
+// connection failed; libpq may still call such a connection open.
+bool endsConnection(const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+           code == QLatin1String("57P02") || code == QLatin1String("57P03");
+}
+
+// A statement that cannot change stored data by itself.
+bool writesNothing(const QString& head) {
+    return head == QLatin1String("SELECT") || head == QLatin1String("BEGIN") ||
+           head == QLatin1String("START") || head == QLatin1String("ROLLBACK") ||
+           head == QLatin1String("SET") || head == QLatin1String("SHOW");
 }
 
 // A failed statement as the caller should see it. A value too large for numeric(18,6) (PostgreSQL's
@@ -176,10 +211,13 @@ Database::Database(Database&& o) noexcept
     : name_(std::move(o.name_)),
       spec_(std::move(o.spec_)),
       inTx_(o.inTx_),
+      serverTx_(o.serverTx_),
+      txLost_(o.txLost_),
+      statementTimeout_(o.statementTimeout_),
       statementCount_(o.statementCount_),
       statements_(std::move(o.statements_)) {
     o.name_.clear();
-    o.inTx_ = false;
+    o.inTx_ = o.serverTx_ = o.txLost_ = false;
 }
 
 Database& Database::operator=(Database&& o) noexcept {
@@ -188,10 +226,13 @@ Database& Database::operator=(Database&& o) noexcept {
         name_ = std::move(o.name_);
         spec_ = std::move(o.spec_);
         inTx_ = o.inTx_;
+        serverTx_ = o.serverTx_;
+        txLost_ = o.txLost_;
+        statementTimeout_ = o.statementTimeout_;
         statementCount_ = o.statementCount_;
         statements_ = std::move(o.statements_);
         o.name_.clear();
-        o.inTx_ = false;
+        o.inTx_ = o.serverTx_ = o.txLost_ = false;
     }
     return *this;
 }
@@ -204,7 +245,7 @@ void Database::close() {
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
-            if (inTx_) {
+            if (serverTx_) {
                 QSqlQuery q(db);
                 q.exec(QStringLiteral("ROLLBACK"));
             }
@@ -213,7 +254,7 @@ void Database::close() {
     }
     QSqlDatabase::removeDatabase(name_);
     name_.clear();
-    inTx_ = false;
+    inTx_ = serverTx_ = txLost_ = false;
 }
 
 Database Database::open(const QString& uri, const QString& password) {
@@ -275,6 +316,7 @@ Database Database::open(const ConnectionSpec& spec, const QString& password) {
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(name_, false); }
 
 void Database::setStatementTimeout(int seconds) {
+    statementTimeout_ = qMax(0, seconds);
     if (engine() == Engine::PostgreSQL)
         exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000));
 }
@@ -303,6 +345,14 @@ QVariant Database::toDbValue(const Value& val) const {
 QSqlQuery Database::exec(const QString& sql, const Params& params) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     checkBoundText(params);
+    const QString head = headOf(sql);
+    if (isRollback(sql, head) && (txLost_ || connectionBroken())) {
+        // the server ended that transaction with the connection
+        txLost_ = serverTx_ = false;
+        if (connectionBroken()) reconnect();
+        return QSqlQuery(handle());
+    }
+    checkConnection();
     if (changesSchema(sql)) schemaChanged();
     ++statementCount_;
     if (engine() == Engine::SQLite && selectsAllColumns(sql)) {
@@ -313,20 +363,77 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
         QSqlQuery refresh(handle());
         refresh.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE 0"));
     }
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
+    std::optional<QSqlQuery> q(std::in_place, handle());
+    q->setForwardOnly(true);
     bool ok;
     if (params.empty()) {
-        ok = q.exec(sql);
+        ok = q->exec(sql);
     } else {
-        ok = q.prepare(sql);
+        ok = q->prepare(sql);
         if (ok) {
-            for (const Value& p : params) q.addBindValue(toDbValue(p));
-            ok = q.exec();
+            for (const Value& p : params) q->addBindValue(toDbValue(p));
+            ok = q->exec();
         }
     }
-    if (!ok) throw statementError(q.lastError());
-    return q;
+    if (!ok) {
+        const QSqlError error = q->lastError();
+        q.reset();  // before a reconnect: its statement belongs to the old connection
+        DbError e = failure(error, sql);
+        if (isCommit(head) || isRollback(sql, head)) serverTx_ = false;
+        // a rollback that lost the connection has happened all the same
+        if (isRollback(sql, head) && e.kind() == DbErrorKind::ConnectionLost) return QSqlQuery(handle());
+        throw e;
+    }
+    if (opensTransaction(head))
+        serverTx_ = true;
+    else if (isCommit(head) || isRollback(sql, head))
+        serverTx_ = false;
+    return std::move(*q);
+}
+
+bool Database::connectionBroken() const {
+    return engine() == Engine::PostgreSQL && !name_.isEmpty() && !handle().isOpen();
+}
+
+// Before a statement: a transaction that lost its connection runs nothing more, and a connection
+// found broken is opened again (nothing of the statement has been sent yet).
+void Database::checkConnection() {
+    if (txLost_) throw DbError(DbErrorKind::ConnectionLost, connectionLostText());
+    if (!connectionBroken()) return;
+    if (serverTx_) {
+        serverTx_ = false;
+        txLost_ = true;
+        reconnect();
+        throw DbError(DbErrorKind::ConnectionLost, connectionLostText());
+    }
+    if (!reconnect()) throw DbError(DbErrorKind::ConnectionLost, connectionLostText());
+}
+
+// The error of a failed statement. When it failed because the connection broke, the connection is
+// opened again once and the statement is not run again: whatever was in the open transaction is
+// gone, while a COMMIT, or a write outside a transaction, may or may not have reached the server.
+DbError Database::failure(const QSqlError& e, const QString& sql) {
+    if (!connectionBroken() && !(engine() == Engine::PostgreSQL && endsConnection(e)))
+        return statementError(e);
+    const QString head = headOf(sql);
+    const bool mayHaveCommitted = isCommit(head) || (!serverTx_ && !writesNothing(head));
+    if (serverTx_ && !isCommit(head) && !isRollback(sql, head)) txLost_ = true;
+    serverTx_ = false;
+    reconnect();
+    return mayHaveCommitted ? DbError(DbErrorKind::OutcomeUnknown, outcomeUnknownText(), e.nativeErrorCode())
+                            : DbError(DbErrorKind::ConnectionLost, connectionLostText(), e.nativeErrorCode());
+}
+
+bool Database::reconnect() {
+    if (statements_) statements_->kept.clear();  // prepared on the old connection
+    QSqlDatabase h = handle();
+    h.close();
+    if (!h.open()) return false;
+    QSqlQuery q(h);
+    q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    if (statementTimeout_ > 0)
+        q.exec(QStringLiteral("SET statement_timeout = %1").arg(statementTimeout_ * 1000));
+    return h.isOpen();
 }
 
 void Database::schemaChanged() {
@@ -346,13 +453,18 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
         *spare = std::make_unique<QSqlQuery>(exec(sql, params));
         return **spare;
     }
+    checkConnection();
     if (!statements_) statements_ = std::make_unique<Statements>();
     for (int attempt = 0;; ++attempt) {
         auto it = statements_->kept.find(sql);
         if (it == statements_->kept.end()) {
             auto q = std::make_shared<QSqlQuery>(handle());
             q->setForwardOnly(true);
-            if (!q->prepare(sql)) throw statementError(q->lastError());
+            if (!q->prepare(sql)) {
+                const QSqlError error = q->lastError();
+                q.reset();
+                throw failure(error, sql);
+            }
             if (statements_->kept.size() >= kKeptStatements) statements_->dropOldest();
             it = statements_->kept.insert(sql, Statements::Entry{std::move(q), 0});
         }
@@ -362,6 +474,10 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
         for (size_t i = 0; i < params.size(); ++i) q.bindValue(int(i), toDbValue(params[i]));
         if (q.exec()) return q;
         const QSqlError error = q.lastError();
+        if (connectionBroken() || (engine() == Engine::PostgreSQL && endsConnection(error))) {
+            statements_->kept.erase(it);
+            throw failure(error, sql);
+        }
         if (isStalePlan(error)) {
             statements_->kept.erase(it);
             // outside a transaction the statement is simply prepared again; inside one the whole
@@ -427,12 +543,16 @@ void Database::commit() {
     if (!inTx_) return;
     try {
         exec(QStringLiteral("COMMIT"));
-    } catch (...) {
+    } catch (const DbError& e) {
+        inTx_ = false;
+        if (e.kind() == DbErrorKind::ConnectionLost || e.kind() == DbErrorKind::OutcomeUnknown) {
+            txLost_ = serverTx_ = false;
+            throw;
+        }
         try {
             exec(QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
-        inTx_ = false;
         throw;
     }
     inTx_ = false;
@@ -482,6 +602,12 @@ const QStringList& Database::columnsOf(const QString& table) {
 }
 
 QString busyText() { return QStringLiteral("其他用户正在修改相同的数据,操作没有完成,请稍后再试!"); }
+
+QString connectionLostText() { return QStringLiteral("数据库连接已断开,操作没有完成,请重新操作!"); }
+
+QString outcomeUnknownText() {
+    return QStringLiteral("数据库连接已断开,无法确认操作是否已经完成,请先查看数据,再决定是否重新操作!");
+}
 
 void pauseBeforeRetry(int attempt) {
     // a random pause that grows with the attempts, so two sessions that met once do not meet again

@@ -13,6 +13,8 @@
 
 #include "decimal.h"
 
+class QSqlError;
+
 namespace kv {
 
 enum class Engine { SQLite, PostgreSQL };
@@ -43,6 +45,8 @@ enum class DbErrorKind {
     Statement,        // a statement failed
     Busy,             // locked by another session, a deadlock or a serialization failure: worth a retry
     Overflow,         // a value does not fit numeric(18,6); the text is Decimal::overflowText()
+    ConnectionLost,   // the connection broke before anything was committed: connectionLostText()
+    OutcomeUnknown,   // the connection broke while a write may have committed: outcomeUnknownText()
 };
 
 class DbError : public std::runtime_error {
@@ -123,6 +127,10 @@ public:
     void execScript(const QString& script);
 
     // Write transaction. On SQLite it takes the write lock at once, so counters read inside it cannot race.
+    // When the PostgreSQL connection breaks, the connection is opened again once and the statement
+    // throws ConnectionLost (nothing was committed) or OutcomeUnknown (a COMMIT or a single write
+    // outside a transaction may have committed); nothing is run again. A transaction that lost its
+    // connection refuses every statement and its commit until it is rolled back.
     void begin();
     void commit();
     void rollback();
@@ -146,9 +154,16 @@ private:
     struct Statements;
     QSqlQuery& prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare);
     void schemaChanged();
+    bool connectionBroken() const;
+    void checkConnection();
+    DbError failure(const QSqlError& e, const QString& sql);
+    bool reconnect();
     QString name_;
     ConnectionSpec spec_;
     bool inTx_ = false;
+    bool serverTx_ = false;  // a transaction is open on the server (begin() or a BEGIN statement)
+    bool txLost_ = false;    // it was lost with the connection; refused until rolled back
+    int statementTimeout_ = 0;
     quint64 statementCount_ = 0;
     std::unique_ptr<Statements> statements_;
 };
@@ -213,6 +228,8 @@ template <class F>
 auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<JoiningTransaction&>()));
 inline constexpr int kTransactionAttempts = 8;
 QString busyText();
+QString connectionLostText();
+QString outcomeUnknownText();
 void pauseBeforeRetry(int attempt);
 
 // Reads a column as an exact decimal (NULL is 0).

@@ -208,6 +208,41 @@ TEST_F(PickerWindowTest, MaintenanceNeedsTheClassRight) {
     EXPECT_EQ(script.texts(), QStringList{"您无此权限！请与系统管理员联系"});
 }
 
+// Defining the base-data classes is for administrators, whoever calls the entry.
+TEST_F(PickerWindowTest, CustomizerRefusesAUserWhoIsNotAnAdministrator) {
+    struct Case {
+        const char* who;
+        bool admin;
+        bool opens;
+        QStringList shown;
+    };
+    const QList<Case> cases = {
+        {"user", false, false, {"请用系统管理员用户登陆进行设置!"}},
+        {"administrator", true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        kv::session().isAdmin = c.admin;
+        kv::session().userId = c.admin ? 1 : 77;
+        script.clear();
+        bool opened = false;
+        QTimer watch;  // this case's only: it goes with the case
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != QLatin1String("frmClassDef")) return;
+            opened = true;
+            w->close();
+        });
+        watch.start();
+        BaseDataCustomizer customizer;
+        customizer.setDatabase(&db);
+        customizer.showCustomizer(kClassDefCode);
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(script.texts(), c.shown);
+    }
+}
+
 TEST_F(PickerWindowTest, OtherDataPickOfAUserList) {
     BaseDataStore store(db);
     const int cls = store.addListClass("运输方式");

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <latch>
 #include <set>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "counters.h"
 #include "kvtest.h"
 #include "procregistry.h"
+#include "readonlyrun.h"
 
 using kv::Decimal;
 using kvtest::DbTest;
@@ -313,4 +315,137 @@ TEST_F(DbTest, KeptStatementsOutliveSchemaChangesElsewhere) {
     EXPECT_EQ(db.execAffected("UPDATE t_kept SET v = ? WHERE id = ?", {6, 1}), 1);
     EXPECT_EQ(db.execAffected("UPDATE t_kept SET v = ? WHERE id = ?", {7, 2}), 0);
     EXPECT_EQ(db.scalar("SELECT v FROM t_kept WHERE id = ?", {1}).toInt(), 6);
+}
+
+// Lost connections (PostgreSQL): a backend ended from another session, as a server restart or a
+// dropped network would.
+class LostConnectionTest : public DbTest {
+protected:
+    void SetUp() override {
+        if (!kvtest::onPostgres()) GTEST_SKIP() << "an SQLite file has no connection to lose";
+        DbTest::SetUp();
+        db.exec("CREATE TABLE t_lost (v INTEGER)");
+        other = set->open();
+    }
+    void TearDown() override {
+        other.close();
+        DbTest::TearDown();
+    }
+    void killBackend() { kvtest::endOtherConnection(other); }
+    int rows() { return other.scalar("SELECT count(*) FROM t_lost").toInt(); }
+    kv::Database other;
+};
+
+// The statement that meets the lost connection says what became of it; the connection is opened
+// again, so the statements after it run as usual.
+TEST_F(LostConnectionTest, TheFirstStatementSaysWhatHappenedAndTheNextOnesRun) {
+    struct Case {
+        const char* name;
+        std::function<void(kv::Database&)> run;
+        kv::DbErrorKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"read", [](kv::Database& d) { d.scalar("SELECT count(*) FROM t_lost"); },
+         kv::DbErrorKind::ConnectionLost},
+        {"begin", [](kv::Database& d) { d.begin(); }, kv::DbErrorKind::ConnectionLost},
+        // a single write outside a transaction may have reached the server before it went
+        {"write", [](kv::Database& d) { d.execAffected("INSERT INTO t_lost VALUES (9)"); },
+         kv::DbErrorKind::OutcomeUnknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec("DELETE FROM t_lost");
+        db.execAffected("INSERT INTO t_lost VALUES (1)");
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_lost").toInt(), 1);  // kept prepared
+        killBackend();
+        try {
+            c.run(db);
+            ADD_FAILURE() << "ran on a lost connection";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.text(), c.kind == kv::DbErrorKind::ConnectionLost ? kv::connectionLostText()
+                                                                          : kv::outcomeUnknownText());
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_lost").toInt(), 1);
+        EXPECT_EQ(db.execAffected("INSERT INTO t_lost VALUES (2)"), 1);
+        const int saved = kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
+            const int n = db.execAffected("INSERT INTO t_lost VALUES (3)");
+            tx.commit();
+            return n;
+        });
+        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(rows(), 3);
+    }
+}
+
+// A transaction whose connection goes commits nothing, runs nothing more (not even on the new
+// connection) and is not run again; lost at its COMMIT, the outcome is unknown and said so.
+TEST_F(LostConnectionTest, ALostTransactionIsNotRunAgain) {
+    struct Case {
+        const char* where;
+        bool statementAfterLoss;
+        kv::DbErrorKind kind;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"a statement", true, kv::DbErrorKind::ConnectionLost, kv::connectionLostText()},
+        {"the commit", false, kv::DbErrorKind::OutcomeUnknown, kv::outcomeUnknownText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        int runs = 0;
+        try {
+            kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
+                ++runs;
+                db.execAffected("INSERT INTO t_lost VALUES (1)");
+                killBackend();
+                if (c.statementAfterLoss) {
+                    try {
+                        db.execAffected("INSERT INTO t_lost VALUES (2)");
+                        ADD_FAILURE() << "wrote on a lost connection";
+                    } catch (const kv::DbError& e) {
+                        EXPECT_EQ(e.kind(), kv::DbErrorKind::ConnectionLost);
+                    }
+                    // a caller that carries on writes nothing outside its transaction
+                    EXPECT_THROW(db.execAffected("INSERT INTO t_lost VALUES (3)"), kv::DbError);
+                    EXPECT_THROW(db.exec("INSERT INTO t_lost VALUES (4)"), kv::DbError);
+                }
+                tx.commit();
+                return 0;
+            });
+            ADD_FAILURE() << "committed on a lost connection";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.text(), c.text);
+        }
+        EXPECT_EQ(runs, 1);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(rows(), 0);  // here the server never saw a COMMIT
+        kv::Transaction tx(db);
+        db.execAffected("INSERT INTO t_lost VALUES (5)");
+        tx.commit();
+        EXPECT_EQ(rows(), 1);
+        db.execAffected("DELETE FROM t_lost");
+    }
+}
+
+// A read-only run whose connection goes stays read-only: nothing runs on the new connection until it
+// ends, so no statement of it can write there.
+TEST_F(LostConnectionTest, AReadOnlyRunThatLostItsConnectionRunsNothingMore) {
+    {
+        kv::ReadOnlyRun readOnly(db);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_lost").toInt(), 0);
+        killBackend();
+        EXPECT_THROW(db.scalar("SELECT count(*) FROM t_lost"), kv::DbError);
+        try {
+            db.exec("INSERT INTO t_lost VALUES (1)");
+            ADD_FAILURE() << "wrote after the read-only run lost its connection";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.kind(), kv::DbErrorKind::ConnectionLost);
+        }
+    }
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(db.execAffected("INSERT INTO t_lost VALUES (2)"), 1);
+    EXPECT_EQ(rows(), 1);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "appsettings.h"
 #include "inifile.h"
@@ -23,6 +26,50 @@ TEST(Secrets, ProtectedPasswordIsNotPlainAndComesBack) {
     QString tampered = stored;
     tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == u'A' ? u'B' : u'A';
     EXPECT_EQ(kv::unprotectSecret(tampered), QString());
+}
+
+// The key file is owner-only from its first byte: a new key goes into a fresh private file that is
+// renamed into place, so no one who had opened an old, readable file ever sees it.
+TEST(Secrets, KeyFileIsPrivateFromItsFirstByte) {
+    struct RestoreDataDir {
+        QByteArray saved = qgetenv("VUSK_DATA_DIR");
+        ~RestoreDataDir() { qputenv("VUSK_DATA_DIR", saved); }
+    } restore;
+    for (const bool damagedBefore : {false, true}) {
+        SCOPED_TRACE(damagedBefore ? "a damaged key before" : "no key before");
+        const QString dir = kvtest::scratchDir() + QStringLiteral("/keydata");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        qputenv("VUSK_DATA_DIR", dir.toLocal8Bit());
+        const QString path = dir + QStringLiteral("/.kvsecret");
+        QFile other(path);
+        if (damagedBefore) {
+            // readable by everyone, and another user holds it open
+            QFile damaged(path);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write("bad");
+            damaged.close();
+            ASSERT_TRUE(QFile::setPermissions(
+                path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+            ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+        }
+        const mode_t oldMask = umask(0);  // nothing narrows what the program asks for
+        const QString stored = kv::protectSecret(QStringLiteral("服务器密码"));
+        umask(oldMask);
+
+        if (damagedBefore) {
+            EXPECT_EQ(other.readAll(), QByteArray("bad"));
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(QFileInfo(path).size(), 32);
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{".kvsecret"});
+        // the key stays: what it protected comes back later
+        EXPECT_EQ(kv::unprotectSecret(stored), QStringLiteral("服务器密码"));
+        EXPECT_EQ(kv::unprotectSecret(kv::protectSecret(QStringLiteral("x"))), QStringLiteral("x"));
+        EXPECT_EQ(kv::unprotectSecret(stored), QStringLiteral("服务器密码"));
+    }
 }
 
 TEST(Secrets, LongProtectedSecretIsReadWholeWhileSettingsKeepTheirLimit) {

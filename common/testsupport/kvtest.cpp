@@ -111,6 +111,14 @@ QString AccountSet::password() const {
 
 kv::Database AccountSet::open() const { return kv::Database::open(spec_, password()); }
 
+void endOtherConnection(kv::Database& from) {
+    const QVariant pid = from.scalar(QStringLiteral(
+        "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+        "AND backend_type = 'client backend'"));
+    ASSERT_TRUE(pid.isValid()) << "no other connection";
+    ASSERT_TRUE(from.scalar(QStringLiteral("SELECT pg_terminate_backend(?, 5000)"), {pid.toInt()}).toBool());
+}
+
 void DbTest::SetUp() {
     set = std::make_unique<AccountSet>();
     db = set->open();

@@ -39,6 +39,10 @@ private:
     kv::ConnectionSpec spec_;
 };
 
+// PostgreSQL: ends the backend of the one other client connection to `from`'s database, as a server
+// restart or a dropped network would, and waits until it has gone.
+void endOtherConnection(kv::Database& from);
+
 // Test fixture with one fresh empty account set per test.
 class DbTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "msgbox.h"
 #include "reportformat.h"
 #include "resultwindow.h"
+#include "rights.h"
 
 namespace stockreport {
 
@@ -270,6 +271,9 @@ std::function<QDate()>& ledgerToday() {
 }
 
 reportframe::ReportResultWindow* openItemLedger(reportframe::ReportResultWindow& stock, int itemId) {
+    // the ledger's own right, as its entry checks it
+    const QString right = QStringLiteral("R12");
+    if (!(stock.env().db ? kv::isHaveRight(*stock.env().db, right) : kv::isHaveRight(right))) return nullptr;
     const Figures f{stock.env().values.qtyDecimals, stock.env().values.priceDecimals};
     auto* w = stock.findChild<reportframe::ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA"),
                                                                 Qt::FindDirectChildrenOnly);

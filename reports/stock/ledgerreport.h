@@ -49,7 +49,8 @@ reportframe::ReportFindWindow* makeStockLedgerWindow(const reportframe::ReportEn
 // The ledger of the current-stock window (frmGoodsDetailByItemResultA): no paging and no printing,
 // widths not kept, frozen columns only while it is open.
 reportframe::ReportDef itemLedgerReport(Figures f);
-// Opens (or refills) the ledger of `itemId` beside the current-stock window `from`: today one month
+// Opens (or refills) the ledger of `itemId` beside the current-stock window `from` when the user holds
+// R12 (refused with the rights message otherwise): today one month
 // back (clamped to the month's end) to today, every warehouse. Shown when it was read.
 reportframe::ReportResultWindow* openItemLedger(reportframe::ReportResultWindow& from, int itemId);
 // Today, as the current-stock ledger reads it (tests replace it).

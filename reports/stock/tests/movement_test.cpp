@@ -505,6 +505,46 @@ TEST_F(MovementReportTest, LedgerFromCurrentStock) {
     close(stock);
 }
 
+// The ledger opened from current stock checks its own right: R07 shows the stock, R12 the ledger.
+TEST_F(MovementReportTest, LedgerFromCurrentStockNeedsItsOwnRight) {
+    installStockLedgerDrill();
+    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
+    auto grant = [this](const char* code) {
+        db.exec(
+            "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
+            "tblSystemPrivillenge "
+            "WHERE fNumber = ?",
+            {QString::fromLatin1(code)});
+    };
+    grant("R07");
+    kv::session().userId = 2;
+    kv::session().isAdmin = false;
+    ReportFindWindow* stock = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr);
+    stock->panel()->clearCriteria();
+    ASSERT_TRUE(stock->runQuery());
+    ReportResultWindow* s = stock->resultWindow();
+    s->show();
+    ASSERT_GT(s->model()->rowCount(), 0);
+    s->grid()->setCurrentIndex(s->model()->index(0, 3));
+    auto ledger = [s] {
+        return s->findChild<ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA"));
+    };
+
+    s->action(QStringLiteral("MenuDrill"))->trigger();
+    EXPECT_EQ(ledger(), nullptr);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
+
+    box.clear();
+    grant("R12");
+    s->action(QStringLiteral("MenuDrill"))->trigger();
+    ASSERT_NE(ledger(), nullptr);
+    EXPECT_TRUE(ledger()->isVisible());
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    ledger()->close();
+    flushDeletes();
+    close(stock);
+}
+
 // The posted boxes, prices and empty zeros of the ledger rows: the running boxes meet the totals row
 // whatever the pieces per box, since a partial box is posted as typed.
 TEST(LedgerRows, PostedBoxesPricesAndZeros) {
