@@ -474,10 +474,13 @@ void FrmReportHigh::drawChart() {
     chart->setTitle(chartCaption_);
     if (optBars_->isChecked()) {
         auto* set = new QBarSet(chartCaption_);
+        set->setLabelColor(Qt::black);
         QStringList labels;
+        double top = 0;
         for (const ChartColumn& c : std::as_const(chart_)) {
             *set << c.value.toDouble();
             labels << c.label;
+            top = std::max(top, c.value.toDouble());
         }
         auto* series = new QBarSeries;
         series->append(set);
@@ -489,6 +492,8 @@ void FrmReportHigh::drawChart() {
         chart->addAxis(axisX, Qt::AlignBottom);
         series->attachAxis(axisX);
         auto* axisY = new QValueAxis;
+        // room above the highest bar for its label
+        axisY->setRange(0, top > 0 ? top * 1.15 : 1);
         chart->addAxis(axisY, Qt::AlignLeft);
         series->attachAxis(axisY);
     } else {
@@ -498,8 +503,15 @@ void FrmReportHigh::drawChart() {
             QPieSlice* slice = series->append(c.label + u' ' + c.value.toString(), c.value.toDouble());
             slice->setLabelVisible(true);
             slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+            slice->setLabelColor(Qt::black);
         }
         chart->addSeries(series);
+        // lighter slices, so that the black labels inside them read
+        int hue = 200;
+        for (QPieSlice* slice : series->slices()) {
+            slice->setColor(QColor::fromHsv(hue, 110, 240));
+            hue = (hue + 47) % 360;
+        }
     }
     QChart* old = chartView_->chart();
     chartView_->setChart(chart);
