@@ -19,6 +19,7 @@
 #include "clsscout.h"
 #include "clssk.h"
 #include "frmmain.h"
+#include "frmreporthigh.h"
 #include "frmuncheckbill.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
@@ -141,6 +142,8 @@ void wireMainProgram() {
     addWindow<EntryVisibleWindow>("frmEntryVisible");
     addWindow<FindSeekWindow>("frmEntryVisibleC");
     addWindow<AboutBox>("frmAbout");
+    LibraryRegistry::add(QStringLiteral("Vusk"), QStringLiteral("frmReportHigh"),
+                         [](const LibraryCall& c) { decision::FrmReportHigh::run(c.parent); });
     registerPrintingWindows();
     registerUnCheckBillWindow();
     registerBaseData();

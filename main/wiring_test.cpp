@@ -65,6 +65,7 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"Vusk", "frmBillPrintA"},
         {"Vusk", "frmBillPrintD"},
         {"Vusk", "frmUnCheckBill"},
+        {"Vusk", "frmReportHigh"},
     };
     for (const auto& [library, method] : entries)
         EXPECT_TRUE(vusk::LibraryRegistry::has(QString::fromLatin1(library), QString::fromLatin1(method)))
