@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "billlayout.h"
+#include "datebox.h"
 #include "headedit.h"
 #include "linegrid.h"
 #include "twips.h"
@@ -53,7 +54,7 @@ BillHeadStrip BillHeadStrip::add(QWidget* owner, QVBoxLayout* root, Look look, c
     root->addLayout(top);
 
     s.billNo = newFixedField(owner, QStringLiteral("txtBillNo"), QStringLiteral("编号："));
-    s.date = new QDateEdit(owner);
+    s.date = new kv::DateBox(owner);
     s.date->setObjectName(QStringLiteral("tHdate"));
     s.date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     if (view) {
