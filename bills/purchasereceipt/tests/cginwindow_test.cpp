@@ -463,8 +463,8 @@ TEST_F(CGInWindowTest, SameItemOnTwoLinesOfANewBillIsNoticedWhileTheOptionIsOn) 
     kv::MsgBoxScript box;
     auto w = window();
     QAction* notice = w->menuAction("MenuItemNotice");
-    EXPECT_TRUE(notice->isVisible());
-    EXPECT_TRUE(notice->isChecked());  // no stored option: on
+    EXPECT_FALSE(notice->isVisible());  // a setting the 编辑 menu does not show
+    EXPECT_TRUE(notice->isChecked());   // no stored option: on
     setDate(*w, QDate(2026, 1, 15));
     ASSERT_TRUE(header(*w, 1, "01"));
     ASSERT_TRUE(header(*w, 2, "01"));
