@@ -508,8 +508,7 @@ void BillWindow::changeEvent(QEvent* e) {
 bool BillWindow::eventFilter(QObject* o, QEvent* e) {
     if (o == date_ && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (isPlainEnter(k)) {
             focusNextChild();
             return true;
         }

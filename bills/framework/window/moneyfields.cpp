@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include "billform.h"
 #include "billheader.h"
 #include "datebox.h"
 #include "textwidths.h"
@@ -83,8 +84,7 @@ QList<QWidget*> MoneyFields::keyOrder() const {
 bool MoneyFields::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (isPlainEnter(k)) {
             focusNextChild();
             return true;
         }

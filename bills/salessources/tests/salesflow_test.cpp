@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <functional>
 
@@ -31,42 +31,17 @@ using kv::Decimal;
 
 namespace {
 
-// Keys go to whatever has the keyboard, as a user's do.
-void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QWidget* target = QApplication::activePopupWidget();
-    if (!target) target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, k, m);
-}
-void typeKeys(const QString& text) {
-    for (const QChar c : text) QTest::keyClicks(QApplication::focusWidget(), QString(c));
-}
-bool focusIsIn(QWidget* w) {
-    QWidget* f = QApplication::focusWidget();
-    return f && (f == w || w->isAncestorOf(f));
-}
+using billtest::activate;
+using billtest::focusIsIn;
+using billtest::typeKeys;
+using billtest::whenModal;
+
+void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { billtest::pressKey(k, m); }
+
 // Tab until the keyboard is in `w`.
 void tabTo(QWidget* w) {
     for (int i = 0; i < 60 && !focusIsIn(w); ++i) press(Qt::Key_Tab);
     ASSERT_TRUE(focusIsIn(w)) << w->objectName().toStdString();
-}
-void activate(QWidget* w) {
-    QApplication::setActiveWindow(w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-// Runs `fn` once on the modal window named `name` when it is shown.
-void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name) return;
-        timer->stop();
-        timer->deleteLater();
-        fn(w);
-    });
-    timer->start();
 }
 
 // The sales chain entered from the keyboard alone on the demo account set: raw material R (02.001)

@@ -10,6 +10,7 @@
 
 #include "appsettings.h"
 #include "billkind.h"
+#include "billtest.h"
 #include "billwindow.h"
 #include "headedit.h"
 #include "kvtest.h"
@@ -19,49 +20,23 @@
 
 namespace {
 
+using billtest::typeKeys;
+
 // Bill windows of the demo account set, driven by the keys a user presses.
-class BillWindowKeysTest : public ::testing::Test {
+class BillWindowKeysTest : public billtest::DemoSetTest {
 protected:
-    void SetUp() override {
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
-        db = set->open();
-        kv::Session& s = kv::session();
-        s = kv::Session{};
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2026;
-        s.currentPeriod = 1;
-        settings.periodStartDate = QStringLiteral("2026-01-01");
-        settings.db = &db;
-    }
-    void TearDown() override {
-        db.close();
-        set.reset();
-    }
     std::unique_ptr<bills::BillWindow> window(int kind) {
-        settings.kind = *bills::billKind(kind);
-        settings.billCaption = settings.kind.caption;
-        auto w = std::make_unique<bills::BillWindow>(settings);
-        w->open(bills::BillWindowRequest{});
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        settings = billtest::librarySettings(db, kind);
+        auto w = billtest::openWindow(settings);
+        billtest::activate(w.get());
         return w;
     }
-    static void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), k, m);
-    }
-    static void typeKeys(const QString& text) {
-        for (const QChar c : text) QTest::keyClicks(QApplication::focusWidget(), QString(c));
-    }
+    static void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { billtest::pressKey(k, m); }
     static void closeDiscarding(bills::BillWindow& w, kv::MsgBoxScript& box) {
         if (w.isChanged()) box.answer(QMessageBox::No);
         w.close();
     }
 
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
     bills::LibrarySettings settings;
 };
 
