@@ -120,6 +120,13 @@ public:
         EXPECT_TRUE(listed) << command.toStdString();
         activate(&w);  // back from the picker's windows
     }
+    // Ctrl+S; the id of the bill stored, 0 when the save said anything but its success.
+    static qint64 saveByKeys(BillWindow& w, kv::MsgBoxScript& box) {
+        box.clear();
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+        return box.last() == QStringLiteral("数据保存成功！") ? w.currentBillId() : 0;
+    }
     void audit(int kind, qint64 id) {
         const bills::OpResult r =
             bills::BillStateService(db, *bills::billKind(kind), 1).run(bills::BillOp::Audit, {id});
@@ -136,7 +143,6 @@ public:
 
 TEST_F(SalesFlowTest, OrderNoticeIssueInvoiceAndReceiptByKeyboard) {
     kv::MsgBoxScript box;
-    const QString saved = QStringLiteral("数据保存成功！");
 
     // the order: customer, date, one line of R, 8 at 25
     auto order = open(orders.library().settings(), {});
@@ -153,10 +159,7 @@ TEST_F(SalesFlowTest, OrderNoticeIssueInvoiceAndReceiptByKeyboard) {
     enterTo(*order, bills::RoleUnitPrice);
     typeKeys(QStringLiteral("25"));
     press(Qt::Key_Return);
-    box.clear();
-    press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(box.last(), saved);
-    const qint64 orderId = order->currentBillId();
+    const qint64 orderId = saveByKeys(*order, box);
     ASSERT_GT(orderId, 0);
     EXPECT_EQ(order->windowTitle(), QStringLiteral("修改销售订单"));
     EXPECT_EQ(
@@ -171,10 +174,8 @@ TEST_F(SalesFlowTest, OrderNoticeIssueInvoiceAndReceiptByKeyboard) {
     auto notice = open(notices.library().settings(), deliverynotice::addOrderCommand);
     typeDate(*notice, QStringLiteral("20260110"));
     takeLinesByMenu(*notice, QStringLiteral("销售订单"));
-    box.clear();
-    press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(box.last(), saved);
-    const qint64 noticeId = notice->currentBillId();
+    const qint64 noticeId = saveByKeys(*notice, box);
+    ASSERT_GT(noticeId, 0);
     EXPECT_EQ(sum("SELECT sum(fqty2) FROM ICNoticeBillentry WHERE finterid = ?", noticeId), Decimal(8));
     EXPECT_EQ(sum("SELECT fNoticeQty FROM icorderbillentry WHERE finterid = ?", orderId), Decimal(8));
     notice->close();
@@ -187,10 +188,8 @@ TEST_F(SalesFlowTest, OrderNoticeIssueInvoiceAndReceiptByKeyboard) {
     tabTo(headerOfClass(*issue, 4));
     typeKeys(QStringLiteral("01"));
     press(Qt::Key_Return);
-    box.clear();
-    press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(box.last(), saved);
-    const qint64 issueId = issue->currentBillId();
+    const qint64 issueId = saveByKeys(*issue, box);
+    ASSERT_GT(issueId, 0);
     EXPECT_EQ(sum("SELECT sum(fqty2) FROM icstockbillentry WHERE finterid = ?", issueId), Decimal(8));
     EXPECT_EQ(billtest::stockOf(db, kWarehouse, kR, "fqty2"), Decimal(12));
     const Decimal owed = sum("SELECT sum(famountTaxZK) FROM icstockbillentry WHERE finterid = ?", issueId);
@@ -208,10 +207,8 @@ TEST_F(SalesFlowTest, OrderNoticeIssueInvoiceAndReceiptByKeyboard) {
     enterTo(*invoice, bills::RoleQuantity);
     typeKeys(QStringLiteral("8"));
     press(Qt::Key_Return);
-    box.clear();
-    press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(box.last(), saved);
-    const qint64 invoiceId = invoice->currentBillId();
+    const qint64 invoiceId = saveByKeys(*invoice, box);
+    ASSERT_GT(invoiceId, 0);
     EXPECT_EQ(db.scalar("SELECT fcustomerid FROM ICSale WHERE finterid = ?", {qlonglong(invoiceId)}).toInt(),
               kC);
     EXPECT_EQ(sum("SELECT sum(fqty2) FROM ICSaleentry WHERE finterid = ?", invoiceId), Decimal(8));
@@ -229,10 +226,8 @@ TEST_F(SalesFlowTest, OrderNoticeIssueInvoiceAndReceiptByKeyboard) {
     press(Qt::Key_Return);
     ASSERT_TRUE(focusIsIn(receipt->moneyFields()->memory()));
     typeKeys(QStringLiteral("paid"));
-    box.clear();
-    press(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(box.last(), saved);
-    const qint64 receiptId = receipt->currentBillId();
+    const qint64 receiptId = saveByKeys(*receipt, box);
+    ASSERT_GT(receiptId, 0);
     EXPECT_EQ(
         db.scalar("SELECT fcustomerid FROM tblMoney WHERE finterid = ?", {qlonglong(receiptId)}).toInt(), kC);
     EXPECT_EQ(sum("SELECT famount FROM tblMoney WHERE finterid = ?", receiptId), Decimal(200));
