@@ -143,6 +143,11 @@ TEST_F(BillWindowKeysTest, MoneyBillFieldsFollowTheScreenOrder) {
         ASSERT_TRUE(seen.contains(m->amount())) << kind;
         const QList<QWidget*> tail = seen.mid(seen.indexOf(m->amount()));
         EXPECT_EQ(tail, expected) << kind;
+        // on round the window back to the date
+        for (int i = 0; i < 30 && QApplication::focusWidget() != w->dateField(); ++i) {
+            press(Qt::Key_Tab);
+            seen << QApplication::focusWidget();
+        }
         for (QWidget* fixed : {static_cast<QWidget*>(w->operatorField()->edit()),
                                static_cast<QWidget*>(w->checkerField()->edit())})
             EXPECT_FALSE(seen.contains(fixed)) << kind;
