@@ -103,6 +103,7 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
             else
                 onPick();
         });
+        new PickListKeys(grid_, txtSeek_, 1, [this] { onPick(); });
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -180,7 +181,7 @@ void BaseDataWindow::loadDetails() {
         grid_->setItem(i, 2, new QTableWidgetItem(r.locked ? QStringLiteral("锁定") : QString()));
         if (r.id == keep) select = i;
     }
-    if (select >= 0) grid_->selectRow(select);
+    if (select >= 0) grid_->setCurrentCell(select, 0);
 }
 
 bool BaseDataWindow::editRecord(int itemId, bool group) {

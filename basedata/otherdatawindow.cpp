@@ -83,6 +83,7 @@ OtherDataWindow::OtherDataWindow(const DbSource& source, int listId, QWidget* pa
     } else {
         addPickButtons(this, buttons, [this] { onPick(); });
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onPick(); });
+        new PickListKeys(grid_, nullptr, 1, [this] { onPick(); });
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
@@ -117,7 +118,7 @@ void OtherDataWindow::loadEntries() {
         grid_->setItem(i, 0, new QTableWidgetItem(rows_[i].number));
         grid_->setItem(i, 1, new QTableWidgetItem(rows_[i].name));
     }
-    if (!rows_.isEmpty()) grid_->selectRow(0);
+    if (!rows_.isEmpty()) grid_->setCurrentCell(0, 0);
 }
 
 void OtherDataWindow::onAdd() {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
+#include <functional>
 
 #include "basedatastore.h"
 #include "dbsource.h"
@@ -46,6 +50,58 @@ void addPickButtons(QDialog* window, QBoxLayout* row, F pick) {
     QObject::connect(cmdOK, &QPushButton::clicked, window, pick);
     QObject::connect(cmdCancel, &QPushButton::clicked, window, &QDialog::reject);
 }
+
+// The keyboard of a pick list: the list has the cursor on its first row when the window opens,
+// the arrows move it, Enter picks, and typing goes on in the search box, from which Down comes
+// back to the list. Names take the room the other columns leave.
+class PickListKeys : public QObject {
+public:
+    PickListKeys(QTableWidget* list, QLineEdit* search, int nameColumn, std::function<void()> pick)
+        : QObject(list), list_(list), search_(search), pick_(std::move(pick)) {
+        QHeaderView* h = list->horizontalHeader();
+        h->setStretchLastSection(false);
+        for (int c = 0; c < list->columnCount(); ++c)
+            h->setSectionResizeMode(c,
+                                    c == nameColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        list->installEventFilter(this);
+        if (search_) search_->installEventFilter(this);
+        list->setFocus();
+    }
+    // After the rows were filled: the cursor on the chosen row, else the first.
+    void placeCursor() const {
+        if (list_->rowCount() > 0 && list_->currentRow() < 0) list_->setCurrentCell(0, 0);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return QObject::eventFilter(o, e);
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool plain = (k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
+        if (o == list_) {
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && plain) {
+                if (list_->currentRow() >= 0) pick_();
+                return true;
+            }
+            if (search_ && plain && !k->text().isEmpty() && k->text().at(0).isPrint()) {
+                search_->setFocus();
+                search_->deselect();
+                search_->end(false);
+                QCoreApplication::sendEvent(search_, e);
+                return true;
+            }
+        } else if (o == search_ && k->key() == Qt::Key_Down && plain) {
+            list_->setFocus();
+            placeCursor();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QTableWidget* list_;
+    QLineEdit* search_;
+    std::function<void()> pick_;
+};
 
 // Asks whether `what` is to be deleted; true on 是.
 inline bool confirmDelete(const QString& what) {

@@ -176,6 +176,54 @@ TEST_F(PickerWindowTest, MultipleItemPickFillsTheSessionBuffer) {
               2);
 }
 
+// Keys go to whatever has the keyboard in the shown pick window.
+void press(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+void activate(QWidget* w) {
+    QApplication::setActiveWindow(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+// The pick window opens with the cursor on the list's first row: the arrows move it, Enter picks,
+// typing goes to the search box and Down comes back to the list. Names have the room.
+TEST_F(PickerWindowTest, PickByKeyboard) {
+    QStringList offered;
+    QString focusAtOpen;
+    int rowAtOpen = -1;
+    int codeWidth = 0, nameWidth = 0, stateWidth = 0;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        activate(w);
+        auto* grid = child<QTableWidget>(w, "gridDetail");
+        offered = codes(w);
+        focusAtOpen = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        rowAtOpen = grid->currentRow();
+        codeWidth = grid->columnWidth(0);
+        nameWidth = grid->columnWidth(1);
+        stateWidth = grid->columnWidth(2);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+    });
+    EXPECT_TRUE(picker.showBaseData(1, "fNumber", "", "", 1, kBaseDataCode));
+    ASSERT_GE(offered.size(), 2);
+    EXPECT_EQ(focusAtOpen, "gridDetail");
+    EXPECT_EQ(rowAtOpen, 0);
+    EXPECT_EQ(picker.PickedText, offered[1]);
+    EXPECT_GT(nameWidth, codeWidth + stateWidth);
+
+    // typed keys search; Down returns to the list, Enter picks its first row
+    QString typed;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        activate(w);
+        for (const QChar c : offered.last()) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        typed = child<QLineEdit>(w, "txtSeek")->text();
+        press(Qt::Key_Return);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+    });
+    EXPECT_TRUE(picker.showBaseData(1, "fNumber", "", "", 1, kBaseDataCode));
+    EXPECT_EQ(typed, offered.last());
+    EXPECT_EQ(picker.PickedText, offered.last());
+}
+
 TEST_F(PickerWindowTest, MaintainsRecordsAndRefusesDeletingAUsedOne) {
     db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (1, 12, 5)");
     QStringList afterAdd;
@@ -258,6 +306,16 @@ TEST_F(PickerWindowTest, OtherDataPickOfAUserList) {
     EXPECT_EQ(other.PickedKey, QString::number(rail));
     EXPECT_EQ(other.PickedText, "02");
     EXPECT_EQ(other.PickedName, "铁路");
+
+    // by keyboard: the cursor starts on the first entry
+    whenModal("frmOtherData", [&](QWidget* w) {
+        activate(w);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+    });
+    other.PickedKey.clear();
+    EXPECT_TRUE(other.pickOtherData(1, cls, "", kOtherPickCode));
+    EXPECT_EQ(other.PickedKey, QString::number(rail));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -76,7 +77,9 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
         if (i == 1)
             for (const auto& [caption, code] : periods.options) pc_[i]->addItem(caption, code);
         const QString label = labels[i] ? QString::fromUtf8(labels[i]) : periods.label;
-        boxes->addWidget(new QLabel(label, this), i / 3, (i % 3) * 2);
+        auto* caption = new QLabel(label, this);
+        caption->setObjectName(QStringLiteral("Label2_%1").arg(i));
+        boxes->addWidget(caption, i / 3, (i % 3) * 2);
         boxes->addWidget(pc_[i], i / 3, (i % 3) * 2 + 1);
     }
     pc_[0]->setEnabled(false);
@@ -100,6 +103,9 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     ok->setObjectName(QStringLiteral("cmdXPOK"));
     auto* close = new QPushButton(QStringLiteral("取消(&E)"), this);
     close->setObjectName(QStringLiteral("cmdXPClose"));
+    // Enter anywhere in the window runs the query, never a scheme or clearing command
+    for (QPushButton* b : {save, del, clr, clear, close}) b->setAutoDefault(false);
+    ok->setDefault(true);
     buttons->addWidget(clear);
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -116,7 +122,12 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     connect(schemes_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* it) { loadScheme(it->data(Qt::UserRole).toLongLong()); });
 
-    askText = [this](const QString& prompt) { return QInputDialog::getText(this, kv::msgTitle(), prompt); };
+    askText = [this](const QString& prompt) -> std::optional<QString> {
+        bool ok = false;
+        const QString name = QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, {}, &ok);
+        if (!ok) return std::nullopt;
+        return name;
+    };
     lookupValue = [this](const QueryField& f) -> std::optional<QString> {
         if (f.classKind == 0) {
             kv::basedata::BaseDataPicker p;
@@ -311,7 +322,9 @@ void BillFindWindow::listSchemes() {
 }
 
 bool BillFindWindow::saveScheme() {
-    const QString name = askText ? askText(QStringLiteral("请输入方案名称")) : QString();
+    const std::optional<QString> answer = askText ? askText(QStringLiteral("请输入方案名称")) : std::nullopt;
+    if (!answer) return false;  // cancelled: nothing more to say
+    const QString name = *answer;
     if (name.isEmpty()) {
         kv::msgBox(QStringLiteral("请输入方案名称!"), QMessageBox::Warning);
         return false;

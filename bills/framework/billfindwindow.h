@@ -68,8 +68,8 @@ public:
     bool deleteSelectedScheme();  // asks first
     void listSchemes();
 
-    // Asks for a text (the scheme name); tests replace it. Empty: cancelled.
-    std::function<QString(const QString& prompt)> askText;
+    // Asks for a text (the scheme name); tests replace it. Nothing: cancelled.
+    std::function<std::optional<QString>(const QString& prompt)> askText;
     // Look-up of a value for a field with a class (F7); returns nothing when cancelled. Starts as
     // the base-data or user-list pick window of the field's class.
     std::function<std::optional<QString>(const QueryField&)> lookupValue;

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include "datebox.h"
 #include "msgbox.h"
 
 namespace bills {
@@ -43,7 +44,7 @@ public:
             return c;
         }
         if (col == CriteriaGrid::cValue && type == 3) {
-            auto* d = new QDateEdit(parent);
+            auto* d = new kv::DateBox(parent);
             d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             d->setCalendarPopup(true);
             return d;

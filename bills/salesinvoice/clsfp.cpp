@@ -4,9 +4,11 @@
 
 namespace salesinvoice {
 
-// The query window's date box is the orders': 今天, 本月, 今年, 全部.
+// The query window's date box has the orders' choices (今天, 本月, 今年, 全部) under its own label.
 clsFP::clsFP(kv::Database* db) : bills::BillEntryClass(bills::kSalesInvoice, db, addSourceCommands) {
-    library().settings().kind.periodBox = purorder::periodChoice();
+    bills::PeriodBox box = purorder::periodChoice();
+    box.label = QStringLiteral("月份：");
+    library().settings().kind.periodBox = box;
 }
 
 }  // namespace salesinvoice

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "datebox.h"
 #include "msgbox.h"
 
 namespace reportframe {
@@ -180,7 +181,7 @@ void CriteriaPanel::addDateRange(const QString& caption, const QDate& from, cons
                                  const QString& format) {
     auto* row = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
-        dates_[i] = new QDateEdit(i == 0 ? from : to, this);
+        dates_[i] = new kv::DateBox(i == 0 ? from : to, this);
         dates_[i]->setObjectName(QStringLiteral("dtp%1").arg(i));
         dates_[i]->setDisplayFormat(format);
         dates_[i]->setCalendarPopup(true);
@@ -191,7 +192,7 @@ void CriteriaPanel::addDateRange(const QString& caption, const QDate& from, cons
 }
 
 QDateEdit* CriteriaPanel::addDay(const QString& caption, const QDate& day) {
-    dates_[0] = new QDateEdit(day, this);
+    dates_[0] = new kv::DateBox(day, this);
     dates_[0]->setObjectName(QStringLiteral("dtp0"));
     dates_[0]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dates_[0]->setCalendarPopup(true);

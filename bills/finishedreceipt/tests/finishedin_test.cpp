@@ -34,7 +34,7 @@ TEST_F(FinishedReceiptTest, ExampleReceiptMovesWithItsWarehouseAndItsDeletionFre
     loginAs(2, false);
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("完工入库单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增完工入库单"));
     const QString qty = QStringLiteral("数量"), unit = QStringLiteral("单位");
     EXPECT_TRUE(hiddenColumns(*w).contains(qty));
     EXPECT_TRUE(hiddenColumns(*w).contains(unit));
@@ -212,7 +212,7 @@ TEST_F(FinishedReceiptTest, TheEntryClassOpensForItsCodesAndItsOwnRightOnly) {
     int opened = 0;
     finishedreceipt::clsCGIn::windowHook() = [&](BillWindow& w) {
         ++opened;
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("产成品入库单新增"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("新增产成品入库单"));
         ASSERT_NE(w.headerField(1), nullptr);
         EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
         EXPECT_FALSE(w.headerField(1)->fCanNull);

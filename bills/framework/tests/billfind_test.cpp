@@ -281,3 +281,40 @@ TEST_F(FindWindowTest, KindsChoiceListAddsItsComparisonToTheQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enter in the query window runs the query: the result list opens and no scheme name is asked for.
+TEST_F(FindWindowTest, EnterRunsTheQueryWhereverTheCursorIs) {
+    receipt(1, {"1"}, QStringLiteral("01.001"));
+    kv::MsgBoxScript box;
+    for (const char* where : {"grid", "lv", "PC1"}) {
+        BillFindWindow find(settings);
+        int asked = 0;
+        find.askText = [&](const QString&) -> std::optional<QString> {
+            ++asked;
+            return std::nullopt;
+        };
+        find.periodBox()->setCurrentIndex(4);
+        find.show();
+        QApplication::setActiveWindow(&find);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+        QWidget* target = QLatin1String(where) == QLatin1String("grid")
+                              ? static_cast<QWidget*>(find.grid())
+                              : find.findChild<QWidget*>(QLatin1String(where));
+        ASSERT_NE(target, nullptr) << where;
+        target->setFocus();
+        QString opened;
+        whenModal(QStringLiteral("frmMainBillResult"), [&](QWidget* w) {
+            opened = w->windowTitle();
+            w->close();
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), 2000);
+        EXPECT_EQ(opened, settings.billCaption) << where;
+        EXPECT_EQ(asked, 0) << where;
+        EXPECT_TRUE(box.texts().isEmpty()) << where << " " << box.last().toStdString();
+    }
+}
+
+}  // namespace

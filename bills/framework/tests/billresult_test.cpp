@@ -411,9 +411,13 @@ TEST_F(ResultWindowTest, SchemesFromTheWindow) {
     find.chooseWord(1, QStringLiteral("包含"));
     find.setValue(1, QStringLiteral("甲"));
     kv::MsgBoxScript script;
-    find.askText = [](const QString&) { return QString(); };
+    // a cancelled prompt says nothing more; an empty name is refused
+    find.askText = [](const QString&) -> std::optional<QString> { return std::nullopt; };
     EXPECT_FALSE(find.saveScheme());
-    find.askText = [](const QString&) { return QStringLiteral("备注甲"); };
+    EXPECT_TRUE(script.texts().isEmpty());
+    find.askText = [](const QString&) -> std::optional<QString> { return QString(); };
+    EXPECT_FALSE(find.saveScheme());
+    find.askText = [](const QString&) -> std::optional<QString> { return QStringLiteral("备注甲"); };
     EXPECT_TRUE(find.saveScheme());
     EXPECT_EQ(script.texts(),
               (QStringList{QStringLiteral("请输入方案名称!"), QStringLiteral("方案保存成功!")}));

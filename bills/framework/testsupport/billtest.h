@@ -153,6 +153,16 @@ void closeDiscarding(bills::BillWindow& w, kv::MsgBoxScript& box);
 // Runs call; the first modal window it opens is closed at once. Its title, empty when none opened.
 QString modalTitle(const std::function<void()>& call);
 
+// Keys as a user presses them: to the open menu, else to whatever has the keyboard.
+void pressKey(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
+void typeKeys(const QString& text);
+// True when the keyboard is in w or one of its children.
+bool focusIsIn(QWidget* w);
+// Makes w the active window, as the window system would after another closed.
+void activate(QWidget* w);
+// Runs fn once on the modal window named `name` when it is shown.
+void whenModal(const QString& name, std::function<void(QWidget*)> fn);
+
 // What a user restricted to an item type sees hidden of a stock bill's lines.
 struct ItemTypeColumnCase {
     const char* who;

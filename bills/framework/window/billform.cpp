@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -11,11 +12,17 @@
 
 #include "billlayout.h"
 #include "columnwidths.h"
+#include "datebox.h"
 #include "headedit.h"
 #include "linegrid.h"
 #include "twips.h"
 
 namespace bills {
+
+bool isPlainEnter(const QKeyEvent* k) {
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 namespace {
 
@@ -54,7 +61,7 @@ BillHeadStrip BillHeadStrip::add(QWidget* owner, QVBoxLayout* root, Look look, c
     root->addLayout(top);
 
     s.billNo = newFixedField(owner, QStringLiteral("txtBillNo"), QStringLiteral("编号："));
-    s.date = new QDateEdit(owner);
+    s.date = new kv::DateBox(owner);
     s.date->setObjectName(QStringLiteral("tHdate"));
     s.date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     if (view) {

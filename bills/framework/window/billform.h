@@ -6,6 +6,7 @@
 #include "decimal.h"
 
 class QHBoxLayout;
+class QKeyEvent;
 
 class QDateEdit;
 class QLabel;
@@ -20,6 +21,9 @@ class BillLayout;
 class HeadEdit;
 class LineGridView;
 struct HeaderFieldDef;
+
+// Enter or Return with no modifier but the keypad's: the key that moves on as Tab does.
+bool isPlainEnter(const QKeyEvent* k);
 
 // The strip above a bill's header fields that the bill window and the read-only viewer both show:
 // the title with the red and audited stamps, then the bill number and the date.

@@ -256,7 +256,9 @@ void BillWindow::buildUi() {
     QMenu* copy = edit->addMenu(QStringLiteral("单据复制"));
     option(copy, QStringLiteral("MenuBillHead"), QStringLiteral("表头"), &copyHeader);
     option(copy, QStringLiteral("MenuBillEntry"), QStringLiteral("表体"), &copyEntry);
-    option(edit, QStringLiteral("MenuItemNotice"), QStringLiteral("新增时录入相同物料提示"), &itemNotice);
+    // kept as a setting, not offered in the menu
+    option(edit, QStringLiteral("MenuItemNotice"), QStringLiteral("新增时录入相同物料提示"), &itemNotice)
+        ->setVisible(false);
     menu(edit, QStringLiteral("MenuLockCols"), QStringLiteral("设置锁定列"), [this] { lockColumns(); });
 
     buildToolbar();
@@ -292,6 +294,9 @@ void BillWindow::buildUi() {
         checkNote_ = newFixedField(this, QStringLiteral("txtCheckNote"), QStringLiteral("审核意见："));
         people->addWidget(checkNote_);
     }
+    // shown, never typed: Tab and Enter pass them by (a click still selects their text)
+    for (HeadEdit* f : {biller_, checker_, checkNote_})
+        if (f) f->edit()->setFocusPolicy(Qt::ClickFocus);
     people->addStretch();
     root->addLayout(people);
     status_ = new QStatusBar(this);
@@ -374,9 +379,14 @@ void BillWindow::buildMoneyFields() {
     grid_->hide();
     totals_->hide();
     for (const char* k : {"InsertRow", "DeleteRow"}) actions_[QLatin1String(k)]->setVisible(false);
-    for (const char* m : {"MenuInsertRow", "MenuDelRow", "MenuCopyRow", "MenuBillEntry", "MenuItemNotice"})
+    for (const char* m : {"MenuInsertRow", "MenuDelRow", "MenuCopyRow", "MenuBillEntry"})
         menus_[QLatin1String(m)]->setVisible(false);
-    setTabOrder(grid_, money_->amount());  // after the header fields, where the lines would be
+    // after the header fields, where the lines would be
+    QWidget* previous = grid_;
+    for (QWidget* f : money_->keyOrder()) {
+        setTabOrder(previous, f);
+        previous = f;
+    }
 }
 
 QString BillWindow::fieldRefusal(const QString& caption) const {
@@ -500,8 +510,7 @@ void BillWindow::changeEvent(QEvent* e) {
 bool BillWindow::eventFilter(QObject* o, QEvent* e) {
     if (o == date_ && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (isPlainEnter(k)) {
             focusNextChild();
             return true;
         }
@@ -565,14 +574,14 @@ void BillWindow::open(const BillWindowRequest& r) {
 
 void BillWindow::setNewMode() {
     clearBill();
-    setWindowTitle(title_->text() + QStringLiteral("新增"));
+    setWindowTitle(QStringLiteral("新增") + title_->text());
     billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
     onDateChanged();
     takeSnapshot();
 }
 
 void BillWindow::setModifyMode() {
-    setWindowTitle(title_->text() + QStringLiteral("修改"));
+    setWindowTitle(QStringLiteral("修改") + title_->text());
     loadBill();
 }
 
@@ -604,8 +613,9 @@ void BillWindow::clearBill() {
     billId_ = 0;
     billChanged_ = false;
     rejectedText_.clear();
+    refusedCode_ = {};
     billSequence_.clear();
-    setWindowTitle(s_.billCaption + QStringLiteral("新增"));
+    setWindowTitle(QStringLiteral("新增") + s_.billCaption);
     loading_ = false;
     grid_->setCurrentQuietly(model_->index(0, 0));
     model_->setCurrentRow(1);
@@ -734,6 +744,7 @@ bool BillWindow::leaveCell(int col, int row, int newCol, int newRow) {
                 left.code.clear();
                 left.id.clear();
                 rejectedText_ = typed;
+                refusedCode_ = {row, col, typed};
                 if (col == itemCol) {
                     lines_->clearItemDependents(row, true);
                     lines_->cell(row, layout_.itemKindColumn()) = LineCell{};
@@ -882,12 +893,17 @@ void BillWindow::lookUpLineCell(int col) {
         if (!d->isLookup()) return;
         const int kind = d->fieldType == 0 ? 1 : d->fieldType;
         QString key, code;
+        // a code just refused names nothing: the picker opens on the whole list
+        QString search = lines_->cell(row, col).text;
+        if (refusedCode_.row == row && refusedCode_.col == col &&
+            search.compare(refusedCode_.text, Qt::CaseInsensitive) == 0)
+            search.clear();
         if (kind == 1 && d->colId == kv::basedata::kItems) {
             const std::optional<qint64> stock = storedId(warehouseStored());
             kv::saveAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
                                QStringLiteral("intBillStock"),
                                stock ? QString::number(*stock) : QStringLiteral("0"));
-            pick(kind, d->colId, lines_->cell(row, col).text, true, &key, &code);
+            pick(kind, d->colId, search, true, &key, &code);
             if (key == QLatin1String("-1")) {
                 loadPickedItems();
                 return;
@@ -896,8 +912,7 @@ void BillWindow::lookUpLineCell(int col) {
             // one item picked: checked like a typed code when the cell is left
             lines_->cell(row, col) = LineCell{code, QString(), QString()};
         } else {
-            if (!pick(kind, d->colId, lines_->cell(row, col).text, true, &key, &code) || key.isEmpty())
-                return;
+            if (!pick(kind, d->colId, search, true, &key, &code) || key.isEmpty()) return;
             lines_->cell(row, col) = LineCell{code, code, key};
         }
         billChanged_ = true;
@@ -1060,7 +1075,7 @@ void BillWindow::copyBill() {
     mode_ = 0;
     billId_ = 0;
     billSequence_.clear();
-    setWindowTitle(s_.billCaption + QStringLiteral("新增"));
+    setWindowTitle(QStringLiteral("新增") + s_.billCaption);
     billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
     onDateChanged();
     refreshGrid();
@@ -1362,7 +1377,7 @@ bool BillWindow::save() {
     saveSucceeded_ = true;
     if (afterSaveNew != 0) {
         mode_ = 1;
-        setWindowTitle(s_.billCaption + QStringLiteral("修改"));
+        setWindowTitle(QStringLiteral("修改") + s_.billCaption);
         actions_[QStringLiteral("Red")]->setEnabled(false);
         actions_[QStringLiteral("Blue")]->setEnabled(false);
         refreshGrid();

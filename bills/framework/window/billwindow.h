@@ -197,6 +197,11 @@ private:
     QString billSequence_;
     QString foundName_;
     QString rejectedText_;
+    // The cell whose typed code was refused last, and that code: a look-up there lists everything.
+    struct RefusedCode {
+        int row = 0, col = 0;
+        QString text;
+    } refusedCode_;
     QString frozenColumns_ = QStringLiteral("0");
     FrozenColumns* frozenGrid_ = nullptr;
     FrozenColumns* frozenTotals_ = nullptr;

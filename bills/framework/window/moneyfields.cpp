@@ -3,12 +3,15 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include "billform.h"
 #include "billheader.h"
+#include "datebox.h"
 #include "textwidths.h"
 
 namespace bills {
@@ -43,7 +46,7 @@ MoneyFields::MoneyFields(bool acceptance, QWidget* parent) : QWidget(parent) {
     if (acceptance) {
         accepted_ = new QCheckBox(QStringLiteral("承兑日期："), this);
         accepted_->setObjectName(QStringLiteral("Check1"));
-        acceptDate_ = new QDateEdit(QDate::currentDate(), this);
+        acceptDate_ = new kv::DateBox(QDate::currentDate(), this);
         acceptDate_->setObjectName(QStringLiteral("DTPicker1"));
         acceptDate_->setCalendarPopup(true);
         acceptDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -61,6 +64,32 @@ MoneyFields::MoneyFields(bool acceptance, QWidget* parent) : QWidget(parent) {
     memory_->setTabChangesFocus(true);
     grid->addWidget(memoryLabel_, 1, 0, Qt::AlignTop);
     grid->addWidget(memory_, 1, 1, 1, 4);
+    // screen order; Enter moves on from the one-line fields as Tab does (the remarks take new lines)
+    const QList<QWidget*> order = keyOrder();
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    amount_->installEventFilter(this);
+    if (accepted_) {
+        accepted_->installEventFilter(this);
+        acceptDate_->installEventFilter(this);
+    }
+}
+
+QList<QWidget*> MoneyFields::keyOrder() const {
+    QList<QWidget*> out{amount_};
+    if (accepted_) out << accepted_ << acceptDate_;
+    out << memory_;
+    return out;
+}
+
+bool MoneyFields::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (isPlainEnter(k)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void MoneyFields::setEditable(bool on) {

@@ -51,6 +51,11 @@ public:
     // The header columns they are saved as: famount, fMemory and, with the tick, fcd and fcddate
     // (1900-01-01 unticked). Call after check().
     QList<ColumnValue> columns() const;
+    // The fields in keyboard order: amount, acceptance tick and date, remarks.
+    QList<QWidget*> keyOrder() const;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     QLineEdit* amount_;

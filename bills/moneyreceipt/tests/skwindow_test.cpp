@@ -65,7 +65,7 @@ TEST_F(MoneyReceiptWindowTest, ReceiptsMoveCustomerBalancesThroughSaveChangeRedV
     db.exec("UPDATE tblOrganization SET famount = 5000, fInitAmount = 5000 WHERE fitemid = ?", {kCustomerA});
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("收款单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增收款单"));
     EXPECT_TRUE(w->grid()->isHidden());
     EXPECT_TRUE(w->totalsGrid()->isHidden());
     EXPECT_FALSE(w->toolbarAction("InsertRow")->isVisible());
@@ -369,7 +369,7 @@ TEST_F(MoneyReceiptWindowTest, EntryClassOpensTheReceiptWindowAfterItsCodeAndRig
     sk::clsMoney lib(&db);
     billtest::expectEntryOpensAfterCodeAndRight(lib, box, "wrong", QLatin1String(bills::kOpenAccessCode),
                                                 [](BillWindow& w) {
-                                                    EXPECT_EQ(w.windowTitle(), QStringLiteral("收款单新增"));
+                                                    EXPECT_EQ(w.windowTitle(), QStringLiteral("新增收款单"));
                                                     EXPECT_NE(w.moneyFields(), nullptr);
                                                     EXPECT_EQ(w.layout().layoutColumns(), 0);
                                                 });

@@ -31,7 +31,7 @@ protected:
 TEST_F(OtherIssueTest, ExampleIssueLowersStockAndTheSwitchDecidesChangeVoidAndReenable) {
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("其它出库单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增其它出库单"));
     enterExample(*w);
     EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
     auto shown = [&](int row, int role) { return w->lines().displayText(row, col(*w, role)); };
@@ -424,7 +424,7 @@ TEST_F(OtherIssueTest, EntryClassOpensItsWindowsForItsCodesOnly) {
     otherissue::clsOtherOut lib(&db);
     billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
                                QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
-                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("杂项出库单新增"));
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("新增杂项出库单"));
                                    EXPECT_EQ(w.layout().layoutColumns(), 17);
                                    ASSERT_NE(w.headerField(1), nullptr);
                                    EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");

@@ -28,7 +28,7 @@ TEST_F(OtherReceiptTest, ARawMaterialsUserReceivesAndTheSwitchDecidesTheVoid) {
     loginAs(2, false);
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("其它入库单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增其它入库单"));
     const QStringList hidden = hiddenColumns(*w);
     for (const char* c : {"箱数", "散片", "片数", "平方米"})
         EXPECT_TRUE(hidden.contains(QString::fromUtf8(c))) << c;
@@ -186,7 +186,7 @@ TEST_F(OtherReceiptTest, TheEntryClassOpensForItsCodesOnly) {
     kv::MsgBoxScript box;
     otherreceipt::clsOtherIn lib(&db);
     const auto check = [&](BillWindow& w) {
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("其它入库单新增"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("新增其它入库单"));
         EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
     };
     billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},

@@ -52,7 +52,7 @@ public:
 TEST_F(PaymentWindowTest, TwoPaymentsLowerTheSupplierAndDeletingBothGivesItBack) {
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("付款单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增付款单"));
     EXPECT_EQ(w->moneyFields()->acceptance(), nullptr);  // payments keep no acceptance bill
     QStringList labels;
     for (QLabel* l : w->findChildren<QLabel*>()) labels << l->text();
@@ -137,7 +137,7 @@ TEST_F(PaymentWindowTest, EntryClassOpensThePaymentWindowAfterItsCodeAndRight) {
     fk::clsMoney lib(&db);
     billtest::expectEntryOpensAfterCodeAndRight(lib, box, "kvbillopen-4a17",  // another letter case
                                                 QLatin1String(bills::kOpenAccessCode), [](BillWindow& w) {
-                                                    EXPECT_EQ(w.windowTitle(), QStringLiteral("付款单新增"));
+                                                    EXPECT_EQ(w.windowTitle(), QStringLiteral("新增付款单"));
                                                     EXPECT_NE(w.moneyFields(), nullptr);
                                                 });
 }

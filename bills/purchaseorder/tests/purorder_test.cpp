@@ -108,7 +108,7 @@ public:
 TEST_F(PurchaseOrderTest, TaxInclusivePriceAmountsAndTotalsFollowWhatIsTyped) {
     kv::MsgBoxScript box;
     auto w = window(order);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购订单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增采购订单"));
     ASSERT_TRUE(header(*w, 1, "01"));
     ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "02.001"));
     EXPECT_EQ(w->lines().displayText(1, col(*w, bills::RoleTaxRate)), "17%");  // the account set's rate
@@ -179,7 +179,7 @@ TEST_F(PurchaseOrderTest, SavedWithTheNextNumberAuditedFromTheWindowAndRedSignsK
     early.reset();
 
     auto w = window(order, id);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购订单修改"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("修改采购订单"));
     EXPECT_EQ(w->lines().displayText(1, col(*w, bills::RoleTaxRate)), "17%");
     EXPECT_EQ(w->lines().number(1, col(*w, bills::RoleTaxPrice)), Decimal(117));
     EXPECT_EQ(w->lines().number(1, col(*w, bills::RoleReceivedQuantity)), Decimal(0));
@@ -496,7 +496,7 @@ TEST_F(PurchaseOrderTest, EntryClassOpensTheOrderWindowWithItsLayout) {
     kv::MsgBoxScript box;
     purorder::clsCGIn lib(&db);
     billtest::expectEntryOpens(lib, {"wrong"}, QLatin1String(bills::kOpenAccessCode), [](BillWindow& w) {
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("采购订单新增"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("新增采购订单"));
         EXPECT_GT(w.layout().roleColumn(bills::RoleTaxPrice), 0);
         // entered by plain quantity until a finished-goods line shows the flooring measures
         EXPECT_TRUE(w.grid()->isColumnHidden(w.layout().roleColumn(bills::RoleBoxes) - 1));

@@ -35,7 +35,7 @@ TEST_F(RequisitionTest, UserWithRightsIssuesMaterialsAndTheSwitchDecidesWhenStoc
     loginAs(5, false);
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("生产领料单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增生产领料单"));
     enterRequisition(*w, "30");
     EXPECT_EQ(w->billNoField()->text(), "SCLL2026010001");
     EXPECT_EQ(w->lines().displayText(1, col(*w, bills::RoleAmount)), "150.00");
@@ -197,7 +197,7 @@ TEST_F(RequisitionTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     requisition::clsLLOut lib(&db);
     billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
                                QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
-                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("车间领料单新增"));
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("新增车间领料单"));
                                    EXPECT_EQ(w.layout().layoutColumns(), 17);
                                    ASSERT_NE(w.headerField(2), nullptr);
                                    EXPECT_EQ(w.headerField(2)->fFieldName, "fstockid1");

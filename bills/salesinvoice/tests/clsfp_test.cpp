@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QLabel>
 
 #include "accesscodes.h"
 #include "billfindwindow.h"
@@ -17,7 +18,7 @@ TEST_F(SalesInvoiceTest, TypedInvoiceOfRawMaterialsIsStoredAndMovesNothing) {
     const QString before = ledger();
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("销售发票新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增销售发票"));
     w->dateField()->setDate(QDate(2026, 1, 5));
     ASSERT_TRUE(header(*w, 1, "01.001"));
     const int item = col(*w, bills::RoleItem);
@@ -465,7 +466,7 @@ TEST_F(SalesInvoiceTest, EntryClassOpensTheInvoiceWindowAndItsQuery) {
     salesinvoice::clsFP fp(&db);
     EXPECT_EQ(fp.library().settings().billCaption, QStringLiteral("增值税发票"));
     const auto check = [&](bills::BillWindow& w) {
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("增值税发票新增"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("新增增值税发票"));
         for (const char* name : {"MenuSaleOrder", "MenuSaleNotice"}) {
             ASSERT_NE(w.menuAction(QLatin1String(name)), nullptr) << name;
             EXPECT_TRUE(w.menuAction(QLatin1String(name))->isVisible()) << name;
@@ -486,10 +487,11 @@ TEST_F(SalesInvoiceTest, EntryClassOpensTheInvoiceWindowAndItsQuery) {
         if (!find) return;
         for (int i = 0; i < find->periodBox()->count(); ++i) periods << find->periodBox()->itemText(i);
         periods << find->periodBox()->currentText() << find->windowTitle();
+        if (auto* label = find->findChild<QLabel*>(QStringLiteral("Label2_1"))) periods << label->text();
         find->reject();
     });
     fp.findInfo(QLatin1String(vusk::access::kSalesBillQuery));
-    EXPECT_EQ(periods, (QStringList{"今天", "本月", "今年", "全部", "全部", "增值税发票查询"}));
+    EXPECT_EQ(periods, (QStringList{"今天", "本月", "今年", "全部", "全部", "增值税发票查询", "月份："}));
 }
 
 TEST_F(SalesInvoiceTest, ItemKindConditionOnlyNarrowsItems) {

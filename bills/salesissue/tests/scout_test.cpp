@@ -24,7 +24,7 @@ class SalesIssueTest : public SalesIssueFixture {};
 TEST_F(SalesIssueTest, IssueListsNegativeStockAndContinueStoresItWithItsEffects) {
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("销售出库单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增销售出库单"));
     // quantity and unit wait for a raw material; the finished goods' columns are there from the start
     EXPECT_TRUE(w->grid()->isColumnHidden(col(*w, bills::RoleQuantity) - 1));
     EXPECT_TRUE(w->totalsGrid()->isColumnHidden(col(*w, bills::RoleUnit) - 1));
@@ -433,7 +433,7 @@ TEST_F(SalesIssueTest, LaunchPadCodesOpenTheLibraryAndStockShapeCodesDoNot) {
     billtest::expectEntryOpens(
         lib, {QLatin1String(vusk::access::kBillOpen)}, QLatin1String(vusk::access::kSalesBillOpen),
         [](BillWindow& w) {
-            EXPECT_EQ(w.windowTitle(), QStringLiteral("销售出库单新增"));
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("新增销售出库单"));
             EXPECT_EQ(w.layout().layoutColumns(), 22);
             ASSERT_NE(w.menuAction("MenuSaleOrder"), nullptr);
             EXPECT_EQ(w.menuAction("MenuSaleOrder")->text(), QStringLiteral("销售订单"));

@@ -181,7 +181,7 @@ TEST_F(SalesOrderTest, ExampleOrderIsPricedNumberedAfterThePurchaseOrdersAndAudi
     db.exec("UPDATE tblMaxBillNo SET fBillNo = 11 WHERE fTypeId = 12");
 
     auto w = window(order());
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("销售订单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增销售订单"));
     // quantity and unit wait for a raw material; boxes, pieces and square metres are there
     EXPECT_TRUE(hidden(*w, bills::RoleQuantity));
     EXPECT_TRUE(hidden(*w, bills::RoleUnit));
@@ -597,7 +597,7 @@ TEST_F(SalesOrderTest, EntryClassOpensTheOrderWindowForTheSalesCodesOnly) {
     kv::MsgBoxScript box;
     billtest::expectEntryOpens(*orders, {QLatin1String(vusk::access::kBillOpen)},
                                QLatin1String(vusk::access::kSalesBillOpen), [](BillWindow& w) {
-                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("销售订单新增"));
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("新增销售订单"));
                                    // notified and issued quantities are shown, never typed nor stored
                                    for (int role : {bills::RoleNotifiedQuantity, bills::RoleIssuedQuantity}) {
                                        ASSERT_GT(col(w, role), 0) << role;
@@ -615,10 +615,11 @@ TEST_F(SalesOrderTest, EntryClassOpensTheOrderWindowForTheSalesCodesOnly) {
         if (!find) return;
         for (int i = 0; i < find->periodBox()->count(); ++i) periods << find->periodBox()->itemText(i);
         periods << find->periodBox()->currentText() << find->windowTitle();
+        if (auto* label = find->findChild<QLabel*>(QStringLiteral("Label2_1"))) periods << label->text();
         find->reject();
     });
     orders->findInfo(QLatin1String(vusk::access::kSalesBillQuery));
-    EXPECT_EQ(periods, (QStringList{"今天", "本月", "今年", "全部", "全部", "销售订单查询"}));
+    EXPECT_EQ(periods, (QStringList{"今天", "本月", "今年", "全部", "全部", "销售订单查询", "月    份："}));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(StocktakingTest, SignedLinesMoveFourMeasuresAndNeverTheQuantity) {
     loginAs(2, false);
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("盘点单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增盘点单"));
     w->dateField()->setDate(QDate(2026, 1, 5));
     ASSERT_TRUE(header(*w, 1, "01"));
     ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "01.001"));
@@ -338,7 +338,7 @@ TEST_F(StocktakingTest, TheEntryClassOpensForItsCodesOnly) {
     kv::MsgBoxScript box;
     stocktaking::clsPD lib(&db);
     const auto check = [&](BillWindow& w) {
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("盘点单新增"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("新增盘点单"));
         EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");
     };
     billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},

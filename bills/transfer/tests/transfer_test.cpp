@@ -36,7 +36,7 @@ TEST_F(TransferTest, ExampleMovesStockFromTheGivingWarehouseAndDeletingRestoresI
     receive(kMaterialStore, {finished("1", "10", "3.6", "180", QStringLiteral("A1"))});
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("调拨单新增"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增调拨单"));
     w->dateField()->setDate(QDate(2026, 1, 5));
     EXPECT_EQ(w->billNoField()->text(), "DB2026010001");
     ASSERT_TRUE(header(*w, 1, "01"));
@@ -334,7 +334,7 @@ TEST_F(TransferTest, EntryClassOpensItsWindowsForItsCodesAndRightsOnly) {
     lib.strAppPath = QStringLiteral("/nowhere");
     billtest::expectEntryOpens(lib, {QLatin1String(vusk::access::kSalesBillOpen)},
                                QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
-                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("调拨单新增"));
+                                   EXPECT_EQ(w.windowTitle(), QStringLiteral("新增调拨单"));
                                    EXPECT_EQ(w.layout().layoutColumns(), 17);
                                    for (int i : {1, 2}) {
                                        ASSERT_NE(w.headerField(i), nullptr);
