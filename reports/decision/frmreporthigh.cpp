@@ -27,6 +27,7 @@
 
 #include "basedatapicker.h"
 #include "connection.h"
+#include "datebox.h"
 #include "inifile.h"
 #include "msgbox.h"
 #include "reportformat.h"
@@ -177,9 +178,9 @@ void FrmReportHigh::buildUi() {
         form->addWidget(seekButton, row, col + 2);
         boxes_ << box;
     }
-    from_ = new QDateEdit(QDate::currentDate().addMonths(-1), criteria);
+    from_ = new kv::DateBox(QDate::currentDate().addMonths(-1), criteria);
     from_->setObjectName(QStringLiteral("dtp0"));
-    to_ = new QDateEdit(QDate::currentDate(), criteria);
+    to_ = new kv::DateBox(QDate::currentDate(), criteria);
     to_->setObjectName(QStringLiteral("dtp1"));
     for (QDateEdit* d : {from_, to_}) {
         d->setCalendarPopup(true);
