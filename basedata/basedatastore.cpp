@@ -718,16 +718,18 @@ QHash<QString, QList<int>> BaseDataStore::idsByNames(ImportPlan& plan, const QSt
         const QStringList part = unique.mid(at, kPerStatement);
         Params params{classId};
         for (const QString& n : part) params.push_back(n);
+        // the kind is read, not asked for: so the look-up runs on the name index, not on the code
+        // index through every detail of the class
         QSqlQuery q = db_.exec(
             (linkType == QLatin1String("1")
                  ? QStringLiteral(
-                       "SELECT fName, fitemid FROM tblSubType WHERE fitemclassid = ? AND fName IN (%1)")
-                 : QStringLiteral(
-                       "SELECT fName, fitemid FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1 "
-                       "AND fName IN (%1)"))
+                       "SELECT fName, fitemid, 1 FROM tblSubType WHERE fitemclassid = ? AND fName IN (%1)")
+                 : QStringLiteral("SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = ? AND "
+                                  "fName IN (%1)"))
                 .arg(marks(part.size())),
             params);
         while (q.next()) {
+            if (q.value(2).toInt() != 1) continue;
             const int id = q.value(1).toInt();
             out[q.value(0).toString()] << id;
             plan.knownLinks_[linkType].insert(id);

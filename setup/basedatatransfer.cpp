@@ -234,6 +234,13 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
               flagColumn = columns_.value(2, -1);
     const int stored = storedClassId(classId_);
     ImportPlan plan(stored, mode_);
+    // A large sheet writes all over the tree's indexes: SQLite's default page cache (2 MB) would
+    // read the same pages from the file again and again.
+    QVariant cacheBefore;
+    if (db_.engine() == kv::Engine::SQLite && total > kChunkRows) {
+        cacheBefore = db_.scalar(QStringLiteral("PRAGMA cache_size"));
+        db_.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
     struct Line {
         int sheetRow;
         ImportRow row;
@@ -331,6 +338,7 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
             progress(
                 QStringLiteral("共%1条信息，其中%2条正确，%3条失败").arg(total).arg(o.correct).arg(o.failed));
     }
+    if (cacheBefore.isValid()) db_.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheBefore.toInt()));
     o.written = o.correct > 0;
     o.label = QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(o.correct).arg(o.failed);
     progress(o.label);
