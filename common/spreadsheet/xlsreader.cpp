@@ -35,24 +35,23 @@ private:
     const void* h_ = nullptr;
 };
 
+// Writes the status and what goes with it (the payload, or the reason of a refusal).
 template <class T>
-int answer(const T& value) {
+int send(qint32 status, const T& value) {
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly)) return 2;
     QDataStream s(&out);
     s.setVersion(QDataStream::Qt_6_0);
-    s << qint32(0) << value;
+    s << status << value;
     return s.status() == QDataStream::Ok && out.flush() ? 0 : 2;
 }
 
-int refuse(const QString& why) {
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly)) return 2;
-    QDataStream s(&out);
-    s.setVersion(QDataStream::Qt_6_0);
-    s << qint32(1) << why;
-    return s.status() == QDataStream::Ok && out.flush() ? 0 : 2;
+template <class T>
+int answer(const T& value) {
+    return send(0, value);
 }
+
+int refuse(const QString& why) { return send(1, why); }
 
 int names(const QByteArray& path) {
     Xls xls(path);

@@ -2,7 +2,6 @@
 // file either reads within the format's limits or is refused with a reason. The hostile inputs
 // that broke the readers before stand first, as regression inputs.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +9,7 @@
 
 #include "kvtest.h"
 #include "spreadsheet.h"
+#include "writezip.h"
 
 using kv::Sheet;
 using kv::Workbook;
@@ -42,16 +42,7 @@ void writeXlsx(const QString& path, const QByteArray& sheet, const QByteArray& s
         {"xl/sheet1.xml", sheet},
         {"xl/sharedStrings.xml", shared},
     };
-    zipFile z = zipOpen64(QFile::encodeName(path).constData(), 0);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, data] : parts) {
-        ASSERT_EQ(zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(z, data.constData(), unsigned(data.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(z), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(z, nullptr), ZIP_OK);
+    sheettest::writeZip(path, parts);
 }
 
 // Reads every sheet of the file; a sheet read stays within the format's limits, a refusal says why.

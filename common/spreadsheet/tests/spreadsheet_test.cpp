@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <unzip.h>
-#include <zip.h>
 
 #include <QFile>
 
 #include "kvtest.h"
+#include "writezip.h"
 
 using kv::Sheet;
 using kv::Workbook;
@@ -25,19 +25,7 @@ Sheet load(const QString& path, int index = 0) {
     return s ? *s : Sheet{};
 }
 
-// A package written part by part, for readers' cases no spreadsheet program writes on request.
-void writeZip(const QString& path, const QList<QPair<const char*, QByteArray>>& parts) {
-    zipFile z = zipOpen64(QFile::encodeName(path).constData(), 0);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, data] : parts) {
-        ASSERT_EQ(zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(z, data.constData(), unsigned(data.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(z), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(z, nullptr), ZIP_OK);
-}
+using sheettest::writeZip;
 
 // A workbook of one sheet "Sheet1" whose part is `sheetXml`.
 void writeOneSheet(const QString& path, const QByteArray& sheetXml) {
