@@ -738,7 +738,7 @@ QHash<QString, QList<int>> BaseDataStore::idsByNames(ImportPlan& plan, const QSt
     return out;
 }
 
-QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row, bool* adds) {
+QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row, ImportAction* action) {
     try {
         if (!plan.class_) plan.class_ = treeClass(plan.classId_);
         const QString& number = row.number;
@@ -749,7 +749,7 @@ QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row, bool*
             readCodes(plan, {number});
 
         // the code as the rows checked before leave it, else as stored
-        bool exists = false, existsAsGroup = false;
+        bool exists = false, existsAsGroup = false, fromStored = false;
         int storedId = 0;
         if (plan.codes_.contains(number)) {
             const ImportPlan::Code& c = plan.codes_[number];
@@ -761,6 +761,7 @@ QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row, bool*
             // the record of the row's own kind is the one it meets first
             existsAsGroup = row.isGroup ? st.groupId != 0 : st.detailId == 0;
             storedId = existsAsGroup ? st.groupId : st.detailId;
+            fromStored = true;
         }
         const bool overwrite = plan.mode_ == ImportMode::Overwrite;
         if (row.isGroup) {
@@ -782,7 +783,10 @@ QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row, bool*
 
         plan.codes_.insert(number, {row.isGroup, storedId, parent});
         if (!parent.isEmpty()) ++plan.members_[parent];
-        if (adds) *adds = !exists;
+        if (action)
+            *action = !exists                                        ? ImportAction::Add
+                      : fromStored && !row.isGroup && !existsAsGroup ? ImportAction::UpdateStoredDetail
+                                                                     : ImportAction::Other;
         return {};
     } catch (const BaseDataError& e) {
         return e.text();
@@ -922,35 +926,99 @@ int BaseDataStore::writeImport(int classId, const ImportRow& row, ImportMode mod
 }
 
 void BaseDataStore::overwriteDetail(const ClassInfo& c, const Record& r, const ImportRow& row) {
-    const QString name = row.name.trimmed();
-    if (r.name != name || r.locked)
-        db_.exec(QStringLiteral("UPDATE tblItem SET fName = ?, fIsLock = 0 WHERE fitemid = ?"), {name, r.id});
     const auto cols = columnValues(c.id, row.values, false);
     QStringList names{QStringLiteral("fname")};
     for (const auto& [col, v] : cols) names << col;
     QSqlQuery q = db_.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE fitemid = ?").arg(names.join(u','), c.table), {r.id});
-    if (!q.next()) {
+    QVariantList stored;
+    const bool has = q.next();
+    for (int i = 0; has && i < names.size(); ++i) stored << q.value(i);
+    updateDetail(c, r, row, cols, has ? &stored : nullptr);
+}
+
+// Writes what differs between a stored detail and its row: the tree's name (unlocking it), then
+// the class-table columns the row gives. `stored` holds the class row's fname and those columns
+// as read; null when the detail has no class row, which is then written.
+void BaseDataStore::updateDetail(const ClassInfo& c, const Record& r, const ImportRow& row,
+                                 const QList<QPair<QString, QVariant>>& cols, const QVariantList* stored) {
+    const QString name = row.name.trimmed();
+    if (r.name != name || r.locked)
+        db_.execAffected(QStringLiteral("UPDATE tblItem SET fName = ?, fIsLock = 0 WHERE fitemid = ?"),
+                         {name, r.id});
+    if (!stored) {
         insertClassRow(c, r.id, r.number, name, row.values);  // a detail always has its row
         return;
     }
     QStringList sets;
     Params params;
-    if (q.value(0).toString() != name) {
+    if (stored->value(0).toString() != name) {
         sets << QStringLiteral("fname = ?");
         params.push_back(name);
     }
     for (int i = 0; i < cols.size(); ++i) {
         const auto& [col, v] = cols[i];
-        if (sameValue(q.value(i + 1), v)) continue;
+        if (sameValue(stored->value(i + 1), v)) continue;
         sets << col + QStringLiteral(" = ") + placeholder(v);
         params.push_back(Value(v));
     }
     if (sets.isEmpty()) return;
     params.push_back(r.id);
-    db_.exec(
+    db_.execAffected(
         QStringLiteral("UPDATE %1 SET %2 WHERE fitemid = ?").arg(c.table, sets.join(QStringLiteral(", "))),
         params);
+}
+
+void BaseDataStore::updateStoredImportRows(ImportPlan& plan, const QList<ImportRow>& rows) {
+    if (rows.isEmpty()) return;
+    if (!plan.class_) plan.class_ = treeClass(plan.classId_);
+    const ClassInfo c = *plan.class_;
+    JoiningTransaction tx(db_);
+    constexpr int kPerStatement = 500;
+    for (qsizetype at = 0; at < rows.size(); at += kPerStatement) {
+        const QList<ImportRow> part = rows.mid(at, kPerStatement);
+        QList<int> ids;
+        Params idParams;
+        QList<QList<QPair<QString, QVariant>>> cols;
+        for (const ImportRow& row : part) {
+            ids << plan.codes_.value(row.number).storedId;
+            idParams.push_back(ids.last());
+            cols << columnValues(c.id, row.values, false, &plan);
+        }
+        QHash<int, Record> records;
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemid IN (%2)")
+                                   .arg(QLatin1String(kRecordColumns), marks(ids.size())),
+                               idParams);
+        while (q.next()) {
+            const Record r = readRecord(q);
+            records.insert(r.id, r);
+        }
+        QStringList names{QStringLiteral("fname")};
+        for (const auto& [col, v] : cols.first()) names << col;
+        QHash<int, QVariantList> stored;
+        QSqlQuery s = db_.exec(QStringLiteral("SELECT fitemid, %1 FROM %2 WHERE fitemid IN (%3)")
+                                   .arg(names.join(u','), c.table, marks(ids.size())),
+                               idParams);
+        while (s.next()) {
+            QVariantList v;
+            for (int i = 1; i <= names.size(); ++i) v << s.value(i);
+            stored.insert(s.value(0).toInt(), v);
+        }
+        for (int i = 0; i < part.size(); ++i) {
+            const auto r = records.constFind(ids[i]);
+            if (r == records.cend() || !r->isDetail || r->number != part[i].number)
+                throw BaseDataError(QStringLiteral("该资料已不存在！"));  // changed meanwhile: row by row
+            QStringList rowNames{QStringLiteral("fname")};
+            for (const auto& [col, v] : cols[i]) rowNames << col;
+            if (rowNames != names) {
+                overwriteDetail(c, *r, part[i]);
+                continue;
+            }
+            const auto it = stored.constFind(ids[i]);
+            updateDetail(c, *r, part[i], cols[i], it == stored.cend() ? nullptr : &*it);
+        }
+    }
+    tx.commit();
 }
 
 // ---- used records -------------------------------------------------------------------------

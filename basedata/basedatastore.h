@@ -112,6 +112,13 @@ enum class ImportMode {
     Overwrite,  // the record with that code is updated in place
 };
 
+// How a checked import row is written.
+enum class ImportAction {
+    Add,                 // a new record
+    UpdateStoredDetail,  // a detail that stood before the import, overwritten in place
+    Other,               // any other overwrite, one row at a time
+};
+
 // The rows of one import checked so far: the codes they place and how they stand afterwards, so
 // every later row is checked against the database as those rows will leave it. It also keeps
 // what the import has read in sets (codes, linked records, the class's fields), so a sheet is
@@ -212,8 +219,8 @@ public:
 
     // Checks an import row against the database and the rows checked before it in `plan`;
     // writes nothing. Empty when the row can go in (it then joins the plan), else the refusal.
-    // `adds` is set when the row adds a record (its code stands nowhere yet).
-    QString checkImport(ImportPlan& plan, const ImportRow& row, bool* adds = nullptr);
+    // `action` is set to how the row is to be written.
+    QString checkImport(ImportPlan& plan, const ImportRow& row, ImportAction* action = nullptr);
     // Reads the stored records of these codes (and of their parents) in one statement, for the
     // checks and the writes of the plan that follow.
     void readCodes(ImportPlan& plan, const QStringList& numbers);
@@ -224,6 +231,9 @@ public:
     // Writes rows that checkImport found to add records, in order, with one statement per batch of
     // rows for the tree and one for the class table (joining the caller's transaction).
     void writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& rows);
+    // Overwrites stored details with import rows (ImportAction::UpdateStoredDetail, each code once),
+    // reading them in sets and writing only what differs (joining the caller's transaction).
+    void updateStoredImportRows(ImportPlan& plan, const QList<ImportRow>& rows);
     // Writes one import row: a new record, or in overwrite mode the record with that code
     // updated in place (its id, the counter and the columns the row does not give are kept;
     // only what differs is written; the record is unlocked). A group without members that a
@@ -260,6 +270,8 @@ private:
     std::optional<Record> recordByCode(int classId, const QString& number, bool group);
     int memberCount(int itemId);
     void overwriteDetail(const ClassInfo& c, const Record& r, const ImportRow& row);
+    void updateDetail(const ClassInfo& c, const Record& r, const ImportRow& row,
+                      const QList<QPair<QString, QVariant>>& cols, const QVariantList* stored);
     void insertClassRow(const ClassInfo& c, int id, const QString& number, const QString& name,
                         const FieldValues& values);
 

@@ -1,6 +1,7 @@
 // Base-data import benchmark: a sheet of raw materials (code under one of 50 groups, name, model,
 // unit, prices, a date and a linked item by name) imported in append mode into an empty account
-// set, with 20,000 and 100,000 rows, on SQLite and PostgreSQL. Run by hand; see bench/README.md.
+// set, then again in overwrite mode over the records it made, with 20,000 and 100,000 rows, on
+// SQLite and PostgreSQL. Run by hand; see bench/README.md.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -46,26 +47,29 @@ void runOn(const char* engine, kv::Database& db, int rows) {
         store.addDetail(kv::basedata::kItems, QStringLiteral("P.%1").arg(i), QStringLiteral("成品%1").arg(i),
                         {{QStringLiteral("ftype"), 1}});
     const kv::Sheet sheet = sheetOf(db, rows);
-    vusksetup::BaseDataImport import(db, vusksetup::kRawMaterials, kv::basedata::ImportMode::Append);
-    QList<int> columns;
-    for (int i = 0; i < import.layout().captions().size(); ++i) columns << i;
-    import.setColumns(columns);
-    int refused = 0;
-    const quint64 statements = db.statementCount();
-    QElapsedTimer t;
-    t.start();
-    const auto outcome = import.run(
-        sheet, [](const QString&) {}, [&](const QString&) { ++refused; });
-    const double seconds = double(t.elapsed()) / 1000.0;
-    const int stored =
-        db.scalar(QStringLiteral("SELECT count(*) FROM tblItem t JOIN ICItem i ON i.fitemid = t.fitemid "
-                                 "WHERE i.ftype = 2 AND i.fH > 0"))
-            .toInt();
-    std::printf(
-        "%-10s %7d rows  %7.2f s  %8.0f rows/s  %6llu statements  %d correct, %d failed, %d stored%s\n",
-        engine, rows, seconds, double(rows) / seconds,
-        static_cast<unsigned long long>(db.statementCount() - statements), outcome.correct, outcome.failed,
-        stored, outcome.failed == 0 && stored == rows - kGroups ? "" : "  MISMATCH");
+    for (const auto mode : {kv::basedata::ImportMode::Append, kv::basedata::ImportMode::Overwrite}) {
+        vusksetup::BaseDataImport import(db, vusksetup::kRawMaterials, mode);
+        QList<int> columns;
+        for (int i = 0; i < import.layout().captions().size(); ++i) columns << i;
+        import.setColumns(columns);
+        const quint64 statements = db.statementCount();
+        QElapsedTimer t;
+        t.start();
+        const auto outcome = import.run(
+            sheet, [](const QString&) {}, [](const QString&) {});
+        const double seconds = double(t.elapsed()) / 1000.0;
+        const int stored =
+            db.scalar(QStringLiteral("SELECT count(*) FROM tblItem t JOIN ICItem i ON i.fitemid = t.fitemid "
+                                     "WHERE i.ftype = 2 AND i.fH > 0"))
+                .toInt();
+        std::printf(
+            "%-10s %-9s %7d rows  %7.2f s  %8.0f rows/s  %7llu statements  %d correct, %d failed, %d "
+            "stored%s\n",
+            engine, mode == kv::basedata::ImportMode::Append ? "append" : "overwrite", rows, seconds,
+            double(rows) / seconds, static_cast<unsigned long long>(db.statementCount() - statements),
+            outcome.correct, outcome.failed, stored,
+            outcome.failed == 0 && stored == rows - kGroups ? "" : "  MISMATCH");
+    }
 }
 
 }  // namespace
@@ -95,7 +99,9 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (sizes.isEmpty()) sizes = {20000, 100000};
-    std::printf("import_bench: append into an empty account set; times are wall-clock\n");
+    std::printf(
+        "import_bench: append into an empty account set, then overwrite the same rows; times are "
+        "wall-clock\n");
     try {
         if (sqlite) {
             for (int rows : sizes) {

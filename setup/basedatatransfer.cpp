@@ -10,6 +10,7 @@ using kv::basedata::BaseDataStore;
 using kv::basedata::ColumnSpec;
 using kv::basedata::FieldInfo;
 using kv::basedata::FieldValues;
+using kv::basedata::ImportAction;
 using kv::basedata::ImportMode;
 using kv::basedata::ImportPlan;
 using kv::basedata::ImportRow;
@@ -244,7 +245,7 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
     struct Line {
         int sheetRow;
         ImportRow row;
-        bool adds = false;
+        ImportAction action = ImportAction::Other;
     };
     // Rows are checked a chunk at a time, against the database in sets; the good rows of a
     // chunk are written in one transaction. Should that fail, each row is written on its own,
@@ -284,7 +285,7 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
                 if (isPseudoClass(classId_))
                     l.row.values.insert(QStringLiteral("ftype"), classId_ == kRawMaterials ? 2 : 1);
             }
-            if (why.isEmpty()) why = store_.checkImport(plan, l.row, &l.adds);
+            if (why.isEmpty()) why = store_.checkImport(plan, l.row, &l.action);
             if (why.isEmpty())
                 good << l;
             else
@@ -293,17 +294,32 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
 
         auto writeChunk = [&] {
             kv::Transaction tx(db_);
-            QList<ImportRow> adding;
-            for (const Line& l : good) {
-                if (l.adds) {
-                    adding << l.row;
-                    continue;
-                }
-                store_.writeNewImportRows(plan, adding);  // a row it updates may stand among them
+            QList<ImportRow> adding, updating;
+            QSet<QString> updated;
+            auto flush = [&] {
+                store_.writeNewImportRows(plan, adding);
+                store_.updateStoredImportRows(plan, updating);
                 adding.clear();
-                store_.writeImport(stored, l.row, mode_);
+                updating.clear();
+                updated.clear();
+            };
+            for (const Line& l : good) {
+                switch (l.action) {
+                    case ImportAction::Add:
+                        adding << l.row;
+                        break;
+                    case ImportAction::UpdateStoredDetail:
+                        if (updated.contains(l.row.number)) flush();  // the second row sees the first
+                        updating << l.row;
+                        updated.insert(l.row.number);
+                        break;
+                    case ImportAction::Other:
+                        flush();  // the row it updates may stand among them
+                        store_.writeImport(stored, l.row, mode_);
+                        break;
+                }
             }
-            store_.writeNewImportRows(plan, adding);
+            flush();
             tx.commit();
         };
         bool written = false;

@@ -483,6 +483,20 @@ TEST_F(TransferTest, LargeSheetsAreCheckedAndWrittenInSets) {
     // ids are unique and none was taken twice
     EXPECT_EQ(count("SELECT count(DISTINCT fitemid) FROM tblItem"), kRows + 2);
     EXPECT_EQ(count("SELECT max(fitemid) FROM tblItem"), counter(db));
+
+    // the same sheet overwritten, every tenth name changed: updated in place, in sets as well
+    for (int i = 2; i < rows.size(); i += 10) rows[i][1] += QStringLiteral("(改)");
+    db.exec("UPDATE tblItem SET fIsLock = 1 WHERE fNumber = 'B.3000'");
+    const quint64 again = db.statementCount();
+    const ImportRun o = import(db, kStoragePlaces, ImportMode::Overwrite, sheetOf(rows));
+    EXPECT_TRUE(o.errors.isEmpty()) << o.errors.join(u'\n').toStdString();
+    EXPECT_LT(db.statementCount() - again, quint64(kRows / 10 + kRows / 5)) << db.statementCount() - again;
+    EXPECT_EQ(counter(db), counterBefore + kRows);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fName LIKE '%(改)'"), kRows / 10);
+    EXPECT_EQ(count("SELECT count(*) FROM tblStockPlace WHERE fname LIKE '%(改)'"), kRows / 10);
+    EXPECT_EQ(db.scalar("SELECT fName FROM tblItem WHERE fNumber = 'A.0001'").toString(), "库位1(改)");
+    EXPECT_EQ(db.scalar("SELECT fname FROM tblStockPlace WHERE fnumber = 'A.0001'").toString(), "库位1(改)");
+    EXPECT_EQ(count("SELECT fIsLock FROM tblItem WHERE fNumber = 'B.3000'"), 0);
 }
 
 TEST_F(TransferTest, ASheetOfCaptionsOnlyImportsNothing) {
