@@ -241,17 +241,19 @@ void BaseDataStore::checkCode(int classId, const QString& number, const QString&
     if (hasControlChars(name.trimmed())) throw BaseDataError(controlCharsText(QStringLiteral("名称")));
     if (name.size() > 100) throw BaseDataError(QStringLiteral("名称不能超过100个字符！"));
     const int n =
-        db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fNumber = ? "
-                                  "AND fitemid <> ?"),
-                   {classId, number, selfId})
+        db_.scalar(
+               QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fisDetail IN (0, 1) "
+                              "AND fNumber = ? AND fitemid <> ?"),
+               {classId, number, selfId})
             .toInt();
     if (n > 0) throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(number));
 }
 
 QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const FieldValues& values,
-                                                            bool forInsert) {
+                                                            bool forInsert, ImportPlan* plan) {
     QList<QPair<QString, QVariant>> out;
-    const QList<FieldInfo> defs = fields(classId);
+    if (plan && !plan->fields_) plan->fields_ = fields(classId);
+    const QList<FieldInfo> defs = plan ? *plan->fields_ : fields(classId);
     for (const FieldInfo& f : defs) {
         QVariant v;
         bool given = false;
@@ -276,7 +278,7 @@ QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const F
         QVariant stored;
         if (f.isLink()) {
             const int id = text.isEmpty() ? 0 : text.toInt();
-            if (id != 0) {
+            if (id != 0 && !(plan && plan->knownLinks_.value(f.linkType).contains(id))) {
                 const QString sql =
                     f.isUnit() ? QStringLiteral("SELECT count(*) FROM tblMeasureUnit WHERE fitemid = ?")
                     : f.linkType == QLatin1String("1")
@@ -635,10 +637,11 @@ QList<int> BaseDataStore::idsByName(const QString& linkType, int classId, const 
 }
 
 std::optional<Record> BaseDataStore::recordByCode(int classId, const QString& number, bool group) {
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fNumber = ? "
-                                          "ORDER BY CASE WHEN fisDetail = ? THEN 0 ELSE 1 END")
-                               .arg(QLatin1String(kRecordColumns)),
-                           {classId, number, group ? 0 : 1});
+    QSqlQuery q =
+        db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail IN (0, 1) "
+                                "AND fNumber = ? ORDER BY CASE WHEN fisDetail = ? THEN 0 ELSE 1 END")
+                     .arg(QLatin1String(kRecordColumns)),
+                 {classId, number, group ? 0 : 1});
     if (!q.next()) return std::nullopt;
     return readRecord(q);
 }
@@ -647,56 +650,255 @@ int BaseDataStore::memberCount(int itemId) {
     return db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId}).toInt();
 }
 
-QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row) {
+void ImportPlan::forget(const QString& number) {
+    const auto it = codes_.constFind(number);
+    if (it == codes_.cend()) return;
+    if (!it->parent.isEmpty() && members_.contains(it->parent)) --members_[it->parent];
+    codes_.erase(it);
+}
+
+void ImportPlan::forgetStored() { stored_.clear(); }
+
+namespace {
+QString parentCode(const QString& number) {
+    const int cut = number.lastIndexOf(u'.');
+    return cut < 0 ? QString() : number.left(cut);
+}
+
+QString marks(qsizetype n) {
+    QStringList m;
+    m.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
+    return m.join(u',');
+}
+}  // namespace
+
+void BaseDataStore::readCodes(ImportPlan& plan, const QStringList& numbers) {
+    QStringList wanted;
+    QSet<QString> seen;
+    for (const QString& n : numbers)
+        for (const QString& code : {n, parentCode(n)})
+            if (!code.isEmpty() && !plan.stored_.contains(code) && !seen.contains(code)) {
+                seen.insert(code);
+                wanted << code;
+            }
+    // a few hundred codes per statement: within every engine's limit of bound values
+    constexpr int kPerStatement = 500;
+    for (qsizetype at = 0; at < wanted.size(); at += kPerStatement) {
+        const QStringList part = wanted.mid(at, kPerStatement);
+        Params params{plan.classId_};
+        for (const QString& c : part) {
+            params.push_back(c);
+            plan.stored_.insert(c, {});
+        }
+        // fisDetail is named so the look-up runs on the unique index (class, kind, code)
+        QSqlQuery q =
+            db_.exec(QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber, fIsLock "
+                                    "FROM tblItem WHERE fitemclassid = ? AND fisDetail IN (0, 1) AND "
+                                    "fNumber IN (%1)")
+                         .arg(marks(part.size())),
+                     params);
+        while (q.next()) {
+            ImportPlan::Stored& st = plan.stored_[q.value(1).toString()];
+            if (q.value(2).toInt() == 0) {
+                st.groupId = q.value(0).toInt();
+                st.groupDepth = q.value(3).toInt();
+                st.groupNb = q.value(4).toString();
+                st.groupLocked = q.value(5).isNull() || q.value(5).toInt() != 0;
+            } else {
+                st.detailId = q.value(0).toInt();
+            }
+        }
+    }
+}
+
+QHash<QString, QList<int>> BaseDataStore::idsByNames(ImportPlan& plan, const QString& linkType, int classId,
+                                                     const QStringList& names) {
+    QHash<QString, QList<int>> out;
+    const QStringList unique(QSet<QString>(names.cbegin(), names.cend()).values());
+    constexpr int kPerStatement = 500;
+    for (qsizetype at = 0; at < unique.size(); at += kPerStatement) {
+        const QStringList part = unique.mid(at, kPerStatement);
+        const bool unit = linkType == QLatin1String("2");
+        Params params;
+        if (!unit) params.push_back(classId);
+        for (const QString& n : part) params.push_back(n);
+        // the kind is read, not asked for: so the look-up runs on the name index, not on the code
+        // index through every detail of the class; a measuring unit is named by its code
+        QSqlQuery q = db_.exec(
+            (unit ? QStringLiteral("SELECT fNumber, fitemid, 1 FROM tblMeasureUnit WHERE fNumber IN (%1)")
+             : linkType == QLatin1String("1")
+                 ? QStringLiteral(
+                       "SELECT fName, fitemid, 1 FROM tblSubType WHERE fitemclassid = ? AND fName IN (%1)")
+                 : QStringLiteral("SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = ? AND "
+                                  "fName IN (%1)"))
+                .arg(marks(part.size())),
+            params);
+        while (q.next()) {
+            if (q.value(2).toInt() != 1) continue;
+            const int id = q.value(1).toInt();
+            out[q.value(0).toString()] << id;
+            plan.knownLinks_[linkType].insert(id);
+        }
+    }
+    return out;
+}
+
+QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row, ImportAction* action) {
     try {
-        treeClass(plan.classId_);
+        if (!plan.class_) plan.class_ = treeClass(plan.classId_);
         const QString& number = row.number;
         if (const QString err = codeFormatError(number); !err.isEmpty()) return err;
         if (row.name.trimmed().isEmpty()) return QStringLiteral("名称不能为空！");
         if (row.name.size() > 100) return QStringLiteral("名称不能超过100个字符！");
+        if (!plan.stored_.contains(number) || !plan.stored_.contains(parentCode(number)))
+            readCodes(plan, {number});
 
         // the code as the rows checked before leave it, else as stored
-        bool exists = false, existsAsGroup = false;
-        int storedId = 0, members = plan.members_.value(number);
+        bool exists = false, existsAsGroup = false, fromStored = false;
+        int storedId = 0;
         if (plan.codes_.contains(number)) {
             const ImportPlan::Code& c = plan.codes_[number];
             exists = true;
             existsAsGroup = c.isGroup;
             storedId = c.storedId;
-            if (storedId != 0 && c.isGroup) members += memberCount(storedId);
-        } else if (const auto r = recordByCode(plan.classId_, number, row.isGroup)) {
+        } else if (const ImportPlan::Stored st = plan.stored_.value(number); st.groupId || st.detailId) {
             exists = true;
-            existsAsGroup = !r->isDetail;
-            storedId = r->id;
-            if (existsAsGroup) members += memberCount(r->id);
+            // the record of the row's own kind is the one it meets first
+            existsAsGroup = row.isGroup ? st.groupId != 0 : st.detailId == 0;
+            storedId = existsAsGroup ? st.groupId : st.detailId;
+            fromStored = true;
         }
         const bool overwrite = plan.mode_ == ImportMode::Overwrite;
         if (row.isGroup) {
             if (exists && (!overwrite || !existsAsGroup)) return number + QStringLiteral("已经存在");
-        } else if (exists && (!overwrite || (existsAsGroup && members > 0))) {
+        } else if (exists && !overwrite) {
             return number + QStringLiteral("代码已经存在");
+        } else if (exists && existsAsGroup) {
+            const int members = plan.members_.value(number) + (storedId != 0 ? memberCount(storedId) : 0);
+            if (members > 0) return number + QStringLiteral("代码已经存在");
         }
 
-        const int cut = number.lastIndexOf(u'.');
-        const QString parent = cut < 0 ? QString() : number.left(cut);
+        const QString parent = parentCode(number);
         if (!parent.isEmpty()) {
-            const bool placed =
-                plan.codes_.contains(parent)
-                    ? plan.codes_[parent].isGroup
-                    : db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND "
-                                                "fisDetail = 0 AND fNumber = ?"),
-                                 {plan.classId_, parent})
-                              .toInt() > 0;
+            const bool placed = plan.codes_.contains(parent) ? plan.codes_[parent].isGroup
+                                                             : plan.stored_.value(parent).groupId != 0;
             if (!placed) return parent + QStringLiteral("结点不存在!");
         }
-        if (!row.isGroup) columnValues(plan.classId_, row.values, !exists || existsAsGroup);
+        if (!row.isGroup) columnValues(plan.classId_, row.values, !exists || existsAsGroup, &plan);
 
-        plan.codes_.insert(number, {row.isGroup, storedId});
+        plan.codes_.insert(number, {row.isGroup, storedId, parent});
         if (!parent.isEmpty()) ++plan.members_[parent];
+        if (action)
+            *action = !exists                                        ? ImportAction::Add
+                      : fromStored && !row.isGroup && !existsAsGroup ? ImportAction::UpdateStoredDetail
+                                                                     : ImportAction::Other;
         return {};
     } catch (const BaseDataError& e) {
         return e.text();
     }
+}
+
+void BaseDataStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& rows) {
+    if (rows.isEmpty()) return;
+    if (!plan.class_) plan.class_ = treeClass(plan.classId_);
+    const ClassInfo c = *plan.class_;
+    JoiningTransaction tx(db_);
+    // the ids in one step: the first as any record takes it, the rest by moving the counter on
+    QList<int> ids{nextItemId()};
+    if (rows.size() > 1) {
+        const int last = db_.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
+                                                   "lower(ftablename) = lower(?) RETURNING fmaxnum"),
+                                    {int(rows.size() - 1), QStringLiteral("tblItem")})
+                             .toInt();
+        for (int id = last - int(rows.size()) + 2; id <= last; ++id) ids << id;
+    }
+    struct Pending {
+        QList<Params> tree;
+        QStringList treeMarks;
+        QStringList classNames;
+        Params classParams;
+        QStringList classMarks;
+        int classRows = 0;
+    } p;
+    const QString treeInsert = QStringLiteral(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, "
+        "fNBNumber, fShortNumber) VALUES ");
+    // bound values per statement, well within both engines' limits
+    constexpr int kValuesPerStatement = 8000;
+    Params treeParams;
+    int treeRows = 0;
+    auto flushTree = [&] {
+        if (treeRows == 0) return;
+        db_.execAffected(treeInsert + p.treeMarks.join(u','), treeParams);
+        treeParams.clear();
+        p.treeMarks.clear();
+        treeRows = 0;
+    };
+    auto flushClass = [&] {
+        if (p.classRows == 0) return;
+        db_.execAffected(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                             .arg(c.table, p.classNames.join(u','), p.classMarks.join(u',')),
+                         p.classParams);
+        p.classParams.clear();
+        p.classMarks.clear();
+        p.classRows = 0;
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        const ImportRow& row = rows[i];
+        const int id = ids[i];
+        const QString parent = parentCode(row.number);
+        Placement pl;
+        pl.shortNumber = row.number;
+        if (!parent.isEmpty()) {
+            const ImportPlan::Stored st = plan.stored_.value(parent);
+            if (st.groupId != 0) {
+                pl.parentId = st.groupId;
+                pl.depth = st.groupDepth + 1;
+                pl.nbPrefix = st.groupNb.isEmpty() ? QStringLiteral(".%1.").arg(st.groupId) : st.groupNb;
+                pl.shortNumber = row.number.mid(parent.size() + 1);
+            } else {
+                flushTree();  // the parent may stand in this batch
+                pl = place(plan.classId_, row.number, 0);
+            }
+        }
+        const QString nb = pl.nbPrefix + QString::number(id) + u'.';
+        for (const QVariant& v :
+             {QVariant(id), QVariant(row.number), QVariant(row.name.trimmed()), QVariant(plan.classId_),
+              QVariant(pl.parentId), QVariant(row.isGroup ? 0 : 1), QVariant(pl.depth), QVariant(0),
+              QVariant(nb), QVariant(pl.shortNumber)})
+            treeParams.push_back(Value(v));
+        p.treeMarks << QStringLiteral("(?,?,?,?,?,?,?,?,?,?)");
+        ++treeRows;
+        if (row.isGroup) {
+            // later rows of the sheet find it without asking the database
+            plan.stored_[row.number].groupId = id;
+            plan.stored_[row.number].groupDepth = pl.depth;
+            plan.stored_[row.number].groupNb = nb;
+        } else {
+            plan.stored_[row.number].detailId = id;
+            const auto cols = columnValues(c.id, row.values, true, &plan);
+            QStringList names{QStringLiteral("fitemid"), QStringLiteral("fnumber"), QStringLiteral("fname")};
+            QStringList m{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+            Params vals{id, row.number, row.name.trimmed()};
+            for (const auto& [col, v] : cols) {
+                names << col;
+                vals.push_back(Value(v));
+                m << placeholder(v);
+            }
+            if (p.classRows > 0 &&
+                (names != p.classNames || p.classParams.size() + vals.size() > size_t(kValuesPerStatement)))
+                flushClass();
+            p.classNames = names;
+            for (Value& v : vals) p.classParams.push_back(std::move(v));
+            p.classMarks << u'(' + m.join(u',') + u')';
+            ++p.classRows;
+        }
+        if (treeParams.size() + 10 > size_t(kValuesPerStatement)) flushTree();
+    }
+    flushTree();
+    flushClass();
+    tx.commit();
 }
 
 int BaseDataStore::writeImport(int classId, const ImportRow& row, ImportMode mode) {
@@ -730,35 +932,99 @@ int BaseDataStore::writeImport(int classId, const ImportRow& row, ImportMode mod
 }
 
 void BaseDataStore::overwriteDetail(const ClassInfo& c, const Record& r, const ImportRow& row) {
-    const QString name = row.name.trimmed();
-    if (r.name != name || r.locked)
-        db_.exec(QStringLiteral("UPDATE tblItem SET fName = ?, fIsLock = 0 WHERE fitemid = ?"), {name, r.id});
     const auto cols = columnValues(c.id, row.values, false);
     QStringList names{QStringLiteral("fname")};
     for (const auto& [col, v] : cols) names << col;
     QSqlQuery q = db_.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE fitemid = ?").arg(names.join(u','), c.table), {r.id});
-    if (!q.next()) {
+    QVariantList stored;
+    const bool has = q.next();
+    for (int i = 0; has && i < names.size(); ++i) stored << q.value(i);
+    updateDetail(c, r, row, cols, has ? &stored : nullptr);
+}
+
+// Writes what differs between a stored detail and its row: the tree's name (unlocking it), then
+// the class-table columns the row gives. `stored` holds the class row's fname and those columns
+// as read; null when the detail has no class row, which is then written.
+void BaseDataStore::updateDetail(const ClassInfo& c, const Record& r, const ImportRow& row,
+                                 const QList<QPair<QString, QVariant>>& cols, const QVariantList* stored) {
+    const QString name = row.name.trimmed();
+    if (r.name != name || r.locked)
+        db_.execAffected(QStringLiteral("UPDATE tblItem SET fName = ?, fIsLock = 0 WHERE fitemid = ?"),
+                         {name, r.id});
+    if (!stored) {
         insertClassRow(c, r.id, r.number, name, row.values);  // a detail always has its row
         return;
     }
     QStringList sets;
     Params params;
-    if (q.value(0).toString() != name) {
+    if (stored->value(0).toString() != name) {
         sets << QStringLiteral("fname = ?");
         params.push_back(name);
     }
     for (int i = 0; i < cols.size(); ++i) {
         const auto& [col, v] = cols[i];
-        if (sameValue(q.value(i + 1), v)) continue;
+        if (sameValue(stored->value(i + 1), v)) continue;
         sets << col + QStringLiteral(" = ") + placeholder(v);
         params.push_back(Value(v));
     }
     if (sets.isEmpty()) return;
     params.push_back(r.id);
-    db_.exec(
+    db_.execAffected(
         QStringLiteral("UPDATE %1 SET %2 WHERE fitemid = ?").arg(c.table, sets.join(QStringLiteral(", "))),
         params);
+}
+
+void BaseDataStore::updateStoredImportRows(ImportPlan& plan, const QList<ImportRow>& rows) {
+    if (rows.isEmpty()) return;
+    if (!plan.class_) plan.class_ = treeClass(plan.classId_);
+    const ClassInfo c = *plan.class_;
+    JoiningTransaction tx(db_);
+    constexpr int kPerStatement = 500;
+    for (qsizetype at = 0; at < rows.size(); at += kPerStatement) {
+        const QList<ImportRow> part = rows.mid(at, kPerStatement);
+        QList<int> ids;
+        Params idParams;
+        QList<QList<QPair<QString, QVariant>>> cols;
+        for (const ImportRow& row : part) {
+            ids << plan.codes_.value(row.number).storedId;
+            idParams.push_back(ids.last());
+            cols << columnValues(c.id, row.values, false, &plan);
+        }
+        QHash<int, Record> records;
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemid IN (%2)")
+                                   .arg(QLatin1String(kRecordColumns), marks(ids.size())),
+                               idParams);
+        while (q.next()) {
+            const Record r = readRecord(q);
+            records.insert(r.id, r);
+        }
+        QStringList names{QStringLiteral("fname")};
+        for (const auto& [col, v] : cols.first()) names << col;
+        QHash<int, QVariantList> stored;
+        QSqlQuery s = db_.exec(QStringLiteral("SELECT fitemid, %1 FROM %2 WHERE fitemid IN (%3)")
+                                   .arg(names.join(u','), c.table, marks(ids.size())),
+                               idParams);
+        while (s.next()) {
+            QVariantList v;
+            for (int i = 1; i <= names.size(); ++i) v << s.value(i);
+            stored.insert(s.value(0).toInt(), v);
+        }
+        for (int i = 0; i < part.size(); ++i) {
+            const auto r = records.constFind(ids[i]);
+            if (r == records.cend() || !r->isDetail || r->number != part[i].number)
+                throw BaseDataError(QStringLiteral("该资料已不存在！"));  // changed meanwhile: row by row
+            QStringList rowNames{QStringLiteral("fname")};
+            for (const auto& [col, v] : cols[i]) rowNames << col;
+            if (rowNames != names) {
+                overwriteDetail(c, *r, part[i]);
+                continue;
+            }
+            const auto it = stored.constFind(ids[i]);
+            updateDetail(c, *r, part[i], cols[i], it == stored.cend() ? nullptr : &*it);
+        }
+    }
+    tx.commit();
 }
 
 // ---- used records -------------------------------------------------------------------------

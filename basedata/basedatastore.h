@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -116,24 +117,50 @@ enum class ImportMode {
     Overwrite,  // the record with that code is updated in place
 };
 
+// How a checked import row is written.
+enum class ImportAction {
+    Add,                 // a new record
+    UpdateStoredDetail,  // a detail that stood before the import, overwritten in place
+    Other,               // any other overwrite, one row at a time
+};
+
 // The rows of one import checked so far: the codes they place and how they stand afterwards, so
-// every later row is checked against the database as those rows will leave it.
+// every later row is checked against the database as those rows will leave it. It also keeps
+// what the import has read in sets (codes, linked records, the class's fields), so a sheet is
+// checked with one statement per chunk of rows, not several per row.
 class ImportPlan {
 public:
     ImportPlan(int classId, ImportMode mode) : classId_(classId), mode_(mode) {}
     int classId() const { return classId_; }
     ImportMode mode() const { return mode_; }
+    // Drops a row that was checked but could not be written.
+    void forget(const QString& number);
+    // Drops what was read from the database (after a write was rolled back).
+    void forgetStored();
 
 private:
     friend class BaseDataStore;
     struct Code {
         bool isGroup = false;
         int storedId = 0;  // the stored record the row updates, 0 for a new one
+        QString parent;
+    };
+    // A stored record of a code, as read in a set.
+    struct Stored {
+        int groupId = 0;
+        int groupDepth = 0;
+        QString groupNb;
+        bool groupLocked = false;
+        int detailId = 0;
     };
     int classId_;
     ImportMode mode_;
     QHash<QString, Code> codes_;
-    QHash<QString, int> members_;  // rows placed under each code
+    QHash<QString, int> members_;    // rows placed under each code
+    QHash<QString, Stored> stored_;  // codes read in sets; a code without a record maps to {}
+    std::optional<ClassInfo> class_;
+    std::optional<QList<FieldInfo>> fields_;
+    QHash<QString, QSet<int>> knownLinks_;  // link kind -> records known to exist
 };
 
 // A table whose columns may point to base-data records. Ids are unique over all classes,
@@ -198,7 +225,21 @@ public:
 
     // Checks an import row against the database and the rows checked before it in `plan`;
     // writes nothing. Empty when the row can go in (it then joins the plan), else the refusal.
-    QString checkImport(ImportPlan& plan, const ImportRow& row);
+    // `action` is set to how the row is to be written.
+    QString checkImport(ImportPlan& plan, const ImportRow& row, ImportAction* action = nullptr);
+    // Reads the stored records of these codes (and of their parents) in one statement, for the
+    // checks and the writes of the plan that follow.
+    void readCodes(ImportPlan& plan, const QStringList& numbers);
+    // The records a linked field can name, for many names in one statement; the ids found count
+    // as existing for the plan's checks.
+    QHash<QString, QList<int>> idsByNames(ImportPlan& plan, const QString& linkType, int classId,
+                                          const QStringList& names);
+    // Writes rows that checkImport found to add records, in order, with one statement per batch of
+    // rows for the tree and one for the class table (joining the caller's transaction).
+    void writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& rows);
+    // Overwrites stored details with import rows (ImportAction::UpdateStoredDetail, each code once),
+    // reading them in sets and writing only what differs (joining the caller's transaction).
+    void updateStoredImportRows(ImportPlan& plan, const QList<ImportRow>& rows);
     // Writes one import row: a new record, or in overwrite mode the record with that code
     // updated in place (its id, the counter and the columns the row does not give are kept;
     // only what differs is written; the record is unlocked). A group without members that a
@@ -227,13 +268,16 @@ private:
     ClassInfo treeClass(int classId);
     Placement place(int classId, const QString& number, int selfId);
     void checkCode(int classId, const QString& number, const QString& name, int selfId);
-    QList<QPair<QString, QVariant>> columnValues(int classId, const FieldValues& values, bool forInsert);
+    QList<QPair<QString, QVariant>> columnValues(int classId, const FieldValues& values, bool forInsert,
+                                                 ImportPlan* plan = nullptr);
     QStringList columnsOf(const QString& table);
     Record readRecord(const QSqlQuery& q);
     // The record of the class with that code, the one of the wanted kind first.
     std::optional<Record> recordByCode(int classId, const QString& number, bool group);
     int memberCount(int itemId);
     void overwriteDetail(const ClassInfo& c, const Record& r, const ImportRow& row);
+    void updateDetail(const ClassInfo& c, const Record& r, const ImportRow& row,
+                      const QList<QPair<QString, QVariant>>& cols, const QVariantList* stored);
     void insertClassRow(const ClassInfo& c, int id, const QString& number, const QString& name,
                         const FieldValues& values);
 

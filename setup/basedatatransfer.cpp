@@ -10,6 +10,7 @@ using kv::basedata::BaseDataStore;
 using kv::basedata::ColumnSpec;
 using kv::basedata::FieldInfo;
 using kv::basedata::FieldValues;
+using kv::basedata::ImportAction;
 using kv::basedata::ImportMode;
 using kv::basedata::ImportPlan;
 using kv::basedata::ImportRow;
@@ -180,7 +181,7 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, FieldValues* va
                 values->insert(f.fieldName, 0);  // no link
                 continue;
             }
-            const QList<int> ids = store_.idsByName(f.linkType, f.linkClass, text);
+            const QList<int> ids = links_.value(i).value(text);
             if (ids.size() != 1) return wrong;
             values->insert(f.fieldName, ids.first());
             continue;
@@ -221,6 +222,12 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, FieldValues* va
     return {};
 }
 
+namespace {
+QString failureText(const kv::DbError& e) {
+    return QStringLiteral("错误号:%1错误描述:%2").arg(e.code(), e.text());
+}
+}  // namespace
+
 BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
                                             const std::function<void(const QString&)>& progress,
                                             const std::function<void(const QString&)>& refused) {
@@ -232,67 +239,128 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
               flagColumn = columns_.value(2, -1);
     const int stored = storedClassId(classId_);
     ImportPlan plan(stored, mode_);
-    struct Accepted {
+    // A large sheet writes all over the tree's indexes: SQLite's default page cache (2 MB) would
+    // read the same pages from the file again and again.
+    QVariant cacheBefore;
+    if (db_.engine() == kv::Engine::SQLite && total > kChunkRows) {
+        cacheBefore = db_.scalar(QStringLiteral("PRAGMA cache_size"));
+        db_.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    struct Line {
         int sheetRow;
         ImportRow row;
+        ImportAction action = ImportAction::Other;
     };
-    QList<Accepted> accepted;
-    for (int r = 2; r <= last; ++r) {
-        ImportRow row;
-        row.number = sheet.cell(r - 1, codeColumn).trimmed();
-        row.name = sheet.cell(r - 1, nameColumn).trimmed();
-        row.isGroup = sheet.cell(r - 1, flagColumn).trimmed() == kIsGroup;
-        if (row.name.isEmpty() || (!row.isGroup && row.number.isEmpty())) continue;  // not a record
-        QString why;
-        if (!row.isGroup) {
-            why = convert(sheet, r - 1, &row.values);
-            if (isPseudoClass(classId_))
-                row.values.insert(QStringLiteral("ftype"), classId_ == kRawMaterials ? 2 : 1);
+    // Rows are checked a chunk at a time, against the database in sets; the good rows of a
+    // chunk are written in one transaction. Should that fail, each row is written on its own,
+    // so one row the database refuses costs no other row.
+    for (int first = 2; first <= last; first += kChunkRows) {
+        const int end = std::min(last, first + kChunkRows - 1);
+        QList<Line> lines;
+        for (int r = first; r <= end; ++r) {
+            ImportRow row;
+            row.number = sheet.cell(r - 1, codeColumn).trimmed();
+            row.name = sheet.cell(r - 1, nameColumn).trimmed();
+            row.isGroup = sheet.cell(r - 1, flagColumn).trimmed() == kIsGroup;
+            lines << Line{r, row};
         }
-        if (why.isEmpty()) why = store_.checkImport(plan, row);
-        if (why.isEmpty()) {
-            ++o.correct;
-            accepted << Accepted{r, row};
-        } else {
-            ++o.failed;
-            refused(errorLine(r, why));
+        QStringList codes;
+        for (const Line& l : lines) codes << l.row.number;
+        store_.readCodes(plan, codes);
+        links_.clear();
+        for (int i = 0; i < layout_.fields.size(); ++i) {
+            const FieldInfo& f = layout_.fields[i];
+            const int column = columns_.value(3 + i, -1);
+            if (!f.isLink() || column < 0) continue;
+            QStringList names;
+            for (const Line& l : lines)
+                if (!l.row.isGroup) names << sheet.cell(l.sheetRow - 1, column).trimmed();
+            names.removeAll(QString());
+            links_.insert(i, store_.idsByNames(plan, f.linkType, f.linkClass, names));
         }
-        progress(
-            QStringLiteral("共%1条信息，其中%2条正确，%3条失败").arg(total).arg(o.correct).arg(o.failed));
-    }
-    auto notDone = [&] {
-        return QStringLiteral("导入未完成，其中%1条正确，%2条失败，没有导入任何数据")
-            .arg(o.correct)
-            .arg(o.failed);
-    };
-    if (o.failed > 0) {
-        o.label = notDone();
-        progress(o.label);
-        return o;
-    }
-    int at = 0;
-    QString failure;
-    try {
-        kv::Transaction tx(db_);
-        for (const Accepted& a : accepted) {
-            at = a.sheetRow;
-            store_.writeImport(stored, a.row, mode_);
+
+        QMap<int, QString> failures;  // by sheet row
+        QList<Line> good;
+        for (Line& l : lines) {
+            QString why;
+            // a row without its code or name is no record: it fails with the reason
+            if (!l.row.number.isEmpty() && !l.row.name.isEmpty() && !l.row.isGroup) {
+                why = convert(sheet, l.sheetRow - 1, &l.row.values);
+                if (isPseudoClass(classId_))
+                    l.row.values.insert(QStringLiteral("ftype"), classId_ == kRawMaterials ? 2 : 1);
+            }
+            if (why.isEmpty()) why = store_.checkImport(plan, l.row, &l.action);
+            if (why.isEmpty())
+                good << l;
+            else
+                failures.insert(l.sheetRow, why);
         }
-        tx.commit();
-        o.written = true;
-    } catch (const kv::DbError& e) {
-        failure = QStringLiteral("错误号:%1错误描述:%2").arg(e.code(), e.text());
-    } catch (const BaseDataError& e) {
-        failure = e.text();
+
+        auto writeChunk = [&] {
+            kv::Transaction tx(db_);
+            QList<ImportRow> adding, updating;
+            QSet<QString> updated;
+            auto flush = [&] {
+                store_.writeNewImportRows(plan, adding);
+                store_.updateStoredImportRows(plan, updating);
+                adding.clear();
+                updating.clear();
+                updated.clear();
+            };
+            for (const Line& l : good) {
+                switch (l.action) {
+                    case ImportAction::Add:
+                        adding << l.row;
+                        break;
+                    case ImportAction::UpdateStoredDetail:
+                        if (updated.contains(l.row.number)) flush();  // the second row sees the first
+                        updating << l.row;
+                        updated.insert(l.row.number);
+                        break;
+                    case ImportAction::Other:
+                        flush();  // the row it updates may stand among them
+                        store_.writeImport(stored, l.row, mode_);
+                        break;
+                }
+            }
+            flush();
+            tx.commit();
+        };
+        bool written = false;
+        try {
+            writeChunk();
+            written = true;
+        } catch (const kv::DbError&) {
+        } catch (const BaseDataError&) {
+        }
+        if (!written) {
+            plan.forgetStored();
+            for (const Line& l : good) {
+                try {
+                    kv::Transaction tx(db_);
+                    store_.writeImport(stored, l.row, mode_);
+                    tx.commit();
+                    continue;
+                } catch (const kv::DbError& e) {
+                    failures.insert(l.sheetRow, failureText(e));
+                } catch (const BaseDataError& e) {
+                    failures.insert(l.sheetRow, e.text());
+                }
+                plan.forget(l.row.number);
+            }
+            plan.forgetStored();
+        }
+        o.correct += int(lines.size()) - int(failures.size());
+        o.failed += int(failures.size());
+        for (auto it = failures.cbegin(); it != failures.cend(); ++it)
+            refused(errorLine(it.key(), it.value()));
+        if (end < last)
+            progress(
+                QStringLiteral("共%1条信息，其中%2条正确，%3条失败").arg(total).arg(o.correct).arg(o.failed));
     }
-    if (o.written) {
-        o.label = QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(o.correct).arg(o.failed);
-    } else {
-        refused(errorLine(at, failure));
-        o.correct = std::max(0, o.correct - 1);
-        o.failed = 1;
-        o.label = notDone();
-    }
+    if (cacheBefore.isValid()) db_.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheBefore.toInt()));
+    o.written = o.correct > 0;
+    o.label = QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(o.correct).arg(o.failed);
     progress(o.label);
     return o;
 }

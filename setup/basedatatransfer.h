@@ -46,9 +46,8 @@ TransferLayout transferLayout(kv::Database& db, int classId);
 // before its members. Throws DbError or BaseDataError.
 kv::SheetTable exportSheet(kv::Database& db, int classId);
 
-// Imports the rows of a sheet into one class, all or nothing: every row is checked first, against
-// the database and the rows before it; only when none is refused are they all written, in one
-// transaction.
+// Imports the rows of a sheet into one class row by row: every good row is written and kept,
+// every refused row is listed with its reason, and the counts add up to the sheet's rows.
 class BaseDataImport {
 public:
     BaseDataImport(kv::Database& db, int classId, kv::basedata::ImportMode mode);
@@ -62,8 +61,8 @@ public:
     struct Outcome {
         int correct = 0;
         int failed = 0;
-        bool written = false;
-        QString label;  // the closing text
+        bool written = false;  // some row was written
+        QString label;         // the closing text
     };
     // Runs the import. `progress` gets each new text of the outcome label, `refused` each line
     // of the error list ("行号：" + sheet row + two blanks + reason).
@@ -74,8 +73,13 @@ private:
     // The row's fields as the store takes them; empty when every cell is good, else the reason.
     QString convert(const kv::Sheet& sheet, int row, kv::basedata::FieldValues* values);
 
+    // rows checked and written together
+    static constexpr int kChunkRows = 500;
+
     kv::Database& db_;
     kv::basedata::BaseDataStore store_;
+    // per linked field (by layout index), the records of the chunk's names
+    QHash<int, QHash<QString, QList<int>>> links_;
     int classId_;
     kv::basedata::ImportMode mode_;
     TransferLayout layout_;

@@ -231,7 +231,10 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     connect(cmdDown, &QPushButton::clicked, this, &FrmInOutport::moveColumnDown);
     connect(cmdError, &QPushButton::clicked, this, [this] { errorWindow()->exec(); });
 
-    setFixedSize(600, 420);
+    // the mapping grids want room on wide sheets: the window opens at its designed size and grows
+    resize(600, 420);
+    setMinimumSize(600, 420);
+    setSizeGripEnabled(true);
     fillClassLists();
 }
 
@@ -338,6 +341,12 @@ bool FrmInOutport::exportBasicInfo(int classId) {
 
 // ---- import -------------------------------------------------------------------------------
 
+namespace {
+QString unreadable(const QString& path, const QString& why) {
+    return QStringLiteral("无法读取文件") + path + (why.isEmpty() ? QString() : u'\n' + why);
+}
+}  // namespace
+
 bool FrmInOutport::openImportFile() {
     // nothing of an earlier file stays
     PC2->clear();
@@ -345,26 +354,27 @@ bool FrmInOutport::openImportFile() {
     sheet_ = {};
     workbook_.reset();
     const QString path = txtInFileName->text().trimmed();
-    workbook_ = kv::Workbook::open(path);
+    QString why;
+    workbook_ = kv::Workbook::open(path, &why);
     if (!workbook_ || workbook_->sheetNames().isEmpty()) {
         workbook_.reset();
-        kv::msgBox(QStringLiteral("无法读取文件") + path, QMessageBox::Warning);
+        kv::msgBox(unreadable(path, why), QMessageBox::Warning);
         return false;
     }
     PC2->addItems(workbook_->sheetNames());
     PC2->setCurrentIndex(0);
-    chooseSheet(0);
-    return true;
+    return chooseSheet(0);
 }
 
-void FrmInOutport::chooseSheet(int index) {
+bool FrmInOutport::chooseSheet(int index) {
     fps2->setRowCount(0);
     sheet_ = {};
-    if (!workbook_) return;
-    const auto s = workbook_->sheet(index);
+    if (!workbook_) return false;
+    QString why;
+    const auto s = workbook_->sheet(index, &why);
     if (!s) {
-        kv::msgBox(QStringLiteral("无法读取文件") + txtInFileName->text().trimmed(), QMessageBox::Warning);
-        return;
+        kv::msgBox(unreadable(txtInFileName->text().trimmed(), why), QMessageBox::Warning);
+        return false;
     }
     sheet_ = *s;
     for (int c = 0; c < sheet_.columnCount(); ++c) {
@@ -379,6 +389,7 @@ void FrmInOutport::chooseSheet(int index) {
         fps2->setItem(row, 1, readOnly(caption));
         fps2->setItem(row, 2, readOnly(QString::number(c + 1)));
     }
+    return true;
 }
 
 void FrmInOutport::fillFieldGrid() {

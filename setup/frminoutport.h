@@ -39,8 +39,9 @@ public:
     // Imports the loaded sheet into the import class, the sheet columns paired with the fields
     // in order (code, name, group flag, then the fields); the outcome goes into Label7.
     void importBasicInfo(const QList<int>& columns);
-    // Loads a sheet of the open workbook and lists its captioned columns.
-    void chooseSheet(int index);
+    // Loads a sheet of the open workbook and lists its captioned columns; false (and told) when
+    // the sheet cannot be read.
+    bool chooseSheet(int index);
     void moveColumnUp();
     void moveColumnDown();
 

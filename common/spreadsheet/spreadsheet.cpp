@@ -1,19 +1,23 @@
 #include "spreadsheet.h"
 
-#include <freexl.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
 
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <cmath>
+
+#include "celltext.h"
 
 namespace kv {
 
@@ -115,26 +119,7 @@ void trimRows(QList<QStringList>& rows) {
     while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
 }
 
-void setCell(QList<QStringList>& rows, int r, int c, const QString& text) {
-    if (text.isEmpty() || r < 0 || c < 0) return;
-    while (rows.size() <= r) rows.append(QStringList());
-    QStringList& row = rows[r];
-    while (row.size() <= c) row.append(QString());
-    row[c] = text;
-}
-
-// A number as a plain decimal: no exponent, no trailing zeros, at most 15 significant digits.
-QString numberText(double v) {
-    if (!std::isfinite(v)) return QString::number(v);
-    if (std::floor(v) == v && std::fabs(v) < 1e15) return QString::number(qint64(v));
-    QString s = QString::number(v, 'g', 15);
-    if (s.contains(u'e')) {
-        s = QString::number(v, 'f', 15);
-        while (s.endsWith(u'0')) s.chop(1);
-        if (s.endsWith(u'.')) s.chop(1);
-    }
-    return s;
-}
+using sheetcells::numberText;
 
 enum class DateKind { None, Date, DateTime, Time };
 
@@ -339,17 +324,34 @@ QList<DateKind> readStyles(const QByteArray& data) {
     return out;
 }
 
-// "BC12" -> column 54, row 11 (0-based); -1 where the reference does not say.
-void parseReference(const QString& ref, int* column, int* row) {
-    int c = 0, i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-        ++i;
+// The format's limits: 1,048,576 rows and 16,384 columns (A to XFD).
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+// "BC12" -> column 54, row 11 (0-based); -1 where the reference does not say. False when the
+// reference is not one (other characters, or a cell outside the format's limits).
+bool parseReference(QStringView ref, int* column, int* row) {
+    *column = *row = -1;
+    qsizetype i = 0;
+    int c = 0;
+    for (; i < ref.size(); ++i) {
+        const char16_t ch = QChar::toUpper(ref[i].unicode());
+        if (ch < u'A' || ch > u'Z') break;
+        if (i >= 3) return false;  // XFD is the last column
+        c = c * 26 + (ch - u'A' + 1);
     }
-    *column = i > 0 ? c - 1 : -1;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    *row = ok && r > 0 ? r - 1 : -1;
+    if (c > kMaxColumns) return false;
+    if (i > 0) *column = c - 1;
+    if (i == ref.size()) return i == 0;  // letters alone name no cell
+    int r = 0;
+    for (qsizetype j = i; j < ref.size(); ++j) {
+        const char16_t ch = ref[j].unicode();
+        if (ch < u'0' || ch > u'9' || j - i >= 7) return false;
+        r = r * 10 + (ch - u'0');
+    }
+    if (r < 1 || r > kMaxRows) return false;
+    *row = r - 1;
+    return true;
 }
 
 QString isoDateText(const QString& text) {
@@ -359,25 +361,46 @@ QString isoDateText(const QString& text) {
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+const QString kNotASheet = QStringLiteral("不是有效的工作表");
+
 std::optional<QList<QStringList>> readXlsxSheet(const QByteArray& data, const QStringList& shared,
-                                                const QList<DateKind>& styles, bool date1904) {
-    QList<QStringList> rows;
+                                                const QList<DateKind>& styles, bool date1904,
+                                                QString* error) {
+    struct Cell {
+        int row;
+        int column;
+        QString text;
+    };
+    QList<Cell> cells;
+    auto refuse = [&](const QString& why) -> std::optional<QList<QStringList>> {
+        *error = why;
+        return std::nullopt;
+    };
+    const QString outside = kNotASheet + QStringLiteral("：单元格超出范围");
     QXmlStreamReader x(data);
     int row = -1, col = -1;
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement()) continue;
         if (x.name() == QLatin1String("row")) {
-            bool ok = false;
-            const int r = attr(x, "r").toInt(&ok);
-            row = ok && r > 0 ? r - 1 : row + 1;
+            const QString r = attr(x, "r");
+            if (r.isEmpty()) {
+                ++row;
+            } else {
+                bool ok = false;
+                const int n = r.toInt(&ok);
+                if (!ok || n < 1 || n > kMaxRows) return refuse(outside);
+                row = n - 1;
+            }
+            if (row >= kMaxRows) return refuse(outside);
             col = -1;
         } else if (x.name() == QLatin1String("c")) {
             int refCol = -1, refRow = -1;
-            parseReference(attr(x, "r"), &refCol, &refRow);
+            if (!parseReference(attr(x, "r"), &refCol, &refRow)) return refuse(outside);
             col = refCol >= 0 ? refCol : col + 1;
             if (refRow >= 0) row = refRow;
             if (row < 0) row = 0;
+            if (col >= kMaxColumns || row >= kMaxRows) return refuse(outside);
             const QString type = attr(x, "t");
             const int style = attr(x, "s").toInt();
             QString value, inlineText;
@@ -415,33 +438,94 @@ std::optional<QList<QStringList>> readXlsxSheet(const QByteArray& data, const QS
                 const DateKind k = style >= 0 && style < styles.size() ? styles[style] : DateKind::None;
                 text = !ok ? value : k != DateKind::None ? serialText(v, date1904, k) : numberText(v);
             }
-            setCell(rows, row, col, text);
+            if (!text.isEmpty()) cells.append({row, col, text});
         }
     }
-    if (x.hasError()) return std::nullopt;
+    if (x.hasError()) return refuse(QStringLiteral("文件已损坏"));
+    // The grid holds every cell up to the last of its row: a few cells far apart in a small
+    // file must not make it grow beyond what the file holds.
+    QList<int> widths;
+    for (const Cell& c : cells) {
+        if (widths.size() <= c.row) widths.resize(c.row + 1, 0);
+        widths[c.row] = std::max(widths[c.row], c.column + 1);
+    }
+    qint64 grid = widths.size();
+    for (int w : widths) grid += w;
+    if (grid > std::max<qint64>(qint64(2) << 20, 64 * qint64(cells.size())))
+        return refuse(kNotASheet + QStringLiteral("：数据区域过大"));
+    QList<QStringList> rows(widths.size());
+    for (int r = 0; r < widths.size(); ++r) rows[r].resize(widths[r]);
+    for (Cell& c : cells) rows[c.row][c.column] = std::move(c.text);
     trimRows(rows);
     return rows;
 }
 
 // ---- .xls ---------------------------------------------------------------------------------
 
-class Xls {
-public:
-    explicit Xls(const QString& path) {
-        if (freexl_open(QFile::encodeName(path).constData(), &h_) != FREEXL_OK) close();
-    }
-    ~Xls() { close(); }
-    Xls(const Xls&) = delete;
-    Xls& operator=(const Xls&) = delete;
-    const void* handle() const { return h_; }
+// The .xls library is not sound on damaged files, so it runs in a helper process of its own that
+// hands back the cells; whatever happens to the helper, the file is only refused.
+QString& readerProgram() {
+    static QString path;
+    return path;
+}
 
-private:
-    void close() {
-        if (h_) freexl_close(h_);
-        h_ = nullptr;
+QString xlsReaderPath() {
+    if (!readerProgram().isEmpty()) return readerProgram();
+    const QString dir = QCoreApplication::instance()
+                            ? QCoreApplication::applicationDirPath()
+                            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return dir + QStringLiteral("/kvxlsreader");
+}
+
+constexpr int kReaderTimeoutMs = 60000;
+
+// Runs the helper; its answer as a stream, or nullopt with *error set.
+std::optional<QByteArray> runXlsReader(const QStringList& args, QString* error) {
+    const QString damaged = QStringLiteral("文件已损坏或不是Excel文件");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(xlsReaderPath(), args, QIODevice::ReadOnly);
+    if (!p.waitForStarted()) {
+        *error = QStringLiteral("无法启动Excel文件读取程序");
+        return std::nullopt;
     }
-    const void* h_ = nullptr;
-};
+    p.closeWriteChannel();
+    if (!p.waitForFinished(kReaderTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        *error = damaged;
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = damaged;
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
+}
+
+// The helper's answer: a status, then the error text or the payload.
+template <class T>
+std::optional<T> readAnswer(const QByteArray& data, QString* error) {
+    QDataStream in(data);
+    in.setVersion(QDataStream::Qt_6_0);
+    qint32 status = -1;
+    in >> status;
+    if (status == 0) {
+        T value;
+        in >> value;
+        if (in.status() == QDataStream::Ok && in.atEnd()) return value;
+    } else if (status == 1) {
+        QString why;
+        in >> why;
+        if (in.status() == QDataStream::Ok && !why.isEmpty()) {
+            *error = why;
+            return std::nullopt;
+        }
+    }
+    *error = QStringLiteral("文件已损坏或不是Excel文件");
+    return std::nullopt;
+}
 
 // ---- .txt ---------------------------------------------------------------------------------
 
@@ -513,21 +597,12 @@ std::optional<Workbook> Workbook::open(const QString& path, QString* error) {
     }
     if (magic == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
         wb.kind_ = Kind::Xls;
-        Xls xls(path);
-        if (!xls.handle()) return fail(QStringLiteral("文件已损坏或不是Excel文件"));
-        unsigned int info = 0;
-        if (freexl_get_info(xls.handle(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
-            info == FREEXL_BIFF_OBFUSCATED)
-            return fail(QStringLiteral("文件有密码保护"));
-        unsigned int count = 0;
-        if (freexl_get_info(xls.handle(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            return fail(QStringLiteral("文件已损坏"));
-        for (unsigned int i = 0; i < count; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(xls.handle(), (unsigned short)i, &name) != FREEXL_OK)
-                return fail(QStringLiteral("文件已损坏"));
-            wb.names_ << QString::fromUtf8(name ? name : "");
-        }
+        QString why;
+        const auto out = runXlsReader({QStringLiteral("names"), path}, &why);
+        std::optional<QStringList> names;
+        if (out) names = readAnswer<QStringList>(*out, &why);
+        if (!names) return fail(why);
+        wb.names_ = *names;
         return wb;
     }
     if (QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
@@ -539,6 +614,8 @@ std::optional<Workbook> Workbook::open(const QString& path, QString* error) {
     }
     return fail(QStringLiteral("不是Excel文件或文本文件"));
 }
+
+void setXlsReaderProgram(const QString& path) { readerProgram() = path; }
 
 QStringList Workbook::sheetNames() const { return names_; }
 
@@ -577,44 +654,19 @@ std::optional<Sheet> Workbook::sheet(int index, QString* error) const {
             }
             const auto data = zip.read(parts_.value(index + 1));
             if (!data) return fail(QStringLiteral("文件已损坏"));
-            auto rows = readXlsxSheet(*data, shared, styles, date1904_);
-            if (!rows) return fail(QStringLiteral("文件已损坏"));
+            QString why;
+            auto rows = readXlsxSheet(*data, shared, styles, date1904_, &why);
+            if (!rows) return fail(why);
             s.rows = *rows;
             return s;
         }
         case Kind::Xls: {
-            Xls xls(path_);
-            if (!xls.handle() ||
-                freexl_select_active_worksheet(xls.handle(), (unsigned short)index) != FREEXL_OK)
-                return fail(QStringLiteral("文件已损坏"));
-            unsigned int rowCount = 0;
-            unsigned short colCount = 0;
-            if (freexl_worksheet_dimensions(xls.handle(), &rowCount, &colCount) != FREEXL_OK)
-                return fail(QStringLiteral("文件已损坏"));
-            for (unsigned int r = 0; r < rowCount; ++r)
-                for (unsigned short c = 0; c < colCount; ++c) {
-                    FreeXL_CellValue v;
-                    if (freexl_get_cell_value(xls.handle(), r, c, &v) != FREEXL_OK) continue;
-                    QString text;
-                    switch (v.type) {
-                        case FREEXL_CELL_INT:
-                            text = QString::number(v.value.int_value);
-                            break;
-                        case FREEXL_CELL_DOUBLE:
-                            text = numberText(v.value.double_value);
-                            break;
-                        case FREEXL_CELL_TEXT:
-                        case FREEXL_CELL_SST_TEXT:
-                        case FREEXL_CELL_DATE:
-                        case FREEXL_CELL_DATETIME:
-                        case FREEXL_CELL_TIME:
-                            text = QString::fromUtf8(v.value.text_value ? v.value.text_value : "");
-                            break;
-                        default:
-                            break;
-                    }
-                    setCell(s.rows, int(r), int(c), text);
-                }
+            QString why;
+            const auto out = runXlsReader({QStringLiteral("sheet"), QString::number(index), path_}, &why);
+            std::optional<QList<QStringList>> rows;
+            if (out) rows = readAnswer<QList<QStringList>>(*out, &why);
+            if (!rows) return fail(why);
+            s.rows = *rows;
             trimRows(s.rows);
             return s;
         }

@@ -66,4 +66,8 @@ private:
     QStringList parts_;  // .xlsx: the part that holds each sheet
 };
 
+// The helper program that reads .xls files (default: kvxlsreader beside the running program).
+// Tests point it elsewhere; empty restores the default.
+void setXlsReaderProgram(const QString& path);
+
 }  // namespace kv

@@ -206,7 +206,9 @@ TEST_F(WizardTest, AnUnreadableFileKeepsTheImportPageAndClearsTheOldSheet) {
     w->txtInFileName->setText(bad.fileName());
     script.clear();
     next();
-    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("无法读取文件") + bad.fileName()});
+    ASSERT_EQ(script.texts().size(), 1);
+    EXPECT_TRUE(script.texts()[0].startsWith(QStringLiteral("无法读取文件") + bad.fileName()))
+        << script.texts()[0].toStdString();
     EXPECT_EQ(w->currentId(), FrmInOutport::WP4);
     EXPECT_EQ(w->fps2->rowCount(), 0);
     EXPECT_EQ(w->PC2->count(), 0);
@@ -249,7 +251,9 @@ TEST_F(WizardTest, ColumnsAreLinedUpWithTheFields) {
     w->fps2->item(2, 0)->setCheckState(Qt::Checked);
     next();
     ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
-    EXPECT_EQ(w->Label7->text(), "导入完成，其中1条正确，0条失败");
+    // the row without code and name is listed, not passed over
+    EXPECT_EQ(w->Label7->text(), "导入完成，其中1条正确，1条失败");
+    EXPECT_EQ(w->errorWindow()->lines(), QStringList{"行号：3  代码不能为空！"});
     EXPECT_EQ(db.scalar("SELECT fName FROM tblItem WHERE fNumber = '02' AND fitemclassid = 1").toString(),
               "丁公司");
     EXPECT_EQ(db.scalar("SELECT fAddress FROM tblOrganization WHERE fnumber = '02'").toString(), "");
@@ -266,12 +270,12 @@ TEST_F(WizardTest, RefusedRowsGoToTheErrorLog) {
     EXPECT_FALSE(column(w->fps3, 0).contains("类型"));
     next();
     ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
-    EXPECT_EQ(w->Label7->text(), "导入未完成，其中1条正确，1条失败，没有导入任何数据");
+    EXPECT_EQ(w->Label7->text(), "导入完成，其中1条正确，1条失败");
     EXPECT_TRUE(w->cmdError->isVisible());
     EXPECT_EQ(w->errorWindow()->lines(), QStringList{"行号：2  02结点不存在!"});
     EXPECT_EQ(w->errorWindow()->windowTitle(), "错误日志");
     EXPECT_EQ(w->errorWindow()->fps1->horizontalHeaderItem(0)->text(), "错误描述");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fitemclassid = 3").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fitemclassid = 3").toInt(), 1);  // the group
 
     // the log keeps its lines when closed; the next run adds below them
     whenModal("frmErrorMessage", [](QWidget* log) {
@@ -281,7 +285,42 @@ TEST_F(WizardTest, RefusedRowsGoToTheErrorLog) {
     EXPECT_FALSE(w->errorWindow()->isVisible());
     back();
     next();
-    EXPECT_EQ(w->errorWindow()->lines(), (QStringList{"行号：2  02结点不存在!", "行号：2  02结点不存在!"}));
+    EXPECT_EQ(w->errorWindow()->lines(), (QStringList{"行号：2  02结点不存在!", "行号：3  02已经存在"}));
+    EXPECT_EQ(w->Label7->text(), "导入完成，其中1条正确，1条失败");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fitemclassid = 3").toInt(), 2);
+}
+
+// The wizard opens at its designed size and can be made larger, its grids growing with it.
+TEST_F(WizardTest, CanBeResized) {
+    EXPECT_EQ(w->size(), QSize(600, 420));
+    EXPECT_GT(w->maximumWidth(), 600);
+    EXPECT_GT(w->maximumHeight(), 420);
+    const QString path = file("wide.txt");
+    ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类", "地址"}, {{"09", "丙", "", "北京"}}}, path), "");
+    toMapping("客户", path, false);
+    const QSize grid = w->fps2->size();
+    w->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(1000, 700));
+    EXPECT_GT(w->fps2->height(), grid.height());
+    EXPECT_GT(w->fps3->height(), grid.height());
+}
+
+// A sheet that names cells outside the format's limits is refused as no valid sheet; the wizard
+// stays on the import page.
+TEST_F(WizardTest, ASheetBeyondTheLimitsIsRefused) {
+    next();
+    w->optIn->setChecked(true);
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP4);
+    w->txtInFileName->setText(QStringLiteral(KV_SHEET_FIXTURES "/hostile/far-row.xlsx"));
+    script.clear();
+    next();
+    ASSERT_EQ(script.texts().size(), 1);
+    EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("不是有效的工作表")))
+        << script.texts()[0].toStdString();
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP4);
+    EXPECT_EQ(w->fps2->rowCount(), 0);
 }
 
 TEST(SetupEntry, ImportExportOpensForAdministratorsOnly) {

@@ -167,8 +167,7 @@ TEST_F(TransferTest, OverwriteChangesWhatTheSheetChangesAndKeepsBalances) {
     rows += t.rows;
 
     const ImportRun r = import(db, kCustomers, ImportMode::Overwrite, sheetOf(rows));
-    EXPECT_EQ(r.labels.first(), "共3条数据");
-    EXPECT_EQ(r.labels[1], "共3条信息，其中1条正确，0条失败");
+    EXPECT_EQ(r.labels, (QStringList{"共3条数据", "导入完成，其中3条正确，0条失败"}));
     EXPECT_EQ(r.outcome.label, "导入完成，其中3条正确，0条失败");
     EXPECT_TRUE(r.outcome.written);
     EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 3);
@@ -196,9 +195,9 @@ TEST_F(TransferTest, OverwriteChangesWhatTheSheetChangesAndKeepsBalances) {
     EXPECT_EQ(counter(db), counterBefore);
 }
 
-// The items of the finished wizard under 物料(原材料): one bad cell writes nothing; fixed, the rows
-// go in as raw materials; member before group and a second append are refused per row.
-TEST_F(TransferTest, ItemRowsAreCheckedFirstAndWrittenTogether) {
+// The items of the finished wizard under 物料(原材料): each good row goes in, each refused row is
+// listed with its reason, a row without code or name among them; the counts add up to the rows.
+TEST_F(TransferTest, GoodRowsGoInAndEveryOtherRowIsListed) {
     const QStringList h = itemHeader();
     auto price = [&](const char* p) { return QMap<QString, QString>{{"采购单价", QString::fromUtf8(p)}}; };
     QList<QStringList> rows{h,
@@ -207,56 +206,67 @@ TEST_F(TransferTest, ItemRowsAreCheckedFirstAndWrittenTogether) {
                             itemRow("02.002", "耐磨纸", price("abc"), h),
                             itemRow("02.003", "胶水", price("12"), h),
                             itemRow("02.004", "封边条", {}, h),
-                            itemRow("", "无代码", price("1"), h),  // not a record
-                            {"02.005", "", "是"},                  // not a record
-                            itemRow("02.006", "", {}, h)};         // not a record
+                            itemRow("", "无代码", price("1"), h),
+                            {"02.005", "", "是"},
+                            itemRow("02.006", "", {}, h)};
     const int counterBefore = counter(db);
     ImportRun r = import(db, kRawMaterials, ImportMode::Append, sheetOf(rows));
-    EXPECT_EQ(r.errors, QStringList{"行号：4  采购单价输入不正确"});
+    EXPECT_EQ(r.errors, (QStringList{"行号：4  采购单价输入不正确", "行号：7  代码不能为空！",
+                                     "行号：8  名称不能为空！", "行号：9  名称不能为空！"}));
     EXPECT_EQ(r.labels.first(), "共8条数据");
-    EXPECT_EQ(r.outcome.label, "导入未完成，其中4条正确，1条失败，没有导入任何数据");
-    EXPECT_FALSE(r.outcome.written);
-    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM ICItem"), 0);
-    EXPECT_EQ(counter(db), counterBefore);
-
-    rows[3] = itemRow("02.002", "耐磨纸", price("3.25"), h);
-    r = import(db, kRawMaterials, ImportMode::Append, sheetOf(rows));
-    EXPECT_TRUE(r.errors.isEmpty());
-    EXPECT_EQ(r.outcome.label, "导入完成，其中5条正确，0条失败");
+    EXPECT_EQ(r.outcome.label, "导入完成，其中4条正确，4条失败");
     const int group = db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '02' AND fisDetail = 0").toInt();
     EXPECT_EQ(
         count(
             "SELECT count(*) FROM tblItem t JOIN ICItem i ON i.fitemid = t.fitemid WHERE t.fitemclassid = 3 "
             "AND t.fParentid = ? AND t.fDepth = 2 AND i.ftype = 2 AND t.fIsLock = 0",
             {group}),
-        4);
+        3);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM ICItem"), 3);
     EXPECT_EQ(db.scalarDecimal("SELECT fInPrice FROM ICItem WHERE fnumber = '02.001'"),
               kv::Decimal::parse("95.5"));
     EXPECT_EQ(db.scalar("SELECT fShortNumber FROM tblItem WHERE fNumber = '02.004'").toString(), "004");
     const int id = db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '02.001'").toInt();
     EXPECT_EQ(db.scalar("SELECT fNBNumber FROM tblItem WHERE fitemid = ?", {id}).toString(),
               QStringLiteral(".%1.%2.").arg(group).arg(id));
-    EXPECT_EQ(counter(db), counterBefore + 5);
+    EXPECT_EQ(db.scalar("SELECT fParentid FROM tblItem WHERE fitemid = ?", {id}).toInt(), group);
+    EXPECT_EQ(counter(db), counterBefore + 4);
 
-    // the same sheet again, appended
-    r = import(db, kRawMaterials, ImportMode::Append, sheetOf(rows));
+    // the usual round trip: the class exported, rows added and fixed, the sheet appended again
+    kv::SheetTable t = exportSheet(db, kRawMaterials);
+    t.rows << itemRow("02.002", "耐磨纸", price("3.25"), h) << itemRow("02.007", "木蜡油", {}, h);
+    QList<QStringList> again{t.header};
+    again += t.rows;
+    r = import(db, kRawMaterials, ImportMode::Append, sheetOf(again));
     EXPECT_EQ(r.errors, (QStringList{"行号：2  02已经存在", "行号：3  02.001代码已经存在",
-                                     "行号：4  02.002代码已经存在", "行号：5  02.003代码已经存在",
-                                     "行号：6  02.004代码已经存在"}));
-    EXPECT_EQ(r.outcome.label, "导入未完成，其中0条正确，5条失败，没有导入任何数据");
+                                     "行号：4  02.003代码已经存在", "行号：5  02.004代码已经存在"}));
+    EXPECT_EQ(r.outcome.label, "导入完成，其中2条正确，4条失败");
+    EXPECT_EQ(db.scalarDecimal("SELECT fInPrice FROM ICItem WHERE fnumber = '02.002'"),
+              kv::Decimal::parse("3.25"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fParentid = ?", {group}), 5);
+    EXPECT_EQ(counter(db), counterBefore + 6);
 }
 
-TEST_F(TransferTest, MemberBeforeItsGroupIsRefused) {
+// Rows go in one by one: a member before its group fails, the group behind it goes in, and a
+// second run of the same sheet brings the member.
+TEST_F(TransferTest, MemberBeforeItsGroupFailsAndGoesInOnASecondRun) {
     const QStringList h = itemHeader();
-    const ImportRun r = import(db, kFinishedGoods, ImportMode::Append,
-                               sheetOf({h,
-                                        itemRow("02.001", "基材板", {}, h),
-                                        {"02", "原材料", "是"},
-                                        itemRow("02.002", "耐磨纸", {}, h),
-                                        itemRow("03.001", "胶水", {}, h)}));
+    const kv::Sheet sheet = sheetOf({h,
+                                     itemRow("02.001", "基材板", {}, h),
+                                     {"02", "原材料", "是"},
+                                     itemRow("02.002", "耐磨纸", {}, h),
+                                     itemRow("03.001", "胶水", {}, h)});
+    ImportRun r = import(db, kFinishedGoods, ImportMode::Append, sheet);
     EXPECT_EQ(r.errors, (QStringList{"行号：2  02结点不存在!", "行号：5  03结点不存在!"}));
-    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 0);
+    EXPECT_EQ(r.outcome.label, "导入完成，其中2条正确，2条失败");
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem"), 2);
+    r = import(db, kFinishedGoods, ImportMode::Append, sheet);
+    EXPECT_EQ(r.errors,
+              (QStringList{"行号：3  02已经存在", "行号：4  02.002代码已经存在", "行号：5  03结点不存在!"}));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem t JOIN ICItem i ON i.fitemid = t.fitemid WHERE "
+                    "t.fNumber = '02.001' AND i.ftype = 1"),
+              1);
 }
 
 // Every cell is checked against its field: numbers, whole numbers, dates, widths, links,
@@ -307,13 +317,14 @@ TEST_F(TransferTest, BadCellsAreRefusedWithTheirField) {
                    sheetOf({h, {"02", "原材料", "是"}, itemRow("02.001", "试验品", values, h)}));
         if (*c.reason) {
             EXPECT_EQ(r.errors, QStringList{QStringLiteral("行号：3  ") + QString::fromUtf8(c.reason)});
-            EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber LIKE '02%'"), 0);
+            EXPECT_EQ(count("SELECT count(*) FROM ICItem WHERE fnumber = '02.001'"), 0);
+            EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber LIKE '02%'"), 1);  // the group
         } else {
             EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(u'\n').toStdString();
             EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber LIKE '02%'"), 2);
-            db.exec("DELETE FROM ICItem WHERE fnumber = '02.001'");
-            db.exec("DELETE FROM tblItem WHERE fNumber LIKE '02%'");
         }
+        db.exec("DELETE FROM ICItem WHERE fnumber = '02.001'");
+        db.exec("DELETE FROM tblItem WHERE fNumber LIKE '02%'");
     }
     // what went in, typed by its column
     QMap<QString, QString> values{{"规格型号", "O'Neil \"M\""},
@@ -365,10 +376,15 @@ TEST_F(TransferTest, CodesFollowTheStoreInBothModes) {
     EXPECT_EQ(r.errors,
               (QStringList{"行号：2  01代码已经存在", "行号：3  03已经存在", "行号：5  04代码已经存在",
                            "行号：6  代码 05..1 格式不正确！", "行号：7  代码不能为空！"}));
+    EXPECT_EQ(
+        count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1 AND fNumber = '04' AND fName = '丁'"), 1);
     r = import(db, kCustomers, ImportMode::Overwrite, sheetOf(rows));
     EXPECT_EQ(r.errors, (QStringList{"行号：2  01代码已经存在", "行号：3  03已经存在",
                                      "行号：6  代码 05..1 格式不正确！", "行号：7  代码不能为空！"}));
-    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 5);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1 AND fNumber = '04' AND fName = '丁二'"),
+        1);
 
     // overwrite: a group without members becomes a detail under its id, a locked record is
     // unlocked, a second row of one code updates the first
@@ -392,11 +408,10 @@ TEST_F(TransferTest, CodesFollowTheStoreInBothModes) {
               1);
 }
 
-// A failure in the last row, found by the checks or by the database while writing, leaves the
-// tree, the class table and the counter as they were.
-TEST_F(TransferTest, FailureInTheLastRowLeavesNothingBehind) {
+// A row refused by the checks or by the database while it is written leaves nothing of its own
+// behind (no tree row, no class row, no counter step) and costs no other row.
+TEST_F(TransferTest, ARefusedRowCostsNoOtherRow) {
     BaseDataStore(db).addDetail(kCustomers, "09", "原有客户", {{"fAddress", "旧址"}});
-    const QList<QVariantList> items = dump(db, "tblItem"), customers = dump(db, "tblOrganization");
     const int counterBefore = counter(db);
     const QStringList h = transferLayout(db, kCustomers).captions();
     auto row = [&](const char* code, const char* address) {
@@ -408,22 +423,81 @@ TEST_F(TransferTest, FailureInTheLastRowLeavesNothingBehind) {
     // refused by the checks
     ImportRun r = import(
         db, kCustomers, ImportMode::Append,
-        sheetOf({h, {"01", "华东", "是"}, row("01.001", "甲"), row("01.002", "乙"), row("09", "重复")}));
-    EXPECT_EQ(r.errors, QStringList{"行号：5  09代码已经存在"});
-    // refused by the database on the last insert: the same address twice under a unique index
+        sheetOf({h, {"01", "华东", "是"}, row("01.001", "甲"), row("09", "重复"), row("01.002", "乙")}));
+    EXPECT_EQ(r.errors, QStringList{"行号：4  09代码已经存在"});
+    EXPECT_EQ(r.outcome.label, "导入完成，其中3条正确，1条失败");
+    EXPECT_EQ(db.scalar("SELECT fAddress FROM tblOrganization WHERE fnumber = '09'").toString(), "旧址");
+    EXPECT_EQ(counter(db), counterBefore + 3);
+
+    // refused by the database while written: the same address twice under a unique index
     db.exec("CREATE UNIQUE INDEX ux_test_address ON tblOrganization (fAddress)");
-    r = import(
-        db, kCustomers, ImportMode::Append,
-        sheetOf({h, {"01", "华东", "是"}, row("01.001", "甲"), row("01.002", "乙"), row("01.003", "甲")}));
+    r = import(db, kCustomers, ImportMode::Append,
+               sheetOf({h, row("01.003", "丙"), row("01.004", "甲"), row("01.005", "丁"), row("02", "戊")}));
     ASSERT_EQ(r.errors.size(), 1);
-    EXPECT_TRUE(r.errors[0].startsWith(QStringLiteral("行号：5  错误号:"))) << r.errors[0].toStdString();
+    EXPECT_TRUE(r.errors[0].startsWith(QStringLiteral("行号：3  错误号:"))) << r.errors[0].toStdString();
     EXPECT_TRUE(r.errors[0].contains(QStringLiteral("错误描述:"))) << r.errors[0].toStdString();
-    EXPECT_FALSE(r.errors[0].startsWith(QStringLiteral("行号：5  错误号:错误描述"))) << "the number is given";
-    EXPECT_EQ(r.outcome.label, "导入未完成，其中3条正确，1条失败，没有导入任何数据");
-    EXPECT_FALSE(r.outcome.written);
-    EXPECT_EQ(dump(db, "tblItem"), items);
-    EXPECT_EQ(dump(db, "tblOrganization"), customers);
-    EXPECT_EQ(counter(db), counterBefore);
+    EXPECT_FALSE(r.errors[0].startsWith(QStringLiteral("行号：3  错误号:错误描述"))) << "the number is given";
+    EXPECT_EQ(r.outcome.label, "导入完成，其中3条正确，1条失败");
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber IN ('01.003', '01.005', '02')"), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrganization WHERE fnumber IN ('01.003', '01.005', '02')"), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber = '01.004'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrganization WHERE fnumber = '01.004'"), 0);
+    EXPECT_EQ(counter(db), counterBefore + 6);
+    const int group = db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '01'").toInt();
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fParentid = ? AND fDepth = 2", {group}), 4);
+}
+
+// A large sheet is checked and written in sets: far fewer statements than rows, and every record
+// placed as one added by hand would be.
+TEST_F(TransferTest, LargeSheetsAreCheckedAndWrittenInSets) {
+    BaseDataStore s(db);
+    s.addGroup(kStoragePlaces, "A", "甲库");
+    s.addDetail(kStoragePlaces, "A.0001", "已有");
+    const QStringList h = transferLayout(db, kStoragePlaces).captions();
+    QList<QStringList> rows{h, {"B", "乙库", "是"}};
+    constexpr int kRows = 3000;
+    for (int i = 1; i <= kRows; ++i) {
+        QStringList r{QStringLiteral("%1.%2").arg(i % 2 ? "A" : "B").arg(i, 4, 10, QChar(u'0')),
+                      QStringLiteral("库位%1").arg(i), ""};
+        while (r.size() < h.size()) r << QString();
+        rows << r;
+    }
+    const int counterBefore = counter(db);
+    const quint64 before = db.statementCount();
+    const ImportRun r = import(db, kStoragePlaces, ImportMode::Append, sheetOf(rows));
+    const quint64 statements = db.statementCount() - before;
+    EXPECT_EQ(r.errors, QStringList{"行号：3  A.0001代码已经存在"});
+    EXPECT_EQ(r.outcome.label, QStringLiteral("导入完成，其中%1条正确，1条失败").arg(kRows));
+    EXPECT_LT(statements, quint64(kRows / 10)) << statements;
+    EXPECT_EQ(counter(db), counterBefore + kRows);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = ?", {int(kStoragePlaces)}), kRows + 2);
+    EXPECT_EQ(count("SELECT count(*) FROM tblStockPlace"), kRows);
+    const auto rec = s.findDetail(kStoragePlaces, "fnumber", "B.3000");
+    ASSERT_TRUE(rec);
+    const int b = db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = 'B'").toInt();
+    EXPECT_EQ(rec->parentId, b);
+    EXPECT_EQ(rec->depth, 2);
+    EXPECT_EQ(rec->shortNumber, "3000");
+    EXPECT_EQ(rec->nbNumber, QStringLiteral(".%1.%2.").arg(b).arg(rec->id));
+    EXPECT_EQ(db.scalar("SELECT fname FROM tblStockPlace WHERE fitemid = ?", {rec->id}).toString(),
+              "库位3000");
+    // ids are unique and none was taken twice
+    EXPECT_EQ(count("SELECT count(DISTINCT fitemid) FROM tblItem"), kRows + 2);
+    EXPECT_EQ(count("SELECT max(fitemid) FROM tblItem"), counter(db));
+
+    // the same sheet overwritten, every tenth name changed: updated in place, in sets as well
+    for (int i = 2; i < rows.size(); i += 10) rows[i][1] += QStringLiteral("(改)");
+    db.exec("UPDATE tblItem SET fIsLock = 1 WHERE fNumber = 'B.3000'");
+    const quint64 again = db.statementCount();
+    const ImportRun o = import(db, kStoragePlaces, ImportMode::Overwrite, sheetOf(rows));
+    EXPECT_TRUE(o.errors.isEmpty()) << o.errors.join(u'\n').toStdString();
+    EXPECT_LT(db.statementCount() - again, quint64(kRows / 10 + kRows / 5)) << db.statementCount() - again;
+    EXPECT_EQ(counter(db), counterBefore + kRows);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fName LIKE '%(改)'"), kRows / 10);
+    EXPECT_EQ(count("SELECT count(*) FROM tblStockPlace WHERE fname LIKE '%(改)'"), kRows / 10);
+    EXPECT_EQ(db.scalar("SELECT fName FROM tblItem WHERE fNumber = 'A.0001'").toString(), "库位1(改)");
+    EXPECT_EQ(db.scalar("SELECT fname FROM tblStockPlace WHERE fnumber = 'A.0001'").toString(), "库位1(改)");
+    EXPECT_EQ(count("SELECT fIsLock FROM tblItem WHERE fNumber = 'B.3000'"), 0);
 }
 
 TEST_F(TransferTest, ASheetOfCaptionsOnlyImportsNothing) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <unzip.h>
-#include <zip.h>
 
 #include <QFile>
 
 #include "kvtest.h"
+#include "writezip.h"
 
 using kv::Sheet;
 using kv::Workbook;
@@ -25,18 +25,27 @@ Sheet load(const QString& path, int index = 0) {
     return s ? *s : Sheet{};
 }
 
-// A package written part by part, for readers' cases no spreadsheet program writes on request.
-void writeZip(const QString& path, const QList<QPair<const char*, QByteArray>>& parts) {
-    zipFile z = zipOpen64(QFile::encodeName(path).constData(), 0);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, data] : parts) {
-        ASSERT_EQ(zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(z, data.constData(), unsigned(data.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(z), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(z, nullptr), ZIP_OK);
+using sheettest::writeZip;
+
+// A workbook of one sheet "Sheet1" whose part is `sheetXml`.
+void writeOneSheet(const QString& path, const QByteArray& sheetXml) {
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    writeZip(
+        path,
+        {{"xl/workbook.xml",
+          "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:r=\"" +
+              rel + "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"" +
+              rel + "/worksheet\" Target=\"sheet1.xml\"/></Relationships>"},
+         {"xl/sheet1.xml", sheetXml}});
+}
+
+QByteArray sheetXml(const QByteArray& rows) {
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+           rows + "</sheetData></worksheet>";
 }
 
 const QList<QStringList> kItemRows = {
@@ -223,4 +232,72 @@ TEST(Spreadsheet, FailedExportSaysSoAndLeavesNoFile) {
     EXPECT_TRUE(err.startsWith(QStringLiteral("导出失败："))) << err.toStdString();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(kv::exportText({{"代码"}, {{"01"}}}, path).startsWith(QStringLiteral("导出失败：")));
+}
+
+// Cell references outside the format's limits, or so far apart that a small file would make a
+// huge grid, refuse the sheet instead of growing the grid to them.
+TEST(Spreadsheet, SheetsBeyondTheFormatsLimitsAreRefused) {
+    QByteArray sparse;  // 400 cells in the last column, rows far apart: a few KB naming 6.5M cells
+    for (int r = 1; r <= 400; ++r)
+        sparse += "<row r=\"" + QByteArray::number(r * 2500) + "\"><c r=\"XFD" +
+                  QByteArray::number(r * 2500) + "\"><v>1</v></c></row>";
+    const QList<QPair<const char*, QByteArray>> cases = {
+        {"row 2,000,000,000", "<row r=\"2000000000\"><c r=\"A2000000000\"><v>1</v></c></row>"},
+        {"row attribute only", "<row r=\"2000000000\"><c><v>1</v></c></row>"},
+        {"row 1,048,577", "<row><c r=\"A1048577\"><v>1</v></c></row>"},
+        {"column XFE", "<row><c r=\"XFE1\"><v>1</v></c></row>"},
+        {"six letters", "<row><c r=\"AAAAAA1\"><v>1</v></c></row>"},
+        {"seven letters", "<row><c r=\"ZZZZZZZ1\"><v>1</v></c></row>"},
+        {"row 0", "<row><c r=\"B0\"><v>1</v></c></row>"},
+        {"not a reference", "<row><c r=\"A1:B2\"><v>1</v></c></row>"},
+        {"past the last column", "<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"},
+        {"sparse", sparse},
+    };
+    for (const auto& [what, rows] : cases) {
+        SCOPED_TRACE(what);
+        const QString path = kvtest::scratchDir() + QStringLiteral("/hostile.xlsx");
+        writeOneSheet(path, sheetXml(rows));
+        const auto wb = Workbook::open(path);
+        ASSERT_TRUE(wb);
+        QString why;
+        EXPECT_FALSE(wb->sheet(0, &why));
+        EXPECT_TRUE(why.startsWith(QStringLiteral("不是有效的工作表"))) << why.toStdString();
+    }
+    // the corner cells of the format still read
+    const QString path = kvtest::scratchDir() + QStringLiteral("/corners.xlsx");
+    writeOneSheet(path, sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"xfd1\"><v>2</v></c></row>"
+                                 "<row r=\"1048576\"><c r=\"B1048576\"><v>3</v></c></row>"));
+    const Sheet s = load(path);
+    ASSERT_EQ(s.rowCount(), 1048576);
+    EXPECT_EQ(s.cell(0, 16383), "2");
+    EXPECT_EQ(s.cell(1048575, 1), "3");
+    EXPECT_EQ(s.columnCount(), 16384);
+}
+
+// The .xls reader runs apart: when it dies, hangs up or cannot start, the file is refused with a
+// reason and the program goes on.
+TEST(Spreadsheet, AFailingXlsReaderRefusesTheFile) {
+    const QString dir = kvtest::scratchDir();
+    auto script = [&](const char* name, const QByteArray& body) {
+        QFile f(dir + u'/' + QLatin1String(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return f.fileName();
+    };
+    const QString readers[] = {
+        script("crash.sh", "kill -SEGV $$"),           script("abort.sh", "kill -ABRT $$"),
+        script("garbage.sh", "printf 'not a stream'"), script("failed.sh", "exit 1"),
+        dir + QStringLiteral("/no-such-reader"),
+    };
+    for (const QString& reader : readers) {
+        SCOPED_TRACE(reader.toStdString());
+        kv::setXlsReaderProgram(reader);
+        QString why;
+        EXPECT_FALSE(Workbook::open(fixture("items.xls"), &why));
+        EXPECT_FALSE(why.isEmpty());
+    }
+    kv::setXlsReaderProgram({});
+    EXPECT_EQ(load(fixture("items.xls")).rows, kItemRows);
 }
