@@ -300,7 +300,11 @@ QVariant Database::toDbValue(const Value& val) const {
     }
 }
 
-QSqlQuery Database::exec(const QString& sql, const Params& params) {
+QSqlQuery Database::exec(const QString& sql, const Params& params) { return run(sql, params, false); }
+
+QSqlQuery Database::execExact(const QString& sql, const Params& params) { return run(sql, params, true); }
+
+QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNumerics) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     checkBoundText(params);
     if (changesSchema(sql)) schemaChanged();
@@ -315,6 +319,8 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
     }
     QSqlQuery q(handle());
     q.setForwardOnly(true);
+    // PostgreSQL numerics as their text; SQLite stores them as numbers either way
+    if (exactNumerics && engine() == Engine::PostgreSQL) q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     bool ok;
     if (params.empty()) {
         ok = q.exec(sql);
