@@ -284,19 +284,19 @@ void closeByHand(kv::Database& db, kv::PeriodRef cur, const QDate& from, const Q
             {cur.year, cur.period});
     db.exec("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1",
             {nxt.year, nxt.period});
-    db.exec(
-        QStringLiteral(
-            "INSERT INTO tblStockBal (fyear, fperiod, fTypeId, fstockid, fitemid, fqty, fqty2, fzs, "
-            "fweight, famount) SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), 2, fstockid, fitemid, "
-            "%1 FROM (SELECT fstockid, fitemid, %2 FROM tblStockBal WHERE fyear = ? AND fperiod = ? "
-            "AND fTypeId = 1 UNION ALL SELECT a.fstockid1, b.fitemid, %3") +
-            lines + QStringLiteral(" UNION ALL SELECT a.fstockid2, b.fitemid, %4") + lines +
-            QStringLiteral(" AND a.ftrantype = 9) x GROUP BY fstockid, fitemid HAVING %5")
+    db.exec(QStringLiteral(
+                "INSERT INTO tblStockBal (fyear, fperiod, fTypeId, fstockid, fitemid, fqty, fqty2, fzs, "
+                "fweight, famount) SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), 2, fstockid, fitemid, "
+                "%1 FROM (SELECT fstockid, fitemid, %2 FROM tblStockBal WHERE fyear = ? AND fperiod = ? "
+                "AND fTypeId = 1 UNION ALL SELECT a.fstockid1, b.fitemid, %3%6 UNION ALL SELECT "
+                "a.fstockid2, b.fitemid, %4%6 AND a.ftrantype = 9) x GROUP BY fstockid, fitemid "
+                "HAVING %5")
                 .arg(sums.join(QStringLiteral(", ")), openMeasures.join(QStringLiteral(", ")),
                      lineMeasures.join(QStringLiteral(", ")), transferMeasures.join(QStringLiteral(", ")),
                      QStringLiteral("sum(fqty) <> 0 OR sum(fqty2) <> 0 OR sum(fzs) <> 0 OR sum(fweight) <> 0 "
-                                    "OR sum(famount) <> 0")),
-        {cur.year, cur.period, cur.year, cur.period, from, to, from, to});
+                                    "OR sum(famount) <> 0"),
+                     lines),
+            {cur.year, cur.period, cur.year, cur.period, from, to, from, to});
     db.exec(
         "INSERT INTO tblStockBal (fyear, fperiod, fTypeId, fstockid, fitemid, fqty, fqty2, fzs, fweight, "
         "famount) SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), 1, fstockid, fitemid, fqty, fqty2, fzs, "
@@ -313,7 +313,6 @@ struct Step {
     QString name;
     std::vector<double> service, hand;
     QString serviceFigures, handFigures;
-    double firstPageMs = -1;
     bool agree() const { return serviceFigures == handFigures && !handFigures.isEmpty(); }
 };
 
