@@ -100,12 +100,12 @@ std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
     kv::Params p{kSalesIssue, from, to};
     const QString salesman = QStringLiteral("coalesce(e.fNumber, '')");
     const QString customer = QStringLiteral("coalesce(u.fNumber, '')");
-    // the lines are summed per salesman, customer and item id first; the names join the groups
+    // the lines are summed per salesman, customer and item id; the names join the groups
     QString sql =
         QStringLiteral(
-            "SELECT %1, max(coalesce(e.fName, '')), %2, max(coalesce(u.fName, '')), i.fNumber, i.fName, "
-            "c.fModel, coalesce(c.fzsper, 0), round(sum(g.fqty), 6), round(sum(g.fzs), 6), "
-            "round(sum(g.fweight), 6), round(sum(g.famountTax), 6) FROM ("
+            "SELECT %1, coalesce(e.fName, ''), %2, coalesce(u.fName, ''), i.fNumber, i.fName, c.fModel, "
+            "coalesce(c.fzsper, 0), round(g.fqty, 6), round(g.fzs, 6), round(g.fweight, 6), "
+            "round(g.famountTax, 6), g.fitemid FROM ("
             "SELECT a.femperid, a.fcustomerid, b.fitemid, sum(coalesce(b.fqty, 0)) AS fqty, "
             "sum(coalesce(b.fzs, 0)) AS fzs, sum(coalesce(b.fweight, 0)) AS fweight, "
             "sum(coalesce(b.famountTax, 0)) AS famountTax "
@@ -122,11 +122,10 @@ std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
     sql += codeBounds(db, QStringLiteral("u.fNumber"), c.range(QStringLiteral("customer")), p);
     sql += codeBounds(db, QStringLiteral("e.fNumber"), c.range(QStringLiteral("salesman")), p);
     const QString order = collate(db);
-    sql += QStringLiteral(" GROUP BY %1, %2, g.fitemid, i.fNumber, i.fName, c.fModel, c.fzsper")
-               .arg(salesman, customer);
     sql += QStringLiteral(" ORDER BY %1%3, %2%3, i.fNumber%3, g.fitemid").arg(salesman, customer, order);
     std::vector<SalesGroup> out;
     kv::RowReader q(db, sql, p);
+    qint64 lastItem = -1;
     while (q.next()) {
         if (cancel) return {};
         SalesGroup g;
@@ -142,6 +141,21 @@ std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
         g.pieces = q.decimal(9);
         g.area = q.decimal(10);
         g.amount = q.decimal(11);
+        const qint64 item = q.integer(12);
+        // ids without a salesman or customer of their class share the empty code: one row, as the
+        // codes are what a row shows (they come next to each other in this order)
+        if (!out.empty() && item == lastItem && out.back().salesman == g.salesman &&
+            out.back().customer == g.customer) {
+            SalesGroup& same = out.back();
+            same.boxes += g.boxes;
+            same.pieces += g.pieces;
+            same.area += g.area;
+            same.amount += g.amount;
+            if (same.salesmanName.isEmpty()) same.salesmanName = g.salesmanName;
+            if (same.customerName.isEmpty()) same.customerName = g.customerName;
+            continue;
+        }
+        lastItem = item;
         out.push_back(g);
     }
     return out;
