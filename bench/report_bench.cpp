@@ -169,42 +169,49 @@ QString textOf(int n, const std::vector<kv::Decimal>& sums) {
     return QStringLiteral("%1: ").arg(n) + out.join(u'/');
 }
 
-// 即时库存 of every finished good: the stock lines with their item and warehouse.
+// 即时库存 of every finished good: the stock lines with the names the report shows.
 QString currentStockHand(kv::Database& db) {
     kv::RowReader q(
-        db,
-        QStringLiteral("SELECT t.fitemid, s.fName, i.fNumber, i.fName, c.fModel, t.fqty, t.fzs, t.fweight, "
-                       "t.famount FROM tblTimeStock t JOIN ICItem c ON c.fitemid = t.fitemid JOIN tblItem i "
-                       "ON i.fitemid = t.fitemid JOIN tblItem s ON s.fitemid = t.fstockid WHERE c.ftype = 1 "
-                       "ORDER BY i.fNumber, s.fNumber, t.fbatchno"));
+        db, QStringLiteral(
+                "SELECT t.fitemid, s.fName, p.fName, i.fNumber, i.fName, c.fModel, c.fA, t.fbatchno, "
+                "sb.fName, sf.fName, dj.fName, t.fqty, t.fzs, t.fweight, t.famount FROM tblTimeStock t "
+                "JOIN ICItem c ON c.fitemid = t.fitemid JOIN tblItem i ON i.fitemid = t.fitemid "
+                "JOIN tblItem s ON s.fitemid = t.fstockid LEFT JOIN tblItem p ON p.fitemid = "
+                "t.fstockplaceid LEFT JOIN tblItem sb ON sb.fitemid = t.fsb LEFT JOIN tblItem sf ON "
+                "sf.fitemid = t.fsf LEFT JOIN tblItem dj ON dj.fitemid = t.fdj WHERE c.ftype = 1 "
+                "ORDER BY i.fNumber, s.fNumber, t.fbatchno, sb.fName, sf.fName, dj.fName, t.fqty"));
     std::vector<kv::Decimal> sums(4);
     int n = 0;
     while (q.next()) {
         ++n;
-        for (int i = 0; i < 4; ++i) sums[size_t(i)] += q.decimal(5 + i);
+        for (int i = 0; i < 4; ++i) sums[size_t(i)] += q.decimal(11 + i);
     }
     return textOf(n, sums);
 }
 
 // 收发明细表: the movement lines of the days, each on its side.
 QString movementHand(kv::Database& db, const QDate& from, const QDate& to) {
-    kv::RowReader q(db,
-                    QStringLiteral("SELECT a.finterid, a.fdate, a.fbillno, a.fTrantype, a.fitemidNumber, "
-                                   "a.fitemidName, a.fside, a.fqty, a.fzs, a.fweight, a.famount FROM %1 a "
-                                   "WHERE a.fdate >= ? AND a.fdate <= ? ORDER BY a.fdate, a.fTrantype, "
-                                   "a.finterid, a.fbillno, a.fitemidNumber, a.fentryid")
-                        .arg(kv::StockMovement::viewName()),
-                    {from, to});
+    kv::RowReader q(
+        db,
+        QStringLiteral(
+            "SELECT a.finterid, a.fdate, a.fbillno, a.fTrantype, a.fitemidNumber, "
+            "a.fitemidName, a.fmodel, a.fmemory, a.fside, a.fqty, a.fzs, a.fweight, a.fprice, a.famount "
+            "FROM %1 a "
+            "WHERE a.fdate >= ? AND a.fdate <= ? ORDER BY a.fdate, a.fTrantype, "
+            "a.finterid, a.fbillno, a.fitemidNumber, a.fentryid")
+            .arg(kv::StockMovement::viewName()),
+        {from, to});
     std::vector<kv::Decimal> sums(8);
     int n = 0;
     while (q.next()) {
         ++n;
-        const size_t base = q.integer(6) < 0 ? 4 : 0;
+        const size_t base = q.integer(8) < 0 ? 4 : 0;
         if (q.integer(3) == 6) {
-            sums[base + 3] += q.decimal(10);
+            sums[base + 3] += q.decimal(13);
             continue;
         }
-        for (size_t i = 0; i < 4; ++i) sums[base + i] += q.decimal(7 + int(i));
+        for (size_t i = 0; i < 3; ++i) sums[base + i] += q.decimal(9 + int(i));
+        sums[base + 3] += q.decimal(13);
     }
     return textOf(n, sums);
 }

@@ -319,8 +319,12 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
     }
     QSqlQuery q(handle());
     q.setForwardOnly(true);
-    // PostgreSQL numerics as their text; SQLite stores them as numbers either way
-    if (exactNumerics && engine() == Engine::PostgreSQL) q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (exactNumerics && engine() == Engine::PostgreSQL) {
+        // numerics as their text (SQLite stores them as numbers either way); the rows come as one
+        // result, not one result per row as a forward-only query reads them
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.setForwardOnly(false);
+    }
     bool ok;
     if (params.empty()) {
         ok = q.exec(sql);

@@ -39,6 +39,29 @@ QString RowReader::number(int i) const {
     return v.isNull() ? QString() : Decimal::fromVariant(v).toString();
 }
 
+QString RowReader::dateText(int i) const {
+    const QVariant v = q_.value(i);
+    if (v.isNull() || !v.isValid()) return {};
+    if (v.metaType().id() == QMetaType::QString) {
+        // SQLite's ISO text is its own day text when it is a valid day
+        const QString t = v.toString().left(10);
+        auto digits = [&](int from, int n) {
+            int x = 0;
+            for (int k = from; k < from + n; ++k) {
+                const char16_t c = t[k].unicode();
+                if (c < u'0' || c > u'9') return -1;
+                x = x * 10 + (c - u'0');
+            }
+            return x;
+        };
+        if (t.size() == 10 && t[4] == u'-' && t[7] == u'-') {
+            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            if (y > 0 && QDate::isValid(y, m, d)) return t;
+        }
+    }
+    return isoDateText(dateFromDb(v));
+}
+
 qint64 RowReader::integer(int i) const {
     const QVariant v = q_.value(i);
     if (v.isNull()) return 0;

@@ -14,7 +14,8 @@ namespace kv {
 // A result read by column position. Names are looked up once, when the caller asks for their
 // positions, never per row (Qt's PostgreSQL driver rebuilds the whole record at every look-up by
 // name). On PostgreSQL numerics arrive as their text, so a decimal is read exactly, without a double
-// on the way.
+// on the way, and the whole result comes from the server at once (a report holds its rows anyway;
+// a long one reads them in pages).
 class RowReader {
 public:
     // Runs the statement.
@@ -40,6 +41,8 @@ public:
     qint64 integer(int i) const;
     // Invalid for NULL.
     QDate date(int i) const { return dateFromDb(q_.value(i)); }
+    // The day as "yyyy-MM-dd"; empty for NULL.
+    QString dateText(int i) const;
 
     QSqlQuery& query() { return q_; }
 

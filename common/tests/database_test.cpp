@@ -53,11 +53,13 @@ TEST_F(DbTest, RowReaderReadsByPositionWithExactDecimals) {
     EXPECT_EQ(q.decimal(2).toString(), QString::fromLatin1(big));
     EXPECT_EQ(q.number(4), (Decimal::parse(big) + Decimal::parse(big)).toString());
     EXPECT_EQ(kv::isoDateText(q.date(3)), QStringLiteral("2026-03-09"));
+    EXPECT_EQ(q.dateText(3), QStringLiteral("2026-03-09"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text(1), QString());
     EXPECT_EQ(q.number(2), QStringLiteral("0.000001"));
     EXPECT_FALSE(q.date(3).isValid());
     EXPECT_EQ(kv::isoDateText(q.date(3)), QString());
+    EXPECT_EQ(q.dateText(3), QString());
     EXPECT_FALSE(q.next());
 
     kv::RowReader sum(db, "SELECT count(*), round(sum(v), 6), sum(id) FROM t_rows");

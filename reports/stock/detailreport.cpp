@@ -162,7 +162,7 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
             row.cells = QStringList(kColumns);
             const int kind = int(q.integer(3));
             row.cells[0] = q.text(0);
-            row.cells[1] = kv::isoDateText(q.date(1));
+            row.cells[1] = q.dateText(1);
             row.cells[2] = q.text(2);
             row.cells[3] = captions.value(kind, transfer);
             for (int col = 4; col <= 7; ++col) row.cells[col] = q.text(col);
