@@ -169,6 +169,11 @@ QString textOf(int n, const std::vector<kv::Decimal>& sums) {
     return QStringLiteral("%1: ").arg(n) + out.join(u'/');
 }
 
+// The texts of columns [from, to) of the row, read as any caller of the statement reads what it shows.
+void readTexts(const kv::RowReader& q, int from, int to) {
+    for (int i = from; i < to; ++i) (void)q.text(i);
+}
+
 // 即时库存 of every finished good: the stock lines with the names the report shows.
 QString currentStockHand(kv::Database& db) {
     kv::RowReader q(
@@ -184,6 +189,7 @@ QString currentStockHand(kv::Database& db) {
     int n = 0;
     while (q.next()) {
         ++n;
+        readTexts(q, 0, 11);
         for (int i = 0; i < 4; ++i) sums[size_t(i)] += q.decimal(11 + i);
     }
     return textOf(n, sums);
@@ -205,6 +211,7 @@ QString movementHand(kv::Database& db, const QDate& from, const QDate& to) {
     int n = 0;
     while (q.next()) {
         ++n;
+        readTexts(q, 0, 8);
         const size_t base = q.integer(8) < 0 ? 4 : 0;
         if (q.integer(3) == 6) {
             sums[base + 3] += q.decimal(13);
@@ -233,6 +240,7 @@ QString salesHand(kv::Database& db, const QDate& from, const QDate& to) {
     int n = 0;
     while (q.next()) {
         ++n;
+        readTexts(q, 0, 6);
         for (int i = 0; i < 3; ++i) sums[size_t(i)] += q.decimal(6 + i);
     }
     return textOf(n, sums);
