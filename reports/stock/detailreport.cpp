@@ -97,43 +97,6 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
                                   c.range(QStringLiteral("salesman")).from, p);
     if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
 
-    // the total row from one aggregate statement, so the rows need not all be read to show it
-    const bool sqlite = db.engine() == kv::Engine::SQLite;
-    auto sum = [&](const QString& x) {
-        // SQLite holds the figures as doubles: summed as whole millionths, which is exact
-        return sqlite ? QStringLiteral("sum(CAST(round(coalesce(%1, 0) * 1000000) AS INTEGER))").arg(x)
-                      : QStringLiteral("sum(%1)").arg(x);
-    };
-    QStringList sums;
-    for (const char* side : {"NOT (a.fside < 0) OR a.fside IS NULL", "a.fside < 0"})
-        for (const char* m : {"a.fqty", "a.fzs", "a.fweight", "a.famount"}) {
-            // an amount adjustment shows its amount alone
-            const QString measure = QString::fromLatin1(m);
-            const QString when = measure == QLatin1String("a.famount")
-                                     ? QStringLiteral("(%1)").arg(QLatin1String(side))
-                                     : QStringLiteral("(%1) AND a.fTrantype <> 6").arg(QLatin1String(side));
-            sums << sum(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, measure));
-        }
-    kv::RowReader agg(db, QStringLiteral("SELECT count(*), ") + sums.join(QStringLiteral(", ")) + sql, p);
-    if (!agg.next()) return r;
-    const qint64 count = agg.integer(0);
-    if (count == 0) return r;
-    ReportRow total = reportframe::totalRow(kColumns);
-    int i = 1;
-    for (int base : {kIn, kOut}) {
-        kv::Decimal measures[4];
-        for (kv::Decimal& d : measures) {
-            d = sqlite ? kv::Decimal::fromUnits(agg.integer(i)) : agg.decimal(i);
-            ++i;
-        }
-        total.cells[base] = measures[0].toString();
-        total.cells[base + 1] = measures[1].toString();
-        total.cells[base + 2] = measures[2].toString();
-        total.cells[base + 3] = reportframe::unitPriceText(measures[3], measures[2], f.priceDecimals);
-        total.cells[base + 4] = measures[3].toString();
-    }
-    if (cancel) return {};
-
     const QString select =
         QStringLiteral(
             "SELECT a.finterid, a.fdate, a.fbillno, a.fTrantype, a.fitemidNumber, a.fitemidName, a.fmodel, "
@@ -141,9 +104,10 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
         sql +
         QStringLiteral(" ORDER BY a.fdate, a.fTrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
     const QString transfer = kv::StockLedger::transferCaption();
-    // `n` data rows from `offset` on (all that are left for -1)
+    // `n` data rows from `offset` on (all that are left for -1); each side's boxes, pieces, m² and amount
+    // added to `sums` (in, then out) when given
     auto read = [select, p, captions, transfer](kv::Database& db, int offset, int n,
-                                                const reportframe::CancelFlag* cancel) {
+                                                const reportframe::CancelFlag* cancel, kv::Decimal* sums) {
         kv::Params params = p;
         QString statement = select;
         if (n >= 0) {
@@ -166,22 +130,80 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
             row.cells[2] = q.text(2);
             row.cells[3] = captions.value(kind, transfer);
             for (int col = 4; col <= 7; ++col) row.cells[col] = q.text(col);
-            const int base = q.integer(8) < 0 ? kOut : kIn;
-            if (kind == 6) {
-                row.cells[base + 4] = q.decimal(13).toString();
-            } else {
-                for (int m = 0; m < 5; ++m) row.cells[base + m] = q.decimal(9 + m).toString();
+            const bool out = q.integer(8) < 0;
+            const int base = out ? kOut : kIn;
+            kv::Decimal* side = sums ? sums + (out ? 4 : 0) : nullptr;
+            const kv::Decimal amount = q.decimal(13);
+            row.cells[base + 4] = amount.toString();
+            if (side) side[3] += amount;
+            // an amount adjustment shows its amount alone
+            if (kind != 6) {
+                for (int m = 0; m < 4; ++m) {
+                    const kv::Decimal v = q.decimal(9 + m);
+                    row.cells[base + m] = v.toString();
+                    if (side && m < 3) side[m] += v;
+                }
             }
             rows << row;
         }
         return rows;
     };
-    r.rows = read(db, 0, firstRows, &cancel);
+    // the total row: each side's boxes, pieces, m², price over the m² and amount
+    auto totalOf = [&](const kv::Decimal* sums) {
+        ReportRow total = reportframe::totalRow(kColumns);
+        for (int side = 0; side < 2; ++side) {
+            const int base = side == 0 ? kIn : kOut;
+            const kv::Decimal* m = sums + 4 * side;
+            total.cells[base] = m[0].toString();
+            total.cells[base + 1] = m[1].toString();
+            total.cells[base + 2] = m[2].toString();
+            total.cells[base + 3] = reportframe::unitPriceText(m[3], m[2], f.priceDecimals);
+            total.cells[base + 4] = m[3].toString();
+        }
+        return total;
+    };
+
+    kv::Decimal sums[8];
+    if (firstRows < 0) {
+        // every row at once: the totals are summed from the decimals read
+        r.rows = read(db, 0, -1, &cancel, sums);
+        if (cancel) return {};
+        if (!r.rows.isEmpty()) r.rows << totalOf(sums);
+        return r;
+    }
+
+    // the total row from one aggregate statement, so the rows need not all be read to show it
+    const bool sqlite = db.engine() == kv::Engine::SQLite;
+    auto sum = [&](const QString& x) {
+        // SQLite holds the figures as doubles: summed as whole millionths, which is exact
+        return sqlite ? QStringLiteral("sum(CAST(round(coalesce(%1, 0) * 1000000) AS INTEGER))").arg(x)
+                      : QStringLiteral("sum(%1)").arg(x);
+    };
+    QStringList sumSql;
+    for (const char* side : {"NOT (a.fside < 0) OR a.fside IS NULL", "a.fside < 0"})
+        for (const char* m : {"a.fqty", "a.fzs", "a.fweight", "a.famount"}) {
+            const QString measure = QString::fromLatin1(m);
+            const QString when = measure == QLatin1String("a.famount")
+                                     ? QStringLiteral("(%1)").arg(QLatin1String(side))
+                                     : QStringLiteral("(%1) AND a.fTrantype <> 6").arg(QLatin1String(side));
+            sumSql << sum(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, measure));
+        }
+    kv::RowReader agg(db, QStringLiteral("SELECT count(*), ") + sumSql.join(QStringLiteral(", ")) + sql, p);
+    if (!agg.next()) return r;
+    const qint64 count = agg.integer(0);
+    if (count == 0) return r;
+    for (int i = 0; i < 8; ++i)
+        sums[i] = sqlite ? kv::Decimal::fromUnits(agg.integer(i + 1)) : agg.decimal(i + 1);
+    if (cancel) return {};
+
+    r.rows = read(db, 0, firstRows, &cancel, nullptr);
     if (cancel) return {};
     r.unread = int(qMax<qint64>(0, count - r.rows.size()));
     if (r.unread > 0)
-        r.more = [read](kv::Database& db, int offset, int n) { return read(db, offset, n, nullptr); };
-    r.rows << total;
+        r.more = [read](kv::Database& db, int offset, int n) {
+            return read(db, offset, n, nullptr, nullptr);
+        };
+    r.rows << totalOf(sums);
     return r;
 }
 
