@@ -342,7 +342,11 @@ QVariant Database::toDbValue(const Value& val) const {
     }
 }
 
-QSqlQuery Database::exec(const QString& sql, const Params& params) {
+QSqlQuery Database::exec(const QString& sql, const Params& params) { return run(sql, params, false); }
+
+QSqlQuery Database::execExact(const QString& sql, const Params& params) { return run(sql, params, true); }
+
+QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNumerics) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     checkBoundText(params);
     const QString head = headOf(sql);
@@ -365,6 +369,12 @@ QSqlQuery Database::exec(const QString& sql, const Params& params) {
     }
     std::optional<QSqlQuery> q(std::in_place, handle());
     q->setForwardOnly(true);
+    if (exactNumerics && engine() == Engine::PostgreSQL) {
+        // numerics as their text (SQLite stores them as numbers either way); the rows come as one
+        // result, not one result per row as a forward-only query reads them
+        q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q->setForwardOnly(false);
+    }
     bool ok;
     if (params.empty()) {
         ok = q->exec(sql);

@@ -109,6 +109,9 @@ public:
     // A fresh query the caller owns and may iterate while it runs other statements (on PostgreSQL
     // only after reading every row of a forward-only result).
     QSqlQuery exec(const QString& sql, const Params& params = {});
+    // The same, numerics read as their exact text on PostgreSQL (read them through Decimal, never
+    // toInt or toDouble); see RowReader.
+    QSqlQuery execExact(const QString& sql, const Params& params = {});
 
     // These keep each SELECT, INSERT, UPDATE and DELETE prepared on this connection and reuse it, so a
     // repeated statement is parsed (and on PostgreSQL prepared) once. Their results are read before
@@ -152,6 +155,7 @@ public:
 
 private:
     struct Statements;
+    QSqlQuery run(const QString& sql, const Params& params, bool exactNumerics);
     QSqlQuery& prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare);
     void schemaChanged();
     bool connectionBroken() const;

@@ -157,33 +157,55 @@ Decimal Decimal::operator/(Decimal o) const {
     return divRound(i128(units_) * kOne, o.units_);
 }
 
+namespace {
+
+// The digits of a stored value with `decimals` places (already rounded to them), written from the
+// end of a small buffer: reports format every figure of every row, so no locale or printf path.
+QString unitsText(int64_t units, int decimals, bool dropTrailingZeros) {
+    const bool neg = units < 0;
+    uint64_t a = neg ? uint64_t(-(units + 1)) + 1 : uint64_t(units);
+    uint64_t whole = a / uint64_t(Decimal::kOne);
+    uint64_t frac = a % uint64_t(Decimal::kOne);
+    for (int i = decimals; i < Decimal::kScale; ++i) frac /= 10;
+    char16_t buf[40];
+    int pos = 40;
+    int places = decimals;
+    if (dropTrailingZeros)
+        while (places > 0 && frac % 10 == 0) {
+            frac /= 10;
+            --places;
+        }
+    for (int i = 0; i < places; ++i) {
+        buf[--pos] = char16_t(u'0' + frac % 10);
+        frac /= 10;
+    }
+    if (places > 0) buf[--pos] = u'.';
+    do {
+        buf[--pos] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (neg && a != 0) {
+        // a negative value that rounds to zero at these places shows no sign
+        bool zero = true;
+        for (int i = pos; i < 40; ++i)
+            if (buf[i] != u'0' && buf[i] != u'.') zero = false;
+        if (!zero) buf[--pos] = u'-';
+    }
+    return QString(reinterpret_cast<const QChar*>(buf + pos), 40 - pos);
+}
+
+}  // namespace
+
 QString Decimal::toString() const {
     if (isOverflow()) return toString(kScale);
-    QString s = toString(kScale);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0')) s.chop(1);
-        if (s.endsWith(u'.')) s.chop(1);
-    }
-    return s;
+    return unitsText(units_, kScale, true);
 }
 
 QString Decimal::toString(int decimals) const {
     if (isOverflow()) return QStringLiteral("溢出");
     if (decimals < 0) decimals = 0;
     if (decimals > kScale) decimals = kScale;
-    Decimal r = rounded(decimals);
-    int64_t u = r.units_;
-    bool neg = u < 0;
-    uint64_t a = neg ? uint64_t(-(u + 1)) + 1 : uint64_t(u);
-    uint64_t whole = a / uint64_t(kOne);
-    uint64_t frac = a % uint64_t(kOne);
-    QString s = QString::number(whole);
-    if (decimals > 0) {
-        QString f = QString::number(frac).rightJustified(kScale, u'0').left(decimals);
-        s += u'.' + f;
-    }
-    if (neg && (whole != 0 || frac != 0)) s.prepend(u'-');
-    return s;
+    return unitsText(rounded(decimals).units_, decimals, false);
 }
 
 QString groupThousands(const QString& digits) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <tuple>
 
+#include "rowreader.h"
+
 namespace kv {
 
 namespace {
@@ -160,12 +162,11 @@ std::vector<StockBalance::Sum> StockBalance::sums(Database& db, const QDate& fro
     sql += movementCondition(db, f, QStringLiteral("v.fitemid"), QStringLiteral("v.fstockid"),
                              QStringLiteral("v.fstockplaceid"), p);
     sql += QStringLiteral(" GROUP BY %1, v.fside").arg(keys.join(QStringLiteral(", ")));
-    QSqlQuery q = db.exec(sql, p);
+    RowReader q(db, sql, p);
     while (q.next()) {
-        Sum& s = at(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt());
-        const StockMeasures m{decimalAt(q, 4), decimalAt(q, 5), decimalAt(q, 6), decimalAt(q, 7),
-                              decimalAt(q, 8)};
-        (q.value(3).toInt() < 0 ? s.out : s.in) += m;
+        Sum& s = at(int(q.integer(0)), int(q.integer(1)), int(q.integer(2)));
+        const StockMeasures m{q.decimal(4), q.decimal(5), q.decimal(6), q.decimal(7), q.decimal(8)};
+        (q.integer(3) < 0 ? s.out : s.in) += m;
     }
 
     std::vector<Sum> rows;

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include "rowreader.h"
+
 namespace kv {
 
 std::vector<int> StockLedger::itemInfo(Database& db, const QDate& from, const QDate& to,
@@ -85,19 +87,19 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
         movementCondition(db, MovementFilter{std::nullopt, {}, f.stocks, f.places, false}, QString(),
                           QStringLiteral("v.fstockid"), QStringLiteral("v.fstockplaceid"), params) +
         QStringLiteral(" ORDER BY v.fdate, v.fTrantype, v.finterid, v.fentryid");
-    QSqlQuery q = db.exec(sql, params);
+    RowReader q(db, sql, params);
+    const QString transfer = transferCaption();
     while (q.next()) {
         Row r;
         r.type = Row::Movement;
-        r.interId = q.value(0).toLongLong();
-        r.date = dateFromDb(q.value(1));
-        r.transType = captions.value(q.value(2).toInt(), transferCaption());
-        r.billNo = q.value(3).toString();
-        r.exp = q.value(4).toString();
-        const StockMeasures m{decimalAt(q, 6), decimalAt(q, 7), decimalAt(q, 8), decimalAt(q, 9),
-                              decimalAt(q, 10)};
-        (q.value(5).toInt() < 0 ? r.out : r.in) = m;
-        r.memory = q.value(11).toString();
+        r.interId = q.integer(0);
+        r.date = q.date(1);
+        r.transType = captions.value(int(q.integer(2)), transfer);
+        r.billNo = q.text(3);
+        r.exp = q.text(4);
+        const StockMeasures m{q.decimal(6), q.decimal(7), q.decimal(8), q.decimal(9), q.decimal(10)};
+        (q.integer(5) < 0 ? r.out : r.in) = m;
+        r.memory = q.text(11);
         out.push_back(r);
     }
 

@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "rowreader.h"
+
 namespace kv {
 
 namespace {
@@ -202,7 +204,8 @@ std::vector<StockOpening::Row> StockOpening::at(Database& db, const QDate& day, 
     QString group = byStock ? QStringLiteral("x.fitemid, x.fstockid") : QStringLiteral("x.fitemid");
     if (byUnit) group += QStringLiteral(", x.funitid");
     const QString keys = byStock ? group : QStringLiteral("x.fitemid, 0");
-    QSqlQuery q = db.exec(
+    RowReader q(
+        db,
         QStringLiteral("SELECT %1, round(sum(x.fqty), 6), round(sum(x.fqty2), 6), round(sum(x.fzs), 6), "
                        "round(sum(x.fweight), 6), round(sum(x.famount), 6) FROM (%2 UNION ALL %3) x "
                        "GROUP BY %4")
@@ -211,11 +214,11 @@ std::vector<StockOpening::Row> StockOpening::at(Database& db, const QDate& day, 
     const int first = byUnit ? 3 : 2;
     while (q.next()) {
         Row r;
-        r.itemId = q.value(0).toInt();
-        r.stockId = q.value(1).toInt();
-        if (byUnit) r.unitId = q.value(2).toInt();
-        r.m = {decimalAt(q, first), decimalAt(q, first + 1), decimalAt(q, first + 2), decimalAt(q, first + 3),
-               decimalAt(q, first + 4)};
+        r.itemId = int(q.integer(0));
+        r.stockId = int(q.integer(1));
+        if (byUnit) r.unitId = int(q.integer(2));
+        r.m = {q.decimal(first), q.decimal(first + 1), q.decimal(first + 2), q.decimal(first + 3),
+               q.decimal(first + 4)};
         out.push_back(r);
     }
     return out;

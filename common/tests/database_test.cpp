@@ -13,6 +13,7 @@
 #include "kvtest.h"
 #include "procregistry.h"
 #include "readonlyrun.h"
+#include "rowreader.h"
 
 using kv::Decimal;
 using kvtest::DbTest;
@@ -31,6 +32,44 @@ TEST_F(DbTest, ExactDecimalSumIsZeroOnTheEngine) {
     db.exec("UPDATE t_dec SET v = round(v + ?, 6) WHERE id = 1", {Decimal::parse("0.2")});
     db.exec("UPDATE t_dec SET v = round(v - ?, 6) WHERE id = 1", {Decimal::parse("0.3")});
     EXPECT_TRUE(db.scalarDecimal("SELECT v FROM t_dec WHERE id = 1").isZero());
+}
+
+// Report rows are read by position: names resolve once, in any letter case, and a name the result
+// lacks is refused. Decimals come exact: on PostgreSQL a numeric with more digits than a double holds
+// keeps every digit, and a sum of such values stays exact.
+TEST_F(DbTest, RowReaderReadsByPositionWithExactDecimals) {
+    db.exec("CREATE TABLE t_rows (id INTEGER, code VARCHAR(10), v NUMERIC(18,6), d DATE)");
+    const bool exact = db.engine() == kv::Engine::PostgreSQL;  // SQLite stores a double
+    const char* big = exact ? "123456789012.345678" : "1234567.654321";
+    db.exec("INSERT INTO t_rows VALUES (1, 'A1', round(?, 6), ?)", {Decimal::parse(big), QDate(2026, 3, 9)});
+    db.exec("INSERT INTO t_rows VALUES (2, NULL, round(?, 6), NULL)", {Decimal::parse("0.000001")});
+    kv::RowReader q(db, "SELECT id, code, v, d, v * 2 AS twice FROM t_rows ORDER BY id");
+    EXPECT_EQ(q.column("ID"), 0);
+    EXPECT_EQ(q.column("Twice"), 4);
+    EXPECT_EQ(q.columnOrNone("fnone"), -1);
+    EXPECT_THROW(q.column("fnone"), kv::DbError);
+    EXPECT_EQ(q.columns({"v", "code"}), (std::vector<int>{2, 1}));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(0), 1);
+    EXPECT_EQ(q.text(1), QStringLiteral("A1"));
+    EXPECT_EQ(q.decimal(2).toString(), QString::fromLatin1(big));
+    EXPECT_EQ(q.number(4), (Decimal::parse(big) + Decimal::parse(big)).toString());
+    EXPECT_EQ(kv::isoDateText(q.date(3)), QStringLiteral("2026-03-09"));
+    EXPECT_EQ(q.dateText(3), QStringLiteral("2026-03-09"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(1), QString());
+    EXPECT_EQ(q.number(2), QStringLiteral("0.000001"));
+    EXPECT_FALSE(q.date(3).isValid());
+    EXPECT_EQ(kv::isoDateText(q.date(3)), QString());
+    EXPECT_EQ(q.dateText(3), QString());
+    EXPECT_FALSE(q.next());
+
+    kv::RowReader sum(db, "SELECT count(*), round(sum(v), 6), sum(id) FROM t_rows");
+    ASSERT_TRUE(sum.next());
+    EXPECT_EQ(sum.integer(0), 2);
+    EXPECT_EQ(sum.decimal(1), Decimal::parse(big) + Decimal::parse("0.000001"));
+    EXPECT_EQ(sum.integer(2), 3);
+    EXPECT_EQ(kv::isoDateText(QDate(812, 1, 2)), QStringLiteral("0812-01-02"));
 }
 
 TEST_F(DbTest, LargeAndSmallDecimalsRoundTrip) {

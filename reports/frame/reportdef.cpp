@@ -20,7 +20,7 @@ QList<HeaderCell> ReportDef::headerCells() const {
     return out;
 }
 
-void finishRows(const ReportDef& def, QList<ReportRow>& rows) {
+void blankZeros(const ReportDef& def, QList<ReportRow>& rows) {
     const int cols = int(def.columns.size());
     for (ReportRow& r : rows) {
         while (r.cells.size() < cols) r.cells << QString();
@@ -28,6 +28,11 @@ void finishRows(const ReportDef& def, QList<ReportRow>& rows) {
         for (int c = def.blankZerosFrom; c < r.cells.size(); ++c)
             if (isZeroNumber(r.cells[c])) r.cells[c].clear();
     }
+}
+
+void finishRows(const ReportDef& def, QList<ReportRow>& rows) {
+    const int cols = int(def.columns.size());
+    blankZeros(def, rows);
     bool anyData = false;
     for (const ReportRow& r : rows) anyData = anyData || r.kind == RowKind::Data;
     if (!anyData || def.totalColumns.isEmpty()) return;

@@ -73,6 +73,11 @@ struct ReportResult {
     QString subHeading{};
     // Criteria that found nothing to show: the warning, shown instead of a result.
     QString refusal{};
+    // A result too long to read at once: `rows` hold its first data rows (and its total row), and
+    // `more` reads the data rows from `offset` on, `count` of them (-1: all that are left), when the
+    // grid scrolls to them or the rows are printed; `unread` data rows are left.
+    std::function<QList<ReportRow>(kv::Database&, int offset, int count)> more{};
+    int unread = 0;
 };
 
 // Asked by a running query between rows; true after the user cancelled.
@@ -186,6 +191,8 @@ struct ReportDef {
 
 // Blanks zeros and appends the total row as the record says.
 void finishRows(const ReportDef& def, QList<ReportRow>& rows);
+// Blanks zeros as the record says (the rows a paged result reads later).
+void blankZeros(const ReportDef& def, QList<ReportRow>& rows);
 
 // An empty total row of `columns` cells with `caption` in `captionColumn` (none when out of range).
 ReportRow totalRow(int columns, int captionColumn = 1, const QString& caption = QStringLiteral("合计"));

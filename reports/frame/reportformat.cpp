@@ -70,11 +70,21 @@ QString formatCell(const QString& stored, const QString& format) {
     kv::Decimal d;
     if (t.isEmpty() || format.isEmpty() || !kv::Decimal::tryParse(t, &d)) return stored;
     const qsizetype dot = format.indexOf(u'.');
-    int decimals = 0;
+    // a "0" after the point is a digit always shown, a "#" one shown when it is not a trailing zero
+    int decimals = 0, required = 0;
     if (dot >= 0)
-        for (qsizetype i = dot + 1; i < format.size() && (format[i] == u'#' || format[i] == u'0'); ++i)
+        for (qsizetype i = dot + 1; i < format.size() && (format[i] == u'#' || format[i] == u'0'); ++i) {
             ++decimals;
-    const QString text = roundHalfEven(d, qMin(decimals, kv::Decimal::kScale)).toString();
+            if (format[i] == u'0') required = decimals;
+        }
+    decimals = qMin(decimals, kv::Decimal::kScale);
+    const kv::Decimal rounded = roundHalfEven(d, decimals);
+    QString text = rounded.toString();
+    if (required > 0) {
+        const qsizetype point = text.indexOf(u'.');
+        const int shownDecimals = point < 0 ? 0 : int(text.size() - point - 1);
+        if (shownDecimals < required) text = rounded.toString(qMin(required, kv::Decimal::kScale));
+    }
     return format.contains(u',') ? kv::groupThousands(text) : text;
 }
 

@@ -23,8 +23,9 @@ std::optional<kv::Decimal> divideHalfEven(kv::Decimal a, kv::Decimal b, int deci
 QString unitPriceText(kv::Decimal amount, kv::Decimal measure, int decimals);
 
 // A stored cell text shown with a display format: numbers are grouped by "," when the format has
-// one and shown with at most as many decimals as the format has "#" or "0" after its point
-// (trailing zeros dropped), rounded halves to even; other texts are shown as they are.
+// one and shown with at most as many decimals as the format has "#" or "0" after its point, rounded
+// halves to even; trailing zeros are dropped down to the last "0" of the format ("#,###0.00" shows
+// 25.20); other texts are shown as they are.
 QString formatCell(const QString& stored, const QString& format);
 
 // True when the text is a number equal to 0 ("0", "0.00", "-0").

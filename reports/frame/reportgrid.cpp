@@ -10,6 +10,9 @@ namespace reportframe {
 
 namespace {
 
+// Rows read at a time as the grid scrolls on.
+constexpr int kFetchRows = 1000;
+
 // Grey lines on the left, top and right of every cell, none along the bottom.
 class BorderDelegate : public QStyledItemDelegate {
 public:
@@ -42,7 +45,42 @@ ReportGridModel::ReportGridModel(const ReportDef& def, QObject* parent)
 void ReportGridModel::setRows(QList<ReportRow> rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    read_ = {};
+    unread_ = 0;
     endResetModel();
+}
+
+void ReportGridModel::setUnread(Reader read, int unread) {
+    read_ = std::move(read);
+    unread_ = read_ ? qMax(0, unread) : 0;
+    readRows_ = 0;
+    for (const ReportRow& r : rows_) readRows_ += r.kind == RowKind::Data ? 1 : 0;
+}
+
+bool ReportGridModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && unread_ > 0;
+}
+
+void ReportGridModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid()) return;
+    append(kFetchRows);
+}
+
+void ReportGridModel::fetchAll() { append(-1); }
+
+void ReportGridModel::append(int count) {
+    if (unread_ <= 0 || !read_) return;
+    QList<ReportRow> more = read_(readRows_, count);
+    // a failed read (shown by the reader) or a result that shrank meanwhile ends the reading
+    if (more.isEmpty() || (count < 0 && more.size() < unread_)) unread_ = 0;
+    if (more.isEmpty()) return;
+    const int at =
+        !rows_.isEmpty() && rows_.last().kind == RowKind::Total ? int(rows_.size()) - 1 : int(rows_.size());
+    beginInsertRows({}, at, at + int(more.size()) - 1);
+    for (qsizetype i = 0; i < more.size(); ++i) rows_.insert(at + i, std::move(more[i]));
+    endInsertRows();
+    readRows_ += int(more.size());
+    unread_ = qMax(0, unread_ - int(more.size()));
 }
 
 void ReportGridModel::setFormat(int column, const QString& format) {

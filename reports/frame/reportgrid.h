@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QTableView>
+#include <functional>
 
 #include "reportdef.h"
 
@@ -23,6 +24,15 @@ public:
 
     void setRows(QList<ReportRow> rows);
     const QList<ReportRow>& rows() const { return rows_; }
+    // Rows read on demand: `read(offset, count)` gives the data rows from `offset` on (count -1: all
+    // left); they go before a closing total row. Cleared by setRows.
+    using Reader = std::function<QList<ReportRow>(int offset, int count)>;
+    void setUnread(Reader read, int unread);
+    int unread() const { return unread_; }
+    // Reads every row left (before printing or exporting).
+    void fetchAll();
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     void setFormat(int column, const QString& format);
     QString format(int column) const { return formats_.value(column); }
 
@@ -45,6 +55,10 @@ private:
     int headerRows_ = 1;
     QList<HeaderCell> header_;
     QList<ReportRow> rows_;
+    Reader read_;
+    int unread_ = 0;
+    int readRows_ = 0;  // data rows read so far
+    void append(int count);
 };
 
 // Header rows with merged cells, painted over the columns' sections.

@@ -341,6 +341,23 @@ void ReportResultWindow::setResult(ReportResult r) {
     finishRows(def_, r.rows);
     for (auto it = r.formats.cbegin(); it != r.formats.cend(); ++it) model_->setFormat(it.key(), it.value());
     model_->setRows(std::move(r.rows));
+    if (r.more) {
+        // the rest of a long result is read as the grid scrolls to it
+        const auto more = r.more;
+        model_->setUnread(
+            [this, more](int offset, int count) {
+                QList<ReportRow> rows;
+                try {
+                    rows = withDb(env_, [&](kv::Database& db) { return more(db, offset, count); });
+                } catch (const kv::DbError& e) {
+                    kv::msgBox(e.text(), QMessageBox::Critical);
+                    return QList<ReportRow>{};
+                }
+                blankZeros(def_, rows);
+                return rows;
+            },
+            r.unread);
+    }
     widenColumns();
     if (!r.pageKeys.isEmpty()) {
         ctx_.pageKeys = r.pageKeys;
@@ -441,6 +458,7 @@ PrintRequest ReportResultWindow::printRequest() const {
     }
     req.userName = env_.values.userName;
     if (sub_ && def_.subHeadingItem > 0) req.replaced.insert(def_.subHeadingItem, sub_->text());
+    model_->fetchAll();
     const QList<int> visible = shownColumns(grid_, model_->columnCount());
     for (int c : visible) req.table.widths << grid_->columnWidth(c);
     for (int r = 0; r < model_->rowCount(); ++r) {
@@ -461,6 +479,7 @@ kvreport::GridDocument ReportResultWindow::gridDocument() {
         kv::msgBox(e.text(), QMessageBox::Critical);
     }
     kvreport::GridSheet sheet;
+    model_->fetchAll();
     const QList<int> visible = shownColumns(grid_, model_->columnCount());
     for (int c : visible) {
         sheet.widths << grid_->columnWidth(c) * kTwipsPerPixel;
@@ -532,6 +551,7 @@ bool ReportResultWindow::designTemplate() {
 
 ExportSheet ReportResultWindow::exportSheet() const {
     ExportSheet s;
+    model_->fetchAll();
     const QList<int> visible = shownColumns(grid_, model_->columnCount());
     s.columns = int(visible.size());
     s.headerRows = model_->headerRows();

@@ -5,6 +5,7 @@
 #include "basedatastore.h"
 #include "msgbox.h"
 #include "reportformat.h"
+#include "rowreader.h"
 
 namespace stockreport {
 
@@ -21,14 +22,6 @@ constexpr Qt::Alignment kRight = Qt::AlignRight;
 
 QString viewOf(StockKind k) {
     return k == StockKind::Finished ? QStringLiteral("vDBTimeStock") : QStringLiteral("vYCLTimeStock");
-}
-
-QString text(const QSqlQuery& q, const char* column) { return q.value(QLatin1String(column)).toString(); }
-
-QString number(const QSqlQuery& q, const char* column) {
-    const QVariant v = q.value(QLatin1String(column));
-    if (v.isNull()) return {};
-    return kv::Decimal::fromVariant(v).toString();
 }
 
 ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
@@ -78,27 +71,34 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
                     : QStringLiteral(
                           " ORDER BY coalesce(fStockIdNumber, ''), coalesce(fItemIdNumber, ''), fBatchno") +
                           tail;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 1").arg(viewOf(kind)) + cond.sql + order,
-                          cond.params);
+    // the columns shown, in the order of the grid
+    const QString columns =
+        finished ? QStringLiteral(
+                       "fitemid, fstockidname, fstockplaceidname, fItemIdNumber, fItemIdName, fmodel, fA, "
+                       "fBatchno, fsbname, fsfname, fdjname, fqty, fzs, fweight, famount")
+                 : QStringLiteral(
+                       "fitemid, fstockidname, fstockplaceidname, fItemIdNumber, fItemIdName, fmodel, fA, "
+                       "fBatchno, fUnit, fQty2, famount");
+    kv::RowReader q(
+        db, QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1").arg(columns, viewOf(kind)) + cond.sql + order,
+        cond.params);
     ReportResult r;
     while (q.next()) {
         if (cancel) return {};
         ReportRow row;
-        const QString item = text(q, "fitemid");
-        row.cells << item << text(q, "fstockidname") << text(q, "fstockplaceidname")
-                  << text(q, "fItemIdNumber") << text(q, "fItemIdName") << text(q, "fmodel") << text(q, "fA")
-                  << text(q, "fBatchno");
-        const kv::Decimal amount = kv::decimalOf(q, QStringLiteral("famount"));
+        row.cells.reserve(finished ? 17 : 13);
+        const QString item = q.text(0);
+        row.cells << item;
+        for (int i = 1; i < 8; ++i) row.cells << q.text(i);
         if (finished) {
-            const kv::Decimal area = kv::decimalOf(q, QStringLiteral("fweight"));
-            row.cells << text(q, "fsbname") << text(q, "fsfname") << text(q, "fdjname") << number(q, "fqty")
-                      << number(q, "fzs") << number(q, "fweight")
-                      << reportframe::unitPriceText(amount, area, f.priceDecimals) << number(q, "famount")
+            const kv::Decimal amount = q.decimal(14);
+            row.cells << q.text(8) << q.text(9) << q.text(10) << q.number(11) << q.number(12) << q.number(13)
+                      << reportframe::unitPriceText(amount, q.decimal(13), f.priceDecimals) << q.number(14)
                       << item;
         } else {
-            const kv::Decimal qty = kv::decimalOf(q, QStringLiteral("fQty2"));
-            row.cells << text(q, "fUnit") << number(q, "fQty2")
-                      << reportframe::unitPriceText(amount, qty, f.priceDecimals) << number(q, "famount")
+            const kv::Decimal amount = q.decimal(10);
+            row.cells << q.text(8) << q.number(9)
+                      << reportframe::unitPriceText(amount, q.decimal(9), f.priceDecimals) << q.number(10)
                       << item;
         }
         r.rows << row;
@@ -141,23 +141,27 @@ ReportResult stockGroupRows(kv::Database& db, StockKind kind, int variant, const
         order = QStringLiteral(" ORDER BY coalesce(fItemNumber, ''), coalesce(fStockName, ''), fBatchno");
     else
         order = QStringLiteral(" ORDER BY coalesce(fItemNumber, ''), coalesce(fStockName, '')");
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT * FROM (") + inner + QStringLiteral(") g WHERE fqty <> 0") + order,
-                cond.params);
+    kv::RowReader q(
+        db,
+        QStringLiteral("SELECT fStockName, fItemNumber, fItemName, fmodel, %1, fqty, fUnit, famount, "
+                       "fitemid, fMinQty, fMaxQty FROM (")
+                .arg(byBatch ? QStringLiteral("fBatchno") : QStringLiteral("NULL")) +
+            inner + QStringLiteral(") g WHERE fqty <> 0") + order,
+        cond.params);
     ReportResult r;
     while (q.next()) {
         if (cancel) return {};
-        const kv::Decimal amount = kv::decimalOf(q, QStringLiteral("famount"));
-        const kv::Decimal quantity = kv::decimalOf(q, QStringLiteral("fqty"));
+        const kv::Decimal amount = q.decimal(7);
+        const kv::Decimal quantity = q.decimal(5);
         ReportRow row;
-        row.cells << text(q, "fStockName") << text(q, "fStockName") << text(q, "fItemNumber")
-                  << text(q, "fItemName") << text(q, "fmodel") << (byBatch ? text(q, "fBatchno") : QString())
-                  << number(q, "fqty") << (finished ? QStringLiteral("片") : text(q, "fUnit"))
-                  << reportframe::unitPriceText(amount, quantity, f.priceDecimals) << number(q, "famount");
+        row.cells << q.text(0) << q.text(0) << q.text(1) << q.text(2) << q.text(3)
+                  << (byBatch ? q.text(4) : QString()) << q.number(5)
+                  << (finished ? QStringLiteral("片") : q.text(6))
+                  << reportframe::unitPriceText(amount, quantity, f.priceDecimals) << q.number(7);
         if (byBatch)
-            row.cells << text(q, "fitemid") << QString() << QString();
+            row.cells << q.text(8) << QString() << QString();
         else
-            row.cells << number(q, "fMinQty") << number(q, "fMaxQty") << text(q, "fitemid");
+            row.cells << q.number(9) << q.number(10) << q.text(8);
         r.rows << row;
     }
     r.formats = {{6, reportframe::quantityFormat(f.qtyDecimals)},

@@ -8,6 +8,7 @@
 #include "msgbox.h"
 #include "reportformat.h"
 #include "resultwindow.h"
+#include "rowreader.h"
 #include "stockledger.h"
 #include "stockmovement.h"
 #include "summarysupport.h"
@@ -54,12 +55,10 @@ ReportColumn col(const char* caption, int width, Qt::Alignment align, bool hidde
     return ReportColumn{QString::fromUtf8(caption), width, align, QString(), hidden};
 }
 
-QString dec(const QSqlQuery& q, int i) { return kv::decimalAt(q, i).toString(); }
-
 }  // namespace
 
 ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
-                                const reportframe::CancelFlag& cancel) {
+                                const reportframe::CancelFlag& cancel, int firstRows) {
     ReportResult r;
     r.formats = formatsOf(f);
     QList<int> kinds;
@@ -82,11 +81,7 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
         marks << QStringLiteral("?");
         p.push_back(k);
     }
-    QString sql = QStringLiteral(
-                      "SELECT a.finterid, a.fdate, a.fbillno, a.fTrantype, a.fTrantype, a.fitemidNumber, "
-                      "a.fitemidName, "
-                      "a.fmodel, a.fmemory, a.fside, a.fqty, a.fzs, a.fweight, a.fprice, a.famount FROM %1 a "
-                      "WHERE a.fdate >= ? AND a.fdate <= ? AND a.fTrantype IN (%2)")
+    QString sql = QStringLiteral(" FROM %1 a WHERE a.fdate >= ? AND a.fdate <= ? AND a.fTrantype IN (%2)")
                       .arg(kv::StockMovement::viewName(), marks.join(u','));
     sql += kv::movementCondition(db, filter, QStringLiteral("a.fitemid"), QStringLiteral("a.fstockid"),
                                  QStringLiteral("a.fstockplaceid"), p);
@@ -101,42 +96,114 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
         sql += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("femperid"), 9,
                                   c.range(QStringLiteral("salesman")).from, p);
     if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
-    sql +=
-        QStringLiteral(" ORDER BY a.fdate, a.fTrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
 
-    kv::Decimal sums[kColumns];
-    QSqlQuery q = db.exec(sql, p);
-    while (q.next()) {
-        if (cancel) return {};
-        ReportRow row;
-        row.cells = QStringList(kColumns);
-        row.cells[0] = q.value(0).toString();
-        row.cells[1] = kv::dateFromDb(q.value(1)).toString(Qt::ISODate);
-        row.cells[2] = q.value(2).toString();
-        row.cells[3] = captions.value(q.value(3).toInt(), kv::StockLedger::transferCaption());
-        for (int i = 5; i <= 8; ++i)
-            row.cells[i - 1] = q.value(i).isNull() ? QString() : q.value(i).toString();
-        const int base = q.value(9).toInt() < 0 ? kOut : kIn;
-        if (q.value(3).toInt() == 6) {
-            // lists show an amount adjustment's amount alone
-            row.cells[base + 4] = dec(q, 14);
-        } else {
-            row.cells[base] = dec(q, 10);
-            row.cells[base + 1] = dec(q, 11);
-            row.cells[base + 2] = dec(q, 12);
-            row.cells[base + 3] = dec(q, 13);
-            row.cells[base + 4] = dec(q, 14);
+    const QString select =
+        QStringLiteral(
+            "SELECT a.finterid, a.fdate, a.fbillno, a.fTrantype, a.fitemidNumber, a.fitemidName, a.fmodel, "
+            "a.fmemory, a.fside, a.fqty, a.fzs, a.fweight, a.fprice, a.famount") +
+        sql +
+        QStringLiteral(" ORDER BY a.fdate, a.fTrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
+    const QString transfer = kv::StockLedger::transferCaption();
+    // `n` data rows from `offset` on (all that are left for -1); each side's boxes, pieces, m² and amount
+    // added to `sums` (in, then out) when given
+    auto read = [select, p, captions, transfer](kv::Database& db, int offset, int n,
+                                                const reportframe::CancelFlag* cancel, kv::Decimal* sums) {
+        kv::Params params = p;
+        QString statement = select;
+        if (n >= 0) {
+            statement += QStringLiteral(" LIMIT ? OFFSET ?");
+            params.push_back(n);
+            params.push_back(offset);
+        } else if (offset > 0) {
+            statement += db.pick(QStringLiteral(" LIMIT -1 OFFSET ?"), QStringLiteral(" OFFSET ?"));
+            params.push_back(offset);
         }
-        for (int i = kIn; i < kColumns; ++i) sums[i] += kv::Decimal::parse(row.cells[i]);
-        r.rows << row;
+        QList<ReportRow> rows;
+        kv::RowReader q(db, statement, params);
+        while (q.next()) {
+            if (cancel && *cancel) return QList<ReportRow>{};
+            ReportRow row;
+            row.cells = QStringList(kColumns);
+            const int kind = int(q.integer(3));
+            row.cells[0] = q.text(0);
+            row.cells[1] = q.dateText(1);
+            row.cells[2] = q.text(2);
+            row.cells[3] = captions.value(kind, transfer);
+            for (int col = 4; col <= 7; ++col) row.cells[col] = q.text(col);
+            const bool out = q.integer(8) < 0;
+            const int base = out ? kOut : kIn;
+            kv::Decimal* side = sums ? sums + (out ? 4 : 0) : nullptr;
+            const kv::Decimal amount = q.decimal(13);
+            row.cells[base + 4] = amount.toString();
+            if (side) side[3] += amount;
+            // an amount adjustment shows its amount alone
+            if (kind != 6) {
+                for (int m = 0; m < 4; ++m) {
+                    const kv::Decimal v = q.decimal(9 + m);
+                    row.cells[base + m] = v.toString();
+                    if (side && m < 3) side[m] += v;
+                }
+            }
+            rows << row;
+        }
+        return rows;
+    };
+    // the total row: each side's boxes, pieces, m², price over the m² and amount
+    auto totalOf = [&](const kv::Decimal* sums) {
+        ReportRow total = reportframe::totalRow(kColumns);
+        for (int side = 0; side < 2; ++side) {
+            const int base = side == 0 ? kIn : kOut;
+            const kv::Decimal* m = sums + 4 * side;
+            total.cells[base] = m[0].toString();
+            total.cells[base + 1] = m[1].toString();
+            total.cells[base + 2] = m[2].toString();
+            total.cells[base + 3] = reportframe::unitPriceText(m[3], m[2], f.priceDecimals);
+            total.cells[base + 4] = m[3].toString();
+        }
+        return total;
+    };
+
+    kv::Decimal sums[8];
+    if (firstRows < 0) {
+        // every row at once: the totals are summed from the decimals read
+        r.rows = read(db, 0, -1, &cancel, sums);
+        if (cancel) return {};
+        if (!r.rows.isEmpty()) r.rows << totalOf(sums);
+        return r;
     }
-    if (r.rows.isEmpty()) return r;
-    ReportRow total = reportframe::totalRow(kColumns);
-    for (int base : {kIn, kOut}) {
-        for (int i : {0, 1, 2, 4}) total.cells[base + i] = sums[base + i].toString();
-        total.cells[base + 3] = reportframe::unitPriceText(sums[base + 4], sums[base + 2], f.priceDecimals);
-    }
-    r.rows << total;
+
+    // the total row from one aggregate statement, so the rows need not all be read to show it
+    const bool sqlite = db.engine() == kv::Engine::SQLite;
+    auto sum = [&](const QString& x) {
+        // SQLite holds the figures as doubles: summed as whole millionths, which is exact
+        return sqlite ? QStringLiteral("sum(CAST(round(coalesce(%1, 0) * 1000000) AS INTEGER))").arg(x)
+                      : QStringLiteral("sum(%1)").arg(x);
+    };
+    QStringList sumSql;
+    for (const char* side : {"NOT (a.fside < 0) OR a.fside IS NULL", "a.fside < 0"})
+        for (const char* m : {"a.fqty", "a.fzs", "a.fweight", "a.famount"}) {
+            const QString measure = QString::fromLatin1(m);
+            const QString when = measure == QLatin1String("a.famount")
+                                     ? QStringLiteral("(%1)").arg(QLatin1String(side))
+                                     : QStringLiteral("(%1) AND a.fTrantype <> 6").arg(QLatin1String(side));
+            sumSql << sum(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, measure));
+        }
+    kv::RowReader agg(db, QStringLiteral("SELECT count(*), ") + sumSql.join(QStringLiteral(", ")) + sql, p);
+    if (!agg.next()) return r;
+    const qint64 count = agg.integer(0);
+    if (count == 0) return r;
+    for (int i = 0; i < 8; ++i)
+        sums[i] = sqlite ? kv::Decimal::fromUnits(agg.integer(i + 1)) : agg.decimal(i + 1);
+    if (cancel) return {};
+
+    r.rows = read(db, 0, firstRows, &cancel, nullptr);
+    if (cancel) return {};
+    r.unread = int(qMax<qint64>(0, count - r.rows.size()));
+    if (r.unread > 0)
+        r.more = [read](kv::Database& db, int offset, int n) {
+            return read(db, offset, n, nullptr, nullptr);
+        };
+    r.rows << totalOf(sums);
     return r;
 }
 

@@ -18,8 +18,10 @@ namespace stockreport {
 // (1: audited bills only); a range "customer" or "salesman" keeps the bills whose customer or
 // salesman has its code `from` exactly (empty: none). An amount adjustment shows its amount alone.
 // Throws kv::DbError.
+// The first `firstRows` data rows are read with the total row (from one aggregate statement); the
+// result reads the others on demand. With -1 every row is read and the total summed from them.
 reportframe::ReportResult movementDetailRows(kv::Database& db, const reportframe::Criteria& c, Figures f,
-                                             const reportframe::CancelFlag& cancel);
+                                             const reportframe::CancelFlag& cancel, int firstRows = 1000);
 
 reportframe::ReportDef movementDetailReport(Figures f);
 reportframe::FindDef movementDetailFind(const reportframe::ReportEnv& env);

@@ -7,6 +7,7 @@
 #include "reportformat.h"
 #include "resultwindow.h"
 #include "rights.h"
+#include "rowreader.h"
 
 namespace stockreport {
 
@@ -97,7 +98,7 @@ QList<ReportRow> ledgerRows(const std::vector<StockLedger::Row>& rows, int itemI
         g.cells = QStringList(kColumns);
         g.cells[0] = QString::number(r.interId);
         g.cells[1] = item;
-        g.cells[2] = r.date.toString(Qt::ISODate);
+        g.cells[2] = kv::isoDateText(r.date);
         g.cells[3] = r.transType;
         g.cells[4] = r.billNo;
         g.cells[5] = r.exp;

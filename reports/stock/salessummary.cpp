@@ -9,6 +9,7 @@
 #include "msgbox.h"
 #include "reportformat.h"
 #include "resultwindow.h"
+#include "rowreader.h"
 #include "stockbalance.h"
 #include "stockledger.h"
 #include "stockmovement.h"
@@ -99,44 +100,62 @@ std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
     kv::Params p{kSalesIssue, from, to};
     const QString salesman = QStringLiteral("coalesce(e.fNumber, '')");
     const QString customer = QStringLiteral("coalesce(u.fNumber, '')");
+    // the lines are summed per salesman, customer and item id; the names join the groups
     QString sql =
         QStringLiteral(
-            "SELECT %1, max(coalesce(e.fName, '')), %2, max(coalesce(u.fName, '')), i.fNumber, i.fName, "
-            "c.fModel, coalesce(c.fzsper, 0), round(sum(coalesce(b.fqty, 0)), 6), "
-            "round(sum(coalesce(b.fzs, 0)), 6), round(sum(coalesce(b.fweight, 0)), 6), "
-            "round(sum(coalesce(b.famountTax, 0)), 6) "
+            "SELECT %1, coalesce(e.fName, ''), %2, coalesce(u.fName, ''), i.fNumber, i.fName, c.fModel, "
+            "coalesce(c.fzsper, 0), round(g.fqty, 6), round(g.fzs, 6), round(g.fweight, 6), "
+            "round(g.famountTax, 6), g.fitemid FROM ("
+            "SELECT a.femperid, a.fcustomerid, b.fitemid, sum(coalesce(b.fqty, 0)) AS fqty, "
+            "sum(coalesce(b.fzs, 0)) AS fzs, sum(coalesce(b.fweight, 0)) AS fweight, "
+            "sum(coalesce(b.famountTax, 0)) AS famountTax "
             "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
-            "JOIN tblItem i ON i.fitemid = b.fitemid JOIN ICItem c ON c.fitemid = b.fitemid "
-            "LEFT JOIN tblItem e ON e.fitemid = a.femperid AND e.fitemclassid = 9 "
-            "LEFT JOIN tblItem u ON u.fitemid = a.fcustomerid AND u.fitemclassid = 1 "
-            "WHERE a.ftrantype = ? AND coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? AND a.fdate <= ? "
-            "AND c.ftype = 1")
+            "WHERE a.ftrantype = ? AND coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? AND a.fdate <= ?")
             .arg(salesman, customer);
+    if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
+    sql += QStringLiteral(
+        " GROUP BY a.femperid, a.fcustomerid, b.fitemid) g "
+        "JOIN tblItem i ON i.fitemid = g.fitemid JOIN ICItem c ON c.fitemid = g.fitemid "
+        "LEFT JOIN tblItem e ON e.fitemid = g.femperid AND e.fitemclassid = 9 "
+        "LEFT JOIN tblItem u ON u.fitemid = g.fcustomerid AND u.fitemclassid = 1 WHERE c.ftype = 1");
     sql += codeBounds(db, QStringLiteral("i.fNumber"), c.range(QStringLiteral("item")), p);
     sql += codeBounds(db, QStringLiteral("u.fNumber"), c.range(QStringLiteral("customer")), p);
     sql += codeBounds(db, QStringLiteral("e.fNumber"), c.range(QStringLiteral("salesman")), p);
-    if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
     const QString order = collate(db);
-    sql += QStringLiteral(" GROUP BY %1, %2, b.fitemid, i.fNumber, i.fName, c.fModel, c.fzsper")
-               .arg(salesman, customer);
-    sql += QStringLiteral(" ORDER BY %1%3, %2%3, i.fNumber%3, b.fitemid").arg(salesman, customer, order);
+    sql += QStringLiteral(" ORDER BY %1%3, %2%3, i.fNumber%3, g.fitemid").arg(salesman, customer, order);
     std::vector<SalesGroup> out;
-    QSqlQuery q = db.exec(sql, p);
+    kv::RowReader q(db, sql, p);
+    qint64 lastItem = -1;
     while (q.next()) {
         if (cancel) return {};
         SalesGroup g;
-        g.salesman = q.value(0).toString();
-        g.salesmanName = q.value(1).toString();
-        g.customer = q.value(2).toString();
-        g.customerName = q.value(3).toString();
-        g.code = q.value(4).toString();
-        g.name = q.value(5).toString();
-        g.model = q.value(6).toString();
-        g.perBox = kv::decimalAt(q, 7);
-        g.boxes = kv::decimalAt(q, 8);
-        g.pieces = kv::decimalAt(q, 9);
-        g.area = kv::decimalAt(q, 10);
-        g.amount = kv::decimalAt(q, 11);
+        g.salesman = q.text(0);
+        g.salesmanName = q.text(1);
+        g.customer = q.text(2);
+        g.customerName = q.text(3);
+        g.code = q.text(4);
+        g.name = q.text(5);
+        g.model = q.text(6);
+        g.perBox = q.decimal(7);
+        g.boxes = q.decimal(8);
+        g.pieces = q.decimal(9);
+        g.area = q.decimal(10);
+        g.amount = q.decimal(11);
+        const qint64 item = q.integer(12);
+        // ids without a salesman or customer of their class share the empty code: one row, as the
+        // codes are what a row shows (they come next to each other in this order)
+        if (!out.empty() && item == lastItem && out.back().salesman == g.salesman &&
+            out.back().customer == g.customer) {
+            SalesGroup& same = out.back();
+            same.boxes += g.boxes;
+            same.pieces += g.pieces;
+            same.area += g.area;
+            same.amount += g.amount;
+            if (same.salesmanName.isEmpty()) same.salesmanName = g.salesmanName;
+            if (same.customerName.isEmpty()) same.customerName = g.customerName;
+            continue;
+        }
+        lastItem = item;
         out.push_back(g);
     }
     return out;

@@ -168,6 +168,47 @@ TEST_F(MovementReportTest, DetailOfFebruary) {
     close(f);
 }
 
+// A long detail shows its first rows with the total of every row at once and reads the rest as the
+// grid scrolls to it, or whole before printing and export: the same rows and total as one read.
+TEST_F(MovementReportTest, DetailReadsTheRestOfALongResultOnDemand) {
+    const Figures f{env().values.qtyDecimals, env().values.priceDecimals};
+    reportframe::Criteria c;
+    c.dateFrom = QDate(2024, 2, 1);
+    c.dateTo = QDate(2024, 2, 29);
+    c.kinds = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const reportframe::CancelFlag cancel{false};
+    const reportframe::ReportResult whole = movementDetailRows(db, c, f, cancel, -1);
+    ASSERT_EQ(whole.rows.size(), 6);
+    EXPECT_FALSE(whole.more);
+    const reportframe::ReportResult first = movementDetailRows(db, c, f, cancel, 2);
+    ASSERT_EQ(first.rows.size(), 3);
+    EXPECT_EQ(first.unread, 3);
+    ASSERT_TRUE(first.more);
+    EXPECT_EQ(first.rows[0].cells, whole.rows[0].cells);
+    EXPECT_EQ(first.rows[2].kind, reportframe::RowKind::Total);
+    EXPECT_EQ(first.rows[2].cells, whole.rows[5].cells);
+    const QList<reportframe::ReportRow> page = first.more(db, 1, 2);
+    ASSERT_EQ(page.size(), 2);
+    EXPECT_EQ(page[0].cells, whole.rows[1].cells);
+    EXPECT_EQ(page[1].cells, whole.rows[2].cells);
+    EXPECT_EQ(first.more(db, 2, -1).size(), 3);
+
+    ReportResultWindow all(env(), movementDetailReport(f));
+    all.setResult(whole);
+    ReportResultWindow paged(env(), movementDetailReport(f));
+    paged.setResult(first);
+    EXPECT_EQ(paged.model()->rowCount(), 3);
+    EXPECT_TRUE(paged.model()->canFetchMore({}));
+    paged.model()->fetchMore({});
+    EXPECT_EQ(detailRows(paged), detailRows(all));
+    EXPECT_FALSE(paged.model()->canFetchMore({}));
+
+    ReportResultWindow exported(env(), movementDetailReport(f));
+    exported.setResult(first);
+    EXPECT_EQ(exported.exportSheet().rows, all.exportSheet().rows);
+    EXPECT_EQ(exported.printRequest().table.rows.size(), 6);
+}
+
 // The kind boxes take their kinds' captions; code bounds take the codes that begin with them.
 TEST_F(MovementReportTest, DetailCaptionsAndCodeRanges) {
     db.exec("UPDATE tblMaxBillNo SET fNewBillName = '成品入库' WHERE fTypeId = 1");

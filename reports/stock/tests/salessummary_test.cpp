@@ -176,6 +176,22 @@ TEST_F(SalesSummaryTest, SalesSummaryBySalesman) {
     close(f);
 }
 
+// Lines are summed by ids first: a bill whose salesman and customer are 0 and one whose are NULL
+// still make one row of their item, as both show no salesman and no customer.
+TEST_F(SalesSummaryTest, BillsWithoutSalesmanOrCustomerShareOneRow) {
+    rawSale(QDate(2024, 2, 5), 0, 0, 1, {{a1, "1", "10", "3.6", "180", "150"}});
+    const qint64 blank = rawSale(QDate(2024, 2, 6), 0, 0, 1, {{a1, "1", "10", "3.6", "180", "150"}});
+    db.exec("UPDATE icstockbill SET femperid = NULL, fcustomerid = NULL WHERE finterid = ?", {blank});
+    ReportFindWindow* f =
+        months(makeSalesSummaryWindow(env(), nullptr), QDate(2024, 2, 1), QDate(2024, 2, 1));
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    ASSERT_GE(w->model()->rowCount(), 2);
+    EXPECT_EQ(cells(*w, 0, 1, 3) + u' ' + cells(*w, 0, 6, 10), QStringLiteral("//A1 2/20/7.2/41.67/300"));
+    EXPECT_EQ(w->model()->stored(1, 1), QStringLiteral("(小计)"));
+    close(f);
+}
+
 // Bills without salesman or customer form groups of their own in both summaries, and each row's
 // drill lists exactly its lines; raw materials and void bills stay out of 销售汇总表.
 TEST_F(SalesSummaryTest, EmptySalesmanAndCustomerGroups) {

@@ -178,7 +178,9 @@ TEST_F(SummaryReportTest, BillSummaryOfFebruary) {
     EXPECT_EQ(line(2),
               QStringLiteral("合计 8/80/28.8/53.12/1530 | 4/40/14.4/50/720"));  // 1530 ÷ 28.8 = 53.125
     EXPECT_EQ(w->model()->kind(2), reportframe::RowKind::Total);
-    EXPECT_EQ(w->model()->shown(2, 8), QStringLiteral("1,530"));
+    // the format "#,###0.00" shows its two required decimals
+    EXPECT_EQ(w->model()->shown(2, 8), QStringLiteral("1,530.00"));
+    EXPECT_EQ(w->model()->shown(1, 8), QStringLiteral("990.00"));
     EXPECT_EQ(w->context().headings[0], QStringLiteral("2024-02-01"));
     EXPECT_EQ(w->context().headings[2], QStringLiteral(" 全部"));
 
