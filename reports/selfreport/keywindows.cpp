@@ -60,6 +60,7 @@ KeyListWindow::KeyListWindow(LibraryState& state, QWidget* parent) : QDialog(par
                                       QStringLiteral("类据来源"), QStringLiteral("类别"),
                                       QStringLiteral("数据类型")});
     grid_->setColumnHidden(0, true);
+    grid_->verticalHeader()->hide();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);

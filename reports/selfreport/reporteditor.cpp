@@ -44,6 +44,7 @@ ReportEditor::ReportEditor(LibraryState& state, QWidget* parent) : QDialog(paren
     vsf1->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("关键字"), QStringLiteral("标题"), QStringLiteral("数据类型")});
     vsf1->setColumnHidden(0, true);
+    vsf1->verticalHeader()->hide();
     vsf1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsf1->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: rgb(162, 162, 162); }"));
     (new QVBoxLayout(keys))->addWidget(vsf1);

@@ -25,6 +25,7 @@ ReportListWindow::ReportListWindow(LibraryState& state, QWidget* parent) : QDial
     vsf1_->setObjectName(QStringLiteral("vsf1"));
     vsf1_->setHorizontalHeaderLabels({QString(), QStringLiteral("报表名称")});
     vsf1_->setColumnHidden(0, true);
+    vsf1_->verticalHeader()->hide();
     vsf1_->setColumnWidth(1, 276);
     vsf1_->horizontalHeader()->setStretchLastSection(true);
     vsf1_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -184,6 +185,20 @@ TEST_F(SelfReportWindowTest, AReportIsDefinedThenItsTemplateDesignedAndSaved) {
     EXPECT_EQ(boxes.last(), QStringLiteral("报表修改成功!"));
     EXPECT_EQ(ReportStore(db).load(1)->module, e.templateBytes());
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblSelfReport"), 1);
+
+    // 退出 of the file menu closes like the toolbar; No keeps the bytes as they were
+    const QByteArray saved = e.templateBytes();
+    boxes.clear();
+    QTimer::singleShot(0, [&] {
+        auto* d = e.findChild<kvreport::DesignerWindow*>();
+        ASSERT_NE(d, nullptr);
+        d->canvas()->addItem(kvreport::ItemKind::Line);
+        boxes.answer(QMessageBox::No);
+        d->findChild<QAction*>(QStringLiteral("MenuFileExit"))->trigger();
+    });
+    e.designTemplate();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("单据模板已经更改,是否保存?")});
+    EXPECT_EQ(e.templateBytes(), saved);
 }
 
 TEST_F(SelfReportWindowTest, AnEditorRefusalStoresNothing) {
