@@ -271,6 +271,25 @@ TEST_F(SelfReportWindowTest, TheEntryRefusesWrongCodesAndOthers) {
     EXPECT_FALSE(lib.selfReport(QString(), QStringLiteral("t"),
                                 QString::fromLatin1(vusk::access::kUserReportManager), QString()));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请用系统管理员身份登陆!")});
+
+    // an administrator gets the list, on an account set that first gets the report tables
+    kv::session().isAdmin = true;
+    db.exec(QStringLiteral("DROP TABLE tblSelfReport"));
+    db.forgetStatements();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmSelfReportMain") && w->isVisible()) {
+                shown = true;
+                static_cast<QDialog*>(w)->reject();
+            }
+    });
+    EXPECT_FALSE(lib.selfReport(QStringLiteral("uri"), QStringLiteral("标题"),
+                                QString::fromLatin1(vusk::access::kUserReportManager),
+                                QStringLiteral("/tmp")));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(db.hasTable(QStringLiteral("tblSelfReport")));
+    EXPECT_EQ(lib.state().msgTitle, QStringLiteral("标题"));
 }
 
 TEST_F(SelfReportWindowTest, AFailedOpenShowsTheLibrarysMessage) {
