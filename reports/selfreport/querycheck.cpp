@@ -139,18 +139,25 @@ QString singleQueryText() { return QStringLiteral("SQL语句只能是一条查�
 
 QueryCheck checkQuery(const QString& text, kv::Engine engine) { return Scanner(text, engine).run(); }
 
-QSqlQuery prepareCheckedQuery(kv::Database& db, const QString& text) {
-    const QueryCheck check = checkQuery(text, db.engine());
+namespace {
+
+QString checkedOrThrow(const QString& text, kv::Engine engine) {
+    const QueryCheck check = checkQuery(text, engine);
     if (!check.ok) throw kv::DbError(kv::DbErrorKind::Statement, singleQueryText());
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(check.statement)) {
-        const QSqlError e = q.lastError();
+    return check.statement;
+}
+
+}  // namespace
+
+CheckedQuery::CheckedQuery(kv::Database& db, const QString& text)
+    : statement_(checkedOrThrow(text, db.engine())), scope_(db), q_(db.handle()) {
+    q_.setForwardOnly(true);
+    if (!q_.prepare(statement_)) {
+        const QSqlError e = q_.lastError();
         QString why = e.databaseText().trimmed();
         if (why.isEmpty()) why = e.text().trimmed();
         throw kv::DbError(kv::DbErrorKind::Statement, why, e.nativeErrorCode());
     }
-    return q;
 }
 
 }  // namespace selfreport

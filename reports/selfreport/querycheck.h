@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "database.h"
+#include "readonlyrun.h"
 
 namespace selfreport {
 
@@ -21,10 +22,21 @@ struct QueryCheck {
 };
 QueryCheck checkQuery(const QString& text, kv::Engine engine);
 
-// The checked statement on `db`, prepared and ready for its bound values (named :strSql0 ... or
-// positional ?), not yet run. `db` must be inside a kv::ReadOnlyRun, which the caller keeps until it
-// has read the rows. Throws DbError: singleQueryText() for a text that is not one query, the
-// engine's own text for a statement it cannot prepare.
-QSqlQuery prepareCheckedQuery(kv::Database& db, const QString& text);
+// A checked statement prepared on `db` inside a read-only scope that lives as long as the object: bind
+// its values (named :strSql0 ... or positional ?), exec and read the rows through query(). Throws
+// DbError: singleQueryText() for a text that is not one query, the engine's own text for a statement
+// it cannot prepare. On PostgreSQL `db` must not be in a write transaction.
+class CheckedQuery {
+public:
+    CheckedQuery(kv::Database& db, const QString& text);
+    CheckedQuery(const CheckedQuery&) = delete;
+    CheckedQuery& operator=(const CheckedQuery&) = delete;
+    QSqlQuery& query() { return q_; }
+
+private:
+    QString statement_;      // checked before anything reaches the database
+    kv::ReadOnlyRun scope_;  // then the scope, which the query never outlives
+    QSqlQuery q_;
+};
 
 }  // namespace selfreport

@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 
 #include "querycheck.h"
-#include "readonlyrun.h"
 #include "session.h"
 #include "templatestore.h"
 
@@ -134,10 +133,7 @@ void ReportStore::check(const ReportDef& d) const {
 }
 
 // A procedure report's statement must prepare on this account set; preparing runs nothing.
-void ReportStore::verifyProcedure(const QString& content) {
-    kv::ReadOnlyRun scope(db_);
-    prepareCheckedQuery(db_, content);
-}
+void ReportStore::verifyProcedure(const QString& content) { CheckedQuery prepared(db_, content); }
 
 int ReportStore::insert(const ReportDef& d) {
     requireAdmin();

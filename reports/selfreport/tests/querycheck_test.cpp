@@ -3,10 +3,9 @@
 #include <QSqlError>
 
 #include "kvtest.h"
-#include "readonlyrun.h"
 
+using selfreport::CheckedQuery;
 using selfreport::checkQuery;
-using selfreport::prepareCheckedQuery;
 
 namespace {
 
@@ -75,9 +74,8 @@ protected:
 };
 
 TEST_F(CheckedQueryTest, RunsAQueryWithNamedValuesInTheReadOnlyScope) {
-    kv::ReadOnlyRun scope(db);
-    QSqlQuery q =
-        prepareCheckedQuery(db, QStringLiteral("select fusername from tblUser where fuserid = :strSql0;"));
+    CheckedQuery checked(db, QStringLiteral("select fusername from tblUser where fuserid = :strSql0;"));
+    QSqlQuery& q = checked.query();
     q.bindValue(QStringLiteral(":strSql0"), 1);
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     ASSERT_TRUE(q.next());
@@ -86,14 +84,11 @@ TEST_F(CheckedQueryTest, RunsAQueryWithNamedValuesInTheReadOnlyScope) {
 
 TEST_F(CheckedQueryTest, StackedStatementsAreRefusedBeforeAnythingRuns) {
     const int before = users();
-    {
-        kv::ReadOnlyRun scope(db);
-        try {
-            prepareCheckedQuery(db, QStringLiteral("select 1; delete from tblUser"));
-            FAIL() << "accepted";
-        } catch (const kv::DbError& e) {
-            EXPECT_EQ(e.text(), selfreport::singleQueryText());
-        }
+    try {
+        CheckedQuery checked(db, QStringLiteral("select 1; delete from tblUser"));
+        FAIL() << "accepted";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.text(), selfreport::singleQueryText());
     }
     EXPECT_EQ(users(), before);
 }
@@ -107,16 +102,15 @@ TEST_F(CheckedQueryTest, AWriteInsideAQueryFailsInTheReadOnlyScope) {
             ? QStringLiteral("with d as (delete from tblUser returning *) select * from d")
             : QStringLiteral("select * from tblUser where fuserid in (select load_extension('x'))");
     EXPECT_TRUE(checkQuery(text, db.engine()).ok);
-    bool failed = false;
-    {
-        kv::ReadOnlyRun scope(db);
-        try {
-            QSqlQuery q = prepareCheckedQuery(db, text);
-            failed = !q.exec();
-        } catch (const kv::DbError&) {
-            failed = true;
-        }
+    QString why;
+    try {
+        CheckedQuery checked(db, text);
+        if (!checked.query().exec()) why = checked.query().lastError().databaseText();
+    } catch (const kv::DbError& e) {
+        why = e.text();
     }
-    EXPECT_TRUE(failed);
+    EXPECT_TRUE(
+        why.contains(kvtest::onPostgres() ? QStringLiteral("read-only") : QStringLiteral("not authorized")))
+        << why.toStdString();
     EXPECT_EQ(users(), before);
 }
