@@ -17,6 +17,7 @@
 #include "clsreport.h"
 #include "clssaleorder.h"
 #include "clsscout.h"
+#include "clsselfreport.h"
 #include "clssk.h"
 #include "frmmain.h"
 #include "frmreporthigh.h"
@@ -133,6 +134,17 @@ void registerStockReports() {
         });
 }
 
+// The user-defined reports: the report list; the caller passes connection string, title and folder.
+void registerSelfReport() {
+    LibraryRegistry::add(
+        QStringLiteral("VuskSelfReport"), QStringLiteral("selfReport"), [](const LibraryCall& c) {
+            selfreport::clsSelfReport lib;
+            lib.parent = c.parent;
+            lib.selfReport(c.args.value(QStringLiteral("connectionString")).toString(),
+                           c.args.value(QStringLiteral("msgTitle")).toString(), c.accessCode, c.appPath);
+        });
+}
+
 }  // namespace
 
 void wireMainProgram() {
@@ -164,6 +176,7 @@ void wireMainProgram() {
     registerBillLibrary<stocktaking::clsPD>("VuskPD");
     registerSetup();
     registerStockReports();
+    registerSelfReport();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);

@@ -44,6 +44,7 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"VuskReport", "inOutSumDate"},
+        {"VuskSelfReport", "selfReport"},
         {"BaseDataPicker", "showBaseData"},
         {"OtherDataPicker", "showOtherData"},
         {"BaseDataCustomizer", "showCustomizer"},

@@ -576,6 +576,15 @@ DesignerWindow::DesignerWindow(kv::Database* db, TemplateTable table, int key, c
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+DesignerWindow::DesignerWindow(const QByteArray& bytes, QWidget* parent)
+    : DesignerWindow(nullptr, TemplateTable::Bill, 0, bytes, parent) {
+    inMemory_ = true;
+    kept_ = bytes;
+    setObjectName(QStringLiteral("frmUserDesign"));
+    setWindowTitle(QStringLiteral("单据打印模板设计器"));
+    if (auto* m = findChild<QMenu*>(QStringLiteral("MenuTable"))) m->menuAction()->setVisible(false);
+}
+
 void DesignerWindow::buildMenus() {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -860,6 +869,11 @@ bool DesignerWindow::withDb(Fn fn) {
 bool DesignerWindow::store() {
     applyProperties();
     const QByteArray bytes = report_.templateBytes();
+    if (inMemory_) {
+        kept_ = bytes;
+        modified_ = false;
+        return true;
+    }
     if (!withDb([&](kv::Database& db) { TemplateStore(db, table_, newRow_).store(key_, bytes); }))
         return false;
     modified_ = false;

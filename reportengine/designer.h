@@ -116,6 +116,11 @@ public:
     // `db` null: the program's shared connection, opened for each command.
     DesignerWindow(kv::Database* db, TemplateTable table, int key, const QByteArray& bytes,
                    QWidget* parent = nullptr);
+    // In memory (frmUserDesign of a user-defined report): edits `bytes` and stores nothing itself;
+    // 保存 keeps the design, without a message, for designedBytes().
+    explicit DesignerWindow(const QByteArray& bytes, QWidget* parent = nullptr);
+    // The design as last kept by 保存 (in memory), else the bytes it opened with.
+    QByteArray designedBytes() const { return kept_; }
     // What a store writes when the key has no row yet.
     void setNewRow(NewTemplateRow row) { newRow_ = std::move(row); }
 
@@ -155,6 +160,8 @@ private:
     Report report_;
     DesignerCanvas* canvas_ = nullptr;
     bool modified_ = false;
+    bool inMemory_ = false;
+    QByteArray kept_;
     bool closing_ = false;
     bool loading_ = false;
 

@@ -161,7 +161,6 @@ TEST_F(ShellFixture, SavedPageIsRestoredAndArrowKeysStopAtTheEnds) {
 }
 
 TEST_F(ShellFixture, UserReportLinksFollowTheUsersRights) {
-    db.exec("CREATE TABLE tblSelfReport (noid INTEGER, fReportName VARCHAR(100))");
     for (int i = 16; i >= 1; --i)
         db.exec("INSERT INTO tblSelfReport (noid, fReportName) VALUES (?, ?)",
                 {i, QStringLiteral("报表%1").arg(i)});

@@ -1,0 +1,29 @@
+#include "clsselfreport.h"
+
+#include "accesscodes.h"
+#include "msgbox.h"
+#include "reportlistwindow.h"
+#include "selfreportstore.h"
+#include "session.h"
+
+namespace selfreport {
+
+clsSelfReport::clsSelfReport(kv::Database* db) { state_.db = db; }
+
+bool clsSelfReport::selfReport(const QString& strDBConnStr, const QString& strMsgTitle,
+                               const QString& strSerialNo, const QString& strAppPath) {
+    if (strSerialNo != QLatin1String(vusk::access::kUserReportManager)) return false;
+    if (!kv::session().isAdmin) {
+        kv::msgBox(adminOnlyText(), QMessageBox::Warning);
+        return false;
+    }
+    state_.connectionString = strDBConnStr;
+    state_.msgTitle = strMsgTitle;
+    state_.programFolder = strAppPath;
+    if (!withDb(state_, [](kv::Database& db) { ensureSchema(db); })) return false;
+    ReportListWindow w(state_, parent);
+    w.exec();
+    return false;
+}
+
+}  // namespace selfreport
