@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The first run (run.sh) builds the two programs and what they need (the template account sets, the
-# demo maker), not the test programs; the test command (test.sh) still builds everything.
+# demo maker, the helper that reads .xls files for the import), not the test programs; the test command (test.sh) still builds everything.
 # Usage: first_run_test.sh SOURCE_DIR
 set -euo pipefail
 SRC="$1"
@@ -45,7 +45,7 @@ done
 for needed in stockmanage/accountset_templates bin/mktemplate bin/kvdemo; do
   grep -qx "$needed" <<<"$inputs" || fail "run.sh does not build $needed"
 done
-extra="$(grep -E '^bin/' <<<"$inputs" | grep -vxE 'bin/(kvdemo|mktemplate|kvrelNew\.kv|kvrelYS\.kv)' || true)"
+extra="$(grep -E '^bin/' <<<"$inputs" | grep -vxE 'bin/(kvdemo|mktemplate|kvrelNew\.kv|kvrelYS\.kv|kvxlsreader)' || true)"
 [ -z "$extra" ] || fail "run.sh also builds: $extra"
 if grep -qE '(^|/)(tests|testsupport)/' <<<"$inputs"; then
   fail "run.sh builds test code: $(grep -E '(^|/)(tests|testsupport)/' <<<"$inputs" | head -3)"
