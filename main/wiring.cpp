@@ -18,6 +18,7 @@
 #include "clssaleorder.h"
 #include "clsscout.h"
 #include "clssk.h"
+#include "clsyclreport.h"
 #include "frmmain.h"
 #include "frmuncheckbill.h"
 #include "libraryregistry.h"
@@ -126,6 +127,16 @@ void registerStockReports() {
         });
 }
 
+// The raw-material report library: the methods whose windows this build carries.
+void registerRawMaterialReports() {
+    for (const QString& method : yclreport::clsReport::methodsWithWindows())
+        LibraryRegistry::add(QStringLiteral("VuskYCLReport"), method, [method](const LibraryCall& c) {
+            yclreport::clsReport lib;
+            lib.parent = c.parent;
+            lib.call(method, c.accessCode, c.args);
+        });
+}
+
 }  // namespace
 
 void wireMainProgram() {
@@ -155,6 +166,7 @@ void wireMainProgram() {
     registerBillLibrary<stocktaking::clsPD>("VuskPD");
     registerSetup();
     registerStockReports();
+    registerRawMaterialReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);

@@ -44,6 +44,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskReport", "timeStock"},
         {"VuskReport", "timeStockYCL"},
         {"VuskReport", "inOutSumDate"},
+        {"VuskYCLReport", "timeStockYCL"},
+        {"VuskYCLReport", "goodsDetailByItem"},
         {"BaseDataPicker", "showBaseData"},
         {"OtherDataPicker", "showOtherData"},
         {"BaseDataCustomizer", "showCustomizer"},

@@ -14,10 +14,11 @@ std::vector<int> StockLedger::itemInfo(Database& db, const QDate& from, const QD
     places.stocks = filter.stocks;
     places.places = filter.places;
 
-    Params params;
+    const int type = filter.itemType != 0 ? filter.itemType : 1;
+    Params params{type};
     QString sql =
         QStringLiteral(
-            "SELECT c.fitemid FROM ICItem c JOIN tblItem i ON i.fitemid = c.fitemid WHERE c.ftype = 1") +
+            "SELECT c.fitemid FROM ICItem c JOIN tblItem i ON i.fitemid = c.fitemid WHERE c.ftype = ?") +
         movementCondition(db, items, QStringLiteral("c.fitemid"), QString(), QString(), params);
     if (movedOnly) {
         params.push_back(from);
@@ -39,7 +40,7 @@ std::vector<int> StockLedger::itemInfo(Database& db, const QDate& from, const QD
 
     MovementFilter balances = places;
     balances.items = items.items;
-    balances.finishedGoodsOnly = true;
+    balances.itemType = type;
     QSet<int> nonZero;
     for (const StockOpening::Row& r :
          StockOpening::at(db, to.addDays(1), balances, StockOpening::Group::Item))
@@ -79,7 +80,7 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
     const QString sql =
         QStringLiteral(
             "SELECT v.finterid, v.fdate, v.fTrantype, v.fbillno, v.fStockIdName, v.fside, "
-            "v.fqty, v.fqty2, v.fzs, v.fweight, v.famount, v.fmemory FROM %1 v "
+            "v.fqty, v.fqty2, v.fzs, v.fweight, v.famount, v.fmemory, v.funitid FROM %1 v "
             "WHERE v.fitemid = ? AND v.fdate >= ? AND v.fdate <= ?")
             .arg(StockMovement::viewName()) +
         movementCondition(db, MovementFilter{std::nullopt, {}, f.stocks, f.places, false}, QString(),
@@ -98,6 +99,7 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
                               decimalAt(q, 10)};
         (q.value(5).toInt() < 0 ? r.out : r.in) = m;
         r.memory = q.value(11).toString();
+        r.unitId = q.value(12).toInt();
         out.push_back(r);
     }
 

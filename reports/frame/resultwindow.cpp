@@ -429,6 +429,7 @@ void ReportResultWindow::drill() {
 PrintRequest ReportResultWindow::printRequest() const {
     PrintRequest req;
     req.reportId = ctx_.reportId;
+    req.templateTable = def_.templateTable;
     req.title = def_.title();
     if (def_.headerTexts) {
         QStringList headings;
@@ -525,7 +526,7 @@ bool ReportResultWindow::printToPdf(const QString& path) {
 
 bool ReportResultWindow::designTemplate() {
     if (def_.printing != Printing::Engine) return false;
-    return designReportTemplate(env_, ctx_.reportId, this);
+    return designReportTemplate(env_, ctx_.reportId, this, def_.templateTable);
 }
 
 // ---- export ----
