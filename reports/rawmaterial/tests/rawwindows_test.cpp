@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -340,4 +341,43 @@ TEST_F(RawWindowTest, LedgerFromStockSaysTheConnectionFailed) {
     ReportResultWindow s(broken, rawCurrentStockReport(Figures{2, 2}));
     EXPECT_EQ(openRawItemLedger(s, r1), nullptr);
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据库连接失败!")});
+}
+
+// Printing: the current stock with template 11, the ledger with template 5 whose header takes the
+// months, the item line and the warehouse range.
+TEST_F(RawWindowTest, RecordsPrintWithTheirTemplates) {
+    ReportFindWindow* s = stockWindow();
+    const QString a = scratch(QStringLiteral("stock.pdf"));
+    ASSERT_TRUE(s->resultWindow()->printToPdf(a));
+    const QString ta = pdfText(a);
+    for (const char* t : {"即时库存", "胶水", "480", "管理员"})
+        EXPECT_TRUE(ta.contains(QString::fromUtf8(t))) << t;
+    close(s);
+
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
+    f->panel()->codeRange(QStringLiteral("stock"))->setRange({QStringLiteral("01"), QStringLiteral("02")});
+    ASSERT_TRUE(f->runQuery());
+    const QString b = scratch(QStringLiteral("ledger.pdf"));
+    ASSERT_TRUE(f->resultWindow()->printToPdf(b));
+    const QString tb = pdfText(b);
+    for (const char* t : {"库存台账", "起始日期: 2024-02", "物料代码:R1,物料名称:胶水", "01--02", "本期合计",
+                          "5.67", "管理员"})
+        EXPECT_TRUE(tb.contains(QString::fromUtf8(t))) << t << "\n" << tb.toStdString();
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    close(f);
+}
+
+// A failure while the raw materials are listed is shown, and the criteria window stays without a
+// result.
+TEST_F(RawWindowTest, ItemListFailureKeepsTheCriteriaWindow) {
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
+    f->panel()->check(QStringLiteral("noMovement"))->setChecked(true);
+    db.exec(db.pick(QStringLiteral("DROP VIEW vGoodsInOutDetail"),
+                    QStringLiteral("DROP VIEW vGoodsInOutDetail CASCADE")));
+    EXPECT_FALSE(f->runQuery());
+    ASSERT_EQ(box.texts().size(), 1);
+    EXPECT_FALSE(f->resultShown());
+    EXPECT_TRUE(f->resultWindow()->context().pageKeys.isEmpty());
+    f->unload();
+    flushDeletes();
 }
