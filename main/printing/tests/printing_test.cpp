@@ -216,14 +216,14 @@ TEST_F(PrintingTest, NoCurrentRowAndEmptyLists) {
 
 TEST_F(PrintingTest, ReportTemplateReplaceKeepsTheReportName) {
     const QByteArray receipt = stored(TemplateTable::Bill, 2);
+    db.exec("DELETE FROM tblReportPrintYCL");
     db.exec(
         "INSERT INTO tblReportPrintYCL (finterid, fFileName, fReportName, fcontent) VALUES (3, 'a.grf', ?, "
         "?)",
         {QStringLiteral("原材料即时库存"), QVariant(QByteArray("old"))});
     vusk::TemplateListWindow w(TemplateTable::ReportYCL);
     EXPECT_EQ(w.objectName(), QStringLiteral("frmBillPrintD"));
-    // row 3 comes first, before the seeded reports 5 and 11
-    ASSERT_EQ(w.grid()->rowCount(), 3);
+    ASSERT_EQ(w.grid()->rowCount(), 1);
     EXPECT_EQ(w.grid()->item(0, 1)->text(), QStringLiteral("原材料即时库存"));
     const QString path = file(QStringLiteral("ycl.grf"));
     QFile f(path);
@@ -233,7 +233,6 @@ TEST_F(PrintingTest, ReportTemplateReplaceKeepsTheReportName) {
     kv::MsgBoxScript boxes;
     kvreport::FileDialogScript files;
     files.answer(path);
-    w.grid()->setCurrentCell(0, 0);
     w.replaceTemplate();
     EXPECT_EQ(boxes.last(), QStringLiteral("模板文件替换成功!"));
     EXPECT_EQ(stored(TemplateTable::ReportYCL, 3), receipt);

@@ -191,3 +191,21 @@ TEST_F(RawReportTest, RecordsPrintFromTheirTable) {
     EXPECT_EQ(reportframe::prepareReport(db, req, &error), nullptr);
     EXPECT_EQ(error, reportframe::noTemplateText(5));
 }
+
+// Every report id of the library has its template, one field per visible column of its report.
+TEST_F(RawReportTest, EveryReportHasItsTemplate) {
+    const std::pair<int, int> fields[] = {{1, 10}, {2, 15}, {3, 18}, {4, 19}, {5, 15}, {6, 8},
+                                          {7, 7},  {8, 8},  {9, 9},  {10, 8}, {11, 11}};
+    for (const auto& [id, count] : fields) {
+        reportframe::PrintRequest req;
+        req.reportId = id;
+        req.templateTable = kvreport::TemplateTable::ReportYCL;
+        QString error;
+        const auto report = reportframe::prepareReport(db, req, &error);
+        ASSERT_NE(report, nullptr) << id << error.toStdString();
+        EXPECT_EQ(report->fieldCount(), count) << id;
+        // the criteria go to header items 2 to 5; current stock has none
+        EXPECT_GE(report->layout().reportHeader.items.size(), id == 11 ? 1 : 5) << id;
+        EXPECT_GE(report->layout().reportFooter.items.size(), 2) << id;
+    }
+}
