@@ -1,16 +1,9 @@
 #include "clsyclreport.h"
 
-#include <QCheckBox>
-
-#include "billsummary.h"
-#include "goodssummary.h"
-#include "inoutreport.h"
 #include "rawcurrentstock.h"
 #include "rawledger.h"
 #include "rights.h"
-#include "salessummary.h"
 #include "session.h"
-#include "stocknotice.h"
 
 namespace yclreport {
 
@@ -27,6 +20,13 @@ clsReport::clsReport(kv::Database* db) {
     env_.db = db;
 }
 
+stockreport::clsReport clsReport::shared() const {
+    stockreport::clsReport s(env_.db);
+    s.env() = env_;
+    s.parent = parent;
+    return s;
+}
+
 bool clsReport::checkRight(const char* code) {
     if (kv::session().isAdmin) return true;
     const QString right = QString::fromLatin1(code);
@@ -34,21 +34,10 @@ bool clsReport::checkRight(const char* code) {
     return kv::isHaveRight(*env_.db, right);
 }
 
-bool clsReport::inOutDaily(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kDailyCode)) return false;
-    if (!checkRight("R11")) return false;
-    reportframe::ReportFindWindow::showModal(
-        stockreport::makeInOutWindow(env_, stockreport::InOutKind::Daily, parent));
-    return false;
-}
+// The reports shared with the stock library check the same codes and rights there (R11, R07, R14).
+bool clsReport::inOutDaily(const QString& strSerialNo) { return shared().inOutDaily(strSerialNo); }
 
-bool clsReport::inOutDateReport(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kDateRangeCode)) return false;
-    if (!checkRight("R11")) return false;
-    reportframe::ReportFindWindow::showModal(
-        stockreport::makeInOutWindow(env_, stockreport::InOutKind::DateRange, parent));
-    return false;
-}
+bool clsReport::inOutDateReport(const QString& strSerialNo) { return shared().inOutDateReport(strSerialNo); }
 
 // The raw-material receipts, issues and balances are not in this build yet.
 bool clsReport::inOutSum() {
@@ -56,11 +45,7 @@ bool clsReport::inOutSum() {
     return false;
 }
 
-bool clsReport::goodsInOutSum() {
-    if (!checkRight("R11")) return false;
-    reportframe::ReportFindWindow::showModal(stockreport::makeGoodsSumWindow(env_, parent));
-    return false;
-}
+bool clsReport::goodsInOutSum() { return shared().goodsInOutSum(); }
 
 // The raw-material bill summary is not in this build yet.
 bool clsReport::goodsBillInOutSum(const QString& strSerialNo) {
@@ -69,31 +54,9 @@ bool clsReport::goodsBillInOutSum(const QString& strSerialNo) {
     return false;
 }
 
-bool clsReport::goodsNotice(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kNoticeCode)) return false;
-    if (!checkRight("R07")) return false;
-    // the result window first, empty; closing it sends its criteria window away too
-    stockreport::makeNoticeWindow(env_, parent)->resultWindow()->exec();
-    return false;
-}
+bool clsReport::goodsNotice(const QString& strSerialNo) { return shared().goodsNotice(strSerialNo); }
 
-bool clsReport::goodsNotice2() {
-    if (!checkRight("R07")) return false;
-    // the per-batch comparison at once, with the criteria window's code range as it starts
-    reportframe::ReportFindWindow* find = stockreport::makeNoticeWindow(env_, parent);
-    QCheckBox* batch = find->panel()->check(QStringLiteral("batch"));
-    const bool kept = batch->isChecked();
-    batch->setChecked(true);
-    const bool ok = find->runQuery();
-    batch->setChecked(kept);
-    if (!ok) {
-        find->unload();
-        return false;
-    }
-    find->resultWindow()->show();
-    find->resultWindow()->raise();
-    return false;
-}
+bool clsReport::goodsNotice2() { return shared().goodsNotice2(); }
 
 // The raw-material movement detail is not in this build yet.
 bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
@@ -137,19 +100,9 @@ bool clsReport::report5(const QString& strSerialNo) {
     return false;
 }
 
-bool clsReport::report7(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R14")) return false;
-    reportframe::ReportFindWindow::showModal(stockreport::makeCustomerProductWindow(env_, parent));
-    return false;
-}
+bool clsReport::report7(const QString& strSerialNo) { return shared().report7(strSerialNo); }
 
-bool clsReport::report9(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R14")) return false;
-    reportframe::ReportFindWindow::showModal(stockreport::makeProductSalesWindow(env_, parent));
-    return false;
-}
+bool clsReport::report9(const QString& strSerialNo) { return shared().report9(strSerialNo); }
 
 bool clsReport::report6(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;

@@ -4,28 +4,29 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "accesscodes.h"
+#include "clsreport.h"
 #include "reportenv.h"
 
 class QWidget;
 
 namespace yclreport {
 
-// Access codes of the methods (shared with the main program).
-inline constexpr const char* kDailyCode = vusk::access::kDailyReport;          // inOutDaily
-inline constexpr const char* kDateRangeCode = vusk::access::kDateRangeReport;  // inOutDateReport
-inline constexpr const char* kBillSumCode = vusk::access::kBillSummary;        // goodsBillInOutSum
-inline constexpr const char* kNoticeCode = vusk::access::kStockNotice;         // goodsNotice
-inline constexpr const char* kDetailCode = vusk::access::kMovementDetail;      // goodsInOutDetail
-inline constexpr const char* kBalanceCode = vusk::access::kBalanceSummary;     // inOutSumDate
-inline constexpr const char* kLedgerCode = vusk::access::kStockLedger;         // goodsDetailByItem
-inline constexpr const char* kSummaryCode = vusk::access::kSummaryReport;      // report1 ... report9
+// The access codes are the stock library's (shared with the main program).
+using stockreport::kBalanceCode;
+using stockreport::kBillSumCode;
+using stockreport::kDailyCode;
+using stockreport::kDateRangeCode;
+using stockreport::kDetailCode;
+using stockreport::kLedgerCode;
+using stockreport::kNoticeCode;
+using stockreport::kSummaryCode;
 
 // The entry class of the raw-material report library (VuskYCLReport). Each method compares its
 // access code (exactly, letter case included), then checks the user's right, then opens its window
 // modally; a criteria window that ran its report hides and leaves its result window open, so the
-// method returns while the result stays on screen. Every method returns false. Methods whose
-// reports this build does not carry yet open nothing.
+// method returns while the result stays on screen. Every method returns false. The reports it
+// shares with the stock library open that library's windows; methods whose reports this build does
+// not carry yet open nothing.
 class clsReport {
 public:
     // Reads the published session; `db` (tests) is used for every synchronous step.
@@ -63,6 +64,8 @@ public:
 
 private:
     bool checkRight(const char* code);
+    // The stock library's entry class on this library's settings, for the reports both share.
+    stockreport::clsReport shared() const;
 
     reportframe::ReportEnv env_;
     QString animationPath_;

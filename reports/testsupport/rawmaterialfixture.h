@@ -28,14 +28,7 @@ protected:
     qint64 cg1 = 0, ll1 = 0, po1 = 0, cg2 = 0, db1 = 0, ll2 = 0, aj1 = 0, ll3 = 0, cg3 = 0;
 
     void SetUp() override {
-        kv::registerStockProcedures();
-        savedSession = kv::session();
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Empty);
-        db = set->open();
-        kv::setConnectionString(set->uri());
-        kv::setConnectionPassword(set->password());
-        startIn2024();
-        login();
+        openAccountSet();
         makeRawBaseData();
         makeRawBills();
     }

@@ -25,14 +25,6 @@ using namespace reporttest;
 
 namespace {
 
-template <typename T>
-T* shownWindow(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
-}
-
 const QString kRefused = QStringLiteral("您无此权限！请与系统管理员联系");
 
 }  // namespace
@@ -100,8 +92,10 @@ TEST_F(RawWindowTest, EntryMethodsCheckCodeThenRight) {
     // the right code without the right: the refusal and no window
     EXPECT_FALSE(lib.goodsDetailByItem(QString::fromLatin1(kLedgerCode)));
     EXPECT_FALSE(lib.timeStockYCL());
-    EXPECT_EQ(box.texts(), (QStringList{kRefused, kRefused}));
-    EXPECT_EQ(shownWindow<ReportFindWindow>(QStringLiteral("frmGoodsDetailByItemFind")), nullptr);
+    // the stock library's reports it shares check their rights there
+    EXPECT_FALSE(lib.goodsInOutSum());
+    EXPECT_EQ(box.texts(), (QStringList{kRefused, kRefused, kRefused}));
+    EXPECT_EQ(visibleWindow<ReportFindWindow>(QStringLiteral("frmGoodsDetailByItemFind")), nullptr);
     // inOutSumDate keeps the animation path of a matching code only
     EXPECT_FALSE(lib.inOutSumDate(QStringLiteral("/x/book.avi"), QStringLiteral("bad")));
     EXPECT_EQ(lib.animationPath(), QString());
@@ -125,7 +119,7 @@ TEST_F(RawWindowTest, CurrentStockThroughTheEntryMethod) {
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
     });
     EXPECT_FALSE(lib.timeStockYCL());
-    ReportResultWindow* w = shownWindow<ReportResultWindow>(QStringLiteral("frmTimeStockResultYCL"));
+    ReportResultWindow* w = visibleWindow<ReportResultWindow>(QStringLiteral("frmTimeStockResultYCL"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->context().reportId, 11);
     EXPECT_EQ(w->printRequest().templateTable, kvreport::TemplateTable::ReportYCL);
