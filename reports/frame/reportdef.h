@@ -121,6 +121,8 @@ struct ReportDef {
     QString lockKey;     // key of the frozen-column count in the library's section; empty: not kept
     int reportId = 0;    // template (tblReportPrint) or margins (tblPrintInfo) id
     Printing printing = Printing::Engine;
+    // The key whose user widths the window opens with; empty: widthKey.
+    QString userWidthKey;
     // The table the report's template is printed from and designed into.
     kvreport::TemplateTable templateTable = kvreport::TemplateTable::Report;
 

@@ -608,7 +608,8 @@ void ReportResultWindow::firstActivation() {
         const QList<int> current = widthsTwips();
         const QList<std::optional<int>> stored = withDb(env_, [&](kv::Database& db) {
             bills::ColumnWidthStore store(db);
-            QList<std::optional<int>> user = store.widths(def_.widthKey, 1);
+            QList<std::optional<int>> user =
+                store.widths(def_.userWidthKey.isEmpty() ? def_.widthKey : def_.userWidthKey, 1);
             // without the user's widths the present ones become the preset
             if (user.isEmpty()) store.store(def_.widthKey, current, 0);
             return user;

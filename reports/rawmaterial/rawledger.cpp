@@ -302,6 +302,8 @@ ReportDef rawItemLedgerReport(Figures f) {
     ReportDef d = ledgerGrid(f);
     d.windowName = QStringLiteral("frmGoodsDetailByItemResultA");
     d.widthKey = QStringLiteral("R") + d.windowName + QStringLiteral("YCL");
+    // it opens with the widths the user gave the ledger window, and keeps none of its own
+    d.userWidthKey = QStringLiteral("RfrmGoodsDetailByItemResultYCL");
     d.keepWidths = false;
     d.lockCommand = true;
     d.printing = reportframe::Printing::None;

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "billutil.h"
 #include "billviewer.h"
 #include "clsyclreport.h"
 #include "designer.h"
@@ -17,6 +18,7 @@
 #include "rawmaterialfixture.h"
 #include "reportwindowtest.h"
 #include "templatestore.h"
+#include "twips.h"
 
 using namespace yclreport;
 using reportframe::ReportFindWindow;
@@ -132,6 +134,9 @@ TEST_F(RawWindowTest, CurrentStockThroughTheEntryMethod) {
 
     // 台账 on the 15th of March: the row's item from the 15th of February, every warehouse
     rawLedgerToday() = [] { return QDate(2024, 3, 15); };
+    QList<int> widths(17, 900);
+    widths[16] = 3000;
+    bills::ColumnWidthStore(db).store(QStringLiteral("RfrmGoodsDetailByItemResultYCL"), widths, 1);
     w->grid()->setCurrentIndex(w->model()->index(1, 3));
     w->action(QStringLiteral("Desk"))->trigger();
     auto* l = w->findChild<ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA"));
@@ -142,12 +147,19 @@ TEST_F(RawWindowTest, CurrentStockThroughTheEntryMethod) {
     EXPECT_EQ(cells(*l, 0, 13, 15), QStringLiteral("60/5.67/340"));
     EXPECT_EQ(cells(*l, 1, 7, 15), QStringLiteral("//////60/5.67/340"));
     EXPECT_EQ(l->subHeadingLine()->text(), QStringLiteral("物料代码：R1，物料名称：胶水，规格型号：25kg"));
-    // the total row opens nothing
+    // it opens with the ledger window's user widths
+    EXPECT_EQ(l->grid()->columnWidth(16), 3000 / kvui::kTwipsPerPixel);
+    // the total row opens nothing; the ledger beside current stock keeps no widths of its own
     l->close();
     flushDeletes();
     w->grid()->setCurrentIndex(w->model()->index(2, 3));
     w->action(QStringLiteral("Desk"))->trigger();
     EXPECT_EQ(w->findChild<ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA")), nullptr);
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM t_QT_tableInfo WHERE ftablename = 'RfrmGoodsDetailByItemResultAYCL' "
+                  "AND ftype = 1")
+            .toInt(),
+        0);
     rawLedgerToday() = [] { return QDate::currentDate(); };
 
     w->close();
