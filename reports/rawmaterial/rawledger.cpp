@@ -216,6 +216,24 @@ ReportResult rawLedgerPage(kv::Database& db, const QDate& from, const QDate& to,
     return r;
 }
 
+namespace {
+
+// The ledger of the criteria's months: an opening, the lines and the totals for each period.
+ReportResult monthsPage(kv::Database& db, const Criteria& c, int itemId, const kv::MovementFilter& stocks,
+                        Figures f) {
+    ReportResult r;
+    for (QDate m(c.dateFrom.year(), c.dateFrom.month(), 1); monthOf(m) <= monthOf(c.dateTo);
+         m = m.addMonths(1)) {
+        const auto [from, to] = stockreport::ledgerDays(db, m, m);
+        ReportResult period = rawLedgerPage(db, from, to, itemId, stocks, f);
+        r.subHeading = period.subHeading;
+        r.rows << period.rows;
+    }
+    return r;
+}
+
+}  // namespace
+
 ReportResult rawLedgerRun(kv::Database& db, const Criteria& c, Figures f,
                           const reportframe::CancelFlag& cancel) {
     const auto [from, to] = stockreport::ledgerDays(db, c.dateFrom, c.dateTo);
@@ -229,7 +247,7 @@ ReportResult rawLedgerRun(kv::Database& db, const Criteria& c, Figures f,
         return r;
     }
     if (cancel) return {};
-    r = rawLedgerPage(db, from, to, items.front(), filter, f);
+    r = monthsPage(db, c, items.front(), filter, f);
     for (int id : items) r.pageKeys << QString::number(id);
     return r;
 }
@@ -261,8 +279,7 @@ ReportDef rawLedgerReport(Figures f) {
     };
     d.pageQuery = [f](kv::Database& db, const Criteria& c, const QString& key,
                       const reportframe::CancelFlag&) {
-        const auto [from, to] = stockreport::ledgerDays(db, c.dateFrom, c.dateTo);
-        return rawLedgerPage(db, from, to, key.toInt(), filterOf(c), f);
+        return monthsPage(db, c, key.toInt(), filterOf(c), f);
     };
     // the pick of 跳转 is the stock ledger's: an item by its code
     d.pickPage = stockreport::stockLedgerReport(f).pickPage;

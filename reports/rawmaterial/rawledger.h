@@ -44,7 +44,8 @@ reportframe::ReportResult rawLedgerPage(kv::Database& db, const QDate& from, con
                                         const kv::MovementFilter& stocks, Figures f);
 
 // The first run of the criteria: the raw materials of the item range (with the two options) as the
-// pages and the ledger of the first; "没有符合条件的数据!" without any. Throws kv::DbError.
+// pages and the ledger of the first, an opening, the lines and the totals for each period of the
+// months; "没有符合条件的数据!" without any. Throws kv::DbError.
 reportframe::ReportResult rawLedgerRun(kv::Database& db, const reportframe::Criteria& c, Figures f,
                                        const reportframe::CancelFlag& cancel);
 

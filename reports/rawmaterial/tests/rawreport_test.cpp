@@ -209,3 +209,19 @@ TEST_F(RawReportTest, EveryReportHasItsTemplate) {
         EXPECT_GE(report->layout().reportFooter.items.size(), 2) << id;
     }
 }
+
+// Two months: each period has its opening, its lines and its totals; February opens with January's
+// closing.
+TEST_F(RawReportTest, LedgerPerPeriod) {
+    const ReportResult r = ledger(ledgerCriteria(QDate(2024, 1, 1), QDate(2024, 2, 1)));
+    ASSERT_EQ(r.rows.size(), 10);
+    const QStringList expected{"2024-01-01 期初结存 //", "2024-01-08 采购入库单 100/5/500",
+                               "2024-01-20 生产领料单 70/5/350", "2024-01-31 本期合计 70/5/350",
+                               "2024-02-01 期初结存 70/5/350"};
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(r.rows[i].cells[2] + u' ' + r.rows[i].cells[3] + u' ' + span(r.rows[i], 13, 15),
+                  expected[i])
+            << i;
+    EXPECT_EQ(span(r.rows[3], 7, 12), QStringLiteral("100/5/500/30/5/150"));
+    EXPECT_EQ(span(r.rows[9], 7, 15), QStringLiteral("60/5.67/340/70/5/350/60/5.67/340"));
+}
