@@ -101,8 +101,10 @@ TEST_F(RawWindowTest, EntryMethodsCheckCodeThenRight) {
     // inOutSumDate keeps the animation path of a matching code only
     EXPECT_FALSE(lib.inOutSumDate(QStringLiteral("/x/book.avi"), QStringLiteral("bad")));
     EXPECT_EQ(lib.animationPath(), QString());
-    EXPECT_FALSE(lib.inOutSumDate(QString(), QString::fromLatin1(kBalanceCode)));
-    EXPECT_EQ(lib.animationPath(), QString());
+    box.clear();
+    EXPECT_FALSE(lib.inOutSumDate(QStringLiteral("/x/book.avi"), QString::fromLatin1(kBalanceCode)));
+    EXPECT_EQ(lib.animationPath(), QStringLiteral("/x/book.avi"));
+    EXPECT_EQ(box.texts(), QStringList{kRefused});
 }
 
 // timeStockYCL (R08) opens the criteria window; OK shows report 11, the 台账 of a row opens its
