@@ -19,6 +19,7 @@
 #include "clsscout.h"
 #include "clsselfreport.h"
 #include "clssk.h"
+#include "clsyclreport.h"
 #include "frmmain.h"
 #include "frmreporthigh.h"
 #include "frmuncheckbill.h"
@@ -145,6 +146,16 @@ void registerSelfReport() {
         });
 }
 
+// The raw-material report library: the methods whose windows this build carries.
+void registerRawMaterialReports() {
+    for (const QString& method : yclreport::clsReport::methodsWithWindows())
+        LibraryRegistry::add(QStringLiteral("VuskYCLReport"), method, [method](const LibraryCall& c) {
+            yclreport::clsReport lib;
+            lib.parent = c.parent;
+            lib.call(method, c.accessCode, c.args);
+        });
+}
+
 }  // namespace
 
 void wireMainProgram() {
@@ -177,6 +188,7 @@ void wireMainProgram() {
     registerSetup();
     registerStockReports();
     registerSelfReport();
+    registerRawMaterialReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);

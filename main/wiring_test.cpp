@@ -45,6 +45,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskReport", "timeStockYCL"},
         {"VuskReport", "inOutSumDate"},
         {"VuskSelfReport", "selfReport"},
+        {"VuskYCLReport", "timeStockYCL"},
+        {"VuskYCLReport", "goodsDetailByItem"},
         {"BaseDataPicker", "showBaseData"},
         {"OtherDataPicker", "showOtherData"},
         {"BaseDataCustomizer", "showCustomizer"},

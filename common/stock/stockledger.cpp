@@ -16,10 +16,11 @@ std::vector<int> StockLedger::itemInfo(Database& db, const QDate& from, const QD
     places.stocks = filter.stocks;
     places.places = filter.places;
 
-    Params params;
+    const int type = filter.itemType != 0 ? filter.itemType : 1;
+    Params params{type};
     QString sql =
         QStringLiteral(
-            "SELECT c.fitemid FROM ICItem c JOIN tblItem i ON i.fitemid = c.fitemid WHERE c.ftype = 1") +
+            "SELECT c.fitemid FROM ICItem c JOIN tblItem i ON i.fitemid = c.fitemid WHERE c.ftype = ?") +
         movementCondition(db, items, QStringLiteral("c.fitemid"), QString(), QString(), params);
     if (movedOnly) {
         params.push_back(from);
@@ -41,7 +42,7 @@ std::vector<int> StockLedger::itemInfo(Database& db, const QDate& from, const QD
 
     MovementFilter balances = places;
     balances.items = items.items;
-    balances.finishedGoodsOnly = true;
+    balances.itemType = type;
     QSet<int> nonZero;
     for (const StockOpening::Row& r :
          StockOpening::at(db, to.addDays(1), balances, StockOpening::Group::Item))
@@ -81,7 +82,7 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
     const QString sql =
         QStringLiteral(
             "SELECT v.finterid, v.fdate, v.fTrantype, v.fbillno, v.fStockIdName, v.fside, "
-            "v.fqty, v.fqty2, v.fzs, v.fweight, v.famount, v.fmemory FROM %1 v "
+            "v.fqty, v.fqty2, v.fzs, v.fweight, v.famount, v.fmemory, v.funitid FROM %1 v "
             "WHERE v.fitemid = ? AND v.fdate >= ? AND v.fdate <= ?")
             .arg(StockMovement::viewName()) +
         movementCondition(db, MovementFilter{std::nullopt, {}, f.stocks, f.places, false}, QString(),
@@ -100,6 +101,7 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
         const StockMeasures m{q.decimal(6), q.decimal(7), q.decimal(8), q.decimal(9), q.decimal(10)};
         (q.integer(5) < 0 ? r.out : r.in) = m;
         r.memory = q.text(11);
+        r.unitId = int(q.integer(12));
         out.push_back(r);
     }
 

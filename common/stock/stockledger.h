@@ -14,10 +14,10 @@ namespace kv {
 // view and the opening at a day, so they agree with current stock, the rebuild and the closing.
 class StockLedger {
 public:
-    // The finished goods whose codes lie in `items` (compared, not by prefix), by code. With
-    // `movedOnly` only those with a movement from `from` to `to` in the warehouses and locations
-    // of the filter; with `nonZeroOnly` only those whose balance at the end of `to` there is not
-    // all 0. Throws DbError.
+    // The items of the filter's kind (finished goods when it names none) whose codes lie in `items`
+    // (compared, not by prefix), by code. With `movedOnly` only those with a movement from `from`
+    // to `to` in the warehouses and locations of the filter; with `nonZeroOnly` only those whose
+    // balance at the end of `to` there is not all 0. Throws DbError.
     static std::vector<int> itemInfo(Database& db, const QDate& from, const QDate& to,
                                      const MovementFilter& filter, bool movedOnly, bool nonZeroOnly);
 
@@ -31,6 +31,7 @@ public:
         QString exp;  // the warehouse of a movement
         StockMeasures in, out, opening;
         QString memory;
+        int unitId = 0;  // the line's unit of a movement (fqty2 is in it)
     };
 
     // The ledger of one item from `from` to `to` in the warehouses and locations of the filter:

@@ -138,6 +138,10 @@ QString movementCondition(Database& db, const MovementFilter& f, const QString& 
     sql += boundCondition(db, f.places, 10, placeColumn, params);
     if (f.finishedGoodsOnly)
         sql += QStringLiteral(" AND %1 IN (SELECT fitemid FROM ICItem WHERE ftype = 1)").arg(itemColumn);
+    if (f.itemType != 0) {
+        sql += QStringLiteral(" AND %1 IN (SELECT fitemid FROM ICItem WHERE ftype = ?)").arg(itemColumn);
+        params.push_back(f.itemType);
+    }
     return sql;
 }
 

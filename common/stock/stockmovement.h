@@ -43,13 +43,15 @@ struct CodeBounds {
 };
 
 // Which movements (or balances) count: an item, or a range of item codes, and ranges of warehouse
-// and storage-location codes; finished goods only when asked.
+// and storage-location codes; finished goods only when asked, or the items of one kind (ICItem.ftype,
+// 0: any).
 struct MovementFilter {
     std::optional<int> itemId;
     CodeBounds items;
     CodeBounds stocks;
     CodeBounds places;
     bool finishedGoodsOnly = false;
+    int itemType = 0;
 };
 
 // The condition text of a filter on a row that holds the item, warehouse and location ids in the

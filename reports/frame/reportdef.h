@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "querycondition.h"
+#include "templatestore.h"
 
 namespace kv {
 class Database;
@@ -125,6 +126,10 @@ struct ReportDef {
     QString lockKey;     // key of the frozen-column count in the library's section; empty: not kept
     int reportId = 0;    // template (tblReportPrint) or margins (tblPrintInfo) id
     Printing printing = Printing::Engine;
+    // The key whose user widths the window opens with; empty: widthKey.
+    QString userWidthKey;
+    // The table the report's template is printed from and designed into.
+    kvreport::TemplateTable templateTable = kvreport::TemplateTable::Report;
 
     QList<ReportColumn> columns;
     int headerRows = 1;

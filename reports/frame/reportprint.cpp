@@ -83,7 +83,7 @@ void fillReport(kvreport::Report& report, const PrintTable& table) {
 
 std::unique_ptr<kvreport::Report> prepareReport(kv::Database& db, const PrintRequest& req, QString* error) {
     const std::optional<QByteArray> bytes =
-        kvreport::TemplateStore(db, kvreport::TemplateTable::Report).content(req.reportId);
+        kvreport::TemplateStore(db, req.templateTable).content(req.reportId);
     if (!bytes || bytes->isEmpty()) {
         if (error) *error = noTemplateText(req.reportId);
         return nullptr;
@@ -149,14 +149,15 @@ bool printReportToPdf(const ReportEnv& env, const PrintRequest& req, const QStri
     return true;
 }
 
-bool designReportTemplate(const ReportEnv& env, int reportId, QWidget* parent) {
+bool designReportTemplate(const ReportEnv& env, int reportId, QWidget* parent,
+                          kvreport::TemplateTable table) {
     QByteArray bytes;
+    const QString right =
+        table == kvreport::TemplateTable::ReportYCL ? QStringLiteral("W06") : QStringLiteral("W05");
     try {
         const bool allowed = withDb(env, [&](kv::Database& db) {
-            if (!kv::isHaveRight(db, QStringLiteral("W05"))) return false;
-            bytes = kvreport::TemplateStore(db, kvreport::TemplateTable::Report)
-                        .content(reportId)
-                        .value_or(QByteArray());
+            if (!kv::isHaveRight(db, right)) return false;
+            bytes = kvreport::TemplateStore(db, table).content(reportId).value_or(QByteArray());
             return true;
         });
         if (!allowed) return false;
@@ -165,7 +166,7 @@ bool designReportTemplate(const ReportEnv& env, int reportId, QWidget* parent) {
         kv::msgBox(unreachable ? kConnectFailed : e.text(), QMessageBox::Warning);
         return false;
     }
-    kvreport::DesignerWindow w(env.db, kvreport::TemplateTable::Report, reportId, bytes, parent);
+    kvreport::DesignerWindow w(env.db, table, reportId, bytes, parent);
     // opened from a report window it bears the report libraries' own caption
     w.setWindowTitle(QStringLiteral("单据打印模板设计器"));
     w.exec();

@@ -31,6 +31,7 @@ void fillReport(kvreport::Report& report, const PrintTable& table);
 
 struct PrintRequest {
     int reportId = 0;
+    kvreport::TemplateTable templateTable = kvreport::TemplateTable::Report;
     QString title;
     // appended, after a blank, to the texts of report-header items 2, 3, ... (empty ones are skipped)
     QStringList headings;
@@ -42,7 +43,7 @@ struct PrintRequest {
     PrintTable table;
 };
 
-// The report of a request, its template read from tblReportPrint through a private temporary file.
+// The report of a request, its template read from the request's table through a private temporary file.
 // nullptr with `error` when the id has no template or its template is broken. Throws kv::DbError.
 std::unique_ptr<kvreport::Report> prepareReport(kv::Database& db, const PrintRequest& req, QString* error);
 
@@ -53,8 +54,9 @@ QString noTemplateText(int reportId);
 bool previewReport(const ReportEnv& env, const PrintRequest& req, QWidget* parent);
 bool printReport(const ReportEnv& env, const PrintRequest& req, QWidget* parent, bool showDialog = true);
 bool printReportToPdf(const ReportEnv& env, const PrintRequest& req, const QString& path);
-// 打印模板设计: the designer on the id's template (empty when the id has none); saving needs W05
-// (administrators pass).
-bool designReportTemplate(const ReportEnv& env, int reportId, QWidget* parent);
+// 打印模板设计: the designer on the id's template in `table` (empty when the id has none), which it
+// stores into; it needs W05 for tblReportPrint, W06 for tblReportPrintYCL (administrators pass).
+bool designReportTemplate(const ReportEnv& env, int reportId, QWidget* parent,
+                          kvreport::TemplateTable table = kvreport::TemplateTable::Report);
 
 }  // namespace reportframe

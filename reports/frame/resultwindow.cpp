@@ -446,6 +446,7 @@ void ReportResultWindow::drill() {
 PrintRequest ReportResultWindow::printRequest() const {
     PrintRequest req;
     req.reportId = ctx_.reportId;
+    req.templateTable = def_.templateTable;
     req.title = def_.title();
     if (def_.headerTexts) {
         QStringList headings;
@@ -544,7 +545,7 @@ bool ReportResultWindow::printToPdf(const QString& path) {
 
 bool ReportResultWindow::designTemplate() {
     if (def_.printing != Printing::Engine) return false;
-    return designReportTemplate(env_, ctx_.reportId, this);
+    return designReportTemplate(env_, ctx_.reportId, this, def_.templateTable);
 }
 
 // ---- export ----
@@ -627,7 +628,8 @@ void ReportResultWindow::firstActivation() {
         const QList<int> current = widthsTwips();
         const QList<std::optional<int>> stored = withDb(env_, [&](kv::Database& db) {
             bills::ColumnWidthStore store(db);
-            QList<std::optional<int>> user = store.widths(def_.widthKey, 1);
+            QList<std::optional<int>> user =
+                store.widths(def_.userWidthKey.isEmpty() ? def_.widthKey : def_.userWidthKey, 1);
             // without the user's widths the present ones become the preset
             if (user.isEmpty()) store.store(def_.widthKey, current, 0);
             return user;

@@ -26,6 +26,15 @@ inline void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
     timer->start();
 }
 
+// The visible top-level window of type T named `name`, or nullptr.
+template <typename T>
+T* visibleWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto* t = qobject_cast<T*>(w)) return t;
+    return nullptr;
+}
+
 inline void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // The stored cells `from` to `to` of a row, joined by "/".

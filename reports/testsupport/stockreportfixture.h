@@ -42,6 +42,13 @@ protected:
     qint64 g1 = 0, x1 = 0, t1 = 0, p1 = 0, g2 = 0, x2 = 0, v1 = 0;
 
     void SetUp() override {
+        openAccountSet();
+        makeBaseData();
+        makeBills();
+    }
+
+    // An empty account set started in January 2024, with the administrator logged in.
+    void openAccountSet() {
         kv::registerStockProcedures();
         savedSession = kv::session();
         set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Empty);
@@ -50,8 +57,6 @@ protected:
         kv::setConnectionPassword(set->password());
         startIn2024();
         login();
-        makeBaseData();
-        makeBills();
     }
 
     void TearDown() override {

@@ -216,6 +216,7 @@ TEST_F(PrintingTest, NoCurrentRowAndEmptyLists) {
 
 TEST_F(PrintingTest, ReportTemplateReplaceKeepsTheReportName) {
     const QByteArray receipt = stored(TemplateTable::Bill, 2);
+    db.exec("DELETE FROM tblReportPrintYCL");
     db.exec(
         "INSERT INTO tblReportPrintYCL (finterid, fFileName, fReportName, fcontent) VALUES (3, 'a.grf', ?, "
         "?)",

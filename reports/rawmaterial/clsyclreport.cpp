@@ -1,0 +1,160 @@
+#include "clsyclreport.h"
+
+#include "rawcurrentstock.h"
+#include "rawledger.h"
+#include "rights.h"
+#include "session.h"
+
+namespace yclreport {
+
+namespace {
+
+bool codeMatches(const QString& given, const char* own) { return given == QLatin1String(own); }
+
+}  // namespace
+
+clsReport::clsReport(kv::Database* db) {
+    env_.values = reportframe::LibraryValues::read();
+    // the frozen-column counts of this library stay apart from the stock library's of the same key
+    env_.values.lockSection = QStringLiteral("LockColsYCL");
+    env_.db = db;
+}
+
+stockreport::clsReport clsReport::shared() const {
+    stockreport::clsReport s(env_.db);
+    s.env() = env_;
+    s.parent = parent;
+    return s;
+}
+
+bool clsReport::checkRight(const char* code) {
+    if (kv::session().isAdmin) return true;
+    const QString right = QString::fromLatin1(code);
+    if (!env_.db) return kv::isHaveRight(right);
+    return kv::isHaveRight(*env_.db, right);
+}
+
+// The reports shared with the stock library check the same codes and rights there (R11, R07, R14).
+bool clsReport::inOutDaily(const QString& strSerialNo) { return shared().inOutDaily(strSerialNo); }
+
+bool clsReport::inOutDateReport(const QString& strSerialNo) { return shared().inOutDateReport(strSerialNo); }
+
+// The raw-material receipts, issues and balances are not in this build yet.
+bool clsReport::inOutSum() {
+    checkRight("R03");
+    return false;
+}
+
+bool clsReport::goodsInOutSum() { return shared().goodsInOutSum(); }
+
+// The raw-material bill summary is not in this build yet.
+bool clsReport::goodsBillInOutSum(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kBillSumCode)) return false;
+    checkRight("R01");
+    return false;
+}
+
+bool clsReport::goodsNotice(const QString& strSerialNo) { return shared().goodsNotice(strSerialNo); }
+
+bool clsReport::goodsNotice2() { return shared().goodsNotice2(); }
+
+// The raw-material movement detail is not in this build yet.
+bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kDetailCode)) return false;
+    checkRight("R02");
+    return false;
+}
+
+// The raw-material receipts, issues and balances are not in this build yet; the animation path is
+// kept and never shown.
+bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kBalanceCode)) return false;
+    animationPath_ = strPath;
+    checkRight("R03");
+    return false;
+}
+
+bool clsReport::goodsDetailByItem(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kLedgerCode)) return false;
+    if (!checkRight("R04")) return false;
+    reportframe::ReportFindWindow::showModal(makeRawLedgerWindow(env_, parent));
+    return false;
+}
+
+// The raw-material purchase and requisition summaries are not in this build yet.
+bool clsReport::report1(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
+    checkRight("R05");
+    return false;
+}
+
+bool clsReport::report3(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
+    checkRight("R05");
+    return false;
+}
+
+bool clsReport::report5(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
+    checkRight("R06");
+    return false;
+}
+
+bool clsReport::report7(const QString& strSerialNo) { return shared().report7(strSerialNo); }
+
+bool clsReport::report9(const QString& strSerialNo) { return shared().report9(strSerialNo); }
+
+bool clsReport::report6(const QString& strSerialNo) {
+    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
+    checkRight("R07");
+    return false;
+}
+
+bool clsReport::timeStockYCL() {
+    if (!checkRight("R08")) return false;
+    reportframe::ReportFindWindow::showModal(makeRawCurrentStockWindow(env_, parent));
+    return false;
+}
+
+QStringList clsReport::methods() {
+    return {QStringLiteral("inOutDaily"),        QStringLiteral("inOutDateReport"),
+            QStringLiteral("inOutSum"),          QStringLiteral("goodsInOutSum"),
+            QStringLiteral("goodsBillInOutSum"), QStringLiteral("goodsNotice"),
+            QStringLiteral("goodsNotice2"),      QStringLiteral("goodsInOutDetail"),
+            QStringLiteral("inOutSumDate"),      QStringLiteral("goodsDetailByItem"),
+            QStringLiteral("report1"),           QStringLiteral("report3"),
+            QStringLiteral("report5"),           QStringLiteral("report7"),
+            QStringLiteral("report9"),           QStringLiteral("report6"),
+            QStringLiteral("timeStockYCL")};
+}
+
+QStringList clsReport::methodsWithWindows() {
+    return {
+        QStringLiteral("inOutDaily"),  QStringLiteral("inOutDateReport"), QStringLiteral("goodsInOutSum"),
+        QStringLiteral("goodsNotice"), QStringLiteral("goodsNotice2"),    QStringLiteral("goodsDetailByItem"),
+        QStringLiteral("report7"),     QStringLiteral("report9"),         QStringLiteral("timeStockYCL")};
+}
+
+bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {
+    if (method == QLatin1String("inOutDaily")) return inOutDaily(code);
+    if (method == QLatin1String("inOutDateReport")) return inOutDateReport(code);
+    if (method == QLatin1String("inOutSum")) return inOutSum();
+    if (method == QLatin1String("goodsInOutSum")) return goodsInOutSum();
+    if (method == QLatin1String("goodsBillInOutSum")) return goodsBillInOutSum(code);
+    if (method == QLatin1String("goodsNotice")) return goodsNotice(code);
+    if (method == QLatin1String("goodsNotice2")) return goodsNotice2();
+    if (method == QLatin1String("goodsInOutDetail")) return goodsInOutDetail(code);
+    if (method == QLatin1String("inOutSumDate"))
+        return inOutSumDate(args.value(QStringLiteral("aviPath")).toString(), code);
+    if (method == QLatin1String("goodsDetailByItem")) return goodsDetailByItem(code);
+    if (method == QLatin1String("report1")) return report1(code);
+    if (method == QLatin1String("report3")) return report3(code);
+    if (method == QLatin1String("report5")) return report5(code);
+    if (method == QLatin1String("report7")) return report7(code);
+    if (method == QLatin1String("report9")) return report9(code);
+    if (method == QLatin1String("report6")) return report6(code);
+    if (method == QLatin1String("timeStockYCL")) return timeStockYCL();
+    return false;
+}
+
+}  // namespace yclreport

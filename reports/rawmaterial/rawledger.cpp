@@ -1,0 +1,359 @@
+#include "rawledger.h"
+
+#include <QSqlQuery>
+
+#include "detailreport.h"
+#include "ledgerreport.h"
+#include "reportformat.h"
+#include "resultwindow.h"
+#include "stockbalance.h"
+
+namespace yclreport {
+
+using kv::Decimal;
+using kv::StockLedger;
+using reportframe::Criteria;
+using reportframe::ReportColumn;
+using reportframe::ReportDef;
+using reportframe::ReportResult;
+using reportframe::ReportRow;
+
+namespace {
+
+constexpr int kColumns = 17;
+constexpr int kIn = 7, kOut = 10, kBalance = 13;  // each: quantity, price, amount
+constexpr int kMemo = 16;
+
+ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
+                 bool hidden = false) {
+    return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
+}
+
+QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
+
+// A group's three cells: quantity, the price (when neither quantity nor amount is 0) and amount.
+void putGroup(QStringList& cells, int base, const Decimal& qty, const Decimal& amount, int priceDecimals) {
+    cells[base] = cellOf(qty);
+    if (!qty.isZero() && !amount.isZero())
+        if (const auto price = reportframe::divideHalfEven(amount, qty, priceDecimals))
+            cells[base + 1] = cellOf(*price);
+    cells[base + 2] = cellOf(amount);
+}
+
+int monthOf(const QDate& d) { return d.year() * 12 + d.month(); }
+
+kv::MovementFilter filterOf(const Criteria& c) {
+    kv::MovementFilter f;
+    f.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, false};
+    f.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to, false};
+    f.itemType = 2;
+    return f;
+}
+
+// The ledger grid of both windows.
+ReportDef ledgerGrid(Figures f) {
+    ReportDef d;
+    d.caption = QStringLiteral("库存台账");
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
+    d.columns << col("finterid", 900, left, {}, true) << col("fitemid", 900, left, {}, true)
+              << col("日期", 1000, centre) << col("单据类型", 1000, left) << col("单据编号", 1300, left)
+              << col("摘要", 1200, left) << col("计量单位", 900, left);
+    for (int g = 0; g < 3; ++g)
+        d.columns << col("数量", 1000, right, reportframe::quantityFormat(f.qtyDecimals))
+                  << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
+                  << col("金额", 1100, right, QStringLiteral("#,###.##"));
+    d.columns << col("备注", 1200, left);
+    d.headerRows = 2;
+    for (int c : {0, 1, 2, 3, 4, 5, 6, kMemo})
+        d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
+    d.header << reportframe::HeaderCell{0, kIn, 1, 3, QStringLiteral("收入")}
+             << reportframe::HeaderCell{0, kOut, 1, 3, QStringLiteral("发出")}
+             << reportframe::HeaderCell{0, kBalance, 1, 3, QStringLiteral("结余")};
+    for (int c = kIn; c < kMemo; ++c) d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
+    d.subHeading = true;
+    d.drillCaption = QStringLiteral("关联报表查看");
+    d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
+    d.drillMenu = QStringLiteral("关联报表(&V)");
+    d.drill = stockreport::openBillOfRow;
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
+    return d;
+}
+
+// A connection that cannot be opened is said as such, not in the driver's words.
+std::function<kv::Database()> sayingConnectFailed(std::function<kv::Database()> connect) {
+    return [connect = std::move(connect)] {
+        try {
+            return connect();
+        } catch (const kv::DbError& e) {
+            if (e.kind() == kv::DbErrorKind::Statement || e.kind() == kv::DbErrorKind::Busy) throw;
+            throw kv::DbError(e.kind(), QStringLiteral("数据库连接失败!"));
+        }
+    };
+}
+
+}  // namespace
+
+std::vector<QuantityLine> quantityLedger(kv::Database& db, const QDate& from, const QDate& to, int itemId,
+                                         const kv::MovementFilter& stocks) {
+    int defaultUnit = 0;
+    QString number = QString::number(itemId);
+    {
+        QSqlQuery q = db.exec(
+            QStringLiteral(
+                "SELECT coalesce(c.fUnitId, 0), i.fNumber FROM ICItem c JOIN tblItem i ON i.fitemid = "
+                "c.fitemid WHERE c.fitemid = ?"),
+            {itemId});
+        if (q.next()) {
+            defaultUnit = q.value(0).toInt();
+            number = q.value(1).toString();
+        }
+    }
+    const kv::UnitFactors units = kv::UnitFactors::read(db);
+    auto convert = [&](const Decimal& qty, int unitId) {
+        if (qty.isZero()) return qty;
+        int failed = 0;
+        const std::optional<Decimal> v = units.toDefault(qty, unitId, defaultUnit, &failed);
+        if (!v)
+            throw kv::DbError(kv::DbErrorKind::Statement,
+                              kv::UnitFactors::missingFactorText(number, units.name(failed)));
+        return *v;
+    };
+
+    kv::MovementFilter where;
+    where.itemId = itemId;
+    where.stocks = stocks.stocks;
+    where.places = stocks.places;
+    std::vector<QuantityLine> out;
+    for (const StockLedger::Row& r : StockLedger::deskTop(db, from, to, itemId, stocks)) {
+        QuantityLine l;
+        l.type = StockLedger::Row::Type(r.type);
+        l.interId = r.interId;
+        l.date = r.date;
+        l.transType = r.transType;
+        l.billNo = r.billNo;
+        l.exp = r.exp;
+        l.memory = r.memory;
+        if (r.type == StockLedger::Row::Opening) {
+            // the opening per unit, so that balances kept in other units convert
+            for (const kv::StockOpening::Row& o :
+                 kv::StockOpening::at(db, r.date, where, kv::StockOpening::Group::ItemStockUnit))
+                l.openingQty += convert(o.m.qty2, o.unitId);
+            l.openingAmount = r.opening.amount;
+        } else if (r.type == StockLedger::Row::Movement) {
+            l.inQty = convert(r.in.qty2, r.unitId);
+            l.inAmount = r.in.amount;
+            l.outQty = convert(r.out.qty2, r.unitId);
+            l.outAmount = r.out.amount;
+        }
+        out.push_back(l);
+    }
+    return out;
+}
+
+QList<ReportRow> rawLedgerRows(const std::vector<QuantityLine>& lines, int itemId, const QString& unit,
+                               int priceDecimals) {
+    QList<ReportRow> out;
+    out.reserve(qsizetype(lines.size()));
+    const QString item = QString::number(itemId);
+    Decimal qty, amount, inQty, inAmount, outQty, outAmount;
+    for (const QuantityLine& l : lines) {
+        ReportRow g;
+        g.cells = QStringList(kColumns);
+        g.cells[0] = QString::number(l.interId);
+        g.cells[1] = item;
+        g.cells[2] = l.date.toString(Qt::ISODate);
+        g.cells[3] = l.transType;
+        g.cells[4] = l.billNo;
+        g.cells[5] = l.exp;
+        g.cells[6] = unit;
+        switch (l.type) {
+            case StockLedger::Row::Opening:
+                qty = l.openingQty;
+                amount = l.openingAmount;
+                inQty = inAmount = outQty = outAmount = Decimal();
+                putGroup(g.cells, kBalance, qty, amount, priceDecimals);
+                g.kind = reportframe::RowKind::Subtotal;
+                break;
+            case StockLedger::Row::Movement:
+                qty = qty + l.inQty - l.outQty;
+                amount = amount + l.inAmount - l.outAmount;
+                inQty = inQty + l.inQty;
+                inAmount = inAmount + l.inAmount;
+                outQty = outQty + l.outQty;
+                outAmount = outAmount + l.outAmount;
+                putGroup(g.cells, kIn, l.inQty, l.inAmount, priceDecimals);
+                putGroup(g.cells, kOut, l.outQty, l.outAmount, priceDecimals);
+                putGroup(g.cells, kBalance, qty, amount, priceDecimals);
+                g.cells[kMemo] = l.memory;
+                break;
+            case StockLedger::Row::Totals:
+                putGroup(g.cells, kIn, inQty, inAmount, priceDecimals);
+                putGroup(g.cells, kOut, outQty, outAmount, priceDecimals);
+                putGroup(g.cells, kBalance, qty, amount, priceDecimals);
+                g.kind = reportframe::RowKind::Total;
+                break;
+        }
+        out << g;
+    }
+    return out;
+}
+
+ReportResult rawLedgerPage(kv::Database& db, const QDate& from, const QDate& to, int itemId,
+                           const kv::MovementFilter& stocks, Figures f) {
+    ReportResult r;
+    QString unit;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT i.fNumber, i.fName, c.fModel, c.fUnit FROM ICItem c JOIN "
+                                         "tblItem i ON i.fitemid = c.fitemid WHERE c.fitemid = ?"),
+                          {itemId});
+    // an item that is gone leaves no heading and no unit behind
+    r.subHeading = QStringLiteral("");
+    if (q.next()) {
+        r.subHeading = QStringLiteral("物料代码：") + q.value(0).toString() + QStringLiteral("，物料名称：") +
+                       q.value(1).toString() + QStringLiteral("，规格型号：") + q.value(2).toString();
+        unit = q.value(3).toString();
+    }
+    r.rows = rawLedgerRows(quantityLedger(db, from, to, itemId, stocks), itemId, unit, f.priceDecimals);
+    return r;
+}
+
+namespace {
+
+// The ledger of the criteria's months: an opening, the lines and the totals for each period.
+ReportResult monthsPage(kv::Database& db, const Criteria& c, int itemId, const kv::MovementFilter& stocks,
+                        Figures f) {
+    ReportResult r;
+    for (QDate m(c.dateFrom.year(), c.dateFrom.month(), 1); monthOf(m) <= monthOf(c.dateTo);
+         m = m.addMonths(1)) {
+        const auto [from, to] = stockreport::ledgerDays(db, m, m);
+        ReportResult period = rawLedgerPage(db, from, to, itemId, stocks, f);
+        r.subHeading = period.subHeading;
+        r.rows << period.rows;
+    }
+    return r;
+}
+
+}  // namespace
+
+ReportResult rawLedgerRun(kv::Database& db, const Criteria& c, Figures f,
+                          const reportframe::CancelFlag& cancel) {
+    const auto [from, to] = stockreport::ledgerDays(db, c.dateFrom, c.dateTo);
+    const kv::MovementFilter filter = filterOf(c);
+    const std::vector<int> items =
+        StockLedger::itemInfo(db, from, to, filter, c.checks.value(QStringLiteral("noMovement")),
+                              c.checks.value(QStringLiteral("zeroBalance")));
+    ReportResult r;
+    if (items.empty()) {
+        r.refusal = QStringLiteral("没有符合条件的数据!");
+        return r;
+    }
+    if (cancel) return {};
+    r = monthsPage(db, c, items.front(), filter, f);
+    for (int id : items) r.pageKeys << QString::number(id);
+    return r;
+}
+
+ReportDef rawLedgerReport(Figures f) {
+    ReportDef d = ledgerGrid(f);
+    d.windowName = QStringLiteral("frmGoodsDetailByItemResult");
+    d.widthKey = QStringLiteral("R") + d.windowName + QStringLiteral("YCL");
+    d.lockKey = QStringLiteral("ReportA100");
+    d.reportId = 5;
+    d.templateTable = kvreport::TemplateTable::ReportYCL;
+    d.printing = reportframe::Printing::Engine;
+    d.subHeadingItem = 4;
+    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
+                 {},
+                 {QStringLiteral("Skip"), QStringLiteral("跳转")},
+                 {},
+                 {QStringLiteral("First"), QStringLiteral("首页")},
+                 {QStringLiteral("Back"), QStringLiteral("后退")},
+                 {QStringLiteral("Next"), QStringLiteral("前进")},
+                 {QStringLiteral("End"), QStringLiteral("末页")},
+                 {},
+                 {QStringLiteral("Preview"), QStringLiteral("预览")},
+                 {QStringLiteral("Print"), QStringLiteral("打印")},
+                 {},
+                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return rawLedgerRun(db, c, f, cancel);
+    };
+    d.pageQuery = [f](kv::Database& db, const Criteria& c, const QString& key,
+                      const reportframe::CancelFlag&) {
+        return monthsPage(db, c, key.toInt(), filterOf(c), f);
+    };
+    // the pick of 跳转 is the stock ledger's: an item by its code
+    d.pickPage = stockreport::stockLedgerReport(f).pickPage;
+    return d;
+}
+
+reportframe::FindDef rawLedgerFind() {
+    reportframe::FindDef d;
+    d.windowName = QStringLiteral("frmGoodsDetailByItemFind");
+    d.caption = QStringLiteral("库存台账");
+    d.build = [](reportframe::CriteriaPanel& p) {
+        const QDate today = QDate::currentDate();
+        p.addDateRange(QStringLiteral("起始日期:"), today.addMonths(-1), today, QStringLiteral("yyyy-MM"));
+        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码:"), 3);
+        p.addCodeRange(QStringLiteral("stock"), QStringLiteral("仓库代码:"), 4);
+        p.addCheck(QStringLiteral("noMovement"), QStringLiteral("本期未发生不显示"));
+        p.addCheck(QStringLiteral("zeroBalance"), QStringLiteral("余额为零不显示"));
+    };
+    // the pickers show months: they are compared as months
+    d.validate = [](const Criteria& c) {
+        return monthOf(c.dateFrom) > monthOf(c.dateTo) ? QStringLiteral("起始日期应小于或等于截止日期!")
+                                                       : QString();
+    };
+    d.headingLine = [](const Criteria&, const QStringList& h) {
+        return QStringLiteral("仓库代码:") + h.value(3) + QStringLiteral("\r\n");
+    };
+    d.filterModal = false;
+    return d;
+}
+
+reportframe::ReportFindWindow* makeRawLedgerWindow(const reportframe::ReportEnv& env, QWidget* parent) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    return new reportframe::ReportFindWindow(env, rawLedgerFind(), rawLedgerReport(f), parent);
+}
+
+ReportDef rawItemLedgerReport(Figures f) {
+    ReportDef d = ledgerGrid(f);
+    d.windowName = QStringLiteral("frmGoodsDetailByItemResultA");
+    d.widthKey = QStringLiteral("R") + d.windowName + QStringLiteral("YCL");
+    // it opens with the widths the user gave the ledger window, and keeps none of its own
+    d.userWidthKey = QStringLiteral("RfrmGoodsDetailByItemResultYCL");
+    d.keepWidths = false;
+    d.lockCommand = true;
+    d.printing = reportframe::Printing::None;
+    d.toolbar = {{QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    return d;
+}
+
+std::function<QDate()>& rawLedgerToday() {
+    static std::function<QDate()> today = [] { return QDate::currentDate(); };
+    return today;
+}
+
+reportframe::ReportResultWindow* openRawItemLedger(reportframe::ReportResultWindow& stock, int itemId) {
+    const Figures f{stock.env().values.qtyDecimals, stock.env().values.priceDecimals};
+    auto* w = stock.findChild<reportframe::ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA"),
+                                                                Qt::FindDirectChildrenOnly);
+    if (!w) {
+        reportframe::ReportEnv env = stock.env();
+        env.connect = sayingConnectFailed(reportframe::connectionFactory(stock.env()));
+        w = new reportframe::ReportResultWindow(env, rawItemLedgerReport(f), &stock);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    // the same day a month back; a shorter month ends the range back on its last day
+    const QDate to = rawLedgerToday()();
+    const QDate from = to.addMonths(-1);
+    if (!w->runJob([from, to, itemId, f](kv::Database& db, const reportframe::CancelFlag&) {
+            return rawLedgerPage(db, from, to, itemId, {}, f);
+        }))
+        return nullptr;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+}  // namespace yclreport

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <functional>
+#include <vector>
+
+#include "currentstock.h"
+#include "findwindow.h"
+#include "reportdef.h"
+#include "reportenv.h"
+#include "stockledger.h"
+
+// The raw-material stock ledger 库存台账 (report 5 of tblReportPrintYCL): per raw material its
+// opening, every receipt and issue with the balance after it, and totals, as the quantity in the
+// item's unit, a price and an amount. The criteria window pages through the raw materials of its
+// criteria; the raw-material current stock opens the ledger of one item over the month that ends
+// today. A movement row opens its bill in the bill viewer.
+namespace yclreport {
+
+using stockreport::Figures;
+
+// One ledger line in the item's unit: received, issued and opening quantity and amount.
+struct QuantityLine {
+    kv::StockLedger::Row::Type type = kv::StockLedger::Row::Movement;
+    qint64 interId = 0;
+    QDate date;
+    QString transType, billNo, exp, memory;
+    kv::Decimal inQty, inAmount, outQty, outAmount, openingQty, openingAmount;
+};
+
+// The ledger of one raw material from `from` to `to` in the warehouses of the filter, quantities
+// converted from each line's unit to the item's default unit. Throws kv::DbError (also when a unit
+// has no factor).
+std::vector<QuantityLine> quantityLedger(kv::Database& db, const QDate& from, const QDate& to, int itemId,
+                                         const kv::MovementFilter& stocks);
+
+// The grid rows of the lines: running balances that restart at each opening, receipt and issue
+// sums, prices amount ÷ quantity halves to even where both are not 0, and zeros left empty.
+QList<reportframe::ReportRow> rawLedgerRows(const std::vector<QuantityLine>& lines, int itemId,
+                                            const QString& unit, int priceDecimals);
+
+// The page of one raw material with its item line ("" when the item is gone). Throws kv::DbError.
+reportframe::ReportResult rawLedgerPage(kv::Database& db, const QDate& from, const QDate& to, int itemId,
+                                        const kv::MovementFilter& stocks, Figures f);
+
+// The first run of the criteria: the raw materials of the item range (with the two options) as the
+// pages and the ledger of the first, an opening, the lines and the totals for each period of the
+// months; "没有符合条件的数据!" without any. Throws kv::DbError.
+reportframe::ReportResult rawLedgerRun(kv::Database& db, const reportframe::Criteria& c, Figures f,
+                                       const reportframe::CancelFlag& cancel);
+
+reportframe::ReportDef rawLedgerReport(Figures f);
+reportframe::FindDef rawLedgerFind();
+// The criteria window of the ledger (goodsDetailByItem), with its result window.
+reportframe::ReportFindWindow* makeRawLedgerWindow(const reportframe::ReportEnv& env, QWidget* parent);
+
+// The ledger beside the current-stock window: no paging and no printing.
+reportframe::ReportDef rawItemLedgerReport(Figures f);
+// Opens (or refills) the ledger of `itemId` beside the current-stock window `from`: the same day a
+// month back (its month's end when it has no such day) to today, every warehouse. Shown when it
+// was read; a connection that cannot be opened says "数据库连接失败!".
+reportframe::ReportResultWindow* openRawItemLedger(reportframe::ReportResultWindow& from, int itemId);
+// Today, as the current-stock ledger reads it (tests replace it).
+std::function<QDate()>& rawLedgerToday();
+
+}  // namespace yclreport

@@ -1,0 +1,391 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+#include "billutil.h"
+#include "billviewer.h"
+#include "clsyclreport.h"
+#include "designer.h"
+#include "headedit.h"
+#include "inifile.h"
+#include "msgbox.h"
+#include "rawcurrentstock.h"
+#include "rawledger.h"
+#include "rawmaterialfixture.h"
+#include "reportwindowtest.h"
+#include "templatestore.h"
+#include "twips.h"
+
+using namespace yclreport;
+using reportframe::ReportFindWindow;
+using reportframe::ReportResultWindow;
+using namespace reporttest;
+
+namespace {
+
+const QString kRefused = QStringLiteral("您无此权限！请与系统管理员联系");
+
+}  // namespace
+
+class RawWindowTest : public reporttest::RawMaterialFixture {
+protected:
+    reportframe::ReportEnv env() {
+        reportframe::ReportEnv e;
+        e.values = reportframe::LibraryValues::read();
+        e.values.lockSection = QStringLiteral("LockColsYCL");
+        e.db = &db;
+        e.pick = [this](int, bool) { return picked; };
+        return e;
+    }
+    ReportFindWindow* stockWindow() {
+        ReportFindWindow* f = makeRawCurrentStockWindow(env(), nullptr);
+        f->panel()->clearCriteria();
+        EXPECT_TRUE(f->runQuery());
+        f->resultWindow()->show();
+        return f;
+    }
+    ReportFindWindow* ledgerWindow(const QDate& from, const QDate& to) {
+        ReportFindWindow* f = makeRawLedgerWindow(env(), nullptr);
+        setDates(f, from, to);
+        return f;
+    }
+    static void setDates(ReportFindWindow* f, const QDate& from, const QDate& to) {
+        f->panel()->date(0)->setDate(from);
+        f->panel()->date(1)->setDate(to);
+    }
+    void close(ReportFindWindow* f) {
+        f->resultWindow()->close();
+        flushDeletes();
+    }
+    // A user without any right but those given.
+    void userWith(const QStringList& rights) {
+        db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
+        for (const QString& r : rights)
+            db.exec(
+                "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
+                "tblSystemPrivillenge WHERE fNumber = ?",
+                {r});
+        kv::session().userId = 2;
+        kv::session().isAdmin = false;
+    }
+    std::optional<QString> picked;
+    kv::MsgBoxScript box;
+};
+
+// The methods keep their interface order; each compares its code before anything else, then checks
+// its right.
+TEST_F(RawWindowTest, EntryMethodsCheckCodeThenRight) {
+    EXPECT_EQ(
+        clsReport::methods(),
+        (QStringList{"inOutDaily", "inOutDateReport", "inOutSum", "goodsInOutSum", "goodsBillInOutSum",
+                     "goodsNotice", "goodsNotice2", "goodsInOutDetail", "inOutSumDate", "goodsDetailByItem",
+                     "report1", "report3", "report5", "report7", "report9", "report6", "timeStockYCL"}));
+    userWith({});
+    clsReport lib(&db);
+    // another method's code, a wrongly cased one: nothing at all
+    EXPECT_FALSE(lib.goodsInOutDetail(QString::fromLatin1(kLedgerCode)));
+    EXPECT_FALSE(lib.report3(QString::fromLatin1(kBillSumCode)));
+    EXPECT_FALSE(lib.goodsDetailByItem(QString::fromLatin1(kLedgerCode).toLower()));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    // the right code without the right: the refusal and no window
+    EXPECT_FALSE(lib.goodsDetailByItem(QString::fromLatin1(kLedgerCode)));
+    EXPECT_FALSE(lib.timeStockYCL());
+    // the stock library's reports it shares check their rights there
+    EXPECT_FALSE(lib.goodsInOutSum());
+    EXPECT_EQ(box.texts(), (QStringList{kRefused, kRefused, kRefused}));
+    EXPECT_EQ(visibleWindow<ReportFindWindow>(QStringLiteral("frmGoodsDetailByItemFind")), nullptr);
+    // inOutSumDate keeps the animation path of a matching code only
+    EXPECT_FALSE(lib.inOutSumDate(QStringLiteral("/x/book.avi"), QStringLiteral("bad")));
+    EXPECT_EQ(lib.animationPath(), QString());
+    box.clear();
+    EXPECT_FALSE(lib.inOutSumDate(QStringLiteral("/x/book.avi"), QString::fromLatin1(kBalanceCode)));
+    EXPECT_EQ(lib.animationPath(), QStringLiteral("/x/book.avi"));
+    EXPECT_EQ(box.texts(), QStringList{kRefused});
+}
+
+// timeStockYCL (R08) opens the criteria window; OK shows report 11, the 台账 of a row opens its
+// ledger, and the user's conditions are kept under key and list 3001.
+TEST_F(RawWindowTest, CurrentStockThroughTheEntryMethod) {
+    userWith({QStringLiteral("R08")});
+    clsReport lib(&db);
+    lib.env().pick = [](int, bool) { return std::optional<QString>(); };
+    whenModal(QStringLiteral("frmTimeStockFindYCL"), [](QWidget* w) {
+        auto* f = qobject_cast<ReportFindWindow*>(w);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("原材料即时库存查询"));
+        f->panel()->grid()->clearCriteria();
+        f->panel()->grid()->chooseField(1, 1);  // 物料代码
+        f->panel()->grid()->chooseWord(1, QStringLiteral("等于"));
+        f->panel()->grid()->setValue(1, QStringLiteral("R1"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(lib.timeStockYCL());
+    ReportResultWindow* w = visibleWindow<ReportResultWindow>(QStringLiteral("frmTimeStockResultYCL"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->context().reportId, 11);
+    EXPECT_EQ(w->printRequest().templateTable, kvreport::TemplateTable::ReportYCL);
+    ASSERT_EQ(w->model()->rowCount(), 3);
+    EXPECT_EQ(cells(*w, 2, 9, 11), QStringLiteral("60//340"));
+    QStringList keys;
+    for (QAction* a : w->toolbar()->actions())
+        if (!a->isSeparator()) keys << a->objectName();
+    EXPECT_EQ(keys, (QStringList{"Refresh", "Filter", "Desk", "Preview", "Print", "Exit"}));
+
+    // 台账 on the 15th of March: the row's item from the 15th of February, every warehouse
+    rawLedgerToday() = [] { return QDate(2024, 3, 15); };
+    QList<int> widths(17, 900);
+    widths[16] = 3000;
+    bills::ColumnWidthStore(db).store(QStringLiteral("RfrmGoodsDetailByItemResultYCL"), widths, 1);
+    w->grid()->setCurrentIndex(w->model()->index(1, 3));
+    w->action(QStringLiteral("Desk"))->trigger();
+    auto* l = w->findChild<ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA"));
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->isVisible());
+    ASSERT_EQ(l->model()->rowCount(), 2);
+    EXPECT_EQ(l->model()->stored(0, 2), QStringLiteral("2024-02-15"));
+    EXPECT_EQ(cells(*l, 0, 13, 15), QStringLiteral("60/5.67/340"));
+    EXPECT_EQ(cells(*l, 1, 7, 15), QStringLiteral("//////60/5.67/340"));
+    EXPECT_EQ(l->subHeadingLine()->text(), QStringLiteral("物料代码：R1，物料名称：胶水，规格型号：25kg"));
+    // it opens with the ledger window's user widths
+    EXPECT_EQ(l->grid()->columnWidth(16), 3000 / kvui::kTwipsPerPixel);
+    // the total row opens nothing; the ledger beside current stock keeps no widths of its own
+    l->close();
+    flushDeletes();
+    w->grid()->setCurrentIndex(w->model()->index(2, 3));
+    w->action(QStringLiteral("Desk"))->trigger();
+    EXPECT_EQ(w->findChild<ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA")), nullptr);
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM t_QT_tableInfo WHERE ftablename = 'RfrmGoodsDetailByItemResultAYCL' "
+                  "AND ftype = 1")
+            .toInt(),
+        0);
+    rawLedgerToday() = [] { return QDate::currentDate(); };
+
+    w->close();
+    flushDeletes();
+    EXPECT_EQ(
+        db.scalar(
+              "SELECT f7col FROM tblprojectEntry WHERE finterid = 5002 AND ftype = '3001' AND fline = '1'")
+            .toString(),
+        QStringLiteral("R1"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+// The last conditions are kept per user and list: two users and the finished-goods list (3000) of
+// the same user keep their rows side by side.
+TEST_F(RawWindowTest, LastConditionsPerUserAndList) {
+    auto keep = [&](int user, int list, const char* value) {
+        bills::CriteriaRow r;
+        r.at(2) = QStringLiteral("物料代码");
+        r.at(3) = QStringLiteral("fItemIdNumber");
+        r.at(5) = QStringLiteral("等于");
+        r.at(7) = QString::fromLatin1(value);
+        reportframe::LastCriteriaStore(db, user, list).save({r});
+    };
+    keep(1, 3000, "A1");
+    keep(2, 3001, "R2");
+    keep(1, 3001, "R1");
+    // the window of user 1 restores its own rows and saves them back without touching the others
+    ReportFindWindow* f = makeRawCurrentStockWindow(env(), nullptr);
+    EXPECT_EQ(f->panel()->grid()->rows().value(0).at(7), QStringLiteral("R1"));
+    f->panel()->grid()->setValue(1, QStringLiteral("R2"));
+    f->unload();
+    flushDeletes();
+    auto kept = [&](int user, int list) {
+        const QList<bills::CriteriaRow> rows = reportframe::LastCriteriaStore(db, user, list).load();
+        return rows.isEmpty() ? QString() : rows[0].at(7);
+    };
+    EXPECT_EQ(kept(1, 3001), QStringLiteral("R2"));
+    EXPECT_EQ(kept(1, 3000), QStringLiteral("A1"));
+    EXPECT_EQ(kept(2, 3001), QStringLiteral("R2"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblprojectEntry WHERE finterid = 5001").toInt(), 2);
+}
+
+// The ledger window: months compared as months, the pages of the list with their buttons, the jump
+// to a raw material outside it, the frozen columns and the export.
+TEST_F(RawWindowTest, LedgerWindowPagesAndRefuses) {
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 3, 1), QDate(2024, 2, 29));
+    EXPECT_FALSE(f->runQuery());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
+    box.clear();
+    // the same month, the start's day after the end's: one month
+    setDates(f, QDate(2024, 2, 20), QDate(2024, 2, 10));
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    EXPECT_EQ(w->context().reportId, 5);
+    EXPECT_EQ(w->headingLine()->text(), QStringLiteral("仓库代码: 全部\r\n"));
+    auto enabled = [w] {
+        QString s;
+        for (const char* k : {"First", "Back", "Next", "End"})
+            s += w->action(QString::fromLatin1(k))->isEnabled() ? u'1' : u'0';
+        return s;
+    };
+    EXPECT_EQ(enabled(), QStringLiteral("0011"));
+    EXPECT_EQ(w->model()->rowCount(), 6);
+    w->action(QStringLiteral("Next"))->trigger();
+    EXPECT_EQ(enabled(), QStringLiteral("1100"));
+    EXPECT_EQ(w->subHeadingLine()->text(), QStringLiteral("物料代码：R2，物料名称：牛皮纸，规格型号：A4"));
+    EXPECT_EQ(cells(*w, 3, 13, 15), QStringLiteral("60/2.33/140"));
+    w->action(QStringLiteral("First"))->trigger();
+    EXPECT_EQ(enabled(), QStringLiteral("0011"));
+
+    // 跳转 to an item of the list, then to one outside it
+    picked = QStringLiteral("R2");
+    w->action(QStringLiteral("Skip"))->trigger();
+    EXPECT_EQ(w->context().pageIndex, 1);
+    const int floor = kv::basedata::BaseDataStore(db).addDetail(
+        3, QStringLiteral("A1"), QStringLiteral("地板"), {{QStringLiteral("ftype"), 1}});
+    ASSERT_GT(floor, 0);
+    picked = QStringLiteral("A1");
+    w->action(QStringLiteral("Skip"))->trigger();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("当前货品不在选定的范围内!")});
+    EXPECT_EQ(w->context().pageIndex, 1);
+
+    // frozen columns, kept in this library's own section
+    QString prompt;
+    w->askText = [&prompt](const QString& p, const QString&) -> std::optional<QString> {
+        prompt = p;
+        return QStringLiteral("3");
+    };
+    EXPECT_TRUE(w->lockColumns());
+    EXPECT_EQ(prompt, QStringLiteral("请输入锁定列数(整型)"));
+    box.clear();
+    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("ledger.xlsx")); };
+    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
+    close(f);
+    const QString ini = reportframe::LibraryValues::read().settingsFile();
+    EXPECT_EQ(kv::IniFile(ini).read(QStringLiteral("LockColsYCL"), QStringLiteral("ReportA100")),
+              QStringLiteral("3"));
+    EXPECT_EQ(kv::IniFile(ini).read(QStringLiteral("LockCols"), QStringLiteral("ReportA100")), QString());
+
+    // no raw material in the range: the criteria window stays
+    ReportFindWindow* g = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
+    g->panel()->codeRange(QStringLiteral("item"))->setRange({QStringLiteral("X"), QString()});
+    box.clear();
+    EXPECT_FALSE(g->runQuery());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("没有符合条件的数据!")});
+    g->unload();
+    flushDeletes();
+}
+
+// CG2's line opens the purchase receipt read-only without 审核; a removed bill says so.
+TEST_F(RawWindowTest, LedgerLineOpensItsBill) {
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    QStringList seen;
+    whenModal(QStringLiteral("frmMainBill1"), [&seen](QWidget* d) {
+        auto* v = qobject_cast<bills::BillViewer*>(d);
+        seen << v->billNoField()->text()
+             << (v->toolbarAction(QStringLiteral("Check")) ? QStringLiteral("审核") : QStringLiteral("-"));
+        v->close();
+    });
+    const QModelIndex cg2Row = w->model()->index(1, 2);
+    w->grid()->setCurrentIndex(cg2Row);
+    emit w->grid()->doubleClicked(cg2Row);
+    const QString no = db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {cg2}).toString();
+    EXPECT_EQ(seen, (QStringList{no, QStringLiteral("-")}));
+    // the opening and total rows open nothing
+    w->grid()->setCurrentIndex(w->model()->index(0, 2));
+    w->drill();
+    w->grid()->setCurrentIndex(w->model()->index(5, 2));
+    w->drill();
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+
+    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {ll2});
+    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {ll2});
+    whenModal(QStringLiteral("frmMainBill1"), [](QWidget* d) { d->close(); });
+    w->grid()->setCurrentIndex(w->model()->index(4, 2));
+    w->drill();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据读取错误!")});
+    close(f);
+}
+
+// The designer of a raw-material report stores into tblReportPrintYCL and needs W06; W05 is the
+// right of the other table.
+TEST_F(RawWindowTest, DesignNeedsW06AndLandsInItsTable) {
+    ReportFindWindow* f = stockWindow();
+    ReportResultWindow* w = f->resultWindow();
+    QString title;
+    whenModal(QStringLiteral("frmUserDesignB"), [&title](QWidget* d) {
+        auto* designer = qobject_cast<kvreport::DesignerWindow*>(d);
+        title = designer->windowTitle();
+        kvreport::ReportItem mark;
+        mark.rect = QRectF(150, 12, 60, 6);
+        mark.text = QStringLiteral("新模板标记");
+        designer->report().layout().reportHeader.items << mark;
+        designer->store();
+        designer->close();
+    });
+    EXPECT_TRUE(w->designTemplate());
+    EXPECT_EQ(title, QStringLiteral("单据打印模板设计器"));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("保存成功!")});
+    const QByteArray stored =
+        kvreport::TemplateStore(db, kvreport::TemplateTable::ReportYCL).content(11).value_or(QByteArray());
+    EXPECT_TRUE(QString::fromUtf8(stored).contains(QStringLiteral("新模板标记")));
+    EXPECT_EQ(kvreport::TemplateStore(db, kvreport::TemplateTable::Report).content(11), std::nullopt);
+    EXPECT_EQ(kvreport::TemplateStore(db, kvreport::TemplateTable::ReportYCL).fileName(11),
+              QStringLiteral("即时库存.grf"));
+
+    userWith({QStringLiteral("W05")});
+    box.clear();
+    EXPECT_FALSE(w->designTemplate());
+    EXPECT_EQ(box.texts(), QStringList{kRefused});
+    close(f);
+}
+
+// The ledger beside current stock says so when its connection cannot be opened, and opens nothing.
+TEST_F(RawWindowTest, LedgerFromStockSaysTheConnectionFailed) {
+    reportframe::ReportEnv broken = env();
+    broken.connect = []() -> kv::Database {
+        throw kv::DbError(kv::DbErrorKind::Unreachable, QStringLiteral("could not connect to server"));
+    };
+    ReportResultWindow s(broken, rawCurrentStockReport(Figures{2, 2}));
+    EXPECT_EQ(openRawItemLedger(s, r1), nullptr);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据库连接失败!")});
+}
+
+// Printing: the current stock with template 11, the ledger with template 5 whose header takes the
+// months, the item line and the warehouse range.
+TEST_F(RawWindowTest, RecordsPrintWithTheirTemplates) {
+    ReportFindWindow* s = stockWindow();
+    const QString a = scratch(QStringLiteral("stock.pdf"));
+    ASSERT_TRUE(s->resultWindow()->printToPdf(a));
+    const QString ta = pdfText(a);
+    for (const char* t : {"即时库存", "胶水", "480", "管理员"})
+        EXPECT_TRUE(ta.contains(QString::fromUtf8(t))) << t;
+    close(s);
+
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
+    f->panel()->codeRange(QStringLiteral("stock"))->setRange({QStringLiteral("01"), QStringLiteral("02")});
+    ASSERT_TRUE(f->runQuery());
+    const QString b = scratch(QStringLiteral("ledger.pdf"));
+    ASSERT_TRUE(f->resultWindow()->printToPdf(b));
+    const QString tb = pdfText(b);
+    for (const char* t : {"库存台账", "起始日期: 2024-02", "物料代码:R1,物料名称:胶水", "01--02", "本期合计",
+                          "5.67", "管理员"})
+        EXPECT_TRUE(tb.contains(QString::fromUtf8(t))) << t << "\n" << tb.toStdString();
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    close(f);
+}
+
+// A failure while the raw materials are listed is shown, and the criteria window stays without a
+// result.
+TEST_F(RawWindowTest, ItemListFailureKeepsTheCriteriaWindow) {
+    ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
+    f->panel()->check(QStringLiteral("noMovement"))->setChecked(true);
+    db.exec(db.pick(QStringLiteral("DROP VIEW vGoodsInOutDetail"),
+                    QStringLiteral("DROP VIEW vGoodsInOutDetail CASCADE")));
+    EXPECT_FALSE(f->runQuery());
+    ASSERT_EQ(box.texts().size(), 1);
+    EXPECT_FALSE(f->resultShown());
+    EXPECT_TRUE(f->resultWindow()->context().pageKeys.isEmpty());
+    f->unload();
+    flushDeletes();
+}
