@@ -27,6 +27,7 @@
 #include "peruserwindows.h"
 #include "stockprocs.h"
 #include "templatelistwindow.h"
+#include "tradeentry.h"
 #include "unitwindow.h"
 #include "useradminwindow.h"
 
@@ -132,6 +133,15 @@ void registerStockReports() {
         });
 }
 
+void registerTradeReports() {
+    for (const QString& method : tradereport::clsReport::methodsWithWindows())
+        LibraryRegistry::add(QStringLiteral("VuskYSKReport"), method, [method](const LibraryCall& c) {
+            tradereport::clsReport lib;
+            lib.parent = c.parent;
+            lib.call(method, c.accessCode, c.args);
+        });
+}
+
 }  // namespace
 
 void wireMainProgram() {
@@ -161,6 +171,7 @@ void wireMainProgram() {
     registerBillLibrary<stocktaking::clsPD>("VuskPD");
     registerSetup();
     registerStockReports();
+    registerTradeReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);
