@@ -93,6 +93,9 @@ std::map<int, Decimal> PartnerOpening::at(Database& db, int type, const QDate& d
 }
 
 void PartnerOpening::store(Database& db, PeriodRef next, const QDate& nextStart) {
+    // an account set built before the moves were defined keeps closing; its openings stay those of
+    // the start period plus the moves
+    if (!db.hasTable(viewName())) return;
     for (int type : {kCustomer, kSupplier}) {
         const Tables t = tablesOf(type);
         db.execAffected(QStringLiteral("DELETE FROM %1 WHERE fyear = ? AND fperiod = ?").arg(t.balances),

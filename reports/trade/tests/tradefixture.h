@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -199,6 +200,15 @@ protected:
                                     .arg(kv::PartnerOpening::partnerTable(type)),
                                 {partner});
     }
+
+    // The text of a PDF as pdftotext reads it.
+    static QString pdfText(const QString& path) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
+        return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    }
+    QString scratch(const QString& name) const { return dataDir.filePath(name); }
 
     QTemporaryDir dataDir;
     kv::Session savedSession;

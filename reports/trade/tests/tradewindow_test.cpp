@@ -188,4 +188,54 @@ TEST_F(TradeWindowTest, LedgerWindowDrillsToStockBillsOnly) {
     flushDeletes();
 }
 
+// 客户应收款(时间段): the print carries the dates and the range on the template of 605, the export
+// says "导出成功!", a failed rerun keeps the rows and the tip line of the last run.
+TEST_F(TradeWindowTest, StatementPrintsExportsAndKeepsItsRowsOnAFailedRerun) {
+    ReportFindWindow* f = makeTradeWindow(env(), TradeReport::CustomerStatement);
+    criteria(f, QString(), QString(), QDate(2024, 2, 1), QDate(2024, 2, 29));
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    EXPECT_EQ(w->headingLine()->text(),
+              QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29  客户代码： 全部"));
+    ASSERT_EQ(w->model()->rowCount(), 3);
+    const reportframe::PrintRequest req = w->printRequest();
+    EXPECT_EQ(req.reportId, 605);
+    EXPECT_EQ(req.headings.mid(0, 3), (QStringList{"2024-02-01", "2024-02-29", " 全部"}));
+    const QString pdf = scratch(QStringLiteral("statement.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    const QString text = pdfText(pdf);
+    for (const char* s : {"客户应收款时间段报表", "起始日期: 2024-02-01", "截止日期: 2024-02-29",
+                          "客户代码:", "全部", "客户甲", "客户乙", "合计", "期初余额", "本期收款", "管理员"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+
+    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("statement.xlsx")); };
+    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
+
+    // the moves cannot be read: the message, and the window keeps what it showed
+    box.clear();
+    db.exec("DROP VIEW vPartnerMove");
+    criteria(f, QStringLiteral("C01"), QStringLiteral("C01"), QDate(2024, 2, 10), QDate(2024, 2, 29));
+    EXPECT_FALSE(f->runQuery());
+    EXPECT_EQ(box.texts().size(), 1);
+    EXPECT_EQ(w->model()->rowCount(), 3);
+    EXPECT_EQ(w->model()->shown(1, 3), QStringLiteral("客户乙"));
+    EXPECT_EQ(w->headingLine()->text(),
+              QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29  客户代码： 全部"));
+    EXPECT_EQ(w->printRequest().headings.value(0), QStringLiteral("2024-02-01"));
+    w->close();
+    flushDeletes();
+}
+
+// Without a database the print stops with "数据库连接失败!".
+TEST_F(TradeWindowTest, NoDatabase) {
+    reportframe::ReportEnv e = env();
+    e.db = nullptr;
+    ReportResultWindow w(e, tradeReport(TradeReport::CustomerBalances));
+    kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));
+    EXPECT_FALSE(w.printToPdf(scratch(QStringLiteral("x.pdf"))));
+    EXPECT_EQ(box.last(), QStringLiteral("数据库连接失败!"));
+}
+
 }  // namespace
