@@ -238,4 +238,20 @@ TEST_F(TradeWindowTest, NoDatabase) {
     EXPECT_EQ(box.last(), QStringLiteral("数据库连接失败!"));
 }
 
+// The dated reports open on the first of the month to today; the balances ask for codes only.
+TEST_F(TradeWindowTest, CriteriaWindowsOpenOnThisMonth) {
+    const QDate today = QDate::currentDate();
+    for (TradeReport r : {TradeReport::CustomerStatement, TradeReport::SupplierStatement,
+                          TradeReport::CustomerLedger, TradeReport::SupplierLedger}) {
+        std::unique_ptr<ReportFindWindow> f(makeTradeWindow(env(), r));
+        ASSERT_NE(f->panel()->date(0), nullptr);
+        EXPECT_EQ(f->panel()->date(0)->date(), QDate(today.year(), today.month(), 1));
+        EXPECT_EQ(f->panel()->date(1)->date(), today);
+        EXPECT_NE(f->panel()->codeRange(QStringLiteral("partner")), nullptr);
+    }
+    std::unique_ptr<ReportFindWindow> f(makeTradeWindow(env(), TradeReport::SupplierBalances));
+    EXPECT_EQ(f->panel()->date(0), nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("供应商应付款"));
+}
+
 }  // namespace
