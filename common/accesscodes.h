@@ -29,6 +29,12 @@ inline constexpr const char* kOtherData = "kvOtherData-b3c9";        // showOthe
 inline constexpr const char* kOtherDataPick = "kvOtherPick-17f4";    // pickOtherData
 inline constexpr const char* kBaseDataClass = "kvBaseClass-8a5d";    // showCustomizer
 inline constexpr const char* kMeasureUnit = "kvUnit-5d1e";           // showUnits, pickUnit
+// The trade report library's roles (clsReport of VuskYSKReport); kAccountReport is its code F.
+inline constexpr const char* kTradeStock = "kvTrSt1";     // timeStock, timeStock1 (code A)
+inline constexpr const char* kTradeSales = "kvTrSa2";     // dailySaleReport, saleBetweenReport(2) (code B)
+inline constexpr const char* kTradeInOut = "kvTrInO-3d";  // itemInOutReport, scItemInOutReport (code C)
+inline constexpr const char* kTradeDelivery = "kvTrDeliv-91e";  // orderOut, orderOut1 (code D)
+inline constexpr const char* kTradeDies = "kvTrDie4";           // report4 (code E)
 inline constexpr const char* kPick = "kvBillPick-e06b";  // the pickers of the order and notice libraries
 
 }  // namespace vusk::access

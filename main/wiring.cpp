@@ -30,6 +30,7 @@
 #include "peruserwindows.h"
 #include "stockprocs.h"
 #include "templatelistwindow.h"
+#include "tradeentry.h"
 #include "unitwindow.h"
 #include "useradminwindow.h"
 
@@ -156,6 +157,16 @@ void registerRawMaterialReports() {
         });
 }
 
+// The trade report library: the methods whose windows this build carries.
+void registerTradeReports() {
+    for (const QString& method : tradereport::clsReport::methodsWithWindows())
+        LibraryRegistry::add(QStringLiteral("VuskYSKReport"), method, [method](const LibraryCall& c) {
+            tradereport::clsReport lib;
+            lib.parent = c.parent;
+            lib.call(method, c.accessCode, c.args);
+        });
+}
+
 }  // namespace
 
 void wireMainProgram() {
@@ -189,6 +200,7 @@ void wireMainProgram() {
     registerStockReports();
     registerSelfReport();
     registerRawMaterialReports();
+    registerTradeReports();
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);

@@ -7,6 +7,7 @@
 
 #include "billview.h"
 #include "layoutprofile.h"
+#include "partnermove.h"
 #include "stockmovement.h"
 #include "stocksummary.h"
 
@@ -66,6 +67,8 @@ void buildAccountSet(Database& db, AccountTemplate t) {
     StockMovement::createView(db);
     // the summaries over it
     StockSummaryViews::create(db);
+    // the moves of the partners' balances, from each kind's partner definition
+    bills::PartnerMove::createView(db);
     tx.commit();
 }
 

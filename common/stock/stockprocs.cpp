@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <map>
 
+#include "partneropening.h"
 #include "procregistry.h"
 
 namespace kv {
@@ -192,6 +193,8 @@ int PeriodClosing::close(Database& db, QString* message) {
                                    "fperiod = ? AND fTypeId = 2")
                         .arg(kStockColumns),
                     {nxt.year, nxt.period, cur.year, cur.period});
+    // and with the partners' balances at its first day
+    PartnerOpening::store(db, nxt, endExclusive);
     writeCurrent(db, nxt);
     tx.commit();
     if (message) *message = QStringLiteral("结账成功");
@@ -210,6 +213,7 @@ int PeriodClosing::reopen(Database& db, QString* message) {
                     {cur.year, cur.period});
     db.execAffected(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2"),
                     {prev.year, prev.period});
+    PartnerOpening::remove(db, cur);
     writeCurrent(db, prev);
     tx.commit();
     if (message) *message = QStringLiteral("反结账成功");

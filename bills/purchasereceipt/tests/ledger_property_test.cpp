@@ -12,6 +12,7 @@
 #include "billview.h"
 #include "clsorder.h"
 #include "kvtest.h"
+#include "partneropening.h"
 #include "posting.h"
 #include "stockprocs.h"
 
@@ -725,6 +726,7 @@ protected:
                     .arg(h.amount.toString(), m.amount.toString());
         }
         if (const QString partner = partnerMismatch(); !partner.isEmpty()) return partner;
+        if (const QString opening = openingMismatch(); !opening.isEmpty()) return opening;
         QSqlQuery out = db.exec(
             "SELECT l.finterid, l.fentryid, coalesce(l.fOutQty, 0), coalesce((SELECT sum(CASE WHEN "
             "coalesce(i.ftype, 0) = 1 THEN e.fzs ELSE e.fqty2 END) FROM icstockbillentry e JOIN icstockbill "
@@ -863,6 +865,30 @@ protected:
                         .arg(QString::fromLatin1(table))
                         .arg(id)
                         .arg(kv::decimalAt(p, 1).toString(), want.toString());
+            }
+        }
+        return {};
+    }
+
+    // Each partner's balance against its stored opening plus the partner moves, at a day after
+    // every bill.
+    QString openingMismatch() {
+        for (int type : {kv::PartnerOpening::kCustomer, kv::PartnerOpening::kSupplier}) {
+            const std::map<int, Decimal> opening = kv::PartnerOpening::at(db, type, QDate(2100, 1, 1));
+            QList<QPair<int, Decimal>> balances;
+            {
+                QSqlQuery p = db.exec(QStringLiteral("SELECT fitemid, famount FROM %1 ORDER BY 1")
+                                          .arg(kv::PartnerOpening::partnerTable(type)));
+                while (p.next()) balances << qMakePair(p.value(0).toInt(), kv::decimalAt(p, 1));
+            }
+            for (const auto& [id, balance] : balances) {
+                const auto it = opening.find(id);
+                const Decimal moved = it == opening.end() ? Decimal() : it->second;
+                if (moved != balance)
+                    return QStringLiteral("%1 %2: balance %3 vs opening and moves %4")
+                        .arg(kv::PartnerOpening::partnerTable(type))
+                        .arg(id)
+                        .arg(balance.toString(), moved.toString());
             }
         }
         return {};

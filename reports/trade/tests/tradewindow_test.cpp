@@ -1,0 +1,257 @@
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "billview.h"
+#include "billviewer.h"
+#include "headedit.h"
+#include "msgbox.h"
+#include "reportprint.h"
+#include "reportwindowtest.h"
+#include "tradeentry.h"
+#include "tradefixture.h"
+#include "tradereports.h"
+
+using namespace tradereport;
+using reportframe::ReportFindWindow;
+using reportframe::ReportResultWindow;
+using reporttest::flushDeletes;
+using reporttest::whenModal;
+
+namespace {
+
+template <typename T>
+T* shownWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto* t = qobject_cast<T*>(w)) return t;
+    return nullptr;
+}
+
+class TradeWindowTest : public tradetest::TradeFixture {
+protected:
+    reportframe::ReportEnv env() {
+        reportframe::ReportEnv e;
+        e.values = reportframe::LibraryValues::read();
+        e.db = &db;
+        return e;
+    }
+    // Types a code range and dates into a criteria window.
+    static void criteria(ReportFindWindow* f, const QString& from, const QString& to, const QDate& d1 = {},
+                         const QDate& d2 = {}) {
+        f->panel()->codeRange(QStringLiteral("partner"))->setRange({from, to});
+        if (d1.isValid()) {
+            f->panel()->date(0)->setDate(d1);
+            f->panel()->date(1)->setDate(d2);
+        }
+    }
+    void layOutSalesIssue() {
+        if (db.scalar("SELECT count(*) FROM tblBillInfoEntry WHERE fTypeId = 3").toInt() > 0) return;
+        db.exec(
+            "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, "
+            "fItemClassId, "
+            "fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES "
+            "(3, 1, '客户：', 'fcustomerid', 0, 1, 1, 240, 120, 3600, 0, 1, 1, 1), "
+            "(3, 2, '发货仓库：', 'fstockid1', 0, 1, 4, 5100, 120, 3600, 1, 1, 1, 1)");
+        db.exec(
+            "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumberDec, "
+            "fIsMultiRows, "
+            "FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, fSystemType, "
+            "fSystemTypeId, fIsInsert, fIsVisible) VALUES "
+            "(3, 1, '物料代码', 'fitemid', 3, 0, 0, '', 0, 0, 1, 3, 0, 0, 12, 1, 1, 1, 1), "
+            "(3, 2, '物料名称', 'fitemidName', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 18, 1, 2, 0, 1), "
+            "(3, 3, '金额', 'famount', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 12, 1, 9, 1, 1)");
+        if (db.scalar("SELECT count(*) FROM tblFindInfo WHERE fTypeId = 3").toInt() == 0)
+            db.exec("INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (3, 'vSCOut', '销售出库单')");
+        bills::createBillView(db, 3);
+    }
+    // A user without rights.
+    void plainUser() {
+        db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '会计', 0, 1)");
+        kv::session().userId = 2;
+        kv::session().isAdmin = false;
+    }
+    kv::MsgBoxScript box;
+};
+
+// order5 (客户应收款报表) opens its criteria window without a code; OK leaves the result open
+// with 615's rows.
+TEST_F(TradeWindowTest, Order5OpensTheBalancesWithoutACode) {
+    clsReport lib(&db);
+    whenModal(QStringLiteral("frmOrderFind5"), [](QWidget* w) {
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(lib.call(QStringLiteral("order5"), QString()));
+    auto* result = shownWindow<ReportResultWindow>(QStringLiteral("frmOrderResult5"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->context().reportId, 615);
+    ASSERT_EQ(result->model()->rowCount(), 2);
+    EXPECT_EQ(result->model()->shown(0, 1), QStringLiteral("客户甲"));
+    EXPECT_EQ(result->model()->shown(0, 2), QStringLiteral("750"));
+    EXPECT_EQ(result->model()->shown(1, 1), QStringLiteral("合计"));
+    result->close();
+    flushDeletes();
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+// Code, then right: a wrong or wrongly cased code shows nothing; without R16 the refusal and no
+// window; the methods of reports this build does not have open nothing.
+TEST_F(TradeWindowTest, CodesAndRights) {
+    plainUser();
+    clsReport lib(&db);
+    const QString code = QString::fromLatin1(vusk::access::kAccountReport);
+    EXPECT_FALSE(lib.custWL(code.toUpper()));
+    EXPECT_FALSE(lib.custWL(QString()));
+    EXPECT_TRUE(box.texts().isEmpty());
+    for (const char* m : {"custWL", "lbFind1", "suppWL", "custFind1", "suppFind1"}) {
+        box.clear();
+        EXPECT_FALSE(lib.call(QString::fromLatin1(m), code));
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")}) << m;
+    }
+    box.clear();
+    EXPECT_FALSE(lib.order5());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
+    EXPECT_EQ(shownWindow<ReportFindWindow>(QStringLiteral("frmLBFInd1")), nullptr);
+    // with R16 the ledger's criteria window opens
+    db.exec(
+        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
+        "tblSystemPrivillenge WHERE fNumber = 'R16'");
+    box.clear();
+    bool opened = false;
+    whenModal(QStringLiteral("frmLBFInd1"), [&](QWidget* w) {
+        opened = true;
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_FALSE(lib.custWL(code));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    // 31 methods in the interface's order, the six of the menu among those with windows
+    EXPECT_EQ(clsReport::methods().size(), 31);
+    EXPECT_EQ(clsReport::methods().mid(35 - 7, 3), (QStringList{"timeStock1", "suppFind1", "custFind1"}));
+    for (const char* m : {"order5", "custWL", "custFind1", "order6", "suppWL", "suppFind1"})
+        EXPECT_TRUE(clsReport::methodsWithWindows().contains(QString::fromLatin1(m))) << m;
+}
+
+// 客户往来账 in its window: the rows of the run, a stock bill's row opens the bill read-only, a money
+// bill's row and the total open nothing; each window prints its own criteria.
+TEST_F(TradeWindowTest, LedgerWindowDrillsToStockBillsOnly) {
+    layOutSalesIssue();
+    ReportFindWindow* f = makeTradeWindow(env(), TradeReport::CustomerLedger);
+    criteria(f, QString(), QString(), QDate(2024, 1, 1), QDate(2024, 2, 29));
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    ASSERT_EQ(w->model()->rowCount(), 11);
+    EXPECT_EQ(w->model()->shown(3, ledgercol::kBalance), QStringLiteral("700"));
+    EXPECT_EQ(w->model()->stored(3, ledgercol::kInterId).toLongLong(), xs3);
+
+    QStringList seen;
+    whenModal(QStringLiteral("frmMainBill1"), [&](QWidget* d) {
+        auto* v = qobject_cast<bills::BillViewer*>(d);
+        seen << v->windowTitle() << v->billNoField()->text()
+             << (v->toolbarAction(QStringLiteral("Check")) ? QStringLiteral("审核") : QStringLiteral("-"));
+        v->close();
+    });
+    const QModelIndex xs3Row = w->model()->index(3, ledgercol::kName);
+    w->grid()->setCurrentIndex(xs3Row);
+    emit w->grid()->doubleClicked(xs3Row);
+    const QString no = db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {xs3}).toString();
+    EXPECT_EQ(seen, (QStringList{"销售出库单查看", no, "-"}));
+
+    // SK1 (row 2), the opening (row 0), a subtotal (row 5) and the total (row 10): nothing opens
+    for (int row : {2, 0, 5, 10}) {
+        w->grid()->setCurrentIndex(w->model()->index(row, ledgercol::kName));
+        w->drill();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << row;
+    }
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+
+    // a second window of the supplier ledger: each prints its own ids and criteria
+    ReportFindWindow* g = makeTradeWindow(env(), TradeReport::SupplierLedger);
+    criteria(g, QStringLiteral("S01"), QStringLiteral("S01"), QDate(2024, 2, 1), QDate(2024, 2, 29));
+    ASSERT_TRUE(g->runQuery());
+    const reportframe::PrintRequest first = w->printRequest();
+    const reportframe::PrintRequest second = g->resultWindow()->printRequest();
+    EXPECT_EQ(first.reportId, 601);
+    EXPECT_EQ(second.reportId, 603);
+    EXPECT_EQ(first.appended.value(2), QStringLiteral("2024-01-01"));
+    EXPECT_EQ(first.appended.value(4), QStringLiteral("  全部"));
+    EXPECT_EQ(second.headings.value(2), QStringLiteral("S01--S01"));
+    EXPECT_EQ(first.title, QStringLiteral("客户往来账"));
+    w->close();
+    g->resultWindow()->close();
+    flushDeletes();
+}
+
+// 客户应收款(时间段): the print carries the dates and the range on the template of 605, the export
+// says "导出成功!", a failed rerun keeps the rows and the tip line of the last run.
+TEST_F(TradeWindowTest, StatementPrintsExportsAndKeepsItsRowsOnAFailedRerun) {
+    ReportFindWindow* f = makeTradeWindow(env(), TradeReport::CustomerStatement);
+    criteria(f, QString(), QString(), QDate(2024, 2, 1), QDate(2024, 2, 29));
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    EXPECT_EQ(w->headingLine()->text(),
+              QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29  客户代码： 全部"));
+    ASSERT_EQ(w->model()->rowCount(), 3);
+    const reportframe::PrintRequest req = w->printRequest();
+    EXPECT_EQ(req.reportId, 605);
+    EXPECT_EQ(req.headings.mid(0, 3), (QStringList{"2024-02-01", "2024-02-29", " 全部"}));
+    const QString pdf = scratch(QStringLiteral("statement.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    const QString text = pdfText(pdf);
+    for (const char* s : {"客户应收款时间段报表", "起始日期: 2024-02-01", "截止日期: 2024-02-29",
+                          "客户代码:", "全部", "客户甲", "客户乙", "合计", "期初余额", "本期收款", "管理员"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+
+    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("statement.xlsx")); };
+    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
+
+    // the moves cannot be read: the message, and the window keeps what it showed
+    box.clear();
+    db.exec("DROP VIEW vPartnerMove");
+    criteria(f, QStringLiteral("C01"), QStringLiteral("C01"), QDate(2024, 2, 10), QDate(2024, 2, 29));
+    EXPECT_FALSE(f->runQuery());
+    EXPECT_EQ(box.texts().size(), 1);
+    EXPECT_EQ(w->model()->rowCount(), 3);
+    EXPECT_EQ(w->model()->shown(1, 3), QStringLiteral("客户乙"));
+    EXPECT_EQ(w->headingLine()->text(),
+              QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29  客户代码： 全部"));
+    EXPECT_EQ(w->printRequest().headings.value(0), QStringLiteral("2024-02-01"));
+    w->close();
+    flushDeletes();
+}
+
+// Without a database the print stops with "数据库连接失败!".
+TEST_F(TradeWindowTest, NoDatabase) {
+    reportframe::ReportEnv e = env();
+    e.db = nullptr;
+    ReportResultWindow w(e, tradeReport(TradeReport::CustomerBalances));
+    kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));
+    EXPECT_FALSE(w.printToPdf(scratch(QStringLiteral("x.pdf"))));
+    EXPECT_EQ(box.last(), QStringLiteral("数据库连接失败!"));
+}
+
+// The dated reports open on the first of the month to today; the balances ask for codes only.
+TEST_F(TradeWindowTest, CriteriaWindowsOpenOnThisMonth) {
+    const QDate today = QDate::currentDate();
+    for (TradeReport r : {TradeReport::CustomerStatement, TradeReport::SupplierStatement,
+                          TradeReport::CustomerLedger, TradeReport::SupplierLedger}) {
+        std::unique_ptr<ReportFindWindow> f(makeTradeWindow(env(), r));
+        ASSERT_NE(f->panel()->date(0), nullptr);
+        EXPECT_EQ(f->panel()->date(0)->date(), QDate(today.year(), today.month(), 1));
+        EXPECT_EQ(f->panel()->date(1)->date(), today);
+        EXPECT_NE(f->panel()->codeRange(QStringLiteral("partner")), nullptr);
+    }
+    std::unique_ptr<ReportFindWindow> f(makeTradeWindow(env(), TradeReport::SupplierBalances));
+    EXPECT_EQ(f->panel()->date(0), nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("供应商应付款"));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "tradeentry.h"
+
+#include "rights.h"
+#include "session.h"
+#include "tradereports.h"
+
+namespace tradereport {
+
+namespace {
+
+using namespace vusk::access;
+
+bool codeMatches(const QString& given, const char* own) { return given == QLatin1String(own); }
+
+}  // namespace
+
+clsReport::clsReport(kv::Database* db) {
+    env_.values = reportframe::LibraryValues::read();
+    env_.db = db;
+}
+
+bool clsReport::checkRight(const char* code) {
+    if (kv::session().isAdmin) return true;
+    const QString right = QString::fromLatin1(code);
+    if (!env_.db) return kv::isHaveRight(right);
+    return kv::isHaveRight(*env_.db, right);
+}
+
+bool clsReport::gate(const QString& given, const char* code, const char* right) {
+    if (code && !codeMatches(given, code)) return false;
+    checkRight(right);
+    return false;
+}
+
+namespace {
+
+bool open(clsReport& lib, TradeReport r) {
+    reportframe::ReportFindWindow::showModal(makeTradeWindow(lib.env(), r, lib.parent));
+    return false;
+}
+
+}  // namespace
+
+bool clsReport::timeStock(const QString& c) { return gate(c, kTradeStock, "R07"); }
+bool clsReport::dailySaleReport(const QString& c) { return gate(c, kTradeSales, "R14"); }
+bool clsReport::saleBetweenReport(const QString& c) { return gate(c, kTradeSales, "R14"); }
+bool clsReport::saleBetweenReport2(const QString& c) { return gate(c, kTradeSales, "R14"); }
+bool clsReport::itemInOutReport(const QString& c) { return gate(c, kTradeInOut, "R11"); }
+bool clsReport::scItemInOutReport(const QString& c) { return gate(c, kTradeInOut, "R11"); }
+bool clsReport::orderOut(const QString& c) { return gate(c, kTradeDelivery, "R14"); }
+bool clsReport::orderOut1(const QString& c) { return gate(c, kTradeDelivery, "R14"); }
+bool clsReport::report4(const QString& c) { return gate(c, kTradeDies, "R13"); }
+bool clsReport::modleReport1(const QString& c) { return gate(c, kAccountReport, "R13"); }
+bool clsReport::find5(const QString& c) { return gate(c, kAccountReport, "R05"); }
+bool clsReport::mjReport2(const QString& c) { return gate(c, kAccountReport, "R13"); }
+bool clsReport::lbFind2(const QString& c) { return gate(c, kAccountReport, "R08"); }
+bool clsReport::scFind2(const QString& c) { return gate(c, kAccountReport, "R07"); }
+bool clsReport::lbFind4(const QString& c) { return gate(c, kAccountReport, "R09"); }
+bool clsReport::scFind4(const QString& c) { return gate(c, kAccountReport, "R09"); }
+bool clsReport::xcfind1(const QString& c) { return gate(c, kAccountReport, "R09"); }
+bool clsReport::scFind3(const QString& c) { return gate(c, kAccountReport, "R09"); }
+bool clsReport::order1() { return gate({}, nullptr, "R07"); }
+bool clsReport::order2() { return gate({}, nullptr, "R07"); }
+bool clsReport::order3() { return gate({}, nullptr, "R14"); }
+bool clsReport::order4() { return gate({}, nullptr, "R07"); }
+bool clsReport::timeStock1(const QString& c) { return gate(c, kTradeStock, "R07"); }
+
+bool clsReport::lbFind1(const QString& c) { return custWL(c); }
+
+bool clsReport::custWL(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R16")) return false;
+    return open(*this, TradeReport::CustomerLedger);
+}
+
+bool clsReport::suppWL(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R18")) return false;
+    return open(*this, TradeReport::SupplierLedger);
+}
+
+bool clsReport::lbFind3(const QString& c) { return suppWL(c); }
+
+bool clsReport::order5() {
+    if (!checkRight("R15")) return false;
+    return open(*this, TradeReport::CustomerBalances);
+}
+
+bool clsReport::order6() {
+    if (!checkRight("R17")) return false;
+    return open(*this, TradeReport::SupplierBalances);
+}
+
+bool clsReport::suppFind1(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R17")) return false;
+    return open(*this, TradeReport::SupplierStatement);
+}
+
+bool clsReport::custFind1(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R15")) return false;
+    return open(*this, TradeReport::CustomerStatement);
+}
+
+QStringList clsReport::methods() {
+    return {QStringLiteral("timeStock"),
+            QStringLiteral("dailySaleReport"),
+            QStringLiteral("saleBetweenReport"),
+            QStringLiteral("saleBetweenReport2"),
+            QStringLiteral("itemInOutReport"),
+            QStringLiteral("scItemInOutReport"),
+            QStringLiteral("orderOut"),
+            QStringLiteral("orderOut1"),
+            QStringLiteral("report4"),
+            QStringLiteral("modleReport1"),
+            QStringLiteral("find5"),
+            QStringLiteral("mjReport2"),
+            QStringLiteral("lbFind1"),
+            QStringLiteral("custWL"),
+            QStringLiteral("suppWL"),
+            QStringLiteral("lbFind2"),
+            QStringLiteral("scFind2"),
+            QStringLiteral("lbFind3"),
+            QStringLiteral("lbFind4"),
+            QStringLiteral("scFind4"),
+            QStringLiteral("xcfind1"),
+            QStringLiteral("scFind3"),
+            QStringLiteral("order1"),
+            QStringLiteral("order2"),
+            QStringLiteral("order3"),
+            QStringLiteral("order4"),
+            QStringLiteral("order5"),
+            QStringLiteral("order6"),
+            QStringLiteral("timeStock1"),
+            QStringLiteral("suppFind1"),
+            QStringLiteral("custFind1")};
+}
+
+QStringList clsReport::methodsWithWindows() {
+    return {QStringLiteral("lbFind1"),   QStringLiteral("custWL"),   QStringLiteral("suppWL"),
+            QStringLiteral("lbFind3"),   QStringLiteral("order5"),   QStringLiteral("order6"),
+            QStringLiteral("suppFind1"), QStringLiteral("custFind1")};
+}
+
+bool clsReport::call(const QString& method, const QString& code, const QVariantMap&) {
+    using Coded = bool (clsReport::*)(const QString&);
+    using Plain = bool (clsReport::*)();
+    static const QHash<QString, Coded> coded = {
+        {QStringLiteral("timeStock"), &clsReport::timeStock},
+        {QStringLiteral("dailySaleReport"), &clsReport::dailySaleReport},
+        {QStringLiteral("saleBetweenReport"), &clsReport::saleBetweenReport},
+        {QStringLiteral("saleBetweenReport2"), &clsReport::saleBetweenReport2},
+        {QStringLiteral("itemInOutReport"), &clsReport::itemInOutReport},
+        {QStringLiteral("scItemInOutReport"), &clsReport::scItemInOutReport},
+        {QStringLiteral("orderOut"), &clsReport::orderOut},
+        {QStringLiteral("orderOut1"), &clsReport::orderOut1},
+        {QStringLiteral("report4"), &clsReport::report4},
+        {QStringLiteral("modleReport1"), &clsReport::modleReport1},
+        {QStringLiteral("find5"), &clsReport::find5},
+        {QStringLiteral("mjReport2"), &clsReport::mjReport2},
+        {QStringLiteral("lbFind1"), &clsReport::lbFind1},
+        {QStringLiteral("custWL"), &clsReport::custWL},
+        {QStringLiteral("suppWL"), &clsReport::suppWL},
+        {QStringLiteral("lbFind2"), &clsReport::lbFind2},
+        {QStringLiteral("scFind2"), &clsReport::scFind2},
+        {QStringLiteral("lbFind3"), &clsReport::lbFind3},
+        {QStringLiteral("lbFind4"), &clsReport::lbFind4},
+        {QStringLiteral("scFind4"), &clsReport::scFind4},
+        {QStringLiteral("xcfind1"), &clsReport::xcfind1},
+        {QStringLiteral("scFind3"), &clsReport::scFind3},
+        {QStringLiteral("timeStock1"), &clsReport::timeStock1},
+        {QStringLiteral("suppFind1"), &clsReport::suppFind1},
+        {QStringLiteral("custFind1"), &clsReport::custFind1}};
+    static const QHash<QString, Plain> plain = {
+        {QStringLiteral("order1"), &clsReport::order1}, {QStringLiteral("order2"), &clsReport::order2},
+        {QStringLiteral("order3"), &clsReport::order3}, {QStringLiteral("order4"), &clsReport::order4},
+        {QStringLiteral("order5"), &clsReport::order5}, {QStringLiteral("order6"), &clsReport::order6}};
+    if (auto it = coded.constFind(method); it != coded.constEnd()) return (this->**it)(code);
+    if (auto it = plain.constFind(method); it != plain.constEnd()) return (this->**it)();
+    return false;
+}
+
+}  // namespace tradereport

@@ -1,0 +1,294 @@
+#include "tradereports.h"
+
+#include "billkind.h"
+#include "detailreport.h"
+#include "partneropening.h"
+#include "resultwindow.h"
+
+namespace tradereport {
+
+using kv::Decimal;
+using reportframe::Criteria;
+using reportframe::ReportColumn;
+using reportframe::ReportDef;
+using reportframe::ReportResult;
+using reportframe::ReportRow;
+using reportframe::RowKind;
+using namespace ledgercol;
+
+namespace {
+
+const QString kAmountFormat = QStringLiteral("#,###.##");
+
+bool isCustomer(TradeReport r) {
+    return r == TradeReport::CustomerBalances || r == TradeReport::CustomerStatement ||
+           r == TradeReport::CustomerLedger;
+}
+int partnerType(TradeReport r) {
+    return isCustomer(r) ? kv::PartnerOpening::kCustomer : kv::PartnerOpening::kSupplier;
+}
+QString partnerWord(TradeReport r) {
+    return isCustomer(r) ? QStringLiteral("客户") : QStringLiteral("供应商");
+}
+QString codeLabel(TradeReport r) { return partnerWord(r) + QStringLiteral("代码："); }
+
+ReportColumn col(const QString& caption, int width, Qt::Alignment align, const QString& format = {},
+                 bool hidden = false) {
+    return ReportColumn{caption, width, align, format, hidden};
+}
+
+PartnerRange rangeOf(const Criteria& c) {
+    const reportframe::CodeRange r = c.range(QStringLiteral("partner"));
+    return {r.from, r.to};
+}
+
+QList<reportframe::ToolButton> toolbar() {
+    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
+            {},
+            {QStringLiteral("Preview"), QStringLiteral("预览")},
+            {QStringLiteral("Print"), QStringLiteral("打印")},
+            {},
+            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+}
+
+ReportDef balancesReport(TradeReport r) {
+    const bool cust = isCustomer(r);
+    ReportDef d;
+    d.windowName = cust ? QStringLiteral("frmOrderResult5") : QStringLiteral("frmOrderResult6");
+    d.caption = cust ? QStringLiteral("客户应收款") : QStringLiteral("供应商应付款");
+    d.printTitle = cust ? QStringLiteral("客户应收款报表") : QStringLiteral("供应商应付款报表");
+    d.reportId = cust ? 615 : 616;
+    d.columns << col(QStringLiteral("finterid"), 600, Qt::AlignLeft, {}, true)
+              << col(partnerWord(r), 2400, Qt::AlignLeft)
+              << col(cust ? QStringLiteral("应收款") : QStringLiteral("应付款"), 1600, Qt::AlignRight,
+                     kAmountFormat);
+    d.totalColumns = {2};
+    d.totalCaptionColumn = 1;
+    const int type = partnerType(r);
+    d.query = [type](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
+        ReportResult out;
+        for (const BalanceRow& b : partnerBalances(db, type, rangeOf(c)))
+            out.rows << ReportRow{{QString::number(b.partnerId), b.name, b.amount.toString()}, RowKind::Data};
+        return out;
+    };
+    return d;
+}
+
+ReportDef statementReport(TradeReport r) {
+    const bool cust = isCustomer(r);
+    ReportDef d;
+    d.windowName = cust ? QStringLiteral("frmCustResult1") : QStringLiteral("frmSuppResult1");
+    d.caption = cust ? QStringLiteral("客户应收款时间段报表") : QStringLiteral("供应商应付账报表(时间段)");
+    d.printTitle = cust ? QStringLiteral("客户应收款时间段报表") : QStringLiteral("供应商应付账款");
+    d.reportId = cust ? 605 : 604;
+    d.columns << col(QString(), 300, Qt::AlignLeft, {}, true) << col(QString(), 300, Qt::AlignLeft, {}, true)
+              << col(QString(), 300, Qt::AlignLeft, {}, true) << col(partnerWord(r), 2400, Qt::AlignLeft)
+              << col(QStringLiteral("期初余额"), 1400, Qt::AlignRight, kAmountFormat)
+              << col(cust ? QStringLiteral("本期应收") : QStringLiteral("本期应付"), 1400, Qt::AlignRight,
+                     kAmountFormat)
+              << col(cust ? QStringLiteral("本期收款") : QStringLiteral("本期付款"), 1400, Qt::AlignRight,
+                     kAmountFormat)
+              << col(QStringLiteral("期末余额"), 1400, Qt::AlignRight, kAmountFormat);
+    d.totalColumns = {4, 5, 6, 7};
+    d.totalCaptionColumn = 3;
+    const int type = partnerType(r);
+    d.query = [type](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
+        ReportResult out;
+        for (const StatementRow& s : partnerStatement(db, type, rangeOf(c), c.dateFrom, c.dateTo))
+            out.rows << ReportRow{
+                {QString::number(s.partnerId), QString(), QString(), s.name, s.opening.toString(),
+                 s.raised.toString(), s.lowered.toString(), s.closing().toString()},
+                RowKind::Data};
+        return out;
+    };
+    return d;
+}
+
+// A ledger row opens its bill when it is a stock bill's; money bills, openings, subtotals and the
+// total open nothing (a money bill's id is no stock bill's).
+void drillLedger(reportframe::ReportResultWindow& w, int row) {
+    const int kind = w.model()->stored(row, kType).trimmed().toInt();
+    if (kind != 2 && kind != 3) return;
+    const bills::BillKindDef* k = bills::billKind(w.model()->stored(row, kTranType).trimmed().toInt());
+    if (!k || !k->movesStock) return;
+    stockreport::openBillOfRow(w, row);
+}
+
+ReportDef ledgerReport(TradeReport r) {
+    const bool cust = isCustomer(r);
+    ReportDef d;
+    d.windowName = cust ? QStringLiteral("frmLBResult1") : QStringLiteral("frmLBResult3");
+    d.caption = cust ? QStringLiteral("客户往来账") : QStringLiteral("供应商往来账");
+    d.reportId = cust ? 601 : 603;
+    d.columns << col(QString(), 300, Qt::AlignLeft, {}, true)
+              << col(QString(), 300, Qt::AlignHCenter, {}, true)
+              << col(QString(), 300, Qt::AlignLeft, {}, true) << col(partnerWord(r), 2000, Qt::AlignLeft)
+              << col(QStringLiteral("摘要"), 1400, Qt::AlignLeft)
+              << col(QStringLiteral("单据编号"), 1600, Qt::AlignLeft)
+              << col(QStringLiteral("日期"), 1200, Qt::AlignLeft)
+              << col(QStringLiteral("增加"), 1300, Qt::AlignRight, kAmountFormat)
+              << col(QStringLiteral("减少"), 1300, Qt::AlignRight, kAmountFormat)
+              << col(QStringLiteral("余额"), 1300, Qt::AlignRight, kAmountFormat);
+    if (cust) d.columns << col(QStringLiteral("备注"), 2000, Qt::AlignLeft);
+    d.drillCaption = cust ? QStringLiteral("查看单据") : QStringLiteral("查看详细信息");
+    d.drill = drillLedger;
+    if (cust) {
+        // the first date directly after its label, the others after a blank
+        d.headerTexts = [](const QStringList& h) {
+            reportframe::HeaderTexts t;
+            t.appended.insert(2, h.value(0));
+            t.appended.insert(3, QStringLiteral(" ") + h.value(1));
+            t.appended.insert(4, QStringLiteral(" ") + h.value(2));
+            return t;
+        };
+    }
+    const int type = partnerType(r);
+    d.query = [type, cust](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
+        ReportResult out;
+        out.rows = ledgerGridRows(partnerLedger(db, type, rangeOf(c), c.dateFrom, c.dateTo), cust);
+        return out;
+    };
+    return d;
+}
+
+}  // namespace
+
+QList<ReportRow> ledgerGridRows(const std::vector<LedgerRow>& rows, bool withMemory) {
+    const int cols = withMemory ? kMemory + 1 : kMemory;
+    QList<ReportRow> out;
+    Decimal balance, raised, lowered, sumRaised, sumLowered, sumBalance;
+    int partner = 0;
+    QString name;
+    auto subtotal = [&] {
+        ReportRow s;
+        s.kind = RowKind::Subtotal;
+        s.cells = QStringList(cols);
+        s.cells[kInterId] = QStringLiteral("0");
+        s.cells[kType] = QStringLiteral("4");
+        s.cells[kTranType] = QStringLiteral("0");
+        s.cells[kName] = name + QStringLiteral("(小计)");
+        s.cells[kRaised] = raised.toString();
+        s.cells[kLowered] = lowered.toString();
+        s.cells[kBalance] = balance.toString();
+        sumRaised += raised;
+        sumLowered += lowered;
+        sumBalance += balance;
+        out << s;
+    };
+    for (const LedgerRow& l : rows) {
+        if (!out.isEmpty() && l.partnerId != partner) {
+            subtotal();
+            balance = raised = lowered = Decimal();
+        }
+        ReportRow g;
+        g.cells = QStringList(cols);
+        g.cells[kInterId] = QString::number(l.interId);
+        g.cells[kType] = QString::number(l.kind);
+        g.cells[kTranType] = QString::number(l.tranType);
+        g.cells[kName] = l.name;
+        g.cells[kExp] = l.exp;
+        g.cells[kBillNo] = l.billNo;
+        g.cells[kDate] = l.date.isValid() ? l.date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        if (l.kind == 1) {
+            balance = l.amount;
+            raised = lowered = Decimal();
+            g.kind = RowKind::Subtotal;  // an opening row wears the subtotal's background and drills nowhere
+        } else if (l.kind == 2) {
+            balance += l.amount;
+            raised += l.amount;
+            g.cells[kRaised] = l.amount.toString();
+        } else {
+            balance -= l.amount;
+            lowered += l.amount;
+            g.cells[kLowered] = l.amount.toString();
+        }
+        g.cells[kBalance] = balance.toString();
+        if (withMemory) g.cells[kMemory] = l.memory;
+        partner = l.partnerId;
+        name = l.name;
+        out << g;
+    }
+    if (out.isEmpty()) return out;
+    subtotal();
+    ReportRow total = reportframe::totalRow(cols, kName);
+    total.cells[kRaised] = sumRaised.toString();
+    total.cells[kLowered] = sumLowered.toString();
+    total.cells[kBalance] = sumBalance.toString();
+    out << total;
+    return out;
+}
+
+ReportDef tradeReport(TradeReport r) {
+    ReportDef d;
+    switch (r) {
+        case TradeReport::CustomerBalances:
+        case TradeReport::SupplierBalances:
+            d = balancesReport(r);
+            break;
+        case TradeReport::CustomerStatement:
+        case TradeReport::SupplierStatement:
+            d = statementReport(r);
+            break;
+        case TradeReport::CustomerLedger:
+        case TradeReport::SupplierLedger:
+            d = ledgerReport(r);
+            break;
+    }
+    d.widthKey = QStringLiteral("R") + d.windowName;
+    d.printing = reportframe::Printing::Engine;
+    d.toolbar = toolbar();
+    return d;
+}
+
+reportframe::FindDef tradeFind(TradeReport r) {
+    reportframe::FindDef d;
+    const bool dated = r != TradeReport::CustomerBalances && r != TradeReport::SupplierBalances;
+    switch (r) {
+        case TradeReport::CustomerBalances:
+            d.windowName = QStringLiteral("frmOrderFind5");
+            d.caption = QStringLiteral("客户应收款报表");
+            break;
+        case TradeReport::SupplierBalances:
+            d.windowName = QStringLiteral("frmOrderFind6");
+            d.caption = QStringLiteral("供应商应付款");
+            break;
+        case TradeReport::CustomerStatement:
+            d.windowName = QStringLiteral("frmCustFind1");
+            d.caption = QStringLiteral("客户应收款时间段报表");
+            break;
+        case TradeReport::SupplierStatement:
+            d.windowName = QStringLiteral("frmSuppFind1");
+            d.caption = QStringLiteral("供应商应付账报表(时间段)");
+            break;
+        case TradeReport::CustomerLedger:
+            d.windowName = QStringLiteral("frmLBFInd1");
+            d.caption = QStringLiteral("客户往来账");
+            break;
+        case TradeReport::SupplierLedger:
+            d.windowName = QStringLiteral("frmLBFInd3");
+            d.caption = QStringLiteral("供应商往来账");
+            break;
+    }
+    const QString label = codeLabel(r);
+    const int classId = isCustomer(r) ? 1 : 2;
+    d.build = [label, classId, dated](reportframe::CriteriaPanel& p) {
+        p.addCodeRange(QStringLiteral("partner"), label, classId);
+        if (dated) {
+            const QDate today = QDate::currentDate();
+            p.addDateRange(QStringLiteral("日    期："), QDate(today.year(), today.month(), 1), today);
+        }
+    };
+    d.headingLine = [label, dated](const Criteria&, const QStringList& h) {
+        if (!dated) return label + QStringLiteral(" ") + h.value(0);
+        return QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral("  截止日期: ") + h.value(1) +
+               QStringLiteral("  ") + label + h.value(2);
+    };
+    return d;
+}
+
+reportframe::ReportFindWindow* makeTradeWindow(const reportframe::ReportEnv& env, TradeReport r,
+                                               QWidget* parent) {
+    return new reportframe::ReportFindWindow(env, tradeFind(r), tradeReport(r), parent);
+}
+
+}  // namespace tradereport

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+
+#include "findwindow.h"
+#include "partnerreports.h"
+#include "reportdef.h"
+#include "reportenv.h"
+
+class QWidget;
+
+// The receivables and payables reports of the trade report library on the report frame.
+namespace tradereport {
+
+// Which report: the balances of the moment (615 customers, 616 suppliers), the statements over a
+// date range (605, 604) and the account ledgers (601, 603).
+enum class TradeReport {
+    CustomerBalances,
+    SupplierBalances,
+    CustomerStatement,
+    SupplierStatement,
+    CustomerLedger,
+    SupplierLedger
+};
+
+// The ledger grid's columns.
+namespace ledgercol {
+inline constexpr int kInterId = 0, kType = 1, kTranType = 2, kName = 3, kExp = 4, kBillNo = 5, kDate = 6,
+                     kRaised = 7, kLowered = 8, kBalance = 9, kMemory = 10;
+}
+
+// The grid rows of a ledger: per partner its rows with the running balance, "name(小计)" with its
+// sums and closing balance, and "合计" over the subtotal rows when there is any row.
+QList<reportframe::ReportRow> ledgerGridRows(const std::vector<LedgerRow>& rows, bool withMemory);
+
+reportframe::ReportDef tradeReport(TradeReport r);
+reportframe::FindDef tradeFind(TradeReport r);
+reportframe::ReportFindWindow* makeTradeWindow(const reportframe::ReportEnv& env, TradeReport r,
+                                               QWidget* parent = nullptr);
+
+}  // namespace tradereport
