@@ -28,6 +28,9 @@ void checkColumns(const QList<ColumnValue>& cols) {
             throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("无效的字段名: %1").arg(c.first));
 }
 
+// Bound values a new bill's last statement may carry with its lines (PostgreSQL).
+constexpr qsizetype kOneStatementParams = 30000;
+
 bool isNumericValue(const kv::Value& v) { return v.v.metaType() == QMetaType::fromType<kv::Decimal>(); }
 
 QString markOf(const kv::Value& v) {
@@ -224,8 +227,12 @@ QString copiedSourceRefusal(kv::Database& db, const BillKindDef& kind, const QLi
 
 // The statements that write the lines of bill `id`: each set of lines with the same columns in
 // multi-row INSERTs.
+// `idMark` is the identifier's place in each row: a bound `id` by default, or an expression that
+// yields it.
 std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table, qint64 id,
-                                                           const QList<NewLine>& lines) {
+                                                           const QList<NewLine>& lines,
+                                                           const QString& idMark = QStringLiteral("?")) {
+    const bool boundId = idMark == QLatin1String("?");
     std::vector<std::pair<QString, kv::Params>> out;
     QList<QString> order;
     QHash<QString, QList<qsizetype>> groups;
@@ -240,7 +247,7 @@ std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table,
         const QList<qsizetype>& rows = groups[signature];
         const NewLine& first = lines[rows.first()];
         QStringList cols{QStringLiteral("finterid"), QStringLiteral("fentryid"), QStringLiteral("forderid")};
-        QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+        QStringList marks{idMark, QStringLiteral("?"), QStringLiteral("?")};
         for (const auto& [col, val] : first.columns) {
             cols << col;
             marks << markOf(val);
@@ -256,7 +263,8 @@ std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table,
                 const NewLine& l = lines[rows[r]];
                 if (r > from) sql += u',';
                 sql += row;
-                p.insert(p.end(), {qlonglong(id), qlonglong(l.entryId), int(rows[r] + 1)});
+                if (boundId) p.emplace_back(qlonglong(id));
+                p.insert(p.end(), {qlonglong(l.entryId), int(rows[r] + 1)});
                 for (const auto& [col, val] : l.columns) p.push_back(val);
             }
             out.emplace_back(sql, std::move(p));
@@ -319,6 +327,20 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             }
         if (newTotal.isOverflow()) throw Refusal(Decimal::overflowText());
         const QList<QString> keptNames = (!isNew && hasLines) ? keptTotals(db_, kind_) : QList<QString>();
+
+        auto highestId = [&] {
+            return db_
+                .scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1").arg(kind_.headerTable))
+                .toLongLong();
+        };
+        // A new bill too large for one statement has its identifier drawn first, in a short
+        // transaction of its own (a failed save then spends it); the number is still drawn last.
+        qint64 preDrawnId = 0;
+        if (isNew && hasLines && db_.engine() == kv::Engine::PostgreSQL) {
+            qsizetype params = 0;
+            for (const NewLine& l : lines) params += 3 + l.columns.size();
+            if (params > kOneStatementParams) preDrawnId = kv::nextId(db_, kind_.idCounter, highestId);
+        }
 
         r = kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
             SaveResult out;
@@ -509,25 +531,13 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
 
             std::vector<std::pair<QString, kv::Params>> lineWrites;
             if (isNew) {
-                // 6. the counters, then the new rows
-                const auto [drawnId, n] = BillNumbering::drawWithId(
-                    db_, kind_.kind, header.date, ctx_.reuseFreedNumbers, kind_.idCounter, [&] {
-                        return db_
-                            .scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1")
-                                        .arg(kind_.headerTable))
-                            .toLongLong();
-                    });
-                id = drawnId;
-                if (!ctx_.typedNumbers) billNo = n.billNo;
-                QStringList cols{QStringLiteral("finterid"),      QStringLiteral("fbillno"),
-                                 QStringLiteral("fBillNumber"),   QStringLiteral("fstatus"),
-                                 QStringLiteral("fcancellation"), QStringLiteral("fdate"),
-                                 QStringLiteral("fOperator"),     QStringLiteral("ftrantype"),
-                                 QStringLiteral("fyear"),         QStringLiteral("fperiod"),
-                                 QStringLiteral("frob")};
-                kv::Params p{qlonglong(id),     billNo,      n.sequence, 0,         0,
-                             header.date,       ctx_.userId, kind_.kind, stampYear, stampPeriod,
-                             header.red ? 1 : 0};
+                // 6. the counters and the new rows, last
+                QStringList cols{QStringLiteral("fstatus"),   QStringLiteral("fcancellation"),
+                                 QStringLiteral("fdate"),     QStringLiteral("fOperator"),
+                                 QStringLiteral("ftrantype"), QStringLiteral("fyear"),
+                                 QStringLiteral("fperiod"),   QStringLiteral("frob")};
+                kv::Params p{0,          0,         header.date, ctx_.userId,
+                             kind_.kind, stampYear, stampPeriod, header.red ? 1 : 0};
                 QStringList marks;
                 for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
                 bool totalSet = false;
@@ -548,16 +558,57 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                     marks << QStringLiteral("round(?, 6)");
                     p.push_back(newTotal);
                 }
-                QString headerSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(kind_.headerTable, cols.join(u','), marks.join(u','));
-                if (hasLines) lineWrites = lineStatements(kind_.lineTable, id, write);
-                if (lineWrites.size() == 1 && db_.engine() == kv::Engine::PostgreSQL) {
-                    // header and lines in one statement
-                    headerSql = QStringLiteral("WITH h AS (%1) %2").arg(headerSql, lineWrites[0].first);
-                    p.insert(p.end(), lineWrites[0].second.begin(), lineWrites[0].second.end());
+                const QString insertHead =
+                    QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (")
+                        .arg(kind_.headerTable, cols.join(u','));
+                if (db_.engine() != kv::Engine::PostgreSQL) {
+                    // one writer at a time holds the file: the counters may be drawn first
+                    id = kv::nextId(db_, kind_.idCounter, highestId);
+                    const BillNumber n =
+                        BillNumbering::draw(db_, kind_.kind, header.date, ctx_.reuseFreedNumbers);
+                    if (!ctx_.typedNumbers) billNo = n.billNo;
+                    kv::Params all{qlonglong(id), billNo, n.sequence};
+                    all.insert(all.end(), p.begin(), p.end());
+                    db_.execAffected(insertHead + QStringLiteral("?, ?, ?, ") + marks.join(u',') + u')', all);
+                    if (hasLines) lineWrites = lineStatements(kind_.lineTable, id, write);
+                } else {
+                    // One statement draws the identifier (unless drawn before) and the number and writes
+                    // the header and, within its size, the lines; the counter rows stay locked only from
+                    // here to the commit.
+                    const BillNumbering::DrawSql draw =
+                        BillNumbering::drawSql(kind_.kind, header.date, ctx_.reuseFreedNumbers,
+                                               preDrawnId ? QString() : kind_.idCounter, kind_.headerTable);
+                    const QString idMark = preDrawnId ? QStringLiteral("?") : draw.id;
+                    if (hasLines) {
+                        if (preDrawnId) {
+                            for (const auto& [sql, params] :
+                                 lineStatements(kind_.lineTable, preDrawnId, write))
+                                db_.execAffected(sql, params);
+                        } else {
+                            lineWrites = lineStatements(kind_.lineTable, 0, write, idMark);
+                        }
+                    }
+                    QString sql = QStringLiteral("WITH ") + draw.with + QStringLiteral(", h AS (") +
+                                  insertHead + idMark + u',' +
+                                  (ctx_.typedNumbers ? QStringLiteral("?") : draw.billNo) + u',' +
+                                  draw.sequence + u',' + marks.join(u',') +
+                                  QStringLiteral(") RETURNING finterid, fbillno, fBillNumber)");
+                    kv::Params all = draw.params;
+                    if (preDrawnId) all.emplace_back(qlonglong(preDrawnId));
+                    if (ctx_.typedNumbers) all.emplace_back(billNo);
+                    all.insert(all.end(), p.begin(), p.end());
+                    for (size_t k = 0; k < lineWrites.size(); ++k) {
+                        sql += QStringLiteral(", l%1 AS (").arg(k) + lineWrites[k].first + u')';
+                        all.insert(all.end(), lineWrites[k].second.begin(), lineWrites[k].second.end());
+                    }
                     lineWrites.clear();
+                    sql += QStringLiteral(" SELECT finterid, fbillno, fBillNumber FROM h");
+                    const auto rows = db_.select(sql, all);
+                    if (rows.empty() || rows[0][2].isNull())
+                        throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::noRuleText(kind_.kind));
+                    id = rows[0][0].toLongLong();
+                    billNo = rows[0][1].toString();
                 }
-                db_.execAffected(headerSql, p);
             } else if (hasLines) {
                 db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
                                  {qlonglong(id)});

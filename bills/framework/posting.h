@@ -19,9 +19,12 @@ namespace bills {
 //      fInterId and fEntryId;
 //   4. partner balances (tblSupply, tblOrganization), by fitemid;
 //   5. current stock (tblTimeStock), by fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj;
-//   6. the counters last: the identifier (tblMaxNum), then the bill number (tblMaxBillNo,
-//      tblBillNoAdd), held for the few statements before the commit.
-// A new bill's header and lines are written after the counters; no other session can hold them.
+//   6. the counters last: the identifier (tblMaxNum), then the bill number (tblBillNoAdd when a
+//      freed number is reused, skipping one another session holds; else tblMaxBillNo). On PostgreSQL
+//      one statement, the last before the commit, draws both and writes the new bill's header and
+//      lines (a bill too large for one statement has its identifier drawn before its transaction);
+//      on SQLite the one writer that holds the file draws them just before the new rows.
+// No other session can hold a new bill's header and lines.
 // A transaction that still meets a deadlock (or a busy SQLite file) is run again whole
 // (kv::inRetriedTransaction).
 
