@@ -136,37 +136,24 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
 
 QString BillNumbering::noRuleText(int kind) { return QStringLiteral("单据类型%1没有编号规则").arg(kind); }
 
-BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool reuseFreed,
-                                              const QString& idCounter, const QString& headerTable) {
+BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool reuseFreed) {
     DrawSql out;
     QStringList with;
-    // the identifier first: every saver locks its counter row before the number's
-    QString afterId;
-    if (!idCounter.isEmpty()) {
-        with << QStringLiteral(
-                    "i AS (INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES (?, (SELECT "
-                    "coalesce(max(finterid), 0) FROM %1) + 1) ON CONFLICT ((lower(ftablename))) "
-                    "DO UPDATE SET fmaxnum = tblMaxNum.fmaxnum + 1 RETURNING fmaxnum)")
-                    .arg(headerTable);
-        out.params.emplace_back(idCounter);
-        out.id = QStringLiteral("(SELECT fmaxnum FROM i)");
-        afterId = QStringLiteral(" AND EXISTS (SELECT 1 FROM i)");
-    }
+    QString unlessFreed;
     if (reuseFreed) {
         // a freed number another saver holds is skipped, never waited for
         with << QStringLiteral(
-                    "f AS (DELETE FROM tblBillNoAdd WHERE fTypeId = ?%1 AND ltrim(finterid, '0') = (SELECT "
-                    "ltrim(finterid, '0') FROM tblBillNoAdd WHERE fTypeId = ? ORDER BY "
-                    "length(ltrim(finterid, '0')), ltrim(finterid, '0') LIMIT 1 FOR UPDATE SKIP LOCKED) "
-                    "RETURNING finterid)")
-                    .arg(afterId);
+            "f AS (DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = (SELECT "
+            "ltrim(finterid, '0') FROM tblBillNoAdd WHERE fTypeId = ? ORDER BY "
+            "length(ltrim(finterid, '0')), ltrim(finterid, '0') LIMIT 1 FOR UPDATE SKIP LOCKED) "
+            "RETURNING finterid)");
         out.params.insert(out.params.end(), {kind, kind});
-        afterId += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM f)");
+        unlessFreed = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM f)");
     }
     with << QStringLiteral(
                 "n AS (UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ?%1 RETURNING fBillNo, "
                 "fPreLetter, fLength, fYLength)")
-                .arg(afterId);
+                .arg(unlessFreed);
     out.params.emplace_back(kind);
     // a freed copy of the number the counter gives is no longer free
     with << QStringLiteral(

@@ -47,22 +47,18 @@ public:
     // Throws DbError when the kind has no rule.
     static BillNumber draw(kv::Database& db, int kind, const QDate& date, bool reuseFreed);
 
-    // PostgreSQL: the table expressions with which a new bill's last statement draws its identifier and
-    // number while it writes its header, so that the counter rows stay locked only from that statement
-    // to the commit and a failed save gives both back. `idCounter` names the tblMaxNum row (a missing
-    // row starts above the highest finterid of `headerTable`); empty when the caller has the
-    // identifier already. With `reuseFreed` the lowest freed number no other session holds is taken
-    // and removed (every freed copy of it); only when there is none does the kind's last number
-    // advance, and a freed copy of the number so given is removed in the same statement.
+    // PostgreSQL: the table expressions with which a new bill's last statement draws its number while
+    // it writes its header, so that the number's rows stay locked only from that statement to the
+    // commit and a failed save gives the number back. With `reuseFreed` the lowest freed number no
+    // other session holds is taken and removed (every freed copy of it); only when there is none does
+    // the kind's last number advance, and a freed copy of the number so given is removed with it.
     struct DrawSql {
         QString with;       // table expressions for a WITH clause, without the keyword
         kv::Params params;  // their parameters, in order
-        QString id;         // expression of the identifier; empty without `idCounter`
         QString billNo;     // expression of the number (NULL when the kind has no rule)
         QString sequence;   // expression of its sequence part
     };
-    static DrawSql drawSql(int kind, const QDate& date, bool reuseFreed, const QString& idCounter,
-                           const QString& headerTable);
+    static DrawSql drawSql(int kind, const QDate& date, bool reuseFreed);
     static QString noRuleText(int kind);
 
     // Keeps a deleted bill's sequence for reuse within its kind; empty or zero sequences are not kept.

@@ -28,7 +28,7 @@ void checkColumns(const QList<ColumnValue>& cols) {
             throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("无效的字段名: %1").arg(c.first));
 }
 
-// Bound values a new bill's last statement may carry with its lines (PostgreSQL).
+// Bound values a new bill's lines may carry in the statement that reads the period (PostgreSQL).
 constexpr qsizetype kOneStatementParams = 30000;
 
 bool isNumericValue(const kv::Value& v) { return v.v.metaType() == QMetaType::fromType<kv::Decimal>(); }
@@ -227,12 +227,8 @@ QString copiedSourceRefusal(kv::Database& db, const BillKindDef& kind, const QLi
 
 // The statements that write the lines of bill `id`: each set of lines with the same columns in
 // multi-row INSERTs.
-// `idMark` is the identifier's place in each row: a bound `id` by default, or an expression that
-// yields it.
 std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table, qint64 id,
-                                                           const QList<NewLine>& lines,
-                                                           const QString& idMark = QStringLiteral("?")) {
-    const bool boundId = idMark == QLatin1String("?");
+                                                           const QList<NewLine>& lines) {
     std::vector<std::pair<QString, kv::Params>> out;
     QList<QString> order;
     QHash<QString, QList<qsizetype>> groups;
@@ -247,7 +243,7 @@ std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table,
         const QList<qsizetype>& rows = groups[signature];
         const NewLine& first = lines[rows.first()];
         QStringList cols{QStringLiteral("finterid"), QStringLiteral("fentryid"), QStringLiteral("forderid")};
-        QStringList marks{idMark, QStringLiteral("?"), QStringLiteral("?")};
+        QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
         for (const auto& [col, val] : first.columns) {
             cols << col;
             marks << markOf(val);
@@ -263,8 +259,7 @@ std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table,
                 const NewLine& l = lines[rows[r]];
                 if (r > from) sql += u',';
                 sql += row;
-                if (boundId) p.emplace_back(qlonglong(id));
-                p.insert(p.end(), {qlonglong(l.entryId), int(rows[r] + 1)});
+                p.insert(p.end(), {qlonglong(id), qlonglong(l.entryId), int(rows[r] + 1)});
                 for (const auto& [col, val] : l.columns) p.push_back(val);
             }
             out.emplace_back(sql, std::move(p));
@@ -303,6 +298,9 @@ SaveResult BillSaveService::update(qint64 id, const BillHeaderInput& header,
 SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& header,
                                 const QList<BillLineInput>& lineInputs, bool confirmed) {
     SaveResult r;
+    const bool pg = db_.engine() == kv::Engine::PostgreSQL;
+    const bool outsideTransaction = !db_.inTransaction();
+    qint64 drawnId = 0;
     try {
         // Everything that needs no database first: columns, lines and what they move.
         checkColumns(header.fields);
@@ -328,24 +326,57 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
         if (newTotal.isOverflow()) throw Refusal(Decimal::overflowText());
         const QList<QString> keptNames = (!isNew && hasLines) ? keptTotals(db_, kind_) : QList<QString>();
 
-        auto highestId = [&] {
-            return db_
-                .scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1").arg(kind_.headerTable))
-                .toLongLong();
-        };
-        // A new bill too large for one statement has its identifier drawn first, in a short
-        // transaction of its own (a failed save then spends it); the number is still drawn last.
-        qint64 preDrawnId = 0;
-        if (isNew && hasLines && db_.engine() == kv::Engine::PostgreSQL) {
-            qsizetype params = 0;
-            for (const NewLine& l : lines) params += 3 + l.columns.size();
-            if (params > kOneStatementParams) preDrawnId = kv::nextId(db_, kind_.idCounter, highestId);
-        }
+        // On PostgreSQL a new bill's identifier is drawn first, in a statement that commits at once, so
+        // its counter row is never held by a save; a failed save gives it back unless another session
+        // has drawn one since.
+        if (isNew && pg) drawnId = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
 
         r = kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
             SaveResult out;
+            QList<NewLine> write = lines;
+            qint64 nextEntry = 1;
+            QHash<qint64, QList<Decimal>> kept;
+            // New lines go above every identifier in use; a line whose identifier another line of the
+            // bill already carries (a window that loaded the bill before another session changed it)
+            // becomes a new line too, so no line is lost and no key repeats. Only a line that keeps its
+            // stored identifier keeps the running totals stored with it.
+            auto assignEntries = [&] {
+                for (const NewLine& l : write) nextEntry = qMax(nextEntry, l.entryId + 1);
+                QSet<qint64> taken;
+                for (NewLine& l : write) {
+                    const bool keeps = l.entryId > 0 && !taken.contains(l.entryId);
+                    if (!keeps) l.entryId = nextEntry++;
+                    taken.insert(l.entryId);
+                    auto it = keeps ? kept.constFind(l.entryId) : kept.constEnd();
+                    if (it == kept.constEnd()) continue;
+                    for (qsizetype k = 0; k < keptNames.size(); ++k) {
+                        bool replaced = false;
+                        for (auto& c : l.columns)
+                            if (c.first.compare(keptNames[k], Qt::CaseInsensitive) == 0) {
+                                c.second = (*it)[k];
+                                replaced = true;
+                            }
+                        if (!replaced) l.columns << ColumnValue{keptNames[k], (*it)[k]};
+                    }
+                }
+            };
+            // A new bill's lines are its own rows, which no other session can hold: on PostgreSQL they
+            // go in with the period read, within what one statement carries.
+            std::vector<std::pair<QString, kv::Params>> newLineWrites, lineWrites;
+            if (isNew) {
+                assignEntries();
+                if (pg && hasLines) newLineWrites = lineStatements(kind_.lineTable, drawnId, write);
+            }
+            size_t newLineParams = 0;
+            for (const auto& w : newLineWrites) newLineParams += w.second.size();
+            const bool withPeriodRead = newLineParams <= size_t(kOneStatementParams);
+
             // 1. the period guard and the period, read once, here
-            const DatedPeriods periods = readDatedPeriods(db_, header.date);
+            const DatedPeriods periods = readDatedPeriods(
+                db_, header.date,
+                withPeriodRead ? newLineWrites : std::vector<std::pair<QString, kv::Params>>());
+            if (!withPeriodRead)
+                for (const auto& [sql, params] : newLineWrites) db_.execAffected(sql, params);
             if (const QString why = dateRefusal(periods, header.date, kind_.periodBound); !why.isEmpty())
                 throw Refusal(why);
             const auto [stampYear, stampPeriod] = stampOf(periods);
@@ -414,9 +445,6 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             }
 
             // the stored lines of a changed bill: their effects and the running totals they keep
-            QList<NewLine> write = lines;
-            qint64 nextEntry = 1;
-            QHash<qint64, QList<Decimal>> kept;
             if (!isNew && hasLines) {
                 QList<EffectBill> old{oldBill};
                 Posting::loadLines(db_, kind_, old, keptNames);
@@ -427,28 +455,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                     if (!keptNames.isEmpty()) kept.insert(l.entryId, l.extra);
                 }
             }
-            // New lines go above every identifier in use; a line whose identifier another line of the
-            // bill already carries (a window that loaded the bill before another session changed it)
-            // becomes a new line too, so no line is lost and no key repeats. Only a line that keeps its
-            // stored identifier keeps the running totals stored with it.
-            for (const NewLine& l : write) nextEntry = qMax(nextEntry, l.entryId + 1);
-            QSet<qint64> taken;
-            for (NewLine& l : write) {
-                const bool keeps = l.entryId > 0 && !taken.contains(l.entryId);
-                if (!keeps) l.entryId = nextEntry++;
-                taken.insert(l.entryId);
-                auto it = keeps ? kept.constFind(l.entryId) : kept.constEnd();
-                if (it == kept.constEnd()) continue;
-                for (qsizetype k = 0; k < keptNames.size(); ++k) {
-                    bool replaced = false;
-                    for (auto& c : l.columns)
-                        if (c.first.compare(keptNames[k], Qt::CaseInsensitive) == 0) {
-                            c.second = (*it)[k];
-                            replaced = true;
-                        }
-                    if (!replaced) l.columns << ColumnValue{keptNames[k], (*it)[k]};
-                }
-            }
+            if (!isNew) assignEntries();
 
             // 3. what the new lines draw on, checked; then every effect of the bill, in memory
             newBill.id = id;
@@ -529,9 +536,8 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 }
             }
 
-            std::vector<std::pair<QString, kv::Params>> lineWrites;
             if (isNew) {
-                // 6. the counters and the new rows, last
+                // 6. the counters and the header, last
                 QStringList cols{QStringLiteral("fstatus"),   QStringLiteral("fcancellation"),
                                  QStringLiteral("fdate"),     QStringLiteral("fOperator"),
                                  QStringLiteral("ftrantype"), QStringLiteral("fyear"),
@@ -561,9 +567,9 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 const QString insertHead =
                     QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (")
                         .arg(kind_.headerTable, cols.join(u','));
-                if (db_.engine() != kv::Engine::PostgreSQL) {
+                if (!pg) {
                     // one writer at a time holds the file: the counters may be drawn first
-                    id = kv::nextId(db_, kind_.idCounter, highestId);
+                    id = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
                     const BillNumber n =
                         BillNumbering::draw(db_, kind_.kind, header.date, ctx_.reuseFreedNumbers);
                     if (!ctx_.typedNumbers) billNo = n.billNo;
@@ -572,41 +578,23 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                     db_.execAffected(insertHead + QStringLiteral("?, ?, ?, ") + marks.join(u',') + u')', all);
                     if (hasLines) lineWrites = lineStatements(kind_.lineTable, id, write);
                 } else {
-                    // One statement draws the identifier (unless drawn before) and the number and writes
-                    // the header and, within its size, the lines; the counter rows stay locked only from
-                    // here to the commit.
+                    // The last statement draws the number and writes the header: the number's rows
+                    // stay locked only from here to the commit.
                     const BillNumbering::DrawSql draw =
-                        BillNumbering::drawSql(kind_.kind, header.date, ctx_.reuseFreedNumbers,
-                                               preDrawnId ? QString() : kind_.idCounter, kind_.headerTable);
-                    const QString idMark = preDrawnId ? QStringLiteral("?") : draw.id;
-                    if (hasLines) {
-                        if (preDrawnId) {
-                            for (const auto& [sql, params] :
-                                 lineStatements(kind_.lineTable, preDrawnId, write))
-                                db_.execAffected(sql, params);
-                        } else {
-                            lineWrites = lineStatements(kind_.lineTable, 0, write, idMark);
-                        }
-                    }
-                    QString sql = QStringLiteral("WITH ") + draw.with + QStringLiteral(", h AS (") +
-                                  insertHead + idMark + u',' +
-                                  (ctx_.typedNumbers ? QStringLiteral("?") : draw.billNo) + u',' +
-                                  draw.sequence + u',' + marks.join(u',') +
-                                  QStringLiteral(") RETURNING finterid, fbillno, fBillNumber)");
+                        BillNumbering::drawSql(kind_.kind, header.date, ctx_.reuseFreedNumbers);
                     kv::Params all = draw.params;
-                    if (preDrawnId) all.emplace_back(qlonglong(preDrawnId));
+                    all.emplace_back(qlonglong(drawnId));
                     if (ctx_.typedNumbers) all.emplace_back(billNo);
                     all.insert(all.end(), p.begin(), p.end());
-                    for (size_t k = 0; k < lineWrites.size(); ++k) {
-                        sql += QStringLiteral(", l%1 AS (").arg(k) + lineWrites[k].first + u')';
-                        all.insert(all.end(), lineWrites[k].second.begin(), lineWrites[k].second.end());
-                    }
-                    lineWrites.clear();
-                    sql += QStringLiteral(" SELECT finterid, fbillno, fBillNumber FROM h");
-                    const auto rows = db_.select(sql, all);
+                    const auto rows = db_.select(
+                        QStringLiteral("WITH ") + draw.with + u' ' + insertHead + QStringLiteral("?,") +
+                            (ctx_.typedNumbers ? QStringLiteral("?") : draw.billNo) + u',' + draw.sequence +
+                            u',' + marks.join(u',') +
+                            QStringLiteral(") RETURNING finterid, fbillno, fBillNumber"),
+                        all);
                     if (rows.empty() || rows[0][2].isNull())
                         throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::noRuleText(kind_.kind));
-                    id = rows[0][0].toLongLong();
+                    id = drawnId;
                     billNo = rows[0][1].toString();
                 }
             } else if (hasLines) {
@@ -627,6 +615,13 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
     } catch (const kv::DbError& e) {
         r = SaveResult{};
         r.message = e.text();
+    }
+    if (!r.ok && drawnId && outsideTransaction) {
+        try {
+            kv::giveBackId(db_, kind_.idCounter, drawnId);
+        } catch (const kv::DbError&) {
+            // it stays spent, which nothing relies on
+        }
     }
     return r;
 }
