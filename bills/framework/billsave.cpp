@@ -360,9 +360,25 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                     }
                 }
             };
+            EffectBill oldBill, newBill;
+            // what the bill's effects read of its header (a change keeps what the header omits)
+            auto fillNewBill = [&](EffectBill& b) {
+                b.id = id;
+                b.stockId1 = int(wholeOf(find(header.fields, QStringLiteral("fstockid1")), oldBill.stockId1));
+                b.stockId2 = int(wholeOf(find(header.fields, QStringLiteral("fstockid2")), oldBill.stockId2));
+                if (kind_.partner != Partner::None)
+                    b.partnerId = wholeOf(find(header.fields, kind_.partnerField), oldBill.partnerId);
+                if (!hasLines) {
+                    const kv::Value* amount = find(header.fields, QStringLiteral("famount"));
+                    b.headerAmount = amount ? decimalOf(amount) : oldBill.headerAmount;
+                    b.red = isNew ? header.red : oldBill.red;  // a change keeps the stored colour
+                }
+            };
             // A new bill's lines are its own rows, which no other session can hold: on PostgreSQL they
-            // go in with the period read, within what one statement carries.
+            // go in with the period read, within what one statement carries. So does its partner's
+            // balance when it draws on no source (the period guard, then the partner: the lock order).
             std::vector<std::pair<QString, kv::Params>> newLineWrites, lineWrites;
+            bool partnerWritten = false;
             if (isNew) {
                 assignEntries();
                 if (pg && hasLines) newLineWrites = lineStatements(kind_.lineTable, drawnId, write);
@@ -370,6 +386,29 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             size_t newLineParams = 0;
             for (const auto& w : newLineWrites) newLineParams += w.second.size();
             const bool withPeriodRead = newLineParams <= size_t(kOneStatementParams);
+            if (isNew && pg && withPeriodRead && kind_.partner != Partner::None) {
+                bool drawsOnSource = false;
+                for (const NewLine& l : write)
+                    for (const auto& src : l.effect.sources) drawsOnSource = drawsOnSource || src.first != 0;
+                for (const BillLineInput& in : lineInputs)
+                    drawsOnSource = drawsOnSource || !in.sourceRefs.isEmpty();
+                EffectBill b;
+                fillNewBill(b);
+                for (const NewLine& l : write) b.lines << l.effect;
+                const BillEffects e = Posting::effectsOf(kind_, b);
+                if (!drawsOnSource && e.sources.empty() && !e.overflowed() && e.partners.size() <= 1 &&
+                    kv::isPlainIdentifier(e.partnerTable) && db_.hasTable(e.partnerTable)) {
+                    for (const auto& [partner, v] : e.partners)
+                        if (partner != 0 && !v.isZero())
+                            newLineWrites.emplace_back(
+                                QStringLiteral(
+                                    "UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) WHERE "
+                                    "fitemid = ?")
+                                    .arg(e.partnerTable),
+                                kv::Params{v, partner});
+                    partnerWritten = true;
+                }
+            }
 
             // 1. the period guard and the period, read once, here
             const DatedPeriods periods = readDatedPeriods(
@@ -381,7 +420,6 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 throw Refusal(why);
             const auto [stampYear, stampPeriod] = stampOf(periods);
 
-            EffectBill oldBill, newBill;
             QString oldSequence, oldBillNo;
             Decimal oldTotal;
             if (!isNew) {
@@ -458,13 +496,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             if (!isNew) assignEntries();
 
             // 3. what the new lines draw on, checked; then every effect of the bill, in memory
-            newBill.id = id;
-            newBill.stockId1 =
-                int(wholeOf(find(header.fields, QStringLiteral("fstockid1")), oldBill.stockId1));
-            newBill.stockId2 =
-                int(wholeOf(find(header.fields, QStringLiteral("fstockid2")), oldBill.stockId2));
-            if (kind_.partner != Partner::None)
-                newBill.partnerId = wholeOf(find(header.fields, kind_.partnerField), oldBill.partnerId);
+            fillNewBill(newBill);
             // stock is never posted at warehouse 0
             for (const QString& f : kind_.warehouseFields) {
                 const qint64 warehouse = f.compare(QLatin1String("fstockid1"), Qt::CaseInsensitive) == 0
@@ -473,11 +505,6 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                                              ? newBill.stockId2
                                              : wholeOf(find(header.fields, f));
                 if (warehouse == 0) throw Refusal(noWarehouseText());
-            }
-            if (!hasLines) {
-                const kv::Value* amount = find(header.fields, QStringLiteral("famount"));
-                newBill.headerAmount = amount ? decimalOf(amount) : oldBill.headerAmount;
-                newBill.red = isNew ? header.red : oldBill.red;  // a change keeps the stored colour
             }
             readItemTypes(db_, kind_, write);
             if (const QString why = sourceRefusal(db_, kind_, write, newBill.partnerId); !why.isEmpty())
@@ -525,6 +552,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             }
 
             // 3.-5. source totals, partner balances, current stock; negative stock from the rows after
+            if (partnerWritten) effects.partners.clear();
             const auto after = Posting::write(db_, effects, +1);
             if (kind_.movesStock) {
                 const PostingResult neg = Posting::checkNegative(db_, effects.stock, after, confirmed);
