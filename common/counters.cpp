@@ -40,7 +40,13 @@ qint64 nextIdOf(Database& db, const QString& counter, const QString& table) {
                               .scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1").arg(table))
                               .toLongLong();
                       }));
-    const QVariant id = db.scalar(
+    QVariant id =
+        db.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE lower(ftablename) = "
+                                 "lower(?) RETURNING fmaxnum"),
+                  {counter});
+    if (id.isValid()) return id.toLongLong();
+    // a missing row is made in the same statement that draws from it
+    id = db.scalar(
         QStringLiteral(
             "INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES (?, (SELECT coalesce(max(finterid), 0) "
             "FROM %1) + 1) ON CONFLICT ((lower(ftablename))) DO UPDATE SET fmaxnum = tblMaxNum.fmaxnum "

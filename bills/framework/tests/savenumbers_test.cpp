@@ -3,6 +3,7 @@
 // no gap when many sessions save at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -155,6 +156,63 @@ TEST_F(SaveNumbersTest, AFailedSaveSpendsNoNumber) {
     ctx.reuseFreedNumbers = true;
     EXPECT_EQ(save().billNo, "NO0004");
     EXPECT_EQ(save().billNo, "NO0011");
+}
+
+// Two sessions reusing freed numbers at once do not queue: a freed number another session holds is
+// skipped, and it is still free when that session gives it back.
+TEST_F(SaveNumbersTest, AFreedNumberAnotherSessionHoldsIsSkipped) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
+    setRule(QStringLiteral("NO序号"), 10, 4, 4);
+    BillNumbering::release(db, 2, QStringLiteral("0003"));
+    BillNumbering::release(db, 2, QStringLiteral("0005"));
+    kv::Database other = set->open();
+    other.begin();
+    other.select("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = 2 AND finterid = '0003' FOR UPDATE");
+    db.setStatementTimeout(5);
+    ctx.reuseFreedNumbers = true;
+    const auto r = save();
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.billNo, "NO0005");
+    other.rollback();
+    EXPECT_EQ(save().billNo, "NO0003");
+    EXPECT_EQ(save().billNo, "NO0011");
+    EXPECT_TRUE(freed().isEmpty());
+}
+
+// A save that waits for its kind's number holds nothing another kind's save needs: the identifier
+// counter its header table shares with other kinds was drawn and let go before.
+TEST_F(SaveNumbersTest, ASaveWaitingForItsNumberHoldsNoIdentifier) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
+    constexpr int kCustomer = 9051, kOtherStock = 9102;
+    db.exec(
+        "INSERT INTO tblOrganization (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'C', 'C', 0, "
+        "0)",
+        {kCustomer});
+    kv::Database holder = set->open();
+    holder.begin();
+    holder.exec("UPDATE tblMaxBillNo SET fBillNo = fBillNo WHERE fTypeId = 2");
+    bills::SaveResult waiting;
+    std::thread receipt([&] {
+        kv::Database db2 = set->open();
+        waiting = BillSaveService(db2, *bills::billKind(2), ctx).insert(head(), {line()});
+    });
+    // the receipt reaches its last statement and waits there for the number
+    kv::Database watch = set->open();
+    for (int i = 0; i < 200; ++i) {
+        if (watch.scalar("SELECT count(*) FROM pg_locks WHERE NOT granted").toInt() > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    kv::Database issuer = set->open();
+    issuer.setStatementTimeout(5);
+    BillHeaderInput h;
+    h.date = kDay;
+    h.fields << bills::ColumnValue{"fstockid1", kOtherStock} << bills::ColumnValue{"fcustomerid", kCustomer};
+    const auto issue = BillSaveService(issuer, *bills::billKind(3), ctx).insert(h, {line()}, true);
+    holder.rollback();
+    receipt.join();
+    EXPECT_TRUE(issue.ok) << issue.message.toStdString();
+    EXPECT_TRUE(waiting.ok) << waiting.message.toStdString();
+    EXPECT_NE(issue.id, waiting.id);
 }
 
 // A missing identifier counter starts above the highest identifier stored, as every writer starts it.
