@@ -179,24 +179,26 @@ TEST_F(SaveNumbersTest, AFreedNumberAnotherSessionHoldsIsSkipped) {
     EXPECT_TRUE(freed().isEmpty());
 }
 
-// A save that waits for its kind's number holds nothing another kind's save needs: the identifier
-// counter its header table shares with other kinds was drawn and let go before.
-TEST_F(SaveNumbersTest, ASaveWaitingForItsNumberHoldsNoIdentifier) {
+// A save that waits in its last statement holds no identifier: the counter its header table shares
+// with other kinds was drawn and let go before, so another kind's save goes on meanwhile.
+TEST_F(SaveNumbersTest, ASaveWaitingInItsLastStatementHoldsNoIdentifier) {
     if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
     constexpr int kCustomer = 9051, kOtherStock = 9102;
     db.exec(
         "INSERT INTO tblOrganization (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'C', 'C', 0, "
         "0)",
         {kCustomer});
+    // another session writes, without committing yet, a bill with the number the receipt will get
     kv::Database holder = set->open();
     holder.begin();
-    holder.exec("UPDATE tblMaxBillNo SET fBillNo = fBillNo WHERE fTypeId = 2");
+    holder.exec(
+        "INSERT INTO icstockbill (finterid, fbillno, ftrantype) VALUES (999999, 'CGRK2026010001', 2)");
     bills::SaveResult waiting;
     std::thread receipt([&] {
         kv::Database db2 = set->open();
         waiting = BillSaveService(db2, *bills::billKind(2), ctx).insert(head(), {line()});
     });
-    // the receipt reaches its last statement and waits there for the number
+    // the receipt reaches its last statement and waits there on the number's unique key
     kv::Database watch = set->open();
     for (int i = 0; i < 200; ++i) {
         if (watch.scalar("SELECT count(*) FROM pg_locks WHERE NOT granted").toInt() > 0) break;
