@@ -19,12 +19,14 @@ namespace bills {
 //      fInterId and fEntryId;
 //   4. partner balances (tblSupply, tblOrganization), by fitemid;
 //   5. current stock (tblTimeStock), by fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj;
-//   6. the counters last: the identifier (tblMaxNum), then the bill number (tblBillNoAdd when a
-//      freed number is reused, skipping one another session holds; else tblMaxBillNo). On PostgreSQL
-//      one statement, the last before the commit, draws both and writes the new bill's header and
-//      lines (a bill too large for one statement has its identifier drawn before its transaction);
-//      on SQLite the one writer that holds the file draws them just before the new rows.
-// No other session can hold a new bill's header and lines.
+//   6. the counters last: the bill number (tblBillNoAdd when a freed number is reused, skipping one
+//      another session holds; else tblMaxBillNo). On PostgreSQL one statement, the last before the
+//      commit, draws it and writes the new bill's header. On SQLite the one writer that holds the
+//      file draws the identifier (tblMaxNum) and the number just before the new rows.
+// On PostgreSQL a new bill's identifier (tblMaxNum) is drawn before its transaction, in a statement
+// that commits at once, so no transaction holds that row; its lines are written with the period
+// read (1.), and a new bill that draws on no source moves its partner's balance (4.) in that
+// statement too, after the guard. No other session can hold a new bill's header and lines.
 // A transaction that still meets a deadlock (or a busy SQLite file) is run again whole
 // (kv::inRetriedTransaction).
 

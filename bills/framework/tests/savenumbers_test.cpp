@@ -231,8 +231,8 @@ TEST_F(SaveNumbersTest, AMissingIdentifierCounterStartsAboveTheStoredBills) {
     EXPECT_EQ(save().id, 502);
 }
 
-// A bill with more lines than one statement carries: its identifier is drawn before its transaction
-// (a failed save may spend it), its number still last (a failed save gives it back).
+// A bill with more lines than one statement carries writes them in statements of their own, still in
+// its transaction: a failed save leaves no line and spends no number.
 TEST_F(SaveNumbersTest, ABillTooLargeForOneStatementKeepsItsNumberRules) {
     QList<BillLineInput> lines;
     int total = 0;
