@@ -58,7 +58,8 @@ public:
         QString billNo;     // expression of the number (NULL when the kind has no rule)
         QString sequence;   // expression of its sequence part
     };
-    static DrawSql drawSql(int kind, const QDate& date, bool reuseFreed);
+    // `after`: a table expression of the same statement whose locks come before the number's.
+    static DrawSql drawSql(int kind, const QDate& date, bool reuseFreed, const QString& after = {});
     static QString noRuleText(int kind);
 
     // Keeps a deleted bill's sequence for reuse within its kind; empty or zero sequences are not kept.

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <optional>
 
 #include "billnumbering.h"
 #include "billstate.h"
@@ -375,10 +376,8 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 }
             };
             // A new bill's lines are its own rows, which no other session can hold: on PostgreSQL they
-            // go in with the period read, within what one statement carries. So does its partner's
-            // balance when it draws on no source (the period guard, then the partner: the lock order).
+            // go in with the period read, within what one statement carries.
             std::vector<std::pair<QString, kv::Params>> newLineWrites, lineWrites;
-            bool partnerWritten = false;
             if (isNew) {
                 assignEntries();
                 if (pg && hasLines) newLineWrites = lineStatements(kind_.lineTable, drawnId, write);
@@ -386,29 +385,6 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             size_t newLineParams = 0;
             for (const auto& w : newLineWrites) newLineParams += w.second.size();
             const bool withPeriodRead = newLineParams <= size_t(kOneStatementParams);
-            if (isNew && pg && withPeriodRead && kind_.partner != Partner::None) {
-                bool drawsOnSource = false;
-                for (const NewLine& l : write)
-                    for (const auto& src : l.effect.sources) drawsOnSource = drawsOnSource || src.first != 0;
-                for (const BillLineInput& in : lineInputs)
-                    drawsOnSource = drawsOnSource || !in.sourceRefs.isEmpty();
-                EffectBill b;
-                fillNewBill(b);
-                for (const NewLine& l : write) b.lines << l.effect;
-                const BillEffects e = Posting::effectsOf(kind_, b);
-                if (!drawsOnSource && e.sources.empty() && !e.overflowed() && e.partners.size() <= 1 &&
-                    kv::isPlainIdentifier(e.partnerTable) && db_.hasTable(e.partnerTable)) {
-                    for (const auto& [partner, v] : e.partners)
-                        if (partner != 0 && !v.isZero())
-                            newLineWrites.emplace_back(
-                                QStringLiteral(
-                                    "UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) WHERE "
-                                    "fitemid = ?")
-                                    .arg(e.partnerTable),
-                                kv::Params{v, partner});
-                    partnerWritten = true;
-                }
-            }
 
             // 1. the period guard and the period, read once, here
             const DatedPeriods periods = readDatedPeriods(
@@ -552,7 +528,21 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             }
 
             // 3.-5. source totals, partner balances, current stock; negative stock from the rows after
-            if (partnerWritten) effects.partners.clear();
+            // On PostgreSQL a new bill's partner balance moves in the last statement, just before the
+            // number: many bills share one partner, and its row is then held the shortest time.
+            std::optional<std::pair<QString, kv::Params>> partnerLast;
+            if (isNew && pg && !effects.overflowed() && effects.partners.size() == 1 &&
+                kv::isPlainIdentifier(effects.partnerTable) && db_.hasTable(effects.partnerTable)) {
+                const auto& [partner, v] = *effects.partners.begin();
+                if (partner != 0 && !v.isZero())
+                    partnerLast = std::make_pair(
+                        QStringLiteral(
+                            "p AS (UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) WHERE "
+                            "fitemid = ? RETURNING famount)")
+                            .arg(effects.partnerTable),
+                        kv::Params{v, partner});
+                effects.partners.clear();
+            }
             const auto after = Posting::write(db_, effects, +1);
             if (kind_.movesStock) {
                 const PostingResult neg = Posting::checkNegative(db_, effects.stock, after, confirmed);
@@ -609,17 +599,21 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                     // The last statement draws the number and writes the header: the number's rows
                     // stay locked only from here to the commit.
                     const BillNumbering::DrawSql draw =
-                        BillNumbering::drawSql(kind_.kind, header.date, ctx_.reuseFreedNumbers);
-                    kv::Params all = draw.params;
+                        BillNumbering::drawSql(kind_.kind, header.date, ctx_.reuseFreedNumbers,
+                                               partnerLast ? QStringLiteral("p") : QString());
+                    kv::Params all = partnerLast ? partnerLast->second : kv::Params();
+                    all.insert(all.end(), draw.params.begin(), draw.params.end());
                     all.emplace_back(qlonglong(drawnId));
                     if (ctx_.typedNumbers) all.emplace_back(billNo);
                     all.insert(all.end(), p.begin(), p.end());
-                    const auto rows = db_.select(
-                        QStringLiteral("WITH ") + draw.with + u' ' + insertHead + QStringLiteral("?,") +
-                            (ctx_.typedNumbers ? QStringLiteral("?") : draw.billNo) + u',' + draw.sequence +
-                            u',' + marks.join(u',') +
-                            QStringLiteral(") RETURNING finterid, fbillno, fBillNumber"),
-                        all);
+                    const auto rows =
+                        db_.select(QStringLiteral("WITH ") +
+                                       (partnerLast ? partnerLast->first + QStringLiteral(", ") : QString()) +
+                                       draw.with + u' ' + insertHead + QStringLiteral("?,") +
+                                       (ctx_.typedNumbers ? QStringLiteral("?") : draw.billNo) + u',' +
+                                       draw.sequence + u',' + marks.join(u',') +
+                                       QStringLiteral(") RETURNING finterid, fbillno, fBillNumber"),
+                                   all);
                     if (rows.empty() || rows[0][2].isNull())
                         throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::noRuleText(kind_.kind));
                     id = drawnId;

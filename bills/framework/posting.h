@@ -17,16 +17,16 @@ namespace bills {
 //   2. the bills' own header rows, by finterid (FOR UPDATE on PostgreSQL);
 //   3. source bills: their header rows FOR SHARE, then their lines' running totals, by line table,
 //      fInterId and fEntryId;
-//   4. partner balances (tblSupply, tblOrganization), by fitemid;
-//   5. current stock (tblTimeStock), by fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj;
+//   4. current stock (tblTimeStock), by fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj;
+//   5. partner balances (tblSupply, tblOrganization), by fitemid;
 //   6. the counters last: the bill number (tblBillNoAdd when a freed number is reused, skipping one
 //      another session holds; else tblMaxBillNo). On PostgreSQL one statement, the last before the
-//      commit, draws it and writes the new bill's header. On SQLite the one writer that holds the
-//      file draws the identifier (tblMaxNum) and the number just before the new rows.
+//      commit, draws it and writes the new bill's header; for a new bill that draws on no source it
+//      first moves the partner's balance (5.). On SQLite the one writer that holds the file draws the
+//      identifier (tblMaxNum) and the number just before the new rows.
 // On PostgreSQL a new bill's identifier (tblMaxNum) is drawn before its transaction, in a statement
-// that commits at once, so no transaction holds that row; its lines are written with the period
-// read (1.), and a new bill that draws on no source moves its partner's balance (4.) in that
-// statement too, after the guard. No other session can hold a new bill's header and lines.
+// that commits at once, so no transaction holds that row, and its lines are written with the period
+// read (1.). No other session can hold a new bill's header and lines.
 // A transaction that still meets a deadlock (or a busy SQLite file) is run again whole
 // (kv::inRetriedTransaction).
 
