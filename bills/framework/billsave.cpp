@@ -10,6 +10,7 @@
 #include "counters.h"
 #include "periodlock.h"
 #include "posting.h"
+#include "stockeffect.h"
 
 namespace bills {
 
@@ -527,32 +528,45 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 }
             }
 
-            // 3.-5. source totals, partner balances, current stock; negative stock from the rows after
-            // On PostgreSQL a new bill's partner balance moves in the last statement, just before the
-            // number: many bills share one partner, and its row is then held the shortest time.
-            std::optional<std::pair<QString, kv::Params>> partnerLast;
-            if (isNew && pg && !effects.overflowed() && effects.partners.size() == 1 &&
-                kv::isPlainIdentifier(effects.partnerTable) && db_.hasTable(effects.partnerTable)) {
-                const auto& [partner, v] = *effects.partners.begin();
-                if (partner != 0 && !v.isZero())
-                    partnerLast = std::make_pair(
-                        QStringLiteral(
-                            "p AS (UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) WHERE "
-                            "fitemid = ? RETURNING famount)")
-                            .arg(effects.partnerTable),
-                        kv::Params{v, partner});
-                effects.partners.clear();
-            }
-            const auto after = Posting::write(db_, effects, +1);
-            if (kind_.movesStock) {
-                const PostingResult neg = Posting::checkNegative(db_, effects.stock, after, confirmed);
-                if (!neg.ok) {
-                    out.message = neg.message;
-                    out.needsConfirmation = neg.needsConfirmation;
-                    out.negativeLines = neg.negativeLines;
-                    return out;  // rolled back
+            // 3.-5. source totals, current stock, partner balances; negative stock from the rows after.
+            // On PostgreSQL a new bill's stock and partner balance move in the last statement, just
+            // before the number (in that order): many bills share stock rows and partners, and their
+            // rows are then held the shortest time.
+            std::optional<std::pair<QString, kv::Params>> stockLast, partnerLast;
+            kv::StockDeltas stockMoved;
+            if (isNew && pg && !effects.overflowed()) {
+                auto upserts = kv::StockEffect::upserts(effects.stock, +1);
+                if (upserts.size() == 1) {
+                    stockLast = std::make_pair(QStringLiteral("t AS (") + upserts[0].first + u')',
+                                               std::move(upserts[0].second));
+                    stockMoved = std::move(effects.stock);
+                    effects.stock.clear();
+                }
+                if (effects.partners.size() == 1 && kv::isPlainIdentifier(effects.partnerTable) &&
+                    db_.hasTable(effects.partnerTable)) {
+                    const auto& [partner, v] = *effects.partners.begin();
+                    if (partner != 0 && !v.isZero())
+                        partnerLast = std::make_pair(
+                            QStringLiteral("p AS (UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) "
+                                           "WHERE fitemid = ?%2 RETURNING famount)")
+                                .arg(effects.partnerTable,
+                                     stockLast ? QStringLiteral(" AND (SELECT count(*) FROM t) >= 0")
+                                               : QString()),
+                            kv::Params{v, partner});
+                    effects.partners.clear();
                 }
             }
+            auto negativeStock = [&](const kv::StockDeltas& moved,
+                                     const std::map<kv::StockKey, kv::StockMeasures>& after) {
+                if (!kind_.movesStock) return false;
+                const PostingResult neg = Posting::checkNegative(db_, moved, after, confirmed);
+                if (neg.ok) return false;
+                out.message = neg.message;
+                out.needsConfirmation = neg.needsConfirmation;
+                out.negativeLines = neg.negativeLines;
+                return true;
+            };
+            if (negativeStock(effects.stock, Posting::write(db_, effects, +1))) return out;  // rolled back
 
             if (isNew) {
                 // 6. the counters and the header, last
@@ -600,22 +614,42 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                     // stay locked only from here to the commit.
                     const BillNumbering::DrawSql draw =
                         BillNumbering::drawSql(kind_.kind, header.date, ctx_.reuseFreedNumbers,
-                                               partnerLast ? QStringLiteral("p") : QString());
-                    kv::Params all = partnerLast ? partnerLast->second : kv::Params();
+                                               partnerLast ? QStringLiteral("p")
+                                               : stockLast ? QStringLiteral("t")
+                                                           : QString());
+                    QString with;
+                    kv::Params all;
+                    for (const auto* first : {&stockLast, &partnerLast})
+                        if (*first) {
+                            with += (*first)->first + QStringLiteral(", ");
+                            all.insert(all.end(), (*first)->second.begin(), (*first)->second.end());
+                        }
                     all.insert(all.end(), draw.params.begin(), draw.params.end());
                     all.emplace_back(qlonglong(drawnId));
                     if (ctx_.typedNumbers) all.emplace_back(billNo);
                     all.insert(all.end(), p.begin(), p.end());
-                    const auto rows =
-                        db_.select(QStringLiteral("WITH ") +
-                                       (partnerLast ? partnerLast->first + QStringLiteral(", ") : QString()) +
-                                       draw.with + u' ' + insertHead + QStringLiteral("?,") +
-                                       (ctx_.typedNumbers ? QStringLiteral("?") : draw.billNo) + u',' +
-                                       draw.sequence + u',' + marks.join(u',') +
-                                       QStringLiteral(") RETURNING finterid, fbillno, fBillNumber"),
-                                   all);
+                    const auto rows = db_.select(
+                        QStringLiteral("WITH ") + with + draw.with + QStringLiteral(", h AS (") + insertHead +
+                            QStringLiteral("?,") + (ctx_.typedNumbers ? QStringLiteral("?") : draw.billNo) +
+                            u',' + draw.sequence + u',' + marks.join(u',') +
+                            QStringLiteral(") RETURNING finterid, fbillno, fBillNumber) SELECT h.finterid, "
+                                           "h.fbillno, h.fBillNumber") +
+                            (stockLast
+                                 ? QStringLiteral(
+                                       ", t.fstockid, t.fitemid, t.fstockplaceid, t.fbatchno, t.fsb, t.fsf, "
+                                       "t.fdj, t.fqty, t.fqty2, t.fzs, t.fweight, t.famount FROM h "
+                                       "LEFT JOIN t ON 1 = 1")
+                                 : QStringLiteral(" FROM h")),
+                        all);
                     if (rows.empty() || rows[0][2].isNull())
                         throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::noRuleText(kind_.kind));
+                    if (stockLast) {
+                        std::map<kv::StockKey, kv::StockMeasures> after;
+                        for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 3, after);
+                        // rarely a receipt empties a row; that removal is the one statement after
+                        kv::StockEffect::removeEmptied(db_, after);
+                        if (negativeStock(stockMoved, after)) return out;  // rolled back
+                    }
                     id = drawnId;
                     billNo = rows[0][1].toString();
                 }
