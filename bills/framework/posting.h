@@ -21,9 +21,10 @@ namespace bills {
 //   5. partner balances (tblSupply, tblOrganization), by fitemid;
 //   6. the counters last: the bill number (tblBillNoAdd when a freed number is reused, skipping one
 //      another session holds; else tblMaxBillNo). On PostgreSQL one statement, the last before the
-//      commit, draws it and writes the new bill's header; for a new bill that draws on no source it
-//      first moves the partner's balance (5.). On SQLite the one writer that holds the file draws the
-//      identifier (tblMaxNum) and the number just before the new rows.
+//      commit, moves a new bill's current stock (4.) and partner balance (5.), in that order, then draws
+//      its number and writes its header (a stock row it leaves empty is removed after it). On SQLite
+//      the one writer that holds the file draws the identifier (tblMaxNum) and the number just before
+//      the new rows.
 // On PostgreSQL a new bill's identifier (tblMaxNum) is drawn before its transaction, in a statement
 // that commits at once, so no transaction holds that row, and its lines are written with the period
 // read (1.). No other session can hold a new bill's header and lines.
