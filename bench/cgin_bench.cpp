@@ -5,8 +5,8 @@
 //     statement per row, as Qt runs a statement it prepares for one use;
 //   - writing the same rows with statements kept prepared and multi-row inserts;
 //   - the stock rebuild against one aggregate INSERT ... SELECT at growing numbers of bill lines;
-// and on PostgreSQL the save throughput of 1, 4 and 16 concurrent writers on shared items, with their
-// failures and whether every number was given once.
+// and on PostgreSQL the save throughput of 1, 4 and 16 concurrent writers on shared items and on items
+// and suppliers of their own, with their failures and whether every number was given once, without a gap.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -68,19 +68,26 @@ double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; 
 
 // ---- one bill written three ways
 
-bills::SaveResult saveThroughService(kv::Database& db, int b) {
+// Items and supplier of writer `w` when writers work on their own ones (copies of the demo's).
+int ownItem(int w, int demoItem) { return 100000 + w * 100 + demoItem; }
+int ownSupplier(int w) { return 200000 + w; }
+
+// `writer` >= 0: that writer's own items and supplier instead of the shared ones.
+bills::SaveResult saveThroughService(kv::Database& db, int b, int writer = -1) {
     bills::SaveContext ctx;
     ctx.userId = 1;
     bills::BillHeaderInput h;
     h.date = kDate;
-    h.fields << bills::ColumnValue{"fsupplyid", supplierOf(b)} << bills::ColumnValue{"fstockid1", stockOf(b)};
+    h.fields << bills::ColumnValue{"fsupplyid", writer >= 0 ? ownSupplier(writer) : supplierOf(b)}
+             << bills::ColumnValue{"fstockid1", stockOf(b)};
     QList<bills::BillLineInput> lines;
     for (const LineRow& r : linesOf(b)) {
         bills::BillLineInput l;
-        l.columns << bills::ColumnValue{"fitemid", r.item} << bills::ColumnValue{"fstockplaceid", r.place}
-                  << bills::ColumnValue{"fqty", r.boxes} << bills::ColumnValue{"fzs", r.pieces}
-                  << bills::ColumnValue{"fweight", r.area} << bills::ColumnValue{"fqty2", r.qty}
-                  << bills::ColumnValue{"fprice", r.price} << bills::ColumnValue{"famount", r.amount};
+        l.columns << bills::ColumnValue{"fitemid", writer >= 0 ? ownItem(writer, r.item) : r.item}
+                  << bills::ColumnValue{"fstockplaceid", r.place} << bills::ColumnValue{"fqty", r.boxes}
+                  << bills::ColumnValue{"fzs", r.pieces} << bills::ColumnValue{"fweight", r.area}
+                  << bills::ColumnValue{"fqty2", r.qty} << bills::ColumnValue{"fprice", r.price}
+                  << bills::ColumnValue{"famount", r.amount};
         lines << l;
     }
     return bills::BillSaveService(db, *bills::billKind(bills::kPurchaseReceipt), ctx).insert(h, lines, true);
@@ -383,54 +390,114 @@ void rebuildSection(kv::Database& db, qint64 maxLines) {
 
 // ---- concurrent writers (PostgreSQL)
 
-void writersSection(const kv::ConnectionSpec& spec, const QString& password, int seconds) {
-    std::printf("  concurrent writers on shared items, warehouses and suppliers, %d s each:\n", seconds);
-    double single = 0;
-    for (int writers : {1, 4, 16}) {
-        std::atomic<int> ok{0}, failed{0};
-        std::vector<std::vector<std::pair<qint64, QString>>> got(writers);
-        std::vector<QString> firstFailure(writers);
-        std::vector<std::thread> threads;
-        QElapsedTimer t;
-        t.start();
-        const qint64 deadline = qint64(seconds) * 1000;
-        for (int w = 0; w < writers; ++w)
-            threads.emplace_back([&, w] {
-                kv::Database db = kv::Database::open(spec, password);
-                for (int b = w; t.elapsed() < deadline; b += writers) {
-                    const bills::SaveResult s = saveThroughService(db, b);
-                    if (s.ok) {
-                        ++ok;
-                        got[w].emplace_back(s.id, s.billNo);
-                    } else {
-                        ++failed;
-                        if (firstFailure[w].isEmpty()) firstFailure[w] = s.message;
-                    }
-                }
-            });
-        for (auto& th : threads) th.join();
-        const double elapsed = double(t.elapsed()) / 1000.0;
-        std::set<qint64> ids;
-        std::set<QString> numbers;
-        size_t given = 0;
-        for (const auto& v : got)
-            for (const auto& [id, no] : v) {
-                ids.insert(id);
-                numbers.insert(no);
-                ++given;
-            }
-        const double rate = ok / elapsed;
-        if (writers == 1) single = rate;
-        std::printf("    %2d writers: %8.1f saves/s  %5.2fx one writer  failures %d  numbers %s\n", writers,
-                    rate, single > 0 ? rate / single : 0.0, failed.load(),
-                    ids.size() == given && numbers.size() == given ? "unique" : "REPEATED");
-        for (const QString& f : firstFailure)
-            if (!f.isEmpty()) {
-                std::printf("      first failure: %s\n", qPrintable(f));
-                break;
-            }
+// Copies of the demo items and a supplier for each of `writers` writers.
+void addOwnItems(kv::Database& db, int writers) {
+    kv::Transaction tx(db);
+    for (int w = 0; w < writers; ++w) {
+        for (int item = 12; item <= 17; ++item)
+            db.exec(QStringLiteral(
+                        "INSERT INTO ICItem (fitemid, fnumber, fname, ftype, fUnitId, fzsper, fzlper) "
+                        "SELECT ?, fnumber || ?, fname || ?, ftype, fUnitId, fzsper, fzlper FROM ICItem "
+                        "WHERE fitemid = ? ON CONFLICT DO NOTHING"),
+                    {ownItem(w, item), QStringLiteral("-W%1").arg(w), QStringLiteral("-W%1").arg(w), item});
+        db.exec(QStringLiteral(
+                    "INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, ?, "
+                    "?, 0, 0) ON CONFLICT DO NOTHING"),
+                {ownSupplier(w), QStringLiteral("W%1").arg(w), QStringLiteral("W%1").arg(w)});
     }
-    std::printf("    (target: 16 writers >= 8x one writer)\n");
+    tx.commit();
+}
+
+struct WritersRun {
+    double rate = 0;
+    int failed = 0;
+    bool unique = false, gapFree = false;
+    QString firstFailure;
+};
+
+// `writers` sessions save receipts for `seconds`; then every identifier and number given is checked:
+// each once, and the numbers exactly those the kind's counter moved over.
+WritersRun runWriters(const kv::ConnectionSpec& spec, const QString& password, int writers, int seconds,
+                      bool ownItems) {
+    kv::Database check = kv::Database::open(spec, password);
+    const qint64 numberBefore =
+        check.scalar(QStringLiteral("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2")).toLongLong();
+    std::atomic<int> ok{0}, failed{0};
+    std::vector<std::vector<std::pair<qint64, QString>>> got(writers);
+    std::vector<QString> firstFailure(writers);
+    std::vector<std::thread> threads;
+    QElapsedTimer t;
+    t.start();
+    const qint64 deadline = qint64(seconds) * 1000;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            kv::Database db = kv::Database::open(spec, password);
+            for (int b = w; t.elapsed() < deadline; b += writers) {
+                const bills::SaveResult s = saveThroughService(db, b, ownItems ? w : -1);
+                if (s.ok) {
+                    ++ok;
+                    got[w].emplace_back(s.id, s.billNo);
+                } else {
+                    ++failed;
+                    if (firstFailure[w].isEmpty()) firstFailure[w] = s.message;
+                }
+            }
+        });
+    for (auto& th : threads) th.join();
+    WritersRun out;
+    out.rate = ok / (double(t.elapsed()) / 1000.0);
+    out.failed = failed.load();
+    std::set<qint64> ids;
+    std::set<QString> numbers;
+    size_t given = 0;
+    for (const auto& v : got)
+        for (const auto& [id, no] : v) {
+            ids.insert(id);
+            numbers.insert(no);
+            ++given;
+        }
+    out.unique = ids.size() == given && numbers.size() == given;
+    // gap-free: the sequences stored with the bills given are the counter's numbers, each once
+    const qint64 numberAfter =
+        check.scalar(QStringLiteral("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2")).toLongLong();
+    std::set<qint64> sequences;
+    for (const QVariantList& r : check.select(QStringLiteral(
+             "SELECT fBillNumber FROM icstockbill WHERE ftrantype = 2 AND fbillno LIKE 'CGRK%'")))
+        if (const qint64 n = r[0].toString().toLongLong(); n > numberBefore) sequences.insert(n);
+    out.gapFree =
+        qint64(sequences.size()) == numberAfter - numberBefore &&
+        qint64(given) == numberAfter - numberBefore &&
+        (sequences.empty() || (*sequences.begin() == numberBefore + 1 && *sequences.rbegin() == numberAfter));
+    for (const QString& f : firstFailure)
+        if (!f.isEmpty()) {
+            out.firstFailure = f;
+            break;
+        }
+    return out;
+}
+
+void writersSection(const kv::ConnectionSpec& spec, const QString& password, int seconds) {
+    {
+        kv::Database db = kv::Database::open(spec, password);
+        addOwnItems(db, 16);
+    }
+    for (bool own : {false, true}) {
+        std::printf("  concurrent writers on %s, %d s each:\n",
+                    own ? "their own items and suppliers (shared warehouses)"
+                        : "shared items, warehouses and suppliers",
+                    seconds);
+        double single = 0;
+        for (int writers : {1, 4, 16}) {
+            const WritersRun r = runWriters(spec, password, writers, seconds, own);
+            if (writers == 1) single = r.rate;
+            std::printf("    %2d writers: %8.1f saves/s  %5.2fx one writer  failures %d  numbers %s, %s\n",
+                        writers, r.rate, single > 0 ? r.rate / single : 0.0, r.failed,
+                        r.unique ? "unique" : "REPEATED", r.gapFree ? "gap-free" : "WITH GAPS");
+            if (!r.firstFailure.isEmpty())
+                std::printf("      first failure: %s\n", qPrintable(r.firstFailure));
+        }
+        std::printf("    (target: 16 writers >= %dx one writer)\n", own ? 6 : 3);
+    }
 }
 
 }  // namespace

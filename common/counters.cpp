@@ -31,4 +31,38 @@ qint64 nextId(Database& db, const QString& counter, qint64 highestInUse) {
     return nextId(db, counter, std::function<qint64()>([highestInUse] { return highestInUse; }));
 }
 
+qint64 nextIdOf(Database& db, const QString& counter, const QString& table) {
+    if (!isPlainIdentifier(table))
+        throw DbError(DbErrorKind::Statement, QStringLiteral("无效的表名: %1").arg(table));
+    if (db.engine() != Engine::PostgreSQL)
+        return nextId(db, counter, std::function<qint64()>([&] {
+                          return db
+                              .scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1").arg(table))
+                              .toLongLong();
+                      }));
+    QVariant id =
+        db.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE lower(ftablename) = "
+                                 "lower(?) RETURNING fmaxnum"),
+                  {counter});
+    if (id.isValid()) return id.toLongLong();
+    // a missing row is made in the same statement that draws from it
+    id = db.scalar(
+        QStringLiteral(
+            "INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES (?, (SELECT coalesce(max(finterid), 0) "
+            "FROM %1) + 1) ON CONFLICT ((lower(ftablename))) DO UPDATE SET fmaxnum = tblMaxNum.fmaxnum "
+            "+ 1 RETURNING fmaxnum")
+            .arg(table),
+        {counter});
+    if (!id.isValid())
+        throw DbError(DbErrorKind::Statement, QStringLiteral("counter %1 cannot advance").arg(counter));
+    return id.toLongLong();
+}
+
+void giveBackId(Database& db, const QString& counter, qint64 id) {
+    db.execAffected(
+        QStringLiteral(
+            "UPDATE tblMaxNum SET fmaxnum = fmaxnum - 1 WHERE lower(ftablename) = lower(?) AND fmaxnum = ?"),
+        {counter, qlonglong(id)});
+}
+
 }  // namespace kv

@@ -16,4 +16,13 @@ qint64 nextId(Database& db, const QString& counter, qint64 highestInUse = 0);
 // The same, asking for the highest identifier in use only when the counter row is missing.
 qint64 nextId(Database& db, const QString& counter, const std::function<qint64()>& highestInUse);
 
+// The same for the identifiers of `table` (column finterid): a missing counter row starts above the
+// highest one stored. On PostgreSQL outside a transaction it is one statement that commits at once,
+// so the counter row is locked only while that statement runs.
+qint64 nextIdOf(Database& db, const QString& counter, const QString& table);
+
+// Gives back `id`, drawn outside a transaction for a write that failed, when it is still the
+// counter's last: no other session has drawn one since. Otherwise it stays spent.
+void giveBackId(Database& db, const QString& counter, qint64 id);
+
 }  // namespace kv

@@ -2,8 +2,6 @@
 
 #include <QSqlQuery>
 
-#include "counters.h"
-
 namespace bills {
 
 namespace {
@@ -89,9 +87,7 @@ QString BillNumbering::numberFor(kv::Database& db, int kind, const QDate& date, 
 }
 
 BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bool reuseFreed) {
-    auto noRule = [kind] {
-        return kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据类型%1没有编号规则").arg(kind));
-    };
+    auto noRule = [kind] { return kv::DbError(kv::DbErrorKind::Statement, noRuleText(kind)); };
     BillNumber n;
     if (reuseFreed) {
         auto r = rule(db, kind);
@@ -138,34 +134,64 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
     return n;
 }
 
-std::pair<qint64, BillNumber> BillNumbering::drawWithId(kv::Database& db, int kind, const QDate& date,
-                                                        bool reuseFreed, const QString& idCounter,
-                                                        const std::function<qint64()>& highestInUse) {
-    if (reuseFreed || db.engine() != kv::Engine::PostgreSQL) {
-        const qint64 id = kv::nextId(db, idCounter, highestInUse);
-        return {id, draw(db, kind, date, reuseFreed)};
+QString BillNumbering::noRuleText(int kind) { return QStringLiteral("单据类型%1没有编号规则").arg(kind); }
+
+BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool reuseFreed,
+                                              const QString& after) {
+    DrawSql out;
+    QStringList with;
+    // read first, so that its rows are locked before the number's
+    const QString afterFirst =
+        after.isEmpty() ? QString() : QStringLiteral(" AND (SELECT count(*) FROM %1) >= 0").arg(after);
+    QString unlessFreed = afterFirst;
+    if (reuseFreed) {
+        // a freed number another saver holds is skipped, never waited for
+        with << QStringLiteral(
+                    "f AS (DELETE FROM tblBillNoAdd WHERE fTypeId = ?%1 AND ltrim(finterid, '0') = (SELECT "
+                    "ltrim(finterid, '0') FROM tblBillNoAdd WHERE fTypeId = ? ORDER BY "
+                    "length(ltrim(finterid, '0')), ltrim(finterid, '0') LIMIT 1 FOR UPDATE SKIP LOCKED) "
+                    "RETURNING finterid)")
+                    .arg(afterFirst);
+        out.params.insert(out.params.end(), {kind, kind});
+        unlessFreed += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM f)");
     }
-    // Both counters advance in one statement; the number's row is read even when the identifier's
-    // counter row is missing (that one is then made as nextId makes it).
-    const auto rows = db.select(
-        QStringLiteral(
-            "WITH i AS (UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE lower(ftablename) = lower(?) "
-            "RETURNING "
-            "fmaxnum), n AS (UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING "
-            "fBillNo, "
-            "fPreLetter, fLength, fYLength), d AS (DELETE FROM tblBillNoAdd b USING n WHERE b.fTypeId = ? "
-            "AND "
-            "ltrim(b.finterid, '0') = CAST(n.fBillNo AS VARCHAR(20))) "
-            "SELECT n.fBillNo, n.fPreLetter, n.fLength, n.fYLength, i.fmaxnum FROM n LEFT JOIN i ON 1 = 1"),
-        {idCounter, kind, kind});
-    if (rows.empty())
-        throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据类型%1没有编号规则").arg(kind));
-    const QVariantList& q = rows[0];
-    BillNumber n;
-    n.sequence = pad(q[0].toLongLong(), q[2].toInt());
-    n.billNo = fill(q[1].toString(), date, q[3].isNull() ? 2 : q[3].toInt(), n.sequence);
-    const qint64 id = q[4].isNull() ? kv::nextId(db, idCounter, highestInUse) : q[4].toLongLong();
-    return {id, n};
+    with << QStringLiteral(
+                "n AS (UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ?%1 RETURNING fBillNo, "
+                "fPreLetter, fLength, fYLength)")
+                .arg(unlessFreed);
+    out.params.emplace_back(kind);
+    // a freed copy of the number the counter gives is no longer free
+    with << QStringLiteral(
+        "d AS (DELETE FROM tblBillNoAdd b USING n WHERE b.fTypeId = ? AND ltrim(b.finterid, '0') = "
+        "CAST(n.fBillNo AS VARCHAR(20)))");
+    out.params.emplace_back(kind);
+    QString source;
+    if (reuseFreed) {
+        with << QStringLiteral(
+            "r AS (SELECT fPreLetter, fLength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?)");
+        out.params.emplace_back(kind);
+        source = QStringLiteral(
+            "SELECT coalesce(g.v, CAST(n.fBillNo AS VARCHAR(20))) AS v, r.fLength AS l, r.fPreLetter AS p, "
+            "r.fYLength AS y FROM r LEFT JOIN (SELECT coalesce(nullif(max(ltrim(trim(finterid), '0')), "
+            "''), '0') AS v FROM f HAVING count(*) > 0) g ON 1 = 1 LEFT JOIN n ON 1 = 1");
+    } else {
+        source = QStringLiteral(
+            "SELECT CAST(fBillNo AS VARCHAR(20)) AS v, fLength AS l, fPreLetter AS p, fYLength AS y FROM n");
+    }
+    // the number as fill() and pad() make it: the sequence padded, never cut; the pattern's tokens
+    with << QStringLiteral(
+                "s AS (SELECT x.q AS seq, replace(replace(replace(replace(coalesce(x.p, ''), '月', ?), "
+                "'日', ?), '年', right(?, greatest(0, least(4, coalesce(x.y, 2))))), '序号', x.q) AS "
+                "billno FROM (SELECT CASE WHEN length(z.v) >= z.l THEN z.v ELSE lpad(z.v, z.l, '0') END "
+                "AS q, z.p, z.y FROM (%1) z) x)")
+                .arg(source);
+    out.params.insert(out.params.end(), {QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0')),
+                                         QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0')),
+                                         QString::number(date.year()).rightJustified(4, u'0')});
+    out.with = with.join(QStringLiteral(", "));
+    out.billNo = QStringLiteral("(SELECT billno FROM s)");
+    out.sequence = QStringLiteral("(SELECT seq FROM s)");
+    return out;
 }
 
 void BillNumbering::release(kv::Database& db, int kind, const QString& sequence) {

@@ -47,12 +47,20 @@ public:
     // Throws DbError when the kind has no rule.
     static BillNumber draw(kv::Database& db, int kind, const QDate& date, bool reuseFreed);
 
-    // The identifier of a new bill (tblMaxNum counter `idCounter`, started above `highestInUse()` when
-    // missing) and its number, drawn as draw() does, both inside the bill's transaction and as its last
-    // locks; on PostgreSQL in one statement when no freed number is reused.
-    static std::pair<qint64, BillNumber> drawWithId(kv::Database& db, int kind, const QDate& date,
-                                                    bool reuseFreed, const QString& idCounter,
-                                                    const std::function<qint64()>& highestInUse);
+    // PostgreSQL: the table expressions with which a new bill's last statement draws its number while
+    // it writes its header, so that the number's rows stay locked only from that statement to the
+    // commit and a failed save gives the number back. With `reuseFreed` the lowest freed number no
+    // other session holds is taken and removed (every freed copy of it); only when there is none does
+    // the kind's last number advance, and a freed copy of the number so given is removed with it.
+    struct DrawSql {
+        QString with;       // table expressions for a WITH clause, without the keyword
+        kv::Params params;  // their parameters, in order
+        QString billNo;     // expression of the number (NULL when the kind has no rule)
+        QString sequence;   // expression of its sequence part
+    };
+    // `after`: a table expression of the same statement whose locks come before the number's.
+    static DrawSql drawSql(int kind, const QDate& date, bool reuseFreed, const QString& after = {});
+    static QString noRuleText(int kind);
 
     // Keeps a deleted bill's sequence for reuse within its kind; empty or zero sequences are not kept.
     static void release(kv::Database& db, int kind, const QString& sequence);

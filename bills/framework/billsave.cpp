@@ -3,12 +3,14 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <optional>
 
 #include "billnumbering.h"
 #include "billstate.h"
 #include "counters.h"
 #include "periodlock.h"
 #include "posting.h"
+#include "stockeffect.h"
 
 namespace bills {
 
@@ -27,6 +29,9 @@ void checkColumns(const QList<ColumnValue>& cols) {
         if (!kv::isPlainIdentifier(c.first))
             throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("无效的字段名: %1").arg(c.first));
 }
+
+// Bound values a new bill's lines may carry in the statement that reads the period (PostgreSQL).
+constexpr qsizetype kOneStatementParams = 30000;
 
 bool isNumericValue(const kv::Value& v) { return v.v.metaType() == QMetaType::fromType<kv::Decimal>(); }
 
@@ -348,6 +353,9 @@ SaveResult BillSaveService::update(qint64 id, const BillHeaderInput& header,
 SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& header,
                                 const QList<BillLineInput>& lineInputs, bool confirmed) {
     SaveResult r;
+    const bool pg = db_.engine() == kv::Engine::PostgreSQL;
+    const bool outsideTransaction = !db_.inTransaction();
+    qint64 drawnId = 0;
     try {
         // Everything that needs no database first: columns, lines and what they move.
         checkColumns(header.fields);
@@ -377,15 +385,75 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 if (computedOverflow(in.columns)) throw Refusal(Decimal::overflowText());
         const QList<QString> keptNames = (!isNew && hasLines) ? keptTotals(db_, kind_) : QList<QString>();
 
+        // On PostgreSQL a new bill's identifier is drawn first, in a statement that commits at once, so
+        // its counter row is never held by a save; a failed save gives it back unless another session
+        // has drawn one since.
+        if (isNew && pg) drawnId = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
+
         r = kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
             SaveResult out;
+            QList<NewLine> write = lines;
+            qint64 nextEntry = 1;
+            QHash<qint64, QList<Decimal>> kept;
+            // New lines go above every identifier in use; a line whose identifier another line of the
+            // bill already carries (a window that loaded the bill before another session changed it)
+            // becomes a new line too, so no line is lost and no key repeats. Only a line that keeps its
+            // stored identifier keeps the running totals stored with it.
+            auto assignEntries = [&] {
+                for (const NewLine& l : write) nextEntry = qMax(nextEntry, l.entryId + 1);
+                QSet<qint64> taken;
+                for (NewLine& l : write) {
+                    const bool keeps = l.entryId > 0 && !taken.contains(l.entryId);
+                    if (!keeps) l.entryId = nextEntry++;
+                    taken.insert(l.entryId);
+                    auto it = keeps ? kept.constFind(l.entryId) : kept.constEnd();
+                    if (it == kept.constEnd()) continue;
+                    for (qsizetype k = 0; k < keptNames.size(); ++k) {
+                        bool replaced = false;
+                        for (auto& c : l.columns)
+                            if (c.first.compare(keptNames[k], Qt::CaseInsensitive) == 0) {
+                                c.second = (*it)[k];
+                                replaced = true;
+                            }
+                        if (!replaced) l.columns << ColumnValue{keptNames[k], (*it)[k]};
+                    }
+                }
+            };
+            EffectBill oldBill, newBill;
+            // what the bill's effects read of its header (a change keeps what the header omits)
+            auto fillNewBill = [&](EffectBill& b) {
+                b.id = id;
+                b.stockId1 = int(wholeOf(find(header.fields, QStringLiteral("fstockid1")), oldBill.stockId1));
+                b.stockId2 = int(wholeOf(find(header.fields, QStringLiteral("fstockid2")), oldBill.stockId2));
+                if (kind_.partner != Partner::None)
+                    b.partnerId = wholeOf(find(header.fields, kind_.partnerField), oldBill.partnerId);
+                if (!hasLines) {
+                    const kv::Value* amount = find(header.fields, QStringLiteral("famount"));
+                    b.headerAmount = amount ? decimalOf(amount) : oldBill.headerAmount;
+                    b.red = isNew ? header.red : oldBill.red;  // a change keeps the stored colour
+                }
+            };
+            // A new bill's lines are its own rows, which no other session can hold: on PostgreSQL they
+            // go in with the period read, within what one statement carries.
+            std::vector<std::pair<QString, kv::Params>> newLineWrites, lineWrites;
+            if (isNew) {
+                assignEntries();
+                if (pg && hasLines) newLineWrites = lineStatements(kind_.lineTable, drawnId, write);
+            }
+            size_t newLineParams = 0;
+            for (const auto& w : newLineWrites) newLineParams += w.second.size();
+            const bool withPeriodRead = newLineParams <= size_t(kOneStatementParams);
+
             // 1. the period guard and the period, read once, here
-            const DatedPeriods periods = readDatedPeriods(db_, header.date);
+            const DatedPeriods periods = readDatedPeriods(
+                db_, header.date,
+                withPeriodRead ? newLineWrites : std::vector<std::pair<QString, kv::Params>>());
+            if (!withPeriodRead)
+                for (const auto& [sql, params] : newLineWrites) db_.execAffected(sql, params);
             if (const QString why = dateRefusal(periods, header.date, kind_.periodBound); !why.isEmpty())
                 throw Refusal(why);
             const auto [stampYear, stampPeriod] = stampOf(periods);
 
-            EffectBill oldBill, newBill;
             QString oldSequence, oldBillNo;
             Decimal oldTotal;
             if (!isNew) {
@@ -449,9 +517,6 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             }
 
             // the stored lines of a changed bill: their effects and the running totals they keep
-            QList<NewLine> write = lines;
-            qint64 nextEntry = 1;
-            QHash<qint64, QList<Decimal>> kept;
             if (!isNew && hasLines) {
                 QList<EffectBill> old{oldBill};
                 Posting::loadLines(db_, kind_, old, keptNames);
@@ -462,37 +527,10 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                     if (!keptNames.isEmpty()) kept.insert(l.entryId, l.extra);
                 }
             }
-            // New lines go above every identifier in use; a line whose identifier another line of the
-            // bill already carries (a window that loaded the bill before another session changed it)
-            // becomes a new line too, so no line is lost and no key repeats. Only a line that keeps its
-            // stored identifier keeps the running totals stored with it.
-            for (const NewLine& l : write) nextEntry = qMax(nextEntry, l.entryId + 1);
-            QSet<qint64> taken;
-            for (NewLine& l : write) {
-                const bool keeps = l.entryId > 0 && !taken.contains(l.entryId);
-                if (!keeps) l.entryId = nextEntry++;
-                taken.insert(l.entryId);
-                auto it = keeps ? kept.constFind(l.entryId) : kept.constEnd();
-                if (it == kept.constEnd()) continue;
-                for (qsizetype k = 0; k < keptNames.size(); ++k) {
-                    bool replaced = false;
-                    for (auto& c : l.columns)
-                        if (c.first.compare(keptNames[k], Qt::CaseInsensitive) == 0) {
-                            c.second = (*it)[k];
-                            replaced = true;
-                        }
-                    if (!replaced) l.columns << ColumnValue{keptNames[k], (*it)[k]};
-                }
-            }
+            if (!isNew) assignEntries();
 
             // 3. what the new lines draw on, checked; then every effect of the bill, in memory
-            newBill.id = id;
-            newBill.stockId1 =
-                int(wholeOf(find(header.fields, QStringLiteral("fstockid1")), oldBill.stockId1));
-            newBill.stockId2 =
-                int(wholeOf(find(header.fields, QStringLiteral("fstockid2")), oldBill.stockId2));
-            if (kind_.partner != Partner::None)
-                newBill.partnerId = wholeOf(find(header.fields, kind_.partnerField), oldBill.partnerId);
+            fillNewBill(newBill);
             // stock is never posted at warehouse 0
             for (const QString& f : kind_.warehouseFields) {
                 const qint64 warehouse = f.compare(QLatin1String("fstockid1"), Qt::CaseInsensitive) == 0
@@ -501,11 +539,6 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                                              ? newBill.stockId2
                                              : wholeOf(find(header.fields, f));
                 if (warehouse == 0) throw Refusal(noWarehouseText());
-            }
-            if (!hasLines) {
-                const kv::Value* amount = find(header.fields, QStringLiteral("famount"));
-                newBill.headerAmount = amount ? decimalOf(amount) : oldBill.headerAmount;
-                newBill.red = isNew ? header.red : oldBill.red;  // a change keeps the stored colour
             }
             readItemTypes(db_, kind_, write);
             fillLineUnits(db_, kind_, write, oldBill);
@@ -553,39 +586,54 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 }
             }
 
-            // 3.-5. source totals, partner balances, current stock; negative stock from the rows after
-            const auto after = Posting::write(db_, effects, +1);
-            if (kind_.movesStock) {
-                const PostingResult neg = Posting::checkNegative(db_, effects.stock, after, confirmed);
-                if (!neg.ok) {
-                    out.message = neg.message;
-                    out.needsConfirmation = neg.needsConfirmation;
-                    out.negativeLines = neg.negativeLines;
-                    return out;  // rolled back
+            // 3.-5. source totals, current stock, partner balances; negative stock from the rows after.
+            // On PostgreSQL a new bill's stock and partner balance move in the last statement, just
+            // before the number (in that order): many bills share stock rows and partners, and their
+            // rows are then held the shortest time.
+            std::optional<std::pair<QString, kv::Params>> stockLast, partnerLast;
+            kv::StockDeltas stockMoved;
+            if (isNew && pg && !effects.overflowed()) {
+                auto upserts = kv::StockEffect::upserts(effects.stock, +1);
+                if (upserts.size() == 1) {
+                    stockLast = std::make_pair(QStringLiteral("t AS (") + upserts[0].first + u')',
+                                               std::move(upserts[0].second));
+                    stockMoved = std::move(effects.stock);
+                    effects.stock.clear();
+                }
+                if (effects.partners.size() == 1 && kv::isPlainIdentifier(effects.partnerTable) &&
+                    db_.hasTable(effects.partnerTable)) {
+                    const auto& [partner, v] = *effects.partners.begin();
+                    if (partner != 0 && !v.isZero())
+                        partnerLast = std::make_pair(
+                            QStringLiteral("p AS (UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) "
+                                           "WHERE fitemid = ?%2 RETURNING famount)")
+                                .arg(effects.partnerTable,
+                                     stockLast ? QStringLiteral(" AND (SELECT count(*) FROM t) >= 0")
+                                               : QString()),
+                            kv::Params{v, partner});
+                    effects.partners.clear();
                 }
             }
+            auto negativeStock = [&](const kv::StockDeltas& moved,
+                                     const std::map<kv::StockKey, kv::StockMeasures>& after) {
+                if (!kind_.movesStock) return false;
+                const PostingResult neg = Posting::checkNegative(db_, moved, after, confirmed);
+                if (neg.ok) return false;
+                out.message = neg.message;
+                out.needsConfirmation = neg.needsConfirmation;
+                out.negativeLines = neg.negativeLines;
+                return true;
+            };
+            if (negativeStock(effects.stock, Posting::write(db_, effects, +1))) return out;  // rolled back
 
-            std::vector<std::pair<QString, kv::Params>> lineWrites;
             if (isNew) {
-                // 6. the counters, then the new rows
-                const auto [drawnId, n] = BillNumbering::drawWithId(
-                    db_, kind_.kind, header.date, ctx_.reuseFreedNumbers, kind_.idCounter, [&] {
-                        return db_
-                            .scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM %1")
-                                        .arg(kind_.headerTable))
-                            .toLongLong();
-                    });
-                id = drawnId;
-                if (!ctx_.typedNumbers) billNo = n.billNo;
-                QStringList cols{QStringLiteral("finterid"),      QStringLiteral("fbillno"),
-                                 QStringLiteral("fBillNumber"),   QStringLiteral("fstatus"),
-                                 QStringLiteral("fcancellation"), QStringLiteral("fdate"),
-                                 QStringLiteral("fOperator"),     QStringLiteral("ftrantype"),
-                                 QStringLiteral("fyear"),         QStringLiteral("fperiod"),
-                                 QStringLiteral("frob")};
-                kv::Params p{qlonglong(id),     billNo,      n.sequence, 0,         0,
-                             header.date,       ctx_.userId, kind_.kind, stampYear, stampPeriod,
-                             header.red ? 1 : 0};
+                // 6. the counters and the header, last
+                QStringList cols{QStringLiteral("fstatus"),   QStringLiteral("fcancellation"),
+                                 QStringLiteral("fdate"),     QStringLiteral("fOperator"),
+                                 QStringLiteral("ftrantype"), QStringLiteral("fyear"),
+                                 QStringLiteral("fperiod"),   QStringLiteral("frob")};
+                kv::Params p{0,          0,         header.date, ctx_.userId,
+                             kind_.kind, stampYear, stampPeriod, header.red ? 1 : 0};
                 QStringList marks;
                 for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
                 bool totalSet = false;
@@ -606,16 +654,63 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                     marks << QStringLiteral("round(?, 6)");
                     p.push_back(newTotal);
                 }
-                QString headerSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(kind_.headerTable, cols.join(u','), marks.join(u','));
-                if (hasLines) lineWrites = lineStatements(kind_.lineTable, id, write);
-                if (lineWrites.size() == 1 && db_.engine() == kv::Engine::PostgreSQL) {
-                    // header and lines in one statement
-                    headerSql = QStringLiteral("WITH h AS (%1) %2").arg(headerSql, lineWrites[0].first);
-                    p.insert(p.end(), lineWrites[0].second.begin(), lineWrites[0].second.end());
-                    lineWrites.clear();
+                const QString insertHead =
+                    QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (")
+                        .arg(kind_.headerTable, cols.join(u','));
+                if (!pg) {
+                    // one writer at a time holds the file: the counters may be drawn first
+                    id = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
+                    const BillNumber n =
+                        BillNumbering::draw(db_, kind_.kind, header.date, ctx_.reuseFreedNumbers);
+                    if (!ctx_.typedNumbers) billNo = n.billNo;
+                    kv::Params all{qlonglong(id), billNo, n.sequence};
+                    all.insert(all.end(), p.begin(), p.end());
+                    db_.execAffected(insertHead + QStringLiteral("?, ?, ?, ") + marks.join(u',') + u')', all);
+                    if (hasLines) lineWrites = lineStatements(kind_.lineTable, id, write);
+                } else {
+                    // The last statement draws the number and writes the header: the number's rows
+                    // stay locked only from here to the commit.
+                    const BillNumbering::DrawSql draw =
+                        BillNumbering::drawSql(kind_.kind, header.date, ctx_.reuseFreedNumbers,
+                                               partnerLast ? QStringLiteral("p")
+                                               : stockLast ? QStringLiteral("t")
+                                                           : QString());
+                    QString with;
+                    kv::Params all;
+                    for (const auto* first : {&stockLast, &partnerLast})
+                        if (*first) {
+                            with += (*first)->first + QStringLiteral(", ");
+                            all.insert(all.end(), (*first)->second.begin(), (*first)->second.end());
+                        }
+                    all.insert(all.end(), draw.params.begin(), draw.params.end());
+                    all.emplace_back(qlonglong(drawnId));
+                    if (ctx_.typedNumbers) all.emplace_back(billNo);
+                    all.insert(all.end(), p.begin(), p.end());
+                    const auto rows = db_.select(
+                        QStringLiteral("WITH ") + with + draw.with + QStringLiteral(", h AS (") + insertHead +
+                            QStringLiteral("?,") + (ctx_.typedNumbers ? QStringLiteral("?") : draw.billNo) +
+                            u',' + draw.sequence + u',' + marks.join(u',') +
+                            QStringLiteral(") RETURNING finterid, fbillno, fBillNumber) SELECT h.finterid, "
+                                           "h.fbillno, h.fBillNumber") +
+                            (stockLast
+                                 ? QStringLiteral(
+                                       ", t.fstockid, t.fitemid, t.fstockplaceid, t.fbatchno, t.fsb, t.fsf, "
+                                       "t.fdj, t.fqty, t.fqty2, t.fzs, t.fweight, t.famount FROM h "
+                                       "LEFT JOIN t ON 1 = 1")
+                                 : QStringLiteral(" FROM h")),
+                        all);
+                    if (rows.empty() || rows[0][2].isNull())
+                        throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::noRuleText(kind_.kind));
+                    if (stockLast) {
+                        std::map<kv::StockKey, kv::StockMeasures> after;
+                        for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 3, after);
+                        // rarely a receipt empties a row; that removal is the one statement after
+                        kv::StockEffect::removeEmptied(db_, after);
+                        if (negativeStock(stockMoved, after)) return out;  // rolled back
+                    }
+                    id = drawnId;
+                    billNo = rows[0][1].toString();
                 }
-                db_.execAffected(headerSql, p);
             } else if (hasLines) {
                 db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
                                  {qlonglong(id)});
@@ -634,6 +729,13 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
     } catch (const kv::DbError& e) {
         r = SaveResult{};
         r.message = e.text();
+    }
+    if (!r.ok && drawnId && outsideTransaction) {
+        try {
+            kv::giveBackId(db_, kind_.idCounter, drawnId);
+        } catch (const kv::DbError&) {
+            // it stays spent, which nothing relies on
+        }
     }
     return r;
 }

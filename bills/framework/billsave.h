@@ -55,7 +55,9 @@ struct SaveResult {
 
 // Writes a bill with its effects in one transaction: the period is read inside it, the stock
 // deltas, partner amount and bill total are computed from the lines in memory, and the writes follow
-// the lock order of posting.h, the identifier and number drawn last (a failed save gives both back).
+// the lock order of posting.h, the number drawn last (a failed save gives it back). On PostgreSQL a
+// new bill's identifier is drawn before the transaction; a failed save gives it back unless another
+// session has drawn one since.
 // A deadlock or busy file runs the whole transaction again (kv::inRetriedTransaction).
 class BillSaveService {
 public:

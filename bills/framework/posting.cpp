@@ -251,7 +251,10 @@ std::map<kv::StockKey, kv::StockMeasures> Posting::write(kv::Database& db, const
             for (const QVariant& v : r) kv::writtenDecimal(v);
     }
 
-    // 4. partner balances, by id
+    // 4. current stock, by key
+    auto stock = kv::StockEffect::apply(db, effects.stock, sign);
+
+    // 5. partner balances, by id: held for the shortest time, as many bills share one partner
     if (!effects.partnerTable.isEmpty() && db.hasTable(effects.partnerTable))
         for (const auto& [partner, v] : effects.partners) {
             if (partner == 0 || v.isZero()) continue;
@@ -262,9 +265,7 @@ std::map<kv::StockKey, kv::StockMeasures> Posting::write(kv::Database& db, const
                           {signed_(v), partner});
             kv::writtenDecimal(after);
         }
-
-    // 5. current stock, by key
-    return kv::StockEffect::apply(db, effects.stock, sign);
+    return stock;
 }
 
 PostingResult Posting::checkNegative(kv::Database& db, const kv::StockDeltas& deltas,

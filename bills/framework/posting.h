@@ -17,11 +17,17 @@ namespace bills {
 //   2. the bills' own header rows, by finterid (FOR UPDATE on PostgreSQL);
 //   3. source bills: their header rows FOR SHARE, then their lines' running totals, by line table,
 //      fInterId and fEntryId;
-//   4. partner balances (tblSupply, tblOrganization), by fitemid;
-//   5. current stock (tblTimeStock), by fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj;
-//   6. the counters last: the identifier (tblMaxNum), then the bill number (tblMaxBillNo,
-//      tblBillNoAdd), held for the few statements before the commit.
-// A new bill's header and lines are written after the counters; no other session can hold them.
+//   4. current stock (tblTimeStock), by fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj;
+//   5. partner balances (tblSupply, tblOrganization), by fitemid;
+//   6. the counters last: the bill number (tblBillNoAdd when a freed number is reused, skipping one
+//      another session holds; else tblMaxBillNo). On PostgreSQL one statement, the last before the
+//      commit, moves a new bill's current stock (4.) and partner balance (5.), in that order, then draws
+//      its number and writes its header (a stock row it leaves empty is removed after it). On SQLite
+//      the one writer that holds the file draws the identifier (tblMaxNum) and the number just before
+//      the new rows.
+// On PostgreSQL a new bill's identifier (tblMaxNum) is drawn before its transaction, in a statement
+// that commits at once, so no transaction holds that row, and its lines are written with the period
+// read (1.). No other session can hold a new bill's header and lines.
 // A transaction that still meets a deadlock (or a busy SQLite file) is run again whole
 // (kv::inRetriedTransaction).
 

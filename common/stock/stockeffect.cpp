@@ -148,7 +148,7 @@ StockDeltas StockEffect::deltasForBill(Database& db, int interId) {
     return linesFor(h, lines);
 }
 
-std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {
+std::vector<std::pair<QString, Params>> StockEffect::upserts(const StockDeltas& deltas, int sign) {
     static const QString head = QStringLiteral(
         "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, "
         "fqty2, fzs, fweight, famount) VALUES ");
@@ -166,14 +166,13 @@ std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDe
         "famount = round(tblTimeStock.famount + excluded.famount, 6) "
         "RETURNING fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
         "famount");
-    constexpr int kRowsPerStatement = 400;
 
-    std::map<StockKey, StockMeasures> after;
+    std::vector<std::pair<QString, Params>> out;
     std::vector<const StockDelta*> todo;
     for (const auto& [key, d] : deltas)
         if (!d.m.isZero()) todo.push_back(&d);
-    for (size_t from = 0; from < todo.size(); from += kRowsPerStatement) {
-        const size_t to = std::min(todo.size(), from + kRowsPerStatement);
+    for (size_t from = 0; from < todo.size(); from += kUpsertRows) {
+        const size_t to = std::min(todo.size(), from + kUpsertRows);
         QString sql = head;
         Params p;
         p.reserve((to - from) * 13);
@@ -186,13 +185,19 @@ std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDe
                      {d.key.stockId, d.key.itemId, d.key.stockPlaceId, nonNull(d.key.batchNo), d.key.sb,
                       d.key.sf, d.key.dj, d.unitId, m.qty, m.qty2, m.zs, m.weight, m.amount});
         }
-        for (const QVariantList& r : db.select(sql + tail, p)) {
-            const StockKey k{r[0].toInt(), r[1].toInt(), r[2].toInt(), nonNull(r[3].toString()),
-                             r[4].toInt(), r[5].toInt(), r[6].toInt()};
-            after[k] = {writtenDecimal(r[7]), writtenDecimal(r[8]), writtenDecimal(r[9]),
-                        writtenDecimal(r[10]), writtenDecimal(r[11])};
-        }
+        out.emplace_back(sql + tail, std::move(p));
     }
+    return out;
+}
+
+void StockEffect::readUpserted(const QVariantList& r, int c, std::map<StockKey, StockMeasures>& after) {
+    const StockKey k{r[c].toInt(),     r[c + 1].toInt(), r[c + 2].toInt(), nonNull(r[c + 3].toString()),
+                     r[c + 4].toInt(), r[c + 5].toInt(), r[c + 6].toInt()};
+    after[k] = {writtenDecimal(r[c + 7]), writtenDecimal(r[c + 8]), writtenDecimal(r[c + 9]),
+                writtenDecimal(r[c + 10]), writtenDecimal(r[c + 11])};
+}
+
+void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after) {
     // rows left with nothing go; only rows this posting touched can have become empty
     QStringList emptied;
     Params keys;
@@ -209,6 +214,13 @@ std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDe
             QStringLiteral("DELETE FROM tblTimeStock WHERE (") + emptied.join(QStringLiteral(" OR ")) +
                 QStringLiteral(") AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0"),
             keys);
+}
+
+std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {
+    std::map<StockKey, StockMeasures> after;
+    for (const auto& [sql, params] : upserts(deltas, sign))
+        for (const QVariantList& r : db.select(sql, params)) readUpserted(r, 0, after);
+    removeEmptied(db, after);
     return after;
 }
 

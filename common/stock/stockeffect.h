@@ -112,6 +112,13 @@ public:
     // five measures are all 0 is removed. Returns the touched rows as they stand afterwards (an
     // emptied row as zeros). A value too large for numeric(18,6) throws DbError (Overflow).
     static std::map<StockKey, StockMeasures> apply(Database& db, const StockDeltas& deltas, int sign = 1);
+    // apply() in pieces, for a caller that runs the upsert inside a statement of its own: the upserts
+    // (at most kUpsertRows rows each; none when no delta moves anything), whose RETURNING rows `readUpserted`
+    // reads from column `first` on, and the removal of the touched rows left with nothing.
+    static constexpr size_t kUpsertRows = 400;
+    static std::vector<std::pair<QString, Params>> upserts(const StockDeltas& deltas, int sign);
+    static void readUpserted(const QVariantList& row, int first, std::map<StockKey, StockMeasures>& after);
+    static void removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after);
 
     // SQL of the summed stock effect of stock bills by stock line: `select` gives fstockid, fitemid,
     // fstockplaceid, fbatchno, fsb, fsf, fdj, funitid and the five measures (summed and rounded to six

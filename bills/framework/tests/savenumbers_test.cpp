@@ -1,0 +1,316 @@
+// The numbers and identifiers a new bill gets through the save service, on both engines: the number
+// as its kind's pattern makes it, freed numbers reused once, no number spent by a failed save, and
+// no gap when many sessions save at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "billnumbering.h"
+#include "billsave.h"
+#include "kvtest.h"
+
+using bills::BillHeaderInput;
+using bills::BillLineInput;
+using bills::BillNumbering;
+using bills::BillSaveService;
+using kv::Decimal;
+
+namespace {
+
+constexpr int kSupplier = 9001;
+constexpr int kStock = 9101;
+constexpr int kItem = 9201;
+const QDate kDay(2026, 1, 10);
+
+BillHeaderInput head() {
+    BillHeaderInput h;
+    h.date = kDay;
+    h.fields << bills::ColumnValue{"fstockid1", kStock} << bills::ColumnValue{"fsupplyid", kSupplier};
+    return h;
+}
+
+BillLineInput line(int qty = 1) {
+    BillLineInput l;
+    l.columns << bills::ColumnValue{"fitemid", kItem} << bills::ColumnValue{"fqty2", Decimal(qty)}
+              << bills::ColumnValue{"famount", Decimal(qty)};
+    return l;
+}
+
+// A line the database refuses: the save fails in its last statement on PostgreSQL, after posting.
+BillLineInput badLine() {
+    BillLineInput l = line();
+    l.columns << bills::ColumnValue{"fnosuchcolumn", 1};
+    return l;
+}
+
+void addSupplier(kv::Database& db) {
+    db.exec(
+        "INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'S', 'S', 0, 0)",
+        {kSupplier});
+}
+
+class SaveNumbersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+        addSupplier(db);
+        ctx.userId = 1;
+    }
+    void TearDown() override {
+        db.close();
+        set.reset();
+    }
+    void setRule(const QString& pattern, int last, int length, const QVariant& yearDigits) {
+        db.exec(
+            "UPDATE tblMaxBillNo SET fPreLetter = ?, fBillNo = ?, fLength = ?, fYLength = ? WHERE fTypeId = "
+            "2",
+            {pattern, last, length, yearDigits});
+    }
+    int lastNo() { return db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(); }
+    QStringList freed() {
+        QStringList out;
+        for (const QVariantList& r :
+             db.select("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = 2 ORDER BY finterid"))
+            out << r[0].toString();
+        return out;
+    }
+    QString storedSequence(qint64 id) {
+        return db.scalar("SELECT fBillNumber FROM icstockbill WHERE finterid = ?", {qlonglong(id)})
+            .toString();
+    }
+    bills::SaveResult save(const QList<BillLineInput>& lines = {line()}) {
+        return BillSaveService(db, *bills::billKind(2), ctx).insert(head(), lines);
+    }
+
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+    bills::SaveContext ctx;
+};
+
+TEST_F(SaveNumbersTest, NumbersFollowTheKindsPattern) {
+    struct Case {
+        const char* pattern;
+        QVariant yearDigits;
+        int last, length;
+        const char* freed;  // a freed number, reused
+        const char* number;
+        const char* sequence;
+    } cases[] = {
+        {"CG年月日序号", 4, 41, 4, nullptr, "CG202601100042", "0042"},
+        {"CG年月序号", QVariant(), 41, 4, nullptr, "CG26010042", "0042"},  // NULL reads as 2
+        {"CG年序号", 0, 41, 4, nullptr, "CG0042", "0042"},
+        {"CG年序号", 9, 41, 4, nullptr, "CG20260042", "0042"},  // at most the four digits of the year
+        {"月-月序号", 4, 6, 3, nullptr, "01-01007", "007"},
+        {"NO序号", 4, 999, 3, nullptr, "NO1000", "1000"},  // a longer number is not cut
+        {"NO序号", 4, 50, 4, "07", "NO0007", "0007"},      // a freed number takes the kind's width
+        {"NO序号", 4, 50, 2, "00123", "NO123", "123"},
+    };
+    ctx.reuseFreedNumbers = true;
+    for (const Case& c : cases) {
+        db.exec("DELETE FROM tblBillNoAdd");
+        setRule(QString::fromUtf8(c.pattern), c.last, c.length, c.yearDigits);
+        if (c.freed) BillNumbering::release(db, 2, QString::fromUtf8(c.freed));
+        const auto r = save();
+        ASSERT_TRUE(r.ok) << c.pattern << ": " << r.message.toStdString();
+        EXPECT_EQ(r.billNo, QString::fromUtf8(c.number)) << c.pattern;
+        EXPECT_EQ(storedSequence(r.id), QString::fromUtf8(c.sequence)) << c.pattern;
+        EXPECT_EQ(lastNo(), c.freed ? c.last : c.last + 1) << c.pattern;
+        EXPECT_TRUE(freed().isEmpty()) << c.pattern;
+        db.exec("DELETE FROM icstockbill");  // the next case may give the same number again
+    }
+}
+
+TEST_F(SaveNumbersTest, FreedNumbersAreTakenLowestFirstAndAFreedCopyOfANewNumberGoes) {
+    setRule(QStringLiteral("NO序号"), 10, 4, 4);
+    for (const char* s : {"0011", "0005", "0003"}) BillNumbering::release(db, 2, QString::fromLatin1(s));
+    ctx.reuseFreedNumbers = false;
+    auto a = save();
+    ASSERT_TRUE(a.ok) << a.message.toStdString();
+    EXPECT_EQ(a.billNo, "NO0011");  // the counter's number; its freed copy is no longer free
+    EXPECT_EQ(freed(), (QStringList{"0003", "0005"}));
+    ctx.reuseFreedNumbers = true;
+    EXPECT_EQ(save().billNo, "NO0003");
+    EXPECT_EQ(save().billNo, "NO0005");
+    EXPECT_EQ(save().billNo, "NO0012");
+    EXPECT_TRUE(freed().isEmpty());
+    EXPECT_EQ(lastNo(), 12);
+}
+
+// A save that fails after its posting, in the statement that draws the number, gives the number (and
+// a reused freed number) back; the next save gets them.
+TEST_F(SaveNumbersTest, AFailedSaveSpendsNoNumber) {
+    setRule(QStringLiteral("NO序号"), 10, 4, 4);
+    BillNumbering::release(db, 2, QStringLiteral("0004"));
+    for (bool reuse : {true, false}) {
+        ctx.reuseFreedNumbers = reuse;
+        const auto r = save({line(), badLine()});
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(lastNo(), 10);
+        EXPECT_EQ(freed(), QStringList{"0004"});
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+        EXPECT_TRUE(db.scalarDecimal("SELECT coalesce(sum(fqty2), 0) FROM tblTimeStock").isZero());
+    }
+    ctx.reuseFreedNumbers = true;
+    EXPECT_EQ(save().billNo, "NO0004");
+    EXPECT_EQ(save().billNo, "NO0011");
+}
+
+// Two sessions reusing freed numbers at once do not queue: a freed number another session holds is
+// skipped, and it is still free when that session gives it back.
+TEST_F(SaveNumbersTest, AFreedNumberAnotherSessionHoldsIsSkipped) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
+    setRule(QStringLiteral("NO序号"), 10, 4, 4);
+    BillNumbering::release(db, 2, QStringLiteral("0003"));
+    BillNumbering::release(db, 2, QStringLiteral("0005"));
+    kv::Database other = set->open();
+    other.begin();
+    other.select("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = 2 AND finterid = '0003' FOR UPDATE");
+    db.setStatementTimeout(5);
+    ctx.reuseFreedNumbers = true;
+    const auto r = save();
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.billNo, "NO0005");
+    other.rollback();
+    EXPECT_EQ(save().billNo, "NO0003");
+    EXPECT_EQ(save().billNo, "NO0011");
+    EXPECT_TRUE(freed().isEmpty());
+}
+
+// A save that waits in its last statement holds no identifier: the counter its header table shares
+// with other kinds was drawn and let go before, so another kind's save goes on meanwhile.
+TEST_F(SaveNumbersTest, ASaveWaitingInItsLastStatementHoldsNoIdentifier) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
+    constexpr int kCustomer = 9051, kOtherStock = 9102;
+    db.exec(
+        "INSERT INTO tblOrganization (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'C', 'C', 0, "
+        "0)",
+        {kCustomer});
+    // another session writes, without committing yet, a bill with the number the receipt will get
+    kv::Database holder = set->open();
+    holder.begin();
+    holder.exec(
+        "INSERT INTO icstockbill (finterid, fbillno, ftrantype) VALUES (999999, 'CGRK2026010001', 2)");
+    bills::SaveResult waiting;
+    std::thread receipt([&] {
+        kv::Database db2 = set->open();
+        waiting = BillSaveService(db2, *bills::billKind(2), ctx).insert(head(), {line()});
+    });
+    // the receipt reaches its last statement and waits there on the number's unique key
+    kv::Database watch = set->open();
+    for (int i = 0; i < 200; ++i) {
+        if (watch.scalar("SELECT count(*) FROM pg_locks WHERE NOT granted").toInt() > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    kv::Database issuer = set->open();
+    issuer.setStatementTimeout(5);
+    BillHeaderInput h;
+    h.date = kDay;
+    h.fields << bills::ColumnValue{"fstockid1", kOtherStock} << bills::ColumnValue{"fcustomerid", kCustomer};
+    const auto issue = BillSaveService(issuer, *bills::billKind(3), ctx).insert(h, {line()}, true);
+    holder.rollback();
+    receipt.join();
+    EXPECT_TRUE(issue.ok) << issue.message.toStdString();
+    EXPECT_TRUE(waiting.ok) << waiting.message.toStdString();
+    EXPECT_NE(issue.id, waiting.id);
+}
+
+// A missing identifier counter starts above the highest identifier stored, as every writer starts it.
+TEST_F(SaveNumbersTest, AMissingIdentifierCounterStartsAboveTheStoredBills) {
+    const auto first = save();
+    ASSERT_TRUE(first.ok);
+    db.exec("UPDATE icstockbill SET finterid = 500 WHERE finterid = ?", {qlonglong(first.id)});
+    db.exec("DELETE FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'");
+    const auto r = save();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.id, 501);
+    EXPECT_EQ(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'").toInt(),
+              501);
+    EXPECT_EQ(save().id, 502);
+}
+
+// A bill with more lines than one statement carries writes them in statements of their own, still in
+// its transaction: a failed save leaves no line and spends no number.
+TEST_F(SaveNumbersTest, ABillTooLargeForOneStatementKeepsItsNumberRules) {
+    QList<BillLineInput> lines;
+    int total = 0;
+    for (int i = 0; i < 5200; ++i) {
+        lines << line(1 + i % 3);
+        total += 1 + i % 3;
+    }
+    QList<BillLineInput> failing = lines;
+    failing << badLine();
+    EXPECT_FALSE(save(failing).ok);
+    EXPECT_EQ(lastNo(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 0);
+    const auto r = save(lines);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.billNo, "CGRK2026010001");
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {qlonglong(r.id)}).toInt(),
+        5200);
+    EXPECT_EQ(db.scalarDecimal("SELECT fAllAmount FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}),
+              Decimal(total));
+}
+
+// Sessions saving at once, some saves failing and some reusing freed numbers: every freed number is
+// given exactly once, the counter's numbers follow on without a gap, and no identifier repeats.
+TEST(SaveNumbersConcurrency, FreedNumbersGoOnceAndNoGapOpens) {
+    kvtest::AccountSet set(kv::AccountTemplate::Demo);
+    const QList<int> freedNumbers{2, 4, 6, 8, 10, 12, 14};
+    {
+        kv::Database db = set.open();
+        addSupplier(db);
+        db.exec("UPDATE tblMaxBillNo SET fPreLetter = 'NO序号', fBillNo = 20, fLength = 4 WHERE fTypeId = 2");
+        for (int n : freedNumbers) BillNumbering::release(db, 2, BillNumbering::pad(n, 4));
+    }
+    constexpr int kThreads = 8;
+    const int each = kvtest::onPostgres() ? 12 : 6;
+    std::vector<std::vector<std::pair<qint64, QString>>> got(kThreads);
+    std::vector<QStringList> unexpected(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            kv::Database db = set.open();
+            bills::SaveContext ctx;
+            ctx.userId = 1;
+            for (int i = 0; i < each; ++i) {
+                const bool fails = i % 4 == 3;
+                ctx.reuseFreedNumbers = !fails && (i + t) % 2 == 0;
+                const auto r = BillSaveService(db, *bills::billKind(2), ctx)
+                                   .insert(head(), fails ? QList<BillLineInput>{line(), badLine()}
+                                                         : QList<BillLineInput>{line()});
+                if (r.ok && !fails)
+                    got[t].emplace_back(r.id, r.billNo);
+                else if (r.ok == fails)
+                    unexpected[t] << r.message;
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (const QStringList& u : unexpected) EXPECT_TRUE(u.isEmpty()) << u.join(u'\n').toStdString();
+    std::set<qint64> ids;
+    std::set<QString> numbers;
+    size_t saved = 0;
+    for (const auto& v : got)
+        for (const auto& [id, no] : v) {
+            ids.insert(id);
+            numbers.insert(no);
+            ++saved;
+        }
+    EXPECT_EQ(ids.size(), saved);
+    std::set<QString> expected;
+    for (int n : freedNumbers) expected.insert(QStringLiteral("NO") + BillNumbering::pad(n, 4));
+    for (int n = 21; expected.size() < saved; ++n)
+        expected.insert(QStringLiteral("NO") + BillNumbering::pad(n, 4));
+    EXPECT_EQ(numbers, expected);
+    kv::Database db = set.open();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillNoAdd WHERE fTypeId = 2").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(),
+              20 + int(saved) - freedNumbers.size());
+    EXPECT_EQ(db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem}),
+              Decimal(int(saved)));
+}
+
+}  // namespace
