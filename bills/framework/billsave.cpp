@@ -388,7 +388,15 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
         // On PostgreSQL a new bill's identifier is drawn first, in a statement that commits at once, so
         // its counter row is never held by a save; a failed save gives it back unless another session
         // has drawn one since.
-        if (isNew && pg) drawnId = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
+        if (isNew && pg) {
+            try {
+                drawnId = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
+            } catch (const kv::DbError& e) {
+                // whatever became of the counter, no bill was written: at most an identifier is spent
+                if (e.kind() != kv::DbErrorKind::OutcomeUnknown) throw;
+                throw kv::DbError(kv::DbErrorKind::ConnectionLost, kv::connectionLostText());
+            }
+        }
 
         r = kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
             SaveResult out;
@@ -438,6 +446,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             std::vector<std::pair<QString, kv::Params>> newLineWrites, lineWrites;
             if (isNew) {
                 assignEntries();
+                fillLineUnits(db_, kind_, write, oldBill);
                 if (pg && hasLines) newLineWrites = lineStatements(kind_.lineTable, drawnId, write);
             }
             size_t newLineParams = 0;
@@ -541,7 +550,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 if (warehouse == 0) throw Refusal(noWarehouseText());
             }
             readItemTypes(db_, kind_, write);
-            fillLineUnits(db_, kind_, write, oldBill);
+            if (!isNew) fillLineUnits(db_, kind_, write, oldBill);
             if (const QString why = sourceRefusal(db_, kind_, write, newBill.partnerId); !why.isEmpty())
                 throw Refusal(why);
             if (const QString why = copiedSourceRefusal(db_, kind_, lineInputs, newBill.partnerId);
