@@ -559,7 +559,8 @@ ExportSheet ReportResultWindow::exportSheet() const {
     s.header = shownHeader(model_->headerCells(), visible);
     for (int r = 0; r < model_->rowCount(); ++r) {
         QStringList cells;
-        for (int c : visible) cells << model_->stored(r, c);
+        // the texts as the grid shows them, in the columns' formats (required zeros, grouping)
+        for (int c : visible) cells << model_->shown(r, c);
         s.rows << cells;
     }
     return s;

@@ -235,8 +235,9 @@ TEST(ReportExport, TextHasBothHeaderRowsAndTheVisibleColumns) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("日期\t入库\t\t出库\t"));
     EXPECT_EQ(lines[1], QStringLiteral("\t箱数\t金额\t箱数\t金额"));
-    EXPECT_EQ(lines[2], QStringLiteral("2024-01-05\t1200\t1800.5\t\t"));
-    EXPECT_EQ(lines[3], QStringLiteral("合计\t1200\t1800.5\t0\t0"));
+    // figures as the grid shows them
+    EXPECT_EQ(lines[2], QStringLiteral("2024-01-05\t1,200\t1,800.5\t\t"));
+    EXPECT_EQ(lines[3], QStringLiteral("合计\t1,200\t1,800.5\t0\t0"));
 
     const QString xlsx = kvtest::scratchDir() + QStringLiteral("/export.xlsx");
     ASSERT_EQ(exportSheetXlsx(w.exportSheet(), xlsx), QString());
@@ -248,6 +249,28 @@ TEST(ReportExport, TextHasBothHeaderRowsAndTheVisibleColumns) {
         exportSheetXlsx(w.exportSheet(), kvtest::scratchDir() + QStringLiteral("/none/x.xlsx")).isEmpty());
     EXPECT_FALSE(
         exportSheetText(w.exportSheet(), kvtest::scratchDir() + QStringLiteral("/none/x.txt")).isEmpty());
+}
+
+// The export writes the figures as the grid shows them: a format's required zeros and grouping.
+TEST(ReportExport, FiguresFollowTheirFormats) {
+    ReportEnv env;
+    ReportDef d;
+    d.windowName = QStringLiteral("frmTest");
+    d.caption = QStringLiteral("测试");
+    d.columns = {{QStringLiteral("日期"), 1200, Qt::AlignLeft, {}, false},
+                 {QStringLiteral("金额"), 900, Qt::AlignRight, QStringLiteral("#,###0.00"), false},
+                 {QStringLiteral("单价"), 900, Qt::AlignRight, QStringLiteral("#,###0.00"), false}};
+    ReportResultWindow w(env, d);
+    ReportResult r;
+    r.rows = {{{"2024-01-05", "14250", "25.2"}, RowKind::Data}};
+    w.setResult(r);
+    const QString txt = kvtest::scratchDir() + QStringLiteral("/formats.txt");
+    ASSERT_EQ(exportSheetText(w.exportSheet(), txt), QString());
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1], QStringLiteral("2024-01-05\t14,250.00\t25.20"));
 }
 
 // Grid printing: every page carries "第 k 页  共 N 页" and the title.

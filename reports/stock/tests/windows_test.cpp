@@ -313,7 +313,8 @@ TEST_F(StockWindowTest, ExportWritesTheVisibleColumns) {
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("仓库\t库位\t物料代码")));
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("单价\t金额")));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("W1\t\tA10\t胡桃木地板")));
-    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("11\t110\t39.6\t\t2070")));
+    // figures as the grid shows them
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("11\t110\t39.6\t\t2,070"))) << lines[4].toStdString();
     box.clear();
     w->chooseSaveFile = [](const QString&) { return QString(); };
     EXPECT_FALSE(w->exportToExcel());
