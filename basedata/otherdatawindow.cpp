@@ -70,16 +70,8 @@ OtherDataWindow::OtherDataWindow(const DbSource& source, int listId, QWidget* pa
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     if (listId == 0) {
-        auto* cmdAdd = button(this, "cmdAdd", QStringLiteral("新增"));
-        auto* cmdEdit = button(this, "cmdEdit", QStringLiteral("修改"));
-        auto* cmdDelete = button(this, "cmdDelete", QStringLiteral("删除"));
-        auto* cmdClose = button(this, "cmdClose", QStringLiteral("关闭"));
-        for (QPushButton* b : {cmdAdd, cmdEdit, cmdDelete, cmdClose}) buttons->addWidget(b);
-        connect(cmdAdd, &QPushButton::clicked, this, &OtherDataWindow::onAdd);
-        connect(cmdEdit, &QPushButton::clicked, this, &OtherDataWindow::onEdit);
-        connect(cmdDelete, &QPushButton::clicked, this, &OtherDataWindow::onDelete);
-        connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-        connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onEdit(); });
+        addMaintenanceButtons(this, buttons, grid_, &OtherDataWindow::onAdd, &OtherDataWindow::onEdit,
+                              &OtherDataWindow::onDelete);
     } else {
         addPickButtons(this, buttons, [this] { onPick(); });
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onPick(); });

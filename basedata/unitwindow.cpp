@@ -26,21 +26,6 @@ bool isEnter(QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-template <typename F>
-bool guardedUnits(const DbSource& source, F&& f) {
-    try {
-        DbSource::Lease lease = source.lease();
-        MeasureUnitStore store(lease.db());
-        f(store);
-        return true;
-    } catch (const BaseDataError& e) {
-        msgBox(e.text(), QMessageBox::Warning);
-    } catch (const DbError& e) {
-        msgBox(e.text(), QMessageBox::Critical);
-    }
-    return false;
-}
-
 }  // namespace
 
 // ---- one unit -----------------------------------------------------------------------------
@@ -121,16 +106,8 @@ MeasureUnitWindow::MeasureUnitWindow(const DbSource& source, int mode, QWidget* 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     if (mode == 0) {
-        auto* cmdAdd = button(this, "cmdAdd", QStringLiteral("新增"));
-        auto* cmdEdit = button(this, "cmdEdit", QStringLiteral("修改"));
-        auto* cmdDelete = button(this, "cmdDelete", QStringLiteral("删除"));
-        auto* cmdClose = button(this, "cmdClose", QStringLiteral("关闭"));
-        for (QPushButton* b : {cmdAdd, cmdEdit, cmdDelete, cmdClose}) buttons->addWidget(b);
-        connect(cmdAdd, &QPushButton::clicked, this, &MeasureUnitWindow::onAdd);
-        connect(cmdEdit, &QPushButton::clicked, this, &MeasureUnitWindow::onEdit);
-        connect(cmdDelete, &QPushButton::clicked, this, &MeasureUnitWindow::onDelete);
-        connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-        connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onEdit(); });
+        addMaintenanceButtons(this, buttons, grid_, &MeasureUnitWindow::onAdd, &MeasureUnitWindow::onEdit,
+                              &MeasureUnitWindow::onDelete);
     } else {
         addPickButtons(this, buttons, [this] { onPick(); });
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onPick(); });
@@ -193,7 +170,7 @@ bool MeasureUnitWindow::edit(const QString& title, MeasureUnit unit) {
     // a refused save leaves the dialog open with what was typed
     while (dlg.exec() == QDialog::Accepted) {
         int saved = 0;
-        if (guardedUnits(source_, [&](MeasureUnitStore& s) {
+        if (guarded<MeasureUnitStore>(source_, [&](MeasureUnitStore& s) {
                 const MeasureUnit typed = dlg.unit();
                 if (typed.id == 0) {
                     saved = s.add(typed);
@@ -229,7 +206,7 @@ void MeasureUnitWindow::onDelete() {
     }
     const MeasureUnit u = rows_[row];
     if (!confirmDelete(u.number + u' ' + u.name)) return;
-    if (guardedUnits(source_, [&](MeasureUnitStore& s) {
+    if (guarded<MeasureUnitStore>(source_, [&](MeasureUnitStore& s) {
             s.remove(u.id);
             rows_ = s.list();
         }))
@@ -258,7 +235,7 @@ MeasureUnitBox::MeasureUnitBox(const DbSource& source, QWidget* parent) : QWidge
     layout->addWidget(combo_, 1);
     setFocusProxy(combo_);
     combo_->addItem(QString(), QString());
-    guardedUnits(source_, [&](MeasureUnitStore& s) {
+    guarded<MeasureUnitStore>(source_, [&](MeasureUnitStore& s) {
         for (const MeasureUnit& u : s.list()) combo_->addItem(u.name, u.number);
     });
 }

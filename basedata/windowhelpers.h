@@ -109,12 +109,29 @@ inline bool confirmDelete(const QString& what) {
                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-// Runs one operation on a leased connection; a refusal or database error is shown.
-template <typename F>
+// 新增, 修改, 删除 and 关闭 of a maintenance window; a double click on the list changes its row.
+template <typename W>
+void addMaintenanceButtons(W* window, QBoxLayout* row, QTableWidget* list, void (W::*add)(),
+                           void (W::*edit)(), void (W::*remove)()) {
+    auto* cmdAdd = button(window, "cmdAdd", QStringLiteral("新增"));
+    auto* cmdEdit = button(window, "cmdEdit", QStringLiteral("修改"));
+    auto* cmdDelete = button(window, "cmdDelete", QStringLiteral("删除"));
+    auto* cmdClose = button(window, "cmdClose", QStringLiteral("关闭"));
+    for (QPushButton* b : {cmdAdd, cmdEdit, cmdDelete, cmdClose}) row->addWidget(b);
+    QObject::connect(cmdAdd, &QPushButton::clicked, window, add);
+    QObject::connect(cmdEdit, &QPushButton::clicked, window, edit);
+    QObject::connect(cmdDelete, &QPushButton::clicked, window, remove);
+    QObject::connect(cmdClose, &QPushButton::clicked, window, &QDialog::reject);
+    QObject::connect(list, &QTableWidget::cellDoubleClicked, window, [window, edit] { (window->*edit)(); });
+}
+
+// Runs one operation on a leased connection with the rules of `Store`; a refusal or database
+// error is shown.
+template <typename Store = BaseDataStore, typename F>
 bool guarded(const DbSource& source, F&& f) {
     try {
         DbSource::Lease lease = source.lease();
-        BaseDataStore store(lease.db());
+        Store store(lease.db());
         f(store);
         return true;
     } catch (const BaseDataError& e) {
