@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
+#include "accesscodes.h"
+#include "clsselfreport.h"
 #include "kvtest.h"
 #include "msgbox.h"
 #include "querycheck.h"
@@ -330,4 +333,30 @@ TEST_F(SelfReportRunTest, OnlyHoldersOfTheReportsRightRunIt) {
     kv::MsgBoxScript boxes;
     runSelfReport(state, nullptr);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
+}
+
+TEST_F(SelfReportRunTest, TheEntryOpensTheCriteriaOnlyForItsCode) {
+    const int id = addReport(QStringLiteral("select 1 as fno"));
+    clsSelfReport lib(&db);
+    int shown = 0;
+    QString title;
+    auto closeCriteria = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmReportFind") && w->isVisible()) {
+                ++shown;
+                title = w->windowTitle();
+                static_cast<QDialog*>(w)->reject();
+            }
+    };
+    QTimer::singleShot(0, closeCriteria);
+    EXPECT_FALSE(lib.exeSelfReport(QString(), QStringLiteral("t"),
+                                   QString::fromLatin1(vusk::access::kUserReportManager), QString(), id,
+                                   QStringLiteral("客户销售明细")));
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 0);
+    QTimer::singleShot(0, closeCriteria);
+    lib.exeSelfReport(QString(), QStringLiteral("t"), QString::fromLatin1(vusk::access::kUserReportRun),
+                      QString(), id, QStringLiteral("客户销售明细"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(title, QStringLiteral("客户销售明细查询条件"));
 }
