@@ -204,7 +204,11 @@ bool ReportFindWindow::runReport() {
         s_,
         [&](kv::Database& db) {
             reached = true;
-            prepareReport(db, s_.reportId, s_.reportName, values, report);
+            try {
+                prepareReport(db, s_.reportId, s_.reportName, values, report);
+            } catch (const Refused& r) {  // shown like the engine's failures, with the critical icon
+                throw kv::DbError(kv::DbErrorKind::Statement, r.text());
+            }
         },
         QMessageBox::Critical);
     QApplication::restoreOverrideCursor();

@@ -9,6 +9,7 @@
 
 #include "accesscodes.h"
 #include "clsselfreport.h"
+#include "connection.h"
 #include "kvtest.h"
 #include "msgbox.h"
 #include "querycheck.h"
@@ -321,7 +322,16 @@ TEST_F(SelfReportRunTest, AFailingStatementShowsItsTextAndNoPreview) {
     w.setPreview([&](kvreport::Report&) { ++previews; });
     EXPECT_FALSE(w.runReport());
     EXPECT_EQ(previews, 0);
-    ASSERT_EQ(boxes.texts().size(), 1);
+    ASSERT_GE(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.shown().last().icon, QMessageBox::Critical);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+
+    // a report deleted meanwhile
+    ReportStore(db).remove(state.reportId);
+    EXPECT_FALSE(w.runReport());
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("报表已不存在!"));
+    EXPECT_EQ(boxes.shown().last().icon, QMessageBox::Critical);
+    EXPECT_EQ(previews, 0);
     EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("nosuchcolumn"), Qt::CaseInsensitive))
         << boxes.texts()[0].toStdString();
 }
@@ -359,4 +369,33 @@ TEST_F(SelfReportRunTest, TheEntryOpensTheCriteriaOnlyForItsCode) {
                       QString(), id, QStringLiteral("客户销售明细"));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(title, QStringLiteral("客户销售明细查询条件"));
+}
+
+TEST_F(SelfReportRunTest, APickerOrConnectionFailureShowsItsTextAndNothingRuns) {
+    addKey("CUST", "客户", ReportKey::Text, ReportKey::OtherData, 4);
+    state.reportId = addReport(QStringLiteral("select 1 as fno where 'CUST' = ''"));
+    kv::MsgBoxScript boxes;
+    ReportFindWindow w(state);
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+    w.setValue(0, QStringLiteral("typed"));
+    w.setPicker([](const ReportKey&, const QString&) -> std::optional<QString> {
+        throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("列表不存在"));
+    });
+    w.pickKeyValue(0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("列表不存在")});
+    EXPECT_EQ(boxes.shown().last().icon, QMessageBox::NoIcon);
+    EXPECT_EQ(w.value(0), QStringLiteral("typed"));
+
+    // the account set cannot be opened: the open's message, then the run's own; no preview
+    int previews = 0;
+    w.setPreview([&](kvreport::Report&) { ++previews; });
+    const QString before = kv::connectionString();
+    kv::setConnectionString(QStringLiteral("sqlite:") + kvtest::scratchDir() + QStringLiteral("/no/such.kv"));
+    state.db = nullptr;
+    const bool ran = w.runReport();
+    kv::setConnectionString(before);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(boxes.texts().mid(1), (QStringList{QStringLiteral("数据库不存在或服务器拒绝访问!"),
+                                                 QStringLiteral("数据库连接失败!")}));
 }
