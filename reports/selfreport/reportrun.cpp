@@ -135,9 +135,13 @@ bool isNumber(const QString& v) {
 
 kv::Value typedValue(const KeyValue& k) {
     switch (k.fieldType) {
-        case ReportKey::Number:
-            return kv::Value(k.value.trimmed().isEmpty() ? kv::Decimal()
-                                                         : kv::Decimal::parse(k.value.trimmed()));
+        case ReportKey::Number: {
+            // A number, not a text, so it compares with integer and decimal columns alike on both engines.
+            const QString t = k.value.trimmed().isEmpty() ? QStringLiteral("0") : k.value.trimmed();
+            bool whole = false;
+            const qlonglong n = t.toLongLong(&whole);
+            return whole ? kv::Value(n) : kv::Value(t.toDouble());
+        }
         case ReportKey::Date: {
             const QDate d = QDate::fromString(k.value.trimmed(), Qt::ISODate);
             return d.isValid() ? kv::Value(d) : kv::Value(k.value);

@@ -58,7 +58,7 @@ TEST(SelfReportBind, KeysBecomeBoundValuesNeverText) {
         {"KEY+KEY+'KEY'",
          {kv_("KEY", "5", ReportKey::Number)},
          ":kvKey0+:kvKey1+:kvKey2",
-         {dec("5"), dec("5"), dec("5")}},
+         {qlonglong(5), qlonglong(5), qlonglong(5)}},
         // inside a longer literal the literal is split
         {"name like '%CUST%'",
          {kv_("CUST", "O'Neil & Co")},
@@ -81,10 +81,11 @@ TEST(SelfReportBind, KeysBecomeBoundValuesNeverText) {
         {"n >= MINAMT and s = 'S'",
          {kv_("MINAMT", "", ReportKey::Number), kv_("S", "")},
          "n >= :kvKey0 and s = :kvKey1",
-         {dec("0"), QString()}},
+         {qlonglong(0), QString()}},
         // comments, quoted names and literals without keys stay as written
         {"select \"CUST\", 'it''s' -- CUST\n from t", cust, "select \"CUST\", 'it''s' -- CUST\n from t", {}},
         {"select 1", {}, "select 1", {}},
+        {"n >= MINAMT", {kv_("MINAMT", "-2.50", ReportKey::Number)}, "n >= :kvKey0", {-2.5}},
     };
     for (const Case& c : cases) {
         const BoundStatement b = bindKeys(QString::fromUtf8(c.text), c.values);
@@ -209,6 +210,10 @@ TEST_F(SelfReportRunTest, OnlyOneReadOnlyQueryRunsWhateverTheValues) {
     EXPECT_EQ(rows(id, {kv_("CUST", "王五")}), 1);
     EXPECT_EQ(rows(id, {kv_("CUST", "'); delete from tblUser; --")}), 0);
     EXPECT_EQ(users(), 2);
+    const int byNumber =
+        addReport(QStringLiteral("select fuserid as fno from tblUser where fuserid >= MINAMT"));
+    EXPECT_EQ(rows(byNumber, {kv_("MINAMT", "1.5", ReportKey::Number)}), 1);
+    EXPECT_EQ(rows(byNumber, {kv_("MINAMT", "", ReportKey::Number)}), 2);
 
     db.exec(QStringLiteral("UPDATE tblSelfReport SET fSQL = 'select 1; delete from tblUser' WHERE noid = ?"),
             {id});
@@ -343,6 +348,21 @@ TEST_F(SelfReportRunTest, OnlyHoldersOfTheReportsRightRunIt) {
     kv::MsgBoxScript boxes;
     runSelfReport(state, nullptr);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
+
+    // granted: the criteria window opens
+    db.exec(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) VALUES (2, ?)"),
+            {kRightsGroup + state.reportId});
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmReportFind") && w->isVisible()) {
+                shown = true;
+                static_cast<QDialog*>(w)->reject();
+            }
+    });
+    runSelfReport(state, nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(boxes.texts().size(), 1);
 }
 
 TEST_F(SelfReportRunTest, TheEntryOpensTheCriteriaOnlyForItsCode) {
