@@ -419,3 +419,65 @@ TEST_F(SelfReportRunTest, APickerOrConnectionFailureShowsItsTextAndNothingRuns) 
     EXPECT_EQ(boxes.texts().mid(1), (QStringList{QStringLiteral("数据库不存在或服务器拒绝访问!"),
                                                  QStringLiteral("数据库连接失败!")}));
 }
+
+namespace {
+
+// Runs `fn` on the modal window named `name` once it is shown.
+void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+    });
+    timer->start();
+}
+
+void clickIn(QWidget* w, const char* name) {
+    auto* b = w->findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_TRUE(b) << name;
+    b->click();
+}
+
+}  // namespace
+
+TEST(SelfReportPick, TheBaseDataPickerSearchesAndReturnsByCodeOrName) {
+    kvtest::AccountSet set(kv::AccountTemplate::Demo);
+    kv::Database db = set.open();
+    kv::session().isAdmin = true;
+    kv::MsgBoxScript boxes;
+    ReportKey key;
+    key.key = QStringLiteral("CUST");
+    key.kind = ReportKey::ItemClass;
+    key.classId = 1;
+    key.numberName = 2;
+    QStringList offered;
+    auto offer = [&](QWidget* w) {
+        offered.clear();
+        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("gridDetail"));
+        for (int i = 0; grid && i < grid->rowCount(); ++i) offered << grid->item(i, 0)->text();
+    };
+    whenModal(QStringLiteral("frmBaseData"), [&](QWidget* w) {
+        offer(w);
+        clickIn(w, "cmdOK");
+    });
+    EXPECT_EQ(pickWithPickers(&db, key, QStringLiteral(" 杭州 ")),
+              std::optional<QString>(QStringLiteral("杭州佳居装饰公司")));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("01.002")});
+
+    key.numberName = 1;
+    whenModal(QStringLiteral("frmBaseData"), [&](QWidget* w) {
+        offer(w);
+        clickIn(w, "cmdOK");
+    });
+    EXPECT_EQ(pickWithPickers(&db, key, QStringLiteral("01.002")),
+              std::optional<QString>(QStringLiteral("01.002")));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("01.002")});
+
+    whenModal(QStringLiteral("frmBaseData"), [&](QWidget* w) { clickIn(w, "cmdCancel"); });
+    EXPECT_EQ(pickWithPickers(&db, key, QStringLiteral("01")), std::nullopt);
+    kv::session().isAdmin = false;
+}
