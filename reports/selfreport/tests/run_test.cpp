@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "accesscodes.h"
+#include "basedatastore.h"
 #include "clsselfreport.h"
 #include "connection.h"
 #include "kvtest.h"
@@ -479,5 +480,19 @@ TEST(SelfReportPick, TheBaseDataPickerSearchesAndReturnsByCodeOrName) {
 
     whenModal(QStringLiteral("frmBaseData"), [&](QWidget* w) { clickIn(w, "cmdCancel"); });
     EXPECT_EQ(pickWithPickers(&db, key, QStringLiteral("01")), std::nullopt);
+
+    // a key of a user list picks through the other-data picker
+    kv::basedata::BaseDataStore store(db);
+    ReportKey list;
+    list.kind = ReportKey::OtherData;
+    list.classId = store.addListClass(QStringLiteral("运输方式"));
+    list.numberName = 2;
+    store.addListEntry(list.classId, QStringLiteral("01"), QStringLiteral("汽运"));
+    store.addListEntry(list.classId, QStringLiteral("02"), QStringLiteral("铁路"));
+    whenModal(QStringLiteral("frmOtherData"), [&](QWidget* w) {
+        w->findChild<QTableWidget*>(QStringLiteral("gridEntry"))->selectRow(1);
+        clickIn(w, "cmdOK");
+    });
+    EXPECT_EQ(pickWithPickers(&db, list, QString()), std::optional<QString>(QStringLiteral("铁路")));
     kv::session().isAdmin = false;
 }
