@@ -145,6 +145,15 @@ void registerSelfReport() {
             lib.selfReport(c.args.value(QStringLiteral("connectionString")).toString(),
                            c.args.value(QStringLiteral("msgTitle")).toString(), c.accessCode, c.appPath);
         });
+    LibraryRegistry::add(
+        QStringLiteral("VuskSelfReport"), QStringLiteral("exeSelfReport"), [](const LibraryCall& c) {
+            selfreport::clsSelfReport lib;
+            lib.parent = c.parent;
+            lib.exeSelfReport(c.args.value(QStringLiteral("connectionString")).toString(),
+                              c.args.value(QStringLiteral("msgTitle")).toString(), c.accessCode, c.appPath,
+                              c.args.value(QStringLiteral("reportNo")).toInt(),
+                              c.args.value(QStringLiteral("reportName")).toString());
+        });
 }
 
 // The raw-material report library: the methods whose windows this build carries.

@@ -45,6 +45,7 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskReport", "timeStockYCL"},
         {"VuskReport", "inOutSumDate"},
         {"VuskSelfReport", "selfReport"},
+        {"VuskSelfReport", "exeSelfReport"},
         {"VuskYCLReport", "timeStockYCL"},
         {"VuskYCLReport", "goodsDetailByItem"},
         {"BaseDataPicker", "showBaseData"},

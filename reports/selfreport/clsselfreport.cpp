@@ -2,6 +2,7 @@
 
 #include "accesscodes.h"
 #include "msgbox.h"
+#include "reportfind.h"
 #include "reportlistwindow.h"
 #include "selfreportstore.h"
 #include "session.h"
@@ -20,9 +21,23 @@ bool clsSelfReport::selfReport(const QString& strDBConnStr, const QString& strMs
     state_.connectionString = strDBConnStr;
     state_.msgTitle = strMsgTitle;
     state_.programFolder = strAppPath;
+    if (!reportRunner()) setReportRunner(&runSelfReport);
     if (!withDb(state_, [](kv::Database& db) { ensureSchema(db); })) return false;
     ReportListWindow w(state_, parent);
     w.exec();
+    return false;
+}
+
+bool clsSelfReport::exeSelfReport(const QString& strDBConnStr, const QString& strMsgTitle,
+                                  const QString& strSerialNo, const QString& strAppPath, int reportId,
+                                  const QString& reportName) {
+    if (strSerialNo != QLatin1String(vusk::access::kUserReportRun)) return false;
+    state_.connectionString = strDBConnStr;
+    state_.msgTitle = strMsgTitle;
+    state_.programFolder = strAppPath;
+    state_.reportId = reportId;
+    state_.reportName = reportName;
+    runSelfReport(state_, parent);
     return false;
 }
 

@@ -22,6 +22,11 @@ public:
     bool selfReport(const QString& strDBConnStr, const QString& strMsgTitle, const QString& strSerialNo,
                     const QString& strAppPath);
 
+    // Runs report `reportId` (criteria window, then its preview) for a user who holds "RSelf" + id;
+    // administrators pass. A wrong access code does nothing.
+    bool exeSelfReport(const QString& strDBConnStr, const QString& strMsgTitle, const QString& strSerialNo,
+                       const QString& strAppPath, int reportId, const QString& reportName);
+
     LibraryState& state() { return state_; }
 
 private:

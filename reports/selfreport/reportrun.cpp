@@ -1,0 +1,310 @@
+#include "reportrun.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <algorithm>
+#include <memory>
+
+#include "querycheck.h"
+#include "recordfetch.h"
+#include "report.h"
+#include "selfreportstore.h"
+
+namespace selfreport {
+
+namespace {
+
+// Keys longest first, so a key that begins another never takes the longer one's place.
+template <class T>
+QList<const T*> longestFirst(const QList<T>& keys, QString T::*field) {
+    QList<const T*> out;
+    for (const T& k : keys)
+        if (!(k.*field).isEmpty()) out << &k;
+    std::stable_sort(out.begin(), out.end(),
+                     [field](const T* a, const T* b) { return (a->*field).size() > (b->*field).size(); });
+    return out;
+}
+
+template <class T>
+const T* keyAt(const QString& text, qsizetype i, const QList<const T*>& sorted, QString T::*field) {
+    for (const T* k : sorted)
+        if (QStringView(text).mid(i).startsWith(k->*field)) return k;
+    return nullptr;
+}
+
+// Splits a query into pieces: plain text, single-quoted literals (content unescaped) and text that
+// keys never touch (comments, quoted names).
+struct Piece {
+    enum Kind { Plain, Literal, Opaque } kind;
+    QString text;
+};
+
+QList<Piece> lexQuery(const QString& s) {
+    QList<Piece> out;
+    QString plain;
+    auto flush = [&] {
+        if (!plain.isEmpty()) out << Piece{Piece::Plain, plain};
+        plain.clear();
+    };
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const QChar c = s[i];
+        if (c == u'\'') {
+            QString lit;
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (s[j] == u'\'') {
+                    if (j + 1 < n && s[j + 1] == u'\'') {
+                        lit += u'\'';
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                lit += s[j++];
+            }
+            if (!closed) {  // left as it stands; the check refuses it
+                plain += s.mid(i);
+                break;
+            }
+            flush();
+            out << Piece{Piece::Literal, lit};
+            i = j;
+        } else if (c == u'"' || c == u'[' || c == u'`') {
+            const QChar close = c == u'[' ? u']' : c;
+            qsizetype j = s.indexOf(close, i + 1);
+            j = j < 0 ? n : j + 1;
+            flush();
+            out << Piece{Piece::Opaque, s.mid(i, j - i)};
+            i = j;
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            qsizetype j = s.indexOf(u'\n', i);
+            j = j < 0 ? n : j;
+            flush();
+            out << Piece{Piece::Opaque, s.mid(i, j - i)};
+            i = j;
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            qsizetype j = s.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            flush();
+            out << Piece{Piece::Opaque, s.mid(i, j - i)};
+            i = j;
+        } else {
+            plain += c;
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
+// Text and key occurrences of one piece, longest key first, one pass.
+template <class T>
+QList<std::pair<QString, const T*>> splitKeys(const QString& text, const QList<const T*>& sorted,
+                                              QString T::*field) {
+    QList<std::pair<QString, const T*>> out;
+    QString run;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (const T* k = keyAt(text, i, sorted, field)) {
+            if (!run.isEmpty()) out << std::pair<QString, const T*>(run, nullptr);
+            run.clear();
+            out << std::pair<QString, const T*>(QString(), k);
+            i += (k->*field).size();
+        } else {
+            run += text[i++];
+        }
+    }
+    if (!run.isEmpty()) out << std::pair<QString, const T*>(run, nullptr);
+    return out;
+}
+
+QString quoted(QString s) {
+    return QLatin1Char('\'') + s.replace(u'\'', QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+bool isNumber(const QString& v) {
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return re.match(v.trimmed()).hasMatch();
+}
+
+kv::Value typedValue(const KeyValue& k) {
+    switch (k.fieldType) {
+        case ReportKey::Number: {
+            // A number, not a text, so it compares with integer and decimal columns alike on both engines.
+            const QString t = k.value.trimmed().isEmpty() ? QStringLiteral("0") : k.value.trimmed();
+            bool whole = false;
+            const qlonglong n = t.toLongLong(&whole);
+            return whole ? kv::Value(n) : kv::Value(t.toDouble());
+        }
+        case ReportKey::Date: {
+            const QDate d = QDate::fromString(k.value.trimmed(), Qt::ISODate);
+            return d.isValid() ? kv::Value(d) : kv::Value(k.value);
+        }
+        default:
+            return kv::Value(k.value);
+    }
+}
+
+QString parameterText(const QString& what, const QString& item) {
+    return QStringLiteral("参数“%1”%2").arg(item, what);
+}
+
+}  // namespace
+
+QList<ReportKey> keysInText(const QString& text, const QList<ReportKey>& keys, bool sqlText) {
+    const auto sorted = longestFirst(keys, &ReportKey::key);
+    QSet<const ReportKey*> found;
+    const QList<Piece> pieces = sqlText ? lexQuery(text) : QList<Piece>{Piece{Piece::Plain, text}};
+    for (const Piece& p : pieces) {
+        if (p.kind == Piece::Opaque) continue;
+        for (const auto& [run, k] : splitKeys(p.text, sorted, &ReportKey::key))
+            if (k) found.insert(k);
+    }
+    QList<ReportKey> out;
+    for (const ReportKey& k : keys)
+        if (found.contains(&k)) out << k;
+    return out;
+}
+
+void checkNumbers(const QList<KeyValue>& values) {
+    for (const KeyValue& k : values)
+        if (k.fieldType == ReportKey::Number && !k.value.trimmed().isEmpty() && !isNumber(k.value))
+            throw Refused(k.name + QStringLiteral("必须是数字!"));
+}
+
+BoundStatement bindKeys(const QString& text, const QList<KeyValue>& values) {
+    checkNumbers(values);
+    const auto sorted = longestFirst(values, &KeyValue::key);
+    BoundStatement out;
+    auto param = [&](const KeyValue* k) {
+        const QString name = QStringLiteral(":kvKey%1").arg(out.values.size());
+        out.values << qMakePair(name, typedValue(*k));
+        return name;
+    };
+    for (const Piece& p : lexQuery(text)) {
+        if (p.kind == Piece::Opaque) {
+            out.sql += p.text;
+            continue;
+        }
+        const auto parts = splitKeys(p.text, sorted, &KeyValue::key);
+        if (p.kind == Piece::Plain) {
+            for (const auto& [run, k] : parts) out.sql += k ? param(k) : run;
+            continue;
+        }
+        const bool anyKey = std::any_of(parts.begin(), parts.end(), [](const auto& x) { return x.second; });
+        if (!anyKey) {
+            out.sql += quoted(p.text);
+        } else if (parts.size() == 1) {
+            out.sql += param(parts.first().second);
+        } else {
+            QStringList terms;
+            for (const auto& [run, k] : parts) terms << (k ? param(k) : quoted(run));
+            out.sql += QLatin1Char('(') + terms.join(QStringLiteral(" || ")) + QLatin1Char(')');
+        }
+    }
+    return out;
+}
+
+BoundStatement procedureParams(const QString& list, const QList<KeyValue>& values) {
+    checkNumbers(values);
+    BoundStatement out;
+    if (list.trimmed().isEmpty()) return out;
+    const auto sorted = longestFirst(values, &KeyValue::key);
+    const QStringList items = list.split(QLatin1Char(','));
+    for (qsizetype pos = 0; pos < items.size(); ++pos) {
+        const QString& item = items[pos];
+        const qsizetype amp = item.indexOf(QStringLiteral("&&"));
+        if (amp < 0) throw Refused(parameterText(QStringLiteral("缺少类型(&&)!"), item));
+        QString value;
+        for (const auto& [run, k] : splitKeys(item.left(amp), sorted, &KeyValue::key))
+            value +=
+                k ? (k->fieldType == ReportKey::Number && k->value.trimmed().isEmpty() ? QStringLiteral("0")
+                                                                                       : k->value)
+                  : run;
+        const QString code = item.mid(amp + 2);
+        const QString name = QStringLiteral(":strSql%1").arg(pos);
+        if (code == QLatin1String("1")) {
+            if (value.size() > 500)
+                throw Refused(parameterText(QStringLiteral("不能超过500个字符!"), value.left(20)));
+            out.values << qMakePair(name, kv::Value(value));
+        } else if (code == QLatin1String("2")) {
+            // Text that is no number goes as it is, for the database to convert or refuse.
+            out.values << qMakePair(
+                name, isNumber(value) ? kv::Value(kv::Decimal::parse(value.trimmed())) : kv::Value(value));
+        } else if (code == QLatin1String("3")) {
+            QDateTime t = QDateTime::fromString(value.trimmed(), Qt::ISODate);
+            if (!t.isValid())
+                t = QDateTime::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!t.isValid()) t = QDate::fromString(value.trimmed(), Qt::ISODate).startOfDay();
+            out.values << qMakePair(name, t.isValid() ? kv::Value(t) : kv::Value(value));
+        }
+    }
+    return out;
+}
+
+QList<ReportKey> allKeys(kv::Database& db) {
+    QList<ReportKey> out;
+    for (const QVariantList& r : db.select(QStringLiteral(
+             "SELECT noid, fKey, fKeyName, fTypeId, fitemclassid, fFieldType, fNumberName FROM tblReportKey "
+             "ORDER BY noid"))) {
+        ReportKey k;
+        k.id = r[0].toInt();
+        k.key = r[1].toString();
+        k.name = r[2].toString();
+        k.kind = r[3].toInt();
+        k.classId = r[4].toInt();
+        k.fieldType = r[5].toInt();
+        k.numberName = r[6].toInt();
+        out << k;
+    }
+    return out;
+}
+
+void prepareReport(kv::Database& db, int reportId, const QString& reportName, const QList<KeyValue>& values,
+                   kvreport::Report& report) {
+    const std::optional<ReportDef> def = ReportStore(db).load(reportId);
+    if (!def) throw Refused(QStringLiteral("报表已不存在!"));
+    const bool query = def->type == ReportDef::Query;
+    // Everything the user typed is checked before the template or the statement is touched.
+    const BoundStatement bound = query ? bindKeys(def->sql, values) : procedureParams(def->sql, values);
+    QString error;
+    if (!report.loadFromBytes(def->module, &error))
+        throw Refused(QStringLiteral("模板文件格式不正确: ") + error);
+    report.setTitle(reportName);
+    {
+        CheckedQuery cq(db, query ? bound.sql : def->procContent);
+        QSqlQuery& q = cq.query();
+        for (const auto& [name, value] : bound.values) q.bindValue(name, db.toDbValue(value));
+        if (!q.exec()) {
+            QString why = q.lastError().databaseText().trimmed();
+            if (why.isEmpty()) why = q.lastError().text().trimmed();
+            throw kv::DbError(kv::DbErrorKind::Statement, why, q.lastError().nativeErrorCode());
+        }
+        report.setFetchRecord([&q](kvreport::Report& r) { kvreport::fetchRecords(r, q); });
+        report.clearRecords();
+        report.prepare();
+    }
+    // The rows stay with the report: a later fetch replays them instead of the finished query.
+    auto rows = std::make_shared<QList<QVariantList>>();
+    for (int r = 0; r < report.recordCount(); ++r) {
+        QVariantList row;
+        for (int f = 1; f <= report.fieldCount(); ++f) row << report.value(r, f);
+        *rows << row;
+    }
+    report.setFetchRecord([rows](kvreport::Report& r) {
+        for (const QVariantList& row : *rows) {
+            r.append();
+            for (int f = 0; f < row.size(); ++f)
+                if (row[f].isValid()) r.setField(f + 1, row[f]);
+            r.post();
+        }
+    });
+}
+
+}  // namespace selfreport

@@ -1,0 +1,498 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "accesscodes.h"
+#include "basedatastore.h"
+#include "clsselfreport.h"
+#include "connection.h"
+#include "kvtest.h"
+#include "msgbox.h"
+#include "querycheck.h"
+#include "report.h"
+#include "reportfind.h"
+#include "reportrun.h"
+#include "selfreportstore.h"
+#include "session.h"
+
+using namespace selfreport;
+
+namespace {
+
+KeyValue kv_(const char* key, const char* value, int type = ReportKey::Text, const char* name = "") {
+    return KeyValue{QString::fromUtf8(key), QString::fromUtf8(name), type, QString::fromUtf8(value)};
+}
+
+QVariantList boundValues(const BoundStatement& b) {
+    QVariantList out;
+    for (const auto& p : b.values) out << p.second.v;
+    return out;
+}
+
+QVariant dec(const char* s) { return QVariant::fromValue(kv::Decimal::parse(QString::fromLatin1(s))); }
+
+}  // namespace
+
+TEST(SelfReportBind, KeysBecomeBoundValuesNeverText) {
+    const QList<KeyValue> cust = {kv_("CUST", "x"), kv_("CUSTNO", "C-01")};
+    struct Case {
+        const char* text;
+        QList<KeyValue> values;
+        const char* sql;
+        QVariantList bound;
+    } cases[] = {
+        // the shorter key never eats into the longer one
+        {"select * from t where a = 'CUSTNO'",
+         cust,
+         "select * from t where a = :kvKey0",
+         {QStringLiteral("C-01")}},
+        {"where a = CUSTNO and b = CUST",
+         cust,
+         "where a = :kvKey0 and b = :kvKey1",
+         {QStringLiteral("C-01"), QStringLiteral("x")}},
+        // a key three times: three parameters with the same value
+        {"KEY+KEY+'KEY'",
+         {kv_("KEY", "5", ReportKey::Number)},
+         ":kvKey0+:kvKey1+:kvKey2",
+         {qlonglong(5), qlonglong(5), qlonglong(5)}},
+        // inside a longer literal the literal is split
+        {"name like '%CUST%'",
+         {kv_("CUST", "O'Neil & Co")},
+         "name like ('%' || :kvKey0 || '%')",
+         {QStringLiteral("O'Neil & Co")}},
+        {"d >= 'BEGINDATE 00:00'",
+         {kv_("BEGINDATE", "2026-01-02", ReportKey::Date)},
+         "d >= (:kvKey0 || ' 00:00')",
+         {QDate(2026, 1, 2)}},
+        // a value holding another key stays as typed; a hostile value is just a value
+        {"a = 'CUST' and d >= 'BEGINDATE'",
+         {kv_("CUST", "BEGINDATE"), kv_("BEGINDATE", "2026-01-02", ReportKey::Date)},
+         "a = :kvKey0 and d >= :kvKey1",
+         {QStringLiteral("BEGINDATE"), QDate(2026, 1, 2)}},
+        {"a = 'CUST'",
+         {kv_("CUST", "'); delete from tblUser; --")},
+         "a = :kvKey0",
+         {QStringLiteral("'); delete from tblUser; --")}},
+        // an empty number is 0; an empty text is an empty value
+        {"n >= MINAMT and s = 'S'",
+         {kv_("MINAMT", "", ReportKey::Number), kv_("S", "")},
+         "n >= :kvKey0 and s = :kvKey1",
+         {qlonglong(0), QString()}},
+        // comments, quoted names and literals without keys stay as written
+        {"select \"CUST\", 'it''s' -- CUST\n from t", cust, "select \"CUST\", 'it''s' -- CUST\n from t", {}},
+        {"select 1", {}, "select 1", {}},
+        {"n >= MINAMT", {kv_("MINAMT", "-2.50", ReportKey::Number)}, "n >= :kvKey0", {-2.5}},
+    };
+    for (const Case& c : cases) {
+        const BoundStatement b = bindKeys(QString::fromUtf8(c.text), c.values);
+        EXPECT_EQ(b.sql, QString::fromUtf8(c.sql)) << c.text;
+        EXPECT_EQ(boundValues(b), c.bound) << c.text;
+    }
+}
+
+TEST(SelfReportBind, KeysGetRowsOnlyWhereTheyStandAlone) {
+    QList<ReportKey> keys;
+    for (const char* k : {"CUST", "BEGINDATE", "CUSTNO", "UNUSED"}) {
+        ReportKey r;
+        r.id = int(keys.size()) + 1;
+        r.key = QString::fromLatin1(k);
+        keys << r;
+    }
+    auto names = [](const QList<ReportKey>& ks) {
+        QStringList out;
+        for (const ReportKey& k : ks) out << k.key;
+        return out;
+    };
+    EXPECT_EQ(names(keysInText(QStringLiteral("where c = 'CUSTNO' and d >= 'BEGINDATE'"), keys, true)),
+              (QStringList{QStringLiteral("BEGINDATE"), QStringLiteral("CUSTNO")}));
+    EXPECT_EQ(names(keysInText(QStringLiteral("CUSTNO, CUST -- UNUSED"), keys, true)),
+              (QStringList{QStringLiteral("CUST"), QStringLiteral("CUSTNO")}));
+    EXPECT_EQ(names(keysInText(QStringLiteral("cust&&1"), keys, false)), QStringList());
+}
+
+TEST(SelfReportBind, ANumberKeyMustHoldANumber) {
+    const QList<KeyValue> bad = {kv_("MINAMT", "abc", ReportKey::Number, "最低金额")};
+    for (auto f : {+[](const QList<KeyValue>& v) { bindKeys(QStringLiteral("select MINAMT"), v); },
+                   +[](const QList<KeyValue>& v) { procedureParams(QStringLiteral("MINAMT&&2"), v); }}) {
+        try {
+            f(bad);
+            ADD_FAILURE() << "not refused";
+        } catch (const Refused& r) {
+            EXPECT_EQ(r.text(), QStringLiteral("最低金额必须是数字!"));
+        }
+    }
+    for (const char* ok : {"", "12", "-1.5", "+.5", "3."})
+        EXPECT_NO_THROW(checkNumbers({kv_("MINAMT", ok, ReportKey::Number)})) << ok;
+}
+
+TEST(SelfReportBind, AProcedureListBecomesParameters) {
+    const QList<KeyValue> keys = {kv_("BEGINDATE", "2026-03-04", ReportKey::Date), kv_("CUST", "a,b&&c"),
+                                  kv_("CODE", "1")};
+    struct Case {
+        const char* list;
+        QStringList names;
+        QVariantList bound;
+    } cases[] = {
+        {"BEGINDATE&&3", {":strSql0"}, {QDateTime(QDate(2026, 3, 4), QTime(0, 0))}},
+        {"a&&1,b&&9,c&&2", {":strSql0", ":strSql2"}, {QStringLiteral("a"), QStringLiteral("c")}},
+        {"7.5&&2", {":strSql0"}, {dec("7.5")}},
+        // a value is put in after the split, so its "," and "&&" stay inside it; codes are not keys
+        {"CUST&&1,5&&CODE", {":strSql0"}, {QStringLiteral("a,b&&c")}},
+        {"  ", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const BoundStatement b = procedureParams(QString::fromUtf8(c.list), keys);
+        QStringList names;
+        for (const auto& p : b.values) names << p.first;
+        EXPECT_EQ(names, c.names) << c.list;
+        EXPECT_EQ(boundValues(b), c.bound) << c.list;
+    }
+    EXPECT_THROW(procedureParams(QStringLiteral("a&&1,b"), keys), Refused);
+    EXPECT_THROW(procedureParams(QString(501, u'x') + QStringLiteral("&&1"), keys), Refused);
+}
+
+namespace {
+
+const char* kTemplate =
+    R"({"format": "kvreport", "version": 1, "title": "t", "fields": [{"name": "fno", "type": 3}, {"name": "fname", "type": 1}]})";
+
+class SelfReportRunTest : public kvtest::DbTest {
+protected:
+    void SetUp() override {
+        kvtest::DbTest::SetUp();
+        kv::session().isAdmin = true;
+        state.db = &db;
+        db.exec(QStringLiteral("INSERT INTO tblUser (fuserid, fusername) VALUES (2, '王五')"));
+    }
+    void TearDown() override {
+        kv::session().isAdmin = false;
+        kvtest::DbTest::TearDown();
+    }
+    int addReport(const QString& sql, int type = ReportDef::Query, const QString& content = {}) {
+        ReportDef d;
+        d.name = QStringLiteral("客户销售明细");
+        d.type = type;
+        d.sql = sql;
+        d.procName = QStringLiteral("p");
+        d.procContent = content;
+        d.module = QByteArray(kTemplate);
+        return ReportStore(db).insert(d);
+    }
+    void addKey(const char* key, const char* name, int type, int kind = 0, int classId = 0) {
+        ReportKey k;
+        k.key = QString::fromUtf8(key);
+        k.name = QString::fromUtf8(name);
+        k.fieldType = type;
+        k.kind = kind;
+        k.classId = classId;
+        k.numberName = 2;
+        ReportKeyStore(db).insert(k);
+    }
+    int users() { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser")).toInt(); }
+    int rows(int id, const QList<KeyValue>& v) {
+        kvreport::Report r;
+        prepareReport(db, id, QStringLiteral("客户销售明细"), v, r);
+        EXPECT_EQ(r.title(), QStringLiteral("客户销售明细"));
+        return r.recordCount();
+    }
+    LibraryState state;
+};
+
+}  // namespace
+
+TEST_F(SelfReportRunTest, OnlyOneReadOnlyQueryRunsWhateverTheValues) {
+    const int id = addReport(
+        QStringLiteral("select fuserid as fno, fusername as fname from tblUser where fusername = 'CUST'"));
+    EXPECT_EQ(rows(id, {kv_("CUST", "王五")}), 1);
+    EXPECT_EQ(rows(id, {kv_("CUST", "'); delete from tblUser; --")}), 0);
+    EXPECT_EQ(users(), 2);
+    const int byNumber =
+        addReport(QStringLiteral("select fuserid as fno from tblUser where fuserid >= MINAMT"));
+    EXPECT_EQ(rows(byNumber, {kv_("MINAMT", "1.5", ReportKey::Number)}), 1);
+    EXPECT_EQ(rows(byNumber, {kv_("MINAMT", "", ReportKey::Number)}), 2);
+
+    db.exec(QStringLiteral("UPDATE tblSelfReport SET fSQL = 'select 1; delete from tblUser' WHERE noid = ?"),
+            {id});
+    try {
+        rows(id, {});
+        ADD_FAILURE() << "ran";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.text(), singleQueryText());
+    }
+    db.exec(QStringLiteral("UPDATE tblSelfReport SET fSQL = ? WHERE noid = ?"),
+            {QStringLiteral("with d as (delete from tblUser returning *) select fuserid as fno from d"), id});
+    EXPECT_THROW(rows(id, {}), kv::DbError);
+    EXPECT_EQ(users(), 2);
+
+    try {
+        rows(99, {});
+        ADD_FAILURE() << "ran";
+    } catch (const Refused& r) {
+        EXPECT_EQ(r.text(), QStringLiteral("报表已不存在!"));
+    }
+}
+
+TEST_F(SelfReportRunTest, EveryRowReachesTheReportAndAReFetchGetsThemAgain) {
+    const int id =
+        addReport(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                                 "40000) SELECT x AS fno FROM n"));
+    kvreport::Report r;
+    prepareReport(db, id, QStringLiteral("大"), {}, r);
+    ASSERT_EQ(r.recordCount(), 40000);
+    r.clearRecords();
+    r.prepare();
+    EXPECT_EQ(r.recordCount(), 40000);
+    EXPECT_EQ(r.value(39999, QStringLiteral("fno")).toInt(), 40000);
+}
+
+TEST_F(SelfReportRunTest, AProcedureReportRunsItsQueryWithTheListsParameters) {
+    const int id =
+        addReport(QStringLiteral("CUST&&1,x&&9,2&&2"), ReportDef::Procedure,
+                  QStringLiteral("select fuserid as fno, fusername as fname from tblUser where fusername = "
+                                 ":strSql0 and fuserid = :strSql2"));
+    EXPECT_EQ(rows(id, {kv_("CUST", "王五")}), 1);
+    EXPECT_EQ(rows(id, {kv_("CUST", "nobody")}), 0);
+    db.exec(QStringLiteral("UPDATE tblSelfReport SET fSQL = 'a&&1,b' WHERE noid = ?"), {id});
+    EXPECT_THROW(rows(id, {}), Refused);
+}
+
+TEST_F(SelfReportRunTest, TheCriteriaWindowRunsTheReportAndClosesWithThePreview) {
+    addKey("CUST", "客户", ReportKey::Text, ReportKey::ItemClass, 1);
+    addKey("BEGINDATE", "开始日期", ReportKey::Date);
+    addKey("MINAMT", "最低金额", ReportKey::Number);
+    addKey("CUSTNO", "客户编号", ReportKey::Text);
+    state.reportId =
+        addReport(QStringLiteral("select fuserid as fno, fusername as fname from tblUser where fusername = "
+                                 "'CUST' and fuserid >= MINAMT "
+                                 "and 'BEGINDATE' <> ''"));
+    state.reportName = QStringLiteral("客户销售明细");
+    kv::MsgBoxScript boxes;
+    ReportFindWindow w(state);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("客户销售明细查询条件"));
+    QTableWidget* g = w.grid();
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->item(0, 1)->text(), QStringLiteral("客户"));
+    EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("开始日期"));
+    EXPECT_EQ(w.value(1), QDate::currentDate().toString(Qt::ISODate));
+
+    // F7 on the customer opens its picker with the typed text; a cancelled pick keeps the text
+    QString asked;
+    std::optional<QString> answer;
+    w.setPicker([&](const ReportKey& k, const QString& typed) {
+        asked = k.key + QLatin1Char('|') + typed;
+        return answer;
+    });
+    int previews = 0, previewRows = -1;
+    w.setPreview([&](kvreport::Report& r) {
+        ++previews;
+        previewRows = r.recordCount();
+    });
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto* cust = qobject_cast<QComboBox*>(w.valueEditor(0));
+    ASSERT_TRUE(cust);
+    cust->setFocus();
+    cust->setEditText(QStringLiteral("王"));
+    QTest::keyClick(cust, Qt::Key_F7);
+    EXPECT_EQ(asked, QStringLiteral("CUST|王"));
+    EXPECT_EQ(w.value(0), QStringLiteral("王"));
+    answer = QStringLiteral("王五");
+    cust->showPopup();
+    EXPECT_EQ(w.value(0), QStringLiteral("王五"));
+
+    // a number that is none stops the run; the window stays
+    w.setValue(2, QStringLiteral("abc"));
+    w.okButton()->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("最低金额必须是数字!")});
+    EXPECT_EQ(previews, 0);
+    EXPECT_TRUE(w.isVisible());
+
+    w.setValue(2, QStringLiteral("2"));
+    w.okButton()->click();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(previewRows, 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+TEST_F(SelfReportRunTest, AFailingStatementShowsItsTextAndNoPreview) {
+    state.reportId = addReport(QStringLiteral("select nosuchcolumn as fno from tblUser"));
+    kv::MsgBoxScript boxes;
+    ReportFindWindow w(state);
+    int previews = 0;
+    w.setPreview([&](kvreport::Report&) { ++previews; });
+    EXPECT_FALSE(w.runReport());
+    EXPECT_EQ(previews, 0);
+    ASSERT_GE(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.shown().last().icon, QMessageBox::Critical);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+
+    // a report deleted meanwhile
+    ReportStore(db).remove(state.reportId);
+    EXPECT_FALSE(w.runReport());
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("报表已不存在!"));
+    EXPECT_EQ(boxes.shown().last().icon, QMessageBox::Critical);
+    EXPECT_EQ(previews, 0);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("nosuchcolumn"), Qt::CaseInsensitive))
+        << boxes.texts()[0].toStdString();
+}
+
+TEST_F(SelfReportRunTest, OnlyHoldersOfTheReportsRightRunIt) {
+    state.reportId = addReport(QStringLiteral("select 1 as fno"));
+    kv::session().isAdmin = false;
+    kv::session().userId = 2;
+    kv::MsgBoxScript boxes;
+    runSelfReport(state, nullptr);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
+
+    // granted: the criteria window opens
+    db.exec(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) VALUES (2, ?)"),
+            {kRightsGroup + state.reportId});
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmReportFind") && w->isVisible()) {
+                shown = true;
+                static_cast<QDialog*>(w)->reject();
+            }
+    });
+    runSelfReport(state, nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(boxes.texts().size(), 1);
+}
+
+TEST_F(SelfReportRunTest, TheEntryOpensTheCriteriaOnlyForItsCode) {
+    const int id = addReport(QStringLiteral("select 1 as fno"));
+    clsSelfReport lib(&db);
+    int shown = 0;
+    QString title;
+    auto closeCriteria = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmReportFind") && w->isVisible()) {
+                ++shown;
+                title = w->windowTitle();
+                static_cast<QDialog*>(w)->reject();
+            }
+    };
+    QTimer::singleShot(0, closeCriteria);
+    EXPECT_FALSE(lib.exeSelfReport(QString(), QStringLiteral("t"),
+                                   QString::fromLatin1(vusk::access::kUserReportManager), QString(), id,
+                                   QStringLiteral("客户销售明细")));
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 0);
+    QTimer::singleShot(0, closeCriteria);
+    lib.exeSelfReport(QString(), QStringLiteral("t"), QString::fromLatin1(vusk::access::kUserReportRun),
+                      QString(), id, QStringLiteral("客户销售明细"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(title, QStringLiteral("客户销售明细查询条件"));
+}
+
+TEST_F(SelfReportRunTest, APickerOrConnectionFailureShowsItsTextAndNothingRuns) {
+    addKey("CUST", "客户", ReportKey::Text, ReportKey::OtherData, 4);
+    state.reportId = addReport(QStringLiteral("select 1 as fno where 'CUST' = ''"));
+    kv::MsgBoxScript boxes;
+    ReportFindWindow w(state);
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+    w.setValue(0, QStringLiteral("typed"));
+    w.setPicker([](const ReportKey&, const QString&) -> std::optional<QString> {
+        throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("列表不存在"));
+    });
+    w.pickKeyValue(0);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("列表不存在")});
+    EXPECT_EQ(boxes.shown().last().icon, QMessageBox::NoIcon);
+    EXPECT_EQ(w.value(0), QStringLiteral("typed"));
+
+    // the account set cannot be opened: the open's message, then the run's own; no preview
+    int previews = 0;
+    w.setPreview([&](kvreport::Report&) { ++previews; });
+    const QString before = kv::connectionString();
+    kv::setConnectionString(QStringLiteral("sqlite:") + kvtest::scratchDir() + QStringLiteral("/no/such.kv"));
+    state.db = nullptr;
+    const bool ran = w.runReport();
+    kv::setConnectionString(before);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(boxes.texts().mid(1), (QStringList{QStringLiteral("数据库不存在或服务器拒绝访问!"),
+                                                 QStringLiteral("数据库连接失败!")}));
+}
+
+namespace {
+
+// Runs `fn` on the modal window named `name` once it is shown.
+void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(w);
+    });
+    timer->start();
+}
+
+void clickIn(QWidget* w, const char* name) {
+    auto* b = w->findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_TRUE(b) << name;
+    b->click();
+}
+
+}  // namespace
+
+TEST(SelfReportPick, TheBaseDataPickerSearchesAndReturnsByCodeOrName) {
+    kvtest::AccountSet set(kv::AccountTemplate::Demo);
+    kv::Database db = set.open();
+    kv::session().isAdmin = true;
+    kv::MsgBoxScript boxes;
+    ReportKey key;
+    key.key = QStringLiteral("CUST");
+    key.kind = ReportKey::ItemClass;
+    key.classId = 1;
+    key.numberName = 2;
+    QStringList offered;
+    auto offer = [&](QWidget* w) {
+        offered.clear();
+        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("gridDetail"));
+        for (int i = 0; grid && i < grid->rowCount(); ++i) offered << grid->item(i, 0)->text();
+    };
+    whenModal(QStringLiteral("frmBaseData"), [&](QWidget* w) {
+        offer(w);
+        clickIn(w, "cmdOK");
+    });
+    EXPECT_EQ(pickWithPickers(&db, key, QStringLiteral(" 杭州 ")),
+              std::optional<QString>(QStringLiteral("杭州佳居装饰公司")));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("01.002")});
+
+    key.numberName = 1;
+    whenModal(QStringLiteral("frmBaseData"), [&](QWidget* w) {
+        offer(w);
+        clickIn(w, "cmdOK");
+    });
+    EXPECT_EQ(pickWithPickers(&db, key, QStringLiteral("01.002")),
+              std::optional<QString>(QStringLiteral("01.002")));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("01.002")});
+
+    whenModal(QStringLiteral("frmBaseData"), [&](QWidget* w) { clickIn(w, "cmdCancel"); });
+    EXPECT_EQ(pickWithPickers(&db, key, QStringLiteral("01")), std::nullopt);
+
+    // a key of a user list picks through the other-data picker
+    kv::basedata::BaseDataStore store(db);
+    ReportKey list;
+    list.kind = ReportKey::OtherData;
+    list.classId = store.addListClass(QStringLiteral("运输方式"));
+    list.numberName = 2;
+    store.addListEntry(list.classId, QStringLiteral("01"), QStringLiteral("汽运"));
+    store.addListEntry(list.classId, QStringLiteral("02"), QStringLiteral("铁路"));
+    whenModal(QStringLiteral("frmOtherData"), [&](QWidget* w) {
+        w->findChild<QTableWidget*>(QStringLiteral("gridEntry"))->selectRow(1);
+        clickIn(w, "cmdOK");
+    });
+    EXPECT_EQ(pickWithPickers(&db, list, QString()), std::optional<QString>(QStringLiteral("铁路")));
+    kv::session().isAdmin = false;
+}
