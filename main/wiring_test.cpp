@@ -46,6 +46,7 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskReport", "inOutSumDate"},
         {"VuskSelfReport", "selfReport"},
         {"VuskYCLReport", "timeStockYCL"},
+        {"VuskYCLReport", "goodsInOutDetail"},
         {"VuskYCLReport", "goodsDetailByItem"},
         {"BaseDataPicker", "showBaseData"},
         {"OtherDataPicker", "showOtherData"},

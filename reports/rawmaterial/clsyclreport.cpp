@@ -1,6 +1,7 @@
 #include "clsyclreport.h"
 
 #include "rawcurrentstock.h"
+#include "rawdetail.h"
 #include "rawledger.h"
 #include "rights.h"
 #include "session.h"
@@ -58,10 +59,10 @@ bool clsReport::goodsNotice(const QString& strSerialNo) { return shared().goodsN
 
 bool clsReport::goodsNotice2() { return shared().goodsNotice2(); }
 
-// The raw-material movement detail is not in this build yet.
 bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kDetailCode)) return false;
-    checkRight("R02");
+    if (!checkRight("R02")) return false;
+    reportframe::ReportFindWindow::showModal(makeRawMovementDetailWindow(env_, parent));
     return false;
 }
 
@@ -129,10 +130,11 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {
-        QStringLiteral("inOutDaily"),  QStringLiteral("inOutDateReport"), QStringLiteral("goodsInOutSum"),
-        QStringLiteral("goodsNotice"), QStringLiteral("goodsNotice2"),    QStringLiteral("goodsDetailByItem"),
-        QStringLiteral("report7"),     QStringLiteral("report9"),         QStringLiteral("timeStockYCL")};
+    return {QStringLiteral("inOutDaily"),        QStringLiteral("inOutDateReport"),
+            QStringLiteral("goodsInOutSum"),     QStringLiteral("goodsNotice"),
+            QStringLiteral("goodsNotice2"),      QStringLiteral("goodsInOutDetail"),
+            QStringLiteral("goodsDetailByItem"), QStringLiteral("report7"),
+            QStringLiteral("report9"),           QStringLiteral("timeStockYCL")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {
