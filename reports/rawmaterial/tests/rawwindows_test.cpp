@@ -14,6 +14,7 @@
 #include "inifile.h"
 #include "msgbox.h"
 #include "rawcurrentstock.h"
+#include "rawdetail.h"
 #include "rawledger.h"
 #include "rawmaterialfixture.h"
 #include "reportwindowtest.h"
@@ -305,6 +306,57 @@ TEST_F(RawWindowTest, LedgerLineOpensItsBill) {
     w->drill();
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据读取错误!")});
     close(f);
+}
+
+// goodsInOutDetail (R02) opens the criteria window: a start after the end is refused and the window
+// stays; OK shows report 2 with its heading and totals, a line opens its bill, and Ctrl+X closes it.
+TEST_F(RawWindowTest, MovementDetailThroughTheEntryMethod) {
+    userWith({QStringLiteral("R02")});
+    clsReport lib(&db);
+    QStringList refusals;
+    whenModal(QStringLiteral("frmGoodsInOutDetailFind"), [this, &refusals](QWidget* w) {
+        auto* f = qobject_cast<ReportFindWindow*>(w);
+        EXPECT_EQ(f->panel()->date(0)->date(),
+                  QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+        setDates(f, QDate(2024, 3, 1), QDate(2024, 2, 29));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+        refusals = box.texts();
+        EXPECT_TRUE(w->isVisible());
+        setDates(f, QDate(2024, 2, 1), QDate(2024, 2, 29));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(lib.goodsInOutDetail(QString::fromLatin1(kDetailCode)));
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
+    ReportResultWindow* w = visibleWindow<ReportResultWindow>(QStringLiteral("frmGoodsInOutDetailResult"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->context().reportId, 2);
+    EXPECT_EQ(w->printRequest().templateTable, kvreport::TemplateTable::ReportYCL);
+    EXPECT_EQ(
+        w->headingLine()->text(),
+        QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29 物料代码: 全部\r\n 仓库代码： 全部"));
+    ASSERT_EQ(w->model()->rowCount(), 7);
+    EXPECT_EQ(cells(*w, 6, 8, 15), QStringLiteral("/70/5.43/380//70/5/350"));
+
+    // CG2's line opens its bill; the total row opens nothing
+    QStringList seen;
+    whenModal(QStringLiteral("frmMainBill1"), [&seen](QWidget* d) {
+        seen << qobject_cast<bills::BillViewer*>(d)->billNoField()->text();
+        d->close();
+    });
+    w->grid()->setCurrentIndex(w->model()->index(0, 2));
+    QTest::keyClick(w->grid(), Qt::Key_Return);
+    EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("MenuDrill"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_S));
+    w->grid()->setCurrentIndex(w->model()->index(6, 2));
+    w->drill();
+    EXPECT_EQ(seen,
+              QStringList{db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {cg2}).toString()});
+
+    QAction* exit = w->findChild<QAction*>(QStringLiteral("MenuExit"));
+    EXPECT_EQ(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    exit->trigger();
+    flushDeletes();
+    EXPECT_EQ(visibleWindow<ReportResultWindow>(QStringLiteral("frmGoodsInOutDetailResult")), nullptr);
 }
 
 // The designer of a raw-material report stores into tblReportPrintYCL and needs W06; W05 is the
