@@ -46,6 +46,8 @@ TEST(Wiring, EveryLinkedLibraryIsRegistered) {
         {"VuskReport", "inOutSumDate"},
         {"VuskSelfReport", "selfReport"},
         {"VuskYCLReport", "timeStockYCL"},
+        {"VuskYCLReport", "inOutSum"},
+        {"VuskYCLReport", "inOutSumDate"},
         {"VuskYCLReport", "goodsInOutDetail"},
         {"VuskYCLReport", "goodsDetailByItem"},
         {"BaseDataPicker", "showBaseData"},

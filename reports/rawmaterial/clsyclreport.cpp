@@ -1,5 +1,6 @@
 #include "clsyclreport.h"
 
+#include "rawbalance.h"
 #include "rawcurrentstock.h"
 #include "rawdetail.h"
 #include "rawledger.h"
@@ -40,9 +41,9 @@ bool clsReport::inOutDaily(const QString& strSerialNo) { return shared().inOutDa
 
 bool clsReport::inOutDateReport(const QString& strSerialNo) { return shared().inOutDateReport(strSerialNo); }
 
-// The raw-material receipts, issues and balances are not in this build yet.
 bool clsReport::inOutSum() {
-    checkRight("R03");
+    if (!checkRight("R03")) return false;
+    reportframe::ReportFindWindow::showModal(makeRawBalanceWindow(env_, parent));
     return false;
 }
 
@@ -66,12 +67,12 @@ bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
     return false;
 }
 
-// The raw-material receipts, issues and balances are not in this build yet; the animation path is
-// kept and never shown.
+// The animation path is kept and never shown.
 bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kBalanceCode)) return false;
     animationPath_ = strPath;
-    checkRight("R03");
+    if (!checkRight("R03")) return false;
+    reportframe::ReportFindWindow::showModal(makeRawBalanceWindow(env_, parent));
     return false;
 }
 

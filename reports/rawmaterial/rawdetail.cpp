@@ -1,6 +1,7 @@
 #include "rawdetail.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
 #include "detailreport.h"
 #include "msgbox.h"
@@ -68,8 +69,10 @@ ReportResult rawMovementDetailRows(kv::Database& db, const Criteria& c, Figures 
     if (kinds.isEmpty()) return r;  // no kind ticked: nothing matches
 
     kv::MovementFilter filter;
-    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, true};
-    filter.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to, true};
+    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to,
+                    !c.checks.value(QStringLiteral("itemExact"))};
+    filter.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to,
+                     !c.checks.value(QStringLiteral("stockExact"))};
     filter.itemType = 2;
     kv::Params p{c.dateFrom, c.dateTo};
     QStringList marks;
@@ -215,6 +218,24 @@ reportframe::ReportFindWindow* makeRawMovementDetailWindow(const reportframe::Re
     const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
     return new reportframe::ReportFindWindow(env, rawMovementDetailFind(env), rawMovementDetailReport(f),
                                              parent);
+}
+
+reportframe::ReportResultWindow* openRawDetailDrill(const reportframe::ReportEnv& env, const Criteria& c,
+                                                    const QString& tip, QWidget* parent) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    auto* w = new reportframe::ReportResultWindow(env, rawMovementDetailReport(f), parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setDrillMode(1);
+    w->context().criteria = c;
+    if (!w->runJob([c, f](kv::Database& db, const reportframe::CancelFlag& cancel) {
+            return rawMovementDetailRows(db, c, f, cancel);
+        })) {
+        delete w;
+        return nullptr;
+    }
+    w->headingLine()->setText(tip);
+    w->show();
+    return w;
 }
 
 }  // namespace yclreport
