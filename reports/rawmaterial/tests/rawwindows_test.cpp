@@ -13,6 +13,7 @@
 #include "headedit.h"
 #include "inifile.h"
 #include "msgbox.h"
+#include "rawbalance.h"
 #include "rawcurrentstock.h"
 #include "rawdetail.h"
 #include "rawledger.h"
@@ -357,6 +358,83 @@ TEST_F(RawWindowTest, MovementDetailThroughTheEntryMethod) {
     exit->trigger();
     flushDeletes();
     EXPECT_EQ(visibleWindow<ReportResultWindow>(QStringLiteral("frmGoodsInOutDetailResult")), nullptr);
+}
+
+// inOutSumDate (R03) opens the criteria window; template 3 prints the dates in item 3; a row's drill
+// lists exactly its lines and sums to it, per item and per warehouse; subtotal and total open nothing.
+TEST_F(RawWindowTest, BalanceSummaryAndItsDrill) {
+    userWith({QStringLiteral("R03")});
+    clsReport lib(&db);
+    bool perStock = false;
+    auto run = [&] {
+        whenModal(QStringLiteral("ItemInOutDateFind"), [&perStock](QWidget* w) {
+            auto* f = qobject_cast<ReportFindWindow*>(w);
+            setDates(f, QDate(2024, 2, 1), QDate(2024, 2, 29));
+            f->panel()->check(QStringLiteral("perStock"))->setChecked(perStock);
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+        });
+        EXPECT_FALSE(lib.inOutSumDate(QString(), QString::fromLatin1(kBalanceCode)));
+        return visibleWindow<ReportResultWindow>(QStringLiteral("ItemInOutDateResult"));
+    };
+    auto drills = [] {
+        QList<ReportResultWindow*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
+                if (auto* r = qobject_cast<ReportResultWindow*>(w)) out << r;
+        return out;
+    };
+    auto drillAt = [&](ReportResultWindow* w, int row) {
+        for (ReportResultWindow* d : drills()) d->close();
+        flushDeletes();
+        w->grid()->setCurrentIndex(w->model()->index(row, 3));
+        w->drill();
+        return drills();
+    };
+    ReportResultWindow* w = run();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->context().reportId, 3);
+    const reportframe::PrintRequest req = w->printRequest();
+    EXPECT_EQ(req.templateTable, kvreport::TemplateTable::ReportYCL);
+    const QString pdf = scratch(QStringLiteral("balance.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    // the extracted text has the colons in their narrow form
+    const QString text = pdfText(pdf);
+    for (const char* t :
+         {"物料代码: 全部", "起始日期:2024-02-01 至 2024-02-29", "仓库代码: 全部", "胶水", "合计"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t;
+
+    // R1: CG2, DB1 both sides, LL2; 收入 60 / 340, 发出 70 / 350 as on the row
+    QList<ReportResultWindow*> d = drillAt(w, 0);
+    ASSERT_EQ(d.size(), 1);
+    ASSERT_EQ(d[0]->model()->rowCount(), 5);
+    QList<qint64> bills;
+    for (int r = 0; r < 4; ++r) bills << d[0]->model()->stored(r, 0).toLongLong();
+    EXPECT_EQ(bills, (QList<qint64>{cg2, db1, db1, ll2}));
+    QStringList total;
+    for (int c : {9, 11, 13, 15}) total << d[0]->model()->stored(4, c);
+    EXPECT_EQ(total, (QStringList{"60", "340", "70", "350"}));
+    EXPECT_EQ(
+        w->model()->stored(0, rawbalancecol::kIn) + u'/' + w->model()->stored(0, rawbalancecol::kIn + 2),
+        QStringLiteral("60/340"));
+    // the total row opens nothing
+    EXPECT_TRUE(drillAt(w, 2).isEmpty());
+    w->close();
+    flushDeletes();
+
+    // per warehouse: R1 at W2 lists DB1's receiving row alone; its subtotal opens nothing
+    perStock = true;
+    w = run();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->context().reportId, 4);
+    d = drillAt(w, 1);
+    ASSERT_EQ(d.size(), 1);
+    ASSERT_EQ(d[0]->model()->rowCount(), 2);
+    EXPECT_EQ(d[0]->model()->stored(0, 0).toLongLong(), db1);
+    EXPECT_EQ(d[0]->model()->stored(0, 9), QStringLiteral("20"));
+    EXPECT_TRUE(drillAt(w, 2).isEmpty());
+    for (ReportResultWindow* x : drills()) x->close();
+    w->close();
+    flushDeletes();
 }
 
 // The designer of a raw-material report stores into tblReportPrintYCL and needs W06; W05 is the
