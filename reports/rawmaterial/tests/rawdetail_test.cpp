@@ -132,3 +132,32 @@ TEST_F(RawDetailTest, RecordOfTheReport) {
     for (const auto& c : d.columns) visible += c.hidden ? 0 : 1;
     EXPECT_EQ(report->fieldCount(), visible);
 }
+
+// A raw-material stocktaking line moves no quantity: it takes its side from the sign of its typed
+// quantity, the amount's when that is 0, and shows its amount alone on that side.
+TEST_F(RawDetailTest, StocktakingSidesByTypedQuantity) {
+    using V = kv::Value;
+    const QDate day(2024, 2, 27);
+    struct Case {
+        const char* qty;
+        const char* amount;
+        const char* in;  // 入库, then 出库 (unit/quantity/price/amount)
+        const char* out;
+    };
+    const QList<Case> cases{
+        {"-5", "-10", "///", "千克///10"},
+        {"0", "10", "千克///10", "///"},
+        {"5", "10", "千克///10", "///"},
+    };
+    for (const Case& k : cases) {
+        const qint64 pd =
+            saveRaw(5, day, {{QStringLiteral("fstockid1"), V(w1)}}, {{r1, k.qty, "2", k.amount}});
+        ASSERT_GT(pd, 0) << k.qty;
+        const QList<ReportRow> r = rows(february({5}));
+        ASSERT_EQ(r.size(), 2) << k.qty;
+        EXPECT_EQ(r[0].cells.mid(8, 4).join(u'/'), QString::fromUtf8(k.in)) << k.qty;
+        EXPECT_EQ(r[0].cells.mid(12, 4).join(u'/'), QString::fromUtf8(k.out)) << k.qty;
+        db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {pd});
+        db.exec("DELETE FROM icstockbill WHERE finterid = ?", {pd});
+    }
+}
