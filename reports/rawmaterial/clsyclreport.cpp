@@ -132,7 +132,8 @@ QStringList clsReport::methods() {
 
 QStringList clsReport::methodsWithWindows() {
     return {QStringLiteral("inOutDaily"),        QStringLiteral("inOutDateReport"),
-            QStringLiteral("goodsInOutSum"),     QStringLiteral("goodsNotice"),
+            QStringLiteral("inOutSum"),          QStringLiteral("goodsInOutSum"),
+            QStringLiteral("inOutSumDate"),      QStringLiteral("goodsNotice"),
             QStringLiteral("goodsNotice2"),      QStringLiteral("goodsInOutDetail"),
             QStringLiteral("goodsDetailByItem"), QStringLiteral("report7"),
             QStringLiteral("report9"),           QStringLiteral("timeStockYCL")};
