@@ -90,3 +90,22 @@ TEST_F(RawBalanceTest, ZeroClosingHidesOnlyWithoutAmount) {
         EXPECT_EQ(!r.isEmpty(), k.shown) << k.qty << " " << k.amount;
     }
 }
+
+// Openings at the edges: from the account set's first day there is none; from inside a period it is
+// the period's stored opening plus the lines before the first day; each way R1 closes at its stock.
+TEST_F(RawBalanceTest, OpeningsAtPeriodEdges) {
+    struct Case {
+        QDate from;
+        const char* r1;
+    };
+    const QList<Case> cases{
+        {QDate(2024, 1, 1), "|R1|//|160/5.25/840|100/5/500|60/5.67/340"},
+        {QDate(2024, 2, 15), "|R1|60/5.67/340|//|//|60/5.67/340"},
+        {QDate(2024, 3, 1), "|R1|60/5.67/340|//|//|60/5.67/340"},
+    };
+    for (const Case& k : cases) {
+        const QList<ReportRow> r = rows(k.from, qMax(k.from, QDate(2024, 2, 29)), false);
+        ASSERT_FALSE(r.isEmpty()) << k.from.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(line(r[0]), QString::fromUtf8(k.r1)) << k.from.toString(Qt::ISODate).toStdString();
+    }
+}
