@@ -312,6 +312,9 @@ std::vector<StockBalance::QuantityRow> StockBalance::quantities(Database& db, co
             r.stockName = st.second;
             r.unitName = it.type == 1 ? QStringLiteral("片") : it.unitName;
         }
+        r.openingAmount += s.opening.amount;
+        r.inAmount += s.in.amount;
+        r.outAmount += s.out.amount;
         if (it.type == 1) {
             r.opening += s.opening.zs;
             r.in += s.in.zs;

@@ -105,7 +105,9 @@ public:
         QString stockNumber, stockName;
         QString unitName;  // "片" for finished goods, else the default unit's name
         Decimal opening, in, out;
+        Decimal openingAmount, inAmount, outAmount;
         Decimal closing() const { return opening + in - out; }
+        Decimal closingAmount() const { return openingAmount + inAmount - outAmount; }
     };
     static std::vector<QuantityRow> quantities(Database& db, const QDate& from, const QDate& to,
                                                const MovementFilter& f, Group g, Kinds kinds);

@@ -22,8 +22,8 @@ QString inList(const QStringList& kinds) {
 QString flipCondition() {
     QStringList parts;
     for (const QString& k : kindsOf(StockEffect::Kind::Adjust))
-        parts << QStringLiteral("(a.ftrantype = %1 AND coalesce(b.%2, 0) < 0)")
-                     .arg(k, StockMovement::sideMeasure(k.toInt()));
+        parts
+            << QStringLiteral("(a.ftrantype = %1 AND %2 < 0)").arg(k, StockMovement::sideMeasure(k.toInt()));
     return parts.isEmpty() ? QStringLiteral("1 = 0") : QStringLiteral("(") + parts.join(" OR ") + u')';
 }
 
@@ -107,7 +107,11 @@ QString boundCondition(Database& db, const CodeBounds& b, int classId, const QSt
 }  // namespace
 
 QString StockMovement::sideMeasure(int tranType) {
-    return tranType == 5 ? QStringLiteral("fzs") : QStringLiteral("famount");
+    if (tranType != 5) return QStringLiteral("coalesce(b.famount, 0)");
+    // a raw material's count is its typed quantity, which stock never takes: its sign, else the amount's
+    return QStringLiteral(
+        "CASE WHEN c.ftype = 2 AND coalesce(b.fqty2, 0) <> 0 THEN b.fqty2 WHEN c.ftype = 2 THEN "
+        "coalesce(b.famount, 0) ELSE coalesce(b.fzs, 0) END");
 }
 
 QString StockMovement::viewStatement(Database& db) {

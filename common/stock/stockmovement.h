@@ -22,8 +22,9 @@ public:
     static constexpr int kTransferIssue = 10;  // the issuing side of a transfer
     static QString viewName() { return QStringLiteral("vGoodsInOutDetail"); }
 
-    // The measure whose sign puts an adjustment kind's line on a side: pieces for stocktaking (5),
-    // the amount for any other adjustment (6).
+    // The expression (over the line b and its ICItem row c) whose sign puts an adjustment kind's
+    // line on a side: for stocktaking (5) pieces of finished goods, the typed quantity fqty2 of a raw
+    // material (its amount when that is 0); the amount for any other adjustment (6).
     static QString sideMeasure(int tranType);
 
     // The statement that creates the view.

@@ -1,6 +1,8 @@
 #include "clsyclreport.h"
 
+#include "rawbalance.h"
 #include "rawcurrentstock.h"
+#include "rawdetail.h"
 #include "rawledger.h"
 #include "rights.h"
 #include "session.h"
@@ -39,9 +41,9 @@ bool clsReport::inOutDaily(const QString& strSerialNo) { return shared().inOutDa
 
 bool clsReport::inOutDateReport(const QString& strSerialNo) { return shared().inOutDateReport(strSerialNo); }
 
-// The raw-material receipts, issues and balances are not in this build yet.
 bool clsReport::inOutSum() {
-    checkRight("R03");
+    if (!checkRight("R03")) return false;
+    reportframe::ReportFindWindow::showModal(makeRawBalanceWindow(env_, parent));
     return false;
 }
 
@@ -58,19 +60,19 @@ bool clsReport::goodsNotice(const QString& strSerialNo) { return shared().goodsN
 
 bool clsReport::goodsNotice2() { return shared().goodsNotice2(); }
 
-// The raw-material movement detail is not in this build yet.
 bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kDetailCode)) return false;
-    checkRight("R02");
+    if (!checkRight("R02")) return false;
+    reportframe::ReportFindWindow::showModal(makeRawMovementDetailWindow(env_, parent));
     return false;
 }
 
-// The raw-material receipts, issues and balances are not in this build yet; the animation path is
-// kept and never shown.
+// The animation path is kept and never shown.
 bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kBalanceCode)) return false;
     animationPath_ = strPath;
-    checkRight("R03");
+    if (!checkRight("R03")) return false;
+    reportframe::ReportFindWindow::showModal(makeRawBalanceWindow(env_, parent));
     return false;
 }
 
@@ -129,10 +131,12 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {
-        QStringLiteral("inOutDaily"),  QStringLiteral("inOutDateReport"), QStringLiteral("goodsInOutSum"),
-        QStringLiteral("goodsNotice"), QStringLiteral("goodsNotice2"),    QStringLiteral("goodsDetailByItem"),
-        QStringLiteral("report7"),     QStringLiteral("report9"),         QStringLiteral("timeStockYCL")};
+    return {QStringLiteral("inOutDaily"),        QStringLiteral("inOutDateReport"),
+            QStringLiteral("inOutSum"),          QStringLiteral("goodsInOutSum"),
+            QStringLiteral("inOutSumDate"),      QStringLiteral("goodsNotice"),
+            QStringLiteral("goodsNotice2"),      QStringLiteral("goodsInOutDetail"),
+            QStringLiteral("goodsDetailByItem"), QStringLiteral("report7"),
+            QStringLiteral("report9"),           QStringLiteral("timeStockYCL")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {

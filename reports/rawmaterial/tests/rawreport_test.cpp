@@ -204,8 +204,11 @@ TEST_F(RawReportTest, EveryReportHasItsTemplate) {
         const auto report = reportframe::prepareReport(db, req, &error);
         ASSERT_NE(report, nullptr) << id << error.toStdString();
         EXPECT_EQ(report->fieldCount(), count) << id;
-        // the criteria go to header items 2 to 5; current stock has none
-        EXPECT_GE(report->layout().reportHeader.items.size(), id == 11 ? 1 : 5) << id;
+        // the criteria go to header items 2 to 5 (2 to 4 for the balances); current stock has none
+        EXPECT_GE(report->layout().reportHeader.items.size(), id == 11               ? 1
+                                                              : (id == 3 || id == 4) ? 4
+                                                                                     : 5)
+            << id;
         EXPECT_GE(report->layout().reportFooter.items.size(), 2) << id;
     }
 }

@@ -13,7 +13,9 @@
 #include "headedit.h"
 #include "inifile.h"
 #include "msgbox.h"
+#include "rawbalance.h"
 #include "rawcurrentstock.h"
+#include "rawdetail.h"
 #include "rawledger.h"
 #include "rawmaterialfixture.h"
 #include "reportwindowtest.h"
@@ -305,6 +307,134 @@ TEST_F(RawWindowTest, LedgerLineOpensItsBill) {
     w->drill();
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据读取错误!")});
     close(f);
+}
+
+// goodsInOutDetail (R02) opens the criteria window: a start after the end is refused and the window
+// stays; OK shows report 2 with its heading and totals, a line opens its bill, and Ctrl+X closes it.
+TEST_F(RawWindowTest, MovementDetailThroughTheEntryMethod) {
+    userWith({QStringLiteral("R02")});
+    clsReport lib(&db);
+    QStringList refusals;
+    whenModal(QStringLiteral("frmGoodsInOutDetailFind"), [this, &refusals](QWidget* w) {
+        auto* f = qobject_cast<ReportFindWindow*>(w);
+        EXPECT_EQ(f->panel()->date(0)->date(),
+                  QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+        setDates(f, QDate(2024, 3, 1), QDate(2024, 2, 29));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+        refusals = box.texts();
+        EXPECT_TRUE(w->isVisible());
+        setDates(f, QDate(2024, 2, 1), QDate(2024, 2, 29));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+    });
+    EXPECT_FALSE(lib.goodsInOutDetail(QString::fromLatin1(kDetailCode)));
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
+    ReportResultWindow* w = visibleWindow<ReportResultWindow>(QStringLiteral("frmGoodsInOutDetailResult"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->context().reportId, 2);
+    EXPECT_EQ(w->printRequest().templateTable, kvreport::TemplateTable::ReportYCL);
+    EXPECT_EQ(
+        w->headingLine()->text(),
+        QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29 物料代码: 全部\r\n 仓库代码： 全部"));
+    ASSERT_EQ(w->model()->rowCount(), 7);
+    EXPECT_EQ(cells(*w, 6, 8, 15), QStringLiteral("/70/5.43/380//70/5/350"));
+
+    // CG2's line opens its bill; the total row opens nothing
+    QStringList seen;
+    whenModal(QStringLiteral("frmMainBill1"), [&seen](QWidget* d) {
+        seen << qobject_cast<bills::BillViewer*>(d)->billNoField()->text();
+        d->close();
+    });
+    w->grid()->setCurrentIndex(w->model()->index(0, 2));
+    QTest::keyClick(w->grid(), Qt::Key_Return);
+    EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("MenuDrill"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_S));
+    w->grid()->setCurrentIndex(w->model()->index(6, 2));
+    w->drill();
+    EXPECT_EQ(seen,
+              QStringList{db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {cg2}).toString()});
+
+    QAction* exit = w->findChild<QAction*>(QStringLiteral("MenuExit"));
+    EXPECT_EQ(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    exit->trigger();
+    flushDeletes();
+    EXPECT_EQ(visibleWindow<ReportResultWindow>(QStringLiteral("frmGoodsInOutDetailResult")), nullptr);
+}
+
+// inOutSumDate (R03) opens the criteria window; template 3 prints the dates in item 3; a row's drill
+// lists exactly its lines and sums to it, per item and per warehouse; subtotal and total open nothing.
+TEST_F(RawWindowTest, BalanceSummaryAndItsDrill) {
+    userWith({QStringLiteral("R03")});
+    clsReport lib(&db);
+    bool perStock = false;
+    auto run = [&] {
+        whenModal(QStringLiteral("ItemInOutDateFind"), [&perStock](QWidget* w) {
+            auto* f = qobject_cast<ReportFindWindow*>(w);
+            setDates(f, QDate(2024, 2, 1), QDate(2024, 2, 29));
+            f->panel()->check(QStringLiteral("perStock"))->setChecked(perStock);
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+        });
+        EXPECT_FALSE(lib.inOutSumDate(QString(), QString::fromLatin1(kBalanceCode)));
+        return visibleWindow<ReportResultWindow>(QStringLiteral("ItemInOutDateResult"));
+    };
+    auto drills = [] {
+        QList<ReportResultWindow*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
+                if (auto* r = qobject_cast<ReportResultWindow*>(w)) out << r;
+        return out;
+    };
+    auto drillAt = [&](ReportResultWindow* w, int row) {
+        for (ReportResultWindow* d : drills()) d->close();
+        flushDeletes();
+        w->grid()->setCurrentIndex(w->model()->index(row, 3));
+        w->drill();
+        return drills();
+    };
+    ReportResultWindow* w = run();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->context().reportId, 3);
+    const reportframe::PrintRequest req = w->printRequest();
+    EXPECT_EQ(req.templateTable, kvreport::TemplateTable::ReportYCL);
+    const QString pdf = scratch(QStringLiteral("balance.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    // the extracted text has the colons in their narrow form
+    const QString text = pdfText(pdf);
+    for (const char* t :
+         {"物料代码: 全部", "起始日期:2024-02-01 至 2024-02-29", "仓库代码: 全部", "胶水", "合计"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t;
+
+    // R1: CG2, DB1 both sides, LL2; 收入 60 / 340, 发出 70 / 350 as on the row
+    QList<ReportResultWindow*> d = drillAt(w, 0);
+    ASSERT_EQ(d.size(), 1);
+    ASSERT_EQ(d[0]->model()->rowCount(), 5);
+    QList<qint64> bills;
+    for (int r = 0; r < 4; ++r) bills << d[0]->model()->stored(r, 0).toLongLong();
+    EXPECT_EQ(bills, (QList<qint64>{cg2, db1, db1, ll2}));
+    QStringList total;
+    for (int c : {9, 11, 13, 15}) total << d[0]->model()->stored(4, c);
+    EXPECT_EQ(total, (QStringList{"60", "340", "70", "350"}));
+    EXPECT_EQ(
+        w->model()->stored(0, rawbalancecol::kIn) + u'/' + w->model()->stored(0, rawbalancecol::kIn + 2),
+        QStringLiteral("60/340"));
+    // the total row opens nothing
+    EXPECT_TRUE(drillAt(w, 2).isEmpty());
+    w->close();
+    flushDeletes();
+
+    // per warehouse: R1 at W2 lists DB1's receiving row alone; its subtotal opens nothing
+    perStock = true;
+    w = run();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->context().reportId, 4);
+    d = drillAt(w, 1);
+    ASSERT_EQ(d.size(), 1);
+    ASSERT_EQ(d[0]->model()->rowCount(), 2);
+    EXPECT_EQ(d[0]->model()->stored(0, 0).toLongLong(), db1);
+    EXPECT_EQ(d[0]->model()->stored(0, 9), QStringLiteral("20"));
+    EXPECT_TRUE(drillAt(w, 2).isEmpty());
+    for (ReportResultWindow* x : drills()) x->close();
+    w->close();
+    flushDeletes();
 }
 
 // The designer of a raw-material report stores into tblReportPrintYCL and needs W06; W05 is the
