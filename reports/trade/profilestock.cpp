@@ -50,9 +50,8 @@ QString profileStockView(ProfileStock k) {
 }
 
 ProfileGrid profileGrid(kv::Database& db, ProfileStock k) {
-    QStringList source = db.columnsOf(profileStockView(k));
-    source << kPrice;
-    return ProfileGrid{reportframe::configuredColumns(db, profileReportId(k), source)};
+    return ProfileGrid{
+        reportframe::configuredColumns(db, profileReportId(k), db.columnsOf(profileStockView(k)))};
 }
 
 ReportResult profileStockRows(kv::Database& db, ProfileStock k, const ProfileGrid& grid, const Criteria& c,

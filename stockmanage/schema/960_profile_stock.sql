@@ -1,6 +1,7 @@
 -- Current stock of the profile edition: profiles and raw profiles (finished goods, pieces and
 -- weight) in vXCTimeStock, billets (raw materials, the quantity in the item's unit as the weight)
--- in vLBTimeStock. A stock line has no customer; 型号 is the item's model, 壁厚 its field B.
+-- in vLBTimeStock. A stock line has no customer; 型号 is the item's model, 壁厚 its field B. fprice
+-- (amount ÷ weight) is shown by the reports at the session's price decimals.
 
 CREATE VIEW vXCTimeStock AS
 SELECT t.fitemid, t.fstockid, t.fstockplaceid, t.fsb, t.fsf, t.fdj, t.fbatchno AS fBatchno,
@@ -9,7 +10,8 @@ SELECT t.fitemid, t.fstockid, t.fstockplaceid, t.fsb, t.fsf, t.fdj, t.fbatchno A
        i.fNumber AS fItemIdNumber, i.fName AS fItemIdName,
        c.fModel AS fnumber1, c.fB AS fmodel, c.fUnit,
        sb.fNumber AS fsbNumber, sb.fName AS fsbname,
-       t.fzs AS fqty, t.fweight, t.famount
+       t.fzs AS fqty, t.fweight, t.famount,
+       CASE WHEN t.fweight <> 0 THEN round(t.famount / t.fweight, 6) END AS fprice
 FROM tblTimeStock t
 JOIN ICItem c ON c.fitemid = t.fitemid
 LEFT JOIN tblItem i ON i.fitemid = t.fitemid
@@ -27,7 +29,8 @@ SELECT t.fitemid, t.fstockid, t.fstockplaceid, t.fsb, t.fsf, t.fdj, t.fbatchno A
        t.fzs AS fqty,
        CASE WHEN ur.fXS > 0 AND ui.fXS > 0 AND t.funitid <> c.fUnitId
             THEN round(t.fqty2 * ur.fXS * 1.0 / ui.fXS, 6) ELSE t.fqty2 END AS fweight,
-       t.famount
+       t.famount,
+       CASE WHEN t.fqty2 <> 0 THEN round(t.famount / t.fqty2, 6) END AS fprice
 FROM tblTimeStock t
 JOIN ICItem c ON c.fitemid = t.fitemid
 LEFT JOIN tblItem i ON i.fitemid = t.fitemid

@@ -1,7 +1,6 @@
 -- Profile edition current stock: 200 profiles (vXCTimeStock, per customer), 606 raw profiles (the same
 -- view, no customer), 602 billets (vLBTimeStock). Their columns are the result-list rows below, their
 -- query fields the second list; the result-list setup edits both through tblFindInfo and tblViewDesc.
--- fprice is worked out by the report (amount ÷ weight).
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES
     (200, 'vXCTimeStock', '铝型材即时库存'),
@@ -73,5 +72,5 @@ INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, fFieldType) VALUES
     (606, 'fsbname', '色别', 0), (606, 'fBatchno', '批号', 0),
     (606, 'fprice', '单价', 1), (606, 'fqty', '支数', 1), (606, 'fweight', '重量', 1), (606, 'famount', '金额', 1),
     (602, 'fItemIdNumber', '铝棒代码', 0), (602, 'fItemIdName', '名称', 0), (602, 'fmodel', '规格', 0),
-    (602, 'fStockIdNumber', '仓库代码', 0), (602, 'fstockidname', '仓库', 0), (602, 'fBatchno', '批号', 0),
+    (602, 'fStockIdNumber', '仓库代码', 0), (602, 'fstockidname', '仓库', 0), (602, 'fsbname', '色别', 0), (602, 'fBatchno', '批号', 0),
     (602, 'fprice', '单价', 1), (602, 'fqty', '支数', 1), (602, 'fweight', '数量 (千克)', 1), (602, 'famount', '金额', 1);

@@ -1,7 +1,12 @@
 #include "profilestock.h"
 
+#include <QItemSelectionModel>
+
 #include "criteriagrid.h"
+#include "msgbox.h"
 #include "profilefixture.h"
+#include "reportwindowtest.h"
+#include "resultwindow.h"
 #include "rowreader.h"
 
 using namespace tradereport;
@@ -150,4 +155,56 @@ TEST_F(ProfileStockTest, PushDownReplacesThisUsersLinesInOneGo) {
     db.exec("CREATE UNIQUE INDEX ux_test_timedown ON tbltimedown (fuserid, fitemid)");
     EXPECT_THROW(pushDownStockLines(db, 1, {{p1, 0, 0, 0, {}, {}}, {p1, 0, 0, 0, {}, {}}}), kv::DbError);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tbltimedown WHERE fuserid = 1").toInt(), 2);
+}
+
+// The picking mode: 下推 with nothing chosen says so and keeps the lines pushed earlier; the chosen
+// stock lines replace them and the window closes. The plain mode has no 下推.
+TEST_F(ProfileStockTest, PushDownFromTheWindow) {
+    kv::MsgBoxScript box;
+    reportframe::ReportEnv env;
+    env.values = reportframe::LibraryValues::read();
+    env.db = &db;
+    db.exec(
+        "INSERT INTO tbltimedown (fuserid, fitemid, fsb, fbz, fgy, flength, fbatchno, fprice) VALUES "
+        "(1, 99, 0, 0, 0, 0, 'old', 1)");
+    reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr, true);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    reportframe::ReportResultWindow* w = f->resultWindow();
+    w->show();
+    w->setPickMode(true);
+    ASSERT_NE(w->action(QStringLiteral("MenuEditDown")), nullptr);
+    EXPECT_FALSE(w->pushDown());
+    EXPECT_EQ(box.last(), QStringLiteral("请选择要下推的行"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbltimedown WHERE fuserid = 1 AND fitemid = 99").toInt(), 1);
+    reporttest::flushDeletes();
+
+    f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr, true);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    w = f->resultWindow();
+    w->show();
+    w->setPickMode(true);
+    for (int r : {0, 2, 3, 4})  // the subtotal and total rows are never handed over
+        w->grid()->selectionModel()->select(w->model()->index(r, 1),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(w->pushDown());
+    EXPECT_FALSE(w->isVisible());
+    QStringList got;
+    kv::RowReader q(db,
+                    "SELECT fitemid, fsb, fbz, fgy, flength, fbatchno, fprice FROM tbltimedown "
+                    "WHERE fuserid = 1 ORDER BY fitemid");
+    while (q.next())
+        got << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.number(4), q.text(5), q.number(6)}
+                   .join(u'|');
+    EXPECT_EQ(got, (QStringList{QStringLiteral("%1|%2|0|0|0||20").arg(p1).arg(k1),
+                                QStringLiteral("%1|%2|0|0|0||20").arg(p2).arg(k1)}));
+    reporttest::flushDeletes();
+
+    f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr, false);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    EXPECT_EQ(f->resultWindow()->action(QStringLiteral("MenuEditDown")), nullptr);
+    f->unload();
+    reporttest::flushDeletes();
 }
