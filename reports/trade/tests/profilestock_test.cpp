@@ -208,3 +208,29 @@ TEST_F(ProfileStockTest, PushDownFromTheWindow) {
     f->unload();
     reporttest::flushDeletes();
 }
+
+// Rows of several customers: each customer's rows close with its own subtotal, stock without a
+// customer (0) forms a group of its own, and the total counts the data rows only.
+TEST_F(ProfileStockTest, EachCustomerGetsItsSubtotal) {
+    db.exec(
+        "CREATE TABLE tcuststock (fitemid INTEGER, fcustid INTEGER, fcustidname VARCHAR(20), fsb INTEGER, "
+        "fsf INTEGER, fdj INTEGER, fBatchno VARCHAR(20), fItemIdNumber VARCHAR(20), fItemIdName VARCHAR(20), "
+        "fnumber1 VARCHAR(20), fmodel VARCHAR(20), fStockIdNumber VARCHAR(20), fstockidname VARCHAR(20), "
+        "fsbname VARCHAR(20), fqty NUMERIC(18,6), fweight NUMERIC(18,6), famount NUMERIC(18,6), "
+        "fprice NUMERIC(18,6))");
+    const char* rowsSql[] = {
+        "(1, 2, '客户乙', 0, 0, 0, '', 'P1', 'a', '', '', '01', 'W1', '', 5, 10, 100, 10)",
+        "(1, 0, '', 0, 0, 0, '', 'P1', 'a', '', '', '02', 'W2', '', 1, 2, 20, 10)",
+        "(2, 1, '客户甲', 0, 0, 0, '', 'P2', 'b', '', '', '01', 'W1', '', 3, 6, 60, 10)",
+        "(1, 1, '客户甲', 0, 0, 0, '', 'P1', 'a', '', '', '01', 'W1', '', 2, 4, 40, 10)",
+    };
+    for (const char* r : rowsSql)
+        db.exec(QStringLiteral("INSERT INTO tcuststock VALUES %1").arg(QString::fromUtf8(r)));
+    db.exec("DROP VIEW vXCTimeStock");
+    db.exec("CREATE VIEW vXCTimeStock AS SELECT * FROM tcuststock");
+    QStringList got;
+    for (const ReportRow& r : rows(ProfileStock::Profile))
+        got << QStringList{r.cells[1], r.cells[10], r.cells[11], r.cells[12]}.join(u'|');
+    EXPECT_EQ(got, (QStringList{"P1|1|2|20", "(小计)|1|2|", "P1|2|4|40", "P2|3|6|60", "客户甲(小计)|5|10|",
+                                "P1|5|10|100", "客户乙(小计)|5|10|", "合计|11|22|220"}));
+}
