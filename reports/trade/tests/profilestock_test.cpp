@@ -234,3 +234,26 @@ TEST_F(ProfileStockTest, EachCustomerGetsItsSubtotal) {
     EXPECT_EQ(got, (QStringList{"P1|1|2|20", "(小计)|1|2|", "P1|2|4|40", "P2|3|6|60", "客户甲(小计)|5|10|",
                                 "P1|5|10|100", "客户乙(小计)|5|10|", "合计|11|22|220"}));
 }
+
+// 铝棒即时库存 prints on its template with the user in the footer, and exports.
+TEST_F(ProfileStockTest, BilletStockPrintsAndExports) {
+    kv::MsgBoxScript box;
+    reportframe::ReportEnv env;
+    env.values = reportframe::LibraryValues::read();
+    env.db = &db;
+    reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Billet, nullptr);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    reportframe::ReportResultWindow* w = f->resultWindow();
+    w->show();
+    const QString pdf = scratch(QStringLiteral("billet.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf)) << box.last().toStdString();
+    const QString text = pdfText(pdf);
+    for (const char* s : {"铝棒即时库存", "铝棒代码", "B1", "900", "16200", "合计", "制表人:", "管理员"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("billet.xlsx")); };
+    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_EQ(box.last(), QStringLiteral("导出成功!"));
+    f->unload();
+    reporttest::flushDeletes();
+}
