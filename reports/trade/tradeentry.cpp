@@ -1,5 +1,6 @@
 #include "tradeentry.h"
 
+#include "profilestock.h"
 #include "rights.h"
 #include "session.h"
 #include "tradereports.h"
@@ -39,9 +40,17 @@ bool open(clsReport& lib, TradeReport r) {
     return false;
 }
 
+bool openStock(clsReport& lib, ProfileStock k, bool pick = false) {
+    reportframe::ReportFindWindow::showModal(makeProfileStockWindow(lib.env(), k, lib.parent, pick));
+    return false;
+}
+
 }  // namespace
 
-bool clsReport::timeStock(const QString& c) { return gate(c, kTradeStock, "R07"); }
+bool clsReport::timeStock(const QString& c) {
+    if (!codeMatches(c, kTradeStock) || !checkRight("R07")) return false;
+    return openStock(*this, ProfileStock::Profile);
+}
 bool clsReport::dailySaleReport(const QString& c) { return gate(c, kTradeSales, "R14"); }
 bool clsReport::saleBetweenReport(const QString& c) { return gate(c, kTradeSales, "R14"); }
 bool clsReport::saleBetweenReport2(const QString& c) { return gate(c, kTradeSales, "R14"); }
@@ -53,8 +62,14 @@ bool clsReport::report4(const QString& c) { return gate(c, kTradeDies, "R13"); }
 bool clsReport::modleReport1(const QString& c) { return gate(c, kAccountReport, "R13"); }
 bool clsReport::find5(const QString& c) { return gate(c, kAccountReport, "R05"); }
 bool clsReport::mjReport2(const QString& c) { return gate(c, kAccountReport, "R13"); }
-bool clsReport::lbFind2(const QString& c) { return gate(c, kAccountReport, "R08"); }
-bool clsReport::scFind2(const QString& c) { return gate(c, kAccountReport, "R07"); }
+bool clsReport::lbFind2(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R08")) return false;
+    return openStock(*this, ProfileStock::Billet);
+}
+bool clsReport::scFind2(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R07")) return false;
+    return openStock(*this, ProfileStock::RawProfile);
+}
 bool clsReport::lbFind4(const QString& c) { return gate(c, kAccountReport, "R09"); }
 bool clsReport::scFind4(const QString& c) { return gate(c, kAccountReport, "R09"); }
 bool clsReport::xcfind1(const QString& c) { return gate(c, kAccountReport, "R09"); }
@@ -63,7 +78,10 @@ bool clsReport::order1() { return gate({}, nullptr, "R07"); }
 bool clsReport::order2() { return gate({}, nullptr, "R07"); }
 bool clsReport::order3() { return gate({}, nullptr, "R14"); }
 bool clsReport::order4() { return gate({}, nullptr, "R07"); }
-bool clsReport::timeStock1(const QString& c) { return gate(c, kTradeStock, "R07"); }
+bool clsReport::timeStock1(const QString& c) {
+    if (!codeMatches(c, kTradeStock) || !checkRight("R07")) return false;
+    return openStock(*this, ProfileStock::Profile, true);
+}
 
 bool clsReport::lbFind1(const QString& c) { return custWL(c); }
 
@@ -134,9 +152,10 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("lbFind1"),   QStringLiteral("custWL"),   QStringLiteral("suppWL"),
-            QStringLiteral("lbFind3"),   QStringLiteral("order5"),   QStringLiteral("order6"),
-            QStringLiteral("suppFind1"), QStringLiteral("custFind1")};
+    return {QStringLiteral("lbFind1"),    QStringLiteral("custWL"),    QStringLiteral("suppWL"),
+            QStringLiteral("lbFind3"),    QStringLiteral("order5"),    QStringLiteral("order6"),
+            QStringLiteral("suppFind1"),  QStringLiteral("custFind1"), QStringLiteral("timeStock"),
+            QStringLiteral("timeStock1"), QStringLiteral("scFind2"),   QStringLiteral("lbFind2")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap&) {

@@ -135,10 +135,10 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
     EXPECT_EQ(w->box(2)->leftTwips(), 5100);
     EXPECT_EQ(w->box(2)->topTwips(), 120);
     EXPECT_EQ(w->box(2)->pos(), QPoint(340, 8));
-    ASSERT_EQ(w->fps1->columnCount(), 15);
+    ASSERT_EQ(w->fps1->columnCount(), 16);
     QString letters;
-    for (int c = 0; c < 15; ++c) letters += w->fps1->item(w->fps1->rowCount() - 1, c)->text();
-    EXPECT_EQ(letters, QStringLiteral("ABCDEFGHIJKLMNO"));
+    for (int c = 0; c < 16; ++c) letters += w->fps1->item(w->fps1->rowCount() - 1, c)->text();
+    EXPECT_EQ(letters, QStringLiteral("ABCDEFGHIJKLMNOP"));
 
     // Ctrl+A: No adds nothing and uses no number, Yes adds field 3
     w->box(1)->setFocus();
@@ -193,20 +193,20 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
     EXPECT_EQ(car->width, 1755 + 20 * 15);
     EXPECT_EQ(car->left, 200 + 575 * 15);
 
-    // a line column P, made a date
+    // a line column Q, made a date
     box.answer(QMessageBox::Yes);
     w->MenuInsertBillEntry->trigger();
     EXPECT_EQ(box.last(), QStringLiteral("确定要新增分录信息吗?"));
-    ASSERT_EQ(w->fps1->columnCount(), 16);
-    EXPECT_EQ(w->fps1->horizontalHeaderItem(15)->text(), QStringLiteral("自定义分录"));
-    EXPECT_EQ(w->fps1->item(w->fps1->rowCount() - 1, 15)->text(), QStringLiteral("P"));
-    EXPECT_EQ(w->design().lines[15].fieldName, QStringLiteral("fEntrySelfBA16"));
+    ASSERT_EQ(w->fps1->columnCount(), 17);
+    EXPECT_EQ(w->fps1->horizontalHeaderItem(16)->text(), QStringLiteral("自定义分录"));
+    EXPECT_EQ(w->fps1->item(w->fps1->rowCount() - 1, 16)->text(), QStringLiteral("Q"));
+    EXPECT_EQ(w->design().lines[16].fieldName, QStringLiteral("fEntrySelfBA17"));
     dialogRan = false;
     whenModal(QStringLiteral("frmMainBillSelfB"), [&](QWidget* d) {
         auto* l = static_cast<B*>(d);
         dialogRan = true;
         EXPECT_EQ(l->windowTitle(), QStringLiteral("单据自定义(分录)"));
-        EXPECT_EQ(l->column(), 16);
+        EXPECT_EQ(l->column(), 17);
         l->fps1->setValue(B::rCaption, QStringLiteral("生产日期"));
         l->pick(B::rType, 3);
         for (int r : {B::rDecimals, B::rMultiRows, B::rSum, B::rRed})
@@ -216,24 +216,24 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
         l->actExit->trigger();
     });
     w->fps1->setFocus();
-    w->fps1->setCurrentCell(0, 15);
+    w->fps1->setCurrentCell(0, 16);
     w->MenuSetupInfo->trigger();
     EXPECT_TRUE(dialogRan);
-    EXPECT_EQ(w->design().lines[15].dataType, 6);
-    EXPECT_EQ(w->fps1->horizontalHeaderItem(15)->text(), QStringLiteral("生产日期"));
+    EXPECT_EQ(w->design().lines[16].dataType, 6);
+    EXPECT_EQ(w->fps1->horizontalHeaderItem(16)->text(), QStringLiteral("生产日期"));
 
-    // Ctrl+P: 15th, with the width of place 15
-    const int width15 = w->fps1->columnWidth(14);
-    const double stored15 = w->design().lines[14].width;
+    // Ctrl+P: 16th, with the width of place 16
+    const int width16 = w->fps1->columnWidth(15);
+    const double stored16 = w->design().lines[15].width;
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     w->fps1->setFocus();
     QTest::keyClick(w->fps1, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(w->design().lines[14].fieldName, QStringLiteral("fEntrySelfBA16"));
-    EXPECT_EQ(w->design().lines[14].width, stored15);
-    EXPECT_EQ(w->fps1->columnWidth(14), width15);
-    EXPECT_EQ(w->fps1->currentColumn(), 14);
-    EXPECT_EQ(w->fps1->horizontalHeaderItem(14)->text(), QStringLiteral("生产日期"));
+    EXPECT_EQ(w->design().lines[15].fieldName, QStringLiteral("fEntrySelfBA17"));
+    EXPECT_EQ(w->design().lines[15].width, stored16);
+    EXPECT_EQ(w->fps1->columnWidth(15), width16);
+    EXPECT_EQ(w->fps1->currentColumn(), 15);
+    EXPECT_EQ(w->fps1->horizontalHeaderItem(15)->text(), QStringLiteral("生产日期"));
 
     // saved once: then nothing can be edited
     w->actSave->trigger();
@@ -244,11 +244,11 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
     EXPECT_FALSE(w->addMainInfo());
     EXPECT_EQ(layoutRows(2).value(2), QStringLiteral("3|车号:|fMainSelfAA3|0|0|0|8825|1100|2055|2|1"));
     EXPECT_EQ(
-        db.scalar("SELECT fCol FROM tblBillInfoEntry WHERE fTypeId = 2 AND FFieldName = 'fEntrySelfBA16'")
+        db.scalar("SELECT fCol FROM tblBillInfoEntry WHERE fTypeId = 2 AND FFieldName = 'fEntrySelfBA17'")
             .toInt(),
-        15);
+        16);
     EXPECT_EQ(
-        db.scalar("SELECT fType FROM tblBillInfoEntry WHERE fTypeId = 2 AND FFieldName = 'fEntrySelfBA16'")
+        db.scalar("SELECT fType FROM tblBillInfoEntry WHERE fTypeId = 2 AND FFieldName = 'fEntrySelfBA17'")
             .toInt(),
         6);
     // Ctrl+X closes, also from a box, and asks nothing
@@ -272,8 +272,8 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
     ASSERT_NE(bill.headerField(3), nullptr);
     EXPECT_EQ(bill.headerField(3)->caption(), QStringLiteral("车号:"));
     EXPECT_EQ(bill.headerField(3)->pos(), QPoint(8825 / 15, 1100 / 15));
-    EXPECT_EQ(bill.layout().fieldColumn(QStringLiteral("fEntrySelfBA16")), 15);
-    EXPECT_EQ(bill.layout().column(15)->type, 6);
+    EXPECT_EQ(bill.layout().fieldColumn(QStringLiteral("fEntrySelfBA17")), 16);
+    EXPECT_EQ(bill.layout().column(16)->type, 6);
 }
 
 // The line dialog: each choice shows the rows that apply and saves what the column becomes.
@@ -441,27 +441,27 @@ TEST_F(DesignerTest, LineDialogStepsKeepTheLockAndTheColumnTogether) {
     for (int r : {B::rInsert, B::rSystemType, B::rRole}) EXPECT_TRUE(dialog.fps1->isLocked(r)) << r;
     EXPECT_FALSE(dialog.back());
     EXPECT_EQ(dialog.column(), 1);
-    ASSERT_TRUE(dialog.last());  // the remark: no role
-    EXPECT_EQ(dialog.column(), 15);
+    ASSERT_TRUE(dialog.last());  // the colour: no role
+    EXPECT_EQ(dialog.column(), 16);
     for (int r : {B::rInsert, B::rSystemType, B::rRole}) EXPECT_FALSE(dialog.fps1->isLocked(r)) << r;
     EXPECT_FALSE(dialog.next());
     dialog.fps1->setValue(B::rCaption, QStringLiteral("说明"));
     ASSERT_TRUE(dialog.back());
-    EXPECT_EQ(dialog.column(), 14);
-    EXPECT_EQ(w->design().lines[14].caption, QStringLiteral("备注"));
+    EXPECT_EQ(dialog.column(), 15);
+    EXPECT_EQ(w->design().lines[15].caption, QStringLiteral("色别"));
 
     db.exec("ALTER TABLE tblItemClass RENAME TO tblItemClassGone");
     EXPECT_FALSE(dialog.next());
     db.exec("ALTER TABLE tblItemClassGone RENAME TO tblItemClass");
     EXPECT_EQ(box.shown().size(), 1);
     EXPECT_EQ(box.shown().value(0).icon, QMessageBox::Critical);
-    EXPECT_EQ(dialog.column(), 14);
-    EXPECT_EQ(dialog.fps1->value(B::rFieldName), QStringLiteral("fAInterIdBillNo"));
+    EXPECT_EQ(dialog.column(), 15);
+    EXPECT_EQ(dialog.fps1->value(B::rFieldName), QStringLiteral("fmemory"));
     dialog.fps1->setValue(B::rCaption, QStringLiteral("订单号"));
     dialog.saveSelfItem();
-    EXPECT_EQ(w->design().lines[13].caption, QStringLiteral("订单号"));
-    EXPECT_EQ(w->design().lines[14].caption, QStringLiteral("备注"));
-    EXPECT_EQ(w->fps1->horizontalHeaderItem(13)->text(), QStringLiteral("订单号"));
+    EXPECT_EQ(w->design().lines[14].caption, QStringLiteral("订单号"));
+    EXPECT_EQ(w->design().lines[15].caption, QStringLiteral("色别"));
+    EXPECT_EQ(w->fps1->horizontalHeaderItem(14)->text(), QStringLiteral("订单号"));
     ASSERT_TRUE(dialog.first());
     EXPECT_EQ(dialog.column(), 1);
 }
@@ -478,7 +478,7 @@ TEST_F(DesignerTest, ColumnMovesKeepWidthsByPlaceAndNamesByColumn) {
     w->fps1->setFocus();
     w->fps1->setCurrentCell(0, 0);
     EXPECT_FALSE(w->colBack());
-    w->fps1->setCurrentCell(0, 14);
+    w->fps1->setCurrentCell(0, 15);
     EXPECT_FALSE(w->colNext());
     w->fps1->setCurrentCell(0, 2);
     ASSERT_TRUE(w->colBack());

@@ -225,7 +225,7 @@ TEST_F(LayoutEngineTest, EveryKindSavedUnchangedKeepsItsRowsDescriptionsAndView)
     // the seeded kinds are not empty: 2 header fields and 15 line columns for the purchase receipt
     const LayoutDesign receipt = open(2);
     EXPECT_EQ(receipt.header.size(), 2);
-    EXPECT_EQ(receipt.lines.size(), 15);
+    EXPECT_EQ(receipt.lines.size(), 16);
     EXPECT_EQ(description(2, "fstockplaceidNumber"), QStringLiteral("库位编码"));
     EXPECT_EQ(description(2, "fqty2"), QStringLiteral("数量"));
     EXPECT_EQ(description(2, "fAInterIdBillNo"), QStringLiteral("采购订单号"));
@@ -243,18 +243,18 @@ TEST_F(LayoutEngineTest, PurchaseReceiptGetsACarNumberAndAProductionDate) {
     made->dataType = 6;
     EXPECT_EQ(car.index, 3);
     EXPECT_EQ(car.fieldName, QStringLiteral("fMainSelfAA3"));
-    EXPECT_EQ(made->fieldName, QStringLiteral("fEntrySelfBA16"));
+    EXPECT_EQ(made->fieldName, QStringLiteral("fEntrySelfBA17"));
     const LayoutSaveResult r = save(d);
     ASSERT_TRUE(r.ok) << r.message.toStdString() << " " << r.detail.toStdString();
     EXPECT_EQ(d.lastLoadedIndex(), 3);  // nothing counts as new after the save
     EXPECT_EQ(d.lines.last().newColumnNo, 0);
 
     EXPECT_EQ(typeOf("icstockbill", "fMainSelfAA3"), QStringLiteral("VARCHAR(200)"));
-    EXPECT_EQ(typeOf("icstockbillentry", "fEntrySelfBA16"), QStringLiteral("DATE"));
+    EXPECT_EQ(typeOf("icstockbillentry", "fEntrySelfBA17"), QStringLiteral("DATE"));
     EXPECT_EQ(description(2, "fMainSelfAA3"), QStringLiteral("车号"));
-    EXPECT_EQ(description(2, "fEntrySelfBA16"), QStringLiteral("生产日期"));
+    EXPECT_EQ(description(2, "fEntrySelfBA17"), QStringLiteral("生产日期"));
     {
-        QSqlQuery q = db.exec("SELECT fMainSelfAA3, fEntrySelfBA16 FROM vCGIn WHERE finterid = ?", {older});
+        QSqlQuery q = db.exec("SELECT fMainSelfAA3, fEntrySelfBA17 FROM vCGIn WHERE finterid = ?", {older});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), "");
         EXPECT_EQ(kv::dateFromDb(q.value(1)), QDate(1900, 1, 1));
@@ -283,8 +283,8 @@ TEST_F(LayoutEngineTest, PurchaseReceiptGetsACarNumberAndAProductionDate) {
         w.show();
         ASSERT_NE(w.headerField(3), nullptr);
         EXPECT_EQ(w.headerField(3)->fFieldName, QStringLiteral("fMainSelfAA3"));
-        dateCol = w.layout().fieldColumn(QStringLiteral("fEntrySelfBA16"));
-        ASSERT_EQ(dateCol, 16);
+        dateCol = w.layout().fieldColumn(QStringLiteral("fEntrySelfBA17"));
+        ASSERT_EQ(dateCol, 17);
         w.dateField()->setDate(QDate(2026, 1, 15));
         for (int field : {1, 2}) {
             bills::HeadEdit* f = w.headerField(field);
@@ -630,20 +630,20 @@ TEST_F(LayoutEngineTest, AMovedColumnKeepsItsNameAndNumberAndTakesThePlacesWidth
     DesignLineColumn* added = d.addLineColumn();
     added->caption = QStringLiteral("生产日期");
     added->dataType = 6;
-    const double width15 = d.lines[14].width;
-    EXPECT_FALSE(d.moveLineColumn(16, +1));
+    const double widthOfPlace = d.lines[15].width;
+    EXPECT_FALSE(d.moveLineColumn(17, +1));
     EXPECT_FALSE(d.moveLineColumn(1, -1));
-    ASSERT_TRUE(d.moveLineColumn(16, -1));
-    EXPECT_EQ(d.lines[14].fieldName, QStringLiteral("fEntrySelfBA16"));
-    EXPECT_EQ(d.lines[14].newColumnNo, 16);
-    EXPECT_EQ(d.lines[14].width, width15);
+    ASSERT_TRUE(d.moveLineColumn(17, -1));
+    EXPECT_EQ(d.lines[15].fieldName, QStringLiteral("fEntrySelfBA17"));
+    EXPECT_EQ(d.lines[15].newColumnNo, 17);
+    EXPECT_EQ(d.lines[15].width, widthOfPlace);
     const LayoutSaveResult r = save(d);
     ASSERT_TRUE(r.ok) << r.message.toStdString() << " " << r.detail.toStdString();
     EXPECT_EQ(
-        db.scalar("SELECT fCol FROM tblBillInfoEntry WHERE fTypeId = 2 AND FFieldName = 'fEntrySelfBA16'")
+        db.scalar("SELECT fCol FROM tblBillInfoEntry WHERE fTypeId = 2 AND FFieldName = 'fEntrySelfBA17'")
             .toInt(),
-        15);
-    EXPECT_EQ(typeOf("icstockbillentry", "fEntrySelfBA16"), QStringLiteral("DATE"));
+        16);
+    EXPECT_EQ(typeOf("icstockbillentry", "fEntrySelfBA17"), QStringLiteral("DATE"));
 }
 
 // The notice and invoice views: their own fixed columns and descriptions over their own tables.

@@ -241,7 +241,7 @@ TEST_F(ResultSetupTest, PurchaseReceiptColumnsReachTheResultList) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("单据窗体显示设置"));
         QTreeWidgetItem* root = w.tv1->topLevelItem(0);
         EXPECT_EQ(root->text(0), QStringLiteral("字段名"));
-        EXPECT_EQ(root->childCount(), 26);
+        EXPECT_EQ(root->childCount(), 28);  // the colour adds its code and name
         EXPECT_EQ(w.fps1->rowCount(), 22);
 
         EXPECT_FALSE(w.addField());
@@ -622,7 +622,7 @@ TEST_F(ResultSetupTest, AFailedLoadLeavesTheWindowReadOnly) {
         ASSERT_EQ(box.shown().size(), 1);
         EXPECT_EQ(box.shown()[0].icon, QMessageBox::Critical);
         EXPECT_TRUE(w.isReadOnly());
-        EXPECT_EQ(w.tv1->topLevelItem(0)->childCount(), 26);  // what was read stays
+        EXPECT_EQ(w.tv1->topLevelItem(0)->childCount(), 28);  // what was read stays
         EXPECT_FALSE(w.actSave->isEnabled());
         EXPECT_FALSE(w.actAddField->isEnabled());
         EXPECT_FALSE(add(w, QStringLiteral("库位名称")));

@@ -24,7 +24,8 @@ INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumbe
     (2, 12, '单价', 'fprice', 2, 4, 0, '', 0, 0, 0, 0, 1, 0, 10, 1, 6, 1, 1),
     (2, 13, '金额', 'famount', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 12, 1, 9, 1, 1),
     (2, 14, '采购订单号', 'fAInterIdBillNo', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 14, 1, 36, 0, 1),
-    (2, 15, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1);
+    (2, 15, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1),
+    (2, 16, '色别', 'fsb', 3, 0, 0, '', 0, 0, 1, 11, 1, 0, 8, 1, 0, 1, 1);
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (2, 'vCGIn', '采购入库单');
 

@@ -36,7 +36,8 @@ INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumbe
     (3, 19, '折后价税合计', 'famountTaxZK', 2, 2, 0, '', 1, 1, 0, 0, 1, 1, 12, 1, 43, 1, 1),
     (3, 20, '销售订单号', 'fAInterIdBillNo', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 14, 1, 39, 0, 1),
     (3, 21, '发货通知单号', 'fBInterIdBillNo', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 14, 1, 40, 0, 1),
-    (3, 22, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1);
+    (3, 22, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1),
+    (3, 23, '色别', 'fsb', 3, 0, 0, '', 0, 0, 1, 11, 1, 0, 8, 1, 0, 1, 1);
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (3, 'vGSCOut', '销售出库单');
 

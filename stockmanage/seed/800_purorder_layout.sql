@@ -4,7 +4,8 @@
 -- The tax rate column is a percent column: shown as 17, stored as 0.17.
 
 INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, fItemClassId, fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES
-    (11, 1, '供应商：', 'fsupplyid', 0, 1, 2, 240, 120, 3600, 0, 1, 1, 1);
+    (11, 1, '供应商：', 'fsupplyid', 0, 1, 2, 240, 120, 3600, 0, 1, 1, 1),
+    (11, 2, '业务员：', 'fempid', 1, 1, 9, 5100, 120, 3600, 1, 1, 1, 1);
 
 -- Roles: 1 item, 2 name, 3 model, 4 unit, 5 boxes, 6 price, 7 price with tax, 8 tax rate, 9 amount,
 -- 10 amount with tax, 12 batch, 13 square metres, 16 pieces, 17 loose pieces, 30 quantity,
@@ -27,7 +28,8 @@ INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumbe
     (11, 15, '价税合计', 'famountTax', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 12, 1, 10, 1, 1),
     (11, 16, '已入库数量', 'fInQty', 2, 2, 0, '', 1, 0, 0, 0, 1, 1, 10, 1, 31, 0, 1),
     (11, 17, '已入库片数', 'fInZS', 2, 0, 0, '', 1, 0, 0, 0, 1, 1, 10, 1, 32, 0, 1),
-    (11, 18, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1);
+    (11, 18, '备注', 'fmemory', 3, 0, 0, '', 0, 0, 0, 0, 1, 0, 20, 0, 0, 1, 1),
+    (11, 19, '色别', 'fsb', 3, 0, 0, '', 0, 0, 1, 11, 1, 0, 8, 1, 0, 1, 1);
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (11, 'vPurOrder', '采购订单');
 

@@ -552,3 +552,39 @@ TEST_F(PurchaseOrderTest, QueryWindowListsLinesByTheirReceiptState) {
 }
 
 }  // namespace
+
+TEST_F(PurchaseOrderTest, OrderKeepsItsSalesmanAndColourAndTheReceiptsColourReachesStock) {
+    kv::MsgBoxScript box;
+    auto w = window(order);
+    w->dateField()->setDate(QDate(2026, 1, 15));
+    ASSERT_TRUE(header(*w, 1, "01"));
+    ASSERT_TRUE(header(*w, 2, "002"));  // 业务员
+    ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "01.001"));
+    type(*w, 1, col(*w, bills::RoleBoxes), "3");
+    const int colour = w->layout().fieldColumn(QStringLiteral("fsb"));
+    ASSERT_GT(colour, 0);
+    EXPECT_EQ(w->layout().column(colour)->caption, QStringLiteral("色别"));
+    ASSERT_TRUE(type(*w, 1, colour, "02"));
+    ASSERT_TRUE(w->save()) << box.last().toStdString();
+    const qint64 id = w->currentBillId();
+    EXPECT_EQ(db.scalar("SELECT fempid FROM icorderbill WHERE finterid = ?", {qlonglong(id)}).toInt(), 51);
+    EXPECT_EQ(db.scalar("SELECT fsb FROM icorderbillentry WHERE finterid = ?", {qlonglong(id)}).toInt(), 71);
+    EXPECT_EQ(db.scalar("SELECT fempidName FROM vPurOrder WHERE finterid = ?", {qlonglong(id)}).toString(),
+              QStringLiteral("李娜"));
+    EXPECT_EQ(db.scalar("SELECT fsbName FROM vPurOrder WHERE finterid = ?", {qlonglong(id)}).toString(),
+              QStringLiteral("胡桃色"));
+
+    auto r = window(receipt);
+    r->dateField()->setDate(QDate(2026, 1, 20));
+    ASSERT_TRUE(header(*r, 1, "01"));
+    ASSERT_TRUE(header(*r, 2, "02"));
+    ASSERT_TRUE(type(*r, 1, col(*r, bills::RoleItem), "01.001"));
+    type(*r, 1, col(*r, bills::RoleBoxes), "2");
+    const int receiptColour = r->layout().fieldColumn(QStringLiteral("fsb"));
+    ASSERT_GT(receiptColour, 0);
+    ASSERT_TRUE(type(*r, 1, receiptColour, "01"));
+    ASSERT_TRUE(r->save()) << box.last().toStdString();
+    EXPECT_EQ(db.scalarDecimal(
+                  "SELECT sum(fzs) FROM tblTimeStock WHERE fitemid = 12 AND fstockid = 2 AND fsb = 70"),
+              Decimal(20));
+}

@@ -331,7 +331,7 @@ TEST_F(CGInWindowTest, EnterAndTabMoveThroughTheCellsThatCanBeTypedAndResolveCod
               batch = col(*w, bills::RoleBatchNo), boxes = col(*w, bills::RoleBoxes),
               loose = col(*w, bills::RoleLoosePieces), qty = col(*w, bills::RoleQuantity),
               price = col(*w, bills::RoleUnitPrice), amount = col(*w, bills::RoleAmount),
-              memo = w->layout().fieldColumn("fmemory");
+              memo = w->layout().fieldColumn("fmemory"), colour = w->layout().fieldColumn("fsb");
 
     // header: Enter from field to field, and after the last one into the first line cell
     w->headerField(1)->edit()->setFocus();
@@ -367,6 +367,8 @@ TEST_F(CGInWindowTest, EnterAndTabMoveThroughTheCellsThatCanBeTypedAndResolveCod
     press(Qt::Key_Return);
     EXPECT_EQ(at(), Cell(1, memo));
     press(Qt::Key_Return);
+    EXPECT_EQ(at(), Cell(1, colour));
+    press(Qt::Key_Return);
     EXPECT_EQ(at(), Cell(2, item));  // the next line
 
     // a raw material opens the quantity instead; Shift+Tab goes back over the locked cells
@@ -386,6 +388,7 @@ TEST_F(CGInWindowTest, EnterAndTabMoveThroughTheCellsThatCanBeTypedAndResolveCod
     EXPECT_EQ(w->lines().number(2, amount), Decimal(380));
 
     // a code that names nothing: refused on Enter, the cursor stays
+    press(Qt::Key_Return);
     press(Qt::Key_Return);
     press(Qt::Key_Return);
     EXPECT_EQ(at(), Cell(3, item));
@@ -447,7 +450,7 @@ TEST_F(CGInWindowTest, EntryClassChecksAccessCodeAndRight) {
     billtest::expectEntryOpensAfterCodeAndRight(
         lib, box, "wrong", QLatin1String(bills::kOpenAccessCode), [](BillWindow& w) {
             EXPECT_EQ(w.windowTitle(), QStringLiteral("新增采购入库单"));
-            EXPECT_EQ(w.layout().layoutColumns(), 15);
+            EXPECT_EQ(w.layout().layoutColumns(), 16);
         });
 }
 

@@ -434,7 +434,7 @@ TEST_F(SalesIssueTest, LaunchPadCodesOpenTheLibraryAndStockShapeCodesDoNot) {
         lib, {QLatin1String(vusk::access::kBillOpen)}, QLatin1String(vusk::access::kSalesBillOpen),
         [](BillWindow& w) {
             EXPECT_EQ(w.windowTitle(), QStringLiteral("新增销售出库单"));
-            EXPECT_EQ(w.layout().layoutColumns(), 22);
+            EXPECT_EQ(w.layout().layoutColumns(), 23);
             ASSERT_NE(w.menuAction("MenuSaleOrder"), nullptr);
             EXPECT_EQ(w.menuAction("MenuSaleOrder")->text(), QStringLiteral("销售订单"));
             ASSERT_NE(w.menuAction("MenuSaleNotice"), nullptr);

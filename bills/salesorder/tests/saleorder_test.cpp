@@ -623,3 +623,32 @@ TEST_F(SalesOrderTest, EntryClassOpensTheOrderWindowForTheSalesCodesOnly) {
 }
 
 }  // namespace
+
+TEST_F(SalesOrderTest, OrderLineKeepsItsColourAndDeliveryDay) {
+    kv::MsgBoxScript box;
+    auto w = window(order());
+    w->dateField()->setDate(QDate(2026, 1, 9));
+    ASSERT_TRUE(header(*w, 1, "01.001"));
+    ASSERT_TRUE(type(*w, 1, col(*w, bills::RoleItem), "01.001"));
+    type(*w, 1, col(*w, bills::RoleBoxes), "5");
+    const int colour = w->layout().fieldColumn(QStringLiteral("fsb"));
+    const int due = w->layout().fieldColumn(QStringLiteral("fdate1"));
+    ASSERT_GT(colour, 0);
+    ASSERT_GT(due, 0);
+    EXPECT_EQ(w->layout().column(due)->caption, QStringLiteral("交货日期"));
+    ASSERT_TRUE(type(*w, 1, colour, "01"));
+    ASSERT_TRUE(type(*w, 1, due, "2026-02-28"));
+    ASSERT_TRUE(w->save()) << box.last().toStdString();
+    const qint64 id = w->currentBillId();
+    EXPECT_EQ(db.scalar("SELECT fsb FROM icorderbillentry WHERE finterid = ?", {qlonglong(id)}).toInt(), 70);
+    EXPECT_EQ(
+        kv::dateFromDb(db.scalar("SELECT fdate1 FROM icorderbillentry WHERE finterid = ?", {qlonglong(id)})),
+        QDate(2026, 2, 28));
+    EXPECT_EQ(db.scalar("SELECT fsbName FROM vSaleOrder WHERE finterid = ?", {qlonglong(id)}).toString(),
+              QStringLiteral("原木色"));
+
+    // the same bill opened again shows both
+    auto shownAgain = window(order(), id);
+    EXPECT_EQ(shownAgain->lines().text(1, colour), QStringLiteral("原木色"));
+    EXPECT_EQ(shownAgain->lines().text(1, due), QStringLiteral("2026-02-28"));
+}

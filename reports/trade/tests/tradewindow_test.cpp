@@ -255,3 +255,35 @@ TEST_F(TradeWindowTest, CriteriaWindowsOpenOnThisMonth) {
 }
 
 }  // namespace
+
+// The current-stock methods: code, then right (R07 profiles and raw profiles, R08 billets); with the
+// right the criteria window of the report opens.
+TEST_F(TradeWindowTest, StockMethodsCheckCodeAndRight) {
+    plainUser();
+    clsReport lib(&db);
+    const QString stock = QString::fromLatin1(vusk::access::kTradeStock);
+    const QString account = QString::fromLatin1(vusk::access::kAccountReport);
+    EXPECT_FALSE(lib.timeStock(account));
+    EXPECT_FALSE(lib.lbFind2(stock));
+    EXPECT_TRUE(box.texts().isEmpty());
+    for (const auto& [m, code] :
+         {std::pair{"timeStock", stock}, {"timeStock1", stock}, {"scFind2", account}, {"lbFind2", account}}) {
+        box.clear();
+        EXPECT_FALSE(lib.call(QString::fromLatin1(m), code));
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")}) << m;
+        EXPECT_TRUE(clsReport::methodsWithWindows().contains(QString::fromLatin1(m))) << m;
+    }
+    db.exec(
+        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
+        "tblSystemPrivillenge WHERE fNumber = 'R08'");
+    box.clear();
+    QString caption;
+    whenModal(QStringLiteral("frmLBFInd2"), [&](QWidget* w) {
+        caption = w->windowTitle();
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_FALSE(lib.lbFind2(account));
+    EXPECT_EQ(caption, QStringLiteral("铝棒即时库存"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    flushDeletes();
+}

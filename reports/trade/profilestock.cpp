@@ -1,0 +1,241 @@
+#include "profilestock.h"
+
+#include <QMessageBox>
+
+#include "currentstock.h"
+#include "database.h"
+#include "msgbox.h"
+#include "reportformat.h"
+#include "resultwindow.h"
+#include "rowreader.h"
+
+namespace tradereport {
+
+using kv::Decimal;
+using reportframe::Criteria;
+using reportframe::ReportDef;
+using reportframe::ReportResult;
+using reportframe::ReportRow;
+using reportframe::RowKind;
+
+namespace {
+
+const QString kPrice = QStringLiteral("fprice");
+
+QList<reportframe::ToolButton> toolbar() {
+    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
+            {},
+            {QStringLiteral("Preview"), QStringLiteral("预览")},
+            {QStringLiteral("Print"), QStringLiteral("打印")},
+            {},
+            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+}
+
+}  // namespace
+
+int profileReportId(ProfileStock k) {
+    switch (k) {
+        case ProfileStock::Profile:
+            return 200;
+        case ProfileStock::RawProfile:
+            return 606;
+        case ProfileStock::Billet:
+            return 602;
+    }
+    return 0;
+}
+
+QString profileStockView(ProfileStock k) {
+    return k == ProfileStock::Billet ? QStringLiteral("vLBTimeStock") : QStringLiteral("vXCTimeStock");
+}
+
+ProfileGrid profileGrid(kv::Database& db, ProfileStock k) {
+    return ProfileGrid{
+        reportframe::configuredColumns(db, profileReportId(k), db.columnsOf(profileStockView(k)))};
+}
+
+ReportResult profileStockRows(kv::Database& db, ProfileStock k, const ProfileGrid& grid, const Criteria& c,
+                              int priceDecimals, const reportframe::CancelFlag& cancel) {
+    const bills::ConditionSql cond = stockreport::stockCondition(c);
+    if (!cond.ok) throw kv::DbError(kv::DbErrorKind::Statement, cond.error);
+    const bool byCustomer = k == ProfileStock::Profile;
+    const QString order =
+        QStringLiteral(
+            " ORDER BY %1coalesce(fItemIdNumber, ''), coalesce(fStockIdNumber, ''), fBatchno, "
+            "coalesce(fsbname, ''), fsb, fsf, fdj")
+            .arg(byCustomer ? QStringLiteral("fcustid, ") : QString());
+    kv::RowReader q(
+        db, QStringLiteral("SELECT * FROM %1 WHERE 1 = 1").arg(profileStockView(k)) + cond.sql + order,
+        cond.params);
+    const reportframe::SourceLayout layout = reportframe::sourceLayout(q, grid.columns);
+    const int iItem = q.column(QStringLiteral("fitemid"));
+    const int iCust = q.column(QStringLiteral("fcustid"));
+    const int iCustName = q.column(QStringLiteral("fcustidname"));
+    const int iWeight = q.column(QStringLiteral("fweight"));
+    const int iAmount = q.column(QStringLiteral("famount"));
+    const int iSb = q.column(QStringLiteral("fsb"));
+    const int iSf = q.column(QStringLiteral("fsf"));
+    const int iDj = q.column(QStringLiteral("fdj"));
+    const int iBatch = q.column(QStringLiteral("fBatchno"));
+    const int priceAt = int(grid.columns.fields.indexOf(kPrice));
+    // the subtotal's sums go to the columns that show the pieces and the weight, wherever they stand
+    const int qtyAt = int(grid.columns.fields.indexOf(QStringLiteral("fqty")));
+    const int weightAt = int(grid.columns.fields.indexOf(QStringLiteral("fweight")));
+
+    ReportResult r;
+    r.subHeading = grid.columns.tip();
+    bool haveGroup = false;
+    qint64 groupKey = 0;
+    QString groupName;
+    Decimal sumQty, sumWeight;
+    auto closeGroup = [&] {
+        ReportRow s;
+        s.kind = RowKind::Subtotal;
+        for (int i = 0; i < grid.columnCount(); ++i) s.cells << QString();
+        s.cells[grid.columns.firstUnsummed() + 1] = groupName + QStringLiteral("(小计)");
+        if (qtyAt >= 0) s.cells[qtyAt + 1] = sumQty.toString();
+        if (weightAt >= 0) s.cells[weightAt + 1] = sumWeight.toString();
+        r.rows << s;
+        sumQty = Decimal();
+        sumWeight = Decimal();
+    };
+    while (q.next()) {
+        if (cancel) return {};
+        const qint64 cust = q.integer(iCust);
+        if (byCustomer && haveGroup && cust != groupKey) closeGroup();
+        ReportRow row;
+        row.cells << q.text(iItem);
+        QStringList cells = reportframe::configuredCells(q, layout);
+        const QString price =
+            reportframe::unitPriceText(q.decimal(iAmount), q.decimal(iWeight), priceDecimals);
+        if (priceAt >= 0) cells[priceAt] = price;
+        row.cells << cells;
+        row.cells << q.text(iSb) << q.text(iSf) << q.text(iDj) << q.text(iBatch) << price;
+        r.rows << row;
+        haveGroup = true;
+        groupKey = cust;
+        groupName = q.text(iCustName);
+        if (qtyAt >= 0) sumQty += Decimal::parse(cells[qtyAt]);
+        if (weightAt >= 0) sumWeight += Decimal::parse(cells[weightAt]);
+    }
+    if (byCustomer && haveGroup) closeGroup();
+    if (!byCustomer) {
+        QList<int> merged;
+        for (int m : grid.columns.merged) merged << m + 1;
+        reportframe::blankRepeatedMerges(r.rows, merged, 0);
+    }
+    return r;
+}
+
+ReportDef profileStockReport(kv::Database& db, ProfileStock k, int priceDecimals) {
+    const ProfileGrid grid = profileGrid(db, k);
+    ReportDef d;
+    switch (k) {
+        case ProfileStock::Profile:
+            d.windowName = QStringLiteral("frmTimeStockResult");
+            d.caption = QStringLiteral("铝型材即时库存");
+            break;
+        case ProfileStock::RawProfile:
+            d.windowName = QStringLiteral("frmscResult2");
+            d.caption = QStringLiteral("素材即时库存");
+            break;
+        case ProfileStock::Billet:
+            d.windowName = QStringLiteral("frmLBResult2");
+            d.caption = QStringLiteral("铝棒即时库存");
+            break;
+    }
+    d.reportId = profileReportId(k);
+    d.widthKey = QStringLiteral("R") + d.windowName;
+    d.printing = reportframe::Printing::Engine;
+    d.subHeading = true;
+    d.columns << reportframe::ReportColumn{QString(), 900, Qt::AlignLeft, {}, true};
+    d.columns << grid.columns.columns;
+    for (int i = 0; i < 5; ++i)
+        d.columns << reportframe::ReportColumn{QString(), 900, Qt::AlignLeft, {}, true};
+    for (int s : grid.columns.summed) d.totalColumns << s + 1;
+    d.totalCaptionColumn = grid.columns.firstUnsummed() + 1;
+    d.toolbar = toolbar();
+    d.query = [k, grid, priceDecimals](kv::Database& db, const Criteria& c,
+                                       const reportframe::CancelFlag& cancel) {
+        return profileStockRows(db, k, grid, c, priceDecimals, cancel);
+    };
+    return d;
+}
+
+reportframe::FindDef profileStockFind(ProfileStock k) {
+    reportframe::FindDef d;
+    const int id = profileReportId(k);
+    switch (k) {
+        case ProfileStock::Profile:
+            d.windowName = QStringLiteral("frmTimeStockFind");
+            d.caption = QStringLiteral("铝型材即时库存");
+            break;
+        case ProfileStock::RawProfile:
+            d.windowName = QStringLiteral("frmscFInd2");
+            d.caption = QStringLiteral("素材即时库存");
+            break;
+        case ProfileStock::Billet:
+            d.windowName = QStringLiteral("frmLBFInd2");
+            d.caption = QStringLiteral("铝棒即时库存");
+            break;
+    }
+    d.build = [id](reportframe::CriteriaPanel& p) { p.addCriteriaGrid(id); };
+    d.validate = [](const Criteria& c) {
+        const bills::ConditionSql cond = stockreport::stockCondition(c);
+        return cond.ok ? QString() : cond.error;
+    };
+    return d;
+}
+
+void pushDownStockLines(kv::Database& db, int userId, const QList<TimeDownLine>& lines) {
+    kv::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM tbltimedown WHERE fuserid = ?"), {userId});
+    for (const TimeDownLine& l : lines)
+        db.exec(QStringLiteral(
+                    "INSERT INTO tbltimedown (fuserid, fitemid, fsb, fbz, fgy, flength, fbatchno, fprice) "
+                    "VALUES (?, ?, ?, ?, ?, 0, ?, ?)"),
+                {userId, l.itemId, l.colour, l.moisture, l.grade, l.batch, l.price});
+    tx.commit();
+}
+
+reportframe::ReportFindWindow* makeProfileStockWindow(const reportframe::ReportEnv& env, ProfileStock k,
+                                                      QWidget* parent, bool pick) {
+    const bool pushes = pick && k == ProfileStock::Profile;
+    ReportDef report = reportframe::withDb(
+        env, [&](kv::Database& db) { return profileStockReport(db, k, env.values.priceDecimals); });
+    if (pushes) {
+        const int from = int(report.columns.size()) - 5;
+        report.pushDown = [from](reportframe::ReportResultWindow& w, const QList<int>& rows) {
+            if (rows.isEmpty()) {
+                kv::msgBox(QStringLiteral("请选择要下推的行"), QMessageBox::Information);
+                return false;
+            }
+            QList<TimeDownLine> lines;
+            for (int r : rows) {
+                TimeDownLine l;
+                l.itemId = w.model()->stored(r, 0).trimmed().toInt();
+                l.colour = w.model()->stored(r, from).trimmed().toInt();
+                l.moisture = w.model()->stored(r, from + 1).trimmed().toInt();
+                l.grade = w.model()->stored(r, from + 2).trimmed().toInt();
+                l.batch = w.model()->stored(r, from + 3);
+                l.price = Decimal::parse(w.model()->stored(r, from + 4));
+                lines << l;
+            }
+            try {
+                reportframe::withDb(w.env(), [&](kv::Database& db) {
+                    pushDownStockLines(db, w.env().values.userId, lines);
+                    return true;
+                });
+                return true;
+            } catch (const kv::DbError& e) {
+                kv::msgBox(e.text(), QMessageBox::Critical);
+                return false;
+            }
+        };
+    }
+    auto* window = new reportframe::ReportFindWindow(env, profileStockFind(k), std::move(report), parent);
+    window->setPickMode(pushes);
+    return window;
+}
+
+}  // namespace tradereport

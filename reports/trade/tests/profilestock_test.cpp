@@ -1,0 +1,259 @@
+#include "profilestock.h"
+
+#include <QItemSelectionModel>
+
+#include "criteriagrid.h"
+#include "msgbox.h"
+#include "profilefixture.h"
+#include "reportwindowtest.h"
+#include "resultwindow.h"
+#include "rowreader.h"
+
+using namespace tradereport;
+using reportframe::Criteria;
+using reportframe::ReportRow;
+using reportframe::RowKind;
+
+namespace {
+
+bills::CriteriaRow row(const char* join, const char* field, const char* word, const QString& value) {
+    bills::CriteriaRow r;
+    r.at(1) = QString::fromUtf8(join);
+    r.at(2) = QStringLiteral("字段");
+    r.at(3) = QString::fromLatin1(field);
+    r.at(5) = QString::fromUtf8(word);
+    r.at(7) = value;
+    return r;
+}
+
+}  // namespace
+
+class ProfileStockTest : public reporttest::ProfileFixture {
+protected:
+    QList<ReportRow> rows(ProfileStock k, QList<bills::CriteriaRow> criteria = {}, QString* tip = nullptr) {
+        Criteria c;
+        c.rows = std::move(criteria);
+        c.queryFields = bills::loadQueryFields(db, profileReportId(k));
+        const reportframe::ReportDef def = profileStockReport(db, k, 2);
+        reportframe::CancelFlag cancel{false};
+        reportframe::ReportResult r = def.query(db, c, cancel);
+        if (tip) *tip = r.subHeading;
+        reportframe::finishRows(def, r.rows);
+        return r.rows;
+    }
+    // code name warehouse | pieces/weight/amount | price, from a profile row
+    static QString profile(const ReportRow& r) {
+        return QStringList{r.cells[1], r.cells[2], r.cells[5]}.join(u' ') + QStringLiteral(" | ") +
+               QStringList{r.cells[10], r.cells[11], r.cells[12]}.join(u'/') + QStringLiteral(" | ") +
+               r.cells[9];
+    }
+};
+
+TEST_F(ProfileStockTest, ProfilesPerStockLineWithTheCustomersSubtotalAndTheTotal) {
+    const QList<ReportRow> r = rows(ProfileStock::Profile);
+    ASSERT_EQ(r.size(), 5);
+    EXPECT_EQ(profile(r[0]), QStringLiteral("P1 型材甲 W1 | 50/125/2500 | 20"));
+    EXPECT_EQ(profile(r[1]), QStringLiteral("P1 型材甲 W2 | 10/25/500 | 20"));
+    EXPECT_EQ(profile(r[2]), QStringLiteral("P2 型材乙 W1 | 40/120/2400 | 20"));
+    // 型号, 壁厚, colour and no customer
+    EXPECT_EQ(QStringList({r[2].cells[3], r[2].cells[4], r[2].cells[6], r[2].cells[8]}),
+              (QStringList{"XC-02", "1.4", "银白", ""}));
+    EXPECT_EQ(r[3].kind, RowKind::Subtotal);
+    EXPECT_EQ(r[3].cells[1], QStringLiteral("(小计)"));
+    EXPECT_EQ(QStringList({r[3].cells[10], r[3].cells[11], r[3].cells[12]}), (QStringList{"100", "270", ""}));
+    EXPECT_EQ(r[4].kind, RowKind::Total);
+    EXPECT_EQ(r[4].cells[1], QStringLiteral("合计"));
+    EXPECT_EQ(QStringList({r[4].cells[10], r[4].cells[11], r[4].cells[12]}),
+              (QStringList{"100", "270", "5400"}));
+    // the hidden line cells the push-down reads: colour, moisture, grade, batch, price
+    EXPECT_EQ(r[0].cells.mid(13), (QStringList{QString::number(k1), "0", "0", "", "20"}));
+}
+
+TEST_F(ProfileStockTest, CriteriaRowsSelectTheStockLines) {
+    struct Case {
+        const char* name;
+        QList<bills::CriteriaRow> rows;
+        QStringList expected;  // item and warehouse of the data rows
+    };
+    const QList<Case> cases{
+        {"等于", {row("", "fItemIdNumber", "等于", "P1")}, {"P1 W1", "P1 W2"}},
+        {"或 in one bracket",
+         {row("", "fStockIdNumber", "等于", "02"), row("或", "fItemIdNumber", "等于", "P2")},
+         {"P1 W2", "P2 W1"}},
+        {"与",
+         {row("", "fStockIdNumber", "等于", "01"), row("与", "fItemIdNumber", "等于", "P1")},
+         {"P1 W1"}},
+        {"为空", {row("", "fsbname", "为空", "")}, {}},
+        {"不为空", {row("", "fsbname", "不为空", "")}, {"P1 W1", "P1 W2", "P2 W1"}},
+        {"a quote", {row("", "fItemIdName", "等于", "型材甲' OR '1'='1")}, {}},
+    };
+    for (const Case& k : cases) {
+        QStringList got;
+        for (const ReportRow& r : rows(ProfileStock::Profile, k.rows))
+            if (r.kind == RowKind::Data) got << r.cells[1] + u' ' + r.cells[5];
+        EXPECT_EQ(got, k.expected) << k.name;
+    }
+    const QList<ReportRow> p1 = rows(ProfileStock::Profile, {row("", "fItemIdNumber", "等于", "P1")});
+    EXPECT_EQ(p1.last().cells[10] + u'/' + p1.last().cells[11], QStringLiteral("60/150"));
+    const QList<ReportRow> either = rows(ProfileStock::Profile, {row("", "fStockIdNumber", "等于", "02"),
+                                                                 row("或", "fItemIdNumber", "等于", "P2")});
+    EXPECT_EQ(either.last().cells[10] + u'/' + either.last().cells[11], QStringLiteral("50/145"));
+    EXPECT_THROW(rows(ProfileStock::Profile, {row("", "fnothing", "等于", "1")}), kv::DbError);
+}
+
+TEST_F(ProfileStockTest, RawProfilesLeaveTheRepeatedItemBlankWithoutSubtotals) {
+    const QList<ReportRow> r = rows(ProfileStock::RawProfile);
+    ASSERT_EQ(r.size(), 4);
+    auto shown = [](const ReportRow& x) { return x.cells.mid(1, 9).join(u'|'); };
+    EXPECT_EQ(shown(r[0]), QStringLiteral("P1|型材甲|XC-01|1.2|W1|银白||50|125"));
+    EXPECT_EQ(shown(r[1]), QStringLiteral("||XC-01|1.2|W2|银白||10|25"));
+    EXPECT_EQ(shown(r[2]), QStringLiteral("P2|型材乙|XC-02|1.4|W1|银白||40|120"));
+    EXPECT_EQ(r[3].kind, RowKind::Total);
+    EXPECT_EQ(r[3].cells.mid(8, 3), (QStringList{"100", "270", "5400"}));
+}
+
+TEST_F(ProfileStockTest, BilletsInTheirUnitWithThePrice) {
+    const QList<ReportRow> r = rows(ProfileStock::Billet);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0].cells.mid(1, 8).join(u'|'), QStringLiteral("B1|铝棒|φ178|W1||900|18|16200"));
+    EXPECT_EQ(r[1].kind, RowKind::Total);
+    EXPECT_EQ(r[1].cells[1], QStringLiteral("合计"));
+    EXPECT_EQ(QStringList({r[1].cells[6], r[1].cells[8]}), (QStringList{"900", "16200"}));
+}
+
+TEST_F(ProfileStockTest, AConfiguredFieldTheViewLacksIsSkippedAndNamed) {
+    db.exec(
+        "INSERT INTO tblFindInfoEntry (ftypeid, fEntryid, fFieldName, fTitleName, fAlign, fDataFormat, "
+        "fIsMerge, fIsSum) VALUES (602, 9, 'flength', '长度', '7', '', 0, 0)");
+    QString tip;
+    const QList<ReportRow> r = rows(ProfileStock::Billet, {}, &tip);
+    EXPECT_EQ(tip, QStringLiteral("以下字段不在查询结果中，未显示：flength"));
+    EXPECT_EQ(r[0].cells.mid(1, 8).join(u'|'), QStringLiteral("B1|铝棒|φ178|W1||900|18|16200"));
+}
+
+TEST_F(ProfileStockTest, PushDownReplacesThisUsersLinesInOneGo) {
+    db.exec(
+        "INSERT INTO tbltimedown (fuserid, fitemid, fsb, fbz, fgy, flength, fbatchno, fprice) VALUES "
+        "(1, 99, 0, 0, 0, 0, 'old', 1), (7, 98, 0, 0, 0, 0, 'other', 2)");
+    pushDownStockLines(db, 1,
+                       {{p1, k1, 0, 0, QString(), kv::Decimal(20)},
+                        {p2, k1, 0, 0, QStringLiteral("A,1'"), kv::Decimal(20)}});
+    QStringList got;
+    kv::RowReader q(db,
+                    "SELECT fuserid, fitemid, fsb, fbz, fgy, flength, fbatchno, fprice FROM tbltimedown "
+                    "ORDER BY fuserid, fitemid");
+    while (q.next())
+        got << QStringList{q.text(0), q.text(1),   q.text(2), q.text(3),
+                           q.text(4), q.number(5), q.text(6), q.number(7)}
+                   .join(u'|');
+    EXPECT_EQ(got,
+              (QStringList{QStringLiteral("1|%1|%2|0|0|0||20").arg(p1).arg(k1),
+                           QStringLiteral("1|%1|%2|0|0|0|A,1'|20").arg(p2).arg(k1), "7|98|0|0|0|0|other|2"}));
+
+    // a failed write leaves the earlier lines
+    db.exec("DROP INDEX ix_tbltimedown_user");
+    db.exec("CREATE UNIQUE INDEX ux_test_timedown ON tbltimedown (fuserid, fitemid)");
+    EXPECT_THROW(pushDownStockLines(db, 1, {{p1, 0, 0, 0, {}, {}}, {p1, 0, 0, 0, {}, {}}}), kv::DbError);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbltimedown WHERE fuserid = 1").toInt(), 2);
+}
+
+// The picking mode: 下推 with nothing chosen says so and keeps the lines pushed earlier; the chosen
+// stock lines replace them and the window closes. The plain mode has no 下推.
+TEST_F(ProfileStockTest, PushDownFromTheWindow) {
+    kv::MsgBoxScript box;
+    reportframe::ReportEnv env;
+    env.values = reportframe::LibraryValues::read();
+    env.db = &db;
+    db.exec(
+        "INSERT INTO tbltimedown (fuserid, fitemid, fsb, fbz, fgy, flength, fbatchno, fprice) VALUES "
+        "(1, 99, 0, 0, 0, 0, 'old', 1)");
+    reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr, true);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    reportframe::ReportResultWindow* w = f->resultWindow();
+    w->show();
+    w->setPickMode(true);
+    ASSERT_NE(w->action(QStringLiteral("MenuEditDown")), nullptr);
+    EXPECT_FALSE(w->pushDown());
+    EXPECT_EQ(box.last(), QStringLiteral("请选择要下推的行"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tbltimedown WHERE fuserid = 1 AND fitemid = 99").toInt(), 1);
+    reporttest::flushDeletes();
+
+    f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr, true);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    w = f->resultWindow();
+    w->show();
+    w->setPickMode(true);
+    for (int r : {0, 2, 3, 4})  // the subtotal and total rows are never handed over
+        w->grid()->selectionModel()->select(w->model()->index(r, 1),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(w->pushDown());
+    EXPECT_FALSE(w->isVisible());
+    QStringList got;
+    kv::RowReader q(db,
+                    "SELECT fitemid, fsb, fbz, fgy, flength, fbatchno, fprice FROM tbltimedown "
+                    "WHERE fuserid = 1 ORDER BY fitemid");
+    while (q.next())
+        got << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.number(4), q.text(5), q.number(6)}
+                   .join(u'|');
+    EXPECT_EQ(got, (QStringList{QStringLiteral("%1|%2|0|0|0||20").arg(p1).arg(k1),
+                                QStringLiteral("%1|%2|0|0|0||20").arg(p2).arg(k1)}));
+    reporttest::flushDeletes();
+
+    f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr, false);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    EXPECT_EQ(f->resultWindow()->action(QStringLiteral("MenuEditDown")), nullptr);
+    f->unload();
+    reporttest::flushDeletes();
+}
+
+// Rows of several customers: each customer's rows close with its own subtotal, stock without a
+// customer (0) forms a group of its own, and the total counts the data rows only.
+TEST_F(ProfileStockTest, EachCustomerGetsItsSubtotal) {
+    db.exec(
+        "CREATE TABLE tcuststock (fitemid INTEGER, fcustid INTEGER, fcustidname VARCHAR(20), fsb INTEGER, "
+        "fsf INTEGER, fdj INTEGER, fBatchno VARCHAR(20), fItemIdNumber VARCHAR(20), fItemIdName VARCHAR(20), "
+        "fnumber1 VARCHAR(20), fmodel VARCHAR(20), fStockIdNumber VARCHAR(20), fstockidname VARCHAR(20), "
+        "fsbname VARCHAR(20), fqty NUMERIC(18,6), fweight NUMERIC(18,6), famount NUMERIC(18,6), "
+        "fprice NUMERIC(18,6))");
+    const char* rowsSql[] = {
+        "(1, 2, '客户乙', 0, 0, 0, '', 'P1', 'a', '', '', '01', 'W1', '', 5, 10, 100, 10)",
+        "(1, 0, '', 0, 0, 0, '', 'P1', 'a', '', '', '02', 'W2', '', 1, 2, 20, 10)",
+        "(2, 1, '客户甲', 0, 0, 0, '', 'P2', 'b', '', '', '01', 'W1', '', 3, 6, 60, 10)",
+        "(1, 1, '客户甲', 0, 0, 0, '', 'P1', 'a', '', '', '01', 'W1', '', 2, 4, 40, 10)",
+    };
+    for (const char* r : rowsSql)
+        db.exec(QStringLiteral("INSERT INTO tcuststock VALUES %1").arg(QString::fromUtf8(r)));
+    db.exec("DROP VIEW vXCTimeStock");
+    db.exec("CREATE VIEW vXCTimeStock AS SELECT * FROM tcuststock");
+    QStringList got;
+    for (const ReportRow& r : rows(ProfileStock::Profile))
+        got << QStringList{r.cells[1], r.cells[10], r.cells[11], r.cells[12]}.join(u'|');
+    EXPECT_EQ(got, (QStringList{"P1|1|2|20", "(小计)|1|2|", "P1|2|4|40", "P2|3|6|60", "客户甲(小计)|5|10|",
+                                "P1|5|10|100", "客户乙(小计)|5|10|", "合计|11|22|220"}));
+}
+
+// 铝棒即时库存 prints on its template with the user in the footer, and exports.
+TEST_F(ProfileStockTest, BilletStockPrintsAndExports) {
+    kv::MsgBoxScript box;
+    reportframe::ReportEnv env;
+    env.values = reportframe::LibraryValues::read();
+    env.db = &db;
+    reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Billet, nullptr);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    reportframe::ReportResultWindow* w = f->resultWindow();
+    w->show();
+    const QString pdf = scratch(QStringLiteral("billet.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf)) << box.last().toStdString();
+    const QString text = pdfText(pdf);
+    for (const char* s : {"铝棒即时库存", "铝棒代码", "B1", "900", "16200", "合计", "制表人:", "管理员"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("billet.xlsx")); };
+    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_EQ(box.last(), QStringLiteral("导出成功!"));
+    f->unload();
+    reporttest::flushDeletes();
+}
