@@ -26,6 +26,7 @@
 #include <QValueAxis>
 
 #include "basedatapicker.h"
+#include "columnwidths.h"
 #include "connection.h"
 #include "datebox.h"
 #include "inifile.h"
@@ -457,6 +458,13 @@ bool FrmReportHigh::query() {
         grid_->setColumnWidth(
             c, numeric && twips > 0 ? twips / kTwipsPerPixel : def.columns[c].width / kTwipsPerPixel);
     }
+    // a value wider than its column widens it, so no name or figure shows cut short
+    QList<int> texts, figures;
+    for (int c = kLeading; c < def.columns.size(); ++c)
+        (def.columns[c].align & Qt::AlignRight ? figures : texts) << c;
+    kvui::widenToContents(grid_, figures);
+    kvui::widenToContents(grid_, texts, kvui::kTextColumnCap);
+    if (type == 7) grid_->setFrozenColumns(4);
     filledType_ = type;
     chartCaption_ = caption;
     chart_ = chart;

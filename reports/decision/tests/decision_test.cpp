@@ -199,6 +199,19 @@ TEST_F(DecisionTest, YearByClassAndMonth) {
     EXPECT_EQ(w->grid()->frozenColumns(), 4);
 }
 
+// A long name and the figures open their columns instead of showing cut short.
+TEST_F(DecisionTest, NamesAndFiguresShowWhole) {
+    db.exec("UPDATE tblItem SET fName = ? WHERE fitemid = ?",
+            {QStringLiteral("上海美居建材装饰工程有限公司第一分公司"), custA});
+    auto w = window(1);
+    ASSERT_TRUE(w->query());
+    auto* g = w->grid();
+    const int hint = static_cast<const QAbstractItemView*>(g)->sizeHintForColumn(4);
+    EXPECT_GT(hint, 900 / 15);
+    for (int c = 4; c <= 7; ++c)
+        EXPECT_GE(g->columnWidth(c), static_cast<const QAbstractItemView*>(g)->sizeHintForColumn(c)) << c;
+}
+
 TEST_F(DecisionTest, TopColumns) {
     auto groups = [](int n) {
         QList<ChartColumn> g;
