@@ -9,6 +9,9 @@ ASAN_BUILD="${KV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 SANITIZE="${KV_SANITIZE:-1}"
 unset KV_TARGETS  # every target, the tests included
 JOBS="${KV_JOBS:-$(nproc)}"
+# Sanitized tests run several times slower; fewer at once keep the PostgreSQL tests that open many
+# sessions within the connection time-out.
+ASAN_JOBS="${KV_ASAN_JOBS:-$((JOBS > 8 ? 8 : JOBS))}"
 "$ROOT/scripts/install-deps.sh"
 "$ROOT/scripts/build.sh"
 if [ "$SANITIZE" != 0 ]; then
@@ -29,6 +32,6 @@ if [ "$SANITIZE" != 0 ]; then
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:check_initialization_order=1" \
     LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --output-on-failure -j "$JOBS" --timeout 900 "$@") || status=$?
+    ctest --output-on-failure -j "$ASAN_JOBS" --timeout 900 "$@") || status=$?
 fi
 exit "$status"
