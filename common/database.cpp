@@ -18,6 +18,13 @@
 namespace kv {
 
 namespace {
+int g_connectTimeout = 5;
+}  // namespace
+
+void setConnectTimeout(int seconds) { g_connectTimeout = qMax(1, seconds); }
+int connectTimeoutSeconds() { return g_connectTimeout; }
+
+namespace {
 
 std::atomic<int> g_connectionSeq{0};
 
@@ -300,7 +307,7 @@ Database Database::open(const ConnectionSpec& spec, const QString& password) {
         db.setDatabaseName(spec.database);
         db.setUserName(spec.user);
         db.setPassword(password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds()));
         if (!db.open()) {
             QString t = errorText(db.lastError());
             db = QSqlDatabase();

@@ -83,6 +83,10 @@ struct Value {
 };
 using Params = std::vector<Value>;
 
+// How long opening a PostgreSQL connection may wait for the server (seconds, default 5).
+void setConnectTimeout(int seconds);
+int connectTimeoutSeconds();
+
 // One open connection. Statements take bound values only; a failure throws DbError.
 class Database {
 public:

@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
     qputenv("VUSK_DATA_DIR", (dir.path() + QStringLiteral("/data")).toLocal8Bit());
     kv::setAppSettingsRoot(dir.path() + QStringLiteral("/settings"));
     kv::usePasswordTestCost(true);
+    // a test server shared by many sanitized test programs at once can be slow to answer
+    kv::setConnectTimeout(60);
     // A message box a test did not script is recorded and answered, never left waiting.
     kv::MsgBoxScript unscripted;
     ::testing::InitGoogleTest(&argc, argv);
