@@ -29,7 +29,7 @@ enum class Key { Customer = 1, Salesman = 2, Item = 4, ProductClass = 5, Colour 
 struct KeyRow {
     QString code;        // the key's code (empty for a class or colour without one)
     QString name;        // the group's name: customer, salesman, item, product class or colour
-    QString model;       // the item's specification (by item only)
+    QString model;       // the item's model, 规格型号 (by item only)
     kv::Decimal amount;  // sales amount including tax
     kv::Decimal area;    // square metres
     kv::Decimal share;   // area ÷ all areas, a fraction (0 when there is no area)

@@ -245,7 +245,7 @@ TEST_F(StockWindowTest, NoTemplateAndNoRight) {
 }
 
 // Widths stored narrower than the values cut nothing short: every shown column opens to its widest
-// value (a text up to the bound for texts), the dates, codes, names and specifications too.
+// value (a text up to the bound for texts), the dates, codes, names and item models too.
 TEST_F(StockWindowTest, NarrowStoredWidthsCutNothingShort) {
     db.exec("UPDATE ICItem SET fModel = '1218*197*12 强化复合地板 锁扣 E0' WHERE fitemid = ?", {a1});
     bills::ColumnWidthStore(db).store(QStringLiteral("frmTimeStockResult"), QList<int>(17, 150), 1);
@@ -260,7 +260,7 @@ TEST_F(StockWindowTest, NarrowStoredWidthsCutNothingShort) {
         EXPECT_GE(g->columnWidth(c), std::min(view->sizeHintForColumn(c), kvui::kTextColumnCap)) << c;
     }
     EXPECT_GT(shown, 10);
-    // the specification's column is wider than the width stored for it
+    // the model column (规格型号) is wider than the width stored for it
     EXPECT_GT(g->columnWidth(5), 150 / 15);
     close(f);
 }
