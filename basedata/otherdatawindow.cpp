@@ -274,14 +274,7 @@ void CustomizerWindow::onDeleteClass() {
 
 void OtherDataPicker::showOtherData(const QString& connectionString, const QString& accessCode, int*) {
     if (accessCode != QLatin1String(kOtherDataCode)) return;
-    const DbSource source(db_, connectionString);
-    {
-        DbSource::Lease lease = source.lease();
-        if (!isHaveRight(lease.db(), QStringLiteral("Z20"))) return;
-    }
-    OtherDataWindow window(source, 0);
-    window.reload();
-    window.exec();
+    showMaintenance<OtherDataWindow>(DbSource(db_, connectionString), QStringLiteral("Z20"));
 }
 
 bool OtherDataPicker::pickOtherData(int mode, int listId, const QString& connectionString,

@@ -284,15 +284,8 @@ void MeasureUnitBox::pick() {
 void MeasureUnitPicker::showUnits(const QString& connectionString, const QString& accessCode) {
     if (accessCode != QLatin1String(kMeasureUnitCode)) return;
     if (!connectionString.isEmpty()) ConnectionString = connectionString;
-    const DbSource source(db_, ConnectionString);
-    {
-        DbSource::Lease lease = source.lease();
-        // units belong to the items: the items' right
-        if (!isHaveRight(lease.db(), QStringLiteral("Y320"))) return;
-    }
-    MeasureUnitWindow window(source, 0);
-    window.reload();
-    window.exec();
+    // units belong to the items: the items' right
+    showMaintenance<MeasureUnitWindow>(DbSource(db_, ConnectionString), QStringLiteral("Y320"));
 }
 
 bool MeasureUnitPicker::pickUnit(const QString& connectionString, const QString& accessCode) {

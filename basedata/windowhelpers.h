@@ -15,6 +15,7 @@
 #include "basedatastore.h"
 #include "dbsource.h"
 #include "msgbox.h"
+#include "rights.h"
 
 namespace kv::basedata {
 
@@ -123,6 +124,19 @@ void addMaintenanceButtons(W* window, QBoxLayout* row, QTableWidget* list, void 
     QObject::connect(cmdDelete, &QPushButton::clicked, window, remove);
     QObject::connect(cmdClose, &QPushButton::clicked, window, &QDialog::reject);
     QObject::connect(list, &QTableWidget::cellDoubleClicked, window, [window, edit] { (window->*edit)(); });
+}
+
+// Opens the maintenance window `W` (mode 0) when the session's user holds `right`; a refused right
+// has been shown.
+template <typename W>
+void showMaintenance(const DbSource& source, const QString& right) {
+    {
+        DbSource::Lease lease = source.lease();
+        if (!isHaveRight(lease.db(), right)) return;
+    }
+    W window(source, 0);
+    window.reload();
+    window.exec();
 }
 
 // Runs one operation on a leased connection with the rules of `Store`; a refusal or database
