@@ -16,7 +16,8 @@ namespace kv {
 // fstockid1, kind 10 at the issuing fstockid2). Each row carries its side, fside 1 receipt or -1
 // issue, and its measures as placed on that side: as stored, except that an adjustment line on the
 // issue side is negated. fside times a placed measure is the line's stock effect, as StockEffect
-// gives it. The view is generated from StockEffect::kindOf.
+// gives it. Rows also carry the bill's department fdeptid and the line's colour fsb. The view is
+// generated from StockEffect::kindOf.
 class StockMovement {
 public:
     static constexpr int kTransferIssue = 10;  // the issuing side of a transfer
