@@ -10,6 +10,7 @@
 #include "billsummary.h"
 #include "clsreport.h"
 #include "clsyclreport.h"
+#include "designer.h"
 #include "inifile.h"
 #include "msgbox.h"
 #include "rawmaterialfixture.h"
@@ -417,15 +418,26 @@ TEST_F(RawSummaryTest, BillSummaryWindowAndItsDrill) {
     flushDeletes();
 }
 
-// The stock library's windows open inside this library: the same template table and ids, and the
-// same widths and frozen-column counts as there.
+// The stock library's windows open inside this library: the same template table and ids (the
+// designer stores into that table), and the same widths and frozen-column counts as there.
 TEST_F(RawSummaryTest, CarriedWindowsShareTheStockLibrarys) {
     clsReport lib(&db);
     int reportId = 0;
     kvreport::TemplateTable table = kvreport::TemplateTable::ReportYCL;
     int width = 0;
+    bool designed = false;
+    whenModal(QStringLiteral("frmUserDesignA"), [](QWidget* d) {
+        auto* designer = qobject_cast<kvreport::DesignerWindow*>(d);
+        kvreport::ReportItem mark;
+        mark.rect = QRectF(150, 12, 60, 6);
+        mark.text = QStringLiteral("新模板标记");
+        designer->report().layout().reportHeader.items << mark;
+        designer->store();
+        designer->close();
+    });
     whenModal(QStringLiteral("frmNoticeResult"), [&](QWidget* d) {
         auto* w = qobject_cast<ReportResultWindow*>(d);
+        designed = w->designTemplate();
         reportId = w->printRequest().reportId;
         table = w->printRequest().templateTable;
         width = w->grid()->columnWidth(1) + 40;
@@ -436,6 +448,12 @@ TEST_F(RawSummaryTest, CarriedWindowsShareTheStockLibrarys) {
     EXPECT_FALSE(lib.goodsNotice(QString::fromLatin1(stockreport::kNoticeCode)));
     EXPECT_EQ(reportId, 64);
     EXPECT_EQ(table, kvreport::TemplateTable::Report);
+    // the design lands where the window prints from
+    EXPECT_TRUE(designed);
+    const QByteArray stored =
+        kvreport::TemplateStore(db, kvreport::TemplateTable::Report).content(64).value_or(QByteArray());
+    EXPECT_TRUE(QString::fromUtf8(stored).contains(QStringLiteral("新模板标记")));
+    EXPECT_EQ(kvreport::TemplateStore(db, kvreport::TemplateTable::ReportYCL).content(64), std::nullopt);
     EXPECT_EQ(kv::IniFile(reportframe::LibraryValues::read().settingsFile())
                   .read(QStringLiteral("LockCols"), QStringLiteral("ReportA6")),
               QStringLiteral("2"));
