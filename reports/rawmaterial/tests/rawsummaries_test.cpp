@@ -471,3 +471,28 @@ TEST_F(RawSummaryTest, CarriedWindowsShareTheStockLibrarys) {
     EXPECT_EQ(frozen, 2);
     flushDeletes();
 }
+
+// Each carried method opens the stock library's own window, once.
+TEST_F(RawSummaryTest, CarriedMethodsOpenTheStockWindows) {
+    clsReport lib(&db);
+    const std::pair<const char*, const char*> cases[] = {
+        {"goodsInOutSum", "frmGoodsSumFind"}, {"report7", "frmFind7"}, {"report9", "frmFind9"}};
+    for (const auto& [method, window] : cases) {
+        int seen = 0;
+        whenModal(QString::fromLatin1(window), [&seen](QWidget* w) {
+            ++seen;
+            w->close();
+        });
+        EXPECT_FALSE(lib.call(QString::fromLatin1(method), QString::fromLatin1(kSummaryCode)));
+        flushDeletes();
+        EXPECT_EQ(seen, 1) << method;
+    }
+    // the per-batch comparison at once, modeless
+    EXPECT_FALSE(lib.goodsNotice2());
+    ReportResultWindow* w = visibleWindow<ReportResultWindow>(QStringLiteral("frmNoticeResult"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->context().reportId, 65);
+    EXPECT_EQ(w->printRequest().templateTable, kvreport::TemplateTable::Report);
+    w->close();
+    flushDeletes();
+}
