@@ -1,5 +1,6 @@
 #include "clsyclreport.h"
 
+#include "purchasesummary.h"
 #include "rawbalance.h"
 #include "rawcurrentstock.h"
 #include "rawdetail.h"
@@ -83,19 +84,21 @@ bool clsReport::goodsDetailByItem(const QString& strSerialNo) {
     return false;
 }
 
-// The raw-material purchase and requisition summaries are not in this build yet.
 bool clsReport::report1(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R05");
+    if (!checkRight("R05")) return false;
+    reportframe::ReportFindWindow::showModal(makeSupplierPurchaseWindow(env_, parent));
     return false;
 }
 
 bool clsReport::report3(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R05");
+    if (!checkRight("R05")) return false;
+    reportframe::ReportFindWindow::showModal(makePurchaseReceiptWindow(env_, parent));
     return false;
 }
 
+// The raw-material requisition summary is not in this build yet.
 bool clsReport::report5(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
     checkRight("R06");
@@ -108,7 +111,8 @@ bool clsReport::report9(const QString& strSerialNo) { return shared().report9(st
 
 bool clsReport::report6(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R07");
+    if (!checkRight("R07")) return false;
+    reportframe::ReportFindWindow::showModal(makePurchaseOrderWindow(env_, parent));
     return false;
 }
 
@@ -135,8 +139,10 @@ QStringList clsReport::methodsWithWindows() {
             QStringLiteral("inOutSum"),          QStringLiteral("goodsInOutSum"),
             QStringLiteral("inOutSumDate"),      QStringLiteral("goodsNotice"),
             QStringLiteral("goodsNotice2"),      QStringLiteral("goodsInOutDetail"),
-            QStringLiteral("goodsDetailByItem"), QStringLiteral("report7"),
-            QStringLiteral("report9"),           QStringLiteral("timeStockYCL")};
+            QStringLiteral("goodsDetailByItem"), QStringLiteral("report1"),
+            QStringLiteral("report3"),           QStringLiteral("report7"),
+            QStringLiteral("report9"),           QStringLiteral("report6"),
+            QStringLiteral("timeStockYCL")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {

@@ -15,9 +15,10 @@ using stockreport::Figures;
 // The rows for the criteria: the dates (both included), the ticked kinds (the transfer box, 9, lists
 // both sides, 9 and 10), the item and warehouse code ranges (each bound also takes the codes that
 // begin with it, unless the checks "itemExact" or "stockExact" ask for exact codes) and the state (1: audited
-// bills only). Quantities are fqty2 in the item's unit; stocktaking and amount adjustments move no quantity
-// and show their amount alone. Prices are amount ÷ quantity, halves to even. Throws kv::DbError (also when a
-// unit has no factor).
+// bills only); for a purchase summary's row also the range "supplier" of the bills' supplier codes
+// (with the check "supplierExact" its code `from` alone). Quantities are fqty2 in the item's unit;
+// stocktaking and amount adjustments move no quantity and show their amount alone. Prices are amount ÷
+// quantity, halves to even. Throws kv::DbError (also when a unit has no factor).
 reportframe::ReportResult rawMovementDetailRows(kv::Database& db, const reportframe::Criteria& c, Figures f,
                                                 const reportframe::CancelFlag& cancel);
 
