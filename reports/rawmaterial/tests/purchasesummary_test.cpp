@@ -434,6 +434,13 @@ TEST_F(PurchaseSummaryTest, OrderSummaryAndItsDrill) {
                                   "///千克/20/5/100", "///千克/50/5/250"}));
     EXPECT_EQ(totalOf(d), QStringLiteral("160/5.25/840//100/5/500"));
     EXPECT_EQ(drillAt(w, 1), nullptr);
+    closeDrills();
+    const QString pdf = scratch(QStringLiteral("orders.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    const QString text = pdfText(pdf);
+    for (const char* t :
+         {"采购订单汇总表", "起始日期: 2024-01", "供应商代码: 全部", "入库数", "1200", "管理员"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
 
     f->panel()->check(QStringLiteral("itemOnly"))->setChecked(true);
     ASSERT_TRUE(f->runQuery());
