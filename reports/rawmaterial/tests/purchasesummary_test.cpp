@@ -559,3 +559,36 @@ TEST_F(PurchaseSummaryTest, CommandsOfTheResultWindow) {
     EXPECT_FALSE(none.designTemplate());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据库连接失败!")});
 }
+
+// A group whose quantity sums to 0 has no price and a blank quantity, its amount still shown; prices
+// round halves to even (17 ÷ 8 = 2.125); the subtotal follows its supplier's code, a group without a supplier
+// closing its own.
+TEST(PurchaseGridRows, ZeroQuantitiesAndSuppliersWithoutCode) {
+    auto sum = [](const char* supplier, const char* name, const char* item, const char* qty,
+                  const char* amount) {
+        PurchaseSum s;
+        s.supplierNumber = QString::fromUtf8(supplier);
+        s.supplierName = QString::fromUtf8(name);
+        s.itemNumber = QString::fromUtf8(item);
+        s.unit = QStringLiteral("千克");
+        s.qty = kv::Decimal::parse(QString::fromLatin1(qty));
+        s.amount = kv::Decimal::parse(QString::fromLatin1(amount));
+        return s;
+    };
+    const std::vector<PurchaseSum> sums{sum("", "", "R1", "3", "10"), sum("S01", "供应商甲", "R1", "5", "-5"),
+                                        sum("S01", "供应商甲", "R2", "0", "12")};
+    auto lines = [&](const PurchaseLayout& l, bool perSupplier) {
+        QStringList out;
+        for (const reportframe::ReportRow& r :
+             purchaseGridRows(sums, l, perSupplier, QDate(2024, 2, 1), QDate(2024, 2, 29), 2))
+            out << r.cells.mid(1, 2).join(u'/') + u'|' + r.cells.mid(kQty, 3).join(u'/');
+        return out;
+    };
+    EXPECT_EQ(lines({false, true}, true),
+              (QStringList{"/R1|3/3.33/10", "(小计)/|3/3.33/10", "供应商甲/R1|5/-1/-5", "/R2|//12",
+                           "供应商甲(小计)/|5/1.4/7", "合计/|8/2.12/17"}));
+    EXPECT_EQ(lines({false, false}, true),
+              (QStringList{"/R1|3/3.33/10", "供应商甲/R1|5/-1/-5", "供应商甲/R2|//12", "合计/|8//17"}));
+    EXPECT_TRUE(
+        purchaseGridRows({}, {true, false}, false, QDate(2024, 2, 1), QDate(2024, 2, 29), 2).isEmpty());
+}
