@@ -1,5 +1,6 @@
 #include "clsyclreport.h"
 
+#include "purchasesummary.h"
 #include "rawbalance.h"
 #include "rawcurrentstock.h"
 #include "rawdetail.h"
@@ -91,16 +92,17 @@ bool clsReport::goodsDetailByItem(const QString& strSerialNo) {
     return false;
 }
 
-// The raw-material purchase summaries are not in this build yet.
 bool clsReport::report1(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R05");
+    if (!checkRight("R05")) return false;
+    reportframe::ReportFindWindow::showModal(makeSupplierPurchaseWindow(env_, parent));
     return false;
 }
 
 bool clsReport::report3(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R05");
+    if (!checkRight("R05")) return false;
+    reportframe::ReportFindWindow::showModal(makePurchaseReceiptWindow(env_, parent));
     return false;
 }
 
@@ -117,7 +119,8 @@ bool clsReport::report9(const QString& strSerialNo) { return carried(shared()).r
 
 bool clsReport::report6(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R07");
+    if (!checkRight("R07")) return false;
+    reportframe::ReportFindWindow::showModal(makePurchaseOrderWindow(env_, parent));
     return false;
 }
 
@@ -140,13 +143,23 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("inOutDaily"),        QStringLiteral("inOutDateReport"),
-            QStringLiteral("inOutSum"),          QStringLiteral("goodsInOutSum"),
-            QStringLiteral("inOutSumDate"),      QStringLiteral("goodsNotice"),
-            QStringLiteral("goodsNotice2"),      QStringLiteral("goodsInOutDetail"),
-            QStringLiteral("goodsDetailByItem"), QStringLiteral("report7"),
-            QStringLiteral("report9"),           QStringLiteral("timeStockYCL"),
-            QStringLiteral("goodsBillInOutSum"), QStringLiteral("report5")};
+    return {QStringLiteral("inOutDaily"),
+            QStringLiteral("inOutDateReport"),
+            QStringLiteral("inOutSum"),
+            QStringLiteral("goodsInOutSum"),
+            QStringLiteral("inOutSumDate"),
+            QStringLiteral("goodsNotice"),
+            QStringLiteral("goodsNotice2"),
+            QStringLiteral("goodsInOutDetail"),
+            QStringLiteral("goodsDetailByItem"),
+            QStringLiteral("report1"),
+            QStringLiteral("report3"),
+            QStringLiteral("report7"),
+            QStringLiteral("report9"),
+            QStringLiteral("report6"),
+            QStringLiteral("timeStockYCL"),
+            QStringLiteral("goodsBillInOutSum"),
+            QStringLiteral("report5")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {

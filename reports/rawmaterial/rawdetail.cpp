@@ -5,6 +5,7 @@
 
 #include "detailreport.h"
 #include "msgbox.h"
+#include "purchasesummary.h"
 #include "reportformat.h"
 #include "resultwindow.h"
 #include "rowreader.h"
@@ -90,6 +91,13 @@ ReportResult rawMovementDetailRows(kv::Database& db, const Criteria& c, Figures 
             .arg(kv::StockMovement::viewName(), marks.join(u','));
     sql += kv::movementCondition(db, filter, QStringLiteral("a.fitemid"), QStringLiteral("a.fstockid"),
                                  QStringLiteral("a.fstockplaceid"), p);
+    // a purchase summary's row: the bills of its supplier, or of the run's supplier range
+    const QString supplier =
+        supplierCondition(db, QStringLiteral("h.fsupplyid"), c.range(QStringLiteral("supplier")),
+                          c.checks.value(QStringLiteral("supplierExact")), p);
+    if (!supplier.isEmpty())
+        sql += QStringLiteral(" AND a.finterid IN (SELECT h.finterid FROM icstockbill h WHERE 1 = 1") +
+               supplier + u')';
     if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
     if (c.checks.value(QStringLiteral("deptExact"))) {
         sql += QStringLiteral(" AND %1 = ?").arg(rawDepartmentCode(QStringLiteral("a")));

@@ -16,9 +16,10 @@ using stockreport::Figures;
 // both sides, 9 and 10), the item and warehouse code ranges (each bound also takes the codes that
 // begin with it, unless the checks "itemExact" or "stockExact" ask for exact codes) and the state (1: audited
 // bills only); with the check "deptExact" only the bills whose department has the code of range "dept"'s
-// `from` (empty: bills without one). Quantities are fqty2 in the item's unit; stocktaking and amount
-// adjustments move no quantity and show their amount alone. Prices are amount ÷ quantity, halves to even.
-// Throws kv::DbError (also when a unit has no factor).
+// `from` (empty: bills without one); for a purchase summary's row also the range "supplier" of the bills'
+// supplier codes (with the check "supplierExact" its code `from` alone). Quantities are fqty2 in the item's
+// unit; stocktaking and amount adjustments move no quantity and show their amount alone. Prices are amount ÷
+// quantity, halves to even. Throws kv::DbError (also when a unit has no factor).
 reportframe::ReportResult rawMovementDetailRows(kv::Database& db, const reportframe::Criteria& c, Figures f,
                                                 const reportframe::CancelFlag& cancel);
 
