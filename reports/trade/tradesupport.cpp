@@ -1,0 +1,80 @@
+#include "tradesupport.h"
+
+#include "decimal.h"
+#include "stockmovement.h"
+
+namespace tradereport {
+
+using reportframe::ReportRow;
+using reportframe::RowKind;
+
+QString codeRangeCondition(kv::Database& db, const QString& column, const reportframe::CodeRange& r,
+                           kv::Params& params) {
+    const QString contains =
+        db.pick(QStringLiteral("instr(%1, ?) > 0"), QStringLiteral("strpos(%1, ?) > 0")).arg(column);
+    QString sql;
+    auto add = [&](const QString& bound, const QString& op) {
+        const QString v = bound.trimmed();
+        if (v.isEmpty()) return;
+        sql += QStringLiteral(" AND (%1 OR %2)").arg(kv::codeCompare(db, column, op), contains);
+        params.push_back(v);
+        params.push_back(v);
+    };
+    add(r.from, QStringLiteral(">="));
+    add(r.to, QStringLiteral("<="));
+    return sql;
+}
+
+QString lineWeightSql(const QString& line, const QString& item, const QString& lineUnit,
+                      const QString& itemUnit) {
+    return QStringLiteral(
+               "CASE WHEN %2.ftype = 1 THEN coalesce(%1.fweight, 0) "
+               "WHEN %3.fXS > 0 AND %4.fXS > 0 AND %1.funitid <> %2.fUnitId "
+               "THEN round(%1.fqty2 * %3.fXS * 1.0 / %4.fXS, 6) ELSE coalesce(%1.fqty2, 0) END")
+        .arg(line, item, lineUnit, itemUnit);
+}
+
+QString codeOrder(kv::Database& db, const QString& column) {
+    return db.pick(column, column + QStringLiteral(" COLLATE \"C\""));
+}
+
+QString dateRangeRefusal(const reportframe::Criteria& c) {
+    return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();
+}
+
+QList<ReportRow> groupedRows(const QList<KeyedRow>& rows, const QList<int>& merged, const QList<int>& summed,
+                             int captionColumn, bool subtotals) {
+    QList<ReportRow> out;
+    QList<kv::Decimal> sums(summed.size());
+    int width = 0;
+    auto close = [&](const KeyedRow& last) {
+        ReportRow s;
+        s.kind = RowKind::Subtotal;
+        s.cells = QStringList(width);
+        if (captionColumn >= 0 && captionColumn < width)
+            s.cells[captionColumn] = last.name + QStringLiteral("(小计)");
+        for (qsizetype i = 0; i < summed.size(); ++i) {
+            if (summed[i] >= 0 && summed[i] < width) s.cells[summed[i]] = sums[i].toString();
+            sums[i] = kv::Decimal();
+        }
+        out << s;
+    };
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const KeyedRow& row = rows[r];
+        const bool repeats = r > 0 && rows[r - 1].key == row.key;
+        if (subtotals && r > 0 && !repeats) close(rows[r - 1]);
+        ReportRow d;
+        d.cells = row.cells;
+        width = qMax(width, int(d.cells.size()));
+        if (repeats)
+            for (int m : merged)
+                if (m >= 0 && m < d.cells.size()) d.cells[m].clear();
+        for (qsizetype i = 0; i < summed.size(); ++i)
+            sums[i] += kv::Decimal::parse(row.cells.value(summed[i]).trimmed());
+        out << d;
+    }
+    if (subtotals && !rows.isEmpty()) close(rows.last());
+    return out;
+}
+
+}  // namespace tradereport
