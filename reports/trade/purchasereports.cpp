@@ -16,7 +16,6 @@ using reportframe::ReportRow;
 
 namespace {
 
-constexpr int kPurchaseOrder = 11;
 const QString kAmountFormat = QStringLiteral("#,###.##");
 
 ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
@@ -33,39 +32,16 @@ QList<reportframe::ToolButton> toolbar() {
             {QStringLiteral("Exit"), QStringLiteral("关闭")}};
 }
 
-// The purchase-order lines of the criteria as a subquery, one row per line; every value bound.
+// The purchase-order lines of the criteria as a subquery (vGXCPurOrderLine); every value bound.
 QString orderLines(kv::Database& db, const Criteria& c, kv::Params& p) {
-    QString sql =
-        QStringLiteral(
-            "SELECT a.fbillno, a.fdate, b.fentryid, b.fitemid, coalesce(i.fNumber, '') AS fItemIdNumber, "
-            "coalesce(i.fName, '') AS fItemIdName, coalesce(c.fModel, '') AS fnumber1, "
-            "coalesce(c.fB, '') AS fmodel, coalesce(s.fNumber, '') AS fcustomerIdNumber, "
-            "coalesce(s.fName, '') AS fcustomeridname, coalesce(e.fNumber, '') AS fEmperIdNumber, "
-            "coalesce(e.fName, '') AS fEmperIdName, coalesce(sb.fNumber, '') AS fSBNumber, "
-            "coalesce(sb.fName, '') AS fsbname, coalesce(b.fzs, 0) AS fqty, %1 AS fweight, "
-            "coalesce(b.famount, 0) AS famount, coalesce(b.fInQty, 0) AS fInQty "
-            "FROM icorderbill a JOIN icorderbillentry b ON b.finterid = a.finterid "
-            "JOIN ICItem c ON c.fitemid = b.fitemid "
-            "LEFT JOIN tblItem i ON i.fitemid = b.fitemid "
-            "LEFT JOIN tblItem s ON s.fitemid = a.fsupplyid AND s.fitemclassid = 2 "
-            "LEFT JOIN tblItem e ON e.fitemid = a.fempid AND e.fitemclassid = 9 "
-            "LEFT JOIN tblItem sb ON sb.fitemid = b.fsb AND sb.fitemclassid = 11 "
-            "LEFT JOIN tblMeasureUnit ur ON ur.fitemid = b.funitid "
-            "LEFT JOIN tblMeasureUnit ui ON ui.fitemid = c.fUnitId "
-            "WHERE a.ftrantype = ? AND a.fcancellation = 0 AND a.fdate >= ? AND a.fdate < ?")
-            .arg(lineWeightSql(QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("ur"),
-                               QStringLiteral("ui")));
-    p.push_back(kPurchaseOrder);
+    QString sql = QStringLiteral("SELECT * FROM vGXCPurOrderLine WHERE fdate >= ? AND fdate < ?");
     p.push_back(c.dateFrom);
     p.push_back(c.dateTo.addDays(1));
+    sql += codeRangeCondition(db, QStringLiteral("fItemIdNumber"), c.range(QStringLiteral("item")), p);
     sql +=
-        codeRangeCondition(db, QStringLiteral("coalesce(i.fNumber, '')"), c.range(QStringLiteral("item")), p);
-    sql += codeRangeCondition(db, QStringLiteral("coalesce(s.fNumber, '')"),
-                              c.range(QStringLiteral("supplier")), p);
-    sql += codeRangeCondition(db, QStringLiteral("coalesce(e.fNumber, '')"),
-                              c.range(QStringLiteral("salesman")), p);
-    sql += codeRangeCondition(db, QStringLiteral("coalesce(sb.fNumber, '')"),
-                              c.range(QStringLiteral("colour")), p);
+        codeRangeCondition(db, QStringLiteral("fcustomerIdNumber"), c.range(QStringLiteral("supplier")), p);
+    sql += codeRangeCondition(db, QStringLiteral("fEmperIdNumber"), c.range(QStringLiteral("salesman")), p);
+    sql += codeRangeCondition(db, QStringLiteral("fSBNumber"), c.range(QStringLiteral("colour")), p);
     return sql;
 }
 

@@ -21,7 +21,6 @@ using reportframe::RowKind;
 
 namespace {
 
-constexpr int kSalesIssue = 3;
 const QString kAmountFormat = QStringLiteral("#,###.##");
 const QString kPiecesFormat = QStringLiteral("#,###");
 
@@ -40,41 +39,18 @@ QList<reportframe::ToolButton> toolbar() {
             {QStringLiteral("Exit"), QStringLiteral("关闭")}};
 }
 
-// The sales-issue lines of the criteria as a subquery: one row per line with the codes and names the
-// reports group by; every value bound.
+// The sales-issue lines of the criteria as a subquery (vGXCSaleLine); every value bound.
 QString issueLines(kv::Database& db, const Criteria& c, kv::Params& p) {
-    QString sql = QStringLiteral(
-                      "SELECT b.fitemid, coalesce(i.fNumber, '') AS fItemIdNumber, "
-                      "coalesce(i.fName, '') AS fItemIdName, coalesce(c.fModel, '') AS fnumber1, "
-                      "coalesce(c.fB, '') AS fmodel, coalesce(u.fNumber, '') AS fcustomerIdNumber, "
-                      "coalesce(u.fName, '') AS fcustomeridname, coalesce(e.fNumber, '') AS fEmperIdNumber, "
-                      "coalesce(e.fName, '') AS fEmperIdName, coalesce(sb.fNumber, '') AS fSBNumber, "
-                      "coalesce(sb.fName, '') AS fsbname, coalesce(b.fzs, 0) AS fzs, %1 AS fweight, "
-                      "coalesce(b.famount, 0) AS famount "
-                      "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
-                      "JOIN ICItem c ON c.fitemid = b.fitemid "
-                      "LEFT JOIN tblItem i ON i.fitemid = b.fitemid "
-                      "LEFT JOIN tblItem u ON u.fitemid = a.fcustomerid AND u.fitemclassid = 1 "
-                      "LEFT JOIN tblItem e ON e.fitemid = a.femperid AND e.fitemclassid = 9 "
-                      "LEFT JOIN tblItem sb ON sb.fitemid = b.fsb AND sb.fitemclassid = 11 "
-                      "LEFT JOIN tblMeasureUnit ur ON ur.fitemid = b.funitid "
-                      "LEFT JOIN tblMeasureUnit ui ON ui.fitemid = c.fUnitId "
-                      "WHERE a.ftrantype = ? AND a.fcancellation = 0 AND a.fdate >= ? AND a.fdate < ?")
-                      .arg(lineWeightSql(QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("ur"),
-                                         QStringLiteral("ui")));
     // the last day whole: a half-open range, whatever time a date carries
-    p.push_back(kSalesIssue);
+    QString sql = QStringLiteral("SELECT * FROM vGXCSaleLine WHERE fdate >= ? AND fdate < ?");
     p.push_back(c.dateFrom);
     p.push_back(c.dateTo.addDays(1));
-    if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
+    if (c.status == 1) sql += QStringLiteral(" AND fstatus = 1");
+    sql += codeRangeCondition(db, QStringLiteral("fItemIdNumber"), c.range(QStringLiteral("item")), p);
     sql +=
-        codeRangeCondition(db, QStringLiteral("coalesce(i.fNumber, '')"), c.range(QStringLiteral("item")), p);
-    sql += codeRangeCondition(db, QStringLiteral("coalesce(u.fNumber, '')"),
-                              c.range(QStringLiteral("customer")), p);
-    sql += codeRangeCondition(db, QStringLiteral("coalesce(e.fNumber, '')"),
-                              c.range(QStringLiteral("salesman")), p);
-    sql += codeRangeCondition(db, QStringLiteral("coalesce(sb.fNumber, '')"),
-                              c.range(QStringLiteral("colour")), p);
+        codeRangeCondition(db, QStringLiteral("fcustomerIdNumber"), c.range(QStringLiteral("customer")), p);
+    sql += codeRangeCondition(db, QStringLiteral("fEmperIdNumber"), c.range(QStringLiteral("salesman")), p);
+    sql += codeRangeCondition(db, QStringLiteral("fSBNumber"), c.range(QStringLiteral("colour")), p);
     return sql;
 }
 
@@ -224,7 +200,7 @@ ReportResult salesmanStatsRows(kv::Database& db, const reportframe::ConfiguredCo
         QStringLiteral(
             "SELECT fitemid, fEmperIdNumber, fEmperIdName, fcustomerIdNumber, fcustomeridname, "
             "fItemIdNumber, "
-            "fnumber1, fItemIdName, fmodel, fSBNumber, fsbname, round(sum(fzs), 6) AS fqty, "
+            "fnumber1, fItemIdName, fmodel, fSBNumber, fsbname, round(sum(fqty), 6) AS fqty, "
             "round(sum(fweight), 6) AS fweight, round(sum(famount), 6) AS famount FROM (%1) l "
             "GROUP BY fEmperIdNumber, fEmperIdName, fcustomerIdNumber, fcustomeridname, fitemid, "
             "fItemIdNumber, "

@@ -25,15 +25,6 @@ QString codeRangeCondition(kv::Database& db, const QString& column, const report
     return sql;
 }
 
-QString lineWeightSql(const QString& line, const QString& item, const QString& lineUnit,
-                      const QString& itemUnit) {
-    return QStringLiteral(
-               "CASE WHEN %2.ftype = 1 THEN coalesce(%1.fweight, 0) "
-               "WHEN %3.fXS > 0 AND %4.fXS > 0 AND %1.funitid <> %2.fUnitId "
-               "THEN round(%1.fqty2 * %3.fXS * 1.0 / %4.fXS, 6) ELSE coalesce(%1.fqty2, 0) END")
-        .arg(line, item, lineUnit, itemUnit);
-}
-
 QString codeOrder(kv::Database& db, const QString& column) {
     return db.pick(column, column + QStringLiteral(" COLLATE \"C\""));
 }

@@ -7,21 +7,14 @@
 #include "database.h"
 #include "reportdef.h"
 
-// What the sales and purchase reports of the trade library share: code ranges, the weight of a line,
-// the order of codes, and data rows grouped with subtotals.
+// What the sales and purchase reports of the trade library share: code ranges, the order of codes,
+// and data rows grouped with subtotals.
 namespace tradereport {
 
 // The condition on a code column: at least `from` or containing it, and at most `to` or containing
 // it (an empty bound is open); values appended to `params`, never spliced.
 QString codeRangeCondition(kv::Database& db, const QString& column, const reportframe::CodeRange& r,
                            kv::Params& params);
-
-// The weight of a stock or order line `line` of item `item` (ICItem): its weight for finished goods,
-// else its quantity in the item's own unit, through the measuring units `lineUnit` and `itemUnit`
-// (tblMeasureUnit joined on the line's and the item's unit; a unit without a factor leaves the
-// quantity as it is).
-QString lineWeightSql(const QString& line, const QString& item, const QString& lineUnit,
-                      const QString& itemUnit);
 
 // A code column in the order of its characters on both engines.
 QString codeOrder(kv::Database& db, const QString& column);

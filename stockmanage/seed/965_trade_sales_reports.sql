@@ -6,10 +6,10 @@
 -- take the criteria, footer item 2 the user.
 
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES
-    (613, 'sp_QT_Order3', '业务员销售统计'),
-    (611, 'sp_QT_Order1', '采购订单汇总表'),
-    (612, 'sp_QT_Order2', '采购订单明细表'),
-    (614, 'sp_QT_Order4', '产品采购统计');
+    (613, 'vGXCSaleLine', '业务员销售统计'),
+    (611, 'vGXCPurOrderLine', '采购订单汇总表'),
+    (612, 'vGXCPurOrderLine', '采购订单明细表'),
+    (614, 'vGXCPurOrderLine', '产品采购统计');
 
 INSERT INTO tblFindInfoEntry (ftypeid, fEntryid, fFieldName, fTitleName, fAlign, fDataFormat, fIsShow, fIsSum, fIsMerge, fIsDefault, fWidth) VALUES
     (613, 1, 'fEmperIdName', '业务员', '1', '', 1, 0, 1, 1, 0),

@@ -35,3 +35,30 @@ LEFT JOIN (
     GROUP BY e.fAInterId, e.fAEntryId
 ) o ON o.fAInterId = b.finterid AND o.fAEntryId = b.fentryid
 WHERE a.ftrantype = 12 AND a.fcancellation = 0;
+
+-- Sales issues of the profile edition for the sales reports: one row per line of a non-void sales
+-- issue with the codes and names the reports group and narrow by (empty when the bill names none),
+-- pieces (fqty), weight and amount as stored (a red bill's negative). The salesman is the bill's.
+CREATE VIEW vGXCSaleLine AS
+SELECT a.finterid, b.fentryid, a.fbillno, a.fdate, a.fstatus, a.fcancellation, b.fitemid,
+       coalesce(i.fNumber, '') AS fItemIdNumber, coalesce(i.fName, '') AS fItemIdName,
+       coalesce(c.fModel, '') AS fnumber1, coalesce(c.fB, '') AS fmodel,
+       coalesce(u.fNumber, '') AS fcustomerIdNumber, coalesce(u.fName, '') AS fcustomeridname,
+       coalesce(e.fNumber, '') AS fEmperIdNumber, coalesce(e.fName, '') AS fEmperIdName,
+       coalesce(sb.fNumber, '') AS fSBNumber, coalesce(sb.fName, '') AS fsbname,
+       coalesce(b.fzs, 0) AS fqty,
+       CASE WHEN c.ftype = 1 THEN coalesce(b.fweight, 0)
+            WHEN ur.fXS > 0 AND ui.fXS > 0 AND b.funitid <> c.fUnitId
+            THEN round(b.fqty2 * ur.fXS * 1.0 / ui.fXS, 6)
+            ELSE coalesce(b.fqty2, 0) END AS fweight,
+       coalesce(b.famount, 0) AS famount
+FROM icstockbill a
+JOIN icstockbillentry b ON b.finterid = a.finterid
+JOIN ICItem c ON c.fitemid = b.fitemid
+LEFT JOIN tblItem i ON i.fitemid = b.fitemid
+LEFT JOIN tblItem u ON u.fitemid = a.fcustomerid AND u.fitemclassid = 1
+LEFT JOIN tblItem e ON e.fitemid = a.femperid AND e.fitemclassid = 9
+LEFT JOIN tblItem sb ON sb.fitemid = b.fsb AND sb.fitemclassid = 11
+LEFT JOIN tblMeasureUnit ur ON ur.fitemid = b.funitid
+LEFT JOIN tblMeasureUnit ui ON ui.fitemid = c.fUnitId
+WHERE a.ftrantype = 3 AND a.fcancellation = 0;
