@@ -18,20 +18,6 @@ namespace {
 
 const QString kAmountFormat = QStringLiteral("#,###.##");
 
-ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
-                 bool hidden = false) {
-    return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
-}
-
-QList<reportframe::ToolButton> toolbar() {
-    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-            {},
-            {QStringLiteral("Preview"), QStringLiteral("预览")},
-            {QStringLiteral("Print"), QStringLiteral("打印")},
-            {},
-            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
-}
-
 // The purchase-order lines of the criteria as a subquery (vGXCPurOrderLine); every value bound.
 QString orderLines(kv::Database& db, const Criteria& c, kv::Params& p) {
     QString sql = QStringLiteral("SELECT * FROM vGXCPurOrderLine WHERE fdate >= ? AND fdate < ?");
@@ -43,20 +29,6 @@ QString orderLines(kv::Database& db, const Criteria& c, kv::Params& p) {
     sql += codeRangeCondition(db, QStringLiteral("fEmperIdNumber"), c.range(QStringLiteral("salesman")), p);
     sql += codeRangeCondition(db, QStringLiteral("fSBNumber"), c.range(QStringLiteral("colour")), p);
     return sql;
-}
-
-QString orderBy(kv::Database& db, const QStringList& columns) {
-    QStringList parts;
-    for (const QString& c : columns) parts << codeOrder(db, c);
-    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
-}
-
-QString dateRangeText(const QStringList& h) { return h.value(0) + QStringLiteral(" 至 ") + h.value(1); }
-
-reportframe::HeaderTexts appendedFrom2(const QStringList& texts) {
-    reportframe::HeaderTexts t;
-    for (int i = 0; i < texts.size(); ++i) t.appended.insert(i + 2, QStringLiteral(" ") + texts[i]);
-    return t;
 }
 
 }  // namespace
@@ -110,12 +82,12 @@ ReportResult purchaseOrderRows(kv::Database& db, PurchaseReport r, const reportf
                     "fmodel, fSBNumber, fsbname, %1 FROM (%2) l GROUP BY fcustomerIdNumber, fcustomeridname, "
                     "fitemid, fItemIdNumber, fnumber1, fItemIdName, fmodel, fSBNumber, fsbname")
                     .arg(sums, lines) +
-                orderBy(db, {QStringLiteral("fcustomerIdNumber"), QStringLiteral("fItemIdNumber"),
-                             QStringLiteral("fSBNumber")});
+                orderByCodes(db, {QStringLiteral("fcustomerIdNumber"), QStringLiteral("fItemIdNumber"),
+                                  QStringLiteral("fSBNumber")});
             break;
         case PurchaseReport::OrderDetail:
             sql = QStringLiteral("SELECT * FROM (%1) l").arg(lines) +
-                  orderBy(db, {QStringLiteral("fcustomerIdNumber"), QStringLiteral("fbillno")}) +
+                  orderByCodes(db, {QStringLiteral("fcustomerIdNumber"), QStringLiteral("fbillno")}) +
                   QStringLiteral(", fentryid");
             break;
         default:
@@ -123,7 +95,7 @@ ReportResult purchaseOrderRows(kv::Database& db, PurchaseReport r, const reportf
                       "SELECT fitemid, fItemIdNumber, fnumber1, fItemIdName, fmodel, %1 FROM (%2) l "
                       "GROUP BY fitemid, fItemIdNumber, fnumber1, fItemIdName, fmodel")
                       .arg(sums, lines) +
-                  orderBy(db, {QStringLiteral("fItemIdNumber")});
+                  orderByCodes(db, {QStringLiteral("fItemIdNumber")});
             break;
     }
     kv::RowReader q(db, sql, p);
@@ -173,41 +145,40 @@ ReportResult receiptSummaryRows(kv::Database& db, const Criteria& c, int priceDe
                               c.range(QStringLiteral("supplier")), p);
     sql +=
         QStringLiteral(" GROUP BY fitemidnumber, fitemidname, fmodel, fnumber1, fdeptidnumber, fdeptidname") +
-        orderBy(db, {QStringLiteral("fdeptidnumber"), QStringLiteral("fitemidnumber")});
+        orderByCodes(db, {QStringLiteral("fdeptidnumber"), QStringLiteral("fitemidnumber")});
     kv::RowReader q(db, sql, p);
-    ReportResult r;
-    QString previous;
-    bool first = true;
-    while (q.next()) {
-        if (cancel) return {};
-        const QString supplier = q.text(0);
-        ReportRow row;
-        row.cells << QString() << (first || supplier != previous ? q.text(1) : QString()) << q.text(2)
-                  << q.text(3) << q.text(4) << q.text(5) << q.number(6)
-                  << reportframe::unitPriceText(q.decimal(7), q.decimal(6), priceDecimals)
-                  << q.decimal(7).toString();
-        r.rows << row;
-        previous = supplier;
-        first = false;
-    }
-    return r;
+    return namedRunRows(
+        q, 0, 1,
+        [priceDecimals](const kv::RowReader& r) {
+            return QStringList{r.text(2),
+                               r.text(3),
+                               r.text(4),
+                               r.text(5),
+                               r.number(6),
+                               reportframe::unitPriceText(r.decimal(7), r.decimal(6), priceDecimals),
+                               r.decimal(7).toString()};
+        },
+        cancel);
 }
 
 ReportDef purchaseReport(kv::Database& db, PurchaseReport r, int priceDecimals) {
     ReportDef d;
     d.reportId = purchaseReportId(r);
     d.printing = reportframe::Printing::Engine;
-    d.toolbar = toolbar();
+    d.toolbar = reportToolbar();
     d.totalCaptionColumn = 1;
     if (r == PurchaseReport::ReceiptSummary) {
         d.windowName = QStringLiteral("frmResult5");
         d.caption = QStringLiteral("采购汇总表");
-        d.columns << col("", 300, Qt::AlignLeft, {}, true) << col("供应商", 2000, Qt::AlignLeft)
-                  << col("产品编码", 1400, Qt::AlignLeft) << col("型号", 1400, Qt::AlignLeft)
-                  << col("产品名称", 2000, Qt::AlignLeft) << col("壁厚", 1000, Qt::AlignLeft)
-                  << col("重量", 1400, Qt::AlignRight, kAmountFormat)
-                  << col("单价", 1200, Qt::AlignRight, kAmountFormat)
-                  << col("金额", 1400, Qt::AlignRight, kAmountFormat);
+        d.columns << reportColumn("", 300, Qt::AlignLeft, {}, true)
+                  << reportColumn("供应商", 2000, Qt::AlignLeft)
+                  << reportColumn("产品编码", 1400, Qt::AlignLeft)
+                  << reportColumn("型号", 1400, Qt::AlignLeft)
+                  << reportColumn("产品名称", 2000, Qt::AlignLeft)
+                  << reportColumn("壁厚", 1000, Qt::AlignLeft)
+                  << reportColumn("重量", 1400, Qt::AlignRight, kAmountFormat)
+                  << reportColumn("单价", 1200, Qt::AlignRight, kAmountFormat)
+                  << reportColumn("金额", 1400, Qt::AlignRight, kAmountFormat);
         d.totalColumns = {6, 8};
         d.headerTexts = [](const QStringList& h) {
             return appendedFrom2({dateRangeText(h), h.value(2), h.value(3)});
@@ -233,7 +204,7 @@ ReportDef purchaseReport(kv::Database& db, PurchaseReport r, int priceDecimals) 
                 break;
         }
         d.subHeading = true;
-        d.columns << col("", 900, Qt::AlignLeft, {}, true) << cols.columns;
+        d.columns << reportColumn("", 900, Qt::AlignLeft, {}, true) << cols.columns;
         for (int s : cols.summed) d.totalColumns << s + 1;
         // product, supplier, salesman and colour ranges, then the days
         d.headerTexts = [](const QStringList& h) {

@@ -24,21 +24,6 @@ namespace {
 const QString kAmountFormat = QStringLiteral("#,###.##");
 const QString kPiecesFormat = QStringLiteral("#,###");
 
-ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
-                 bool hidden = false) {
-    return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
-}
-ReportColumn hiddenColumn() { return col("", 300, Qt::AlignLeft, {}, true); }
-
-QList<reportframe::ToolButton> toolbar() {
-    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-            {},
-            {QStringLiteral("Preview"), QStringLiteral("预览")},
-            {QStringLiteral("Print"), QStringLiteral("打印")},
-            {},
-            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
-}
-
 // The sales-issue lines of the criteria as a subquery (vGXCSaleLine); every value bound.
 QString issueLines(kv::Database& db, const Criteria& c, kv::Params& p) {
     // the last day whole: a half-open range, whatever time a date carries
@@ -54,12 +39,6 @@ QString issueLines(kv::Database& db, const Criteria& c, kv::Params& p) {
     return sql;
 }
 
-QString orderBy(kv::Database& db, const QStringList& columns) {
-    QStringList parts;
-    for (const QString& c : columns) parts << codeOrder(db, c);
-    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
-}
-
 // 201 and 202: per customer and product, the customer's name on the first row of its run.
 ReportResult customerProductRows(kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
     kv::Params p;
@@ -70,49 +49,34 @@ ReportResult customerProductRows(kv::Database& db, const Criteria& c, const repo
             "GROUP BY fcustomerIdNumber, fcustomeridname, fitemid, fItemIdNumber, fnumber1, fItemIdName, "
             "fmodel")
             .arg(issueLines(db, c, p)) +
-        orderBy(db, {QStringLiteral("fcustomerIdNumber"), QStringLiteral("fItemIdNumber")});
+        orderByCodes(db, {QStringLiteral("fcustomerIdNumber"), QStringLiteral("fItemIdNumber")});
     kv::RowReader q(db, sql, p);
-    ReportResult r;
-    QString previous;
-    bool first = true;
-    while (q.next()) {
-        if (cancel) return {};
-        const QString customer = q.text(0);
-        ReportRow row;
-        row.cells << QString() << (first || customer != previous ? q.text(1) : QString()) << q.text(2)
-                  << q.text(3) << q.text(4) << q.text(5) << q.number(6) << q.number(7);
-        r.rows << row;
-        previous = customer;
-        first = false;
-    }
-    return r;
+    return namedRunRows(
+        q, 0, 1,
+        [](const kv::RowReader& r) {
+            return QStringList{r.text(2), r.text(3), r.text(4), r.text(5), r.number(6), r.number(7)};
+        },
+        cancel);
 }
 
 // 617: per salesman and customer, the salesman's name on the first row of its run.
 ReportResult salesmanCustomerRows(kv::Database& db, const Criteria& c,
                                   const reportframe::CancelFlag& cancel) {
     kv::Params p;
-    const QString sql = QStringLiteral(
-                            "SELECT fEmperIdNumber, fEmperIdName, fcustomerIdNumber, fcustomeridname, "
-                            "round(sum(fweight), 6), round(sum(famount), 6) FROM (%1) l "
-                            "GROUP BY fEmperIdNumber, fEmperIdName, fcustomerIdNumber, fcustomeridname")
-                            .arg(issueLines(db, c, p)) +
-                        orderBy(db, {QStringLiteral("fEmperIdNumber"), QStringLiteral("fcustomerIdNumber")});
+    const QString sql =
+        QStringLiteral(
+            "SELECT fEmperIdNumber, fEmperIdName, fcustomerIdNumber, fcustomeridname, "
+            "round(sum(fweight), 6), round(sum(famount), 6) FROM (%1) l "
+            "GROUP BY fEmperIdNumber, fEmperIdName, fcustomerIdNumber, fcustomeridname")
+            .arg(issueLines(db, c, p)) +
+        orderByCodes(db, {QStringLiteral("fEmperIdNumber"), QStringLiteral("fcustomerIdNumber")});
     kv::RowReader q(db, sql, p);
-    ReportResult r;
-    QString previous;
-    bool first = true;
-    while (q.next()) {
-        if (cancel) return {};
-        const QString salesman = q.text(0);
-        ReportRow row;
-        row.cells << QString() << (first || salesman != previous ? q.text(1) : QString()) << q.text(3)
-                  << q.number(4) << q.number(5);
-        r.rows << row;
-        previous = salesman;
-        first = false;
-    }
-    return r;
+    return namedRunRows(
+        q, 0, 1,
+        [](const kv::RowReader& r) {
+            return QStringList{r.text(3), r.number(4), r.number(5)};
+        },
+        cancel);
 }
 
 // 204: per order and due day, the open orders due within the two days.
@@ -151,14 +115,7 @@ QString joined(std::initializer_list<QString> parts) {
     return s;
 }
 
-// Appended after a blank to the report-header items from 2 on.
-reportframe::HeaderTexts appendedFrom2(const QStringList& texts) {
-    reportframe::HeaderTexts t;
-    for (int i = 0; i < texts.size(); ++i) t.appended.insert(i + 2, QStringLiteral(" ") + texts[i]);
-    return t;
-}
-
-QString dateRangeText(const QStringList& h) { return h.value(0) + QStringLiteral(" 至 ") + h.value(1); }
+ReportColumn hiddenColumn() { return reportColumn("", 300, Qt::AlignLeft, {}, true); }
 
 }  // namespace
 
@@ -206,8 +163,8 @@ ReportResult salesmanStatsRows(kv::Database& db, const reportframe::ConfiguredCo
             "fItemIdNumber, "
             "fnumber1, fItemIdName, fmodel, fSBNumber, fsbname")
             .arg(issueLines(db, c, p)) +
-        orderBy(db, {QStringLiteral("fEmperIdNumber"), QStringLiteral("fcustomerIdNumber"),
-                     QStringLiteral("fItemIdNumber"), QStringLiteral("fSBNumber")});
+        orderByCodes(db, {QStringLiteral("fEmperIdNumber"), QStringLiteral("fcustomerIdNumber"),
+                          QStringLiteral("fItemIdNumber"), QStringLiteral("fSBNumber")});
     kv::RowReader q(db, sql, p);
     const reportframe::SourceLayout layout = reportframe::sourceLayout(q, cols);
     const int iItem = q.column(QStringLiteral("fitemid"));
@@ -251,7 +208,7 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
     ReportDef d;
     d.reportId = salesReportId(r);
     d.printing = reportframe::Printing::Engine;
-    d.toolbar = toolbar();
+    d.toolbar = reportToolbar();
     d.totalCaptionColumn = 1;
     switch (r) {
         case SalesReport::Daily:
@@ -260,11 +217,13 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
             d.windowName =
                 daily ? QStringLiteral("frmDailySaleResult") : QStringLiteral("frmDailyBetweenSaleResult");
             d.caption = daily ? QStringLiteral("销售日报表") : QStringLiteral("销售时间段报表");
-            d.columns << hiddenColumn() << col("客户", 2000, Qt::AlignLeft)
-                      << col(daily ? "产品代码" : "产品编码", 1400, Qt::AlignLeft)
-                      << col("型号", 1400, Qt::AlignLeft) << col("产品名称", 2000, Qt::AlignLeft)
-                      << col("壁厚", 1000, Qt::AlignLeft) << col("重量", 1400, Qt::AlignRight, kAmountFormat)
-                      << col("金额", 1400, Qt::AlignRight, kAmountFormat);
+            d.columns << hiddenColumn() << reportColumn("客户", 2000, Qt::AlignLeft)
+                      << reportColumn(daily ? "产品代码" : "产品编码", 1400, Qt::AlignLeft)
+                      << reportColumn("型号", 1400, Qt::AlignLeft)
+                      << reportColumn("产品名称", 2000, Qt::AlignLeft)
+                      << reportColumn("壁厚", 1000, Qt::AlignLeft)
+                      << reportColumn("重量", 1400, Qt::AlignRight, kAmountFormat)
+                      << reportColumn("金额", 1400, Qt::AlignRight, kAmountFormat);
             d.totalColumns = {6, 7};
             // the day (or the days), the product range and the customer range
             d.headerTexts = [daily](const QStringList& h) {
@@ -275,9 +234,10 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
         case SalesReport::Salesman:
             d.windowName = QStringLiteral("frmEmperSaleResult");
             d.caption = QStringLiteral("业务员销售时间段报表");
-            d.columns << hiddenColumn() << col("业务员", 1600, Qt::AlignLeft)
-                      << col("客户", 2400, Qt::AlignLeft) << col("重量", 1600, Qt::AlignRight, kAmountFormat)
-                      << col("销售金额", 1600, Qt::AlignRight, kAmountFormat);
+            d.columns << hiddenColumn() << reportColumn("业务员", 1600, Qt::AlignLeft)
+                      << reportColumn("客户", 2400, Qt::AlignLeft)
+                      << reportColumn("重量", 1600, Qt::AlignRight, kAmountFormat)
+                      << reportColumn("销售金额", 1600, Qt::AlignRight, kAmountFormat);
             d.totalColumns = {3, 4};
             d.headerTexts = [](const QStringList& h) {
                 return appendedFrom2({dateRangeText(h), h.value(2), h.value(3), h.value(4)});
@@ -288,7 +248,7 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
             d.windowName = QStringLiteral("frmOrderResult3");
             d.caption = QStringLiteral("业务员销售统计");
             d.subHeading = true;
-            d.columns << col("", 900, Qt::AlignLeft, {}, true) << cols.columns;
+            d.columns << reportColumn("", 900, Qt::AlignLeft, {}, true) << cols.columns;
             for (int s : cols.summed) d.totalColumns << s + 1;
             // product, customer, salesman and colour ranges, then the days
             d.headerTexts = [](const QStringList& h) {
@@ -302,13 +262,14 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
         case SalesReport::Delivery:
             d.windowName = QStringLiteral("frmOrderOutResult");
             d.caption = QStringLiteral("发货情况表");
-            d.columns << hiddenColumn() << col("客户", 2000, Qt::AlignLeft)
-                      << col("订单编号", 1400, Qt::AlignLeft) << col("订货日期", 1200, Qt::AlignLeft);
+            d.columns << hiddenColumn() << reportColumn("客户", 2000, Qt::AlignLeft)
+                      << reportColumn("订单编号", 1400, Qt::AlignLeft)
+                      << reportColumn("订货日期", 1200, Qt::AlignLeft);
             for (const char* c : {"总支数", "入库支数", "出库支数", "未入库支数", "未出库支数"})
-                d.columns << col(c, 1100, Qt::AlignRight, kPiecesFormat);
+                d.columns << reportColumn(c, 1100, Qt::AlignRight, kPiecesFormat);
             for (const char* c : {"总重量", "入库重量", "出库重量", "未入库重量", "未出库重量"})
-                d.columns << col(c, 1200, Qt::AlignRight, kAmountFormat);
-            d.columns << col("交货日期", 1200, Qt::AlignLeft);
+                d.columns << reportColumn(c, 1200, Qt::AlignRight, kAmountFormat);
+            d.columns << reportColumn("交货日期", 1200, Qt::AlignLeft);
             d.totalColumns = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
             d.headerTexts = [](const QStringList& h) { return appendedFrom2({dateRangeText(h)}); };
             break;

@@ -29,6 +29,54 @@ QString codeOrder(kv::Database& db, const QString& column) {
     return db.pick(column, column + QStringLiteral(" COLLATE \"C\""));
 }
 
+QString orderByCodes(kv::Database& db, const QStringList& columns) {
+    QStringList parts;
+    for (const QString& c : columns) parts << codeOrder(db, c);
+    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+QString dateRangeText(const QStringList& headings) {
+    return headings.value(0) + QStringLiteral(" 至 ") + headings.value(1);
+}
+
+reportframe::HeaderTexts appendedFrom2(const QStringList& texts) {
+    reportframe::HeaderTexts t;
+    for (int i = 0; i < texts.size(); ++i) t.appended.insert(i + 2, QStringLiteral(" ") + texts[i]);
+    return t;
+}
+
+QList<reportframe::ToolButton> reportToolbar() {
+    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
+            {},
+            {QStringLiteral("Preview"), QStringLiteral("预览")},
+            {QStringLiteral("Print"), QStringLiteral("打印")},
+            {},
+            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+}
+
+reportframe::ReportColumn reportColumn(const char* caption, int width, Qt::Alignment align,
+                                       const QString& format, bool hidden) {
+    return reportframe::ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
+}
+
+reportframe::ReportResult namedRunRows(kv::RowReader& q, int key, int name,
+                                       const std::function<QStringList(const kv::RowReader&)>& rest,
+                                       const reportframe::CancelFlag& cancel) {
+    reportframe::ReportResult r;
+    QString previous;
+    bool first = true;
+    while (q.next()) {
+        if (cancel) return {};
+        const QString code = q.text(key);
+        ReportRow row;
+        row.cells << QString() << (first || code != previous ? q.text(name) : QString()) << rest(q);
+        r.rows << row;
+        previous = code;
+        first = false;
+    }
+    return r;
+}
+
 QString dateRangeRefusal(const reportframe::Criteria& c) {
     return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();
 }

@@ -3,9 +3,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "database.h"
 #include "reportdef.h"
+#include "rowreader.h"
 
 // What the sales and purchase reports of the trade library share: code ranges, the order of codes,
 // and data rows grouped with subtotals.
@@ -21,6 +23,25 @@ QString codeOrder(kv::Database& db, const QString& column);
 
 // The refusal of a date range whose start lies after its end; empty otherwise.
 QString dateRangeRefusal(const reportframe::Criteria& c);
+
+// The columns of the code `columns` in the order of their characters, as an ORDER BY clause.
+QString orderByCodes(kv::Database& db, const QStringList& columns);
+
+// The criteria line's and the heading's date range: first day, " 至 ", last day.
+QString dateRangeText(const QStringList& headings);
+// Texts appended after a blank to the template's report-header items from 2 on.
+reportframe::HeaderTexts appendedFrom2(const QStringList& texts);
+
+// The toolbar of these reports: 过滤, 预览, 打印 and 关闭.
+QList<reportframe::ToolButton> reportToolbar();
+reportframe::ReportColumn reportColumn(const char* caption, int width, Qt::Alignment align,
+                                       const QString& format = {}, bool hidden = false);
+
+// The rows of a fixed grid read from `q`: column 0 empty, column 1 the name in column `name` on
+// the first row of each run of one code in column `key` (else empty), then `rest` of the row.
+reportframe::ReportResult namedRunRows(kv::RowReader& q, int key, int name,
+                                       const std::function<QStringList(const kv::RowReader&)>& rest,
+                                       const reportframe::CancelFlag& cancel);
 
 // A data row and the group it belongs to.
 struct KeyedRow {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "msgbox.h"
+#include "reportdef.h"
+#include "reportenv.h"
+#include "resultwindow.h"
 #include "stockreportfixture.h"
 
 // The profile edition's account set: 2024 in calendar periods; P1, P2 profiles (finished goods, 型号
@@ -90,6 +94,36 @@ protected:
                 {QStringLiteral("funitid"), kg},
                 {QStringLiteral("fprice"), a / q},
                 {QStringLiteral("famount"), a}};
+    }
+
+    // The report windows' environment on this account set.
+    reportframe::ReportEnv reportEnv() {
+        reportframe::ReportEnv e;
+        e.values = reportframe::LibraryValues::read();
+        e.db = &db;
+        return e;
+    }
+    // Criteria of the days from `from` to `to`, audited bills only with status 1.
+    static reportframe::Criteria days(const QDate& from, const QDate& to, int status = 10) {
+        reportframe::Criteria c;
+        c.dateFrom = from;
+        c.dateTo = to;
+        c.status = status;
+        return c;
+    }
+
+    // The result window prints the texts with the user on its template and exports its grid.
+    void expectPrintsAndExports(reportframe::ReportResultWindow* w, const QStringList& texts,
+                                const kv::MsgBoxScript& box) {
+        const QString pdf = scratch(QStringLiteral("report.pdf"));
+        ASSERT_TRUE(w->printToPdf(pdf)) << box.last().toStdString();
+        const QString text = pdfText(pdf);
+        for (const QString& t : texts)
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("管理员")));
+        w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("report.xlsx")); };
+        EXPECT_TRUE(w->exportToExcel());
+        EXPECT_EQ(box.last(), QStringLiteral("导出成功!"));
     }
 
     // A billet line of an order (orders keep no unit: the quantity is in the item's unit).

@@ -22,19 +22,6 @@ QString cellsOf(const ReportRow& r, int from, int to) { return r.cells.mid(from,
 
 class PurchaseReportTest : public reporttest::ProfileFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
-    static Criteria days(const QDate& from, const QDate& to, int status = 10) {
-        Criteria c;
-        c.dateFrom = from;
-        c.dateTo = to;
-        c.status = status;
-        return c;
-    }
     QList<ReportRow> rows(PurchaseReport r, const Criteria& c) {
         const reportframe::ReportDef def = purchaseReport(db, r, 2);
         reportframe::CancelFlag cancel{false};
@@ -152,7 +139,7 @@ TEST_F(PurchaseReportTest, EachReportPrintsItsCriteria) {
         {PurchaseReport::ReceiptSummary, {"采购汇总表", "大于等于S01", "2024-02-01 至 2024-02-29", "9000"}},
     };
     for (const Case& k : cases) {
-        reportframe::ReportFindWindow* f = makePurchaseWindow(env(), k.report);
+        reportframe::ReportFindWindow* f = makePurchaseWindow(reportEnv(), k.report);
         f->panel()->date(0)->setDate({2024, 2, 1});
         f->panel()->date(1)->setDate({2024, 2, 29});
         f->panel()->codeRange(QStringLiteral("supplier"))->setRange({QStringLiteral("S01"), QString()});
@@ -160,15 +147,7 @@ TEST_F(PurchaseReportTest, EachReportPrintsItsCriteria) {
         reportframe::ReportResultWindow* w = f->resultWindow();
         w->show();
         EXPECT_EQ(w->context().reportId, purchaseReportId(k.report));
-        const QString pdf = scratch(QStringLiteral("purchase.pdf"));
-        ASSERT_TRUE(w->printToPdf(pdf)) << box.last().toStdString();
-        const QString text = pdfText(pdf);
-        for (const QString& t : k.texts)
-            EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("管理员")));
-        w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("purchase.xlsx")); };
-        EXPECT_TRUE(w->exportToExcel());
-        EXPECT_EQ(box.last(), QStringLiteral("导出成功!"));
+        expectPrintsAndExports(w, k.texts, box);
 
         f->panel()->date(0)->setDate({2024, 3, 1});
         box.clear();

@@ -34,19 +34,6 @@ protected:
             return db.scalar("SELECT fbillno FROM icorderbill WHERE finterid = ?", {id}).toString();
         };
     }
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
-    static Criteria days(const QDate& from, const QDate& to, int status = 10) {
-        Criteria c;
-        c.dateFrom = from;
-        c.dateTo = to;
-        c.status = status;
-        return c;
-    }
     QList<ReportRow> rows(SalesReport r, const Criteria& c) {
         const reportframe::ReportDef def = salesReport(db, r);
         reportframe::CancelFlag cancel{false};
@@ -255,7 +242,7 @@ TEST_F(SalesReportTest, RawMaterialWeightIsTheQuantityInTheItemsUnit) {
 TEST_F(SalesReportTest, AStartAfterTheEndIsRefused) {
     for (SalesReport k :
          {SalesReport::Between, SalesReport::Salesman, SalesReport::SalesmanStats, SalesReport::Delivery}) {
-        reportframe::ReportFindWindow* f = makeSalesWindow(env(), k, nullptr, {2024, 2, 20});
+        reportframe::ReportFindWindow* f = makeSalesWindow(reportEnv(), k, nullptr, {2024, 2, 20});
         f->panel()->date(0)->setDate({2024, 2, 21});
         box.clear();
         EXPECT_FALSE(f->runQuery());
@@ -268,7 +255,7 @@ TEST_F(SalesReportTest, AStartAfterTheEndIsRefused) {
 // orderOut1 runs the delivery status for tomorrow without its criteria window: on 02-27 SO1 alone,
 // on 02-20 the header alone; 过滤 then shows today.
 TEST_F(SalesReportTest, DeliveryForTomorrow) {
-    reportframe::ReportFindWindow* f = runDeliveryForTomorrow(env(), nullptr, {2024, 2, 27});
+    reportframe::ReportFindWindow* f = runDeliveryForTomorrow(reportEnv(), nullptr, {2024, 2, 27});
     ASSERT_NE(f, nullptr);
     reportframe::ReportResultWindow* w = f->resultWindow();
     EXPECT_TRUE(w->isVisible());
@@ -281,7 +268,7 @@ TEST_F(SalesReportTest, DeliveryForTomorrow) {
     w->close();
     reporttest::flushDeletes();
 
-    f = runDeliveryForTomorrow(env(), nullptr, {2024, 2, 20});
+    f = runDeliveryForTomorrow(reportEnv(), nullptr, {2024, 2, 20});
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->resultWindow()->model()->rowCount(), 0);
     f->resultWindow()->close();
@@ -291,7 +278,7 @@ TEST_F(SalesReportTest, DeliveryForTomorrow) {
 
 // 启动时显示 is the user's own setting: kept when the window goes, back when it comes again.
 TEST_F(SalesReportTest, ShowAtStartComesBackPerUser) {
-    reportframe::ReportFindWindow* f = makeSalesWindow(env(), SalesReport::Delivery);
+    reportframe::ReportFindWindow* f = makeSalesWindow(reportEnv(), SalesReport::Delivery);
     QCheckBox* tip = f->panel()->check(QStringLiteral("chkTip"));
     ASSERT_NE(tip, nullptr);
     EXPECT_FALSE(tip->isChecked());
@@ -301,12 +288,12 @@ TEST_F(SalesReportTest, ShowAtStartComesBackPerUser) {
     EXPECT_EQ(kv::getAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
                                 QStringLiteral("gIsShowNotice")),
               QStringLiteral("1"));
-    f = makeSalesWindow(env(), SalesReport::Delivery);
+    f = makeSalesWindow(reportEnv(), SalesReport::Delivery);
     EXPECT_TRUE(f->panel()->check(QStringLiteral("chkTip"))->isChecked());
     f->panel()->check(QStringLiteral("chkTip"))->setChecked(false);
     f->unload();
     reporttest::flushDeletes();
-    f = makeSalesWindow(env(), SalesReport::Delivery);
+    f = makeSalesWindow(reportEnv(), SalesReport::Delivery);
     EXPECT_FALSE(f->panel()->check(QStringLiteral("chkTip"))->isChecked());
     f->unload();
     reporttest::flushDeletes();
@@ -314,7 +301,8 @@ TEST_F(SalesReportTest, ShowAtStartComesBackPerUser) {
 
 // A rerun that fails keeps the rows of the run before (and says why).
 TEST_F(SalesReportTest, AFailedRerunKeepsTheRows) {
-    reportframe::ReportFindWindow* f = makeSalesWindow(env(), SalesReport::Delivery, nullptr, {2024, 2, 1});
+    reportframe::ReportFindWindow* f =
+        makeSalesWindow(reportEnv(), SalesReport::Delivery, nullptr, {2024, 2, 1});
     f->panel()->date(1)->setDate({2024, 2, 29});
     ASSERT_TRUE(f->runQuery());
     reportframe::ReportResultWindow* w = f->resultWindow();
@@ -330,7 +318,7 @@ TEST_F(SalesReportTest, AFailedRerunKeepsTheRows) {
 
 // A cancelled pick keeps what the box held; a pick puts the code in.
 TEST_F(SalesReportTest, ACancelledPickKeepsTheText) {
-    reportframe::ReportEnv e = env();
+    reportframe::ReportEnv e = reportEnv();
     std::optional<QString> answer;
     e.pick = [&](int, bool) { return answer; };
     reportframe::ReportFindWindow* f = makeSalesWindow(e, SalesReport::Daily);
@@ -360,7 +348,7 @@ TEST_F(SalesReportTest, EachReportPrintsItsCriteria) {
         {SalesReport::Delivery, {"发货情况表", "2024-02-01 至 2024-02-29", "客户甲", "2024-02-28"}},
     };
     for (const Case& k : cases) {
-        reportframe::ReportFindWindow* f = makeSalesWindow(env(), k.report, nullptr, {2024, 2, 29});
+        reportframe::ReportFindWindow* f = makeSalesWindow(reportEnv(), k.report, nullptr, {2024, 2, 29});
         f->panel()->date(0)->setDate({2024, 2, k.report == SalesReport::Daily ? 10 : 1});
         if (k.report == SalesReport::SalesmanStats)
             f->panel()->codeRange(QStringLiteral("colour"))->setRange({QStringLiteral("K1"), QString()});
@@ -368,15 +356,7 @@ TEST_F(SalesReportTest, EachReportPrintsItsCriteria) {
         reportframe::ReportResultWindow* w = f->resultWindow();
         w->show();
         EXPECT_EQ(w->context().reportId, salesReportId(k.report));
-        const QString pdf = scratch(QStringLiteral("sales.pdf"));
-        ASSERT_TRUE(w->printToPdf(pdf)) << box.last().toStdString();
-        const QString text = pdfText(pdf);
-        for (const QString& t : k.texts)
-            EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("管理员")));
-        w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("sales.xlsx")); };
-        EXPECT_TRUE(w->exportToExcel());
-        EXPECT_EQ(box.last(), QStringLiteral("导出成功!"));
+        expectPrintsAndExports(w, k.texts, box);
         f->unload();
         reporttest::flushDeletes();
     }
