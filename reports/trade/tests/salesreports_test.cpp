@@ -213,6 +213,23 @@ TEST_F(SalesReportTest, DeliveryStatusOfTheOrdersDue) {
         QStringLiteral("客户甲|%1|2024-01-15|50|0|30|50|20|125|0|75|125|50|2024-02-28").arg(billNo(so1)));
     EXPECT_EQ(cellsOf(r[2], 1, 14), QStringLiteral("合计|||60|0|40|60|20|150|0|100|150|50|"));
     EXPECT_TRUE(rows(SalesReport::Delivery, days({2024, 2, 11}, {2024, 2, 27})).isEmpty());
+
+    // an order of two lines due the same day is one row of their sums; a void order never shows
+    using V = kv::Value;
+    auto due = [](QList<bills::ColumnValue> line) {
+        line << bills::ColumnValue{QStringLiteral("fdate1"), QDate(2024, 2, 15)};
+        return line;
+    };
+    const qint64 so3 =
+        audited(12, {2024, 2, 2}, {{QStringLiteral("fcustomerid"), V(c02)}},
+                {due(profileLine(p1, "2", "5", "100")), due(profileLine(p2, "3", "9", "180"))});
+    const qint64 so4 = saveLines(12, {2024, 2, 3}, {{QStringLiteral("fcustomerid"), V(c01)}},
+                                 {due(profileLine(p1, "1", "2.5", "50"))});
+    run(12, bills::BillOp::Void, so4);
+    const QList<ReportRow> mid = rows(SalesReport::Delivery, days({2024, 2, 15}, {2024, 2, 15}));
+    ASSERT_EQ(mid.size(), 2);
+    EXPECT_EQ(cellsOf(mid[0], 1, 14),
+              QStringLiteral("客户乙|%1|2024-02-02|5|0|0|5|5|14|0|0|14|14|2024-02-15").arg(billNo(so3)));
 }
 
 // An order line issued beyond what was ordered shows a negative remainder; a void issue counts
