@@ -41,7 +41,8 @@ bool open(clsReport& lib, TradeReport r) {
 }
 
 bool openStock(clsReport& lib, ProfileStock k, bool pick = false) {
-    reportframe::ReportFindWindow::showModal(makeProfileStockWindow(lib.env(), k, lib.parent, pick));
+    if (reportframe::ReportFindWindow* w = makeProfileStockWindow(lib.env(), k, lib.parent, pick))
+        reportframe::ReportFindWindow::showModal(w);
     return false;
 }
 
