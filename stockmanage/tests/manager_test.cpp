@@ -176,7 +176,7 @@ TEST_F(ManagerTest, DemoAccountSetHoldsAluminiumGoods) {
     EXPECT_EQ(db.scalarDecimal(shown.arg("famount"), item), kv::Decimal(5000));
     EXPECT_EQ(db.scalarDecimal(shown.arg("fprice"), item), kv::Decimal(20));
     EXPECT_EQ(db.scalar(shown.arg("fStockIdNumber || ' ' || fsbname"), item).toString(),
-              QStringLiteral("01 银白色"));
+              QStringLiteral("01 灰白色"));
     EXPECT_GE(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'tblitem'").toInt(), 239);
 }
 

@@ -34,6 +34,13 @@ bills::CriteriaRow row(const char* join, const char* field, const char* word, co
 
 class ProfileStockTest : public reporttest::ProfileFixture {
 protected:
+    // The windows' settings, on the test's connection.
+    reportframe::ReportEnv windowEnv() {
+        reportframe::ReportEnv env;
+        env.values = reportframe::LibraryValues::read();
+        env.db = &db;
+        return env;
+    }
     QList<ReportRow> rows(ProfileStock k, QList<bills::CriteriaRow> criteria = {}, QString* tip = nullptr) {
         Criteria c;
         c.rows = std::move(criteria);
@@ -165,9 +172,7 @@ TEST_F(ProfileStockTest, PushDownReplacesThisUsersLinesInOneGo) {
 // stock lines replace them and the window closes. The plain mode has no 下推.
 TEST_F(ProfileStockTest, PushDownFromTheWindow) {
     kv::MsgBoxScript box;
-    reportframe::ReportEnv env;
-    env.values = reportframe::LibraryValues::read();
-    env.db = &db;
+    const reportframe::ReportEnv env = windowEnv();
     db.exec(
         "INSERT INTO tbltimedown (fuserid, fitemid, fsb, fbz, fgy, flength, fbatchno, fprice) VALUES "
         "(1, 99, 0, 0, 0, 0, 'old', 1)");
@@ -242,9 +247,7 @@ TEST_F(ProfileStockTest, EachCustomerGetsItsSubtotal) {
 // 铝棒即时库存 prints on its template with the user in the footer, and exports.
 TEST_F(ProfileStockTest, BilletStockPrintsAndExports) {
     kv::MsgBoxScript box;
-    reportframe::ReportEnv env;
-    env.values = reportframe::LibraryValues::read();
-    env.db = &db;
+    const reportframe::ReportEnv env = windowEnv();
     reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Billet, nullptr);
     f->panel()->clearCriteria();
     ASSERT_TRUE(f->runQuery());
@@ -277,9 +280,7 @@ std::function<std::optional<QString>(const QString&)> answering(const QString& n
 // asks first, and a scheme another window deleted meanwhile is reported, not deleted twice.
 TEST_F(ProfileStockTest, CriteriaWindowsKeepSchemes) {
     kv::MsgBoxScript box;
-    reportframe::ReportEnv env;
-    env.values = reportframe::LibraryValues::read();
-    env.db = &db;
+    const reportframe::ReportEnv env = windowEnv();
     const QList<bills::CriteriaRow> criteria{row("", "fStockIdNumber", "等于", "01"), bills::CriteriaRow{},
                                              row("或", "fItemIdNumber", "等于", "P1")};
     for (ProfileStock k : kStockKinds) {
@@ -350,9 +351,7 @@ TEST_F(ProfileStockTest, CriteriaWindowsKeepSchemes) {
 // criteria, and runs as it was saved.
 TEST_F(ProfileStockTest, ASchemeNamedDefaultOpensTheWindow) {
     kv::MsgBoxScript box;
-    reportframe::ReportEnv env;
-    env.values = reportframe::LibraryValues::read();
-    env.db = &db;
+    const reportframe::ReportEnv env = windowEnv();
     reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr);
     f->panel()->grid()->setRows({row("", "fItemIdNumber", "等于", "P1")});
     f->panel()->schemes()->askText = answering(QStringLiteral("默认方案"));
