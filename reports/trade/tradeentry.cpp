@@ -53,7 +53,8 @@ bool openPurchase(clsReport& lib, PurchaseReport r) {
 }
 
 bool openStock(clsReport& lib, ProfileStock k, bool pick = false) {
-    reportframe::ReportFindWindow::showModal(makeProfileStockWindow(lib.env(), k, lib.parent, pick));
+    if (reportframe::ReportFindWindow* w = makeProfileStockWindow(lib.env(), k, lib.parent, pick))
+        reportframe::ReportFindWindow::showModal(w);
     return false;
 }
 
