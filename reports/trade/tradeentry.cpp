@@ -1,5 +1,7 @@
 #include "tradeentry.h"
 
+#include "diereports.h"
+#include "msgbox.h"
 #include "profilestock.h"
 #include "rights.h"
 #include "session.h"
@@ -58,10 +60,29 @@ bool clsReport::itemInOutReport(const QString& c) { return gate(c, kTradeInOut, 
 bool clsReport::scItemInOutReport(const QString& c) { return gate(c, kTradeInOut, "R11"); }
 bool clsReport::orderOut(const QString& c) { return gate(c, kTradeDelivery, "R14"); }
 bool clsReport::orderOut1(const QString& c) { return gate(c, kTradeDelivery, "R14"); }
-bool clsReport::report4(const QString& c) { return gate(c, kTradeDies, "R13"); }
-bool clsReport::modleReport1(const QString& c) { return gate(c, kAccountReport, "R13"); }
+bool clsReport::report4(const QString& c) {
+    if (!codeMatches(c, kTradeDies) || !checkRight("R13")) return false;
+    reportframe::ReportFindWindow::showModal(makeDieUsageWindow(env_, parent));
+    return false;
+}
+bool clsReport::modleReport1(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R13")) return false;
+    reportframe::ReportFindWindow::showModal(makeDieRequisitionWindow(env_, parent));
+    return false;
+}
 bool clsReport::find5(const QString& c) { return gate(c, kAccountReport, "R05"); }
-bool clsReport::mjReport2(const QString& c) { return gate(c, kAccountReport, "R13"); }
+bool clsReport::mjReport2(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R13")) return false;
+    reportframe::ReportFindWindow* w = nullptr;
+    try {
+        w = makeDieRegisterWindow(env_, parent);
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return false;
+    }
+    reportframe::ReportFindWindow::showModal(w);
+    return false;
+}
 bool clsReport::lbFind2(const QString& c) {
     if (!codeMatches(c, kAccountReport) || !checkRight("R08")) return false;
     return openStock(*this, ProfileStock::Billet);
@@ -152,10 +173,11 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("lbFind1"),    QStringLiteral("custWL"),    QStringLiteral("suppWL"),
-            QStringLiteral("lbFind3"),    QStringLiteral("order5"),    QStringLiteral("order6"),
-            QStringLiteral("suppFind1"),  QStringLiteral("custFind1"), QStringLiteral("timeStock"),
-            QStringLiteral("timeStock1"), QStringLiteral("scFind2"),   QStringLiteral("lbFind2")};
+    return {QStringLiteral("lbFind1"),    QStringLiteral("custWL"),       QStringLiteral("suppWL"),
+            QStringLiteral("lbFind3"),    QStringLiteral("order5"),       QStringLiteral("order6"),
+            QStringLiteral("suppFind1"),  QStringLiteral("custFind1"),    QStringLiteral("timeStock"),
+            QStringLiteral("timeStock1"), QStringLiteral("scFind2"),      QStringLiteral("lbFind2"),
+            QStringLiteral("report4"),    QStringLiteral("modleReport1"), QStringLiteral("mjReport2")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap&) {
