@@ -1,6 +1,6 @@
 -- Demo dies of the aluminium profiles (items 03.002 and 03.003, found by their codes): three dies
 -- with their mountings, their trial, nitriding and repair records, and a drawing of the first
--- profile. Ids 220 to 239 are kept for the dies; the counter row 'tblItem' is raised past them.
+-- profile. Ids 220 to 239 are kept for the dies; the counter row 'tblItem' is raised to the highest id in use.
 
 INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, fNBNumber, fShortNumber) VALUES
     (220, 'MJ-001', '窗框型材模', 15, 0, 1, 1, 0, '.220.', 'MJ-001'),
@@ -174,4 +174,5 @@ SELECT fitemid, CAST('P1
 ' AS BLOB)
 FROM tblItem WHERE fNumber = '03.002' AND fitemclassid = 3 AND fisDetail = 1;
 
-UPDATE tblMaxNum SET fmaxnum = 239 WHERE ftablename = 'tblItem' AND fmaxnum < 239;
+UPDATE tblMaxNum SET fmaxnum = (SELECT max(fitemid) FROM tblItem)
+WHERE ftablename = 'tblItem' AND fmaxnum < (SELECT max(fitemid) FROM tblItem);

@@ -615,7 +615,7 @@ TEST_F(DieReportTest, DemoAccountSetHasDies) {
     kvtest::AccountSet demoSet(kv::AccountTemplate::Demo);
     kv::Database demo = demoSet.open();
     EXPECT_EQ(demo.scalar("SELECT count(*) FROM vMJ").toInt(), 3);
-    EXPECT_GE(demo.scalar("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'tblItem'").toInt(), 239);
+    EXPECT_GE(demo.scalar("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'tblItem'").toInt(), 222);
     QStringList got;
     for (const DieUsageRow& r : modleUseInfo(demo, {2026, 1, 1}, {2026, 1, 31}, {}))
         got << r.number + u' ' + r.team + u' ' + r.length.toString() + u' ' + QString::number(r.nitrided);
