@@ -499,7 +499,10 @@ bool DieDetailWindow::fill(int i, int typeId, const QString& view) {
     grids_[i]->setReportModel(model);
     for (int c = 0; c < def.columns.size(); ++c) {
         grids_[i]->setColumnHidden(c, def.columns[c].hidden);
-        grids_[i]->setColumnWidth(c, qMax(1, def.columns[c].width / 15));
+        if (def.columns[c].hidden) continue;
+        // as designed, wider where the texts need it (up to a bound)
+        grids_[i]->resizeColumnToContents(c);
+        grids_[i]->setColumnWidth(c, qBound(def.columns[c].width / 15, grids_[i]->columnWidth(c) + 8, 400));
     }
     if (list.cut) {
         cutNotes_[i]->setText(QStringLiteral("记录超过%1行，只显示了前%1行").arg(kDieDetailLimit));

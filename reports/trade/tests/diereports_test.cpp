@@ -481,6 +481,16 @@ TEST_F(DieReportTest, DetailShowsBillsOnceWithTheirColours) {
     for (int c = 0; c < 3; ++c) EXPECT_TRUE(w.grid(1)->isColumnHidden(c));
     EXPECT_EQ(m->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("单据编号"));
     EXPECT_TRUE(box.texts().isEmpty());
+
+    // totals go to the flagged columns, whatever their entry numbers, 合计 to the first one not summed
+    db.exec("DELETE FROM tblFindInfoEntry WHERE ftypeid = 159");
+    db.exec(
+        "INSERT INTO tblFindInfoEntry (ftypeid, fEntryid, fFieldName, fTitleName, fAlign, fDataFormat, "
+        "fIsShow, "
+        "fIsSum, fIsMerge, fIsDefault, fWidth) VALUES (159, 2, 'fstatus', '状态', '7', '', 1, 1, 0, 1, 0), "
+        "(159, 5, 'fbillno', '单据编号', '1', '', 1, 0, 0, 1, 0)");
+    EXPECT_EQ(dieRecords(db, 159, QStringLiteral("vMJ5"), m1).rows.last().cells.mid(3),
+              (QStringList{"2", "合计"}));
 }
 
 // More lines than the window shows: the first ones in bill and line order, and a note that says so;
@@ -623,6 +633,10 @@ TEST_F(DieReportTest, DemoAccountSetHasDies) {
                                 "MJ-003 生产部 1400 0"}));
     EXPECT_EQ(dieRequisitions(demo, {}, {}, true).size(), 1u);
     EXPECT_EQ(dieRecords(demo, 159, QStringLiteral("vMJ5"), 222).rows.size(), 3);
+    // the drawing belongs to the first demo profile
+    EXPECT_EQ(
+        demo.scalar("SELECT count(*) FROM ICItemPhoto").toInt(),
+        demo.scalar("SELECT count(*) FROM tblItem WHERE fNumber = '03.002' AND fitemclassid = 3").toInt());
     for (const QVariantList& r : demo.select("SELECT fPhoto FROM ICItemPhoto")) {
         QPixmap pix;
         EXPECT_TRUE(pix.loadFromData(r[0].toByteArray()));
