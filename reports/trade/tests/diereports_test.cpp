@@ -351,6 +351,7 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
     ReportFindWindow* f = makeDieRegisterWindow(env());
     for (const DieStatusBox& b : dieStatusBoxes())
         EXPECT_EQ(f->panel()->check(b.key)->isChecked(), b.ticked) << b.key.toStdString();
+    EXPECT_EQ(dieRegisterCriteria(f->panel()->criteria()).statuses, (QList<int>{-2, 7, 1, 3, 4, 0, 6, 2}));
     EXPECT_EQ(kv::IniFile(file).read(QStringLiteral("Kvostrel"), QStringLiteral("MJReport05")),
               QStringLiteral("0"));
     EXPECT_EQ(kv::IniFile(file).read(QStringLiteral("Kvostrel"), QStringLiteral("MJReport01")),
