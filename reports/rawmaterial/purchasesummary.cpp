@@ -80,8 +80,6 @@ const PurchaseRecord kSuppliers{"frmFind1",
 
 QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
 
-int monthOf(const QDate& d) { return d.year() * 12 + d.month(); }
-
 bool itemOnly(const PurchaseRecord& r, const Criteria& c) {
     return r.idPerItem != 0 && c.checks.value(QStringLiteral("itemOnly"));
 }
@@ -192,31 +190,18 @@ ReportDef purchaseReport(const PurchaseRecord& rec, Figures f) {
 }
 
 reportframe::FindDef purchaseFind(const PurchaseRecord& rec) {
-    reportframe::FindDef d;
-    d.windowName = QString::fromLatin1(rec.findWindow);
-    d.caption = QString::fromUtf8(rec.findCaption);
-    const QString itemCaption = QString::fromUtf8(rec.itemWord) + QStringLiteral("代码:");
-    const bool option = rec.idPerItem != 0;
-    d.build = [itemCaption, option](reportframe::CriteriaPanel& p) {
-        const QDate today = QDate::currentDate();
-        p.addDateRange(QStringLiteral("起始日期:"), QDate(today.year(), today.month(), 1), today,
-                       QStringLiteral("yyyy-MM"));
-        p.addCodeRange(QStringLiteral("item"), itemCaption, 3);
-        p.addCodeRange(QStringLiteral("supplier"), QStringLiteral("供应商代码:"), 2);
-        p.addStatus();
-        if (option) p.addCheck(QStringLiteral("itemOnly"), QStringLiteral("只按物料汇总"));
-    };
-    d.validate = [](const Criteria& c) {
-        return monthOf(c.dateFrom) > monthOf(c.dateTo) ? QStringLiteral("起始日期应小于或等于截止日期!")
-                                                       : QString();
-    };
-    d.headingLine = [itemCaption](const Criteria&, const QStringList& h) {
-        return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
-               QStringLiteral("\r\n") + itemCaption + h.value(2) + QStringLiteral("  供应商代码:") +
-               h.value(3);
-    };
-    d.filterModal = false;
-    return d;
+    stockreport::MonthSummaryFind m;
+    m.window = QString::fromLatin1(rec.findWindow);
+    m.caption = QString::fromUtf8(rec.findCaption);
+    m.itemCaption = QString::fromUtf8(rec.itemWord) + QStringLiteral("代码:");
+    m.secondKey = QStringLiteral("supplier");
+    m.secondCaption = QStringLiteral("供应商代码:");
+    m.secondClass = 2;
+    if (rec.idPerItem != 0)
+        m.extra = [](reportframe::CriteriaPanel& p) {
+            p.addCheck(QStringLiteral("itemOnly"), QStringLiteral("只按物料汇总"));
+        };
+    return stockreport::monthSummaryFind(m);
 }
 
 reportframe::ReportFindWindow* makeWindow(const PurchaseRecord& rec, const reportframe::ReportEnv& env,

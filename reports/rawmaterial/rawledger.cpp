@@ -7,6 +7,7 @@
 #include "reportformat.h"
 #include "resultwindow.h"
 #include "stockbalance.h"
+#include "summarysupport.h"
 
 namespace yclreport {
 
@@ -39,8 +40,6 @@ void putGroup(QStringList& cells, int base, const Decimal& qty, const Decimal& a
             cells[base + 1] = cellOf(*price);
     cells[base + 2] = cellOf(amount);
 }
-
-int monthOf(const QDate& d) { return d.year() * 12 + d.month(); }
 
 kv::MovementFilter filterOf(const Criteria& c) {
     kv::MovementFilter f;
@@ -221,8 +220,8 @@ namespace {
 ReportResult monthsPage(kv::Database& db, const Criteria& c, int itemId, const kv::MovementFilter& stocks,
                         Figures f) {
     ReportResult r;
-    for (QDate m(c.dateFrom.year(), c.dateFrom.month(), 1); monthOf(m) <= monthOf(c.dateTo);
-         m = m.addMonths(1)) {
+    for (QDate m(c.dateFrom.year(), c.dateFrom.month(), 1);
+         stockreport::monthIndex(m) <= stockreport::monthIndex(c.dateTo); m = m.addMonths(1)) {
         const auto [from, to] = stockreport::ledgerDays(db, m, m);
         ReportResult period = rawLedgerPage(db, from, to, itemId, stocks, f);
         r.subHeading = period.subHeading;
@@ -298,10 +297,7 @@ reportframe::FindDef rawLedgerFind() {
         p.addCheck(QStringLiteral("zeroBalance"), QStringLiteral("余额为零不显示"));
     };
     // the pickers show months: they are compared as months
-    d.validate = [](const Criteria& c) {
-        return monthOf(c.dateFrom) > monthOf(c.dateTo) ? QStringLiteral("起始日期应小于或等于截止日期!")
-                                                       : QString();
-    };
+    d.validate = stockreport::monthOrderRefusal;
     d.headingLine = [](const Criteria&, const QStringList& h) {
         return QStringLiteral("仓库代码:") + h.value(3) + QStringLiteral("\r\n");
     };

@@ -34,8 +34,6 @@ ReportColumn col(const char* caption, int width, Qt::Alignment align, const QStr
     return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
 }
 
-int monthOf(const QDate& d) { return d.year() * 12 + d.month(); }
-
 // A quantity of a line's unit in the item's default unit; a unit without a factor stops the run.
 Decimal inDefaultUnit(const kv::UnitFactors& units, const Decimal& qty, int unitId, int defaultUnitId,
                       const QString& itemNumber) {
@@ -251,28 +249,14 @@ ReportDef requisitionSummaryReport(Figures f) {
 }
 
 reportframe::FindDef requisitionSummaryFind() {
-    reportframe::FindDef d;
-    d.windowName = QStringLiteral("frmFind5");
-    d.caption = QStringLiteral("生产领料汇总表");
-    d.build = [](reportframe::CriteriaPanel& p) {
-        const QDate today = QDate::currentDate();
-        p.addDateRange(QStringLiteral("起始日期:"), QDate(today.year(), today.month(), 1), today,
-                       QStringLiteral("yyyy-MM"));
-        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码:"), 3);
-        p.addCodeRange(QStringLiteral("dept"), QStringLiteral("部门代码:"), 5);
-        p.addStatus();
-    };
-    // the pickers show months: they are compared as months
-    d.validate = [](const Criteria& c) {
-        return monthOf(c.dateFrom) > monthOf(c.dateTo) ? QStringLiteral("起始日期应小于或等于截止日期!")
-                                                       : QString();
-    };
-    d.headingLine = [](const Criteria&, const QStringList& h) {
-        return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
-               QStringLiteral("\r\n  物料代码:") + h.value(2) + QStringLiteral("  部门代码:") + h.value(3);
-    };
-    d.filterModal = false;
-    return d;
+    stockreport::MonthSummaryFind m;
+    m.window = QStringLiteral("frmFind5");
+    m.caption = QStringLiteral("生产领料汇总表");
+    m.secondKey = QStringLiteral("dept");
+    m.secondCaption = QStringLiteral("部门代码:");
+    m.secondClass = 5;
+    m.secondLineIndent = QStringLiteral("  ");
+    return stockreport::monthSummaryFind(m);
 }
 
 reportframe::ReportFindWindow* makeRequisitionSummaryWindow(const reportframe::ReportEnv& env,

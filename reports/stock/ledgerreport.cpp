@@ -8,6 +8,7 @@
 #include "resultwindow.h"
 #include "rights.h"
 #include "rowreader.h"
+#include "summarysupport.h"
 
 namespace stockreport {
 
@@ -44,8 +45,6 @@ void putGroup(QStringList& cells, int base, const kv::StockMeasures& m, int pric
             cells[base + 3] = cellOf(*price);
     cells[base + 4] = cellOf(m.amount);
 }
-
-int monthOf(const QDate& d) { return d.year() * 12 + d.month(); }
 
 kv::MovementFilter filterOf(const Criteria& c) {
     kv::MovementFilter f;
@@ -238,10 +237,7 @@ reportframe::FindDef stockLedgerFind() {
         p.addCheck(QStringLiteral("zeroBalance"), QStringLiteral("余额为零不显示"));
     };
     // the pickers show months: they are compared as months
-    d.validate = [](const Criteria& c) {
-        return monthOf(c.dateFrom) > monthOf(c.dateTo) ? QStringLiteral("起始日期应小于或等于截止日期!")
-                                                       : QString();
-    };
+    d.validate = monthOrderRefusal;
     d.headingLine = [](const Criteria&, const QStringList& h) {
         return QStringLiteral("仓库代码:") + h.value(3) + QStringLiteral("\r\n库位代码:") + h.value(4);
     };

@@ -50,8 +50,6 @@ ReportColumn col(const char* caption, int width, Qt::Alignment align, const QStr
     return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
 }
 
-int monthOf(const QDate& d) { return d.year() * 12 + d.month(); }
-
 // The receipt lines of the criteria summed per item (and per team): kind 1, not void, dated within
 // the periods the months name, of the item and team codes, audited only with 审核.
 std::vector<Group> receiptGroups(kv::Database& db, const Criteria& c, bool byTeam,
@@ -142,28 +140,13 @@ void drillReceipts(reportframe::ReportResultWindow& w, int row, const std::optio
 }
 
 reportframe::FindDef summaryFind(const char* window, const char* caption) {
-    reportframe::FindDef d;
-    d.windowName = QString::fromLatin1(window);
-    d.caption = QString::fromUtf8(caption);
-    d.build = [](reportframe::CriteriaPanel& p) {
-        const QDate today = QDate::currentDate();
-        p.addDateRange(QStringLiteral("起始日期:"), QDate(today.year(), today.month(), 1), today,
-                       QStringLiteral("yyyy-MM"));
-        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码:"), 3);
-        p.addCodeRange(QStringLiteral("team"), QStringLiteral("班组代码:"), 5);
-        p.addStatus();
-    };
-    // the pickers show months: they are compared as months
-    d.validate = [](const Criteria& c) {
-        return monthOf(c.dateFrom) > monthOf(c.dateTo) ? QStringLiteral("起始日期应小于或等于截止日期!")
-                                                       : QString();
-    };
-    d.headingLine = [](const Criteria&, const QStringList& h) {
-        return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
-               QStringLiteral("\r\n物料代码:") + h.value(2) + QStringLiteral("  班组代码:") + h.value(3);
-    };
-    d.filterModal = false;
-    return d;
+    MonthSummaryFind m;
+    m.window = QString::fromLatin1(window);
+    m.caption = QString::fromUtf8(caption);
+    m.secondKey = QStringLiteral("team");
+    m.secondCaption = QStringLiteral("班组代码:");
+    m.secondClass = 5;
+    return monthSummaryFind(m);
 }
 
 reportframe::ReportFindWindow* makeSummaryWindow(const reportframe::ReportEnv& env, reportframe::FindDef find,

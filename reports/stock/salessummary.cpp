@@ -43,8 +43,6 @@ ReportColumn col(const char* caption, int width, Qt::Alignment align, const QStr
     return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
 }
 
-int monthOf(const QDate& d) { return d.year() * 12 + d.month(); }
-
 QString collate(kv::Database& db) { return db.pick(QString(), QStringLiteral(" COLLATE \"C\"")); }
 
 // Both bounds of a code range on `column`, compared as text, both included.
@@ -331,10 +329,7 @@ reportframe::FindDef salesFind(const char* window, const char* caption, const QD
         if (byCustomerCheck) p.addCheck(QStringLiteral("byCustomer"), QStringLiteral("按客户汇总"));
     };
     // the pickers show months: they are compared as months
-    d.validate = [](const Criteria& c) {
-        return monthOf(c.dateFrom) > monthOf(c.dateTo) ? QStringLiteral("起始日期应小于或等于截止日期!")
-                                                       : QString();
-    };
+    d.validate = monthOrderRefusal;
     d.headingLine = [bySalesman](const Criteria&, const QStringList& h) {
         QString line = QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") +
                        h.value(1) + QStringLiteral("\r\n物料代码:") + h.value(2) +

@@ -149,4 +149,35 @@ QList<reportframe::ToolButton> filterToolbar() {
             {QStringLiteral("Exit"), QStringLiteral("关闭")}};
 }
 
+int monthIndex(const QDate& d) { return d.year() * 12 + d.month(); }
+
+QString monthOrderRefusal(const reportframe::Criteria& c) {
+    return monthIndex(c.dateFrom) > monthIndex(c.dateTo) ? QStringLiteral("起始日期应小于或等于截止日期!")
+                                                         : QString();
+}
+
+reportframe::FindDef monthSummaryFind(const MonthSummaryFind& m) {
+    reportframe::FindDef d;
+    d.windowName = m.window;
+    d.caption = m.caption;
+    d.build = [m](reportframe::CriteriaPanel& p) {
+        const QDate today = QDate::currentDate();
+        p.addDateRange(QStringLiteral("起始日期:"), QDate(today.year(), today.month(), 1), today,
+                       QStringLiteral("yyyy-MM"));
+        p.addCodeRange(QStringLiteral("item"), m.itemCaption, 3);
+        p.addCodeRange(m.secondKey, m.secondCaption, m.secondClass);
+        p.addStatus();
+        if (m.extra) m.extra(p);
+    };
+    // the pickers show months: they are compared as months
+    d.validate = monthOrderRefusal;
+    d.headingLine = [m](const reportframe::Criteria&, const QStringList& h) {
+        return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
+               QStringLiteral("\r\n") + m.secondLineIndent + m.itemCaption + h.value(2) +
+               QStringLiteral("  ") + m.secondCaption + h.value(3);
+    };
+    d.filterModal = false;
+    return d;
+}
+
 }  // namespace stockreport

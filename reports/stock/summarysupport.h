@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -7,6 +8,7 @@
 
 #include "database.h"
 #include "decimal.h"
+#include "findwindow.h"
 #include "reportdef.h"
 
 class QCheckBox;
@@ -69,5 +71,25 @@ void finishCriteriaBar(QWidget* bar, QDialog* window, const QString& runText, st
 
 // The toolbar of a report without refreshing and auditing: 过滤, 预览, 打印 and 关闭.
 QList<reportframe::ToolButton> filterToolbar();
+
+// A month as one number, so that months compare whatever their day.
+int monthIndex(const QDate& d);
+// The refusal of month pickers whose start month lies after the end month (empty when in order).
+QString monthOrderRefusal(const reportframe::Criteria& c);
+
+// The criteria window of a month summary: month pickers (this month's first day to today), the
+// item range and a second code range, the status, then what `extra` adds; a start month after the
+// end month is refused. The heading line: both months, then on a new line the two ranges.
+struct MonthSummaryFind {
+    QString window;
+    QString caption;
+    QString itemCaption = QStringLiteral("物料代码:");
+    QString secondKey;
+    QString secondCaption;
+    int secondClass = 0;
+    QString secondLineIndent;
+    std::function<void(reportframe::CriteriaPanel&)> extra;
+};
+reportframe::FindDef monthSummaryFind(const MonthSummaryFind& m);
 
 }  // namespace stockreport
