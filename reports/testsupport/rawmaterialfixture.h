@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+
+#include "session.h"
 #include "stockreportfixture.h"
 
 // The account set of the raw-material report tests: 2024 in calendar periods, January closed by the
@@ -132,6 +135,18 @@ protected:
         ll3 = saveRaw(4, QDate(2024, 2, 22), {{stock1, V(w1)}, {dept, V(d02)}}, {{r1, "10", "5", "50"}});
         run(4, BillOp::Void, ll3);
         cg3 = saveRaw(2, QDate(2024, 2, 25), {{stock1, V(w1)}, {supplier, V(s02)}}, {{r2, "10", "2", "20"}});
+    }
+
+    // Signs in a user without any right but those given.
+    void userWith(const QStringList& rights) {
+        db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
+        for (const QString& r : rights)
+            db.exec(
+                "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
+                "tblSystemPrivillenge WHERE fNumber = ?",
+                {r});
+        kv::session().userId = 2;
+        kv::session().isAdmin = false;
     }
 };
 

@@ -123,16 +123,6 @@ protected:
         return out;
     }
     static QString totalOf(ReportResultWindow* d) { return cells(*d, d->model()->rowCount() - 1, 9, 15); }
-    void userWith(const QStringList& rights) {
-        db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-        for (const QString& r : rights)
-            db.exec(
-                "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-                "tblSystemPrivillenge WHERE fNumber = ?",
-                {r});
-        kv::session().userId = 2;
-        kv::session().isAdmin = false;
-    }
 
     std::optional<QString> picked;
     kv::MsgBoxScript box;

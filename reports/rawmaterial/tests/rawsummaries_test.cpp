@@ -89,17 +89,6 @@ protected:
         db.exec("UPDATE icstockbillentry SET funitid = 903, fqty2 = 5000 WHERE finterid = ?", {id});
         return id;
     }
-    // A user without any right but those given.
-    void userWith(const QStringList& rights) {
-        db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-        for (const QString& r : rights)
-            db.exec(
-                "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-                "tblSystemPrivillenge WHERE fNumber = ?",
-                {r});
-        kv::session().userId = 2;
-        kv::session().isAdmin = false;
-    }
     static QList<ReportResultWindow*> drills() {
         QList<ReportResultWindow*> out;
         for (QWidget* w : QApplication::topLevelWidgets())
