@@ -44,7 +44,11 @@ std::vector<Partner> partnersIn(kv::Database& db, int type, const PartnerRange& 
 
 QString partnerRangeCondition(kv::Database& db, const PartnerRange& r, const QString& alias,
                               kv::Params& params) {
-    const QString column = alias + QStringLiteral(".fNumber");
+    return codeRangeCondition(db, r, alias + QStringLiteral(".fNumber"), params);
+}
+
+QString codeRangeCondition(kv::Database& db, const PartnerRange& r, const QString& column,
+                           kv::Params& params) {
     const QString contains =
         db.pick(QStringLiteral("instr(%1, ?) > 0"), QStringLiteral("strpos(%1, ?) > 0")).arg(column);
     QString sql;

@@ -1,5 +1,7 @@
 #include "tradeentry.h"
 
+#include "movementreports.h"
+#include "profilebalance.h"
 #include "profilestock.h"
 #include "rights.h"
 #include "session.h"
@@ -45,7 +47,19 @@ bool openStock(clsReport& lib, ProfileStock k, bool pick = false) {
     return false;
 }
 
+bool openBalance(clsReport& lib, BalanceKind k) {
+    reportframe::ReportFindWindow::showModal(makeBalanceWindow(lib.env(), k, lib.parent));
+    return false;
+}
+
 }  // namespace
+
+// The movement summaries: code F, right R09.
+bool clsReport::openSummary(const QString& c, MovementSummary s) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R09")) return false;
+    reportframe::ReportFindWindow::showModal(makeMovementSummaryWindow(env_, s, parent));
+    return false;
+}
 
 bool clsReport::timeStock(const QString& c) {
     if (!codeMatches(c, kTradeStock) || !checkRight("R07")) return false;
@@ -54,8 +68,14 @@ bool clsReport::timeStock(const QString& c) {
 bool clsReport::dailySaleReport(const QString& c) { return gate(c, kTradeSales, "R14"); }
 bool clsReport::saleBetweenReport(const QString& c) { return gate(c, kTradeSales, "R14"); }
 bool clsReport::saleBetweenReport2(const QString& c) { return gate(c, kTradeSales, "R14"); }
-bool clsReport::itemInOutReport(const QString& c) { return gate(c, kTradeInOut, "R11"); }
-bool clsReport::scItemInOutReport(const QString& c) { return gate(c, kTradeInOut, "R11"); }
+bool clsReport::itemInOutReport(const QString& c) {
+    if (!codeMatches(c, kTradeInOut) || !checkRight("R11")) return false;
+    return openBalance(*this, BalanceKind::Profile);
+}
+bool clsReport::scItemInOutReport(const QString& c) {
+    if (!codeMatches(c, kTradeInOut) || !checkRight("R11")) return false;
+    return openBalance(*this, BalanceKind::RawProfile);
+}
 bool clsReport::orderOut(const QString& c) { return gate(c, kTradeDelivery, "R14"); }
 bool clsReport::orderOut1(const QString& c) { return gate(c, kTradeDelivery, "R14"); }
 bool clsReport::report4(const QString& c) { return gate(c, kTradeDies, "R13"); }
@@ -70,10 +90,10 @@ bool clsReport::scFind2(const QString& c) {
     if (!codeMatches(c, kAccountReport) || !checkRight("R07")) return false;
     return openStock(*this, ProfileStock::RawProfile);
 }
-bool clsReport::lbFind4(const QString& c) { return gate(c, kAccountReport, "R09"); }
-bool clsReport::scFind4(const QString& c) { return gate(c, kAccountReport, "R09"); }
-bool clsReport::xcfind1(const QString& c) { return gate(c, kAccountReport, "R09"); }
-bool clsReport::scFind3(const QString& c) { return gate(c, kAccountReport, "R09"); }
+bool clsReport::lbFind4(const QString& c) { return openSummary(c, MovementSummary::BilletOut); }
+bool clsReport::scFind4(const QString& c) { return openSummary(c, MovementSummary::RawOut); }
+bool clsReport::xcfind1(const QString& c) { return openSummary(c, MovementSummary::ProfileInOut); }
+bool clsReport::scFind3(const QString& c) { return openSummary(c, MovementSummary::RawIn); }
 bool clsReport::order1() { return gate({}, nullptr, "R07"); }
 bool clsReport::order2() { return gate({}, nullptr, "R07"); }
 bool clsReport::order3() { return gate({}, nullptr, "R14"); }
@@ -152,10 +172,15 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("lbFind1"),    QStringLiteral("custWL"),    QStringLiteral("suppWL"),
-            QStringLiteral("lbFind3"),    QStringLiteral("order5"),    QStringLiteral("order6"),
-            QStringLiteral("suppFind1"),  QStringLiteral("custFind1"), QStringLiteral("timeStock"),
-            QStringLiteral("timeStock1"), QStringLiteral("scFind2"),   QStringLiteral("lbFind2")};
+    return {QStringLiteral("lbFind1"),         QStringLiteral("custWL"),
+            QStringLiteral("suppWL"),          QStringLiteral("lbFind3"),
+            QStringLiteral("order5"),          QStringLiteral("order6"),
+            QStringLiteral("suppFind1"),       QStringLiteral("custFind1"),
+            QStringLiteral("timeStock"),       QStringLiteral("timeStock1"),
+            QStringLiteral("scFind2"),         QStringLiteral("lbFind2"),
+            QStringLiteral("itemInOutReport"), QStringLiteral("scItemInOutReport"),
+            QStringLiteral("lbFind4"),         QStringLiteral("scFind4"),
+            QStringLiteral("xcfind1"),         QStringLiteral("scFind3")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap&) {
