@@ -6,6 +6,7 @@
 #include <QMenuBar>
 
 #include "database.h"
+#include "movementreports.h"
 #include "msgbox.h"
 #include "resultwindow.h"
 #include "rowreader.h"
@@ -263,9 +264,7 @@ reportframe::FindDef balanceFind(BalanceKind k) {
         p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
         p.addDateRange(QStringLiteral("起始日期："), QDate(today.year(), today.month(), 1), today);
     };
-    d.validate = [](const Criteria& c) {
-        return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();
-    };
+    d.validate = dateOrderRefusal;
     d.headingLine = [](const Criteria&, const QStringList& h) {
         return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
                QStringLiteral("  产品编码： ") + h.value(2);

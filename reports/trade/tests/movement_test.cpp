@@ -195,6 +195,28 @@ TEST_F(MovementTest, MovementSummaries) {
                                             "合计///60/170/50/135"}));
     // the colour range, by code
     EXPECT_TRUE(summary(MovementSummary::ProfileInOut, {2024, 2, 1}, {2024, 2, 29}, "K2", "K9").isEmpty());
+    // a bound takes the codes that contain it too; quotes and wildcards are plain characters
+    EXPECT_EQ(summary(MovementSummary::RawIn, {2024, 1, 1}, {2024, 2, 29}, "02", "02").size(), 2);
+    for (const char* odd : {"D0'2", "D%", "D_2"})
+        EXPECT_TRUE(summary(MovementSummary::RawIn, {2024, 1, 1}, {2024, 2, 29}, odd, odd).isEmpty()) << odd;
+}
+
+// A configured field the rows do not carry is left out and named above the grid; the others keep
+// their totals.
+TEST_F(MovementTest, AnUnknownConfiguredFieldIsLeftOut) {
+    db.exec("UPDATE tblFindInfoEntry SET fFieldName = 'fnosuch' WHERE ftypeid = 607 AND fEntryid = 4");
+    const reportframe::ReportDef def = movementSummaryReport(db, MovementSummary::RawIn);
+    Criteria c;
+    c.dateFrom = {2024, 1, 1};
+    c.dateTo = {2024, 2, 29};
+    reportframe::CancelFlag cancel{false};
+    reportframe::ReportResult r = def.query(db, c, cancel);
+    reportframe::finishRows(def, r.rows);
+    EXPECT_EQ(r.subHeading, QStringLiteral("以下字段不在查询结果中，未显示：fnosuch"));
+    EXPECT_EQ(def.columns.size(), 8);
+    EXPECT_EQ(joined(r.rows, 1, 7),
+              (QStringList{"P1/XC-01/型材甲/一车间/100/250/5000", "P2/XC-02/型材乙/二车间/40/120/2400",
+                           "合计////140/370/7400"}));
 }
 
 // The columns follow the result list: a gap in the entry numbers, the code moved last, a summed

@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -13,6 +15,7 @@
 #include "profilebalance.h"
 #include "reportprint.h"
 #include "reportwindowtest.h"
+#include "templatestore.h"
 #include "tradeentry.h"
 
 using namespace tradereport;
@@ -264,6 +267,58 @@ TEST_F(MovementWindowTest, DrillOpensTheDetailOfItsOwnRun) {
     EXPECT_TRUE(raw[0].startsWith(QStringLiteral("入库单 2024-02-06 "))) << raw[0].toStdString();
     EXPECT_TRUE(raw[3].endsWith(QStringLiteral(" 40/120/20/60"))) << raw[3].toStdString();
     flushDeletes();
+}
+
+// The code boxes look codes up in the classes of the profile edition; a cancelled look-up keeps
+// what the box held.
+TEST_F(MovementWindowTest, LookUpsAndACancelledPick) {
+    QList<int> asked;
+    std::optional<QString> answer;
+    reportframe::ReportEnv e = env();
+    e.pick = [&](int classId, bool) {
+        asked << classId;
+        return answer;
+    };
+    const struct {
+        MovementSummary s;
+        int first, second;
+    } cases[] = {{MovementSummary::BilletOut, 3, 5},
+                 {MovementSummary::RawOut, 3, 5},
+                 {MovementSummary::RawIn, 3, 5},
+                 {MovementSummary::ProfileInOut, 3, 11}};
+    for (const auto& c : cases) {
+        std::unique_ptr<ReportFindWindow> f(makeMovementSummaryWindow(e, c.s, nullptr));
+        reportframe::CodeRangeBox* first = f->panel()->codeRange(QStringLiteral("first"));
+        reportframe::CodeRangeBox* second = f->panel()->codeRange(QStringLiteral("second"));
+        EXPECT_EQ(first->classId(), c.first);
+        EXPECT_EQ(second->classId(), c.second);
+        second->box(1)->setText(QStringLiteral("D02"));
+        answer.reset();
+        EXPECT_FALSE(second->lookUp(1));
+        EXPECT_EQ(second->box(1)->text(), QStringLiteral("D02"));
+        answer = QStringLiteral("P2");
+        EXPECT_TRUE(first->lookUp(0));
+        EXPECT_EQ(first->box(0)->text(), QStringLiteral("P2"));
+    }
+    std::unique_ptr<ReportFindWindow> b(makeBalanceWindow(e, BalanceKind::RawProfile, nullptr));
+    b->panel()->codeRange(QStringLiteral("item"))->box(0)->setText(QStringLiteral("P1"));
+    answer.reset();
+    EXPECT_FALSE(b->panel()->codeRange(QStringLiteral("item"))->lookUp(0));
+    EXPECT_EQ(b->panel()->codeRange(QStringLiteral("item"))->box(0)->text(), QStringLiteral("P1"));
+    EXPECT_EQ(asked.last(), 3);
+}
+
+// A template the engine cannot read stops the print with the message: nothing stale is printed.
+TEST_F(MovementWindowTest, ABrokenTemplateStopsThePrint) {
+    std::unique_ptr<ReportFindWindow> f(makeBalanceWindow(env(), BalanceKind::RawProfile, nullptr));
+    dates(f.get(), {2024, 2, 1}, {2024, 2, 29});
+    ASSERT_TRUE(f->runQuery());
+    kvreport::TemplateStore(db, kvreport::TemplateTable::Report).store(610, QByteArray("{not a template"));
+    const QString pdf = scratch(QStringLiteral("broken.pdf"));
+    EXPECT_FALSE(f->resultWindow()->printToPdf(pdf));
+    EXPECT_TRUE(box.last().startsWith(QStringLiteral("报表(编号610)的打印模板格式不正确")))
+        << box.last().toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 // Without a database the print stops with "数据库连接失败!".
