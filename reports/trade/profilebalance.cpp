@@ -262,7 +262,7 @@ reportframe::FindDef balanceFind(BalanceKind k) {
     d.build = [](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();
         p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
-        p.addDateRange(QStringLiteral("起始日期："), QDate(today.year(), today.month(), 1), today);
+        p.addDateRange(QStringLiteral("日    期："), QDate(today.year(), today.month(), 1), today);
     };
     d.validate = dateOrderRefusal;
     d.headingLine = [](const Criteria&, const QStringList& h) {
