@@ -269,6 +269,25 @@ TEST_F(MovementWindowTest, DrillOpensTheDetailOfItsOwnRun) {
     flushDeletes();
 }
 
+// A drill whose lines cannot be read shows the error and opens no detail window.
+TEST_F(MovementWindowTest, AFailedDrillOpensNothing) {
+    std::unique_ptr<ReportFindWindow> f(makeBalanceWindow(env(), BalanceKind::Profile, nullptr));
+    dates(f.get(), {2024, 2, 1}, {2024, 2, 29});
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    db.exec("DROP VIEW vGXCProductOut");
+    bool opened = false;
+    whenModal(QStringLiteral("frmXCDetail"), [&](QWidget* d) {
+        opened = true;
+        qobject_cast<QDialog*>(d)->reject();
+    });
+    w->grid()->setCurrentIndex(w->model()->index(rowOf(w, QStringLiteral("P1")), 1));
+    w->drill();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(box.texts().size(), 1);
+    EXPECT_EQ(w->findChild<ReportResultWindow*>(QStringLiteral("frmXCDetail")), nullptr);
+}
+
 // The code boxes look codes up in the classes of the profile edition; a cancelled look-up keeps
 // what the box held.
 TEST_F(MovementWindowTest, LookUpsAndACancelledPick) {
