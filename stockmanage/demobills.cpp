@@ -23,6 +23,8 @@ constexpr int kShanghaiCustomer = 21, kHangzhouCustomer = 22;
 constexpr int kLaminate = 12, kEngineered = 13, kSolidWood = 14, kBoard = 15, kOverlay = 16, kGlue = 17;
 constexpr int kAdministrator = 1;
 constexpr int kNorthernTrader = 23, kSalesDepartment = 40, kProductionDepartment = 42, kSalesman = 50;
+// demo/510_demo_profiles.sql
+constexpr int kKilogram = 5, kWindowProfile = 202, kGreyWhite = 72;
 
 // Saving and auditing as the administrator, with the lines valued as the bill window values them:
 // finished goods by boxes and loose pieces, priced per square metre; other items by quantity.
@@ -411,9 +413,32 @@ const DemoStep kSteps[] = {
     {bills::kStocktaking, stocktakings},
 };
 
+// The window profile's opening stock: the start period's opening balance and the same current-stock
+// line, so that current stock stays what the rebuild gives.
+void openingStock(Database& db) {
+    const PeriodRef start = StockPeriods::readStart(db);
+    const Params measures{kFinishedStore, kWindowProfile, kGreyWhite,   kKilogram,
+                          Decimal(100),   Decimal(250),   Decimal(5000)};
+    Params balance{start.year, start.period};
+    balance.insert(balance.end(), measures.begin(), measures.end());
+    Transaction tx(db);
+    db.exec(
+        QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fTypeId, fstockid, fitemid, fstockplaceid, "
+                       "fbatchno, fsb, fsf, fdj, funitid, fqty, fqty2, fzs, fweight, famount) "
+                       "VALUES (?, ?, 1, ?, ?, 0, '', ?, 0, 0, ?, 0, 0, ?, ?, ?)"),
+        balance);
+    db.exec(QStringLiteral(
+                "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, "
+                "funitid, fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, 0, '', ?, 0, 0, ?, 0, 0, ?, "
+                "?, ?)"),
+            measures);
+    tx.commit();
+}
+
 }  // namespace
 
 void addDemoBills(Database& db) {
+    openingStock(db);
     DemoBook book(db);
     for (const DemoStep& step : kSteps) {
         const BillKindDef* kind = bills::billKind(step.kind);

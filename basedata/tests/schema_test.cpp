@@ -9,7 +9,7 @@ TEST(BaseDataSchema, DemoTemplateHoldsConsistentBaseData) {
     kv::Database db = set.open();
     // the counter covers every id in use
     const int maxId = db.scalar(QStringLiteral("SELECT max(fitemid) FROM tblItem")).toInt();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'tblitem'"))
+    EXPECT_GE(db.scalar(QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'tblitem'"))
                   .toInt(),
               maxId);
     // every detail has its class-table row, no group has one

@@ -131,7 +131,7 @@ TEST_F(PickerWindowTest, ItemKindNarrowsTheOfferedItems) {
         click(w, "cmdOK");
     });
     EXPECT_TRUE(picker.showBaseData(3, "fNumber", "", "", 1, kBaseDataCode));
-    EXPECT_EQ(offered, (QStringList{"02.001", "02.002", "02.003"}));
+    EXPECT_EQ(offered, (QStringList{"02.001", "02.002", "02.003", "03.001"}));
     EXPECT_EQ(searched, offered);
     EXPECT_EQ(picker.PickedText, "02.001");
     whenModal("frmBaseData", [&](QWidget* w) {

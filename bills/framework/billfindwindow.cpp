@@ -3,11 +3,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,20 +42,18 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     grid_->setCheckRowsOnLeave(true);
     middle->addWidget(grid_, 3);
 
-    auto* schemeBox = new QGroupBox(QStringLiteral("方 案："), this);
-    auto* sl = new QVBoxLayout(schemeBox);
-    schemes_ = new QListWidget(schemeBox);
-    schemes_->setObjectName(QStringLiteral("lv"));
-    sl->addWidget(schemes_);
-    auto* sb = new QHBoxLayout;
-    auto* save = new QPushButton(QStringLiteral("保存方案"), schemeBox);
-    auto* del = new QPushButton(QStringLiteral("删除方案"), schemeBox);
-    auto* clr = new QPushButton(QStringLiteral("清空条件"), schemeBox);
-    sb->addWidget(save);
-    sb->addWidget(del);
-    sb->addWidget(clr);
-    sl->addLayout(sb);
-    middle->addWidget(schemeBox, 1);
+    schemePanel_ = new SchemePanel(
+        grid_, s_.kind.kind,
+        [this](const std::function<void(kv::Database&)>& step) {
+            withDb(s_, [&](kv::Database& db) { step(db); });
+        },
+        this);
+    askText = schemePanel_->askText;
+    schemePanel_->askText = [this](const QString& prompt) -> std::optional<QString> {
+        return askText ? askText(prompt) : std::nullopt;
+    };
+    schemes_ = schemePanel_->list();
+    middle->addWidget(schemePanel_, 1);
     lay->addLayout(middle);
 
     auto* boxes = new QGridLayout;
@@ -104,7 +99,7 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     auto* close = new QPushButton(QStringLiteral("取消(&E)"), this);
     close->setObjectName(QStringLiteral("cmdXPClose"));
     // Enter anywhere in the window runs the query, never a scheme or clearing command
-    for (QPushButton* b : {save, del, clr, clear, close}) b->setAutoDefault(false);
+    for (QPushButton* b : {clear, close}) b->setAutoDefault(false);
     ok->setDefault(true);
     buttons->addWidget(clear);
     buttons->addStretch();
@@ -116,18 +111,7 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     connect(ok, &QPushButton::clicked, this, &BillFindWindow::onOk);
     connect(close, &QPushButton::clicked, this, &BillFindWindow::onClose);
     connect(clear, &QPushButton::clicked, this, &BillFindWindow::clearCriteria);
-    connect(clr, &QPushButton::clicked, this, &BillFindWindow::clearCriteria);
-    connect(save, &QPushButton::clicked, this, [this] { saveScheme(); });
-    connect(del, &QPushButton::clicked, this, [this] { deleteSelectedScheme(); });
-    connect(schemes_, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* it) { loadScheme(it->data(Qt::UserRole).toLongLong()); });
 
-    askText = [this](const QString& prompt) -> std::optional<QString> {
-        bool ok = false;
-        const QString name = QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, {}, &ok);
-        if (!ok) return std::nullopt;
-        return name;
-    };
     lookupValue = [this](const QueryField& f) -> std::optional<QString> {
         if (f.classKind == 0) {
             kv::basedata::BaseDataPicker p;
@@ -307,77 +291,12 @@ void BillFindWindow::loadLastCriteria() {
                                                QStringLiteral("Find%1").arg(s_.kind.kind))));
 }
 
-void BillFindWindow::listSchemes() {
-    schemes_->clear();
-    try {
-        const QList<Scheme> list =
-            withDb(s_, [&](kv::Database& db) { return SchemeStore(db, s_.kind.kind).list(); });
-        for (const Scheme& sc : list) {
-            auto* it = new QListWidgetItem(sc.name, schemes_);
-            it->setData(Qt::UserRole, qlonglong(sc.id));
-        }
-    } catch (const kv::DbError& e) {
-        kv::msgBox(e.text(), QMessageBox::Critical);
-    }
-}
+void BillFindWindow::listSchemes() { schemePanel_->listSchemes(); }
 
-bool BillFindWindow::saveScheme() {
-    const std::optional<QString> answer = askText ? askText(QStringLiteral("请输入方案名称")) : std::nullopt;
-    if (!answer) return false;  // cancelled: nothing more to say
-    const QString name = *answer;
-    if (name.isEmpty()) {
-        kv::msgBox(QStringLiteral("请输入方案名称!"), QMessageBox::Warning);
-        return false;
-    }
-    try {
-        withDb(s_, [&](kv::Database& db) { SchemeStore(db, s_.kind.kind).save(name, rows()); });
-    } catch (const kv::DbError& e) {
-        kv::msgBox(e.text(), QMessageBox::Warning);
-        return false;
-    }
-    kv::msgBox(QStringLiteral("方案保存成功!"), QMessageBox::Information);
-    listSchemes();
-    return true;
-}
+bool BillFindWindow::saveScheme() { return schemePanel_->saveScheme(); }
 
-bool BillFindWindow::loadScheme(qint64 id) {
-    try {
-        const QList<CriteriaRow> loaded =
-            withDb(s_, [&](kv::Database& db) { return SchemeStore(db, s_.kind.kind).load(id); });
-        setRows(loaded);
-        return true;
-    } catch (const kv::DbError& e) {
-        kv::msgBox(e.text(), QMessageBox::Critical);
-        return false;
-    }
-}
+bool BillFindWindow::loadScheme(qint64 id) { return schemePanel_->loadScheme(id); }
 
-bool BillFindWindow::deleteSelectedScheme() {
-    QListWidgetItem* it = schemes_->currentItem();
-    if (!it) return false;
-    if (it->text() == SchemeStore::defaultName()) {
-        kv::msgBox(QStringLiteral("默认方案不能删除!"), QMessageBox::Warning);
-        return false;
-    }
-    if (kv::msgBox(QStringLiteral("确定要删除吗?"), QMessageBox::Question,
-                   QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return false;
-    bool removed = false;
-    try {
-        removed = withDb(s_, [&](kv::Database& db) {
-            return SchemeStore(db, s_.kind.kind).remove(it->data(Qt::UserRole).toLongLong());
-        });
-    } catch (const kv::DbError& e) {
-        kv::msgBox(e.text());
-        return false;
-    }
-    if (!removed) {
-        kv::msgBox(QStringLiteral("默认方案不能删除!"), QMessageBox::Warning);
-        return false;
-    }
-    kv::msgBox(QStringLiteral("删除成功!"), QMessageBox::Information);
-    listSchemes();
-    return true;
-}
+bool BillFindWindow::deleteSelectedScheme() { return schemePanel_->deleteSelectedScheme(); }
 
 }  // namespace bills

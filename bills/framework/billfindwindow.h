@@ -10,7 +10,7 @@
 #include "billquery.h"
 #include "criteriagrid.h"
 #include "querycondition.h"
-#include "schemestore.h"
+#include "schemepanel.h"
 
 class QComboBox;
 class QGridLayout;
@@ -95,6 +95,7 @@ private:
     CriteriaGrid* grid_;
     QComboBox* pc_[6] = {};
     QComboBox* choice_ = nullptr;
+    SchemePanel* schemePanel_;
     QListWidget* schemes_;
     std::unique_ptr<BillResultWindow> result_;
     int cap_ = BillQuery::kLineCap;

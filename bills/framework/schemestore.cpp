@@ -24,15 +24,18 @@ QList<Scheme> SchemeStore::list() {
         return out;
     };
     QList<Scheme> out = read();
-    if (out.isEmpty()) {
-        kv::Transaction tx(db_);
-        const qint64 id = kv::nextId(db_, QStringLiteral("tblproject"), highestScheme(db_));
-        db_.exec(QStringLiteral("INSERT INTO tblproject (finterid, fname, ftype, fitemclassid, fisDefault) "
-                                "VALUES (?, ?, ?, 1, 1)"),
-                 {qlonglong(id), defaultName(), kind_});
-        tx.commit();
-        out = read();
-    }
+    if (!out.isEmpty()) return out;
+    // the counter row stays locked until the commit: a window listing at the same time waits here,
+    // then finds the default scheme the first one made
+    kv::Transaction tx(db_);
+    const qint64 id = kv::nextId(db_, QStringLiteral("tblproject"), highestScheme(db_));
+    out = read();
+    if (!out.isEmpty()) return out;  // rolled back: the counter keeps its value
+    db_.exec(QStringLiteral("INSERT INTO tblproject (finterid, fname, ftype, fitemclassid, fisDefault) "
+                            "VALUES (?, ?, ?, 1, 1)"),
+             {qlonglong(id), defaultName(), kind_});
+    out = read();
+    tx.commit();
     return out;
 }
 
@@ -72,18 +75,22 @@ QList<CriteriaRow> SchemeStore::load(qint64 id) {
     return rows;
 }
 
-bool SchemeStore::remove(qint64 id) {
+SchemeRemoval SchemeStore::remove(qint64 id) {
     kv::Transaction tx(db_);
-    const QVariant isDefault =
-        db_.scalar(QStringLiteral("SELECT fisDefault FROM tblproject WHERE finterid = ? AND ftype = ?"),
+    const auto found =
+        db_.select(QStringLiteral("SELECT fisDefault, fname FROM tblproject WHERE finterid = ? "
+                                  "AND ftype = ?") +
+                       db_.pick(QString(), QStringLiteral(" FOR UPDATE")),
                    {qlonglong(id), kind_});
-    if (isDefault.toInt() == 1) return false;
-    db_.exec(QStringLiteral("DELETE FROM tblproject WHERE finterid = ? AND ftype = ?"),
-             {qlonglong(id), kind_});
+    if (found.empty()) return SchemeRemoval::Missing;
+    if (found[0][0].toInt() == 1 || found[0][1].toString() == defaultName()) return SchemeRemoval::Default;
+    const int removed = db_.execAffected(
+        QStringLiteral("DELETE FROM tblproject WHERE finterid = ? AND ftype = ?"), {qlonglong(id), kind_});
+    if (removed == 0) return SchemeRemoval::Missing;
     db_.exec(QStringLiteral("DELETE FROM tblprojectEntry WHERE finterid = ? AND ftype = ?"),
              {qlonglong(id), kind_});
     tx.commit();
-    return true;
+    return SchemeRemoval::Removed;
 }
 
 }  // namespace bills

@@ -8,6 +8,8 @@
 
 namespace bills {
 
+enum class SchemeRemoval { Removed, Default, Missing };
+
 struct Scheme {
     qint64 id = 0;
     QString name;
@@ -20,14 +22,16 @@ class SchemeStore {
 public:
     SchemeStore(kv::Database& db, int kind) : db_(db), kind_(QString::number(kind)) {}
 
-    // The kind's schemes, the default first; creates the empty default scheme when there is none.
+    // The kind's schemes, the default first; creates the empty default scheme when there is none,
+    // once however many windows list the kind at the same time.
     QList<Scheme> list();
     // Saves rows 1 to the last holding data (blank rows in between included) under `name`.
     qint64 save(const QString& name, const QList<CriteriaRow>& rows, bool isDefault = false);
     // The rows of a scheme of this kind, at their row numbers (cells 9 and 10 empty).
     QList<CriteriaRow> load(qint64 id);
-    // False when the scheme is the default one (nothing is deleted then).
-    bool remove(qint64 id);
+    // Deletes the scheme and its rows; a default scheme (created or named so) stays, and a scheme
+    // another window deleted meanwhile is reported missing.
+    SchemeRemoval remove(qint64 id);
 
     static QString defaultName() { return QStringLiteral("默认方案"); }
 

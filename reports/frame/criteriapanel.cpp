@@ -158,9 +158,32 @@ bills::CriteriaGrid* CriteriaPanel::addCriteriaGrid(int listId) {
         kv::msgBox(e.text(), QMessageBox::Critical);
     }
     grid_->setFields(fields_);
-    lay_->addWidget(grid_);
+    gridRow_ = new QHBoxLayout;
+    gridRow_->addWidget(grid_, 3);
+    lay_->addLayout(gridRow_);
     loadLastCriteria();
     return grid_;
+}
+
+bills::SchemePanel* CriteriaPanel::addSchemes() {
+    if (!grid_ || schemes_) return schemes_;
+    schemes_ = new bills::SchemePanel(
+        grid_, listId_,
+        [this](const std::function<void(kv::Database&)>& step) {
+            withDb(env_, [&](kv::Database& db) { step(db); });
+        },
+        this);
+    gridRow_->insertWidget(0, schemes_, 1);
+    if (!schemes_->listSchemes() || schemes_->defaultId() == 0) return schemes_;
+    try {
+        const QList<bills::CriteriaRow> rows = withDb(env_, [&](kv::Database& db) {
+            return bills::SchemeStore(db, listId_).load(schemes_->defaultId());
+        });
+        if (!rows.isEmpty()) grid_->setRows(rows);
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+    }
+    return schemes_;
 }
 
 QList<QRadioButton*> CriteriaPanel::addSortChoice(const QStringList& captions) {

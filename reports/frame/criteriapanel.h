@@ -7,11 +7,13 @@
 
 #include "criteriagrid.h"
 #include "reportenv.h"
+#include "schemepanel.h"
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
@@ -73,6 +75,9 @@ public:
     // The criteria grid over query-field list `listId` (tblFindInfoEntry2), with the user's last
     // criteria of that list put back.
     bills::CriteriaGrid* addCriteriaGrid(int listId);
+    // The saved schemes of the grid's list, beside the grid (after addCriteriaGrid). The default
+    // scheme (the last one named 默认方案) replaces the last criteria when it holds rows.
+    bills::SchemePanel* addSchemes();
     // Option buttons opt(0), opt(1), ...; the first is chosen.
     QList<QRadioButton*> addSortChoice(const QStringList& captions);
     // Two dates (first, last), the first defaulting to `from` and the last to `to`, shown (and
@@ -97,6 +102,7 @@ public:
     QCheckBox* kindBox(int kind) const;
 
     bills::CriteriaGrid* grid() const { return grid_; }
+    bills::SchemePanel* schemes() const { return schemes_; }
     CodeRangeBox* codeRange(const QString& key) const { return ranges_.value(key); }
     QDateEdit* date(int i) const { return dates_[i]; }
     QSpinBox* month(int i) const { return months_[i]; }
@@ -121,6 +127,8 @@ private:
     QVBoxLayout* lay_;
     QFormLayout* form_ = nullptr;
     bills::CriteriaGrid* grid_ = nullptr;
+    QHBoxLayout* gridRow_ = nullptr;
+    bills::SchemePanel* schemes_ = nullptr;
     int listId_ = 0;
     QList<bills::QueryField> fields_;
     QList<QRadioButton*> sort_;

@@ -36,7 +36,8 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     connect(clear, &QPushButton::clicked, panel_, &CriteriaPanel::clearCriteria);
     connect(ok, &QPushButton::clicked, this, &ReportFindWindow::onOk);
     connect(close, &QPushButton::clicked, this, &ReportFindWindow::reject);
-    resize(760, 460);
+    // the scheme list takes its room beside the criteria grid
+    resize(panel_->schemes() ? 1000 : 760, 460);
 }
 
 ReportFindWindow::~ReportFindWindow() = default;

@@ -75,6 +75,8 @@ struct ReportContext {
     // Template header controls 2 to 6 take these, in order: the first and last date, the first,
     // second and third range.
     QString headings[5];
+    // Every heading text of the run (a report may print more than five criteria).
+    QStringList allHeadings;
     Criteria criteria;
     int drillMode = 0;  // 1: opened by a drill-down, without its print commands
     // The pages of a paging report, from its last run, and the page shown.
@@ -84,6 +86,7 @@ struct ReportContext {
     // Keeps what a run was for: its criteria and the first five heading texts.
     void keepRun(const Criteria& c, const QStringList& headingTexts) {
         for (int i = 0; i < 5; ++i) headings[i] = headingTexts.value(i);
+        allHeadings = headingTexts;
         criteria = c;
     }
 };

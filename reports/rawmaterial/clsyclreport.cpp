@@ -1,9 +1,11 @@
 #include "clsyclreport.h"
 
+#include "purchasesummary.h"
 #include "rawbalance.h"
 #include "rawcurrentstock.h"
 #include "rawdetail.h"
 #include "rawledger.h"
+#include "rawsummaries.h"
 #include "rights.h"
 #include "session.h"
 
@@ -12,6 +14,13 @@ namespace yclreport {
 namespace {
 
 bool codeMatches(const QString& given, const char* own) { return given == QLatin1String(own); }
+
+// The stock library's windows this library carries keep that library's frozen-column counts, as
+// they keep its widths and templates: the same windows under the same keys.
+stockreport::clsReport carried(stockreport::clsReport s) {
+    s.env().values.lockSection = reportframe::LibraryValues().lockSection;
+    return s;
+}
 
 }  // namespace
 
@@ -47,18 +56,18 @@ bool clsReport::inOutSum() {
     return false;
 }
 
-bool clsReport::goodsInOutSum() { return shared().goodsInOutSum(); }
+bool clsReport::goodsInOutSum() { return carried(shared()).goodsInOutSum(); }
 
-// The raw-material bill summary is not in this build yet.
 bool clsReport::goodsBillInOutSum(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kBillSumCode)) return false;
-    checkRight("R01");
+    if (!checkRight("R01")) return false;
+    makeRawBillSummaryWindow(env_, parent)->exec();
     return false;
 }
 
-bool clsReport::goodsNotice(const QString& strSerialNo) { return shared().goodsNotice(strSerialNo); }
+bool clsReport::goodsNotice(const QString& strSerialNo) { return carried(shared()).goodsNotice(strSerialNo); }
 
-bool clsReport::goodsNotice2() { return shared().goodsNotice2(); }
+bool clsReport::goodsNotice2() { return carried(shared()).goodsNotice2(); }
 
 bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kDetailCode)) return false;
@@ -83,32 +92,35 @@ bool clsReport::goodsDetailByItem(const QString& strSerialNo) {
     return false;
 }
 
-// The raw-material purchase and requisition summaries are not in this build yet.
 bool clsReport::report1(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R05");
+    if (!checkRight("R05")) return false;
+    reportframe::ReportFindWindow::showModal(makeSupplierPurchaseWindow(env_, parent));
     return false;
 }
 
 bool clsReport::report3(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R05");
+    if (!checkRight("R05")) return false;
+    reportframe::ReportFindWindow::showModal(makePurchaseReceiptWindow(env_, parent));
     return false;
 }
 
 bool clsReport::report5(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R06");
+    if (!checkRight("R06")) return false;
+    reportframe::ReportFindWindow::showModal(makeRequisitionSummaryWindow(env_, parent));
     return false;
 }
 
-bool clsReport::report7(const QString& strSerialNo) { return shared().report7(strSerialNo); }
+bool clsReport::report7(const QString& strSerialNo) { return carried(shared()).report7(strSerialNo); }
 
-bool clsReport::report9(const QString& strSerialNo) { return shared().report9(strSerialNo); }
+bool clsReport::report9(const QString& strSerialNo) { return carried(shared()).report9(strSerialNo); }
 
 bool clsReport::report6(const QString& strSerialNo) {
     if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    checkRight("R07");
+    if (!checkRight("R07")) return false;
+    reportframe::ReportFindWindow::showModal(makePurchaseOrderWindow(env_, parent));
     return false;
 }
 
@@ -131,12 +143,23 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("inOutDaily"),        QStringLiteral("inOutDateReport"),
-            QStringLiteral("inOutSum"),          QStringLiteral("goodsInOutSum"),
-            QStringLiteral("inOutSumDate"),      QStringLiteral("goodsNotice"),
-            QStringLiteral("goodsNotice2"),      QStringLiteral("goodsInOutDetail"),
-            QStringLiteral("goodsDetailByItem"), QStringLiteral("report7"),
-            QStringLiteral("report9"),           QStringLiteral("timeStockYCL")};
+    return {QStringLiteral("inOutDaily"),
+            QStringLiteral("inOutDateReport"),
+            QStringLiteral("inOutSum"),
+            QStringLiteral("goodsInOutSum"),
+            QStringLiteral("inOutSumDate"),
+            QStringLiteral("goodsNotice"),
+            QStringLiteral("goodsNotice2"),
+            QStringLiteral("goodsInOutDetail"),
+            QStringLiteral("goodsDetailByItem"),
+            QStringLiteral("report1"),
+            QStringLiteral("report3"),
+            QStringLiteral("report7"),
+            QStringLiteral("report9"),
+            QStringLiteral("report6"),
+            QStringLiteral("timeStockYCL"),
+            QStringLiteral("goodsBillInOutSum"),
+            QStringLiteral("report5")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {

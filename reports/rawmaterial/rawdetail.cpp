@@ -5,6 +5,7 @@
 
 #include "detailreport.h"
 #include "msgbox.h"
+#include "purchasesummary.h"
 #include "reportformat.h"
 #include "resultwindow.h"
 #include "rowreader.h"
@@ -90,7 +91,18 @@ ReportResult rawMovementDetailRows(kv::Database& db, const Criteria& c, Figures 
             .arg(kv::StockMovement::viewName(), marks.join(u','));
     sql += kv::movementCondition(db, filter, QStringLiteral("a.fitemid"), QStringLiteral("a.fstockid"),
                                  QStringLiteral("a.fstockplaceid"), p);
+    // a purchase summary's row: the bills of its supplier, or of the run's supplier range
+    const QString supplier =
+        supplierCondition(db, QStringLiteral("h.fsupplyid"), c.range(QStringLiteral("supplier")),
+                          c.checks.value(QStringLiteral("supplierExact")), p);
+    if (!supplier.isEmpty())
+        sql += QStringLiteral(" AND a.finterid IN (SELECT h.finterid FROM icstockbill h WHERE 1 = 1") +
+               supplier + u')';
     if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
+    if (c.checks.value(QStringLiteral("deptExact"))) {
+        sql += QStringLiteral(" AND %1 = ?").arg(rawDepartmentCode(QStringLiteral("a")));
+        p.push_back(c.range(QStringLiteral("dept")).from.trimmed());
+    }
     sql +=
         QStringLiteral(" ORDER BY a.fdate, a.fTrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
 
@@ -221,7 +233,7 @@ reportframe::ReportFindWindow* makeRawMovementDetailWindow(const reportframe::Re
 }
 
 reportframe::ReportResultWindow* openRawDetailDrill(const reportframe::ReportEnv& env, const Criteria& c,
-                                                    const QString& tip, QWidget* parent) {
+                                                    const QString& tip, QWidget* parent, bool modal) {
     const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
     auto* w = new reportframe::ReportResultWindow(env, rawMovementDetailReport(f), parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -234,8 +246,20 @@ reportframe::ReportResultWindow* openRawDetailDrill(const reportframe::ReportEnv
         return nullptr;
     }
     w->headingLine()->setText(tip);
+    if (modal) {
+        w->exec();  // deletes the window when it closes
+        return nullptr;
+    }
     w->show();
     return w;
+}
+
+QString rawDepartmentCode(const QString& row) {
+    return QStringLiteral(
+               "coalesce((SELECT dp.fNumber FROM tblItem dp WHERE dp.fitemid = %1.fdeptid AND "
+               "dp.fitemclassid "
+               "= 5), '')")
+        .arg(row);
 }
 
 }  // namespace yclreport

@@ -15,9 +15,11 @@ using stockreport::Figures;
 // The rows for the criteria: the dates (both included), the ticked kinds (the transfer box, 9, lists
 // both sides, 9 and 10), the item and warehouse code ranges (each bound also takes the codes that
 // begin with it, unless the checks "itemExact" or "stockExact" ask for exact codes) and the state (1: audited
-// bills only). Quantities are fqty2 in the item's unit; stocktaking and amount adjustments move no quantity
-// and show their amount alone. Prices are amount ÷ quantity, halves to even. Throws kv::DbError (also when a
-// unit has no factor).
+// bills only); with the check "deptExact" only the bills whose department has the code of range "dept"'s
+// `from` (empty: bills without one); for a purchase summary's row also the range "supplier" of the bills'
+// supplier codes (with the check "supplierExact" its code `from` alone). Quantities are fqty2 in the item's
+// unit; stocktaking and amount adjustments move no quantity and show their amount alone. Prices are amount ÷
+// quantity, halves to even. Throws kv::DbError (also when a unit has no factor).
 reportframe::ReportResult rawMovementDetailRows(kv::Database& db, const reportframe::Criteria& c, Figures f,
                                                 const reportframe::CancelFlag& cancel);
 
@@ -28,10 +30,14 @@ reportframe::ReportFindWindow* makeRawMovementDetailWindow(const reportframe::Re
                                                            QWidget* parent);
 
 // The detail of a summary row (criteria "itemExact", "stockExact" compare codes exactly): a window of
-// its own without printing and 过滤, shown modeless with `tip` as its heading; nothing after a
-// failure (shown).
+// its own without printing and 过滤, shown with `tip` as its heading, modally (nullptr once it closed)
+// or modeless; nothing after a failure (shown).
 reportframe::ReportResultWindow* openRawDetailDrill(const reportframe::ReportEnv& env,
                                                     const reportframe::Criteria& c, const QString& tip,
-                                                    QWidget* parent);
+                                                    QWidget* parent, bool modal = false);
+
+// The code of the department of the bill behind movement row `row` (empty: none), as the summaries
+// group by it and the drill compares it.
+QString rawDepartmentCode(const QString& row);
 
 }  // namespace yclreport

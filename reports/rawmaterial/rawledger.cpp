@@ -79,7 +79,8 @@ ReportDef ledgerGrid(Figures f) {
     return d;
 }
 
-// A connection that cannot be opened is said as such, not in the driver's words.
+}  // namespace
+
 std::function<kv::Database()> sayingConnectFailed(std::function<kv::Database()> connect) {
     return [connect = std::move(connect)] {
         try {
@@ -90,8 +91,6 @@ std::function<kv::Database()> sayingConnectFailed(std::function<kv::Database()> 
         }
     };
 }
-
-}  // namespace
 
 std::vector<QuantityLine> quantityLedger(kv::Database& db, const QDate& from, const QDate& to, int itemId,
                                          const kv::MovementFilter& stocks) {

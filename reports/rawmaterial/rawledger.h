@@ -60,6 +60,10 @@ reportframe::ReportDef rawItemLedgerReport(Figures f);
 // month back (its month's end when it has no such day) to today, every warehouse. Shown when it
 // was read; a connection that cannot be opened says "数据库连接失败!".
 reportframe::ReportResultWindow* openRawItemLedger(reportframe::ReportResultWindow& from, int itemId);
+// The connection opener `connect` with a connection that cannot be opened said as such
+// ("数据库连接失败!"), not in the driver's words.
+std::function<kv::Database()> sayingConnectFailed(std::function<kv::Database()> connect);
+
 // Today, as the current-stock ledger reads it (tests replace it).
 std::function<QDate()>& rawLedgerToday();
 

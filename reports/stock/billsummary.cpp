@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "detailreport.h"
+#include "msgbox.h"
 #include "reportformat.h"
 #include "stockmovement.h"
 #include "summarysupport.h"
@@ -139,9 +140,13 @@ BillSummaryBar::BillSummaryBar(reportframe::ReportResultWindow& w) : QWidget(&w)
 bool BillSummaryBar::runQuery() {
     const Criteria c = panel_->criteria();
     const QStringList h = panel_->headings();
-    const Figures f{w_.env().values.qtyDecimals, w_.env().values.priceDecimals};
-    if (!w_.runJob([c, f](kv::Database& db, const reportframe::CancelFlag& cancel) {
-            return billSummaryRows(db, c, f, cancel);
+    if (c.dateFrom > c.dateTo) {
+        kv::msgBox(QStringLiteral("起始日期应小于或等于截止日期!"), QMessageBox::Warning);
+        return false;
+    }
+    const auto query = w_.def().query;
+    if (!w_.runJob([c, query](kv::Database& db, const reportframe::CancelFlag& cancel) {
+            return query(db, c, cancel);
         }))
         return false;
     w_.context().keepRun(c, h);

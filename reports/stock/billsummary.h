@@ -26,8 +26,8 @@ class BillSummaryBar : public QWidget {
 public:
     explicit BillSummaryBar(reportframe::ReportResultWindow& w);
     reportframe::CriteriaPanel* panel() const { return panel_; }
-    // 确定: the rows for the criteria as they stand, with the heading texts of printing; false after
-    // a failure (shown), the rows shown before kept.
+    // 确定: the rows of the window's query for the criteria as they stand, with the heading texts of
+    // printing; false after a refusal or a failure (shown), the rows shown before kept.
     bool runQuery();
 
 private:

@@ -4,7 +4,7 @@
 #include "database.h"
 #include "rowreader.h"
 #include "stockbalance.h"
-#include "summarysupport.h"
+#include "tradesupport.h"
 
 namespace tradereport {
 
@@ -50,8 +50,7 @@ SumSpec specOf(MovementSummary s) {
 }
 
 QString ordered(kv::Database& db, const QString& column) {
-    return db.pick(QStringLiteral("coalesce(%1, '')"), QStringLiteral("coalesce(%1, '') COLLATE \"C\""))
-        .arg(column);
+    return codeOrder(db, QStringLiteral("coalesce(%1, '')").arg(column));
 }
 
 std::vector<SummaryRow> summarise(kv::Database& db, MovementSummary s, const SummaryCriteria& c) {
@@ -62,8 +61,8 @@ std::vector<SummaryRow> summarise(kv::Database& db, MovementSummary s, const Sum
     const QString name = byDept ? QStringLiteral("m.fdeptidname") : QStringLiteral("m.fsbname");
     kv::Params params{c.from, c.to.addDays(1)};
     QString where = spec.where + QStringLiteral(" AND m.fdate >= ? AND m.fdate < ?");
-    where += codeRangeCondition(db, c.first, QStringLiteral("m.fItemIdNumber"), params);
-    where += codeRangeCondition(db, c.second, number, params);
+    where += codeRangeCondition(db, QStringLiteral("m.fItemIdNumber"), c.first, params);
+    where += codeRangeCondition(db, number, c.second, params);
     QStringList sums;
     for (const QString& m : spec.sums) sums << QStringLiteral("sum(m.%1)").arg(m);
     const QString unit = spec.inItemUnit ? QStringLiteral("m.funitid") : QStringLiteral("0 AS funitid");
@@ -156,8 +155,8 @@ SummaryCriteria summaryCriteria(const Criteria& c) {
     SummaryCriteria s;
     s.from = c.dateFrom;
     s.to = c.dateTo;
-    s.first = {c.range(QStringLiteral("first")).from, c.range(QStringLiteral("first")).to};
-    s.second = {c.range(QStringLiteral("second")).from, c.range(QStringLiteral("second")).to};
+    s.first = c.range(QStringLiteral("first"));
+    s.second = c.range(QStringLiteral("second"));
     return s;
 }
 
@@ -203,10 +202,6 @@ std::vector<SummaryRow> movementSums(kv::Database& db, MovementSummary s, const 
     return summarise(db, s, c);
 }
 
-QString dateOrderRefusal(const Criteria& c) {
-    return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();
-}
-
 ReportDef movementSummaryReport(kv::Database& db, MovementSummary s) {
     const SummaryNames n = namesOf(s);
     const reportframe::ConfiguredColumns cols =
@@ -223,14 +218,10 @@ ReportDef movementSummaryReport(kv::Database& db, MovementSummary s) {
     d.columns << cols.columns;
     for (int c : cols.summed) d.totalColumns << c + 1;
     d.totalCaptionColumn = cols.firstUnsummed() + 1;
-    d.toolbar = stockreport::filterToolbar();
+    d.toolbar = reportToolbar();
     // header items 2 to 4: the two ranges and the dates
     d.headerTexts = [](const QStringList& h) {
-        reportframe::HeaderTexts t;
-        t.appended.insert(2, u' ' + h.value(2));
-        t.appended.insert(3, u' ' + h.value(3));
-        t.appended.insert(4, u' ' + h.value(0) + QStringLiteral(" 至 ") + h.value(1));
-        return t;
+        return appendedFrom2({h.value(2), h.value(3), dateRangeText(h)});
     };
     d.query = [s, cols](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         ReportResult r;
@@ -261,10 +252,10 @@ reportframe::FindDef movementSummaryFind(MovementSummary s) {
         p.addCodeRange(QStringLiteral("second"), QString::fromUtf8(n.secondLabel), n.secondClass);
         p.addDateRange(QStringLiteral("日   期："), QDate(today.year(), today.month(), 1), today);
     };
-    d.validate = dateOrderRefusal;
+    d.validate = dateRangeRefusal;
     d.headingLine = [n](const Criteria&, const QStringList& h) {
         return QString::fromUtf8(n.firstTip) + h.value(2) + QString::fromUtf8(n.secondTip) + h.value(3) +
-               QStringLiteral("  日期： ") + h.value(0) + QStringLiteral(" 至 ") + h.value(1);
+               QStringLiteral("  日期： ") + dateRangeText(h);
     };
     d.filterModal = false;
     return d;

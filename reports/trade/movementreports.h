@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "findwindow.h"
-#include "partnerreports.h"
 #include "reportdef.h"
 #include "reportenv.h"
 
@@ -28,8 +27,8 @@ int movementSummaryId(MovementSummary s);
 // from code or containing it, and at most its to code or containing it.
 struct SummaryCriteria {
     QDate from, to;
-    PartnerRange first;   // item codes
-    PartnerRange second;  // department codes (colour codes for 609)
+    reportframe::CodeRange first;   // item codes
+    reportframe::CodeRange second;  // department codes (colour codes for 609)
 };
 
 // One row of a summary: the item and its values by field name (lower case): fitemidnumber,
@@ -62,8 +61,5 @@ reportframe::ReportDef movementSummaryReport(kv::Database& db, MovementSummary s
 reportframe::FindDef movementSummaryFind(MovementSummary s);
 reportframe::ReportFindWindow* makeMovementSummaryWindow(const reportframe::ReportEnv& env, MovementSummary s,
                                                          QWidget* parent);
-
-// The refusal of a start date after the end date.
-QString dateOrderRefusal(const reportframe::Criteria& c);
 
 }  // namespace tradereport

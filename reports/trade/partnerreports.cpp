@@ -6,6 +6,7 @@
 #include "billkind.h"
 #include "partneropening.h"
 #include "stockmovement.h"
+#include "tradesupport.h"
 
 namespace tradereport {
 
@@ -44,24 +45,7 @@ std::vector<Partner> partnersIn(kv::Database& db, int type, const PartnerRange& 
 
 QString partnerRangeCondition(kv::Database& db, const PartnerRange& r, const QString& alias,
                               kv::Params& params) {
-    return codeRangeCondition(db, r, alias + QStringLiteral(".fNumber"), params);
-}
-
-QString codeRangeCondition(kv::Database& db, const PartnerRange& r, const QString& column,
-                           kv::Params& params) {
-    const QString contains =
-        db.pick(QStringLiteral("instr(%1, ?) > 0"), QStringLiteral("strpos(%1, ?) > 0")).arg(column);
-    QString sql;
-    auto add = [&](const QString& bound, const QString& op) {
-        const QString v = bound.trimmed();
-        if (v.isEmpty()) return;
-        sql += QStringLiteral(" AND (%1 OR %2)").arg(kv::codeCompare(db, column, op), contains);
-        params.push_back(v);
-        params.push_back(v);
-    };
-    add(r.from, QStringLiteral(">="));
-    add(r.to, QStringLiteral("<="));
-    return sql;
+    return codeRangeCondition(db, alias + QStringLiteral(".fNumber"), {r.from, r.to}, params);
 }
 
 std::vector<BalanceRow> partnerBalances(kv::Database& db, int type, const PartnerRange& r) {

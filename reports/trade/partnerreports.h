@@ -21,10 +21,6 @@ struct PartnerRange {
     QString to;
 };
 
-// The condition of a range on a code column; values appended to `params`.
-QString codeRangeCondition(kv::Database& db, const PartnerRange& r, const QString& column,
-                           kv::Params& params);
-
 // The condition on a partner table's fNumber (alias `alias`); values appended to `params`.
 QString partnerRangeCondition(kv::Database& db, const PartnerRange& r, const QString& alias,
                               kv::Params& params);

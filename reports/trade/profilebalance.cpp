@@ -6,12 +6,11 @@
 #include <QMenuBar>
 
 #include "database.h"
-#include "movementreports.h"
 #include "msgbox.h"
 #include "resultwindow.h"
 #include "rowreader.h"
 #include "stockbalance.h"
-#include "summarysupport.h"
+#include "tradesupport.h"
 
 namespace tradereport {
 
@@ -24,16 +23,15 @@ using reportframe::ReportRow;
 namespace {
 
 std::vector<ItemBalanceRow> itemBalances(kv::Database& db, const QDate& from, const QDate& to,
-                                         const PartnerRange& items) {
+                                         const reportframe::CodeRange& items) {
     // the finished items of the range, by code
     kv::Params params;
-    const QString cond = codeRangeCondition(db, items, QStringLiteral("i.fNumber"), params);
-    kv::RowReader q(
-        db,
-        QStringLiteral("SELECT i.fitemid, i.fNumber, i.fName, c.fModel, c.fB FROM tblItem i "
-                       "JOIN ICItem c ON c.fitemid = i.fitemid WHERE c.ftype = 1%1 ORDER BY %2")
-            .arg(cond, db.pick(QStringLiteral("i.fNumber"), QStringLiteral("i.fNumber COLLATE \"C\""))),
-        params);
+    const QString cond = codeRangeCondition(db, QStringLiteral("i.fNumber"), items, params);
+    kv::RowReader q(db,
+                    QStringLiteral("SELECT i.fitemid, i.fNumber, i.fName, c.fModel, c.fB FROM tblItem i "
+                                   "JOIN ICItem c ON c.fitemid = i.fitemid WHERE c.ftype = 1%1 ORDER BY %2")
+                        .arg(cond, codeOrder(db, QStringLiteral("i.fNumber"))),
+                    params);
     std::vector<ItemBalanceRow> rows;
     QHash<int, size_t> at;
     while (q.next()) {
@@ -103,12 +101,12 @@ const char* captionOf(BalanceKind k) {
 int balanceReportId(BalanceKind k) { return k == BalanceKind::Profile ? 203 : 610; }
 
 std::vector<ItemBalanceRow> sp_QT_XCitemInOut(kv::Database& db, const QDate& from, const QDate& to,
-                                              const PartnerRange& items) {
+                                              const reportframe::CodeRange& items) {
     return itemBalances(db, from, to, items);
 }
 
 std::vector<ItemBalanceRow> sp_QT_scitemInOut(kv::Database& db, const QDate& from, const QDate& to,
-                                              const PartnerRange& items) {
+                                              const reportframe::CodeRange& items) {
     return itemBalances(db, from, to, items);
 }
 
@@ -213,19 +211,14 @@ ReportDef balanceReport(BalanceKind k) {
     }
     // the query adds the total row; zeros are blank, the total's too
     d.blankZerosFrom = 5;
-    d.toolbar = stockreport::filterToolbar();
+    d.toolbar = reportToolbar();
     d.drillCaption = profile ? QStringLiteral("关联报表查看") : QStringLiteral("查看关联报表");
     if (!profile) d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
     d.drill = [k](reportframe::ReportResultWindow& w, int row) { drillToMovementLines(w, k, row); };
     // header item 2 the start date, item 3 the code range
-    d.headerTexts = [](const QStringList& h) {
-        reportframe::HeaderTexts t;
-        t.appended.insert(2, u' ' + h.value(0));
-        t.appended.insert(3, u' ' + h.value(2));
-        return t;
-    };
+    d.headerTexts = [](const QStringList& h) { return appendedFrom2({h.value(0), h.value(2)}); };
     d.query = [k](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
-        const PartnerRange items{c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to};
+        const reportframe::CodeRange items = c.range(QStringLiteral("item"));
         const std::vector<ItemBalanceRow> rows = k == BalanceKind::Profile
                                                      ? sp_QT_XCitemInOut(db, c.dateFrom, c.dateTo, items)
                                                      : sp_QT_scitemInOut(db, c.dateFrom, c.dateTo, items);
@@ -264,7 +257,7 @@ reportframe::FindDef balanceFind(BalanceKind k) {
         p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
         p.addDateRange(QStringLiteral("日    期："), QDate(today.year(), today.month(), 1), today);
     };
-    d.validate = dateOrderRefusal;
+    d.validate = dateRangeRefusal;
     d.headingLine = [](const Criteria&, const QStringList& h) {
         return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
                QStringLiteral("  产品编码： ") + h.value(2);
@@ -305,12 +298,7 @@ ReportDef movementDetailDef(BalanceKind k) {
                  {QStringLiteral("Print"), QStringLiteral("打印")},
                  {},
                  {QStringLiteral("Exit"), QStringLiteral("关闭")}};
-    d.headerTexts = [](const QStringList& h) {
-        reportframe::HeaderTexts t;
-        t.appended.insert(2, u' ' + h.value(0));
-        t.appended.insert(3, u' ' + h.value(2));
-        return t;
-    };
+    d.headerTexts = [](const QStringList& h) { return appendedFrom2({h.value(0), h.value(2)}); };
     return d;
 }
 

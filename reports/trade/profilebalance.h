@@ -6,7 +6,6 @@
 
 #include "decimal.h"
 #include "findwindow.h"
-#include "partnerreports.h"
 #include "reportdef.h"
 #include "reportenv.h"
 
@@ -34,9 +33,9 @@ struct ItemBalanceRow {
 // most to or containing it) with an opening or a movement in pieces or weight, by code. Transfers
 // count as a receipt and an issue. Throws kv::DbError.
 std::vector<ItemBalanceRow> sp_QT_XCitemInOut(kv::Database& db, const QDate& from, const QDate& to,
-                                              const PartnerRange& items);
+                                              const reportframe::CodeRange& items);
 std::vector<ItemBalanceRow> sp_QT_scitemInOut(kv::Database& db, const QDate& from, const QDate& to,
-                                              const PartnerRange& items);
+                                              const reportframe::CodeRange& items);
 
 // One movement line behind a balance row.
 struct MovementLine {

@@ -179,7 +179,10 @@ reportframe::FindDef profileStockFind(ProfileStock k) {
             d.caption = QStringLiteral("铝棒即时库存");
             break;
     }
-    d.build = [id](reportframe::CriteriaPanel& p) { p.addCriteriaGrid(id); };
+    d.build = [id](reportframe::CriteriaPanel& p) {
+        p.addCriteriaGrid(id);
+        p.addSchemes();
+    };
     d.validate = [](const Criteria& c) {
         const bills::ConditionSql cond = stockreport::stockCondition(c);
         return cond.ok ? QString() : cond.error;
@@ -201,8 +204,14 @@ void pushDownStockLines(kv::Database& db, int userId, const QList<TimeDownLine>&
 reportframe::ReportFindWindow* makeProfileStockWindow(const reportframe::ReportEnv& env, ProfileStock k,
                                                       QWidget* parent, bool pick) {
     const bool pushes = pick && k == ProfileStock::Profile;
-    ReportDef report = reportframe::withDb(
-        env, [&](kv::Database& db) { return profileStockReport(db, k, env.values.priceDecimals); });
+    ReportDef report;
+    try {
+        report = reportframe::withDb(
+            env, [&](kv::Database& db) { return profileStockReport(db, k, env.values.priceDecimals); });
+    } catch (const kv::DbError& e) {
+        kv::msgBox(bills::dbFailureText(e), QMessageBox::Critical);
+        return nullptr;
+    }
     if (pushes) {
         const int from = int(report.columns.size()) - 5;
         report.pushDown = [from](reportframe::ReportResultWindow& w, const QList<int>& rows) {

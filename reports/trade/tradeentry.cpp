@@ -3,7 +3,9 @@
 #include "movementreports.h"
 #include "profilebalance.h"
 #include "profilestock.h"
+#include "purchasereports.h"
 #include "rights.h"
+#include "salesreports.h"
 #include "session.h"
 #include "tradereports.h"
 
@@ -42,8 +44,19 @@ bool open(clsReport& lib, TradeReport r) {
     return false;
 }
 
+bool openSales(clsReport& lib, SalesReport r) {
+    reportframe::ReportFindWindow::showModal(makeSalesWindow(lib.env(), r, lib.parent));
+    return false;
+}
+
+bool openPurchase(clsReport& lib, PurchaseReport r) {
+    reportframe::ReportFindWindow::showModal(makePurchaseWindow(lib.env(), r, lib.parent));
+    return false;
+}
+
 bool openStock(clsReport& lib, ProfileStock k, bool pick = false) {
-    reportframe::ReportFindWindow::showModal(makeProfileStockWindow(lib.env(), k, lib.parent, pick));
+    if (reportframe::ReportFindWindow* w = makeProfileStockWindow(lib.env(), k, lib.parent, pick))
+        reportframe::ReportFindWindow::showModal(w);
     return false;
 }
 
@@ -65,9 +78,18 @@ bool clsReport::timeStock(const QString& c) {
     if (!codeMatches(c, kTradeStock) || !checkRight("R07")) return false;
     return openStock(*this, ProfileStock::Profile);
 }
-bool clsReport::dailySaleReport(const QString& c) { return gate(c, kTradeSales, "R14"); }
-bool clsReport::saleBetweenReport(const QString& c) { return gate(c, kTradeSales, "R14"); }
-bool clsReport::saleBetweenReport2(const QString& c) { return gate(c, kTradeSales, "R14"); }
+bool clsReport::dailySaleReport(const QString& c) {
+    if (!codeMatches(c, kTradeSales) || !checkRight("R14")) return false;
+    return openSales(*this, SalesReport::Daily);
+}
+bool clsReport::saleBetweenReport(const QString& c) {
+    if (!codeMatches(c, kTradeSales) || !checkRight("R14")) return false;
+    return openSales(*this, SalesReport::Between);
+}
+bool clsReport::saleBetweenReport2(const QString& c) {
+    if (!codeMatches(c, kTradeSales) || !checkRight("R14")) return false;
+    return openSales(*this, SalesReport::Salesman);
+}
 bool clsReport::itemInOutReport(const QString& c) {
     if (!codeMatches(c, kTradeInOut) || !checkRight("R11")) return false;
     return openBalance(*this, BalanceKind::Profile);
@@ -76,11 +98,21 @@ bool clsReport::scItemInOutReport(const QString& c) {
     if (!codeMatches(c, kTradeInOut) || !checkRight("R11")) return false;
     return openBalance(*this, BalanceKind::RawProfile);
 }
-bool clsReport::orderOut(const QString& c) { return gate(c, kTradeDelivery, "R14"); }
-bool clsReport::orderOut1(const QString& c) { return gate(c, kTradeDelivery, "R14"); }
+bool clsReport::orderOut(const QString& c) {
+    if (!codeMatches(c, kTradeDelivery) || !checkRight("R14")) return false;
+    return openSales(*this, SalesReport::Delivery);
+}
+bool clsReport::orderOut1(const QString& c) {
+    if (!codeMatches(c, kTradeDelivery) || !checkRight("R14")) return false;
+    runDeliveryForTomorrow(env_, parent);
+    return false;
+}
 bool clsReport::report4(const QString& c) { return gate(c, kTradeDies, "R13"); }
 bool clsReport::modleReport1(const QString& c) { return gate(c, kAccountReport, "R13"); }
-bool clsReport::find5(const QString& c) { return gate(c, kAccountReport, "R05"); }
+bool clsReport::find5(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R05")) return false;
+    return openPurchase(*this, PurchaseReport::ReceiptSummary);
+}
 bool clsReport::mjReport2(const QString& c) { return gate(c, kAccountReport, "R13"); }
 bool clsReport::lbFind2(const QString& c) {
     if (!codeMatches(c, kAccountReport) || !checkRight("R08")) return false;
@@ -94,10 +126,22 @@ bool clsReport::lbFind4(const QString& c) { return openSummary(c, MovementSummar
 bool clsReport::scFind4(const QString& c) { return openSummary(c, MovementSummary::RawOut); }
 bool clsReport::xcfind1(const QString& c) { return openSummary(c, MovementSummary::ProfileInOut); }
 bool clsReport::scFind3(const QString& c) { return openSummary(c, MovementSummary::RawIn); }
-bool clsReport::order1() { return gate({}, nullptr, "R07"); }
-bool clsReport::order2() { return gate({}, nullptr, "R07"); }
-bool clsReport::order3() { return gate({}, nullptr, "R14"); }
-bool clsReport::order4() { return gate({}, nullptr, "R07"); }
+bool clsReport::order1() {
+    if (!checkRight("R07")) return false;
+    return openPurchase(*this, PurchaseReport::OrderSummary);
+}
+bool clsReport::order2() {
+    if (!checkRight("R07")) return false;
+    return openPurchase(*this, PurchaseReport::OrderDetail);
+}
+bool clsReport::order3() {
+    if (!checkRight("R14")) return false;
+    return openSales(*this, SalesReport::SalesmanStats);
+}
+bool clsReport::order4() {
+    if (!checkRight("R07")) return false;
+    return openPurchase(*this, PurchaseReport::ProductStats);
+}
 bool clsReport::timeStock1(const QString& c) {
     if (!codeMatches(c, kTradeStock) || !checkRight("R07")) return false;
     return openStock(*this, ProfileStock::Profile, true);
@@ -172,15 +216,34 @@ QStringList clsReport::methods() {
 }
 
 QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("lbFind1"),         QStringLiteral("custWL"),
-            QStringLiteral("suppWL"),          QStringLiteral("lbFind3"),
-            QStringLiteral("order5"),          QStringLiteral("order6"),
-            QStringLiteral("suppFind1"),       QStringLiteral("custFind1"),
-            QStringLiteral("timeStock"),       QStringLiteral("timeStock1"),
-            QStringLiteral("scFind2"),         QStringLiteral("lbFind2"),
-            QStringLiteral("itemInOutReport"), QStringLiteral("scItemInOutReport"),
-            QStringLiteral("lbFind4"),         QStringLiteral("scFind4"),
-            QStringLiteral("xcfind1"),         QStringLiteral("scFind3")};
+    return {QStringLiteral("lbFind1"),
+            QStringLiteral("custWL"),
+            QStringLiteral("suppWL"),
+            QStringLiteral("lbFind3"),
+            QStringLiteral("order5"),
+            QStringLiteral("order6"),
+            QStringLiteral("suppFind1"),
+            QStringLiteral("custFind1"),
+            QStringLiteral("timeStock"),
+            QStringLiteral("timeStock1"),
+            QStringLiteral("scFind2"),
+            QStringLiteral("lbFind2"),
+            QStringLiteral("dailySaleReport"),
+            QStringLiteral("saleBetweenReport"),
+            QStringLiteral("saleBetweenReport2"),
+            QStringLiteral("order3"),
+            QStringLiteral("orderOut"),
+            QStringLiteral("orderOut1"),
+            QStringLiteral("order1"),
+            QStringLiteral("order2"),
+            QStringLiteral("order4"),
+            QStringLiteral("find5"),
+            QStringLiteral("itemInOutReport"),
+            QStringLiteral("scItemInOutReport"),
+            QStringLiteral("lbFind4"),
+            QStringLiteral("scFind4"),
+            QStringLiteral("xcfind1"),
+            QStringLiteral("scFind3")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap&) {

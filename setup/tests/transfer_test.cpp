@@ -130,7 +130,7 @@ TEST_F(DemoTransferTest, ExportWritesUnlockedRecordsOfTheClassGroupsFirst) {
     QStringList codes;
     for (const QStringList& r : raw.rows) codes << r[0] + u'/' + r[2];
     // every group, the raw materials but the locked one, no finished goods
-    EXPECT_EQ(codes, (QStringList{"01/是", "02/是", "02.001/", "02.003/"}));
+    EXPECT_EQ(codes, (QStringList{"01/是", "02/是", "02.001/", "02.003/", "03/是", "03.001/"}));
     const int linked = int(raw.header.indexOf("关联物料"));
     ASSERT_GT(linked, 0);
     EXPECT_EQ(raw.rows[2][linked], "强化复合地板 橡木纹");  // by name, as the import finds it
@@ -140,7 +140,7 @@ TEST_F(DemoTransferTest, ExportWritesUnlockedRecordsOfTheClassGroupsFirst) {
     const kv::SheetTable finished = exportSheet(db, kFinishedGoods);
     codes.clear();
     for (const QStringList& r : finished.rows) codes << r[0];
-    EXPECT_EQ(codes, (QStringList{"01", "01.001", "01.002", "01.003", "02"}));
+    EXPECT_EQ(codes, (QStringList{"01", "01.001", "01.002", "01.003", "02", "03", "03.002", "03.003"}));
 
     const kv::SheetTable colours = exportSheet(db, kColours);
     EXPECT_EQ(colours.header, (QStringList{"代码", "名称", "是否为分类"}));

@@ -141,6 +141,45 @@ QStringList stockLines(kv::Database& db) {
     return out;
 }
 
+// The demo's aluminium goods: the group 铝材, a billet in 千克 and two profiles with model and wall
+// thickness; the first profile's opening stock is its current stock, as the profile stock view
+// shows it, and base data added later draws ids above the demo's.
+TEST_F(ManagerTest, DemoAccountSetHoldsAluminiumGoods) {
+    ASSERT_TRUE(create("002", "demo", kv::AccountTemplate::Demo).ok);
+    kv::Database db = open(info("002"));
+    EXPECT_EQ(
+        db.scalar("SELECT fName FROM tblItem WHERE fitemclassid = 3 AND fNumber = '03' AND fisDetail = 0")
+            .toString(),
+        QStringLiteral("铝材"));
+    QStringList items;
+    QSqlQuery q = db.exec(
+        "SELECT i.fNumber, c.ftype, c.fModel, coalesce(c.fB, ''), u.fName FROM tblItem i JOIN ICItem c ON "
+        "c.fitemid = i.fitemid JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId JOIN tblItem g ON g.fitemid = "
+        "i.fParentid WHERE g.fNumber = '03' AND g.fitemclassid = 3 ORDER BY i.fNumber");
+    while (q.next())
+        items << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString(), q.value(4).toString()}
+                     .join(u'|');
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("03.001|2|φ178||千克"), QStringLiteral("03.002|1|XC-01|1.2|千克"),
+                           QStringLiteral("03.003|1|XC-02|1.4|千克")}));
+    const kv::Params item{QStringLiteral("03.002")};
+    const QString opening = QStringLiteral(
+        "SELECT %1 FROM tblStockBal b JOIN tblItem i ON i.fitemid = b.fitemid WHERE i.fNumber = ? AND "
+        "i.fitemclassid = 3 AND b.fyear = 2026 AND b.fperiod = 1 AND b.fTypeId = 1");
+    const QString shown = QStringLiteral("SELECT %1 FROM vXCTimeStock WHERE fItemIdNumber = ?");
+    EXPECT_EQ(db.scalarDecimal(opening.arg("fzs"), item), kv::Decimal(100));
+    EXPECT_EQ(db.scalarDecimal(opening.arg("fweight"), item), kv::Decimal(250));
+    EXPECT_EQ(db.scalarDecimal(opening.arg("famount"), item), kv::Decimal(5000));
+    EXPECT_EQ(db.scalarDecimal(shown.arg("fqty"), item), kv::Decimal(100));
+    EXPECT_EQ(db.scalarDecimal(shown.arg("fweight"), item), kv::Decimal(250));
+    EXPECT_EQ(db.scalarDecimal(shown.arg("famount"), item), kv::Decimal(5000));
+    EXPECT_EQ(db.scalarDecimal(shown.arg("fprice"), item), kv::Decimal(20));
+    EXPECT_EQ(db.scalar(shown.arg("fStockIdNumber || ' ' || fsbname"), item).toString(),
+              QStringLiteral("01 灰白色"));
+    EXPECT_GE(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'tblitem'").toInt(), 239);
+}
+
 // A demo account set, made from the template file or built on the server, holds the demo bills
 // saved through the bill services: its lists are not empty and its stock is what the rebuild gives.
 TEST_F(ManagerTest, DemoAccountSetHoldsBillsAndItsStockEqualsTheRebuild) {

@@ -2,8 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "billquery_fixture.h"
+#include "counters.h"
 #include "periodlock.h"
 #include "rights.h"
 #include "schemestore.h"
@@ -331,10 +335,58 @@ TEST_F(BillQueryTest, SchemesRoundTripPerKind) {
     EXPECT_EQ(bills::SchemeStore(db, 3).list().size(), 1);      // its own default only
     EXPECT_NE(bills::SchemeStore(db, 3).list()[0].id, id);
 
-    EXPECT_FALSE(store.remove(first[0].id));
-    EXPECT_TRUE(store.remove(id));
+    EXPECT_EQ(store.remove(first[0].id), bills::SchemeRemoval::Default);
+    EXPECT_EQ(store.remove(id), bills::SchemeRemoval::Removed);
     EXPECT_EQ(count("SELECT count(*) FROM tblprojectEntry WHERE finterid = ?", {qlonglong(id)}), 0);
     EXPECT_EQ(store.list().size(), 1);
+}
+
+// Deleting says what happened: a scheme another window deleted is missing, a default one (created
+// or saved under its name) stays; identifiers past 16 bits keep their rows.
+TEST_F(BillQueryTest, SchemeRemovalSaysWhatHappened) {
+    using bills::SchemeRemoval;
+    bills::SchemeStore store(db, 2);
+    const qint64 created = store.list()[0].id;
+    const qint64 named = store.save(bills::SchemeStore::defaultName(), {});
+    db.exec("UPDATE tblMaxNum SET fmaxnum = 40000 WHERE lower(ftablename) = 'tblproject'");
+    const qint64 mine = store.save(QStringLiteral("我的方案"), {row({}, "数量", "fqty2", "大于", "5")});
+    EXPECT_EQ(mine, 40001);
+    EXPECT_EQ(store.load(mine).value(0).at(7), QStringLiteral("5"));
+
+    kv::Database other = set->open();
+    EXPECT_EQ(bills::SchemeStore(other, 2).remove(mine), SchemeRemoval::Removed);
+    EXPECT_EQ(store.remove(mine), SchemeRemoval::Missing);
+    EXPECT_EQ(store.remove(created), SchemeRemoval::Default);
+    EXPECT_EQ(store.remove(named), SchemeRemoval::Default);
+    EXPECT_EQ(count("SELECT count(*) FROM tblproject WHERE ftype = '2'"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM tblprojectEntry WHERE finterid = ?", {qlonglong(mine)}), 0);
+}
+
+// A window listing a kind without schemes while another is creating its default scheme waits for
+// it and finds it: one default scheme between them.
+TEST_F(BillQueryTest, TwoFirstListingsMakeOneDefaultScheme) {
+    QList<bills::Scheme> seen;
+    std::atomic<bool> connected{false};
+    {
+        kv::Transaction tx(db);
+        const qint64 id = kv::nextId(db, QStringLiteral("tblproject"));
+        db.exec(
+            "INSERT INTO tblproject (finterid, fname, ftype, fitemclassid, fisDefault) VALUES (?, ?, '7', 1, "
+            "1)",
+            {qlonglong(id), bills::SchemeStore::defaultName()});
+        std::thread second([&] {
+            kv::Database own = set->open();
+            connected = true;
+            seen = bills::SchemeStore(own, 7).list();
+        });
+        while (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        tx.commit();
+        second.join();
+    }
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].name, bills::SchemeStore::defaultName());
+    EXPECT_EQ(count("SELECT count(*) FROM tblproject WHERE ftype = '7'"), 1);
 }
 
 TEST_F(BillQueryTest, KeptCriteriaTextRoundTrip) {

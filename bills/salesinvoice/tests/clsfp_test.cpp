@@ -454,7 +454,7 @@ TEST_F(SalesInvoiceTest, ItemLookUpOffersRawMaterials) {
     const int item = col(*w, bills::RoleItem);
     w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
     w->lookUpLineCell(item);
-    EXPECT_EQ(offered, (QStringList{"02.001", "02.002", "02.003"}));
+    EXPECT_EQ(offered, (QStringList{"02.001", "02.002", "02.003", "03.001"}));
     EXPECT_TRUE(w->lines().text(1, item).isEmpty());
 }
 

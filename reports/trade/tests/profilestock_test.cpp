@@ -1,13 +1,17 @@
 #include "profilestock.h"
 
 #include <QItemSelectionModel>
+#include <QListWidget>
 
+#include "accesscodes.h"
 #include "criteriagrid.h"
 #include "msgbox.h"
 #include "profilefixture.h"
 #include "reportwindowtest.h"
 #include "resultwindow.h"
 #include "rowreader.h"
+#include "schemepanel.h"
+#include "tradeentry.h"
 
 using namespace tradereport;
 using reportframe::Criteria;
@@ -30,6 +34,13 @@ bills::CriteriaRow row(const char* join, const char* field, const char* word, co
 
 class ProfileStockTest : public reporttest::ProfileFixture {
 protected:
+    // The windows' settings, on the test's connection.
+    reportframe::ReportEnv windowEnv() {
+        reportframe::ReportEnv env;
+        env.values = reportframe::LibraryValues::read();
+        env.db = &db;
+        return env;
+    }
     QList<ReportRow> rows(ProfileStock k, QList<bills::CriteriaRow> criteria = {}, QString* tip = nullptr) {
         Criteria c;
         c.rows = std::move(criteria);
@@ -161,9 +172,7 @@ TEST_F(ProfileStockTest, PushDownReplacesThisUsersLinesInOneGo) {
 // stock lines replace them and the window closes. The plain mode has no 下推.
 TEST_F(ProfileStockTest, PushDownFromTheWindow) {
     kv::MsgBoxScript box;
-    reportframe::ReportEnv env;
-    env.values = reportframe::LibraryValues::read();
-    env.db = &db;
+    const reportframe::ReportEnv env = windowEnv();
     db.exec(
         "INSERT INTO tbltimedown (fuserid, fitemid, fsb, fbz, fgy, flength, fbatchno, fprice) VALUES "
         "(1, 99, 0, 0, 0, 0, 'old', 1)");
@@ -238,9 +247,7 @@ TEST_F(ProfileStockTest, EachCustomerGetsItsSubtotal) {
 // 铝棒即时库存 prints on its template with the user in the footer, and exports.
 TEST_F(ProfileStockTest, BilletStockPrintsAndExports) {
     kv::MsgBoxScript box;
-    reportframe::ReportEnv env;
-    env.values = reportframe::LibraryValues::read();
-    env.db = &db;
+    const reportframe::ReportEnv env = windowEnv();
     reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Billet, nullptr);
     f->panel()->clearCriteria();
     ASSERT_TRUE(f->runQuery());
@@ -256,4 +263,152 @@ TEST_F(ProfileStockTest, BilletStockPrintsAndExports) {
     EXPECT_EQ(box.last(), QStringLiteral("导出成功!"));
     f->unload();
     reporttest::flushDeletes();
+}
+
+namespace {
+
+const ProfileStock kStockKinds[] = {ProfileStock::Profile, ProfileStock::RawProfile, ProfileStock::Billet};
+
+std::function<std::optional<QString>(const QString&)> answering(const QString& name) {
+    return [name](const QString&) -> std::optional<QString> { return name; };
+}
+
+}  // namespace
+
+// Each criteria window keeps named schemes of its report: a saved scheme is listed again when the
+// window opens anew and loads back into the grid; the default scheme cannot be deleted; a deletion
+// asks first, and a scheme another window deleted meanwhile is reported, not deleted twice.
+TEST_F(ProfileStockTest, CriteriaWindowsKeepSchemes) {
+    kv::MsgBoxScript box;
+    const reportframe::ReportEnv env = windowEnv();
+    const QList<bills::CriteriaRow> criteria{row("", "fStockIdNumber", "等于", "01"), bills::CriteriaRow{},
+                                             row("或", "fItemIdNumber", "等于", "P1")};
+    for (ProfileStock k : kStockKinds) {
+        const int id = profileReportId(k);
+        SCOPED_TRACE(id);
+        box.clear();
+        reportframe::ReportFindWindow* f = makeProfileStockWindow(env, k, nullptr);
+        bills::SchemePanel* s = f->panel()->schemes();
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->list()->count(), 1);
+        EXPECT_EQ(s->list()->item(0)->text(), QStringLiteral("默认方案"));
+        f->panel()->grid()->setRows(criteria);
+        s->askText = answering(QString());
+        EXPECT_FALSE(s->saveScheme());
+        s->askText = answering(QStringLiteral("仓库01或P1"));
+        EXPECT_TRUE(s->saveScheme());
+        EXPECT_EQ(box.texts(),
+                  (QStringList{QStringLiteral("请输入方案名称!"), QStringLiteral("方案保存成功!")}));
+        EXPECT_EQ(
+            db.scalar("SELECT count(*) FROM tblprojectEntry WHERE ftype = ?", {QString::number(id)}).toInt(),
+            3);
+        f->unload();
+        reporttest::flushDeletes();
+
+        f = makeProfileStockWindow(env, k, nullptr);
+        s = f->panel()->schemes();
+        ASSERT_EQ(s->list()->count(), 2);
+        EXPECT_EQ(s->list()->item(1)->text(), QStringLiteral("仓库01或P1"));
+        f->panel()->clearCriteria();
+        emit s->list()->itemDoubleClicked(s->list()->item(1));
+        const QList<bills::CriteriaRow> back = f->panel()->grid()->rows();
+        for (int r : {0, 2})
+            for (int c : {1, 2, 3, 5, 7}) EXPECT_EQ(back[r].at(c), criteria[r].at(c)) << r << ' ' << c;
+        EXPECT_TRUE(back[1].at(3).isEmpty());
+
+        box.clear();
+        s->list()->setCurrentRow(0);
+        EXPECT_FALSE(s->deleteSelectedScheme());
+        s->list()->setCurrentRow(1);
+        box.answer(QMessageBox::No);
+        EXPECT_FALSE(s->deleteSelectedScheme());
+        const qint64 saved = s->list()->item(1)->data(Qt::UserRole).toLongLong();
+        {
+            kv::Database other = set->open();
+            EXPECT_EQ(bills::SchemeStore(other, id).remove(saved), bills::SchemeRemoval::Removed);
+        }
+        box.answer(QMessageBox::Yes);
+        EXPECT_FALSE(s->deleteSelectedScheme());
+        EXPECT_EQ(s->list()->count(), 1);
+        s->askText = answering(QStringLiteral("另一个"));
+        ASSERT_TRUE(s->saveScheme());
+        s->list()->setCurrentRow(1);
+        box.answer(QMessageBox::Yes);
+        EXPECT_TRUE(s->deleteSelectedScheme());
+        EXPECT_EQ(box.texts(), (QStringList{QStringLiteral("默认方案不能删除!"),
+                                            QStringLiteral("确定要删除吗?"), QStringLiteral("确定要删除吗?"),
+                                            QStringLiteral("方案已不存在!"), QStringLiteral("方案保存成功!"),
+                                            QStringLiteral("确定要删除吗?"), QStringLiteral("删除成功!")}));
+        EXPECT_EQ(s->list()->count(), 1);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM tblproject WHERE ftype = ?", {QString::number(id)}).toInt(),
+                  1);
+        f->unload();
+        reporttest::flushDeletes();
+    }
+}
+
+// A scheme saved under the default name is the one the window opens with, in place of the last
+// criteria, and runs as it was saved.
+TEST_F(ProfileStockTest, ASchemeNamedDefaultOpensTheWindow) {
+    kv::MsgBoxScript box;
+    const reportframe::ReportEnv env = windowEnv();
+    reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr);
+    f->panel()->grid()->setRows({row("", "fItemIdNumber", "等于", "P1")});
+    f->panel()->schemes()->askText = answering(QStringLiteral("默认方案"));
+    ASSERT_TRUE(f->panel()->schemes()->saveScheme());
+    f->panel()->grid()->setRows({row("", "fItemIdNumber", "等于", "P2")});
+    f->unload();  // keeps P2 as the last criteria
+    reporttest::flushDeletes();
+
+    f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr);
+    EXPECT_EQ(f->panel()->schemes()->list()->count(), 2);
+    EXPECT_EQ(f->panel()->grid()->rows()[0].at(7), QStringLiteral("P1"));
+    ASSERT_TRUE(f->runQuery());
+    const reportframe::ReportResultWindow* w = f->resultWindow();
+    const int last = w->model()->rowCount() - 1;
+    EXPECT_EQ(w->model()->stored(last, 10) + u'/' + w->model()->stored(last, 11), QStringLiteral("60/150"));
+    f->unload();
+    reporttest::flushDeletes();
+}
+
+// Without a database the three windows say "数据库连接失败!": when they open, and in the scheme
+// commands and the print of a window whose database went away.
+TEST_F(ProfileStockTest, NoDatabase) {
+    kv::MsgBoxScript box;
+    const QString missing = QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv"));
+    const QString stock = QString::fromLatin1(vusk::access::kTradeStock);
+    const QString account = QString::fromLatin1(vusk::access::kAccountReport);
+    clsReport lib;
+    kv::setConnectionString(missing);
+    for (const auto& [m, code] :
+         {std::pair{"timeStock", stock}, {"timeStock1", stock}, {"scFind2", account}, {"lbFind2", account}}) {
+        box.clear();
+        EXPECT_FALSE(lib.call(QString::fromLatin1(m), code));
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据库连接失败!")}) << m;
+    }
+
+    reportframe::ReportEnv env;
+    env.values = reportframe::LibraryValues::read();
+    for (ProfileStock k : kStockKinds) {
+        SCOPED_TRACE(profileReportId(k));
+        kv::setConnectionString(set->uri());
+        reportframe::ReportFindWindow* f = makeProfileStockWindow(env, k, nullptr);
+        ASSERT_NE(f, nullptr);
+        f->panel()->clearCriteria();
+        ASSERT_TRUE(f->runQuery());
+        bills::SchemePanel* s = f->panel()->schemes();
+        const qint64 first = s->list()->item(0)->data(Qt::UserRole).toLongLong();
+        kv::setConnectionString(missing);
+        box.clear();
+        s->askText = answering(QStringLiteral("甲"));
+        EXPECT_FALSE(s->saveScheme());
+        EXPECT_FALSE(s->loadScheme(first));
+        EXPECT_FALSE(f->resultWindow()->printToPdf(scratch(QStringLiteral("x.pdf"))));
+        EXPECT_EQ(box.texts(), QStringList(3, QStringLiteral("数据库连接失败!")));
+        kv::setConnectionString(set->uri());
+        EXPECT_EQ(
+            db.scalar("SELECT count(*) FROM tblproject WHERE fname = ?", {QStringLiteral("甲")}).toInt(), 0);
+        f->unload();
+        reporttest::flushDeletes();
+    }
 }

@@ -1,0 +1,402 @@
+#include "salesreports.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+
+#include "appsettings.h"
+#include "reportformat.h"
+#include "resultwindow.h"
+#include "rowreader.h"
+#include "tradesupport.h"
+
+namespace tradereport {
+
+using kv::Decimal;
+using reportframe::Criteria;
+using reportframe::ReportColumn;
+using reportframe::ReportDef;
+using reportframe::ReportResult;
+using reportframe::ReportRow;
+using reportframe::RowKind;
+
+namespace {
+
+const QString kAmountFormat = QStringLiteral("#,###.##");
+const QString kPiecesFormat = QStringLiteral("#,###");
+
+// The sales-issue lines of the criteria as a subquery (vGXCSaleLine); every value bound.
+QString issueLines(kv::Database& db, const Criteria& c, kv::Params& p) {
+    // the last day whole: a half-open range, whatever time a date carries
+    QString sql = QStringLiteral("SELECT * FROM vGXCSaleLine WHERE fdate >= ? AND fdate < ?");
+    p.push_back(c.dateFrom);
+    p.push_back(c.dateTo.addDays(1));
+    if (c.status == 1) sql += QStringLiteral(" AND fstatus = 1");
+    sql += codeRangeCondition(db, QStringLiteral("fItemIdNumber"), c.range(QStringLiteral("item")), p);
+    sql +=
+        codeRangeCondition(db, QStringLiteral("fcustomerIdNumber"), c.range(QStringLiteral("customer")), p);
+    sql += codeRangeCondition(db, QStringLiteral("fEmperIdNumber"), c.range(QStringLiteral("salesman")), p);
+    sql += codeRangeCondition(db, QStringLiteral("fSBNumber"), c.range(QStringLiteral("colour")), p);
+    return sql;
+}
+
+// 201 and 202: per customer and product, the customer's name on the first row of its run.
+ReportResult customerProductRows(kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+    kv::Params p;
+    const QString sql =
+        QStringLiteral(
+            "SELECT fcustomerIdNumber, fcustomeridname, fItemIdNumber, fnumber1, fItemIdName, fmodel, "
+            "round(sum(fweight), 6), round(sum(famount), 6) FROM (%1) l "
+            "GROUP BY fcustomerIdNumber, fcustomeridname, fitemid, fItemIdNumber, fnumber1, fItemIdName, "
+            "fmodel")
+            .arg(issueLines(db, c, p)) +
+        orderByCodes(db, {QStringLiteral("fcustomerIdNumber"), QStringLiteral("fItemIdNumber")});
+    kv::RowReader q(db, sql, p);
+    return namedRunRows(
+        q, 0, 1,
+        [](const kv::RowReader& r) {
+            return QStringList{r.text(2), r.text(3), r.text(4), r.text(5), r.number(6), r.number(7)};
+        },
+        cancel);
+}
+
+// 617: per salesman and customer, the salesman's name on the first row of its run.
+ReportResult salesmanCustomerRows(kv::Database& db, const Criteria& c,
+                                  const reportframe::CancelFlag& cancel) {
+    kv::Params p;
+    const QString sql =
+        QStringLiteral(
+            "SELECT fEmperIdNumber, fEmperIdName, fcustomerIdNumber, fcustomeridname, "
+            "round(sum(fweight), 6), round(sum(famount), 6) FROM (%1) l "
+            "GROUP BY fEmperIdNumber, fEmperIdName, fcustomerIdNumber, fcustomeridname")
+            .arg(issueLines(db, c, p)) +
+        orderByCodes(db, {QStringLiteral("fEmperIdNumber"), QStringLiteral("fcustomerIdNumber")});
+    kv::RowReader q(db, sql, p);
+    return namedRunRows(
+        q, 0, 1,
+        [](const kv::RowReader& r) {
+            return QStringList{r.text(3), r.number(4), r.number(5)};
+        },
+        cancel);
+}
+
+// 204: per order and due day, the open orders due within the two days.
+ReportResult deliveryRows(kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+    kv::Params p{c.dateFrom, c.dateTo.addDays(1)};
+    const QString sql = QStringLiteral(
+                            "SELECT fbillno, fcustomeridname, fdate, fenddate, round(sum(fqty), 6), "
+                            "round(sum(fQty1), 6), round(sum(fqty2), 6), round(sum(fweight), 6), "
+                            "round(sum(fweight1), 6), round(sum(fweight2), 6) FROM vGXCSaleOrder "
+                            "WHERE fcancellation = 0 AND fisclose = 0 AND fenddate >= ? AND fenddate < ? "
+                            "GROUP BY fbillno, fcustomeridname, fdate, fenddate ORDER BY fenddate, ") +
+                        codeOrder(db, QStringLiteral("fbillno"));
+    kv::RowReader q(db, sql, p);
+    ReportResult r;
+    // what is left to receive or to issue shows nothing once it is 0
+    auto left = [](const Decimal& a, const Decimal& b) {
+        const Decimal d = a - b;
+        return d.isZero() ? QString() : d.toString();
+    };
+    while (q.next()) {
+        if (cancel) return {};
+        const Decimal qty = q.decimal(4), qty1 = q.decimal(5), qty2 = q.decimal(6);
+        const Decimal w = q.decimal(7), w1 = q.decimal(8), w2 = q.decimal(9);
+        ReportRow row;
+        row.cells << QString() << q.text(1) << q.text(0) << q.dateText(2) << qty.toString() << qty1.toString()
+                  << qty2.toString() << left(qty, qty1) << left(qty, qty2) << w.toString() << w1.toString()
+                  << w2.toString() << left(w, w1) << left(w, w2) << q.dateText(3);
+        r.rows << row;
+    }
+    return r;
+}
+
+QString joined(std::initializer_list<QString> parts) {
+    QString s;
+    for (const QString& p : parts) s += p;
+    return s;
+}
+
+ReportColumn hiddenColumn() { return reportColumn("", 300, Qt::AlignLeft, {}, true); }
+
+}  // namespace
+
+int salesReportId(SalesReport r) {
+    switch (r) {
+        case SalesReport::Daily:
+            return 201;
+        case SalesReport::Between:
+            return 202;
+        case SalesReport::Salesman:
+            return 617;
+        case SalesReport::SalesmanStats:
+            return 613;
+        case SalesReport::Delivery:
+            return 204;
+    }
+    return 0;
+}
+
+QStringList salesmanStatsSource() {
+    return {QStringLiteral("fitemid"),         QStringLiteral("fEmperIdNumber"),
+            QStringLiteral("fEmperIdName"),    QStringLiteral("fcustomerIdNumber"),
+            QStringLiteral("fcustomeridname"), QStringLiteral("fItemIdNumber"),
+            QStringLiteral("fnumber1"),        QStringLiteral("fItemIdName"),
+            QStringLiteral("fmodel"),          QStringLiteral("fSBNumber"),
+            QStringLiteral("fsbname"),         QStringLiteral("fqty"),
+            QStringLiteral("fweight"),         QStringLiteral("famount")};
+}
+
+reportframe::ConfiguredColumns salesmanStatsColumns(kv::Database& db) {
+    return reportframe::configuredColumns(db, salesReportId(SalesReport::SalesmanStats),
+                                          salesmanStatsSource());
+}
+
+ReportResult salesmanStatsRows(kv::Database& db, const reportframe::ConfiguredColumns& cols,
+                               const Criteria& c, const reportframe::CancelFlag& cancel) {
+    kv::Params p;
+    const QString sql =
+        QStringLiteral(
+            "SELECT fitemid, fEmperIdNumber, fEmperIdName, fcustomerIdNumber, fcustomeridname, "
+            "fItemIdNumber, "
+            "fnumber1, fItemIdName, fmodel, fSBNumber, fsbname, round(sum(fqty), 6) AS fqty, "
+            "round(sum(fweight), 6) AS fweight, round(sum(famount), 6) AS famount FROM (%1) l "
+            "GROUP BY fEmperIdNumber, fEmperIdName, fcustomerIdNumber, fcustomeridname, fitemid, "
+            "fItemIdNumber, "
+            "fnumber1, fItemIdName, fmodel, fSBNumber, fsbname")
+            .arg(issueLines(db, c, p)) +
+        orderByCodes(db, {QStringLiteral("fEmperIdNumber"), QStringLiteral("fcustomerIdNumber"),
+                          QStringLiteral("fItemIdNumber"), QStringLiteral("fSBNumber")});
+    kv::RowReader q(db, sql, p);
+    const reportframe::SourceLayout layout = reportframe::sourceLayout(q, cols);
+    const int iItem = q.column(QStringLiteral("fitemid"));
+    const int iSalesman = q.column(QStringLiteral("fEmperIdNumber"));
+    const int iName = q.column(QStringLiteral("fEmperIdName"));
+    QList<KeyedRow> rows;
+    while (q.next()) {
+        if (cancel) return {};
+        KeyedRow k;
+        k.key = q.text(iSalesman);
+        k.name = q.text(iName);
+        k.cells << q.text(iItem) << reportframe::configuredCells(q, layout);
+        rows << k;
+    }
+    QList<int> merged, summed;
+    for (int m : cols.merged) merged << m + 1;
+    for (int s : cols.summed) summed << s + 1;
+    ReportResult r;
+    r.subHeading = cols.tip();
+    r.rows = groupedRows(rows, merged, summed, 1, true);
+    return r;
+}
+
+ReportResult salesRows(kv::Database& db, SalesReport r, const Criteria& c,
+                       const reportframe::CancelFlag& cancel) {
+    switch (r) {
+        case SalesReport::Daily:
+        case SalesReport::Between:
+            return customerProductRows(db, c, cancel);
+        case SalesReport::Salesman:
+            return salesmanCustomerRows(db, c, cancel);
+        case SalesReport::SalesmanStats:
+            return salesmanStatsRows(db, salesmanStatsColumns(db), c, cancel);
+        case SalesReport::Delivery:
+            return deliveryRows(db, c, cancel);
+    }
+    return {};
+}
+
+ReportDef salesReport(kv::Database& db, SalesReport r) {
+    ReportDef d;
+    d.reportId = salesReportId(r);
+    d.printing = reportframe::Printing::Engine;
+    d.toolbar = reportToolbar();
+    d.totalCaptionColumn = 1;
+    switch (r) {
+        case SalesReport::Daily:
+        case SalesReport::Between: {
+            const bool daily = r == SalesReport::Daily;
+            d.windowName =
+                daily ? QStringLiteral("frmDailySaleResult") : QStringLiteral("frmDailyBetweenSaleResult");
+            d.caption = daily ? QStringLiteral("销售日报表") : QStringLiteral("销售时间段报表");
+            d.columns << hiddenColumn() << reportColumn("客户", 2000, Qt::AlignLeft)
+                      << reportColumn(daily ? "产品代码" : "产品编码", 1400, Qt::AlignLeft)
+                      << reportColumn("型号", 1400, Qt::AlignLeft)
+                      << reportColumn("产品名称", 2000, Qt::AlignLeft)
+                      << reportColumn("壁厚", 1000, Qt::AlignLeft)
+                      << reportColumn("重量", 1400, Qt::AlignRight, kAmountFormat)
+                      << reportColumn("金额", 1400, Qt::AlignRight, kAmountFormat);
+            d.totalColumns = {6, 7};
+            // the day (or the days), the product range and the customer range
+            d.headerTexts = [daily](const QStringList& h) {
+                return appendedFrom2({daily ? h.value(0) : dateRangeText(h), h.value(2), h.value(3)});
+            };
+            break;
+        }
+        case SalesReport::Salesman:
+            d.windowName = QStringLiteral("frmEmperSaleResult");
+            d.caption = QStringLiteral("业务员销售时间段报表");
+            d.columns << hiddenColumn() << reportColumn("业务员", 1600, Qt::AlignLeft)
+                      << reportColumn("客户", 2400, Qt::AlignLeft)
+                      << reportColumn("重量", 1600, Qt::AlignRight, kAmountFormat)
+                      << reportColumn("销售金额", 1600, Qt::AlignRight, kAmountFormat);
+            d.totalColumns = {3, 4};
+            d.headerTexts = [](const QStringList& h) {
+                return appendedFrom2({dateRangeText(h), h.value(2), h.value(3), h.value(4)});
+            };
+            break;
+        case SalesReport::SalesmanStats: {
+            const reportframe::ConfiguredColumns cols = salesmanStatsColumns(db);
+            d.windowName = QStringLiteral("frmOrderResult3");
+            d.caption = QStringLiteral("业务员销售统计");
+            d.subHeading = true;
+            d.columns << reportColumn("", 900, Qt::AlignLeft, {}, true) << cols.columns;
+            for (int s : cols.summed) d.totalColumns << s + 1;
+            // product, customer, salesman and colour ranges, then the days
+            d.headerTexts = [](const QStringList& h) {
+                return appendedFrom2({h.value(2), h.value(3), h.value(4), h.value(5), dateRangeText(h)});
+            };
+            d.query = [cols](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+                return salesmanStatsRows(db, cols, c, cancel);
+            };
+            break;
+        }
+        case SalesReport::Delivery:
+            d.windowName = QStringLiteral("frmOrderOutResult");
+            d.caption = QStringLiteral("发货情况表");
+            d.columns << hiddenColumn() << reportColumn("客户", 2000, Qt::AlignLeft)
+                      << reportColumn("订单编号", 1400, Qt::AlignLeft)
+                      << reportColumn("订货日期", 1200, Qt::AlignLeft);
+            for (const char* c : {"总支数", "入库支数", "出库支数", "未入库支数", "未出库支数"})
+                d.columns << reportColumn(c, 1100, Qt::AlignRight, kPiecesFormat);
+            for (const char* c : {"总重量", "入库重量", "出库重量", "未入库重量", "未出库重量"})
+                d.columns << reportColumn(c, 1200, Qt::AlignRight, kAmountFormat);
+            d.columns << reportColumn("交货日期", 1200, Qt::AlignLeft);
+            d.totalColumns = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+            d.headerTexts = [](const QStringList& h) { return appendedFrom2({dateRangeText(h)}); };
+            break;
+    }
+    d.widthKey = QStringLiteral("R") + d.windowName;
+    if (!d.query)
+        d.query = [r](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+            return salesRows(db, r, c, cancel);
+        };
+    return d;
+}
+
+reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
+    reportframe::FindDef d;
+    const QDate monthAgo = today.addMonths(-1);
+    const QDate monthStart(today.year(), today.month(), 1);
+    switch (r) {
+        case SalesReport::Daily:
+            d.windowName = QStringLiteral("frmDailySale");
+            d.caption = QStringLiteral("销售日报表");
+            d.build = [today](reportframe::CriteriaPanel& p) {
+                p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
+                p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
+                p.addDay(QStringLiteral("日期："), today);
+                p.addStatus();
+            };
+            d.headingLine = [](const Criteria&, const QStringList& h) {
+                return joined({QStringLiteral("日期："), h.value(0), QStringLiteral("  产品代码： "),
+                               h.value(2), QStringLiteral("  客户代码: "), h.value(3)});
+            };
+            break;
+        case SalesReport::Between:
+            d.windowName = QStringLiteral("frmDailyBetweenSale");
+            d.caption = QStringLiteral("销售时间段报表");
+            d.build = [today, monthAgo](reportframe::CriteriaPanel& p) {
+                p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
+                p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
+                p.addDateRange(QStringLiteral("日期："), monthAgo, today);
+                p.addStatus();
+            };
+            d.headingLine = [](const Criteria&, const QStringList& h) {
+                return joined({QStringLiteral("日期："), dateRangeText(h), QStringLiteral("  产品代码： "),
+                               h.value(2), QStringLiteral("\n客户代码: "), h.value(3)});
+            };
+            break;
+        case SalesReport::Salesman:
+            d.windowName = QStringLiteral("frmEmperSaleFind");
+            d.caption = QStringLiteral("业务员销售时间段报表");
+            d.build = [today, monthAgo](reportframe::CriteriaPanel& p) {
+                p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
+                p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
+                p.addCodeRange(QStringLiteral("salesman"), QStringLiteral("业务员代码："), 9);
+                p.addDateRange(QStringLiteral("日期："), monthAgo, today);
+                p.addStatus();
+            };
+            d.headingLine = [](const Criteria&, const QStringList& h) {
+                return joined({QStringLiteral("日期："), dateRangeText(h), QStringLiteral("  产品代码： "),
+                               h.value(2), QStringLiteral("\n客户代码: "), h.value(3),
+                               QStringLiteral(" 业务员代码："), h.value(4)});
+            };
+            break;
+        case SalesReport::SalesmanStats:
+            d.windowName = QStringLiteral("frmOrderFind3");
+            d.caption = QStringLiteral("业务员销售统计");
+            d.build = [today, monthStart](reportframe::CriteriaPanel& p) {
+                p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
+                p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
+                p.addCodeRange(QStringLiteral("salesman"), QStringLiteral("业务员代码："), 9);
+                p.addCodeRange(QStringLiteral("colour"), QStringLiteral("色别代码："), 11);
+                p.addDateRange(QStringLiteral("日   期："), monthStart, today);
+            };
+            d.headingLine = [](const Criteria&, const QStringList& h) {
+                return joined({QStringLiteral("产品代码： "), h.value(2), QStringLiteral("  客户代码: "),
+                               h.value(3), QStringLiteral(" 业务员："), h.value(4), QStringLiteral(" 色别："),
+                               h.value(5), QStringLiteral("  日期： "), dateRangeText(h)});
+            };
+            break;
+        case SalesReport::Delivery:
+            d.windowName = QStringLiteral("frmOrderOut");
+            d.caption = QStringLiteral("发货情况表");
+            // 启动时显示 is the user's own setting, read when the window comes and kept when it goes
+            d.build = [today](reportframe::CriteriaPanel& p) {
+                p.addDateRange(QStringLiteral("交货日期："), today, today);
+                p.addCheck(QStringLiteral("chkTip"), QStringLiteral("启动时显示"),
+                           kv::getAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
+                                             QStringLiteral("gIsShowNotice"), QStringLiteral("0"))
+                                   .trimmed() == QLatin1String("1"));
+            };
+            d.onUnload = [](reportframe::CriteriaPanel& p) {
+                const QCheckBox* box = p.check(QStringLiteral("chkTip"));
+                kv::saveAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
+                                   QStringLiteral("gIsShowNotice"),
+                                   box && box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            };
+            d.headingLine = [](const Criteria&, const QStringList& h) {
+                return QStringLiteral("交货日期：") + dateRangeText(h);
+            };
+            break;
+    }
+    if (r != SalesReport::Daily) d.validate = dateRangeRefusal;
+    return d;
+}
+
+reportframe::ReportFindWindow* makeSalesWindow(const reportframe::ReportEnv& env, SalesReport r,
+                                               QWidget* parent, const QDate& today) {
+    ReportDef report = reportframe::withDb(env, [&](kv::Database& db) { return salesReport(db, r); });
+    return new reportframe::ReportFindWindow(env, salesFind(r, today), std::move(report), parent);
+}
+
+reportframe::ReportFindWindow* runDeliveryForTomorrow(const reportframe::ReportEnv& env, QWidget* parent,
+                                                      const QDate& today) {
+    reportframe::ReportFindWindow* w = makeSalesWindow(env, SalesReport::Delivery, parent, today);
+    const QDate tomorrow = today.addDays(1);
+    w->panel()->date(0)->setDate(tomorrow);
+    w->panel()->date(1)->setDate(tomorrow);
+    const bool ok = w->runQuery();
+    // 过滤 later shows the window with its own defaults
+    w->panel()->date(0)->setDate(today);
+    w->panel()->date(1)->setDate(today);
+    if (!ok) {
+        w->unload();
+        return nullptr;
+    }
+    reportframe::ReportResultWindow* result = w->resultWindow();
+    result->show();
+    result->raise();
+    return w;
+}
+
+}  // namespace tradereport
