@@ -79,6 +79,11 @@ QList<UsageTable>& registry() {
         {QStringLiteral("tblsuppbal"), {"fsupplyid"}, QStringLiteral("应付款期初余额")},
         {QStringLiteral("ICItem"), {"fH"}, QStringLiteral("物料的关联物料")},
         {QStringLiteral("tblStockPlace"), {"fStockId"}, QStringLiteral("库位")},
+        {QStringLiteral("icitem2"),
+         {"fDeptId", "fProductId", "fSupplyId", "fStockPlaceId"},
+         QStringLiteral("模具")},
+        {QStringLiteral("tblMJUse"), {"fitemid", "fdeptid"}, QStringLiteral("模具使用记录")},
+        {QStringLiteral("tblMJRecord"), {"fitemid", "fdeptid"}, QStringLiteral("模具记录")},
     };
     return tables;
 }

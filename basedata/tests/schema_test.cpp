@@ -17,9 +17,9 @@ TEST(BaseDataSchema, DemoTemplateHoldsConsistentBaseData) {
         int cls;
         const char* table;
     };
-    for (const C& c :
-         {C{1, "tblOrganization"}, C{2, "tblSupply"}, C{3, "ICItem"}, C{4, "tblStock"}, C{5, "tblDepartment"},
-          C{9, "tblEmp"}, C{10, "tblStockPlace"}, C{11, "tblSB"}, C{12, "tblWater"}, C{13, "tblLevel"}}) {
+    for (const C& c : {C{1, "tblOrganization"}, C{2, "tblSupply"}, C{3, "ICItem"}, C{4, "tblStock"},
+                       C{5, "tblDepartment"}, C{9, "tblEmp"}, C{10, "tblStockPlace"}, C{11, "tblSB"},
+                       C{12, "tblWater"}, C{13, "tblLevel"}, C{15, "icitem2"}}) {
         const QString t = QString::fromLatin1(c.table);
         EXPECT_EQ(
             db.scalar(QStringLiteral("SELECT count(*) FROM tblItem i LEFT JOIN %1 x ON x.fitemid = i.fitemid "
@@ -40,7 +40,7 @@ TEST(BaseDataSchema, DemoTemplateHoldsConsistentBaseData) {
     auto q = db.exec(QStringLiteral("SELECT fviewname FROM tblItemClass WHERE fItemType = '0'"));
     QStringList views;
     while (q.next()) views << q.value(0).toString();
-    EXPECT_EQ(views.size(), 10);
+    EXPECT_EQ(views.size(), 11);
     for (const QString& v : views) EXPECT_TRUE(db.hasTable(v)) << v.toStdString();
 }
 

@@ -250,6 +250,24 @@ TEST_F(BaseDataStoreTest, PartnersWithABalanceAreNotDeleted) {
     EXPECT_NO_THROW(s.remove(c));
 }
 
+// A department or product that a die names, or a die with usage rows, stays: deleting it would leave
+// the die reports with empty cells.
+TEST_F(BaseDataStoreTest, WhatDiesNameIsNotDeleted) {
+    if (!db.hasTable("icitem2")) GTEST_SKIP() << "no die tables";
+    BaseDataStore s(db);
+    const int dept = s.addDetail(kDepartments, "01", "挤压车间");
+    const int die = s.addDetail(kDepartments, "02", "暂存");  // any free id stands for the die
+    db.exec("INSERT INTO icitem2 (fitemid, fnumber, fname, fDeptId) VALUES (99001, 'M1', '模具一', ?)",
+            {dept});
+    EXPECT_EQ(errorOf([&] { s.remove(dept); }), QStringLiteral("01 挤压车间 已在模具中使用，不能删除！"));
+    db.exec("DELETE FROM icitem2");
+    db.exec("INSERT INTO tblMJUse (fitemid, fdeptid, fdate) VALUES (?, 0, '2024-02-01')", {die});
+    EXPECT_EQ(errorOf([&] { s.remove(die); }), QStringLiteral("02 暂存 已在模具使用记录中使用，不能删除！"));
+    db.exec("DELETE FROM tblMJUse");
+    EXPECT_NO_THROW(s.remove(dept));
+    EXPECT_NO_THROW(s.remove(die));
+}
+
 TEST_F(BaseDataStoreTest, UsageTablesCanBeExtended) {
     db.exec("CREATE TABLE tblLaterBill (fid INTEGER, fpartner INTEGER)");
     BaseDataStore::addUsageTables({{"tblLaterBill", {"fpartner"}, "以后的单据"}});

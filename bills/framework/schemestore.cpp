@@ -10,6 +10,18 @@ namespace {
 qint64 highestScheme(kv::Database& db) {
     return db.scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM tblproject")).toLongLong();
 }
+
+// The next scheme id, past the ids the users' last criteria use.
+qint64 nextSchemeId(kv::Database& db) {
+    const qint64 id = kv::nextId(db, QStringLiteral("tblproject"), highestScheme(db));
+    const qint64 first = SchemeStore::kLastCriteriaBase + 1;
+    const qint64 last = SchemeStore::kLastCriteriaBase + SchemeStore::kLastCriteriaUsers;
+    if (id < first || id > last) return id;
+    db.exec(QStringLiteral(
+                "UPDATE tblMaxNum SET fmaxnum = ? WHERE lower(ftablename) = 'tblproject' AND fmaxnum < ?"),
+            {last, last});
+    return kv::nextId(db, QStringLiteral("tblproject"), last);
+}
 }  // namespace
 
 QList<Scheme> SchemeStore::list() {
@@ -28,7 +40,7 @@ QList<Scheme> SchemeStore::list() {
     // the counter row stays locked until the commit: a window listing at the same time waits here,
     // then finds the default scheme the first one made
     kv::Transaction tx(db_);
-    const qint64 id = kv::nextId(db_, QStringLiteral("tblproject"), highestScheme(db_));
+    const qint64 id = nextSchemeId(db_);
     out = read();
     if (!out.isEmpty()) return out;  // rolled back: the counter keeps its value
     db_.exec(QStringLiteral("INSERT INTO tblproject (finterid, fname, ftype, fitemclassid, fisDefault) "
@@ -41,7 +53,7 @@ QList<Scheme> SchemeStore::list() {
 
 qint64 SchemeStore::save(const QString& name, const QList<CriteriaRow>& rows, bool isDefault) {
     kv::Transaction tx(db_);
-    const qint64 id = kv::nextId(db_, QStringLiteral("tblproject"), highestScheme(db_));
+    const qint64 id = nextSchemeId(db_);
     db_.exec(QStringLiteral("INSERT INTO tblproject (finterid, fname, ftype, fitemclassid, fisDefault) "
                             "VALUES (?, ?, ?, 1, ?)"),
              {qlonglong(id), name, kind_, isDefault ? 1 : 0});

@@ -35,6 +35,11 @@ public:
 
     static QString defaultName() { return QStringLiteral("默认方案"); }
 
+    // The report windows keep each user's last criteria in tblprojectEntry under user id + this base,
+    // with the list number as type; scheme ids never fall in that range, so neither overwrites the other.
+    static constexpr qint64 kLastCriteriaBase = 5000;
+    static constexpr qint64 kLastCriteriaUsers = 30000;
+
 private:
     kv::Database& db_;
     QString kind_;

@@ -23,12 +23,14 @@ class QVBoxLayout;
 namespace reportframe {
 
 // The last criteria of a criteria grid, one scheme per user and list: tblprojectEntry rows with
-// the key user id + 5000 and the list number as type, one row per grid row (blank rows between
-// kept), columns 1 to 8 of the grid.
+// the key user id + 5000 (scheme ids stay clear of it) and the list number as type, one row per grid row
+// (blank rows between kept), columns 1 to 8 of the grid.
 class LastCriteriaStore {
 public:
     LastCriteriaStore(kv::Database& db, int userId, int listId)
-        : db_(db), key_(qint64(userId) + 5000), type_(QString::number(listId)) {}
+        : db_(db),
+          key_(qint64(userId) + bills::SchemeStore::kLastCriteriaBase),
+          type_(QString::number(listId)) {}
     qint64 key() const { return key_; }
     // Replaces the user's rows of the list in one transaction.
     void save(const QList<bills::CriteriaRow>& rows);

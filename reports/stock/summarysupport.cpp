@@ -100,8 +100,9 @@ void KeptSettings::bind(QLineEdit* box, const QString& key, const QString& def) 
     connect(box, &QLineEdit::textChanged, this, [this, key](const QString& t) { values_.insert(key, t); });
 }
 
-void KeptSettings::bind(QCheckBox* box, const QString& key) {
-    box->setChecked(read(key, QStringLiteral("0")).trimmed() == QLatin1String("1"));
+void KeptSettings::bind(QCheckBox* box, const QString& key, bool def) {
+    box->setChecked(read(key, def ? QStringLiteral("1") : QStringLiteral("0")).trimmed() ==
+                    QLatin1String("1"));
     values_.insert(key, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     connect(box, &QCheckBox::toggled, this,
             [this, key](bool on) { values_.insert(key, on ? QStringLiteral("1") : QStringLiteral("0")); });

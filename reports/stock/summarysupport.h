@@ -48,8 +48,8 @@ public:
     KeptSettings(const QString& file, const QString& section, QObject* owner);
     ~KeptSettings() override;
     void bind(QLineEdit* box, const QString& key, const QString& def = QString());
-    // "1" ticked, "0" not.
-    void bind(QCheckBox* box, const QString& key);
+    // "1" ticked, "0" not; a missing value takes `def`.
+    void bind(QCheckBox* box, const QString& key, bool def = false);
 
 private:
     QString read(const QString& key, const QString& def) const;

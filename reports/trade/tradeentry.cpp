@@ -1,6 +1,8 @@
 #include "tradeentry.h"
 
+#include "diereports.h"
 #include "movementreports.h"
+#include "msgbox.h"
 #include "profilebalance.h"
 #include "profilestock.h"
 #include "purchasereports.h"
@@ -107,13 +109,32 @@ bool clsReport::orderOut1(const QString& c) {
     runDeliveryForTomorrow(env_, parent);
     return false;
 }
-bool clsReport::report4(const QString& c) { return gate(c, kTradeDies, "R13"); }
-bool clsReport::modleReport1(const QString& c) { return gate(c, kAccountReport, "R13"); }
+bool clsReport::report4(const QString& c) {
+    if (!codeMatches(c, kTradeDies) || !checkRight("R13")) return false;
+    reportframe::ReportFindWindow::showModal(makeDieUsageWindow(env_, parent));
+    return false;
+}
+bool clsReport::modleReport1(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R13")) return false;
+    reportframe::ReportFindWindow::showModal(makeDieRequisitionWindow(env_, parent));
+    return false;
+}
 bool clsReport::find5(const QString& c) {
     if (!codeMatches(c, kAccountReport) || !checkRight("R05")) return false;
     return openPurchase(*this, PurchaseReport::ReceiptSummary);
 }
-bool clsReport::mjReport2(const QString& c) { return gate(c, kAccountReport, "R13"); }
+bool clsReport::mjReport2(const QString& c) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R13")) return false;
+    reportframe::ReportFindWindow* w = nullptr;
+    try {
+        w = makeDieRegisterWindow(env_, parent);
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return false;
+    }
+    reportframe::ReportFindWindow::showModal(w);
+    return false;
+}
 bool clsReport::lbFind2(const QString& c) {
     if (!codeMatches(c, kAccountReport) || !checkRight("R08")) return false;
     return openStock(*this, ProfileStock::Billet);
@@ -243,7 +264,10 @@ QStringList clsReport::methodsWithWindows() {
             QStringLiteral("lbFind4"),
             QStringLiteral("scFind4"),
             QStringLiteral("xcfind1"),
-            QStringLiteral("scFind3")};
+            QStringLiteral("scFind3"),
+            QStringLiteral("report4"),
+            QStringLiteral("modleReport1"),
+            QStringLiteral("mjReport2")};
 }
 
 bool clsReport::call(const QString& method, const QString& code, const QVariantMap&) {

@@ -105,7 +105,7 @@ TEST_F(WizardTest, OpensWithBothClassListsAndTheWelcomePage) {
             captions << list->itemText(i) + u'=' + list->itemData(i).toString();
         EXPECT_EQ(captions,
                   (QStringList{"客户=1", "供应商=2", "仓库=4", "部门=5", "职员=9", "库位=10", "色别=11",
-                               "水份=12", "等级=13", "物料(原材料)=9001", "物料(产成品)=9002"}));
+                               "水份=12", "等级=13", "模具=15", "物料(原材料)=9001", "物料(产成品)=9002"}));
         EXPECT_EQ(list->currentIndex(), 0);
     }
     EXPECT_TRUE(w->optOut->isChecked());

@@ -481,11 +481,11 @@ TEST_F(ResultSetupTest, BaseDataColumnsKeepTheirWidthAndHiddenFlags) {
         kinds << list.vsf1->item(r, FrmBillResult::cTypeId)->text();
         names << list.vsf1->item(r, FrmBillResult::cName)->text();
     }
-    EXPECT_EQ(kinds,
-              (QStringList{"6001", "6002", "6003", "6004", "6005", "6009", "6010", "6011", "6012", "6013"}));
+    EXPECT_EQ(kinds, (QStringList{"6001", "6002", "6003", "6004", "6005", "6009", "6010", "6011", "6012",
+                                  "6013", "6015"}));
     EXPECT_EQ(names.first(), QStringLiteral("客户"));
-    EXPECT_EQ(names.last(), QStringLiteral("等级"));
-    EXPECT_EQ(list.currentKind(), 6013);
+    EXPECT_EQ(names.last(), QStringLiteral("模具"));
+    EXPECT_EQ(list.currentKind(), 6015);
     list.vsf1->setCurrentCell(0, FrmBillResult::cName);
 
     bool ran = false;

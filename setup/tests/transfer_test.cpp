@@ -95,13 +95,13 @@ TEST_F(DemoTransferTest, ExportThenOverwriteLeavesEveryClassUnchanged) {
     s.addGroup(kItems, "02.009", "空类别");
     const QStringList tables{"tblItem",  "tblOrganization", "tblSupply", "ICItem",
                              "tblStock", "tblDepartment",   "tblEmp",    "tblStockPlace",
-                             "tblSB",    "tblWater",        "tblLevel"};
+                             "tblSB",    "tblWater",        "tblLevel",  "icitem2"};
     QMap<QString, QList<QVariantList>> before;
     for (const QString& t : tables) before[t] = dump(db, t);
     const int counterBefore = counter(db);
 
     const QList<TransferClass> classes = transferClasses(db);
-    ASSERT_EQ(classes.size(), 11);
+    ASSERT_EQ(classes.size(), 12);
     for (const TransferClass& c : classes) {
         SCOPED_TRACE(c.caption.toStdString());
         const QString path = kvtest::scratchDir() + QStringLiteral("/class%1.xlsx").arg(c.id);

@@ -341,6 +341,20 @@ TEST_F(BillQueryTest, SchemesRoundTripPerKind) {
     EXPECT_EQ(store.list().size(), 1);
 }
 
+// The report windows keep a user's last criteria under user id + 5000 with the list as type: a scheme
+// id drawn there would share their rows, so that a window closing overwrote the scheme.
+TEST_F(BillQueryTest, SchemeIdsSkipTheUsersLastCriteria) {
+    bills::SchemeStore store(db, 2);
+    store.list();
+    db.exec("INSERT INTO tblprojectEntry (finterid, ftype, fline, f1col) VALUES (5001, '2', '1', '上次')");
+    db.exec("UPDATE tblMaxNum SET fmaxnum = 5000 WHERE lower(ftablename) = 'tblproject'");
+    const qint64 id = store.save(QStringLiteral("方案"), {row({}, "数量", "fqty2", "大于", "5")});
+    EXPECT_EQ(id, bills::SchemeStore::kLastCriteriaBase + bills::SchemeStore::kLastCriteriaUsers + 1);
+    EXPECT_EQ(store.remove(id), bills::SchemeRemoval::Removed);
+    EXPECT_EQ(count("SELECT count(*) FROM tblprojectEntry WHERE finterid = 5001"), 1);
+    EXPECT_EQ(store.save(QStringLiteral("下一个"), {}), id + 1);
+}
+
 // Deleting says what happened: a scheme another window deleted is missing, a default one (created
 // or saved under its name) stays; identifiers past 16 bits keep their rows.
 TEST_F(BillQueryTest, SchemeRemovalSaysWhatHappened) {
