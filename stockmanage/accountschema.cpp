@@ -10,6 +10,7 @@
 #include "partnermove.h"
 #include "stockmovement.h"
 #include "stocksummary.h"
+#include "trademovements.h"
 
 namespace kv {
 
@@ -67,6 +68,8 @@ void buildAccountSet(Database& db, AccountTemplate t) {
     StockMovement::createView(db);
     // the summaries over it
     StockSummaryViews::create(db);
+    // the profile edition's movement lines over it
+    TradeMovementViews::create(db);
     // the moves of the partners' balances, from each kind's partner definition
     bills::PartnerMove::createView(db);
     tx.commit();

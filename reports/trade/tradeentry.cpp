@@ -1,7 +1,9 @@
 #include "tradeentry.h"
 
 #include "diereports.h"
+#include "movementreports.h"
 #include "msgbox.h"
+#include "profilebalance.h"
 #include "profilestock.h"
 #include "purchasereports.h"
 #include "rights.h"
@@ -60,7 +62,19 @@ bool openStock(clsReport& lib, ProfileStock k, bool pick = false) {
     return false;
 }
 
+bool openBalance(clsReport& lib, BalanceKind k) {
+    reportframe::ReportFindWindow::showModal(makeBalanceWindow(lib.env(), k, lib.parent));
+    return false;
+}
+
 }  // namespace
+
+// The movement summaries: code F, right R09.
+bool clsReport::openSummary(const QString& c, MovementSummary s) {
+    if (!codeMatches(c, kAccountReport) || !checkRight("R09")) return false;
+    reportframe::ReportFindWindow::showModal(makeMovementSummaryWindow(env_, s, parent));
+    return false;
+}
 
 bool clsReport::timeStock(const QString& c) {
     if (!codeMatches(c, kTradeStock) || !checkRight("R07")) return false;
@@ -78,8 +92,14 @@ bool clsReport::saleBetweenReport2(const QString& c) {
     if (!codeMatches(c, kTradeSales) || !checkRight("R14")) return false;
     return openSales(*this, SalesReport::Salesman);
 }
-bool clsReport::itemInOutReport(const QString& c) { return gate(c, kTradeInOut, "R11"); }
-bool clsReport::scItemInOutReport(const QString& c) { return gate(c, kTradeInOut, "R11"); }
+bool clsReport::itemInOutReport(const QString& c) {
+    if (!codeMatches(c, kTradeInOut) || !checkRight("R11")) return false;
+    return openBalance(*this, BalanceKind::Profile);
+}
+bool clsReport::scItemInOutReport(const QString& c) {
+    if (!codeMatches(c, kTradeInOut) || !checkRight("R11")) return false;
+    return openBalance(*this, BalanceKind::RawProfile);
+}
 bool clsReport::orderOut(const QString& c) {
     if (!codeMatches(c, kTradeDelivery) || !checkRight("R14")) return false;
     return openSales(*this, SalesReport::Delivery);
@@ -123,10 +143,10 @@ bool clsReport::scFind2(const QString& c) {
     if (!codeMatches(c, kAccountReport) || !checkRight("R07")) return false;
     return openStock(*this, ProfileStock::RawProfile);
 }
-bool clsReport::lbFind4(const QString& c) { return gate(c, kAccountReport, "R09"); }
-bool clsReport::scFind4(const QString& c) { return gate(c, kAccountReport, "R09"); }
-bool clsReport::xcfind1(const QString& c) { return gate(c, kAccountReport, "R09"); }
-bool clsReport::scFind3(const QString& c) { return gate(c, kAccountReport, "R09"); }
+bool clsReport::lbFind4(const QString& c) { return openSummary(c, MovementSummary::BilletOut); }
+bool clsReport::scFind4(const QString& c) { return openSummary(c, MovementSummary::RawOut); }
+bool clsReport::xcfind1(const QString& c) { return openSummary(c, MovementSummary::ProfileInOut); }
+bool clsReport::scFind3(const QString& c) { return openSummary(c, MovementSummary::RawIn); }
 bool clsReport::order1() {
     if (!checkRight("R07")) return false;
     return openPurchase(*this, PurchaseReport::OrderSummary);
@@ -239,6 +259,12 @@ QStringList clsReport::methodsWithWindows() {
             QStringLiteral("order2"),
             QStringLiteral("order4"),
             QStringLiteral("find5"),
+            QStringLiteral("itemInOutReport"),
+            QStringLiteral("scItemInOutReport"),
+            QStringLiteral("lbFind4"),
+            QStringLiteral("scFind4"),
+            QStringLiteral("xcfind1"),
+            QStringLiteral("scFind3"),
             QStringLiteral("report4"),
             QStringLiteral("modleReport1"),
             QStringLiteral("mjReport2")};

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace tradereport {
 
+enum class MovementSummary;
+
 // The entry class of the trade report library (VuskYSKReport). Each method compares its access
 // code (exactly, letter case included), then checks the user's right, then opens its criteria
 // window modally with a context of its own; order1 to order6 take no code. A criteria window that
@@ -66,6 +68,7 @@ public:
 
 private:
     bool checkRight(const char* code);
+    bool openSummary(const QString& given, MovementSummary s);
     // Code, then right; then nothing more (the report is not in this build).
     bool gate(const QString& given, const char* code, const char* right);
 
