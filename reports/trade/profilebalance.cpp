@@ -182,7 +182,8 @@ QList<ReportRow> movementDetailGridRows(BalanceKind k, const std::vector<Movemen
     }
     if (rows.isEmpty()) return rows;
     const int first = raw ? 11 : 10;
-    ReportRow t = reportframe::totalRow(first + 4, 1);
+    // the caption in 单据类型, the first column shown
+    ReportRow t = reportframe::totalRow(first + 4, 2);
     for (int i = 0; i < 4; ++i) t.cells[first + i] = cellOf(sums[i]);
     rows << t;
     return rows;

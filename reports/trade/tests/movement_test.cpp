@@ -124,11 +124,12 @@ TEST_F(MovementTest, DrillListsTheLinesBehindARow) {
     for (const ReportRow& r : xc)
         lines << QStringList{r.cells[2], r.cells[3], r.cells.mid(10, 4).join(u'/')}.join(u' ');
     EXPECT_EQ(lines, (QStringList{"其它入库 2024-02-03 20/50/0/0", "其它出库 2024-02-03 0/0/20/50",
-                                  "销售出库 2024-02-10 0/0/10/25", "  20/50/30/75"}));
+                                  "销售出库 2024-02-10 0/0/10/25", "合计  20/50/30/75"}));
     EXPECT_EQ(xc[0].cells.mid(5, 4), (QStringList{"P1", "XC-01", "型材甲", "1.2"}));
     EXPECT_EQ(xc.last().kind, RowKind::Total);
-    // 合计 stands in the hidden type column
-    EXPECT_EQ(xc.last().cells[1], QStringLiteral("合计"));
+    // 合计 stands in the first column shown (the type code before it is hidden)
+    EXPECT_EQ(xc.last().cells[2], QStringLiteral("合计"));
+    EXPECT_EQ(xc.last().cells[1], QString());
 
     const QList<ReportRow> sc =
         movementDetailGridRows(BalanceKind::RawProfile,
@@ -137,7 +138,7 @@ TEST_F(MovementTest, DrillListsTheLinesBehindARow) {
     for (const ReportRow& r : sc)
         lines << QStringList{r.cells[2], r.cells[3], r.cells[5], r.cells.mid(11, 4).join(u'/')}.join(u' ');
     EXPECT_EQ(lines, (QStringList{"入库单 2024-02-06 二车间 40/120/0/0", "出库单 2024-02-12  0/0/15/45",
-                                  "出库单 2024-02-16 二车间 0/0/5/15", "   40/120/20/60"}));
+                                  "出库单 2024-02-16 二车间 0/0/5/15", "合计   40/120/20/60"}));
     // a code with a quote is a value; an item without lines gives no rows
     EXPECT_TRUE(
         movementLines(db, BalanceKind::Profile, "P1' OR '1'='1", {2024, 1, 1}, {2024, 12, 31}).empty());
