@@ -12,8 +12,9 @@
 // Helpers of the report window tests.
 namespace reporttest {
 
-// Runs `fn` on the modal window named `name` once it is shown.
-inline void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
+// Runs `fn` on the modal window named `name` once it is shown. A test that expects no such window
+// deletes the returned timer itself, so that it neither leaks nor outlives what `fn` refers to.
+inline QTimer* whenModal(const QString& name, std::function<void(QWidget*)> fn) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
@@ -24,6 +25,7 @@ inline void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
         fn(w);
     });
     timer->start();
+    return timer;
 }
 
 // The visible top-level window of type T named `name`, or nullptr.

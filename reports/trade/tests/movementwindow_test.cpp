@@ -277,10 +277,10 @@ TEST_F(MovementWindowTest, AFailedDrillOpensNothing) {
     ReportResultWindow* w = f->resultWindow();
     db.exec("DROP VIEW vGXCProductOut");
     bool opened = false;
-    whenModal(QStringLiteral("frmXCDetail"), [&](QWidget* d) {
+    const std::unique_ptr<QTimer> watch(whenModal(QStringLiteral("frmXCDetail"), [&](QWidget* d) {
         opened = true;
         qobject_cast<QDialog*>(d)->reject();
-    });
+    }));
     w->grid()->setCurrentIndex(w->model()->index(rowOf(w, QStringLiteral("P1")), 1));
     w->drill();
     EXPECT_FALSE(opened);
