@@ -174,7 +174,8 @@ CREATE TABLE tblSubType (
 CREATE UNIQUE INDEX ux_tblSubType_number ON tblSubType (fitemclassid, fNumber);
 CREATE UNIQUE INDEX ux_tblSubType_name ON tblSubType (fitemclassid, fName);
 
--- Measuring units. A quantity q in unit A is q * fXS(B) / fXS(A) in unit B.
+-- Measuring units: fXS is how many of the base unit one unit holds, so a quantity q in unit A is
+-- q * fXS(A) / fXS(B) in unit B.
 CREATE TABLE tblMeasureUnit (
     fitemid INTEGER NOT NULL PRIMARY KEY,
     fNumber VARCHAR(50) NOT NULL,
