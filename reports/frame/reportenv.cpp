@@ -5,6 +5,7 @@
 
 #include "appsettings.h"
 #include "basedatapicker.h"
+#include "rights.h"
 #include "session.h"
 
 namespace reportframe {
@@ -68,6 +69,11 @@ std::optional<QString> pickRecord(const ReportEnv& env, int classId, bool wantNa
 
 std::function<kv::Database()> connectionFactory(const ReportEnv& env) {
     return env.connect ? env.connect : kv::ownConnectionFactory();
+}
+
+bool hasRight(const ReportEnv& env, const char* right) {
+    const QString code = QString::fromLatin1(right);
+    return env.db ? kv::isHaveRight(*env.db, code) : kv::isHaveRight(code);
 }
 
 }  // namespace reportframe

@@ -50,6 +50,13 @@ struct ReportEnv {
     std::function<std::optional<QString>(int classId, bool wantName)> pick;
 };
 
+// Whether the user signed in holds `right` (the administrator holds every one), read over the
+// environment's connection when it has one; a refusal is said to the user.
+bool hasRight(const ReportEnv& env, const char* right);
+
+// Whether the access code a caller gives is the library's own.
+inline bool codeMatches(const QString& given, const char* own) { return given == QLatin1String(own); }
+
 // Runs `fn` on the environment's connection. Throws DbError when it cannot be opened.
 template <class F>
 auto withDb(const ReportEnv& env, F&& fn) -> std::invoke_result_t<F, kv::Database&> {

@@ -6,14 +6,12 @@
 #include "rawdetail.h"
 #include "rawledger.h"
 #include "rawsummaries.h"
-#include "rights.h"
-#include "session.h"
 
 namespace yclreport {
 
 namespace {
 
-bool codeMatches(const QString& given, const char* own) { return given == QLatin1String(own); }
+using reportframe::codeMatches;
 
 // The stock library's windows this library carries keep that library's frozen-column counts, as
 // they keep its widths and templates: the same windows under the same keys.
@@ -38,12 +36,7 @@ stockreport::clsReport clsReport::shared() const {
     return s;
 }
 
-bool clsReport::checkRight(const char* code) {
-    if (kv::session().isAdmin) return true;
-    const QString right = QString::fromLatin1(code);
-    if (!env_.db) return kv::isHaveRight(right);
-    return kv::isHaveRight(*env_.db, right);
-}
+bool clsReport::checkRight(const char* code) { return reportframe::hasRight(env_, code); }
 
 // The reports shared with the stock library check the same codes and rights there (R11, R07, R14).
 bool clsReport::inOutDaily(const QString& strSerialNo) { return shared().inOutDaily(strSerialNo); }

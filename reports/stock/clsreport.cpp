@@ -11,16 +11,14 @@
 #include "ledgerreport.h"
 #include "msgbox.h"
 #include "outputsummary.h"
-#include "rights.h"
 #include "salessummary.h"
-#include "session.h"
 #include "stocknotice.h"
 
 namespace stockreport {
 
 namespace {
 
-bool codeMatches(const QString& given, const char* own) { return given == QLatin1String(own); }
+using reportframe::codeMatches;
 
 }  // namespace
 
@@ -30,12 +28,7 @@ clsReport::clsReport(kv::Database* db) {
     installStockLedgerDrill();
 }
 
-bool clsReport::checkRight(const char* code) {
-    if (kv::session().isAdmin) return true;
-    const QString right = QString::fromLatin1(code);
-    if (!env_.db) return kv::isHaveRight(right);
-    return kv::isHaveRight(*env_.db, right);
-}
+bool clsReport::checkRight(const char* code) { return reportframe::hasRight(env_, code); }
 
 bool clsReport::timeStock() {
     if (!checkRight("R07")) return false;

@@ -6,7 +6,6 @@
 #include "msgbox.h"
 #include "reportformat.h"
 #include "resultwindow.h"
-#include "rights.h"
 #include "rowreader.h"
 #include "summarysupport.h"
 
@@ -269,8 +268,7 @@ std::function<QDate()>& ledgerToday() {
 
 reportframe::ReportResultWindow* openItemLedger(reportframe::ReportResultWindow& stock, int itemId) {
     // the ledger's own right, as its entry checks it
-    const QString right = QStringLiteral("R12");
-    if (!(stock.env().db ? kv::isHaveRight(*stock.env().db, right) : kv::isHaveRight(right))) return nullptr;
+    if (!reportframe::hasRight(stock.env(), "R12")) return nullptr;
     const Figures f{stock.env().values.qtyDecimals, stock.env().values.priceDecimals};
     auto* w = stock.findChild<reportframe::ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA"),
                                                                 Qt::FindDirectChildrenOnly);

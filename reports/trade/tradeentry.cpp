@@ -6,9 +6,7 @@
 #include "profilebalance.h"
 #include "profilestock.h"
 #include "purchasereports.h"
-#include "rights.h"
 #include "salesreports.h"
-#include "session.h"
 #include "tradereports.h"
 
 namespace tradereport {
@@ -17,7 +15,7 @@ namespace {
 
 using namespace vusk::access;
 
-bool codeMatches(const QString& given, const char* own) { return given == QLatin1String(own); }
+using reportframe::codeMatches;
 
 }  // namespace
 
@@ -26,12 +24,7 @@ clsReport::clsReport(kv::Database* db) {
     env_.db = db;
 }
 
-bool clsReport::checkRight(const char* code) {
-    if (kv::session().isAdmin) return true;
-    const QString right = QString::fromLatin1(code);
-    if (!env_.db) return kv::isHaveRight(right);
-    return kv::isHaveRight(*env_.db, right);
-}
+bool clsReport::checkRight(const char* code) { return reportframe::hasRight(env_, code); }
 
 bool clsReport::gate(const QString& given, const char* code, const char* right) {
     if (code && !codeMatches(given, code)) return false;
