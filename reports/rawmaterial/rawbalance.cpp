@@ -6,6 +6,7 @@
 #include "rawdetail.h"
 #include "reportformat.h"
 #include "resultwindow.h"
+#include "summarysupport.h"
 
 namespace yclreport {
 
@@ -195,12 +196,7 @@ ReportDef rawBalanceReport(Figures f) {
     for (int c = kMin; c < kCount; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
     d.blankZerosFrom = kOpening;
     d.totalCaptionColumn = kNumber;
-    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-                 {},
-                 {QStringLiteral("Preview"), QStringLiteral("预览")},
-                 {QStringLiteral("Print"), QStringLiteral("打印")},
-                 {},
-                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.toolbar = stockreport::filterToolbar();
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.drillCaption = QStringLiteral("关联报表查看");
     d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);

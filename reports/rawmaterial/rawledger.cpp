@@ -259,19 +259,7 @@ ReportDef rawLedgerReport(Figures f) {
     d.templateTable = kvreport::TemplateTable::ReportYCL;
     d.printing = reportframe::Printing::Engine;
     d.subHeadingItem = 4;
-    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-                 {},
-                 {QStringLiteral("Skip"), QStringLiteral("跳转")},
-                 {},
-                 {QStringLiteral("First"), QStringLiteral("首页")},
-                 {QStringLiteral("Back"), QStringLiteral("后退")},
-                 {QStringLiteral("Next"), QStringLiteral("前进")},
-                 {QStringLiteral("End"), QStringLiteral("末页")},
-                 {},
-                 {QStringLiteral("Preview"), QStringLiteral("预览")},
-                 {QStringLiteral("Print"), QStringLiteral("打印")},
-                 {},
-                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.toolbar = stockreport::pagedLedgerToolbar();
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return rawLedgerRun(db, c, f, cancel);
     };

@@ -176,6 +176,22 @@ ReportResult stockLedgerPage(kv::Database& db, const Criteria& c, const QString&
     return ledgerPage(db, from, to, key.toInt(), filterOf(c), f);
 }
 
+QList<reportframe::ToolButton> pagedLedgerToolbar() {
+    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
+            {},
+            {QStringLiteral("Skip"), QStringLiteral("跳转")},
+            {},
+            {QStringLiteral("First"), QStringLiteral("首页")},
+            {QStringLiteral("Back"), QStringLiteral("后退")},
+            {QStringLiteral("Next"), QStringLiteral("前进")},
+            {QStringLiteral("End"), QStringLiteral("末页")},
+            {},
+            {QStringLiteral("Preview"), QStringLiteral("预览")},
+            {QStringLiteral("Print"), QStringLiteral("打印")},
+            {},
+            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+}
+
 ReportDef stockLedgerReport(Figures f) {
     ReportDef d = ledgerGrid(f);
     d.windowName = QStringLiteral("frmGoodsDetailByItemResult");
@@ -184,19 +200,7 @@ ReportDef stockLedgerReport(Figures f) {
     d.reportId = 74;
     d.printing = reportframe::Printing::Engine;
     d.subHeadingItem = 4;
-    d.toolbar = {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-                 {},
-                 {QStringLiteral("Skip"), QStringLiteral("跳转")},
-                 {},
-                 {QStringLiteral("First"), QStringLiteral("首页")},
-                 {QStringLiteral("Back"), QStringLiteral("后退")},
-                 {QStringLiteral("Next"), QStringLiteral("前进")},
-                 {QStringLiteral("End"), QStringLiteral("末页")},
-                 {},
-                 {QStringLiteral("Preview"), QStringLiteral("预览")},
-                 {QStringLiteral("Print"), QStringLiteral("打印")},
-                 {},
-                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.toolbar = pagedLedgerToolbar();
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return stockLedgerRun(db, c, f, cancel);
     };

@@ -42,6 +42,8 @@ reportframe::ReportResult stockLedgerPage(kv::Database& db, const reportframe::C
                                           const QString& key, Figures f);
 
 reportframe::ReportDef stockLedgerReport(Figures f);
+// The toolbar of the paged ledgers: 过滤, 跳转, the four page moves, 预览, 打印 and 关闭.
+QList<reportframe::ToolButton> pagedLedgerToolbar();
 reportframe::FindDef stockLedgerFind();
 // The criteria window of the ledger (goodsDetailByItem), with its result window.
 reportframe::ReportFindWindow* makeStockLedgerWindow(const reportframe::ReportEnv& env, QWidget* parent);

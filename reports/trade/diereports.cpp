@@ -91,15 +91,6 @@ ReportRow configuredTotal(const reportframe::ConfiguredColumns& cols, int offset
     return total;
 }
 
-QList<reportframe::ToolButton> plainToolbar() {
-    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-            {},
-            {QStringLiteral("Preview"), QStringLiteral("预览")},
-            {QStringLiteral("Print"), QStringLiteral("打印")},
-            {},
-            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
-}
-
 ReportColumn col(const QString& caption, int width, Qt::Alignment align, const QString& format = {},
                  bool hidden = false) {
     return ReportColumn{caption, width, align, format, hidden};
@@ -600,7 +591,7 @@ ReportDef dieRequisitionReport() {
               << col(QStringLiteral("领用部门"), 1400, Qt::AlignLeft)
               << col(QStringLiteral("领用日期"), 1200, Qt::AlignHCenter)
               << col(QStringLiteral("归还日期"), 1200, Qt::AlignHCenter);
-    d.toolbar = plainToolbar();
+    d.toolbar = stockreport::filterToolbar();
     // the die and the department range after the labels of header items 2 and 3
     d.headerTexts = [](const QStringList& h) {
         reportframe::HeaderTexts t;
@@ -648,7 +639,7 @@ ReportDef dieRegisterReport(const reportframe::ConfiguredColumns& columns) {
     d.columns << col(QString(), 600, Qt::AlignLeft, {}, true)
               << col(QString(), 600, Qt::AlignHCenter, {}, true)
               << col(QString(), 600, Qt::AlignLeft, {}, true) << columns.columns;
-    d.toolbar = plainToolbar();
+    d.toolbar = stockreport::filterToolbar();
     d.headerTexts = [](const QStringList&) { return reportframe::HeaderTexts{}; };
     d.subHeading = !columns.skipped.isEmpty();
     d.drillCaption = QStringLiteral("查看详细信息");

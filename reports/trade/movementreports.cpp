@@ -4,6 +4,7 @@
 #include "database.h"
 #include "rowreader.h"
 #include "stockbalance.h"
+#include "summarysupport.h"
 #include "tradesupport.h"
 
 namespace tradereport {
@@ -218,7 +219,7 @@ ReportDef movementSummaryReport(kv::Database& db, MovementSummary s) {
     d.columns << cols.columns;
     for (int c : cols.summed) d.totalColumns << c + 1;
     d.totalCaptionColumn = cols.firstUnsummed() + 1;
-    d.toolbar = reportToolbar();
+    d.toolbar = stockreport::filterToolbar();
     // header items 2 to 4: the two ranges and the dates
     d.headerTexts = [](const QStringList& h) {
         return appendedFrom2({h.value(2), h.value(3), dateRangeText(h)});

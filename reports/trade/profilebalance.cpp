@@ -10,6 +10,7 @@
 #include "resultwindow.h"
 #include "rowreader.h"
 #include "stockbalance.h"
+#include "summarysupport.h"
 #include "tradesupport.h"
 
 namespace tradereport {
@@ -212,7 +213,7 @@ ReportDef balanceReport(BalanceKind k) {
     }
     // the query adds the total row; zeros are blank, the total's too
     d.blankZerosFrom = 5;
-    d.toolbar = reportToolbar();
+    d.toolbar = stockreport::filterToolbar();
     d.drillCaption = profile ? QStringLiteral("关联报表查看") : QStringLiteral("查看关联报表");
     if (!profile) d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
     d.drill = [k](reportframe::ReportResultWindow& w, int row) { drillToMovementLines(w, k, row); };

@@ -8,6 +8,7 @@
 #include "reportformat.h"
 #include "resultwindow.h"
 #include "rowreader.h"
+#include "summarysupport.h"
 
 namespace tradereport {
 
@@ -21,15 +22,6 @@ using reportframe::RowKind;
 namespace {
 
 const QString kPrice = QStringLiteral("fprice");
-
-QList<reportframe::ToolButton> toolbar() {
-    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-            {},
-            {QStringLiteral("Preview"), QStringLiteral("预览")},
-            {QStringLiteral("Print"), QStringLiteral("打印")},
-            {},
-            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
-}
 
 }  // namespace
 
@@ -154,7 +146,7 @@ ReportDef profileStockReport(kv::Database& db, ProfileStock k, int priceDecimals
         d.columns << reportframe::ReportColumn{QString(), 900, Qt::AlignLeft, {}, true};
     for (int s : grid.columns.summed) d.totalColumns << s + 1;
     d.totalCaptionColumn = grid.columns.firstUnsummed() + 1;
-    d.toolbar = toolbar();
+    d.toolbar = stockreport::filterToolbar();
     d.query = [k, grid, priceDecimals](kv::Database& db, const Criteria& c,
                                        const reportframe::CancelFlag& cancel) {
         return profileStockRows(db, k, grid, c, priceDecimals, cancel);

@@ -3,6 +3,7 @@
 #include "reportformat.h"
 #include "resultwindow.h"
 #include "rowreader.h"
+#include "summarysupport.h"
 #include "tradesupport.h"
 
 namespace tradereport {
@@ -165,7 +166,7 @@ ReportDef purchaseReport(kv::Database& db, PurchaseReport r, int priceDecimals) 
     ReportDef d;
     d.reportId = purchaseReportId(r);
     d.printing = reportframe::Printing::Engine;
-    d.toolbar = reportToolbar();
+    d.toolbar = stockreport::filterToolbar();
     d.totalCaptionColumn = 1;
     if (r == PurchaseReport::ReceiptSummary) {
         d.windowName = QStringLiteral("frmResult5");

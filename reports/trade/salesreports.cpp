@@ -7,6 +7,7 @@
 #include "reportformat.h"
 #include "resultwindow.h"
 #include "rowreader.h"
+#include "summarysupport.h"
 #include "tradesupport.h"
 
 namespace tradereport {
@@ -208,7 +209,7 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
     ReportDef d;
     d.reportId = salesReportId(r);
     d.printing = reportframe::Printing::Engine;
-    d.toolbar = reportToolbar();
+    d.toolbar = stockreport::filterToolbar();
     d.totalCaptionColumn = 1;
     switch (r) {
         case SalesReport::Daily:

@@ -4,6 +4,7 @@
 #include "detailreport.h"
 #include "partneropening.h"
 #include "resultwindow.h"
+#include "summarysupport.h"
 
 namespace tradereport {
 
@@ -40,15 +41,6 @@ ReportColumn col(const QString& caption, int width, Qt::Alignment align, const Q
 PartnerRange rangeOf(const Criteria& c) {
     const reportframe::CodeRange r = c.range(QStringLiteral("partner"));
     return {r.from, r.to};
-}
-
-QList<reportframe::ToolButton> toolbar() {
-    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-            {},
-            {QStringLiteral("Preview"), QStringLiteral("预览")},
-            {QStringLiteral("Print"), QStringLiteral("打印")},
-            {},
-            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
 }
 
 ReportDef balancesReport(TradeReport r) {
@@ -236,7 +228,7 @@ ReportDef tradeReport(TradeReport r) {
     }
     d.widthKey = QStringLiteral("R") + d.windowName;
     d.printing = reportframe::Printing::Engine;
-    d.toolbar = toolbar();
+    d.toolbar = stockreport::filterToolbar();
     return d;
 }
 

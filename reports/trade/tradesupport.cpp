@@ -45,15 +45,6 @@ reportframe::HeaderTexts appendedFrom2(const QStringList& texts) {
     return t;
 }
 
-QList<reportframe::ToolButton> reportToolbar() {
-    return {{QStringLiteral("Filter"), QStringLiteral("过滤")},
-            {},
-            {QStringLiteral("Preview"), QStringLiteral("预览")},
-            {QStringLiteral("Print"), QStringLiteral("打印")},
-            {},
-            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
-}
-
 reportframe::ReportColumn reportColumn(const char* caption, int width, Qt::Alignment align,
                                        const QString& format, bool hidden) {
     return reportframe::ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};

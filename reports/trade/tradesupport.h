@@ -32,8 +32,6 @@ QString dateRangeText(const QStringList& headings);
 // Texts appended after a blank to the template's report-header items from 2 on.
 reportframe::HeaderTexts appendedFrom2(const QStringList& texts);
 
-// The toolbar of these reports: 过滤, 预览, 打印 and 关闭.
-QList<reportframe::ToolButton> reportToolbar();
 reportframe::ReportColumn reportColumn(const char* caption, int width, Qt::Alignment align,
                                        const QString& format = {}, bool hidden = false);
 
