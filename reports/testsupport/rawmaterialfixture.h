@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "session.h"
+#include "reportusers.h"
 #include "stockreportfixture.h"
 
 // The account set of the raw-material report tests: 2024 in calendar periods, January closed by the
@@ -138,16 +138,7 @@ protected:
     }
 
     // Signs in a user without any right but those given.
-    void userWith(const QStringList& rights) {
-        db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-        for (const QString& r : rights)
-            db.exec(
-                "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-                "tblSystemPrivillenge WHERE fNumber = ?",
-                {r});
-        kv::session().userId = 2;
-        kv::session().isAdmin = false;
-    }
+    void userWith(const QStringList& rights) { signInPlainUser(db, QStringLiteral("仓管员"), rights); }
 };
 
 }  // namespace reporttest

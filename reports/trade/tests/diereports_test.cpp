@@ -16,6 +16,7 @@
 #include "msgbox.h"
 #include "reportgrid.h"
 #include "reportprint.h"
+#include "reportusers.h"
 #include "reportwindowtest.h"
 #include "tradeentry.h"
 
@@ -56,17 +57,8 @@ protected:
         return out;
     }
 
-    void plainUser() {
-        db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '会计', 0, 1)");
-        kv::session().userId = 2;
-        kv::session().isAdmin = false;
-    }
-    void grant(const char* right) {
-        db.exec(
-            "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-            "tblSystemPrivillenge WHERE fNumber = ?",
-            {QString::fromLatin1(right)});
-    }
+    void plainUser() { reporttest::signInPlainUser(db, QStringLiteral("会计")); }
+    void grant(const char* right) { reporttest::grantRight(db, QString::fromLatin1(right)); }
 
     kv::MsgBoxScript box;
 };

@@ -14,6 +14,7 @@
 #include "msgbox.h"
 #include "profilebalance.h"
 #include "reportprint.h"
+#include "reportusers.h"
 #include "reportwindowtest.h"
 #include "templatestore.h"
 #include "tradeentry.h"
@@ -69,17 +70,8 @@ protected:
         return seen;
     }
     std::function<void(ReportResultWindow*)> detailSeen = [](ReportResultWindow*) {};
-    void plainUser() {
-        db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '会计', 0, 1)");
-        kv::session().userId = 2;
-        kv::session().isAdmin = false;
-    }
-    void grant(const char* right) {
-        db.exec(
-            "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-            "tblSystemPrivillenge WHERE fNumber = ?",
-            {QString::fromLatin1(right)});
-    }
+    void plainUser() { reporttest::signInPlainUser(db, QStringLiteral("会计")); }
+    void grant(const char* right) { reporttest::grantRight(db, QString::fromLatin1(right)); }
     kv::MsgBoxScript box;
 };
 

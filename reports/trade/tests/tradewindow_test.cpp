@@ -12,6 +12,7 @@
 #include "headedit.h"
 #include "msgbox.h"
 #include "reportprint.h"
+#include "reportusers.h"
 #include "reportwindowtest.h"
 #include "tradeentry.h"
 #include "tradefixture.h"
@@ -71,11 +72,7 @@ protected:
         bills::createBillView(db, 3);
     }
     // A user without rights.
-    void plainUser() {
-        db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '会计', 0, 1)");
-        kv::session().userId = 2;
-        kv::session().isAdmin = false;
-    }
+    void plainUser() { reporttest::signInPlainUser(db, QStringLiteral("会计")); }
     kv::MsgBoxScript box;
 };
 
