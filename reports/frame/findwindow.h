@@ -61,6 +61,10 @@ public:
 
     // Shows the window modally and leaves it open only while its result window is.
     static void showModal(ReportFindWindow* w);
+    // A report method's entry: when `codeOk` and the user holds `right`, the window `make` builds
+    // opens modally. False, as the report methods answer.
+    static bool openChecked(const ReportEnv& env, bool codeOk, const char* right,
+                            const std::function<ReportFindWindow*()>& make);
 
 protected:
     void reject() override;

@@ -36,15 +36,20 @@ void finishRows(const ReportDef& def, QList<ReportRow>& rows) {
     bool anyData = false;
     for (const ReportRow& r : rows) anyData = anyData || r.kind == RowKind::Data;
     if (!anyData || def.totalColumns.isEmpty()) return;
-    ReportRow total = totalRow(qMax(cols, 1), def.totalCaptionColumn, def.totalCaption);
-    for (int c : def.totalColumns) {
+    rows << sumRow(rows, qMax(cols, 1), def.totalColumns, def.totalCaptionColumn, def.totalCaption);
+}
+
+ReportRow sumRow(const QList<ReportRow>& rows, int columns, const QList<int>& summed, int captionColumn,
+                 const QString& caption) {
+    ReportRow total = totalRow(columns, captionColumn, caption);
+    for (int c : summed) {
         if (c < 0 || c >= total.cells.size()) continue;
         kv::Decimal sum;
         for (const ReportRow& r : rows)
             if (r.kind == RowKind::Data) sum += kv::Decimal::parse(r.cells.value(c).trimmed());
         total.cells[c] = sum.toString();
     }
-    rows << total;
+    return total;
 }
 
 ReportRow totalRow(int columns, int captionColumn, const QString& caption) {

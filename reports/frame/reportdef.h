@@ -196,6 +196,10 @@ struct ReportDef {
 
 // Blanks zeros and appends the total row as the record says.
 void finishRows(const ReportDef& def, QList<ReportRow>& rows);
+// The total row of `columns` cells: the sums of the `summed` columns over the data rows (an empty
+// cell counts 0), `caption` in `captionColumn`.
+ReportRow sumRow(const QList<ReportRow>& rows, int columns, const QList<int>& summed, int captionColumn,
+                 const QString& caption = QStringLiteral("合计"));
 // Blanks zeros as the record says (the rows a paged result reads later).
 void blankZeros(const ReportDef& def, QList<ReportRow>& rows);
 

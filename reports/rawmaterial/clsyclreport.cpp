@@ -63,10 +63,9 @@ bool clsReport::goodsNotice(const QString& strSerialNo) { return carried(shared(
 bool clsReport::goodsNotice2() { return carried(shared()).goodsNotice2(); }
 
 bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kDetailCode)) return false;
-    if (!checkRight("R02")) return false;
-    reportframe::ReportFindWindow::showModal(makeRawMovementDetailWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(
+        env_, codeMatches(strSerialNo, kDetailCode), "R02",
+        [&] { return makeRawMovementDetailWindow(env_, parent); });
 }
 
 // The animation path is kept and never shown.
@@ -79,31 +78,26 @@ bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo)
 }
 
 bool clsReport::goodsDetailByItem(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kLedgerCode)) return false;
-    if (!checkRight("R04")) return false;
-    reportframe::ReportFindWindow::showModal(makeRawLedgerWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kLedgerCode), "R04",
+                                                      [&] { return makeRawLedgerWindow(env_, parent); });
 }
 
 bool clsReport::report1(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R05")) return false;
-    reportframe::ReportFindWindow::showModal(makeSupplierPurchaseWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(
+        env_, codeMatches(strSerialNo, kSummaryCode), "R05",
+        [&] { return makeSupplierPurchaseWindow(env_, parent); });
 }
 
 bool clsReport::report3(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R05")) return false;
-    reportframe::ReportFindWindow::showModal(makePurchaseReceiptWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(
+        env_, codeMatches(strSerialNo, kSummaryCode), "R05",
+        [&] { return makePurchaseReceiptWindow(env_, parent); });
 }
 
 bool clsReport::report5(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R06")) return false;
-    reportframe::ReportFindWindow::showModal(makeRequisitionSummaryWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(
+        env_, codeMatches(strSerialNo, kSummaryCode), "R06",
+        [&] { return makeRequisitionSummaryWindow(env_, parent); });
 }
 
 bool clsReport::report7(const QString& strSerialNo) { return carried(shared()).report7(strSerialNo); }
@@ -111,10 +105,8 @@ bool clsReport::report7(const QString& strSerialNo) { return carried(shared()).r
 bool clsReport::report9(const QString& strSerialNo) { return carried(shared()).report9(strSerialNo); }
 
 bool clsReport::report6(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R07")) return false;
-    reportframe::ReportFindWindow::showModal(makePurchaseOrderWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kSummaryCode), "R07",
+                                                      [&] { return makePurchaseOrderWindow(env_, parent); });
 }
 
 bool clsReport::timeStockYCL() {

@@ -125,10 +125,8 @@ bool clsReport::goodsNotice2() {
 }
 
 bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kDetailCode)) return false;
-    if (!checkRight("R10")) return false;
-    reportframe::ReportFindWindow::showModal(makeMovementDetailWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kDetailCode), "R10",
+                                                      [&] { return makeMovementDetailWindow(env_, parent); });
 }
 
 bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo) {
@@ -140,45 +138,34 @@ bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo)
 }
 
 bool clsReport::goodsDetailByItem(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kLedgerCode)) return false;
-    if (!checkRight("R12")) return false;
-    reportframe::ReportFindWindow::showModal(makeStockLedgerWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kLedgerCode), "R12",
+                                                      [&] { return makeStockLedgerWindow(env_, parent); });
 }
 
 bool clsReport::report1(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R13")) return false;
-    reportframe::ReportFindWindow::showModal(makeTeamOutputWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kSummaryCode), "R13",
+                                                      [&] { return makeTeamOutputWindow(env_, parent); });
 }
 
 bool clsReport::report3(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R05")) return false;
-    reportframe::ReportFindWindow::showModal(makeReceiptSummaryWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kSummaryCode), "R05",
+                                                      [&] { return makeReceiptSummaryWindow(env_, parent); });
 }
 
 bool clsReport::report5(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R14")) return false;
-    reportframe::ReportFindWindow::showModal(makeSalesSummaryWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kSummaryCode), "R14",
+                                                      [&] { return makeSalesSummaryWindow(env_, parent); });
 }
 
 bool clsReport::report7(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R14")) return false;
-    reportframe::ReportFindWindow::showModal(makeCustomerProductWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(
+        env_, codeMatches(strSerialNo, kSummaryCode), "R14",
+        [&] { return makeCustomerProductWindow(env_, parent); });
 }
 
 bool clsReport::report9(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kSummaryCode)) return false;
-    if (!checkRight("R14")) return false;
-    reportframe::ReportFindWindow::showModal(makeProductSalesWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kSummaryCode), "R14",
+                                                      [&] { return makeProductSalesWindow(env_, parent); });
 }
 
 QStringList clsReport::methods() {

@@ -81,14 +81,10 @@ bool isNoDay(const QString& cell) { return cell == QLatin1String("1900-01-01"); 
 // summed columns over the data rows (an empty cell counts 0). `offset` fixed columns come first.
 ReportRow configuredTotal(const reportframe::ConfiguredColumns& cols, int offset,
                           const QList<ReportRow>& rows) {
-    ReportRow total = reportframe::totalRow(offset + int(cols.columns.size()), offset + cols.firstUnsummed());
-    for (int s : cols.summed) {
-        Decimal sum;
-        for (const ReportRow& r : rows)
-            if (r.kind == RowKind::Data) sum += Decimal::parse(r.cells.value(offset + s).trimmed());
-        total.cells[offset + s] = sum.toString();
-    }
-    return total;
+    QList<int> summed;
+    for (int s : cols.summed) summed << offset + s;
+    return reportframe::sumRow(rows, offset + int(cols.columns.size()), summed,
+                               offset + cols.firstUnsummed());
 }
 
 ReportColumn col(const QString& caption, int width, Qt::Alignment align, const QString& format = {},

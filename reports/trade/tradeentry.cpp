@@ -103,14 +103,12 @@ bool clsReport::orderOut1(const QString& c) {
     return false;
 }
 bool clsReport::report4(const QString& c) {
-    if (!codeMatches(c, kTradeDies) || !checkRight("R13")) return false;
-    reportframe::ReportFindWindow::showModal(makeDieUsageWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(c, kTradeDies), "R13",
+                                                      [&] { return makeDieUsageWindow(env_, parent); });
 }
 bool clsReport::modleReport1(const QString& c) {
-    if (!codeMatches(c, kAccountReport) || !checkRight("R13")) return false;
-    reportframe::ReportFindWindow::showModal(makeDieRequisitionWindow(env_, parent));
-    return false;
+    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(c, kAccountReport), "R13",
+                                                      [&] { return makeDieRequisitionWindow(env_, parent); });
 }
 bool clsReport::find5(const QString& c) {
     if (!codeMatches(c, kAccountReport) || !checkRight("R05")) return false;
