@@ -574,14 +574,14 @@ void BillWindow::open(const BillWindowRequest& r) {
 
 void BillWindow::setNewMode() {
     clearBill();
-    setWindowTitle(QStringLiteral("新增") + title_->text());
+    setWindowTitle(s_.kind.windowTitle(s_.billCaption, true));
     billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
     onDateChanged();
     takeSnapshot();
 }
 
 void BillWindow::setModifyMode() {
-    setWindowTitle(QStringLiteral("修改") + title_->text());
+    setWindowTitle(s_.kind.windowTitle(s_.billCaption, false));
     loadBill();
 }
 
@@ -615,7 +615,7 @@ void BillWindow::clearBill() {
     rejectedText_.clear();
     refusedCode_ = {};
     billSequence_.clear();
-    setWindowTitle(QStringLiteral("新增") + s_.billCaption);
+    setWindowTitle(s_.kind.windowTitle(s_.billCaption, true));
     loading_ = false;
     grid_->setCurrentQuietly(model_->index(0, 0));
     model_->setCurrentRow(1);
@@ -793,6 +793,14 @@ bool BillWindow::validateHeadField(HeadEdit* f) {
         return true;
     }
     if (f->fItemClassId == 0) return true;
+    // the record the field holds, shown by its code or by its name: kept, whatever the box shows
+    if (const QString name = f->storedName(); !name.isEmpty() && storedId(f->fItemId)) {
+        const QString shown = f->text().trimmed();
+        if (shown == name || shown == storedCode(f->fItemId)) {
+            foundName_ = name;
+            return true;
+        }
+    }
     try {
         const std::optional<CheckedRecord> rec = withDb(s_, [&](kv::Database& db) {
             return checkItemNumber(db, lookupFieldType(f->fFieldType), f->fItemClassId, f->text().trimmed());
@@ -800,6 +808,7 @@ bool BillWindow::validateHeadField(HeadEdit* f) {
         if (rec) {
             f->setText(rec->number);
             f->fItemId = makeStored(rec->id, f->fFieldType == 5 ? rec->name : rec->number);
+            f->setStoredName(rec->name);
             foundName_ = rec->name;
             return true;
         }
@@ -852,8 +861,20 @@ void BillWindow::lookUpActiveControl() {
 void BillWindow::lookUpHeadField(HeadEdit* f) {
     if (!f || f->fFieldType == 0 || f->fItemClassId == 0 || !f->isEnabled()) return;
     QString key, code;
+    // a box showing the held record's name is searched by that record's code
+    QString search = f->text();
     try {
-        if (!pick(lookupFieldType(f->fFieldType), f->fItemClassId, f->text(), false, &key, &code) ||
+        if (const QString name = f->storedName(); !name.isEmpty() && search.trimmed() == name) {
+            search = storedCode(f->fItemId);
+            if (f->fFieldType == 5)  // its stored value ends in the name
+                search = withDb(s_, [&](kv::Database& db) {
+                             return db
+                                 .scalar(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemid = ?"),
+                                         {qlonglong(storedId(f->fItemId).value_or(0))})
+                                 .toString();
+                         }).trimmed();
+        }
+        if (!pick(lookupFieldType(f->fFieldType), f->fItemClassId, search, false, &key, &code) ||
             code.isEmpty())
             return;
     } catch (const std::exception& e) {
@@ -1075,7 +1096,7 @@ void BillWindow::copyBill() {
     mode_ = 0;
     billId_ = 0;
     billSequence_.clear();
-    setWindowTitle(QStringLiteral("新增") + s_.billCaption);
+    setWindowTitle(s_.kind.windowTitle(s_.billCaption, true));
     billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
     onDateChanged();
     refreshGrid();
@@ -1153,6 +1174,7 @@ bool BillWindow::loadBill() {
                 f->fItemId = id + kStoredSeparator +
                              text(f->fFieldName +
                                   (f->fFieldType == 5 ? QStringLiteral("Name") : QStringLiteral("Number")));
+                f->setStoredName(f->text());
             }
         }
         f->tag.clear();
@@ -1377,7 +1399,7 @@ bool BillWindow::save() {
     saveSucceeded_ = true;
     if (afterSaveNew != 0) {
         mode_ = 1;
-        setWindowTitle(QStringLiteral("修改") + s_.billCaption);
+        setWindowTitle(s_.kind.windowTitle(s_.billCaption, false));
         actions_[QStringLiteral("Red")]->setEnabled(false);
         actions_[QStringLiteral("Blue")]->setEnabled(false);
         refreshGrid();
