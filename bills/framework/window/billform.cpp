@@ -1,5 +1,6 @@
 #include "billform.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -88,6 +89,11 @@ BillHeadStrip BillHeadStrip::add(QWidget* owner, QVBoxLayout* root, Look look, c
     }
     root->addLayout(fixed);
     return s;
+}
+
+void setAuditKey(QAction* check) {
+    check->setShortcut(QKeySequence(Qt::Key_F9));
+    check->setToolTip(QStringLiteral("审核(%1)").arg(check->shortcut().toString(QKeySequence::NativeText)));
 }
 
 HeadEdit* newFixedField(QWidget* owner, const QString& name, const QString& caption) {

@@ -5,6 +5,7 @@
 
 #include "decimal.h"
 
+class QAction;
 class QHBoxLayout;
 class QKeyEvent;
 
@@ -43,6 +44,10 @@ struct BillHeadStrip {
     // `dateCaption` is "日期：".
     static BillHeadStrip add(QWidget* owner, QVBoxLayout* root, Look look, const QString& dateCaption = {});
 };
+
+// Gives the audit command of a bill window (or the viewer) its key, named in its tooltip. Ctrl+S saves
+// there, F7 looks up and F2 edits a cell: F9 is free.
+void setAuditKey(QAction* check);
 
 // A read-only field of the window's own (bill number, operator, checker).
 HeadEdit* newFixedField(QWidget* owner, const QString& name, const QString& caption);

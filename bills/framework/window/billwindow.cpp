@@ -335,6 +335,7 @@ void BillWindow::buildToolbar() {
     }
     // the keyboard's way to the save, so that a bill is entered without the mouse
     actions_[QStringLiteral("Save")]->setShortcut(QKeySequence::Save);
+    setAuditKey(actions_[QStringLiteral("Check")]);
     actions_[QStringLiteral("Red")]->setCheckable(true);
     actions_[QStringLiteral("Blue")]->setCheckable(true);
     actions_[QStringLiteral("Previ")]->setVisible(

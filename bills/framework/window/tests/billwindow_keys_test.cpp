@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
 
 #include "appsettings.h"
 #include "billkind.h"
+#include "billstate.h"
 #include "billtest.h"
 #include "billwindow.h"
 #include "headedit.h"
@@ -396,6 +398,49 @@ TEST_F(BillWindowKeysTest, ArrowsMoveBetweenCellsAndTypingReplaces) {
     EXPECT_EQ(figure(amount), kv::Decimal(270450));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
     closeDiscarding(*w, box);
+}
+
+// 审核 has a key of the window's own, named in its button's tooltip and used by no other command of
+// any kind's window; a bill not yet saved is refused as the button refuses it.
+TEST_F(BillWindowKeysTest, AKeyAuditsTheBillShown) {
+    kv::MsgBoxScript box;
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        auto w = window(k.kind);
+        QAction* check = w->toolbarAction(QStringLiteral("Check"));
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->shortcut(), QKeySequence(Qt::Key_F9)) << k.kind;
+        EXPECT_TRUE(check->toolTip().contains(QStringLiteral("F9"))) << k.kind;
+        QMap<QString, QString> keys;
+        for (QAction* a : w->findChildren<QAction*>())
+            for (const QKeySequence& seq : a->shortcuts()) {
+                EXPECT_FALSE(keys.contains(seq.toString()))
+                    << k.kind << " " << seq.toString().toStdString() << " " << a->text().toStdString();
+                keys.insert(seq.toString(), a->text());
+            }
+        closeDiscarding(*w, box);
+    }
+
+    auto w = window(bills::kMoneyReceipt);
+    w->afterSaveNew = 1;
+    QLineEdit* customer = nullptr;
+    for (int i = 1; i <= 20 && !customer; ++i)
+        if (bills::HeadEdit* f = w->headerField(i); f && f->fItemClassId == 1) customer = f->edit();
+    ASSERT_NE(customer, nullptr);
+    customer->setFocus();
+    typeKeys(QStringLiteral("01.001"));
+    w->moneyFields()->amount()->setFocus();
+    typeKeys(QStringLiteral("100"));
+    press(Qt::Key_F9);
+    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    w->moneyFields()->memory()->setFocus();
+    press(Qt::Key_F9);
+    EXPECT_EQ(box.last(), bills::BillStateService::successText(bills::BillOp::Audit));
+    EXPECT_EQ(db.scalar("SELECT fstatus FROM tblMoney WHERE finterid = ?", {w->currentBillId()}).toInt(), 1);
+    EXPECT_TRUE(w->checkStamp()->isVisible());
+    w->close();
 }
 
 }  // namespace
