@@ -266,7 +266,10 @@ void BillViewer::showLoaded() {
     showTotals();
 }
 
-void BillViewer::showTotals() { bills::showTotals(totalsModel_, bill_.layout(), bill_.lines()->totals()); }
+void BillViewer::showTotals() {
+    bills::showTotals(totalsModel_, bill_.layout(), bill_.lines()->totals());
+    widenFigureColumns(grid_, totals_, bill_.layout(), bill_.lines()->lastDataRow());
+}
 
 bool BillViewer::audit() {
     if (mode_ != Mode::Audit || bill_.state() != ViewedBill::State::Loaded) return false;

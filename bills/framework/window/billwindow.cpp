@@ -571,6 +571,11 @@ void BillWindow::open(const BillWindowRequest& r) {
         mode_ = 0;
         setNewMode();
     }
+    if (!sized_) {
+        // wide enough for the lines' columns, their figures and totals included
+        resize(openingSize(this, grid_, headerArea_, size()));
+        sized_ = true;
+    }
 }
 
 void BillWindow::setNewMode() {
@@ -688,7 +693,10 @@ void BillWindow::refreshGrid() {
     refreshTotals();
 }
 
-void BillWindow::refreshTotals() { showTotals(totalsModel_, layout_, lines_->totals()); }
+void BillWindow::refreshTotals() {
+    showTotals(totalsModel_, layout_, lines_->totals());
+    widenFigureColumns(grid_, totals_, layout_, lines_->lastDataRow());
+}
 
 int BillWindow::activeRow() const {
     const QModelIndex i = grid_->currentIndex();

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 
@@ -441,6 +444,45 @@ TEST_F(BillWindowKeysTest, AKeyAuditsTheBillShown) {
     EXPECT_EQ(db.scalar("SELECT fstatus FROM tblMoney WHERE finterid = ?", {w->currentBillId()}).toInt(), 1);
     EXPECT_TRUE(w->checkStamp()->isVisible());
     w->close();
+}
+
+// On a 1280×800 screen every bill window with lines opens within the screen and shows the column
+// 金额 whole, a large amount and its 合计 included, without scrolling.
+TEST_F(BillWindowKeysTest, WindowsOpenShowingTheAmountAndItsTotalWhole) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screen.size() != QSize(1280, 800)) GTEST_SKIP() << "run on a 1280x800 screen (billwindow_size_tests)";
+    kv::MsgBoxScript box;
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening || bills::isHeaderOnly(k)) continue;
+        SCOPED_TRACE(k.kind);
+        auto w = window(k.kind);
+        // the invoice's amount is its amount with tax
+        const int amount = w->layout().roleColumn(bills::RoleAmount)
+                               ? w->layout().roleColumn(bills::RoleAmount)
+                               : w->layout().roleColumn(bills::RoleTaxAmount);
+        ASSERT_GT(amount, 0);
+        ASSERT_TRUE(
+            billtest::typeCell(*w, 1, w->layout().roleColumn(bills::RoleItem), QStringLiteral("02.001")));
+        billtest::typeCell(*w, 1, amount, QStringLiteral("999899000.01"));
+        billtest::typeCell(*w, 2, w->layout().roleColumn(bills::RoleItem), QStringLiteral("02.002"));
+        billtest::typeCell(*w, 2, amount, QStringLiteral("899899000.02"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->frameGeometry().width();
+        for (QTableView* v : {static_cast<QTableView*>(w->grid()), w->totalsGrid()}) {
+            const QModelIndex i = v->model()->index(0, amount - 1);
+            const QString text = i.data().toString();
+            ASSERT_FALSE(text.isEmpty());
+            const int x = v->columnViewportPosition(amount - 1);
+            EXPECT_GE(x, 0);
+            EXPECT_LE(x + v->columnWidth(amount - 1), v->viewport()->width()) << text.toStdString();
+            // the text and the cell's margins
+            EXPECT_LE(v->fontMetrics().horizontalAdvance(text) + 8, v->columnWidth(amount - 1))
+                << text.toStdString();
+        }
+        EXPECT_EQ(w->totalsGrid()->model()->index(0, amount - 1).data().toString(),
+                  QStringLiteral("1899798000.03"));
+        closeDiscarding(*w, box);
+    }
 }
 
 }  // namespace
