@@ -298,6 +298,10 @@ void LineGridView::keyPressEvent(QKeyEvent* e) {
         advance(true);
         return;
     }
+    // Delete or Backspace clears the cell, as in a spreadsheet
+    if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && e->modifiers() == Qt::NoModifier &&
+        state() != EditingState && currentIndex().isValid() && edit(currentIndex(), AnyKeyPressed, e))
+        return;
     if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && movesThroughEditableCells()) {
         const bool forward = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
         if (!editableCell(currentIndex(), forward).isValid()) {

@@ -70,8 +70,9 @@ private:
 
 // The line grid: tells the window before the current cell moves (it may refuse the move) and
 // hands F7 to it. Enter and Tab move through the cells a user can type into, line by line. As in
-// a spreadsheet, the arrows move between cells and typing replaces a cell's value; F2 or a double
-// click edits inside the value, where the left and right arrows move the cursor.
+// a spreadsheet, the arrows move between cells, typing replaces a cell's value and Delete or
+// Backspace clears it; F2 or a double click edits inside the value, where the left and right arrows
+// move the cursor.
 class LineGridView : public QTableView {
     Q_OBJECT
 public:

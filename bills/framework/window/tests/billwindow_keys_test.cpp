@@ -399,6 +399,19 @@ TEST_F(BillWindowKeysTest, ArrowsMoveBetweenCellsAndTypingReplaces) {
     press(Qt::Key_Return);
     EXPECT_EQ(figure(qty), kv::Decimal(90));
     EXPECT_EQ(figure(amount), kv::Decimal(270450));
+
+    // Delete or Backspace on a cell clears it
+    const int memo = w->layout().fieldColumn("fmemory");
+    for (Qt::Key clear : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, memo - 1));
+        typeKeys(QStringLiteral("note"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(w->lines().text(1, memo), QStringLiteral("note"));
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, memo - 1));
+        press(clear);
+        press(Qt::Key_Return);
+        EXPECT_EQ(w->lines().text(1, memo), QString()) << int(clear);
+    }
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
     closeDiscarding(*w, box);
 }
