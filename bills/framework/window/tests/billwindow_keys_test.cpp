@@ -37,6 +37,26 @@ protected:
         return w;
     }
     static void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { billtest::pressKey(k, m); }
+    // The shown header field of a base-data class.
+    static bills::HeadEdit* fieldOfClass(bills::BillWindow& w, int classId) {
+        for (int i = 1; i <= 20; ++i)
+            if (bills::HeadEdit* f = w.headerField(i); f && f->isVisible() && f->fItemClassId == classId)
+                return f;
+        return nullptr;
+    }
+    // A money receipt of 100 from customer 01.001, typed and not yet saved; a save keeps it shown.
+    std::unique_ptr<bills::BillWindow> typedMoneyReceipt() {
+        auto w = window(bills::kMoneyReceipt);
+        w->afterSaveNew = 1;
+        bills::HeadEdit* customer = fieldOfClass(*w, 1);
+        EXPECT_NE(customer, nullptr);
+        if (!customer) return w;
+        customer->edit()->setFocus();
+        typeKeys(QStringLiteral("01.001"));
+        w->moneyFields()->amount()->setFocus();
+        typeKeys(QStringLiteral("100"));
+        return w;
+    }
     static void closeDiscarding(bills::BillWindow& w, kv::MsgBoxScript& box) {
         if (w.isChanged()) box.answer(QMessageBox::No);
         w.close();
@@ -86,16 +106,7 @@ TEST_F(BillWindowKeysTest, TitlesPutTheModeWhereEachKindDoes) {
     closeDiscarding(*shown, box);
 
     // a saved money receipt shows and reopens as a change
-    auto w = window(bills::kMoneyReceipt);
-    w->afterSaveNew = 1;  // stays on the saved bill
-    QLineEdit* customer = nullptr;
-    for (int i = 1; i <= 20 && !customer; ++i)
-        if (bills::HeadEdit* f = w->headerField(i); f && f->fItemClassId == 1) customer = f->edit();
-    ASSERT_NE(customer, nullptr);
-    customer->setFocus();
-    typeKeys(QStringLiteral("01.001"));
-    w->moneyFields()->amount()->setFocus();
-    typeKeys(QStringLiteral("100"));
+    auto w = typedMoneyReceipt();
     press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(box.last(), QStringLiteral("数据保存成功！"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("修改收款单"));
@@ -255,10 +266,7 @@ TEST_F(BillWindowKeysTest, APickedHeaderRecordStaysPicked) {
             *code = QStringLiteral("01.001");
             return true;
         };
-        bills::HeadEdit* customer = nullptr;
-        for (int i = 1; i <= 20 && !customer; ++i)
-            if (bills::HeadEdit* f = w->headerField(i); f && f->isVisible() && f->fItemClassId == 1)
-                customer = f;
+        bills::HeadEdit* customer = fieldOfClass(*w, 1);
         ASSERT_NE(customer, nullptr);
         const QString stored =
             fieldType == 5 ? QStringLiteral("21,%,") + name : QStringLiteral("21,%,01.001");
@@ -437,16 +445,7 @@ TEST_F(BillWindowKeysTest, AKeyAuditsTheBillShown) {
         closeDiscarding(*w, box);
     }
 
-    auto w = window(bills::kMoneyReceipt);
-    w->afterSaveNew = 1;
-    QLineEdit* customer = nullptr;
-    for (int i = 1; i <= 20 && !customer; ++i)
-        if (bills::HeadEdit* f = w->headerField(i); f && f->fItemClassId == 1) customer = f->edit();
-    ASSERT_NE(customer, nullptr);
-    customer->setFocus();
-    typeKeys(QStringLiteral("01.001"));
-    w->moneyFields()->amount()->setFocus();
-    typeKeys(QStringLiteral("100"));
+    auto w = typedMoneyReceipt();
     press(Qt::Key_F9);
     EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
     press(Qt::Key_S, Qt::ControlModifier);
