@@ -176,6 +176,8 @@ CustomizerWindow::CustomizerWindow(const DbSource& source, QWidget* parent)
     gridField_ = listTable(
         this, "gridField",
         {QStringLiteral("序号"), QStringLiteral("字段名称"), QStringLiteral("字段"), QStringLiteral("必须")});
+    namesTakeTheRoom(gridClass_, 1);
+    namesTakeTheRoom(gridField_, 1);
     auto* split = new QSplitter(this);
     split->addWidget(gridClass_);
     split->addWidget(gridField_);

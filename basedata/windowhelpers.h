@@ -52,6 +52,14 @@ void addPickButtons(QDialog* window, QBoxLayout* row, F pick) {
     QObject::connect(cmdCancel, &QPushButton::clicked, window, &QDialog::reject);
 }
 
+// Names take the room the other columns of a list leave, each of which is as wide as its texts.
+inline void namesTakeTheRoom(QTableWidget* list, int nameColumn) {
+    QHeaderView* h = list->horizontalHeader();
+    h->setStretchLastSection(false);
+    for (int c = 0; c < list->columnCount(); ++c)
+        h->setSectionResizeMode(c, c == nameColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+}
+
 // The keyboard of a pick list: the list has the cursor on its first row when the window opens,
 // the arrows move it, Enter picks, and typing goes on in the search box, from which Down comes
 // back to the list. Names take the room the other columns leave.
@@ -59,11 +67,7 @@ class PickListKeys : public QObject {
 public:
     PickListKeys(QTableWidget* list, QLineEdit* search, int nameColumn, std::function<void()> pick)
         : QObject(list), list_(list), search_(search), pick_(std::move(pick)) {
-        QHeaderView* h = list->horizontalHeader();
-        h->setStretchLastSection(false);
-        for (int c = 0; c < list->columnCount(); ++c)
-            h->setSectionResizeMode(c,
-                                    c == nameColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        namesTakeTheRoom(list, nameColumn);
         list->installEventFilter(this);
         if (search_) search_->installEventFilter(this);
         list->setFocus();

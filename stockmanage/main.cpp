@@ -7,6 +7,7 @@
 #include "managerlogin.h"
 #include "managerwindows.h"
 #include "msgbox.h"
+#include "programicon.h"
 #include "uilocale.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("KvStockManage"));
     kv::installChineseUi(app);
     kv::installEnterPressesButtons(app);
+    QApplication::setWindowIcon(kv::programIcon());
     kv::setMsgTitle(QString::fromUtf8(kvm::kManagerTitle));
     kv::setAppProfileName(kvm::managerProfilePath());
 

@@ -125,6 +125,8 @@ UserAdminWindow::UserAdminWindow(QWidget* parent) : QDialog(parent) {
     v->addWidget(tools);
     v->addWidget(banner);
     v->addWidget(split, 1);
+    // opens over the whole screen, so every column shows
+    setWindowState(windowState() | Qt::WindowMaximized);
     getUserList();
 }
 
@@ -147,6 +149,8 @@ bool UserAdminWindow::getUserList() {
         groups_->setRowCount(groups.size());
         for (int i = 0; i < groups.size(); ++i)
             setRow(groups_, i, {QString::number(groups[i].id), groups[i].name, groups[i].memo});
+        users_->resizeColumnsToContents();
+        groups_->resizeColumnsToContents();
         if (userRow >= 0 && userRow < users_->rowCount()) users_->setCurrentCell(userRow, 1);
         if (groupRow >= 0 && groupRow < groups_->rowCount()) groups_->setCurrentCell(groupRow, 1);
     });
