@@ -323,7 +323,17 @@ TEST_F(ManagerWindowTest, LoginByKeysAlone) {
         QObject::connect(qApp, &QApplication::focusChanged, &login, [&](QWidget*, QWidget* now) {
             if (now && now->window() == &login) steps << now->objectName();
         });
+        // a window the keys open by mistake is closed again, so the test goes on
+        QTimer stray;
+        QObject::connect(&stray, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "the keys opened " << w->objectName().toStdString();
+                w->close();
+            }
+        });
+        stray.start(20);
         c.keys();
+        stray.stop();
         EXPECT_EQ(login.result(), QDialog::Accepted)
             << c.name << ": " << script.texts().join('|').toStdString();
         EXPECT_EQ(steps, c.steps) << c.name;

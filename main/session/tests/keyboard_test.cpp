@@ -179,9 +179,17 @@ protected:
         vusk::setCatalogResolver({});
         kv::closeDB();
     }
-    // The login by `keys`; the outcome, with the focus at each step in `steps`.
+    // The login by `keys`.
     vusk::LoginOutcome login(const std::function<void()>& keys) {
-        whenModal(QStringLiteral("frmLogin"), keys);
+        whenModal(QStringLiteral("frmLogin"), [keys] {
+            keys();
+            // keys that did not log in leave the window open: closed, so the test goes on
+            if (QWidget* w = QApplication::activeModalWidget();
+                w && w->objectName() == QLatin1String("frmLogin")) {
+                ADD_FAILURE() << "the keys left the login window open";
+                w->close();
+            }
+        });
         return vusk::runLogin();
     }
     std::unique_ptr<kvtest::AccountSet> demo;
@@ -237,6 +245,7 @@ TEST_F(ProgramByKeys, LoginTakesEnterAfterThePasswordAndOnItsOkButton) {
 TEST_F(ProgramByKeys, ReportCriteriaWalkByEnterAndRunFromTheLastField) {
     ASSERT_EQ(login([] {
                   typeKeys("pw-1");
+                  press(Qt::Key_Tab);
                   press(Qt::Key_Return);
               }),
               vusk::LoginOutcome::Accepted);
