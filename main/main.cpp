@@ -7,7 +7,7 @@
 #include "keyentry.h"
 #include "mdimain.h"
 #include "msgbox.h"
-#include "programicon.h"
+#include "programwindow.h"
 #include "session.h"
 #include "singleinstance.h"
 #include "uilocale.h"
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     vusk::MdiMain frame;
-    frame.showMaximized();
+    kv::showFrame(frame);
     frame.openLaunchPad();
     return app.exec();
 }

@@ -7,7 +7,7 @@
 #include "managerlogin.h"
 #include "managerwindows.h"
 #include "msgbox.h"
-#include "programicon.h"
+#include "programwindow.h"
 #include "uilocale.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
     if (login.exec() != QDialog::Accepted) return 0;
     kvm::AccountSetManager manager(login.server());
     kvm::ManagerFrame frame(manager, login.userName());
-    frame.showMaximized();
+    kv::showFrame(frame);
     return app.exec();
 }

@@ -1,10 +1,13 @@
 #include "useradminwindow.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
@@ -125,9 +128,17 @@ UserAdminWindow::UserAdminWindow(QWidget* parent) : QDialog(parent) {
     v->addWidget(tools);
     v->addWidget(banner);
     v->addWidget(split, 1);
-    // opens over the whole screen, so every column shows
-    setWindowState(windowState() | Qt::WindowMaximized);
     getUserList();
+    // opens over the whole screen; where it is not maximized it is still wide enough for every column
+    int wide = 2 * users_->frameWidth() + users_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < users_->columnCount(); ++c)
+        if (!users_->isColumnHidden(c)) wide += users_->columnWidth(c);
+    const QMargins m = v->contentsMargins();
+    QSize size(std::max(wide + m.left() + m.right(), 640), 560);
+    if (const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(sc->availableGeometry().size());
+    resize(size);
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 bool UserAdminWindow::getUserList() {

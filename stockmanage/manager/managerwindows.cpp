@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTabWidget>
@@ -27,13 +29,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "appsettings.h"
 #include "inifile.h"
 #include "managerlogin.h"
 #include "msgbox.h"
-#include "programicon.h"
+#include "programwindow.h"
 
 namespace kvm {
 
@@ -116,11 +119,17 @@ QWidget* folderRow(QLineEdit* dir, QWidget* owner) {
     auto* w = new QWidget;
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
+    // the folder shows whole, within the screen
+    const QScreen* sc = QGuiApplication::primaryScreen();
+    const int widest = sc ? sc->availableGeometry().width() * 2 / 3 : 800;
+    dir->setMinimumWidth(std::min(dir->fontMetrics().horizontalAdvance(dir->text()) + 16, widest));
     h->addWidget(dir);
-    auto* browse = button(QStringLiteral("cmdBrowse"), QStringLiteral("..."));
+    auto* browse = new QToolButton;
+    browse->setObjectName(QStringLiteral("cmdBrowse"));
+    browse->setText(QStringLiteral("..."));
     browseButton(browse, dir);
     h->addWidget(browse);
-    QObject::connect(browse, &QPushButton::clicked, owner, [dir, owner] {
+    QObject::connect(browse, &QToolButton::clicked, owner, [dir, owner] {
         const QString d =
             QFileDialog::getExistingDirectory(owner, QStringLiteral("数据库文件存放的目录"), dir->text());
         if (!d.isEmpty()) dir->setText(QDir::toNativeSeparators(d));
@@ -351,7 +360,7 @@ NewStockDialog::NewStockDialog(AccountSetManager& mgr, kv::AccountTemplate kind,
     h->addWidget(cmdClose);
     v->addLayout(h);
     setFixedSize(qMax(420, sizeHint().width()), sizeHint().height());
-    enterMovesOn(this, {txt_[0], txt_[1], txt_[2]});
+    enterMovesOn(this, {txt_[0], txt_[1], txt_[2], dir_});
     connect(cmdNew, &QPushButton::clicked, this, &NewStockDialog::onNew);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -433,6 +442,8 @@ StartStockDialog::StartStockDialog(AccountSetManager& mgr, const kv::AccountSetI
             w->setEnabled(false);
     }
     cmdOk_->setEnabled(s.loaded && !s.started);
+    // the start year is what is typed first (the period style keeps its default)
+    if (txt_[0]->isEnabled()) txt_[0]->setFocus();
     enterMovesOn(this, {txt_[0], txt_[1], txt_[2]});
     txt_[0]->installEventFilter(this);
     txt_[1]->installEventFilter(this);
@@ -511,9 +522,11 @@ RestoreDialog::RestoreDialog(AccountSetManager& mgr, QWidget* parent) : QDialog(
     h->addWidget(cmdClose);
     v->addLayout(h);
     setFixedSize(qMax(420, sizeHint().width()), sizeHint().height());
-    enterMovesOn(this, {txt_[0], txt_[1]});
+    enterMovesOn(this, {txt_[0], txt_[1], dir_});
     connect(cmdRestore, &QPushButton::clicked, this, &RestoreDialog::onRestore);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    // the code and name are what a restore asks for; the folder above has its default
+    txt_[0]->setFocus();
 }
 
 void RestoreDialog::onRestore() {
@@ -545,9 +558,13 @@ StockManageWindow::StockManageWindow(AccountSetManager& mgr, const QString& user
     auto add = [&](const QString& key, const QString& text, auto slot) {
         QAction* a = bar->addAction(text, this, slot);
         a->setObjectName(key);
+        return a;
     };
     add(QStringLiteral("New"), QStringLiteral("新增"), [this] { newStock(kv::AccountTemplate::Empty); });
-    add(QStringLiteral("Check"), QStringLiteral("启用"), [this] { startStock(); });
+    // no menu entry starts an account set: the toolbar's command gets a key of its own
+    QAction* start = add(QStringLiteral("Check"), QStringLiteral("启用"), [this] { startStock(); });
+    start->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    start->setToolTip(QStringLiteral("启用 (Ctrl+E)"));
     add(QStringLiteral("BackUp"), QStringLiteral("备份"), [this] { backupStock(); });
     add(QStringLiteral("Exit"), QStringLiteral("关闭"), [this] { emit closeRequested(); });
 
@@ -708,6 +725,8 @@ ManagerFrame::ManagerFrame(AccountSetManager& mgr, const QString& user, QWidget*
     list_ = new StockManageWindow(mgr, user);
     QMdiSubWindow* sub = mdi_->addSubWindow(list_);
     sub->showMaximized();
+    // the arrows choose the account set the commands work on
+    list_->list()->setFocus();
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     QAction* a = file->addAction(QStringLiteral("修改密码"), list_, &StockManageWindow::changePassword);

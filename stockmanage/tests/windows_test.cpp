@@ -18,7 +18,7 @@
 #include "managertest.h"
 #include "managerwindows.h"
 #include "msgbox.h"
-#include "programicon.h"
+#include "programwindow.h"
 
 namespace {
 
@@ -53,7 +53,9 @@ void activate(QWidget& w) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
-void press(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), k, m);
+}
 
 QString focusName() {
     return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
@@ -76,7 +78,7 @@ void whenModal(std::function<void(T*)> fn) {
             return;
         }
         auto* t = qobject_cast<T*>(w);
-        if (!t) return;
+        if (!t || !QApplication::focusWidget() || QApplication::focusWidget()->window() != w) return;
         timer->stop();
         timer->deleteLater();
         fn(t);
@@ -404,4 +406,92 @@ TEST_F(ManagerWindowTest, BrowseButtonsAreNoTabStops) {
         }
         EXPECT_EQ(found, 1) << w->objectName().toStdString();
     }
+}
+
+// The manager by keyboard alone: Ctrl+N creates (Enter walks the boxes onto 新建), Ctrl+E starts the
+// chosen account set (Enter walks onto 启用), Ctrl+B backs it up and the restore window takes its
+// code and name with Enter onto 恢复; the frame opens over the whole screen.
+TEST_F(ManagerWindowTest, CreateStartBackupAndRestoreByKeysAlone) {
+    kvm::ManagerFrame frame(*mgr, "管理员");
+    kv::showFrame(frame);
+    EXPECT_EQ(frame.normalGeometry().size(), QApplication::primaryScreen()->availableGeometry().size());
+    activate(frame);
+    QStringList steps;
+    auto enter = [&steps] {
+        press(Qt::Key_Return);
+        steps << focusName();
+    };
+    whenModal<kvm::NewStockDialog>([&](kvm::NewStockDialog* d) {
+        QTest::keyClicks(QApplication::focusWidget(), "001");
+        enter();
+        QTest::keyClicks(QApplication::focusWidget(), "keys");
+        enter();
+        auto* name = child<QLineEdit>(*d, "txt2");
+        name->selectAll();
+        QTest::keyClicks(name, dbName("keys"));
+        if (!kvtest::onPostgres()) {
+            enter();  // on to the folder
+            child<QLineEdit>(*d, "Dir1")->setText(folder);
+        }
+        enter();                // on to 新建
+        enter();                // creates
+        press(Qt::Key_Escape);  // and closes
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the creation window stayed open";
+            d->reject();
+        }
+    });
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(script.texts(), QStringList{"账套新建成功！"});
+    const QStringList created = kvtest::onPostgres() ? QStringList{"txt1", "txt2", "cmdNew"}
+                                                     : QStringList{"txt1", "txt2", "Dir1", "cmdNew"};
+    EXPECT_EQ(steps.mid(0, created.size()), created);
+    ASSERT_EQ(frame.stockWindow()->list()->rowCount(), 1);
+
+    steps.clear();
+    whenModal<kvm::StartStockDialog>([&](kvm::StartStockDialog* d) {
+        EXPECT_EQ(focusName(), "txt0");
+        QTest::keyClicks(QApplication::focusWidget(), "2026");
+        enter();
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        enter();
+        QApplication::focusWidget()->setProperty("text", QString("keys"));
+        enter();  // on to 启用
+        enter();  // starts
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the start window stayed open";
+            d->reject();
+        }
+    });
+    activate(frame);  // back from the window just closed, as the desktop does
+    press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(steps.mid(0, 3), (QStringList{"txt1", "txt2", "cmdXPOK"}));
+    EXPECT_EQ(script.last(), "账套启用成功!");
+
+    const QString file = backupPath("keys.kv");
+    QString restoreOpenedAt;
+    kvm::setFileChooserForTests([&](bool save, const QString& at) {
+        if (save) return file;
+        restoreOpenedAt = at;
+        return file;
+    });
+    activate(frame);  // back from the window just closed, as the desktop does
+    press(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(script.last(), "备份成功!");
+
+    steps.clear();
+    whenModal<kvm::RestoreDialog>([&](kvm::RestoreDialog* d) {
+        steps << focusName();
+        QTest::keyClicks(QApplication::focusWidget(), "002");
+        enter();
+        QTest::keyClicks(QApplication::focusWidget(), "restored");
+        enter();  // on to 恢复
+        enter();  // restores
+        d->reject();
+    });
+    frame.findChild<QAction*>("MenuStockRestore")->trigger();
+    EXPECT_EQ(steps.mid(0, 3), (QStringList{"txt0", "txt1", "cmdRestore"}));
+    EXPECT_EQ(restoreOpenedAt, QFileInfo(file).absolutePath());
+    EXPECT_EQ(script.last(), "账套恢复成功!");
+    EXPECT_EQ(frame.stockWindow()->list()->rowCount(), 2);
 }

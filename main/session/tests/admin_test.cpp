@@ -356,6 +356,10 @@ TEST_F(AdminTest, AdministrationWindowShowsItsColumnsWholeAndGroupOneInChinese) 
         vusk::UserAdminWindow w;
         w.show();
         QApplication::processEvents();
+        EXPECT_TRUE(w.isMaximized());
+        // also where no window manager maximizes it
+        w.showNormal();
+        QApplication::processEvents();
         for (QTableWidget* grid : {w.usersGrid(), w.groupsGrid()}) {
             int used = 0;
             for (int c = 0; c < grid->columnCount(); ++c) {
