@@ -97,6 +97,7 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
         connect(cmdDelete, &QPushButton::clicked, this, &BaseDataWindow::onDelete);
         connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onEdit(); });
+        new ListEnterKey(grid_, [this] { onEdit(); });
         namesTakeTheRoom(grid_, 1);
         grid_->setFocus();
     } else {

@@ -72,6 +72,7 @@ OtherDataWindow::OtherDataWindow(const DbSource& source, int listId, QWidget* pa
     if (listId == 0) {
         addMaintenanceButtons(this, buttons, grid_, &OtherDataWindow::onAdd, &OtherDataWindow::onEdit,
                               &OtherDataWindow::onDelete);
+        new ListEnterKey(grid_, [this] { onEdit(); });
     } else {
         addPickButtons(this, buttons, [this] { onPick(); });
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onPick(); });

@@ -36,10 +36,38 @@ inline QTableWidget* listTable(QWidget* parent, const char* name, const QStringL
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the window's buttons instead of walking its cells
+    t->setTabKeyNavigation(false);
     t->horizontalHeader()->setStretchLastSection(true);
     t->verticalHeader()->hide();
     return t;
 }
+
+// Enter on the chosen row of a list does what a double click on it does.
+class ListEnterKey : public QObject {
+public:
+    ListEnterKey(QTableWidget* list, std::function<void()> run)
+        : QObject(list), list_(list), run_(std::move(run)) {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == list_ && e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && list_->currentRow() >= 0) {
+                run_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QTableWidget* list_;
+    std::function<void()> run_;
+};
 
 // 确定 and 取消 of a window opened for picking: 确定 runs `pick`, 取消 closes the window.
 template <typename F>

@@ -321,11 +321,13 @@ TEST_F(PickerWindowTest, OtherDataPickOfAUserList) {
 }
 
 // The maintenance list of a class at 1280x800: the keyboard starts in the list, on its first row;
-// names take the room the code and 状态 columns leave, and show whole.
+// names take the room the code and 状态 columns leave, and show whole; Enter changes the chosen
+// row and Tab leaves the list.
 TEST_F(PickerWindowTest, MaintenanceListStartsInTheListAndGivesNamesTheRoom) {
     ASSERT_EQ(QApplication::primaryScreen()->availableGeometry().size(), QSize(1280, 800));
     for (int cls : {1, 3, 4}) {
-        QString focusAtOpen;
+        QString focusAtOpen, editedCode, afterTab;
+        QStringList offered;
         int rowAtOpen = -1;
         int codeWidth = 0, nameWidth = 0, stateWidth = 0, widestName = 0;
         whenModal("frmBaseData", [&](QWidget* w) {
@@ -339,6 +341,18 @@ TEST_F(PickerWindowTest, MaintenanceListStartsInTheListAndGivesNamesTheRoom) {
             for (int r = 0; r < grid->rowCount(); ++r)
                 widestName =
                     std::max(widestName, grid->fontMetrics().horizontalAdvance(grid->item(r, 1)->text()));
+            // Enter on a row changes it, as a double click does
+            whenModal("frmRecord", [&](QWidget* f) {
+                editedCode = child<QLineEdit>(f, "txtNumber")->text();
+                click(f, "cmdCancel");
+            });
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+            // Tab leaves the list for the buttons
+            activate(w);
+            press(Qt::Key_Tab);
+            afterTab = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            offered = codes(w);
             click(w, "cmdClose");
         });
         EXPECT_FALSE(picker.showBaseData(cls, "fNumber", "", "", 0, kBaseDataCode));
@@ -346,6 +360,9 @@ TEST_F(PickerWindowTest, MaintenanceListStartsInTheListAndGivesNamesTheRoom) {
         EXPECT_EQ(rowAtOpen, 0) << cls;
         EXPECT_GT(nameWidth, codeWidth + stateWidth) << cls;
         EXPECT_GT(nameWidth, widestName) << cls;
+        ASSERT_GE(offered.size(), 2) << cls;
+        EXPECT_EQ(editedCode, offered[1]) << cls;
+        EXPECT_EQ(afterTab, "cmdAddGroup") << cls;
     }
 }
 
