@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "criteriapanel.h"
 #include "keyentry.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
@@ -323,6 +324,40 @@ TEST_F(ProgramByKeys, ReportCriteriaWalkByEnterAndRunFromTheLastField) {
         result->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A criteria bar above a report's grid walks the same way: Enter after its last field runs it.
+TEST_F(ProgramByKeys, CriteriaBarRunsFromItsLastField) {
+    ASSERT_EQ(login([] {
+                  typeKeys("pw-1");
+                  press(Qt::Key_Tab);
+                  press(Qt::Key_Return);
+              }),
+              vusk::LoginOutcome::Accepted);
+    vusk::MdiMain frame;
+    frame.show();
+    QStringList walked;
+    reportframe::CodeRange ran;
+    whenModal(QStringLiteral("frmGoodsBillSumResult"), [&] {
+        auto* w = qobject_cast<reportframe::ReportResultWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        w->findChild<reportframe::CriteriaPanel*>(QStringLiteral("panel"))->date(0)->setFocus();
+        for (int i = 0; i < 5 && w->context().criteria.ranges.isEmpty(); ++i) {
+            QWidget* f = QApplication::focusWidget();
+            if (!f) break;
+            walked << f->parentWidget()->objectName() + u'/' + f->objectName();
+            if (walked.last() == QLatin1String("item/txt0")) typeKeys("01");
+            if (walked.last() == QLatin1String("item/txt1")) typeKeys("02");
+            press(Qt::Key_Return);
+        }
+        ran = w->context().criteria.range(QStringLiteral("item"));
+        w->close();
+    });
+    EXPECT_TRUE(vusk::dispatchLibrary(*vusk::findCommand(QStringLiteral("MenuInOutBillSum")), &frame));
+    EXPECT_EQ(walked, (QStringList{"panel/dtp0", "panel/dtp1", "item/txt0", "item/txt1"}));
+    EXPECT_EQ(ran.from, QStringLiteral("01"));
+    EXPECT_EQ(ran.to, QStringLiteral("02"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 }
 
 }  // namespace
