@@ -462,7 +462,7 @@ TEST_F(BillWindowKeysTest, AKeyAuditsTheBillShown) {
 // 金额 whole, a large amount and its 合计 included, without scrolling.
 TEST_F(BillWindowKeysTest, WindowsOpenShowingTheAmountAndItsTotalWhole) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    if (screen.size() != QSize(1280, 800)) GTEST_SKIP() << "run on a 1280x800 screen (billwindow_size_tests)";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1280, 800));
     kv::MsgBoxScript box;
     for (const bills::BillKindDef& k : bills::allBillKinds()) {
         if (k.kind == bills::kOpening || bills::isHeaderOnly(k)) continue;
