@@ -2,8 +2,10 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <map>
 
 #include "rowreader.h"
+#include "unitfactors.h"
 
 namespace kv {
 
@@ -43,13 +45,24 @@ std::vector<int> StockLedger::itemInfo(Database& db, const QDate& from, const QD
     MovementFilter balances = places;
     balances.items = items.items;
     balances.itemType = type;
-    QSet<int> nonZero;
+    // the quantities of one item in several units count in the base unit; one that cannot be
+    // converted counts as not 0
+    const UnitFactors units = UnitFactors::read(db);
+    std::map<int, StockMeasures> closing;
+    QSet<int> unconverted;
     for (const StockOpening::Row& r :
-         StockOpening::at(db, to.addDays(1), balances, StockOpening::Group::Item))
-        if (!r.m.isZero()) nonZero.insert(r.itemId);
+         StockOpening::at(db, to.addDays(1), balances, StockOpening::Group::ItemStockUnit)) {
+        StockMeasures m = r.m;
+        const std::optional<Decimal> base = units.toBase(m.qty2, r.unitId);
+        if (!base) unconverted.insert(r.itemId);
+        m.qty2 = base.value_or(Decimal());
+        closing[r.itemId] += m;
+    }
     std::vector<int> kept;
-    for (int id : out)
-        if (nonZero.contains(id)) kept.push_back(id);
+    for (int id : out) {
+        const auto it = closing.find(id);
+        if (unconverted.contains(id) || (it != closing.end() && !it->second.isZero())) kept.push_back(id);
+    }
     return kept;
 }
 
@@ -77,6 +90,18 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
         opening.opening += r.m;
     out.push_back(opening);
 
+    movements(db, from, to, itemId, f, out);
+
+    Row totals;
+    totals.type = Row::Totals;
+    totals.date = to;
+    totals.transType = QStringLiteral("本期合计");
+    out.push_back(totals);
+    return out;
+}
+
+void StockLedger::movements(Database& db, const QDate& from, const QDate& to, int itemId,
+                            const MovementFilter& locations, std::vector<Row>& out) {
     const QMap<int, QString> captions = kindCaptions(db);
     Params params{itemId, from, to};
     const QString sql =
@@ -85,8 +110,9 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
             "v.fqty, v.fqty2, v.fzs, v.fweight, v.famount, v.fmemory, v.funitid FROM %1 v "
             "WHERE v.fitemid = ? AND v.fdate >= ? AND v.fdate <= ?")
             .arg(StockMovement::viewName()) +
-        movementCondition(db, MovementFilter{std::nullopt, {}, f.stocks, f.places, false}, QString(),
-                          QStringLiteral("v.fstockid"), QStringLiteral("v.fstockplaceid"), params) +
+        movementCondition(db, MovementFilter{std::nullopt, {}, locations.stocks, locations.places, false},
+                          QString(), QStringLiteral("v.fstockid"), QStringLiteral("v.fstockplaceid"),
+                          params) +
         QStringLiteral(" ORDER BY v.fdate, v.fTrantype, v.finterid, v.fentryid");
     RowReader q(db, sql, params);
     const QString transfer = transferCaption();
@@ -104,13 +130,6 @@ std::vector<StockLedger::Row> StockLedger::deskTop(Database& db, const QDate& fr
         r.unitId = int(q.integer(12));
         out.push_back(r);
     }
-
-    Row totals;
-    totals.type = Row::Totals;
-    totals.date = to;
-    totals.transType = QStringLiteral("本期合计");
-    out.push_back(totals);
-    return out;
 }
 
 }  // namespace kv
