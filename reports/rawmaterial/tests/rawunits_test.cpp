@@ -7,6 +7,7 @@
 #include "measureunits.h"
 #include "rawbalance.h"
 #include "rawledger.h"
+#include "rawledgerhand.h"
 #include "rawmaterialfixture.h"
 
 using namespace yclreport;
@@ -215,4 +216,41 @@ TEST_F(RawUnitsTest, StockBalanceAndLedgerAgreeThroughDefaultUnitChanges) {
         EXPECT_EQ(balance(i, 3, rawbalancecol::kOpening), QString::fromUtf8(kSequences[i].end))
             << kSequences[i].name;
     EXPECT_EQ(stockRows(), posted);
+}
+
+// The ledger's figures are those of the hand-written statements report_bench times it against:
+// January closed, a transfer, an amount adjustment, a void and an unaudited bill, and a receipt in 吨.
+class RawLedgerHandTest : public reporttest::RawMaterialFixture {};
+
+TEST_F(RawLedgerHandTest, LedgerFiguresEqualTheHandWrittenStatements) {
+    kv::basedata::MeasureUnit t;
+    t.number = QStringLiteral("03");
+    t.name = QStringLiteral("吨");
+    t.factor = Decimal(1000);
+    const int ton = kv::basedata::MeasureUnitStore(db).add(t);
+    bills::SaveContext ctx;
+    ctx.userId = 1;
+    bills::BillHeaderInput h;
+    h.date = QDate(2024, 2, 27);
+    h.fields = {{QStringLiteral("fstockid1"), w1}, {QStringLiteral("fsupplyid"), s01}};
+    bills::BillLineInput l;
+    l.columns = {{QStringLiteral("fitemid"), r1},
+                 {QStringLiteral("fqty2"), Decimal::parse(QStringLiteral("0.125"))},
+                 {QStringLiteral("funitid"), ton},
+                 {QStringLiteral("famount"), Decimal(700)}};
+    ASSERT_TRUE(bills::BillSaveService(db, *bills::billKind(2), ctx).insert(h, {l}).ok);
+
+    for (const auto& [from, to] : {std::pair{1, 2}, {2, 2}, {1, 1}})
+        for (int item : {r1, r2}) {
+            const rawledgerhand::Periods periods = monthPeriods(db, QDate(2024, from, 1), QDate(2024, to, 1));
+            const QString service =
+                rawledgerhand::reportFigures(rawLedgerPage(db, periods, item, {}, Figures{6, 6}));
+            EXPECT_EQ(service, rawledgerhand::figures(db, item, periods, {2024, from}))
+                << from << " " << item;
+            EXPECT_FALSE(service.isEmpty());
+        }
+    // R1 in February: 70 at the opening, 40 + 20 + 125 in, 20 + 50 out
+    EXPECT_EQ(rawledgerhand::reportFigures(rawLedgerPage(
+                  db, monthPeriods(db, QDate(2024, 2, 1), QDate(2024, 2, 1)), r1, {}, Figures{6, 6})),
+              QStringLiteral("70/350 | 185/1040 | 70/350 | 185/1040"));
 }
