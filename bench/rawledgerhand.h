@@ -2,7 +2,8 @@
 
 // The raw-material ledger 库存台账 of one item over consecutive periods written by hand, shared by
 // report_bench and the test that keeps the ledger's figures equal to it: one statement for the stored
-// opening of the first period, one for the item's lines of every period placed by kind (a transfer
+// opening of the first period, one for the item's lines of every period (with the texts the ledger
+// shows of them) placed by kind (a transfer
 // received and issued, stocktaking by the sign of its quantity, else of its amount, an amount
 // adjustment by the sign of its amount, neither of them moving the quantity), each quantity times its
 // unit's factor; the periods are split here. The first period must be the current one or a closed
@@ -49,23 +50,24 @@ inline QString figures(kv::Database& db, int itemId, const Periods& periods, kv:
 
     const QString line = base.arg(QStringLiteral("b"), QStringLiteral("u"));
     const QString side = QStringLiteral(
-        "CASE WHEN a.ftrantype = 5 THEN CASE WHEN b.fqty2 <> 0 THEN b.fqty2 ELSE b.famount END WHEN "
-        "a.ftrantype = 6 "
-        "THEN b.famount ELSE 0 END");
+        "CASE WHEN a.ftrantype = 5 THEN CASE WHEN b.fqty2 <> 0 THEN b.fqty2 ELSE b.famount END "
+        "WHEN a.ftrantype = 6 THEN b.famount ELSE 0 END");
     kv::RowReader q(
         db,
         QStringLiteral(
             "SELECT a.fdate, CASE WHEN a.ftrantype IN (0, 1, 2, 7, 9) THEN %1 ELSE 0 END, "
             "CASE WHEN a.ftrantype IN (3, 4, 8, 9) THEN %1 ELSE 0 END, "
-            "CASE WHEN a.ftrantype IN (0, 1, 2, 7, 9) OR (a.ftrantype IN (5, 6) AND %2 >= 0) THEN b.famount "
-            "ELSE 0 END, "
-            "CASE WHEN a.ftrantype IN (3, 4, 8, 9) THEN b.famount WHEN a.ftrantype IN (5, 6) AND %2 < 0 THEN "
-            "-b.famount ELSE 0 END "
-            "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid LEFT JOIN tblMeasureUnit "
-            "u "
-            "ON u.fitemid = b.funitid WHERE b.fitemid = ? AND a.fdate >= ? AND a.fdate <= ? AND "
-            "coalesce(a.fcancellation, 0) = 0 AND a.ftrantype IN (0, 1, 2, 3, 4, 5, 6, 7, 8, 9) ORDER BY "
-            "a.fdate")
+            "CASE WHEN a.ftrantype IN (0, 1, 2, 7, 9) OR (a.ftrantype IN (5, 6) AND %2 >= 0) "
+            "THEN b.famount ELSE 0 END, "
+            "CASE WHEN a.ftrantype IN (3, 4, 8, 9) THEN b.famount "
+            "WHEN a.ftrantype IN (5, 6) AND %2 < 0 THEN -b.famount ELSE 0 END, "
+            "a.finterid, a.ftrantype, a.fbillno, s1.fName, s2.fName, b.fmemory "
+            "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
+            "LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid "
+            "LEFT JOIN tblItem s1 ON s1.fitemid = a.fstockid1 LEFT JOIN tblItem s2 ON s2.fitemid = "
+            "a.fstockid2 "
+            "WHERE b.fitemid = ? AND a.fdate >= ? AND a.fdate <= ? AND coalesce(a.fcancellation, 0) = 0 "
+            "AND a.ftrantype IN (0, 1, 2, 3, 4, 5, 6, 7, 8, 9) ORDER BY a.fdate")
             .arg(line, side),
         {itemId, periods.front().first, periods.back().second});
     auto shown = [&](const Decimal& b) { return b / factor; };
@@ -79,6 +81,8 @@ inline QString figures(kv::Database& db, int itemId, const Periods& periods, kv:
         const QString opening = pair(shown(qty), amount);
         Decimal inQty, outQty, inAmount, outAmount;
         for (; more && q.date(0) <= to; more = q.next()) {
+            // what the ledger shows of a line besides its figures, read as a reader of it would
+            for (int c = 5; c < 11; ++c) (void)q.text(c);
             inQty += q.decimal(1);
             outQty += q.decimal(2);
             inAmount += q.decimal(3);

@@ -91,24 +91,39 @@ std::function<kv::Database()> sayingConnectFailed(std::function<kv::Database()> 
     };
 }
 
+namespace {
+
+// The item's default unit and code (its id when it is gone).
+struct LedgerItem {
+    int defaultUnit = 0;
+    QString number;
+};
+
+std::vector<QuantityLine> ledgerLines(kv::Database& db, const std::vector<std::pair<QDate, QDate>>& periods,
+                                      int itemId, const kv::MovementFilter& stocks, const LedgerItem& item);
+
+}  // namespace
+
 std::vector<QuantityLine> quantityLedger(kv::Database& db,
                                          const std::vector<std::pair<QDate, QDate>>& periods, int itemId,
                                          const kv::MovementFilter& stocks) {
+    LedgerItem item{0, QString::number(itemId)};
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT coalesce(c.fUnitId, 0), i.fNumber FROM ICItem c JOIN tblItem i ON "
+                               "i.fitemid = c.fitemid WHERE c.fitemid = ?"),
+                {itemId});
+    if (q.next()) item = {q.value(0).toInt(), q.value(1).toString()};
+    return ledgerLines(db, periods, itemId, stocks, item);
+}
+
+namespace {
+
+std::vector<QuantityLine> ledgerLines(kv::Database& db, const std::vector<std::pair<QDate, QDate>>& periods,
+                                      int itemId, const kv::MovementFilter& stocks, const LedgerItem& item) {
     std::vector<QuantityLine> out;
     if (periods.empty()) return out;
-    int defaultUnit = 0;
-    QString number = QString::number(itemId);
-    {
-        QSqlQuery q = db.exec(
-            QStringLiteral(
-                "SELECT coalesce(c.fUnitId, 0), i.fNumber FROM ICItem c JOIN tblItem i ON i.fitemid = "
-                "c.fitemid WHERE c.fitemid = ?"),
-            {itemId});
-        if (q.next()) {
-            defaultUnit = q.value(0).toInt();
-            number = q.value(1).toString();
-        }
-    }
+    const int defaultUnit = item.defaultUnit;
+    const QString& number = item.number;
     const kv::UnitFactors units = kv::UnitFactors::read(db);
     auto shown = [&](const Decimal& base) { return units.shownOf(base, defaultUnit, number); };
 
@@ -181,6 +196,8 @@ std::vector<QuantityLine> quantityLedger(kv::Database& db,
     return out;
 }
 
+}  // namespace
+
 QList<ReportRow> rawLedgerRows(const std::vector<QuantityLine>& lines, int itemId, const QString& unit,
                                int priceDecimals) {
     QList<ReportRow> out;
@@ -233,10 +250,12 @@ ReportResult rawLedgerPage(kv::Database& db, const std::vector<std::pair<QDate, 
                            const kv::MovementFilter& stocks, Figures f) {
     ReportResult r;
     QString unit;
+    LedgerItem item{0, QString::number(itemId)};
     QSqlQuery q =
-        db.exec(QStringLiteral("SELECT i.fNumber, i.fName, c.fModel, coalesce(u.fName, c.fUnit) FROM "
-                               "ICItem c JOIN tblItem i ON i.fitemid = c.fitemid LEFT JOIN "
-                               "tblMeasureUnit u ON u.fitemid = c.fUnitId WHERE c.fitemid = ?"),
+        db.exec(QStringLiteral("SELECT i.fNumber, i.fName, c.fModel, coalesce(u.fName, c.fUnit), "
+                               "coalesce(c.fUnitId, 0) FROM ICItem c JOIN tblItem i ON i.fitemid = "
+                               "c.fitemid LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId WHERE "
+                               "c.fitemid = ?"),
                 {itemId});
     // an item that is gone leaves no heading and no unit behind
     r.subHeading = QStringLiteral("");
@@ -244,8 +263,9 @@ ReportResult rawLedgerPage(kv::Database& db, const std::vector<std::pair<QDate, 
         r.subHeading = QStringLiteral("物料代码：") + q.value(0).toString() + QStringLiteral("，物料名称：") +
                        q.value(1).toString() + QStringLiteral("，规格型号：") + q.value(2).toString();
         unit = q.value(3).toString();
+        item = {q.value(4).toInt(), q.value(0).toString()};
     }
-    r.rows = rawLedgerRows(quantityLedger(db, periods, itemId, stocks), itemId, unit, f.priceDecimals);
+    r.rows = rawLedgerRows(ledgerLines(db, periods, itemId, stocks, item), itemId, unit, f.priceDecimals);
     return r;
 }
 
