@@ -67,8 +67,9 @@ reportframe::ReportFindWindow* makeRawLedgerWindow(const reportframe::ReportEnv&
 // The ledger beside the current-stock window: no paging and no printing.
 reportframe::ReportDef rawItemLedgerReport(Figures f);
 // Opens (or refills) the ledger of `itemId` beside the current-stock window `from`: the same day a
-// month back (its month's end when it has no such day) to today, every warehouse. Shown when it
-// was read; a connection that cannot be opened says "数据库连接失败!".
+// month back (its month's end when it has no such day) to today, every warehouse, for a user who
+// holds the ledger's right (R04; else refused). Shown when it was read; a connection that cannot be
+// opened says "数据库连接失败!".
 reportframe::ReportResultWindow* openRawItemLedger(reportframe::ReportResultWindow& from, int itemId);
 // The connection opener `connect` with a connection that cannot be opened said as such
 // ("数据库连接失败!"), not in the driver's words.

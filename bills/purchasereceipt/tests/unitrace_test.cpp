@@ -204,3 +204,26 @@ TEST_F(UnitRaceTest, ASaveRefusesALineWhoseUnitIsGone) {
 }
 
 }  // namespace
+
+// Stock holds the base unit; the lines an issue would leave negative are listed in the item's unit.
+TEST_F(UnitRaceTest, TheNegativeStockListShowsTheItemsUnit) {
+    db.exec("UPDATE ICItem SET fUnitId = ? WHERE fitemid = ?", {ton, kGlue});
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 42");
+    bills::SaveContext ctx;
+    ctx.userId = 1;
+    bills::BillHeaderInput h;
+    h.date = QDate(2026, 1, 10);
+    h.fields << bills::ColumnValue{QStringLiteral("fstockid1"), 3};
+    bills::BillLineInput l;
+    l.columns << bills::ColumnValue{QStringLiteral("fitemid"), kGlue}
+              << bills::ColumnValue{QStringLiteral("fbatchno"), QStringLiteral("NEG")}
+              << bills::ColumnValue{QStringLiteral("fqty2"), Decimal(500)}
+              << bills::ColumnValue{QStringLiteral("funitid"), 5}
+              << bills::ColumnValue{QStringLiteral("famount"), Decimal(10)};
+    const bills::SaveResult r =
+        bills::BillSaveService(db, *bills::billKind(bills::kOtherIssue), ctx).insert(h, {l});
+    ASSERT_FALSE(r.ok);
+    ASSERT_EQ(r.negativeLines.size(), 1);
+    EXPECT_EQ(r.negativeLines[0].batchNo, QStringLiteral("NEG"));
+    EXPECT_EQ(r.negativeLines[0].qty2, Decimal::parse(QStringLiteral("-0.5")));
+}
