@@ -65,6 +65,20 @@ std::optional<MeasureUnit> MeasureUnitStore::byNumber(const QString& number) {
     return readUnit(q);
 }
 
+void MeasureUnitStore::lockMaintenance() {
+    if (db_.engine() == Engine::PostgreSQL)
+        db_.exec(QStringLiteral("LOCK TABLE tblMeasureUnit IN SHARE ROW EXCLUSIVE MODE"));
+}
+
+std::optional<MeasureUnit> MeasureUnitStore::lockUnit(int id) {
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT %1 FROM tblMeasureUnit WHERE fitemid = ?").arg(QLatin1String(kColumns)) +
+            db_.pick(QString(), QStringLiteral(" FOR UPDATE")),
+        {id});
+    if (!q.next()) return std::nullopt;
+    return readUnit(q);
+}
+
 Decimal MeasureUnitStore::parseFactor(const QString& text) {
     Decimal d;
     if (!Decimal::tryParse(text.trimmed(), &d) || d <= Decimal())
@@ -106,6 +120,7 @@ QString MeasureUnitStore::usedBy(int id, bool stockOnly) {
 
 int MeasureUnitStore::add(const MeasureUnit& u) {
     JoiningTransaction tx(db_);
+    lockMaintenance();
     check(u);
     const int id = BaseDataStore(db_).nextItemId();
     db_.exec(
@@ -118,7 +133,8 @@ int MeasureUnitStore::add(const MeasureUnit& u) {
 
 void MeasureUnitStore::change(const MeasureUnit& u) {
     JoiningTransaction tx(db_);
-    const auto stored = unit(u.id);
+    lockMaintenance();
+    const auto stored = lockUnit(u.id);
     if (!stored) throw BaseDataError(QStringLiteral("该计量单位已不存在！"));
     check(u);
     if (u.factor != stored->factor) {
@@ -136,7 +152,8 @@ void MeasureUnitStore::change(const MeasureUnit& u) {
 
 void MeasureUnitStore::remove(int id) {
     JoiningTransaction tx(db_);
-    const auto stored = unit(id);
+    lockMaintenance();
+    const auto stored = lockUnit(id);
     if (!stored) throw BaseDataError(QStringLiteral("该计量单位已不存在！"));
     const QString use = usedBy(id, false);
     if (!use.isEmpty())

@@ -13,13 +13,17 @@
 
 #include "accountschema.h"
 #include "balancereport.h"
+#include "benchsupport.h"
 #include "currentstock.h"
 #include "detailreport.h"
+#include "report_bench_raw.h"
 #include "rowreader.h"
 #include "salessummary.h"
 #include "stockmovement.h"
 #include "stockprocs.h"
 #include "summaryaggregate.h"
+
+using namespace benchsupport;
 
 namespace {
 
@@ -29,29 +33,11 @@ constexpr int kStocks = 10;
 constexpr int kSalesmen = 20;
 constexpr int kMonths = 24;  // January 2025 to December 2026; the last one stays open
 constexpr int kLinesPerBill = 10;
-constexpr int kRowsPerInsert = 50;
 constexpr int kItemBase = 100000;  // base-data ids of the benchmark
 constexpr int kStockBase = 200000;
 constexpr int kCustomerBase = 300000;
 constexpr int kSalesmanBase = 400000;
 const stockreport::Figures kFigures{2, 2};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void insertRows(kv::Database& db, const QString& head, const QString& marks, int width,
-                const std::vector<kv::Value>& values) {
-    const size_t perRow = size_t(width);
-    for (size_t at = 0; at < values.size(); at += perRow * kRowsPerInsert) {
-        const size_t rows = std::min<size_t>(kRowsPerInsert, (values.size() - at) / perRow);
-        QStringList all;
-        for (size_t r = 0; r < rows; ++r) all << marks;
-        kv::Params p(values.begin() + qsizetype(at), values.begin() + qsizetype(at + rows * perRow));
-        db.exec(head + all.join(u','), p);
-    }
-}
 
 void baseData(kv::Database& db) {
     kv::Transaction tx(db);
@@ -322,44 +308,6 @@ void closeByHand(kv::Database& db, kv::PeriodRef cur, const QDate& from, const Q
     tx.commit();
 }
 
-// ---- timing ----
-
-struct Step {
-    QString name;
-    std::vector<double> service, hand;
-    QString serviceFigures, handFigures;
-    bool agree() const { return serviceFigures == handFigures && !handFigures.isEmpty(); }
-};
-
-double timed(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// The two ways run interleaved, so that a drift of the machine hits both alike.
-Step measure(const QString& name, int runs, const std::function<QString()>& service,
-             const std::function<QString()>& hand) {
-    Step s;
-    s.name = name;
-    for (int i = 0; i < runs; ++i) {
-        s.service.push_back(timed([&] { s.serviceFigures = service(); }));
-        s.hand.push_back(timed([&] { s.handFigures = hand(); }));
-    }
-    return s;
-}
-
-void print(const Step& s) {
-    const double sm = median(s.service), hm = median(s.hand);
-    std::printf("  %-26s %9.1f %9.1f %9.1f %9.1f %6.2f  %s\n", qPrintable(s.name),
-                *std::min_element(s.service.begin(), s.service.end()), sm,
-                *std::min_element(s.hand.begin(), s.hand.end()), hm, sm / hm, s.agree() ? "yes" : "NO");
-    if (!s.agree())
-        std::printf("    service %s\n    hand    %s\n", qPrintable(s.serviceFigures),
-                    qPrintable(s.handFigures));
-}
-
 void runOn(const QString& label, kv::Database& db, int lines, int runs) {
     baseData(db);
     QRandomGenerator rnd(20260101u);
@@ -471,6 +419,8 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
         s.handFigures = byService == byHand && !byHand.empty() ? s.serviceFigures : QStringLiteral("differ");
         steps.push_back(s);
     }
+
+    for (Step& s : rawLedgerSteps(db, lines, runs)) steps.push_back(std::move(s));
 
     std::printf("%s, %d lines (load %.1f s, closings and rebuild %.1f s), %d runs, ms\n", qPrintable(label),
                 lines, loadSeconds, setupSeconds, runs);

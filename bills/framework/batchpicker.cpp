@@ -29,11 +29,11 @@ QList<BatchRow> loadBatchRows(kv::Database& db, qint64 itemId, qint64 warehouseI
     QString sql = QStringLiteral(
         "SELECT coalesce(a.fbatchno, ''), coalesce(a.fstockplaceid, 0), coalesce(a.fsb, 0), coalesce(a.fsf, "
         "0), "
-        "coalesce(a.fdj, 0), a.fqty, a.fqty2, a.fzs, a.fweight, a.famount, "
+        "coalesce(a.fdj, 0), a.fqty, a.fQtyUnit, a.fzs, a.fweight, a.famount, "
         "coalesce(b.fnumber, ''), coalesce(b.fname, ''), coalesce(c.fnumber, ''), coalesce(c.fname, ''), "
         "coalesce(d.fnumber, ''), coalesce(d.fname, ''), coalesce(e.ftype, 0), "
         "coalesce(f.fnumber, ''), coalesce(f.fname, ''), coalesce(a.fstockid, 0), coalesce(g.fname, '') "
-        "FROM tblTimeStock a LEFT JOIN tblSB b ON a.fsb = b.fitemid LEFT JOIN tblWater c ON c.fitemid = "
+        "FROM vTimeStockQty a LEFT JOIN tblSB b ON a.fsb = b.fitemid LEFT JOIN tblWater c ON c.fitemid = "
         "a.fsf "
         "LEFT JOIN tblLevel d ON d.fitemid = a.fdj LEFT JOIN ICItem e ON e.fitemid = a.fitemid "
         "LEFT JOIN tblStockPlace f ON f.fitemid = a.fstockplaceid LEFT JOIN tblStock g ON g.fitemid = "

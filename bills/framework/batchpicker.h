@@ -19,8 +19,8 @@ struct BatchRow {
     qint64 placeId = 0, colourId = 0, moistureId = 0, gradeId = 0;
     QString placeNumber, placeName, colourNumber, colourName, moistureNumber, moistureName, gradeNumber,
         gradeName;
-    kv::Decimal boxes, quantity, pieces, area, amount;
-    int itemType = 0;  // 1 finished goods
+    kv::Decimal boxes, quantity, pieces, area, amount;  // the quantity in the item's default unit
+    int itemType = 0;                                   // 1 finished goods
     qint64 warehouseId = 0;
     QString warehouseName;
     // amount / area for finished goods, amount / quantity otherwise; empty when the divisor is 0

@@ -11,6 +11,7 @@
 #include "periodlock.h"
 #include "posting.h"
 #include "stockeffect.h"
+#include "unitfactors.h"
 
 namespace bills {
 
@@ -170,6 +171,15 @@ void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& li
         l.columns << ColumnValue{unit, id};
         l.effect.stock.unitId = id;
     }
+}
+
+// The lines' units, held until the save commits so that none is deleted or given another factor
+// meanwhile, with their factors; the refusal of a line whose unit is gone.
+QString holdLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& lines) {
+    if (!db.columnsOf(kind.lineTable).contains(QStringLiteral("funitid"))) return {};
+    std::vector<kv::StockBillLine*> units;
+    for (NewLine& l : lines) units.push_back(&l.effect.stock);
+    return kv::LineUnits::hold(db, units);
 }
 
 // The source lines a bill's lines name must still be there, audited, not void, of the source kind
@@ -556,6 +566,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             if (const QString why = copiedSourceRefusal(db_, kind_, lineInputs, newBill.partnerId);
                 !why.isEmpty())
                 throw Refusal(why);
+            if (const QString why = holdLineUnits(db_, kind_, write); !why.isEmpty()) throw Refusal(why);
             for (const NewLine& l : write) newBill.lines << l.effect;
             BillEffects effects = Posting::effectsOf(kind_, newBill);
             if (!isNew) effects.add(Posting::effectsOf(kind_, oldBill), -1);

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "billstate.h"
+#include "unitfactors.h"
 
 namespace bills {
 
@@ -176,9 +177,11 @@ void Posting::loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectB
         sql += QStringLiteral(
             ", coalesce(l.fstockplaceid, 0), coalesce(l.fbatchno, ''), coalesce(l.fsb, 0), coalesce(l.fsf, "
             "0), "
-            "coalesce(l.fdj, 0), coalesce(l.funitid, 0)");
+            "coalesce(l.fdj, 0), coalesce(l.funitid, 0), (SELECT u.fXS FROM tblMeasureUnit u WHERE u.fitemid "
+            "= "
+            "l.funitid)");
     else
-        sql += QStringLiteral(", 0, '', 0, 0, 0, 0");
+        sql += QStringLiteral(", 0, '', 0, 0, 0, 0, 0");
     for (const char* m : {"fqty", "fqty2", "fzs", "fweight", "famount"})
         sql += QStringLiteral(", ") + lineColumn(db, t, QString::fromLatin1(m), QStringLiteral("0"));
     for (const SourceLink& s : kind.sources)
@@ -208,9 +211,10 @@ void Posting::loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectB
         l.stock.sf = r[6].toInt();
         l.stock.dj = r[7].toInt();
         l.stock.unitId = r[8].toInt();
-        l.stock.m = {kv::decimalOf(r[9]), kv::decimalOf(r[10]), kv::decimalOf(r[11]), kv::decimalOf(r[12]),
-                     kv::decimalOf(r[13])};
-        int c = 14;
+        l.stock.unitFactor = kv::decimalOf(r[9]);
+        l.stock.m = {kv::decimalOf(r[10]), kv::decimalOf(r[11]), kv::decimalOf(r[12]), kv::decimalOf(r[13]),
+                     kv::decimalOf(r[14])};
+        int c = 15;
         for (qsizetype s = 0; s < kind.sources.size(); ++s, c += 2)
             l.sources << qMakePair(r[c].toLongLong(), r[c + 1].toLongLong());
         if (partnerAmount) l.partnerAmount = kv::decimalOf(r[c++]);
@@ -317,8 +321,10 @@ QList<NegativeStockLine> Posting::describe(kv::Database& db, const QList<kv::Sto
     const auto item =
         names(QStringLiteral("ICItem"),
               QStringLiteral("coalesce(fnumber, ''), coalesce(fname, ''), coalesce(fmodel, ''), "
-                             "coalesce(ftype, 0)"),
+                             "coalesce(ftype, 0), coalesce(fUnitId, 0)"),
               items);
+    // stock holds quantities in the base unit; the window shows them in the item's default unit
+    const kv::UnitFactors units = kv::UnitFactors::read(db);
     auto text = [](const QHash<int, QVariantList>& h, int id, int i = 0) {
         auto it = h.constFind(id);
         return it == h.constEnd() ? QString() : it->value(i).toString();
@@ -337,7 +343,8 @@ QList<NegativeStockLine> Posting::describe(kv::Database& db, const QList<kv::Sto
         l.moisture = text(moisture, k.sf);
         l.grade = text(grade, k.dj);
         if (auto it = after.find(k); it != after.end()) {
-            l.qty2 = it->second.qty2;
+            l.qty2 =
+                units.fromBase(it->second.qty2, text(item, k.itemId, 4).toInt()).value_or(it->second.qty2);
             l.qty = it->second.qty;
             l.zs = it->second.zs;
             l.weight = it->second.weight;

@@ -70,47 +70,6 @@ void sortByCodes(std::vector<R>& rows) {
 
 }  // namespace
 
-// ---- units ----
-
-UnitFactors UnitFactors::read(Database& db) {
-    UnitFactors u;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fitemid, fName, fXS FROM tblMeasureUnit"));
-    while (q.next()) u.units_.insert(q.value(0).toInt(), {q.value(1).toString(), decimalAt(q, 2)});
-    return u;
-}
-
-std::optional<Decimal> UnitFactors::toDefault(Decimal qty, int unitId, int defaultUnitId,
-                                              int* failedUnit) const {
-    if (unitId == 0 || unitId == defaultUnitId) return qty;
-    auto factor = [&](int id) -> std::optional<Decimal> {
-        const auto it = units_.constFind(id);
-        if (it == units_.cend() || it->factor.isZero() || it->factor.isOverflow()) {
-            if (failedUnit) *failedUnit = id;
-            return std::nullopt;
-        }
-        return it->factor;
-    };
-    const std::optional<Decimal> from = factor(unitId);
-    if (!from) return std::nullopt;
-    // without a default unit the quantity is counted in the unit of factor 1, so that lines in
-    // different units never sum as they stand
-    if (defaultUnitId == 0) return qty * *from;
-    const std::optional<Decimal> to = factor(defaultUnitId);
-    if (!to) return std::nullopt;
-    return qty * *from / *to;
-}
-
-QString UnitFactors::name(int unitId) const {
-    const auto it = units_.constFind(unitId);
-    if (it != units_.cend() && !it->name.trimmed().isEmpty()) return it->name.trimmed();
-    return QStringLiteral("(编号%1)").arg(unitId);
-}
-
-QString UnitFactors::missingFactorText(const QString& itemNumber, const QString& unitName) {
-    return QStringLiteral("物料[%1]的计量单位[%2]没有换算系数,无法换算为默认计量单位!")
-        .arg(itemNumber, unitName);
-}
-
 // ---- sums ----
 
 StockMeasures StockBalance::Sum::closing() const {
@@ -183,7 +142,7 @@ QHash<int, BalanceItem> StockBalance::items(Database& db, const std::vector<int>
         QSqlQuery q = db.exec(
             QStringLiteral(
                 "SELECT i.fitemid, i.fNumber, i.fName, c.fModel, c.ftype, c.fzsper, coalesce(c.fUnitId, 0), "
-                "u.fName, c.fMinQty, c.fMaxQty, coalesce(i.fIsLock, 0) FROM tblItem i "
+                "coalesce(u.fName, c.fUnit), c.fMinQty, c.fMaxQty, coalesce(i.fIsLock, 0) FROM tblItem i "
                 "LEFT JOIN ICItem c ON c.fitemid = i.fitemid "
                 "LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId WHERE i.fitemid IN (%1)")
                 .arg(marks),
@@ -299,7 +258,12 @@ std::vector<StockBalance::QuantityRow> StockBalance::quantities(Database& db, co
     const QHash<int, QPair<QString, QString>>& stockInfo = named.stocks;
     std::optional<UnitFactors> units;
 
+    // raw materials sum in the base unit and show the sum in the default unit, as current stock does
+    struct Base {
+        Decimal opening, in, out;
+    };
     std::map<std::pair<int, int>, QuantityRow> rows;
+    std::map<std::pair<int, int>, Base> bases;
     for (const Sum& s : sums) {
         const BalanceItem it = info.value(s.itemId);
         QuantityRow& r = rows[{s.itemId, s.stockId}];
@@ -322,20 +286,19 @@ std::vector<StockBalance::QuantityRow> StockBalance::quantities(Database& db, co
             continue;
         }
         if (!units) units = UnitFactors::read(db);
-        auto convert = [&](const Decimal& qty) {
-            if (qty.isZero()) return qty;
-            int failed = 0;
-            const std::optional<Decimal> v = units->toDefault(qty, s.unitId, it.unitId, &failed);
-            if (!v)
-                throw DbError(
-                    DbErrorKind::Statement,
-                    UnitFactors::missingFactorText(
-                        it.number.isEmpty() ? QString::number(s.itemId) : it.number, units->name(failed)));
-            return *v;
-        };
-        r.opening += convert(s.opening.qty2);
-        r.in += convert(s.in.qty2);
-        r.out += convert(s.out.qty2);
+        const QString number = it.number.isEmpty() ? QString::number(s.itemId) : it.number;
+        Base& b = bases[{s.itemId, s.stockId}];
+        b.opening += units->baseOf(s.opening.qty2, s.unitId, number);
+        b.in += units->baseOf(s.in.qty2, s.unitId, number);
+        b.out += units->baseOf(s.out.qty2, s.unitId, number);
+    }
+    for (const auto& [key, b] : bases) {
+        QuantityRow& r = rows[key];
+        const QString number = r.item.number.isEmpty() ? QString::number(r.itemId) : r.item.number;
+        r.opening = units->shownOf(b.opening, r.item.unitId, number);
+        r.in = units->shownOf(b.in, r.item.unitId, number);
+        r.out = units->shownOf(b.out, r.item.unitId, number);
+        r.shownClosing = units->shownOf(b.opening + b.in - b.out, r.item.unitId, number);
     }
     std::vector<QuantityRow> out;
     out.reserve(rows.size());

@@ -7,35 +7,9 @@
 #include <vector>
 
 #include "stockmovement.h"
+#include "unitfactors.h"
 
 namespace kv {
-
-// Units of measure (tblMeasureUnit) for the reports that show one quantity per item: a quantity in a
-// line's unit becomes the item's default unit by the units' factors fXS.
-class UnitFactors {
-public:
-    // Reads every unit. Throws DbError.
-    static UnitFactors read(Database& db);
-
-    // `qty` in unit `unitId` as a quantity of the default unit `defaultUnitId`: qty × the unit's
-    // factor ÷ the default unit's factor (1 for an item without a default unit). A line without a
-    // unit, or in the default unit itself: the quantity as it is. Nothing when a factor it needs is
-    // missing or 0; `failedUnit` then names that unit.
-    std::optional<Decimal> toDefault(Decimal qty, int unitId, int defaultUnitId,
-                                     int* failedUnit = nullptr) const;
-
-    // The unit's name; its id in words when there is no such unit.
-    QString name(int unitId) const;
-    // The refusal of a run that met such a unit.
-    static QString missingFactorText(const QString& itemNumber, const QString& unitName);
-
-private:
-    struct Unit {
-        QString name;
-        Decimal factor;
-    };
-    QHash<int, Unit> units_;
-};
 
 // The item and warehouse a balance row is of, as the reports show them.
 struct BalanceItem {
@@ -43,7 +17,7 @@ struct BalanceItem {
     int type = 0;                         // ftype: 1 finished goods, 2 raw material, 0 unknown
     std::optional<Decimal> piecesPerBox;  // fzsper; nothing when NULL
     int unitId = 0;                       // the default unit (fUnitId)
-    QString unitName;                     // its name
+    QString unitName;                     // its name; the item's unit text without one
     Decimal minQty, maxQty;
     bool locked = false;  // tblItem.fIsLock
 };
@@ -96,17 +70,20 @@ public:
                                        const QString& namePart = {});
 
     // The reports that show one quantity per item: pieces for finished goods, fqty2 in the item's
-    // default unit otherwise. Rows by item code (then warehouse code). Throws DbError, also with
+    // default unit otherwise (summed in the base unit, then shown in the default unit, as current
+    // stock holds and shows it). Rows by item code (then warehouse code). Throws DbError, also with
     // UnitFactors::missingFactorText when a line's or a balance's unit cannot be converted.
     struct QuantityRow {
         int itemId = 0;
         int stockId = 0;
         BalanceItem item;
         QString stockNumber, stockName;
-        QString unitName;  // "片" for finished goods, else the default unit's name
+        QString unitName;  // "片" for finished goods, else the name of the unit shown
         Decimal opening, in, out;
+        // a raw material's closing, summed in the base unit and shown once, as current stock shows it
+        std::optional<Decimal> shownClosing;
         Decimal openingAmount, inAmount, outAmount;
-        Decimal closing() const { return opening + in - out; }
+        Decimal closing() const { return shownClosing.value_or(opening + in - out); }
         Decimal closingAmount() const { return openingAmount + inAmount - outAmount; }
     };
     static std::vector<QuantityRow> quantities(Database& db, const QDate& from, const QDate& to,

@@ -2,22 +2,22 @@
 
 #include <QSqlQuery>
 
+#include "unitfactors.h"
+
 namespace kv {
 
 namespace {
 QString nonNull(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
-void addLine(StockDeltas& out, const StockKey& key, const StockMeasures& m, int unitId) {
+void addLine(StockDeltas& out, const StockKey& key, const StockMeasures& m) {
     auto it = out.find(key);
     if (it == out.end()) {
         StockDelta d;
         d.key = key;
         d.m = m;
-        d.unitId = unitId;
         out.emplace(key, d);
     } else {
         it->second.m += m;
-        if (it->second.unitId == 0) it->second.unitId = unitId;
     }
 }
 
@@ -93,20 +93,32 @@ namespace {
 Decimal times(int sign, Decimal v) { return sign > 0 ? v : sign < 0 ? -v : Decimal(); }
 }  // namespace
 
+Decimal StockEffect::baseQty2(const StockBillLine& l) {
+    if (l.unitId == 0 || l.m.qty2.isZero()) return l.m.qty2;
+    if (l.unitFactor <= Decimal() || l.unitFactor.isOverflow())
+        throw DbError(DbErrorKind::Statement,
+                      UnitFactors::missingFactorText(QString::number(l.itemId),
+                                                     QStringLiteral("(编号%1)").arg(l.unitId)));
+    return l.m.qty2 * l.unitFactor;
+}
+
 StockDeltas StockEffect::linesFor(const StockBillHeader& h, const std::vector<StockBillLine>& lines) {
     StockDeltas out;
     const std::vector<Side> sides = sidesOf(kindOf(h.tranType));
-    for (const StockBillLine& l : lines)
+    for (const StockBillLine& l : lines) {
+        if (sides.empty()) break;
+        const Decimal qty2 = baseQty2(l);
         for (const Side& s : sides) {
-            const StockMeasures m{times(s.qty, l.m.qty), times(s.qty2, l.m.qty2), times(s.zs, l.m.zs),
+            const StockMeasures m{times(s.qty, l.m.qty), times(s.qty2, qty2), times(s.zs, l.m.zs),
                                   times(s.weight, l.m.weight), times(s.amount, l.m.amount)};
-            addLine(out, keyOf(s.warehouse == 2 ? h.stockId2 : h.stockId1, l), m, l.unitId);
+            addLine(out, keyOf(s.warehouse == 2 ? h.stockId2 : h.stockId1, l), m);
         }
+    }
     return out;
 }
 
 void StockEffect::merge(StockDeltas& into, const StockDeltas& more, int sign) {
-    for (const auto& [key, d] : more) addLine(into, key, sign < 0 ? -d.m : d.m, d.unitId);
+    for (const auto& [key, d] : more) addLine(into, key, sign < 0 ? -d.m : d.m);
 }
 
 bool StockEffect::loadBill(Database& db, int interId, StockBillHeader* header,
@@ -120,12 +132,13 @@ bool StockEffect::loadBill(Database& db, int interId, StockBillHeader* header,
     header->stockId1 = h.value(1).toInt();
     header->stockId2 = h.value(2).toInt();
     lines->clear();
-    QSqlQuery q =
-        db.exec(QStringLiteral(
-                    "SELECT fitemid, coalesce(fstockplaceid, 0), coalesce(fbatchno, ''), coalesce(fsb, 0), "
-                    "coalesce(fsf, 0), coalesce(fdj, 0), coalesce(funitid, 0), fqty, fqty2, fzs, fweight, "
-                    "famount FROM icstockbillentry WHERE finterid = ? ORDER BY fentryid"),
-                {interId});
+    QSqlQuery q = db.exec(
+        QStringLiteral(
+            "SELECT b.fitemid, coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), coalesce(b.fsb, 0), "
+            "coalesce(b.fsf, 0), coalesce(b.fdj, 0), coalesce(b.funitid, 0), b.fqty, b.fqty2, b.fzs, "
+            "b.fweight, b.famount, u.fXS FROM icstockbillentry b LEFT JOIN tblMeasureUnit u ON u.fitemid = "
+            "b.funitid WHERE b.finterid = ? ORDER BY b.fentryid"),
+        {interId});
     while (q.next()) {
         StockBillLine l;
         l.itemId = q.value(0).toInt();
@@ -136,6 +149,7 @@ bool StockEffect::loadBill(Database& db, int interId, StockBillHeader* header,
         l.dj = q.value(5).toInt();
         l.unitId = q.value(6).toInt();
         l.m = {decimalAt(q, 7), decimalAt(q, 8), decimalAt(q, 9), decimalAt(q, 10), decimalAt(q, 11)};
+        l.unitFactor = decimalAt(q, 12);
         lines->push_back(l);
     }
     return true;
@@ -156,11 +170,14 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(const StockDeltas& 
         "(?, ?, ?, ?, ?, ?, ?, ?, round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))");
     // One statement raises the rows or inserts them, so two sessions posting a new stock line at the
     // same moment meet on the unique key instead of failing. The rows go in key order (the map's),
-    // the lock order every posting keeps.
+    // the lock order every posting keeps. A row written in a unit of its own before stock was kept in
+    // the base unit is brought into it here.
     static const QString tail = QStringLiteral(
         " ON CONFLICT (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj) DO UPDATE SET "
         "fqty = round(tblTimeStock.fqty + excluded.fqty, 6), "
-        "fqty2 = round(tblTimeStock.fqty2 + excluded.fqty2, 6), "
+        "fqty2 = round(tblTimeStock.fqty2 * CASE WHEN coalesce(tblTimeStock.funitid, 0) = 0 THEN 1 ELSE "
+        "coalesce((SELECT u.fXS FROM tblMeasureUnit u WHERE u.fitemid = tblTimeStock.funitid AND u.fXS > 0), "
+        "1) END + excluded.fqty2, 6), funitid = 0, "
         "fzs = round(tblTimeStock.fzs + excluded.fzs, 6), "
         "fweight = round(tblTimeStock.fweight + excluded.fweight, 6), "
         "famount = round(tblTimeStock.famount + excluded.famount, 6) "
@@ -181,9 +198,8 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(const StockDeltas& 
             const StockMeasures m = sign < 0 ? -d.m : d.m;
             if (i > from) sql += u',';
             sql += row;
-            p.insert(p.end(),
-                     {d.key.stockId, d.key.itemId, d.key.stockPlaceId, nonNull(d.key.batchNo), d.key.sb,
-                      d.key.sf, d.key.dj, d.unitId, m.qty, m.qty2, m.zs, m.weight, m.amount});
+            p.insert(p.end(), {d.key.stockId, d.key.itemId, d.key.stockPlaceId, nonNull(d.key.batchNo),
+                               d.key.sb, d.key.sf, d.key.dj, 0, m.qty, m.qty2, m.zs, m.weight, m.amount});
         }
         out.emplace_back(sql + tail, std::move(p));
     }
@@ -230,43 +246,54 @@ StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& bill
     // integer sum too large for 64 bits fails the statement instead of losing digits.
     const bool sqlite = engine == Engine::SQLite;
     static const char* const measures[] = {"fqty", "fqty2", "fzs", "fweight", "famount"};
+    // each line's quantity in the base unit, rounded line by line as a posting rounds it
+    auto measureOf = [](const char* m, const QString& row, const QString& unit) {
+        const QString v = QStringLiteral("%1.%2").arg(row, QLatin1String(m));
+        return qstrcmp(m, "fqty2") == 0
+                   ? UnitFactors::baseSql(QStringLiteral("coalesce(%1, 0)").arg(v),
+                                          row + QStringLiteral(".funitid"), unit + QStringLiteral(".fXS"))
+                   : QStringLiteral("coalesce(%1, 0)").arg(v);
+    };
+    auto exact = [&](const char* m, const QString& v) {
+        if (sqlite) return QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(v);
+        return qstrcmp(m, "fqty2") == 0 ? QStringLiteral("round(%1, 6)").arg(v) : v;
+    };
     auto inner = [&](const char* m) {
-        return sqlite ? QStringLiteral("sum(CAST(round(coalesce(b.%1, 0) * 1000000) AS INTEGER))")
-                            .arg(QLatin1String(m))
-                      : QStringLiteral("sum(coalesce(b.%1, 0))").arg(QLatin1String(m));
+        return QStringLiteral("sum(%1)").arg(
+            exact(m, measureOf(m, QStringLiteral("b"), QStringLiteral("u"))));
     };
     auto balance = [&](const char* m) {
-        return sqlite ? QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(QLatin1String(m))
-                      : QString::fromLatin1(m);
+        return exact(m, measureOf(m, QStringLiteral("sb"), QStringLiteral("bu")));
     };
     auto outer = [&](const char* m) {
         return sqlite ? QStringLiteral("round(sum(%1) / 1000000.0, 6)").arg(QLatin1String(m))
                       : QStringLiteral("round(sum(%1), 6)").arg(QLatin1String(m));
     };
     static const QString key = QStringLiteral("fstockplaceid, fbatchno, fsb, fsf, fdj");
+    static const QString lineUnit = QStringLiteral("LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid");
+    static const QString balanceUnit =
+        QStringLiteral("LEFT JOIN tblMeasureUnit bu ON bu.fitemid = sb.funitid");
 
     // the bills' lines summed by kind, warehouses and stock key
     QString agg = QStringLiteral(
         "SELECT a.ftrantype AS t, coalesce(a.fstockid1, 0) AS s1, coalesce(a.fstockid2, 0) AS s2, b.fitemid "
-        "AS "
-        "fitemid, coalesce(b.fstockplaceid, 0) AS fstockplaceid, coalesce(b.fbatchno, '') AS fbatchno, "
-        "coalesce(b.fsb, 0) AS fsb, coalesce(b.fsf, 0) AS fsf, coalesce(b.fdj, 0) AS fdj, "
-        "max(coalesce(b.funitid, 0)) AS funitid");
+        "AS fitemid, coalesce(b.fstockplaceid, 0) AS fstockplaceid, coalesce(b.fbatchno, '') AS fbatchno, "
+        "coalesce(b.fsb, 0) AS fsb, coalesce(b.fsf, 0) AS fsf, coalesce(b.fdj, 0) AS fdj");
     for (const char* m : measures) agg += QStringLiteral(", %1 AS %2").arg(inner(m), QLatin1String(m));
     agg +=
         QStringLiteral(
-            " FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
+            " FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid %2 "
             "WHERE coalesce(a.fcancellation, 0) = 0 AND (%1) "
             "GROUP BY a.ftrantype, coalesce(a.fstockid1, 0), coalesce(a.fstockid2, 0), b.fitemid, "
             "coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), coalesce(b.fsb, 0), coalesce(b.fsf, 0), "
             "coalesce(b.fdj, 0)")
-            .arg(billFilter);
+            .arg(billFilter, lineUnit);
 
     // each kind's sides, from the one definition
-    QStringList parts;
+    QStringList parts, qty2Kinds;
     for (Kind k : {Kind::Receipt, Kind::Issue, Kind::Transfer, Kind::Adjust}) {
         for (const Side& s : sidesOf(k)) {
-            QString part = QStringLiteral("SELECT %1 AS fstockid, fitemid, %2, funitid")
+            QString part = QStringLiteral("SELECT %1 AS fstockid, fitemid, %2")
                                .arg(s.warehouse == 2 ? QStringLiteral("s2") : QStringLiteral("s1"), key);
             const int signs[] = {s.qty, s.qty2, s.zs, s.weight, s.amount};
             for (int i = 0; i < 5; ++i) {
@@ -277,24 +304,51 @@ StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& bill
             }
             part += QStringLiteral(" FROM agg WHERE t IN (%1)").arg(kindList(k));
             parts << part;
+            if (s.qty2 != 0 && !qty2Kinds.contains(kindList(k))) qty2Kinds << kindList(k);
         }
     }
+    // a line or balance with a quantity whose unit has no factor
+    static const QString noFactor = QStringLiteral(
+        "coalesce(%1.funitid, 0) <> 0 AND coalesce(%1.fqty2, 0) <> 0 AND (%2.fXS IS NULL OR "
+        "%2.fXS <= 0)");
+    QString unconvertible =
+        QStringLiteral(
+            "SELECT b.fitemid, b.funitid FROM icstockbill a JOIN icstockbillentry b ON b.finterid = "
+            "a.finterid %1 WHERE coalesce(a.fcancellation, 0) = 0 AND (%2) AND a.ftrantype IN (%3) AND %4")
+            .arg(lineUnit, billFilter, qty2Kinds.join(u','),
+                 noFactor.arg(QStringLiteral("b"), QStringLiteral("u")));
     if (!balanceFilter.isEmpty()) {
-        QString part =
-            QStringLiteral("SELECT fstockid, fitemid, %1, coalesce(funitid, 0) AS funitid").arg(key);
+        QString part = QStringLiteral("SELECT sb.fstockid, sb.fitemid, %1")
+                           .arg(QStringLiteral("sb.fstockplaceid, sb.fbatchno, sb.fsb, sb.fsf, sb.fdj"));
         for (const char* m : measures) part += QStringLiteral(", %1 AS %2").arg(balance(m), QLatin1String(m));
-        part += QStringLiteral(" FROM tblStockBal WHERE %1").arg(balanceFilter);
+        part += QStringLiteral(" FROM tblStockBal sb %1 WHERE %2").arg(balanceUnit, balanceFilter);
         parts << part;
+        unconvertible +=
+            QStringLiteral(
+                " UNION ALL SELECT sb.fitemid, sb.funitid FROM tblStockBal sb %1 WHERE "
+                "%2 AND %3")
+                .arg(balanceUnit, balanceFilter, noFactor.arg(QStringLiteral("sb"), QStringLiteral("bu")));
     }
 
-    QString sql = QStringLiteral("SELECT fstockid, fitemid, %1, max(funitid) AS funitid").arg(key);
+    QString sql = QStringLiteral("SELECT fstockid, fitemid, %1, 0 AS funitid").arg(key);
     for (const char* m : measures) sql += QStringLiteral(", %1 AS %2").arg(outer(m), QLatin1String(m));
     sql += QStringLiteral(" FROM (%1) x GROUP BY fstockid, fitemid, %2 HAVING ")
                .arg(parts.join(QStringLiteral(" UNION ALL ")), key);
     QStringList nonzero;
     for (const char* m : measures) nonzero << QStringLiteral("sum(%1) <> 0").arg(QLatin1String(m));
     sql += nonzero.join(QStringLiteral(" OR "));
-    return {QStringLiteral("WITH agg AS (%1)").arg(agg), sql};
+    return {QStringLiteral("WITH agg AS (%1)").arg(agg), sql,
+            QStringLiteral("SELECT fitemid, funitid FROM (%1) x LIMIT 1").arg(unconvertible)};
+}
+
+QString StockEffect::unconvertibleRefusal(Database& db, const EffectSql& e, const Params& params) {
+    const auto rows = db.select(e.unconvertible, params);
+    if (rows.empty()) return {};
+    const int item = rows[0][0].toInt(), unit = rows[0][1].toInt();
+    const QVariant number =
+        db.scalar(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemid = ?"), {item});
+    return UnitFactors::missingFactorText(number.isValid() ? number.toString() : QString::number(item),
+                                          UnitFactors::read(db).name(unit));
 }
 
 void StockEffect::postBill(Database& db, int interId, int sign) {

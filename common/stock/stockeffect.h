@@ -40,11 +40,10 @@ struct StockMeasures {
     StockMeasures operator-() const;
 };
 
-// Signed change of current stock, summed per stock line.
+// Signed change of current stock, summed per stock line; the quantity qty2 in the base unit.
 struct StockDelta {
     StockKey key;
     StockMeasures m;
-    int unitId = 0;  // unit of a newly inserted row
 };
 using StockDeltas = std::map<StockKey, StockDelta>;
 
@@ -65,6 +64,7 @@ struct StockBillLine {
     int sf = 0;
     int dj = 0;
     int unitId = 0;
+    Decimal unitFactor;  // the unit's fXS as read with the line (UnitFactors); 0 when it has none
     StockMeasures m;
 };
 
@@ -95,13 +95,17 @@ public:
     // The kinds, as SQL list text for statements that select bills by kind ("0,1,2,7").
     static QString kindList(Kind k);
 
-    // Signed deltas of one bill, summed per stock line. Red bills need no special case: their stored
-    // values are already negative.
+    // Signed deltas of one bill, summed per stock line, each line's quantity in the base unit. Red
+    // bills need no special case: their stored values are already negative. Throws DbError when a
+    // line with a quantity names a unit without a factor.
     static StockDeltas linesFor(const StockBillHeader& header, const std::vector<StockBillLine>& lines);
+    // The line's quantity in the base unit (fqty2 × its unit's factor, as it is without a unit).
+    static Decimal baseQty2(const StockBillLine& l);
     // Adds `more` (times `sign`) into `into`.
     static void merge(StockDeltas& into, const StockDeltas& more, int sign = 1);
 
-    // Reads a stored bill (icstockbill/icstockbillentry); false when there is no such bill.
+    // Reads a stored bill (icstockbill/icstockbillentry) with its lines' unit factors; false when
+    // there is no such bill.
     static bool loadBill(Database& db, int interId, StockBillHeader* header,
                          std::vector<StockBillLine>* lines);
     // The bill's stored effect; empty when the bill does not exist.
@@ -109,8 +113,10 @@ public:
 
     // Applies deltas (times `sign`) to tblTimeStock inside the caller's transaction, in key order with
     // one multi-row upsert: existing rows are changed, missing rows inserted, and a touched row whose
-    // five measures are all 0 is removed. Returns the touched rows as they stand afterwards (an
-    // emptied row as zeros). A value too large for numeric(18,6) throws DbError (Overflow).
+    // five measures are all 0 is removed. A row keeps its quantity in the base unit (funitid 0); one
+    // stored in a unit of its own is brought into the base unit as it changes. Returns the touched rows as
+    // they stand afterwards (an emptied row as zeros). A value too large for numeric(18,6) throws DbError
+    // (Overflow).
     static std::map<StockKey, StockMeasures> apply(Database& db, const StockDeltas& deltas, int sign = 1);
     // apply() in pieces, for a caller that runs the upsert inside a statement of its own: the upserts
     // (at most kUpsertRows rows each; none when no delta moves anything), whose RETURNING rows `readUpserted`
@@ -121,17 +127,23 @@ public:
     static void removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after);
 
     // SQL of the summed stock effect of stock bills by stock line: `select` gives fstockid, fitemid,
-    // fstockplaceid, fbatchno, fsb, fsf, fdj, funitid and the five measures (summed and rounded to six
-    // decimals, rows whose measures are all 0 left out) over the non-void bills whose condition on
-    // header `a` is `billFilter`, plus, when `balanceFilter` is not empty, the tblStockBal rows it
-    // selects. The bills are summed by kind, warehouses and stock key in the common table expression
-    // `with`, then each kind's sides applied. A statement is `with` + an INSERT ... or nothing + `select`;
-    // the bound values of `billFilter` come first, those of `balanceFilter` last.
+    // fstockplaceid, fbatchno, fsb, fsf, fdj, funitid (0: the base unit) and the five measures (summed
+    // and rounded to six decimals, the quantity of each line in the base unit, rows whose measures are
+    // all 0 left out) over the non-void bills whose condition on header `a` is `billFilter`, plus, when
+    // `balanceFilter` is not empty, the tblStockBal rows it selects. The bills are summed by kind,
+    // warehouses and stock key in the common table expression `with`, then each kind's sides applied.
+    // A statement is `with` + an INSERT ... or nothing + `select`; the bound values of `billFilter`
+    // come first, those of `balanceFilter` last. `unconvertible` (the same bound values) gives the
+    // item and unit of a line or balance with a quantity whose unit has no factor, which the sums
+    // could not count: a caller refuses to sum when it gives a row (unconvertibleRefusal).
     struct EffectSql {
         QString with;
         QString select;
+        QString unconvertible;
     };
     static EffectSql effectSql(Engine engine, const QString& billFilter, const QString& balanceFilter = {});
+    // The refusal of an `unconvertible` row (item id, unit id); empty when there is none.
+    static QString unconvertibleRefusal(Database& db, const EffectSql& e, const Params& params);
     // apply(deltasForBill(interId), sign): +1 after a save or re-enable, -1 before a change, delete or void.
     static void postBill(Database& db, int interId, int sign);
 };

@@ -39,6 +39,9 @@ public:
     // and a totals row. Throws DbError.
     static std::vector<Row> deskTop(Database& db, const QDate& from, const QDate& to, int itemId,
                                     const MovementFilter& locations);
+    // The movement rows alone, in the ledger's order (one statement), appended to `out`.
+    static void movements(Database& db, const QDate& from, const QDate& to, int itemId,
+                          const MovementFilter& locations, std::vector<Row>& out);
 
     // The caption of a kind in the lists: tblMaxBillNo's (kindCaptions), "调拨单" when the kind has
     // none (the issuing side of a transfer, kind 10).

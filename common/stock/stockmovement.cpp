@@ -201,22 +201,26 @@ std::vector<StockOpening::Row> StockOpening::at(Database& db, const QDate& day, 
                                .arg(unitOf(QStringLiteral("s"))) +
                            movementCondition(db, f, QStringLiteral("s.fitemid"), QStringLiteral("s.fstockid"),
                                              QStringLiteral("s.fstockplaceid"), params);
-    params.push_back(b.from);
-    params.push_back(b.toExclusive);
-    const QString moved =
-        QStringLiteral(
-            "SELECT v.fitemid, v.fstockid, v.fside * v.fqty, v.fside * v.fqty2, v.fside * v.fzs, "
-            "v.fside * v.fweight, v.fside * v.famount%2 FROM %1 v WHERE v.fdate >= ? AND v.fdate < ?")
-            .arg(StockMovement::viewName(), unitOf(QStringLiteral("v"))) +
-        movementCondition(db, f, QStringLiteral("v.fitemid"), QStringLiteral("v.fstockid"),
-                          QStringLiteral("v.fstockplaceid"), params);
+    // at a period's first day the stored opening alone, without reading the movements at all
+    QString moved;
+    if (b.from < b.toExclusive) {
+        params.push_back(b.from);
+        params.push_back(b.toExclusive);
+        moved = QStringLiteral(
+                    " UNION ALL SELECT v.fitemid, v.fstockid, v.fside * v.fqty, v.fside * v.fqty2, v.fside * "
+                    "v.fzs, v.fside * v.fweight, v.fside * v.famount%2 FROM %1 v WHERE v.fdate >= ? AND "
+                    "v.fdate < ?")
+                    .arg(StockMovement::viewName(), unitOf(QStringLiteral("v"))) +
+                movementCondition(db, f, QStringLiteral("v.fitemid"), QStringLiteral("v.fstockid"),
+                                  QStringLiteral("v.fstockplaceid"), params);
+    }
     QString group = byStock ? QStringLiteral("x.fitemid, x.fstockid") : QStringLiteral("x.fitemid");
     if (byUnit) group += QStringLiteral(", x.funitid");
     const QString keys = byStock ? group : QStringLiteral("x.fitemid, 0");
     RowReader q(
         db,
         QStringLiteral("SELECT %1, round(sum(x.fqty), 6), round(sum(x.fqty2), 6), round(sum(x.fzs), 6), "
-                       "round(sum(x.fweight), 6), round(sum(x.famount), 6) FROM (%2 UNION ALL %3) x "
+                       "round(sum(x.fweight), 6), round(sum(x.famount), 6) FROM (%2%3) x "
                        "GROUP BY %4")
             .arg(keys, stored, moved, group),
         params);

@@ -85,16 +85,24 @@ StockDeltas StockPeriods::openingBalance(Database& db, PeriodRef p) {
     StockDeltas out;
     QSqlQuery q = db.exec(
         QStringLiteral(
-            "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, coalesce(funitid, 0), fqty, "
-            "fqty2, fzs, fweight, famount FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1"),
+            "SELECT s.fstockid, s.fitemid, s.fstockplaceid, s.fbatchno, s.fsb, s.fsf, s.fdj, "
+            "coalesce(s.funitid, 0), s.fqty, s.fqty2, s.fzs, s.fweight, s.famount, u.fXS FROM tblStockBal s "
+            "LEFT JOIN tblMeasureUnit u ON u.fitemid = s.funitid WHERE s.fyear = ? AND s.fperiod = ? AND "
+            "s.fTypeId = 1"),
         {p.year, p.period});
     while (q.next()) {
         StockDelta d;
         d.key = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(),
                  q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt()};
         if (d.key.batchNo.isNull()) d.key.batchNo = QStringLiteral("");
-        d.unitId = q.value(7).toInt();
-        d.m = {decimalAt(q, 8), decimalAt(q, 9), decimalAt(q, 10), decimalAt(q, 11), decimalAt(q, 12)};
+        // a balance stored in a unit of its own counts in the base unit
+        StockBillLine stored;
+        stored.itemId = d.key.itemId;
+        stored.unitId = q.value(7).toInt();
+        stored.unitFactor = decimalAt(q, 13);
+        stored.m = {decimalAt(q, 8), decimalAt(q, 9), decimalAt(q, 10), decimalAt(q, 11), decimalAt(q, 12)};
+        d.m = stored.m;
+        d.m.qty2 = StockEffect::baseQty2(stored);
         StockEffect::merge(out, {{d.key, d}});
     }
     return out;
@@ -105,8 +113,9 @@ StockDeltas StockPeriods::billEffects(Database& db, const QDate& from,
     QString sql = QStringLiteral(
         "SELECT a.finterid, a.ftrantype, coalesce(a.fstockid1, 0), coalesce(a.fstockid2, 0), b.fitemid, "
         "coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), coalesce(b.fsb, 0), coalesce(b.fsf, 0), "
-        "coalesce(b.fdj, 0), coalesce(b.funitid, 0), b.fqty, b.fqty2, b.fzs, b.fweight, b.famount "
+        "coalesce(b.fdj, 0), coalesce(b.funitid, 0), b.fqty, b.fqty2, b.fzs, b.fweight, b.famount, u.fXS "
         "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
+        "LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid "
         "WHERE coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ?");
     Params params = {from};
     if (toExclusive) {
@@ -127,6 +136,7 @@ StockDeltas StockPeriods::billEffects(Database& db, const QDate& from,
         l.dj = q.value(9).toInt();
         l.unitId = q.value(10).toInt();
         l.m = {decimalAt(q, 11), decimalAt(q, 12), decimalAt(q, 13), decimalAt(q, 14), decimalAt(q, 15)};
+        l.unitFactor = decimalAt(q, 16);
         StockEffect::merge(out, StockEffect::linesFor(h, {l}));
     }
     return out;
@@ -145,10 +155,12 @@ int StockRebuild::run(Database& db, QString* message) {
     const StockEffect::EffectSql e =
         StockEffect::effectSql(db.engine(), QStringLiteral("a.fdate >= ?"),
                                QStringLiteral("fyear = ? AND fperiod = ? AND fTypeId = 1"));
+    const Params params{range->start, cur.year, cur.period};
+    if (const QString why = StockEffect::unconvertibleRefusal(db, e, params); !why.isEmpty())
+        return refuse(message, why);
     db.execAffected(QStringLiteral("DELETE FROM tblTimeStock"));
     db.execAffected(
-        QStringLiteral("%1 INSERT INTO tblTimeStock (%2) %3").arg(e.with, kStockColumns, e.select),
-        {range->start, cur.year, cur.period});
+        QStringLiteral("%1 INSERT INTO tblTimeStock (%2) %3").arg(e.with, kStockColumns, e.select), params);
     tx.commit();
     return 1;
 }
@@ -174,14 +186,18 @@ int PeriodClosing::close(Database& db, QString* message) {
             .toInt();
     if (open > 0) return refuse(message, QStringLiteral("当前期间存在未审核的库存单据!"));
 
-    db.execAffected(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2"),
-                    {cur.year, cur.period});
-    db.execAffected(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1"),
-                    {nxt.year, nxt.period});
     // closing balance: the period's opening balance plus its non-void bills, summed in the engine
     const StockEffect::EffectSql e =
         StockEffect::effectSql(db.engine(), QStringLiteral("a.fdate >= ? AND a.fdate < ?"),
                                QStringLiteral("fyear = ? AND fperiod = ? AND fTypeId = 1"));
+    if (const QString why =
+            StockEffect::unconvertibleRefusal(db, e, {range->start, endExclusive, cur.year, cur.period});
+        !why.isEmpty())
+        return refuse(message, why);
+    db.execAffected(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2"),
+                    {cur.year, cur.period});
+    db.execAffected(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1"),
+                    {nxt.year, nxt.period});
     db.execAffected(
         QStringLiteral("%1 INSERT INTO tblStockBal (fyear, fperiod, fTypeId, %2) SELECT CAST(? AS "
                        "INTEGER), CAST(? AS INTEGER), 2, e.* FROM (%3) e")
@@ -238,8 +254,12 @@ int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
     if (!range) return refuse(message, QStringLiteral("当前期间不在期间表中,不能核算!"));
 
     const QSet<int> byArea = itemsPricedByArea(db);
+    // the quantity priced: square metres of finished goods, the quantity in the base unit otherwise
     auto measureOf = [&](int item, const StockMeasures& m) {
         return byArea.contains(item) ? m.weight : m.qty2;
+    };
+    auto lineMeasure = [&](const StockBillLine& l) {
+        return byArea.contains(l.itemId) ? l.m.weight : StockEffect::baseQty2(l);
     };
 
     // Opening balance and receipts of the period, per item.
@@ -264,9 +284,10 @@ int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
             "SELECT a.finterid, a.ftrantype, coalesce(a.fstockid1, 0), coalesce(a.fstockid2, 0), "
             "b.fentryid, b.fitemid, coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), "
             "coalesce(b.fsb, 0), coalesce(b.fsf, 0), coalesce(b.fdj, 0), coalesce(b.funitid, 0), b.fqty, "
-            "b.fqty2, b.fzs, b.fweight, b.famount FROM icstockbill a JOIN icstockbillentry b ON "
-            "b.finterid = a.finterid WHERE coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? AND "
-            "a.fdate < ? AND a.ftrantype IN (%1, %2) ORDER BY a.finterid, b.fentryid")
+            "b.fqty2, b.fzs, b.fweight, b.famount, u.fXS FROM icstockbill a JOIN icstockbillentry b ON "
+            "b.finterid = a.finterid LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid WHERE "
+            "coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? AND a.fdate < ? AND a.ftrantype IN (%1, %2) "
+            "ORDER BY a.finterid, b.fentryid")
             .arg(StockEffect::kindList(StockEffect::Kind::Receipt),
                  StockEffect::kindList(StockEffect::Kind::Issue)),
         {range->start, range->end.addDays(1)});
@@ -282,8 +303,9 @@ int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
         x.line.dj = q.value(10).toInt();
         x.line.unitId = q.value(11).toInt();
         x.line.m = {decimalAt(q, 12), decimalAt(q, 13), decimalAt(q, 14), decimalAt(q, 15), decimalAt(q, 16)};
+        x.line.unitFactor = decimalAt(q, 17);
         if (StockEffect::isReceipt(x.header.tranType)) {
-            basis[x.line.itemId].qty += measureOf(x.line.itemId, x.line.m);
+            basis[x.line.itemId].qty += lineMeasure(x.line);
             basis[x.line.itemId].amount += x.line.m.amount;
         } else {
             issues.push_back(x);
@@ -296,11 +318,14 @@ int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
         const Basis& b = basis[x.line.itemId];
         if (b.qty <= Decimal()) continue;  // no average without stock on hand: left as entered
         const Decimal unitCost = b.amount / b.qty;
-        const Decimal amount = measureOf(x.line.itemId, x.line.m) * unitCost;
+        const Decimal amount = lineMeasure(x.line) * unitCost;
+        // the price is of the line's own unit
+        const Decimal price =
+            byArea.contains(x.line.itemId) || x.line.unitId == 0 ? unitCost : unitCost * x.line.unitFactor;
         db.exec(
             QStringLiteral("UPDATE icstockbillentry SET fprice = round(?, 6), famount = round(?, 6) WHERE "
                            "finterid = ? AND fentryid = ?"),
-            {unitCost, amount, x.header.interId, x.entryId});
+            {price, amount, x.header.interId, x.entryId});
         ++priced;
         const Decimal diff = amount - x.line.m.amount;
         if (diff.isZero()) continue;

@@ -280,14 +280,7 @@ std::vector<PurchaseSum> purchaseSums(kv::Database& db, const PurchaseQuery& q,
         if (cancel) return {};
         const QString itemNumber = r.text(3);
         auto inItemUnit = [&](const Decimal& v) {
-            if (v.isZero()) return v;
-            int failed = 0;
-            const std::optional<Decimal> d =
-                units.toDefault(v, int(r.integer(6)), int(r.integer(7)), &failed);
-            if (!d)
-                throw kv::DbError(kv::DbErrorKind::Statement,
-                                  kv::UnitFactors::missingFactorText(itemNumber, units.name(failed)));
-            return *d;
+            return units.inDefault(v, int(r.integer(6)), int(r.integer(7)), itemNumber);
         };
         const QString supplierNumber = q.perSupplier ? r.text(0) : QString();
         const QString supplierName = q.perSupplier ? r.text(1) : QString();

@@ -123,16 +123,7 @@ ReportResult rawMovementDetailRows(kv::Database& db, const Criteria& c, Figures 
         const bool out = q.integer(8) < 0;
         const int base = out ? kOut : kIn;
         // the view gives stocktaking and amount adjustments no quantity: they move the amount alone
-        Decimal qty = q.decimal(9);
-        if (!qty.isZero()) {
-            int failed = 0;
-            const std::optional<Decimal> v =
-                units.toDefault(qty, int(q.integer(11)), int(q.integer(12)), &failed);
-            if (!v)
-                throw kv::DbError(kv::DbErrorKind::Statement,
-                                  kv::UnitFactors::missingFactorText(q.text(4), units.name(failed)));
-            qty = *v;
-        }
+        const Decimal qty = units.inDefault(q.decimal(9), int(q.integer(11)), int(q.integer(12)), q.text(4));
         const Decimal amount = q.decimal(10);
         row.cells[base] = q.text(13);
         row.cells[base + 1] = cellOf(qty);

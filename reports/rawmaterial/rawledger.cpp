@@ -91,69 +91,118 @@ std::function<kv::Database()> sayingConnectFailed(std::function<kv::Database()> 
     };
 }
 
-std::vector<QuantityLine> quantityLedger(kv::Database& db, const QDate& from, const QDate& to, int itemId,
-                                         const kv::MovementFilter& stocks) {
+namespace {
+
+// The item's default unit and code (its id when it is gone).
+struct LedgerItem {
     int defaultUnit = 0;
-    QString number = QString::number(itemId);
-    {
-        QSqlQuery q = db.exec(
-            QStringLiteral(
-                "SELECT coalesce(c.fUnitId, 0), i.fNumber FROM ICItem c JOIN tblItem i ON i.fitemid = "
-                "c.fitemid WHERE c.fitemid = ?"),
-            {itemId});
-        if (q.next()) {
-            defaultUnit = q.value(0).toInt();
-            number = q.value(1).toString();
-        }
-    }
+    QString number;
+};
+
+std::vector<QuantityLine> ledgerLines(kv::Database& db, const std::vector<std::pair<QDate, QDate>>& periods,
+                                      int itemId, const kv::MovementFilter& stocks, const LedgerItem& item);
+
+}  // namespace
+
+std::vector<QuantityLine> quantityLedger(kv::Database& db,
+                                         const std::vector<std::pair<QDate, QDate>>& periods, int itemId,
+                                         const kv::MovementFilter& stocks) {
+    LedgerItem item{0, QString::number(itemId)};
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT coalesce(c.fUnitId, 0), i.fNumber FROM ICItem c JOIN tblItem i ON "
+                               "i.fitemid = c.fitemid WHERE c.fitemid = ?"),
+                {itemId});
+    if (q.next()) item = {q.value(0).toInt(), q.value(1).toString()};
+    return ledgerLines(db, periods, itemId, stocks, item);
+}
+
+namespace {
+
+std::vector<QuantityLine> ledgerLines(kv::Database& db, const std::vector<std::pair<QDate, QDate>>& periods,
+                                      int itemId, const kv::MovementFilter& stocks, const LedgerItem& item) {
+    std::vector<QuantityLine> out;
+    if (periods.empty()) return out;
+    const int defaultUnit = item.defaultUnit;
+    const QString& number = item.number;
     const kv::UnitFactors units = kv::UnitFactors::read(db);
-    auto convert = [&](const Decimal& qty, int unitId) {
-        if (qty.isZero()) return qty;
-        int failed = 0;
-        const std::optional<Decimal> v = units.toDefault(qty, unitId, defaultUnit, &failed);
-        if (!v)
-            throw kv::DbError(kv::DbErrorKind::Statement,
-                              kv::UnitFactors::missingFactorText(number, units.name(failed)));
-        return *v;
-    };
+    auto shown = [&](const Decimal& base) { return units.shownOf(base, defaultUnit, number); };
 
     kv::MovementFilter where;
     where.itemId = itemId;
     where.stocks = stocks.stocks;
     where.places = stocks.places;
-    std::vector<QuantityLine> out;
-    for (const StockLedger::Row& r : StockLedger::deskTop(db, from, to, itemId, stocks)) {
-        QuantityLine l;
-        l.type = StockLedger::Row::Type(r.type);
-        l.interId = r.interId;
-        l.date = r.date;
-        l.transType = r.transType;
-        l.billNo = r.billNo;
-        l.exp = r.exp;
-        l.memory = r.memory;
-        if (r.type == StockLedger::Row::Opening) {
-            // the opening per unit, so that balances kept in other units convert
-            for (const kv::StockOpening::Row& o :
-                 kv::StockOpening::at(db, r.date, where, kv::StockOpening::Group::ItemStockUnit))
-                l.openingQty += convert(o.m.qty2, o.unitId);
-            l.openingAmount = r.opening.amount;
-        } else if (r.type == StockLedger::Row::Movement) {
-            l.inQty = convert(r.in.qty2, r.unitId);
-            l.inAmount = r.in.amount;
-            l.outQty = convert(r.out.qty2, r.unitId);
-            l.outAmount = r.out.amount;
+    // the opening at the first day, per unit so that balances kept in other units convert
+    Decimal base, amount;
+    for (const kv::StockOpening::Row& o :
+         kv::StockOpening::at(db, periods.front().first, where, kv::StockOpening::Group::ItemStockUnit)) {
+        base += units.baseOf(o.m.qty2, o.unitId, number);
+        amount += o.m.amount;
+    }
+    std::vector<StockLedger::Row> lines;
+    StockLedger::movements(db, periods.front().first, periods.back().second, itemId, stocks, lines);
+
+    auto next = lines.cbegin();
+    for (const auto& [from, to] : periods) {
+        // lines between two periods still move the balance
+        for (; next != lines.cend() && next->date < from; ++next) {
+            base += units.baseOf(next->in.qty2 - next->out.qty2, next->unitId, number);
+            amount += next->in.amount - next->out.amount;
         }
-        out.push_back(l);
+        QuantityLine opening;
+        opening.type = StockLedger::Row::Opening;
+        opening.date = from;
+        opening.transType = QStringLiteral("期初结存");
+        opening.balanceQty = shown(base);
+        opening.balanceAmount = amount;
+        out.push_back(opening);
+        Decimal inBase, outBase, inAmount, outAmount;
+        for (; next != lines.cend() && next->date <= to; ++next) {
+            const StockLedger::Row& r = *next;
+            QuantityLine l;
+            l.interId = r.interId;
+            l.date = r.date;
+            l.transType = r.transType;
+            l.billNo = r.billNo;
+            l.exp = r.exp;
+            l.memory = r.memory;
+            const Decimal in = units.baseOf(r.in.qty2, r.unitId, number);
+            const Decimal outQty = units.baseOf(r.out.qty2, r.unitId, number);
+            l.inQty = units.inDefault(r.in.qty2, r.unitId, defaultUnit, number);
+            l.outQty = units.inDefault(r.out.qty2, r.unitId, defaultUnit, number);
+            l.inAmount = r.in.amount;
+            l.outAmount = r.out.amount;
+            inBase += in;
+            outBase += outQty;
+            inAmount += r.in.amount;
+            outAmount += r.out.amount;
+            base += in - outQty;
+            amount += r.in.amount - r.out.amount;
+            l.balanceQty = shown(base);
+            l.balanceAmount = amount;
+            out.push_back(l);
+        }
+        QuantityLine totals;
+        totals.type = StockLedger::Row::Totals;
+        totals.date = to;
+        totals.transType = QStringLiteral("本期合计");
+        totals.inQty = shown(inBase);
+        totals.outQty = shown(outBase);
+        totals.inAmount = inAmount;
+        totals.outAmount = outAmount;
+        totals.balanceQty = shown(base);
+        totals.balanceAmount = amount;
+        out.push_back(totals);
     }
     return out;
 }
+
+}  // namespace
 
 QList<ReportRow> rawLedgerRows(const std::vector<QuantityLine>& lines, int itemId, const QString& unit,
                                int priceDecimals) {
     QList<ReportRow> out;
     out.reserve(qsizetype(lines.size()));
     const QString item = QString::number(itemId);
-    Decimal qty, amount, inQty, inAmount, outQty, outAmount;
     for (const QuantityLine& l : lines) {
         ReportRow g;
         g.cells = QStringList(kColumns);
@@ -164,53 +213,59 @@ QList<ReportRow> rawLedgerRows(const std::vector<QuantityLine>& lines, int itemI
         g.cells[4] = l.billNo;
         g.cells[5] = l.exp;
         g.cells[6] = unit;
-        switch (l.type) {
-            case StockLedger::Row::Opening:
-                qty = l.openingQty;
-                amount = l.openingAmount;
-                inQty = inAmount = outQty = outAmount = Decimal();
-                putGroup(g.cells, kBalance, qty, amount, priceDecimals);
-                g.kind = reportframe::RowKind::Subtotal;
-                break;
-            case StockLedger::Row::Movement:
-                qty = qty + l.inQty - l.outQty;
-                amount = amount + l.inAmount - l.outAmount;
-                inQty = inQty + l.inQty;
-                inAmount = inAmount + l.inAmount;
-                outQty = outQty + l.outQty;
-                outAmount = outAmount + l.outAmount;
-                putGroup(g.cells, kIn, l.inQty, l.inAmount, priceDecimals);
-                putGroup(g.cells, kOut, l.outQty, l.outAmount, priceDecimals);
-                putGroup(g.cells, kBalance, qty, amount, priceDecimals);
-                g.cells[kMemo] = l.memory;
-                break;
-            case StockLedger::Row::Totals:
-                putGroup(g.cells, kIn, inQty, inAmount, priceDecimals);
-                putGroup(g.cells, kOut, outQty, outAmount, priceDecimals);
-                putGroup(g.cells, kBalance, qty, amount, priceDecimals);
-                g.kind = reportframe::RowKind::Total;
-                break;
+        if (l.type != StockLedger::Row::Opening) {
+            putGroup(g.cells, kIn, l.inQty, l.inAmount, priceDecimals);
+            putGroup(g.cells, kOut, l.outQty, l.outAmount, priceDecimals);
         }
+        putGroup(g.cells, kBalance, l.balanceQty, l.balanceAmount, priceDecimals);
+        if (l.type == StockLedger::Row::Movement) g.cells[kMemo] = l.memory;
+        if (l.type == StockLedger::Row::Opening) g.kind = reportframe::RowKind::Subtotal;
+        if (l.type == StockLedger::Row::Totals) g.kind = reportframe::RowKind::Total;
         out << g;
     }
     return out;
 }
 
-ReportResult rawLedgerPage(kv::Database& db, const QDate& from, const QDate& to, int itemId,
+std::vector<std::pair<QDate, QDate>> monthPeriods(kv::Database& db, const QDate& fromMonth,
+                                                  const QDate& toMonth) {
+    const int first = stockreport::monthIndex(fromMonth), last = stockreport::monthIndex(toMonth);
+    QHash<int, std::pair<QDate, QDate>> stored;
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT fYear, fPeriod, fStartDate, fEndDate FROM tblPeriod WHERE fTypeId = 1 AND "
+                       "fYear * 12 + fPeriod >= ? AND fYear * 12 + fPeriod <= ?"),
+        {first, last});
+    while (q.next()) {
+        const QDate from = kv::dateFromDb(q.value(2)), to = kv::dateFromDb(q.value(3));
+        if (from.isValid() && to.isValid())
+            stored.insert(q.value(0).toInt() * 12 + q.value(1).toInt(), {from, to});
+    }
+    std::vector<std::pair<QDate, QDate>> out;
+    for (QDate m(fromMonth.year(), fromMonth.month(), 1); stockreport::monthIndex(m) <= last;
+         m = m.addMonths(1))
+        out.push_back(stored.value(stockreport::monthIndex(m), {m, m.addMonths(1).addDays(-1)}));
+    return out;
+}
+
+ReportResult rawLedgerPage(kv::Database& db, const std::vector<std::pair<QDate, QDate>>& periods, int itemId,
                            const kv::MovementFilter& stocks, Figures f) {
     ReportResult r;
     QString unit;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT i.fNumber, i.fName, c.fModel, c.fUnit FROM ICItem c JOIN "
-                                         "tblItem i ON i.fitemid = c.fitemid WHERE c.fitemid = ?"),
-                          {itemId});
+    LedgerItem item{0, QString::number(itemId)};
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT i.fNumber, i.fName, c.fModel, coalesce(u.fName, c.fUnit), "
+                               "coalesce(c.fUnitId, 0) FROM ICItem c JOIN tblItem i ON i.fitemid = "
+                               "c.fitemid LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId WHERE "
+                               "c.fitemid = ?"),
+                {itemId});
     // an item that is gone leaves no heading and no unit behind
     r.subHeading = QStringLiteral("");
     if (q.next()) {
         r.subHeading = QStringLiteral("物料代码：") + q.value(0).toString() + QStringLiteral("，物料名称：") +
                        q.value(1).toString() + QStringLiteral("，规格型号：") + q.value(2).toString();
         unit = q.value(3).toString();
+        item = {q.value(4).toInt(), q.value(0).toString()};
     }
-    r.rows = rawLedgerRows(quantityLedger(db, from, to, itemId, stocks), itemId, unit, f.priceDecimals);
+    r.rows = rawLedgerRows(ledgerLines(db, periods, itemId, stocks, item), itemId, unit, f.priceDecimals);
     return r;
 }
 
@@ -219,15 +274,7 @@ namespace {
 // The ledger of the criteria's months: an opening, the lines and the totals for each period.
 ReportResult monthsPage(kv::Database& db, const Criteria& c, int itemId, const kv::MovementFilter& stocks,
                         Figures f) {
-    ReportResult r;
-    for (QDate m(c.dateFrom.year(), c.dateFrom.month(), 1);
-         stockreport::monthIndex(m) <= stockreport::monthIndex(c.dateTo); m = m.addMonths(1)) {
-        const auto [from, to] = stockreport::ledgerDays(db, m, m);
-        ReportResult period = rawLedgerPage(db, from, to, itemId, stocks, f);
-        r.subHeading = period.subHeading;
-        r.rows << period.rows;
-    }
-    return r;
+    return rawLedgerPage(db, monthPeriods(db, c.dateFrom, c.dateTo), itemId, stocks, f);
 }
 
 }  // namespace
@@ -317,6 +364,8 @@ std::function<QDate()>& rawLedgerToday() {
 }
 
 reportframe::ReportResultWindow* openRawItemLedger(reportframe::ReportResultWindow& stock, int itemId) {
+    // the ledger's own right, as its entry checks it
+    if (!reportframe::hasRight(stock.env(), "R04")) return nullptr;
     const Figures f{stock.env().values.qtyDecimals, stock.env().values.priceDecimals};
     auto* w = stock.findChild<reportframe::ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA"),
                                                                 Qt::FindDirectChildrenOnly);
@@ -330,7 +379,7 @@ reportframe::ReportResultWindow* openRawItemLedger(reportframe::ReportResultWind
     const QDate to = rawLedgerToday()();
     const QDate from = to.addMonths(-1);
     if (!w->runJob([from, to, itemId, f](kv::Database& db, const reportframe::CancelFlag&) {
-            return rawLedgerPage(db, from, to, itemId, {}, f);
+            return rawLedgerPage(db, {{from, to}}, itemId, {}, f);
         }))
         return nullptr;
     w->show();

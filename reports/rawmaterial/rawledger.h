@@ -19,29 +19,39 @@ namespace yclreport {
 
 using stockreport::Figures;
 
-// One ledger line in the item's unit: received, issued and opening quantity and amount.
+// One ledger line in the item's unit: received and issued quantity and amount (a period's sums on
+// its totals row) and the balance after it (the opening on an opening row, the closing on a totals row).
 struct QuantityLine {
     kv::StockLedger::Row::Type type = kv::StockLedger::Row::Movement;
     qint64 interId = 0;
     QDate date;
     QString transType, billNo, exp, memory;
-    kv::Decimal inQty, inAmount, outQty, outAmount, openingQty, openingAmount;
+    kv::Decimal inQty, inAmount, outQty, outAmount, balanceQty, balanceAmount;
 };
 
-// The ledger of one raw material from `from` to `to` in the warehouses of the filter, quantities
-// converted from each line's unit to the item's default unit. Throws kv::DbError (also when a unit
-// has no factor).
-std::vector<QuantityLine> quantityLedger(kv::Database& db, const QDate& from, const QDate& to, int itemId,
+// The ledger of one raw material over consecutive periods (first and last day of each) in the
+// warehouses of the filter: per period an opening, its lines and its totals. One statement reads the
+// opening at the first day and one the lines of every period, split into periods here. Quantities are
+// summed in the base unit and each shown in the item's default unit, as current stock shows them.
+// Throws kv::DbError (also when a unit has no factor).
+std::vector<QuantityLine> quantityLedger(kv::Database& db,
+                                         const std::vector<std::pair<QDate, QDate>>& periods, int itemId,
                                          const kv::MovementFilter& stocks);
 
-// The grid rows of the lines: running balances that restart at each opening, receipt and issue
-// sums, prices amount ÷ quantity halves to even where both are not 0, and zeros left empty.
+// The grid rows of the lines: prices amount ÷ quantity halves to even where both are not 0, and
+// zeros left empty.
 QList<reportframe::ReportRow> rawLedgerRows(const std::vector<QuantityLine>& lines, int itemId,
                                             const QString& unit, int priceDecimals);
 
-// The page of one raw material with its item line ("" when the item is gone). Throws kv::DbError.
-reportframe::ReportResult rawLedgerPage(kv::Database& db, const QDate& from, const QDate& to, int itemId,
-                                        const kv::MovementFilter& stocks, Figures f);
+// The periods (tblPeriod; a month without a row: its calendar days) of the months from `fromMonth`
+// to `toMonth`, read at once.
+std::vector<std::pair<QDate, QDate>> monthPeriods(kv::Database& db, const QDate& fromMonth,
+                                                  const QDate& toMonth);
+
+// The page of one raw material over the periods with its item line ("" when the item is gone).
+// Throws kv::DbError.
+reportframe::ReportResult rawLedgerPage(kv::Database& db, const std::vector<std::pair<QDate, QDate>>& periods,
+                                        int itemId, const kv::MovementFilter& stocks, Figures f);
 
 // The first run of the criteria: the raw materials of the item range (with the two options) as the
 // pages and the ledger of the first, an opening, the lines and the totals for each period of the
@@ -57,8 +67,9 @@ reportframe::ReportFindWindow* makeRawLedgerWindow(const reportframe::ReportEnv&
 // The ledger beside the current-stock window: no paging and no printing.
 reportframe::ReportDef rawItemLedgerReport(Figures f);
 // Opens (or refills) the ledger of `itemId` beside the current-stock window `from`: the same day a
-// month back (its month's end when it has no such day) to today, every warehouse. Shown when it
-// was read; a connection that cannot be opened says "数据库连接失败!".
+// month back (its month's end when it has no such day) to today, every warehouse, for a user who
+// holds the ledger's right (R04; else refused). Shown when it was read; a connection that cannot be
+// opened says "数据库连接失败!".
 reportframe::ReportResultWindow* openRawItemLedger(reportframe::ReportResultWindow& from, int itemId);
 // The connection opener `connect` with a connection that cannot be opened said as such
 // ("数据库连接失败!"), not in the driver's words.

@@ -34,18 +34,6 @@ ReportColumn col(const char* caption, int width, Qt::Alignment align, const QStr
     return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
 }
 
-// A quantity of a line's unit in the item's default unit; a unit without a factor stops the run.
-Decimal inDefaultUnit(const kv::UnitFactors& units, const Decimal& qty, int unitId, int defaultUnitId,
-                      const QString& itemNumber) {
-    if (qty.isZero()) return qty;
-    int failed = 0;
-    const std::optional<Decimal> v = units.toDefault(qty, unitId, defaultUnitId, &failed);
-    if (!v)
-        throw kv::DbError(kv::DbErrorKind::Statement,
-                          kv::UnitFactors::missingFactorText(itemNumber, units.name(failed)));
-    return *v;
-}
-
 // Quantity, price and amount from column `base` on.
 void putFigures(QStringList& cells, int base, const Decimal& qty, const Decimal& amount, int priceDecimals) {
     cells[base] = qty.toString();
@@ -102,8 +90,7 @@ std::vector<Requisition> requisitionGroups(kv::Database& db, const Criteria& c, 
         g.dept = q.text(0);
         g.itemId = int(q.integer(2));
         g.number = q.text(3);
-        const Decimal qty =
-            inDefaultUnit(units, q.decimal(9), int(q.integer(6)), int(q.integer(7)), g.number);
+        const Decimal qty = units.inDefault(q.decimal(9), int(q.integer(6)), int(q.integer(7)), g.number);
         const Decimal amount = q.decimal(10);
         // the lines of one item in several units of one department make one row
         if (!out.empty() && out.back().dept == g.dept && out.back().itemId == g.itemId) {
@@ -303,8 +290,8 @@ ReportResult rawBillSummaryRows(kv::Database& db, const Criteria& c, Figures f,
         const int itemId = int(q.integer(0));
         const QString number = q.text(1);
         const int unit = int(q.integer(4)), defaultUnit = int(q.integer(5));
-        const Decimal inQty = inDefaultUnit(units, q.decimal(7), unit, defaultUnit, number);
-        const Decimal outQty = inDefaultUnit(units, q.decimal(9), unit, defaultUnit, number);
+        const Decimal inQty = units.inDefault(q.decimal(7), unit, defaultUnit, number);
+        const Decimal outQty = units.inDefault(q.decimal(9), unit, defaultUnit, number);
         // the lines of one item in several units make one row
         if (items.empty() || items.back().itemId != itemId) {
             BillItem b;

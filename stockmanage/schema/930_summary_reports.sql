@@ -1,20 +1,10 @@
 -- Current stock per stock line in one quantity: pieces of finished goods; for other items the
--- quantity in the item's own unit (a line without a unit, or in that unit, as it is; else times the
--- line unit's factor over the item unit's factor, 1 when the item has no unit). NULL when a factor it
--- needs is missing or 0: the reports refuse such a line by name instead of summing it.
+-- quantity in the item's own unit (vTimeStockQty), NULL when a factor it needs is missing or 0: the
+-- reports refuse such a line by name instead of summing it.
 CREATE VIEW vGNoticeStock AS
-SELECT t.fitemid, t.fstockid, coalesce(t.fbatchno, '') AS fBatchno, coalesce(t.funitid, 0) AS funitid,
-       coalesce(c.fUnitId, 0) AS fItemUnitId,
-       CASE WHEN c.ftype = 1 THEN t.fzs
-            WHEN coalesce(t.funitid, 0) = 0 OR t.funitid = coalesce(c.fUnitId, 0) THEN t.fqty2
-            WHEN ur.fXS IS NULL OR ur.fXS = 0 THEN NULL
-            WHEN coalesce(c.fUnitId, 0) = 0 THEN round(t.fqty2 * ur.fXS, 6)
-            WHEN ui.fXS IS NULL OR ui.fXS = 0 THEN NULL
-            ELSE round(t.fqty2 * ur.fXS * 1.0 / ui.fXS, 6) END AS fQty
-FROM tblTimeStock t
-JOIN ICItem c ON c.fitemid = t.fitemid
-LEFT JOIN tblMeasureUnit ur ON ur.fitemid = t.funitid
-LEFT JOIN tblMeasureUnit ui ON ui.fitemid = c.fUnitId;
+SELECT t.fitemid, t.fstockid, coalesce(t.fbatchno, '') AS fBatchno, t.funitid, t.fItemUnitId,
+       CASE WHEN t.ftype = 1 THEN t.fzs ELSE t.fQtyUnit END AS fQty
+FROM vTimeStockQty t;
 
 -- Stock against the item's limits, one row per item that holds stock or has a limit (an item
 -- without stock is short by its whole minimum).

@@ -1,7 +1,7 @@
 -- Current stock of the profile edition: profiles and raw profiles (finished goods, pieces and
--- weight) in vXCTimeStock, billets (raw materials, the quantity in the item's unit as the weight)
--- in vLBTimeStock. A stock line has no customer; 型号 is the item's model, 壁厚 its field B. fprice
--- (amount ÷ weight) is shown by the reports at the session's price decimals.
+-- weight) in vXCTimeStock, billets (raw materials, the quantity in the item's unit as the weight, as
+-- vTimeStockQty gives it) in vLBTimeStock. A stock line has no customer; 型号 is the item's model,
+-- 壁厚 its field B. fprice (amount ÷ weight) is shown by the reports at the session's price decimals.
 
 CREATE VIEW vXCTimeStock AS
 SELECT t.fitemid, t.fstockid, t.fstockplaceid, t.fsb, t.fsf, t.fdj, t.fbatchno AS fBatchno,
@@ -24,21 +24,16 @@ SELECT t.fitemid, t.fstockid, t.fstockplaceid, t.fsb, t.fsf, t.fdj, t.fbatchno A
        0 AS fcustid, CAST('' AS VARCHAR(80)) AS fcustidname,
        s.fNumber AS fStockIdNumber, s.fName AS fstockidname,
        i.fNumber AS fItemIdNumber, i.fName AS fItemIdName,
-       c.fModel AS fmodel, c.fUnit,
+       c.fModel AS fmodel, t.fUnitName AS fUnit,
        sb.fNumber AS fsbNumber, sb.fName AS fsbname,
-       t.fzs AS fqty,
-       CASE WHEN ur.fXS > 0 AND ui.fXS > 0 AND t.funitid <> c.fUnitId
-            THEN round(t.fqty2 * ur.fXS * 1.0 / ui.fXS, 6) ELSE t.fqty2 END AS fweight,
-       t.famount,
-       CASE WHEN t.fqty2 <> 0 THEN round(t.famount / t.fqty2, 6) END AS fprice
-FROM tblTimeStock t
+       t.fzs AS fqty, t.fQtyUnit AS fweight, t.famount,
+       CASE WHEN t.fQtyUnit <> 0 THEN round(t.famount * 1.0 / t.fQtyUnit, 6) END AS fprice
+FROM vTimeStockQty t
 JOIN ICItem c ON c.fitemid = t.fitemid
 LEFT JOIN tblItem i ON i.fitemid = t.fitemid
 LEFT JOIN tblItem s ON s.fitemid = t.fstockid
 LEFT JOIN tblItem sb ON sb.fitemid = t.fsb
-LEFT JOIN tblMeasureUnit ur ON ur.fitemid = t.funitid
-LEFT JOIN tblMeasureUnit ui ON ui.fitemid = c.fUnitId
-WHERE c.ftype = 2;
+WHERE t.ftype = 2;
 
 -- The stock lines a user pushed down from the profile current stock, for the bill that asked.
 CREATE TABLE tbltimedown (

@@ -14,9 +14,10 @@ FROM (
            coalesce(sb.fNumber, '') AS fSBNumber, coalesce(sb.fName, '') AS fsbname,
            coalesce(b.fzs, 0) AS fqty,
            CASE WHEN c.ftype = 1 THEN coalesce(b.fweight, 0)
-                WHEN ur.fXS > 0 AND ui.fXS > 0 AND b.funitid <> c.fUnitId
-                THEN round(b.fqty2 * ur.fXS * 1.0 / ui.fXS, 6)
-                ELSE coalesce(b.fqty2, 0) END AS fweight,
+                WHEN coalesce(b.funitid, 0) = coalesce(c.fUnitId, 0) THEN coalesce(b.fqty2, 0)
+                ELSE coalesce(round(b.fqty2 * 1.0
+                  * (CASE WHEN coalesce(b.funitid, 0) = 0 THEN 1 WHEN ur.fXS > 0 THEN ur.fXS END)
+                      / (CASE WHEN coalesce(c.fUnitId, 0) = 0 THEN 1 WHEN ui.fXS > 0 THEN ui.fXS END), 6), coalesce(b.fqty2, 0)) END AS fweight,
            coalesce(b.famount, 0) AS famount, coalesce(b.fInQty, 0) AS fInQty
     FROM icorderbill a
     JOIN icorderbillentry b ON b.finterid = a.finterid

@@ -11,9 +11,10 @@ SELECT a.finterid, b.fentryid, a.fbillno, a.fdate, a.fstatus, a.fcancellation, a
        b.fsb, sb.fNumber AS fsbnumber, sb.fName AS fsbname,
        b.fzs AS fqty,
        CASE WHEN c.ftype = 1 THEN b.fweight
-            WHEN ur.fXS > 0 AND ui.fXS > 0 AND b.funitid <> c.fUnitId
-            THEN round(b.fqty2 * ur.fXS * 1.0 / ui.fXS, 6)
-            ELSE b.fqty2 END AS fweight,
+            WHEN coalesce(b.funitid, 0) = coalesce(c.fUnitId, 0) THEN b.fqty2
+            ELSE coalesce(round(b.fqty2 * 1.0
+                  * (CASE WHEN coalesce(b.funitid, 0) = 0 THEN 1 WHEN ur.fXS > 0 THEN ur.fXS END)
+                  / (CASE WHEN coalesce(c.fUnitId, 0) = 0 THEN 1 WHEN ui.fXS > 0 THEN ui.fXS END), 6), b.fqty2) END AS fweight,
        b.famount,
        CASE WHEN coalesce(b.famountTax, 0) <> 0 THEN b.famountTax ELSE b.famount END AS famounttax
 FROM icstockbill a

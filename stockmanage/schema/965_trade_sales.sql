@@ -9,9 +9,10 @@ SELECT a.finterid, b.fentryid, a.fbillno, a.fdate, b.fdate1 AS fenddate, a.fstat
        0 AS fisclose, a.fcustomerid, u.fNumber AS fcustomeridnumber, u.fName AS fcustomeridname,
        b.fitemid, b.fzs AS fqty,
        CASE WHEN c.ftype = 1 THEN b.fweight
-            WHEN ur.fXS > 0 AND ui.fXS > 0 AND b.funitid <> c.fUnitId
-            THEN round(b.fqty2 * ur.fXS * 1.0 / ui.fXS, 6)
-            ELSE b.fqty2 END AS fweight,
+            WHEN coalesce(b.funitid, 0) = coalesce(c.fUnitId, 0) THEN b.fqty2
+            ELSE coalesce(round(b.fqty2 * 1.0
+                  * (CASE WHEN coalesce(b.funitid, 0) = 0 THEN 1 WHEN ur.fXS > 0 THEN ur.fXS END)
+                  / (CASE WHEN coalesce(c.fUnitId, 0) = 0 THEN 1 WHEN ui.fXS > 0 THEN ui.fXS END), 6), b.fqty2) END AS fweight,
        0 AS fQty1, 0 AS fweight1,
        coalesce(o.fzs, 0) AS fqty2, coalesce(o.fweight, 0) AS fweight2
 FROM icorderbill a
@@ -23,9 +24,11 @@ LEFT JOIN tblMeasureUnit ui ON ui.fitemid = c.fUnitId
 LEFT JOIN (
     SELECT e.fAInterId, e.fAEntryId, sum(e.fzs) AS fzs,
            sum(CASE WHEN ic.ftype = 1 THEN e.fweight
-                    WHEN er.fXS > 0 AND ei.fXS > 0 AND e.funitid <> ic.fUnitId
-                    THEN round(e.fqty2 * er.fXS * 1.0 / ei.fXS, 6)
-                    ELSE e.fqty2 END) AS fweight
+                    WHEN coalesce(e.funitid, 0) = coalesce(ic.fUnitId, 0) THEN e.fqty2
+                    ELSE coalesce(round(e.fqty2 * 1.0
+                          * (CASE WHEN coalesce(e.funitid, 0) = 0 THEN 1 WHEN er.fXS > 0 THEN er.fXS END)
+                          / (CASE WHEN coalesce(ic.fUnitId, 0) = 0 THEN 1 WHEN ei.fXS > 0 THEN ei.fXS END), 6),
+                          e.fqty2) END) AS fweight
     FROM icstockbillentry e
     JOIN icstockbill h ON h.finterid = e.finterid
     JOIN ICItem ic ON ic.fitemid = e.fitemid
@@ -48,9 +51,10 @@ SELECT a.finterid, b.fentryid, a.fbillno, a.fdate, a.fstatus, a.fcancellation, b
        coalesce(sb.fNumber, '') AS fSBNumber, coalesce(sb.fName, '') AS fsbname,
        coalesce(b.fzs, 0) AS fqty,
        CASE WHEN c.ftype = 1 THEN coalesce(b.fweight, 0)
-            WHEN ur.fXS > 0 AND ui.fXS > 0 AND b.funitid <> c.fUnitId
-            THEN round(b.fqty2 * ur.fXS * 1.0 / ui.fXS, 6)
-            ELSE coalesce(b.fqty2, 0) END AS fweight,
+            WHEN coalesce(b.funitid, 0) = coalesce(c.fUnitId, 0) THEN coalesce(b.fqty2, 0)
+            ELSE coalesce(round(b.fqty2 * 1.0
+                  * (CASE WHEN coalesce(b.funitid, 0) = 0 THEN 1 WHEN ur.fXS > 0 THEN ur.fXS END)
+                  / (CASE WHEN coalesce(c.fUnitId, 0) = 0 THEN 1 WHEN ui.fXS > 0 THEN ui.fXS END), 6), coalesce(b.fqty2, 0)) END AS fweight,
        coalesce(b.famount, 0) AS famount
 FROM icstockbill a
 JOIN icstockbillentry b ON b.finterid = a.finterid

@@ -46,6 +46,10 @@ protected:
         db.exec("UPDATE tblSupply SET fInitAmount = -40.5, famount = -40.5 WHERE fitemid = 31");
         db.exec("UPDATE tblOrganization SET fInitAmount = 250, famount = 250 WHERE fitemid = 21");
         db.exec("UPDATE tblOrganization SET fInitAmount = -12.25, famount = -12.25 WHERE fitemid = 23");
+        // the raw materials' unit 张 holds 2.5 of the base unit, so that every posting converts
+        db.exec("UPDATE tblMeasureUnit SET fXS = 2.5 WHERE fitemid = 4");
+        QString message;
+        ASSERT_EQ(kv::StockRebuild::run(db, &message), 1) << message.toStdString();
         ctx = billtest::saveContext();
         seedAuditedOrders(bills::kPurchaseOrder, "fsupplyid", 30);
         if (HasFatalFailure()) return;

@@ -67,6 +67,56 @@ TEST(StockEffectKinds, RedLinesNeedNoSpecialCaseAndSameKeyLinesAreSummed) {
     EXPECT_EQ(measures(two.begin()->second.m), "3 3 3 3 15");
 }
 
+// Stock holds a line's quantity in the base unit: times its unit's factor, as it is without a unit,
+// so that lines of one stock line in two units add up; a unit without a factor stops the posting.
+TEST(StockEffectKinds, QuantitiesMoveInTheBaseUnit) {
+    kv::StockBillLine kilos = lineOf(5, 0, 2500, 0, 0, 5000), tons = lineOf(5, 0, 1, 0, 0, 2000),
+                      loose = lineOf(5, 0, 7, 0, 0, 10);
+    kilos.unitId = 1;
+    kilos.unitFactor = Decimal(1);
+    tons.unitId = 2;
+    tons.unitFactor = Decimal(1000);
+    const kv::StockDeltas d = StockEffect::linesFor({1, 2, 3, 0}, {kilos, tons, loose});
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(measures(d.begin()->second.m), "0 3507 0 0 7010");
+    EXPECT_EQ(measures(StockEffect::linesFor({2, 8, 3, 0}, {tons}).begin()->second.m), "0 -1000 0 0 -2000");
+
+    kv::StockBillLine gone = tons;
+    gone.unitId = 77;
+    gone.unitFactor = Decimal();
+    try {
+        StockEffect::linesFor({3, 2, 3, 0}, {gone});
+        ADD_FAILURE() << "a unit without a factor";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("物料[5]的计量单位[(编号77)]没有换算系数,无法换算为默认计量单位!"));
+    }
+    // a kind that moves no stock, or a line without a quantity, needs no factor
+    EXPECT_TRUE(StockEffect::linesFor({4, 11, 3, 0}, {gone}).empty());
+    gone.m.qty2 = Decimal();
+    EXPECT_EQ(measures(StockEffect::linesFor({5, 2, 3, 0}, {gone}).begin()->second.m), "0 0 0 0 2000");
+}
+
+// The rebuild and the closing refuse to sum a line whose unit has no factor, and change nothing.
+TEST_F(StockFixture, RebuildAndClosingRefuseALineWhoseUnitHasNoFactor) {
+    line(bill(2, QDate(2026, 1, 5), 1), 1, "0", "10", "0", "0", "100");
+    ASSERT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, 1);
+    const auto before = rows("tblTimeStock");
+    const int gone = bill(2, QDate(2026, 1, 6), 1);
+    line(gone, 1, "0", "3", "0", "0", "30");
+    db.exec("UPDATE icstockbillentry SET funitid = 77 WHERE finterid = ?", {gone});
+    const QString refusal = QStringLiteral("物料[%1]的计量单位[(编号77)]没有换算系数,无法换算为默认计量单位!")
+                                .arg(db.scalar("SELECT fNumber FROM tblItem WHERE fitemid = 1").toString());
+    for (const char* proc : {"sp_QT_adjustTimeStock", "sp_QT_closeStock"}) {
+        const kv::ProcResult r = kv::ProcRegistry::call(db, QString::fromLatin1(proc));
+        EXPECT_EQ(r.ret, -1) << proc;
+        EXPECT_EQ(r.message, refusal) << proc;
+    }
+    EXPECT_EQ(rows("tblTimeStock"), before);
+    EXPECT_EQ(sysValue(5), "1");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblStockBal WHERE fTypeId = 2").toInt(), 0);
+}
+
 TEST_F(StockFixture, ApplyingDeltasRemovesARowOnlyWhenAllFiveMeasuresAreZero) {
     const int in = bill(2, QDate(2026, 1, 5), 1);
     line(in, 1, "2", "3", "4", "5", "60");
@@ -362,15 +412,21 @@ TEST_F(StockFixture, RebuildAndClosingSumInTheEngineExactlyAsTheEffectDoes) {
     auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto value = [&] { return Decimal::fromUnits(int64_t(between(-2000000, 900000000)) * between(0, 1)); };
     setCurrent(2026, 3);
+    // lines in units of factor 1, 1000 and 12 and without a unit; openings stored in the base unit or,
+    // as written before, in a unit of their own
+    db.exec(
+        "INSERT INTO tblMeasureUnit (fitemid, fNumber, fName, fXS) VALUES (90, '90', '吨', 1000), "
+        "(91, '91', '打', 12)");
+    const int units[] = {0, 1, 90, 91};
     for (int i = 0; i < 12; ++i)
         db.exec(
             "INSERT INTO tblStockBal (fyear, fperiod, fTypeId, fstockid, fitemid, fstockplaceid, fbatchno, "
             "fsb, fsf, "
-            "fdj, fqty, fqty2, fzs, fweight, famount) VALUES (2026, 3, 1, ?, ?, ?, ?, ?, 0, 0, round(?, 6), "
-            "round(?, "
+            "fdj, funitid, fqty, fqty2, fzs, fweight, famount) VALUES (2026, 3, 1, ?, ?, ?, ?, ?, 0, 0, ?, "
+            "round(?, 6), round(?, "
             "6), round(?, 6), round(?, 6), round(?, 6)) ON CONFLICT DO NOTHING",
             {between(1, 3), between(1, 4), between(0, 1) * 60, between(0, 1) ? "B1" : "", between(0, 1),
-             value(), value(), value(), value(), value()});
+             between(0, 1) * 90, value(), value(), value(), value(), value()});
     const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 11};
     {
         kv::Transaction tx(db);
@@ -383,10 +439,10 @@ TEST_F(StockFixture, RebuildAndClosingSumInTheEngineExactlyAsTheEffectDoes) {
                     "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fstockplaceid, "
                     "fbatchno, "
                     "fsb, fsf, fdj, funitid, fqty, fqty2, fzs, fweight, famount) VALUES (?, ?, ?, ?, ?, ?, "
-                    "?, 0, ?, 1, "
+                    "?, 0, ?, ?, "
                     "round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))",
                     {id, e, e, between(1, 4), between(0, 1) * 60, between(0, 1) ? "B1" : "", between(0, 1),
-                     between(0, 1), value(), value(), value(), value(), value()});
+                     between(0, 1), units[between(0, 3)], value(), value(), value(), value(), value()});
         }
         tx.commit();
     }

@@ -139,6 +139,66 @@ TEST_F(MovementTest, PlacementByKindAndSign) {
     for (int id : {v, w, o}) EXPECT_TRUE(placed(id).isEmpty()) << id;
 }
 
+// The ledger reads one item's lines item first, placed exactly as the movement view places them, in
+// the view's order, with and without a location filter.
+TEST_F(MovementTest, LedgerLinesAreTheViewsLines) {
+    const struct {
+        int kind, rob;
+        const char *qty, *zs, *amount;
+    } lines[] = {{2, 0, "1", "10", "50"},    {3, 1, "-1", "-10", "-50"}, {9, 0, "1", "10", "50"},
+                 {5, 0, "-1", "-10", "-50"}, {5, 0, "1", "10", "50"},    {6, 0, "0", "0", "-50"},
+                 {8, 0, "2", "20", "90"},    {4, 0, "1", "10", "30"}};
+    int day = 0;
+    for (const auto& l : lines) {
+        const int b = bill(l.kind, QDate(2026, 1, 10 + (day++ % 3)), kW1, kW2, 1, 0, l.rob);
+        line(b, kItem, l.qty, "2", l.zs, "3.6", l.amount, QString(), day % 2 ? kPlace : 0);
+        line(b, kItem2, l.qty, "2", l.zs, "3.6", l.amount);
+    }
+    const int v = bill(3, QDate(2026, 1, 11), kW1, 0, 1, 1);
+    line(v, kItem, "1", "1", "1", "1", "1");
+    const QMap<int, QString> captions = kv::StockLedger::kindCaptions(db);
+    auto text = [](const kv::StockMeasures& m) {
+        return QStringList{m.qty.toString(), m.qty2.toString(), m.zs.toString(), m.weight.toString(),
+                           m.amount.toString()}
+            .join(u' ');
+    };
+    for (const kv::CodeBounds& stocks : {kv::CodeBounds{}, kv::CodeBounds{"Q02", "Q02", false}}) {
+        kv::MovementFilter f;
+        f.stocks = stocks;
+        std::vector<kv::StockLedger::Row> rows;
+        kv::StockLedger::movements(db, QDate(2026, 1, 1), QDate(2026, 1, 31), kItem, f, rows);
+        QStringList got, want;
+        for (const auto& r : rows)
+            got << QStringLiteral("%1 %2 %3 %4 in %5 out %6 %7")
+                       .arg(r.interId)
+                       .arg(r.date.toString(Qt::ISODate), r.transType, r.exp, text(r.in), text(r.out))
+                       .arg(r.unitId);
+        kv::Params p{kItem};
+        QSqlQuery q = db.exec(
+            QStringLiteral(
+                "SELECT v.finterid, v.fdate, v.fTrantype, v.fStockIdName, v.fside, v.fqty, v.fqty2, "
+                "v.fzs, v.fweight, v.famount, v.funitid FROM vGoodsInOutDetail v WHERE v.fitemid = ?") +
+                kv::movementCondition(db, f, QString(), QStringLiteral("v.fstockid"),
+                                      QStringLiteral("v.fstockplaceid"), p) +
+                QStringLiteral(" ORDER BY v.fdate, v.fTrantype, v.finterid, v.fentryid"),
+            p);
+        while (q.next()) {
+            const kv::StockMeasures m{kv::decimalAt(q, 5), kv::decimalAt(q, 6), kv::decimalAt(q, 7),
+                                      kv::decimalAt(q, 8), kv::decimalAt(q, 9)};
+            const bool out = q.value(4).toInt() < 0;
+            want << QStringLiteral("%1 %2 %3 %4 in %5 out %6 %7")
+                        .arg(q.value(0).toInt())
+                        .arg(kv::dateFromDb(q.value(1)).toString(Qt::ISODate),
+                             captions.value(q.value(2).toInt(), kv::StockLedger::transferCaption()),
+                             q.value(3).toString(), text(out ? kv::StockMeasures{} : m),
+                             text(out ? m : kv::StockMeasures{}))
+                        .arg(q.value(10).toInt());
+        }
+        EXPECT_EQ(got, want) << stocks.from.toStdString();
+        EXPECT_GE(got.size(), stocks.isOpen() ? 9 : 1);
+    }
+}
+
 // The opening at a day at the edges of periods: the start, a closed period, the current one and
 // a day later than it.
 TEST_F(MovementTest, OpeningAtPeriodEdges) {

@@ -99,7 +99,8 @@ TEST_F(RawWindowTest, EntryMethodsCheckCodeThenRight) {
 }
 
 // timeStockYCL (R08) opens the criteria window; OK shows report 11, the 台账 of a row opens its
-// ledger, and the user's conditions are kept under key and list 3001.
+// ledger for a user who also holds the ledger's right (R04), and the user's conditions are kept
+// under key and list 3001.
 TEST_F(RawWindowTest, CurrentStockThroughTheEntryMethod) {
     userWith({QStringLiteral("R08")});
     clsReport lib(&db);
@@ -125,13 +126,21 @@ TEST_F(RawWindowTest, CurrentStockThroughTheEntryMethod) {
         if (!a->isSeparator()) keys << a->objectName();
     EXPECT_EQ(keys, (QStringList{"Refresh", "Filter", "Desk", "Preview", "Print", "Exit"}));
 
-    // 台账 on the 15th of March: the row's item from the 15th of February, every warehouse
+    // 台账 on the 15th of March: the row's item from the 15th of February, every warehouse; without
+    // the ledger's right it is refused
     rawLedgerToday() = [] { return QDate(2024, 3, 15); };
     QList<int> widths(17, 900);
     widths[16] = 3000;
     bills::ColumnWidthStore(db).store(QStringLiteral("RfrmGoodsDetailByItemResultYCL"), widths, 1);
     w->grid()->setCurrentIndex(w->model()->index(1, 3));
+    box.clear();
     w->action(QStringLiteral("Desk"))->trigger();
+    EXPECT_EQ(box.texts(), QStringList{kRefused});
+    EXPECT_EQ(w->findChild<ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA")), nullptr);
+    grantRight(db, QStringLiteral("R04"));
+    box.clear();
+    w->action(QStringLiteral("Desk"))->trigger();
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
     auto* l = w->findChild<ReportResultWindow*>(QStringLiteral("frmGoodsDetailByItemResultA"));
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(l->isVisible());

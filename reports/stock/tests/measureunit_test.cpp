@@ -155,7 +155,7 @@ TEST_F(MeasureUnitFlowTest, CurrentStockFollowsTheItemsDefaultUnit) {
     ASSERT_EQ(got.rows.size(), 1);
     EXPECT_EQ(got.rows[0].cells.mid(8, 4).join(u'/'), QStringLiteral("吨/2.5/2000/5000"));
 
-    // 千克 is held by stock and cannot go; the window says so and keeps it
+    // 千克 is held by the receipt's line and cannot go; the window says so and keeps it
     messages.clear();
     messages.answer(QMessageBox::Yes);
     whenModal(QStringLiteral("frmMeasureUnit"), [](QWidget* w) {
@@ -166,7 +166,7 @@ TEST_F(MeasureUnitFlowTest, CurrentStockFollowsTheItemsDefaultUnit) {
         QTest::keyClick(activate(w), Qt::Key_Escape);
     });
     picker.showUnits(QString(), QString::fromLatin1(kMeasureUnitCode));
-    EXPECT_EQ(messages.last(), QStringLiteral("计量单位 千克 已在即时库存中使用，不能删除！"));
+    EXPECT_EQ(messages.last(), QStringLiteral("计量单位 千克 已在库存单据中使用，不能删除！"));
     EXPECT_TRUE(units.byNumber(QStringLiteral("01")));
 }
 
