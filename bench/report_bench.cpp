@@ -15,6 +15,7 @@
 #include "balancereport.h"
 #include "currentstock.h"
 #include "detailreport.h"
+#include "report_bench_self.h"
 #include "rowreader.h"
 #include "salessummary.h"
 #include "stockmovement.h"
@@ -568,5 +569,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
+    benchSelfReport(sqlite, pg, pgUri, runs);
     return 0;
 }
