@@ -3,7 +3,6 @@
 // read by hand. See bench/README.md.
 #include "report_bench_self.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "accountschema.h"
+#include "benchsupport.h"
 #include "readonlyrun.h"
 #include "report.h"
 #include "reportrun.h"
@@ -38,19 +38,6 @@ const char* kTemplate =
     R"({"name": "fitemname", "type": 1}, {"name": "fqty", "type": 5}, {"name": "fprice", "type": 5},)"
     R"({"name": "famount", "type": 5}]})";
 
-void insertRows(kv::Database& db, const QString& head, const QString& marks, int width,
-                const std::vector<kv::Value>& values) {
-    constexpr size_t kPerInsert = 50;
-    const size_t perRow = size_t(width);
-    for (size_t at = 0; at < values.size(); at += perRow * kPerInsert) {
-        const size_t rows = std::min(kPerInsert, (values.size() - at) / perRow);
-        QStringList all;
-        for (size_t r = 0; r < rows; ++r) all << marks;
-        kv::Params p(values.begin() + qsizetype(at), values.begin() + qsizetype(at + rows * perRow));
-        db.exec(head + all.join(u','), p);
-    }
-}
-
 // 4,000 bills of ten lines over the days of 2026, and the report with its two date keys; returns its id.
 int load(kv::Database& db) {
     kv::Transaction tx(db);
@@ -61,8 +48,9 @@ int load(kv::Database& db) {
              {kv::Value(kItemBase + i), kv::Value(code), kv::Value(QStringLiteral("瓷砖") + code)})
             items.push_back(v);
     }
-    insertRows(db, QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid) VALUES "),
-               QStringLiteral("(?, ?, ?, 3)"), 3, items);
+    benchsupport::insertRows(
+        db, QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid) VALUES "),
+        QStringLiteral("(?, ?, ?, 3)"), 3, items);
     const int bills = kRows / kLinesPerBill;
     for (int b = 0; b < bills; ++b) {
         const qlonglong id = 900000 + b;
@@ -80,18 +68,21 @@ int load(kv::Database& db) {
                 lines.push_back(v);
         }
     }
-    insertRows(db,
-               QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, "
-                              "frob, fstatus, fcancellation) VALUES "),
-               QStringLiteral("(?, ?, ?, ?, ?, 1, 0, 1, 0)"), 5, heads);
-    insertRows(db,
-               QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, fitemid, fqty, fprice, "
-                              "famount) VALUES "),
-               QStringLiteral("(?, ?, ?, ?, ?, ?)"), 6, lines);
+    benchsupport::insertRows(
+        db,
+        QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, "
+                       "frob, fstatus, fcancellation) VALUES "),
+        QStringLiteral("(?, ?, ?, ?, ?, 1, 0, 1, 0)"), 5, heads);
+    benchsupport::insertRows(
+        db,
+        QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, fitemid, fqty, fprice, "
+                       "famount) VALUES "),
+        QStringLiteral("(?, ?, ?, ?, ?, ?)"), 6, lines);
     tx.commit();
     db.exec(QStringLiteral("ANALYZE"));
     selfreport::ensureSchema(db);
     kv::ensureReaderRole(db);
+    kv::session().isAdmin = true;  // keys and report are defined as an administrator does
     selfreport::ReportKey key;
     for (const char* k : {"BEGINDATE", "ENDDATE"}) {
         key.key = QString::fromLatin1(k);
@@ -103,7 +94,9 @@ int load(kv::Database& db) {
     d.name = QStringLiteral("入库明细");
     d.sql = QString::fromUtf8(kStatement);
     d.module = QByteArray(kTemplate);
-    return selfreport::ReportStore(db).insert(d);
+    const int id = selfreport::ReportStore(db).insert(d);
+    kv::session().isAdmin = false;
+    return id;
 }
 
 QString figures(int rows, const kv::Decimal& qty, const kv::Decimal& amount, int dates) {
@@ -185,7 +178,6 @@ void runOn(const QString& label, kv::Database& db, int runs) {
 }  // namespace
 
 void benchSelfReport(bool sqlite, bool pg, const QString& pgUri, int runs) {
-    kv::session().isAdmin = true;  // the report is defined as an administrator does
     try {
         if (sqlite) {
             QTemporaryDir dir;
@@ -200,43 +192,20 @@ void benchSelfReport(bool sqlite, bool pg, const QString& pgUri, int runs) {
             std::fflush(stdout);
         }
         if (!pg) return;
-        kv::ConnectionSpec spec, admin;
-        QString password = qEnvironmentVariable("KV_BENCH_PG_PASSWORD");
-        QString created;
-        if (!pgUri.isEmpty()) {
-            spec = *kv::ConnectionSpec::parse(pgUri);
-        } else {
-            if (qEnvironmentVariable("KV_TEST_PG_HOST").isEmpty()) {
-                std::fprintf(stderr,
-                             "--pg without a URI needs eval \"$(scripts/pg-cluster.sh start DIR)\"\n");
-                return;
-            }
-            admin.engine = kv::Engine::PostgreSQL;
-            admin.host = qEnvironmentVariable("KV_TEST_PG_HOST");
-            admin.port = qEnvironmentVariableIntValue("KV_TEST_PG_PORT");
-            admin.user = qEnvironmentVariable("KV_TEST_PG_USER");
-            admin.database = QStringLiteral("postgres");
-            password = qEnvironmentVariable("KV_TEST_PG_PASSWORD");
-            created = QStringLiteral("kvselfreport_%1").arg(QCoreApplication::applicationPid());
-            kv::Database a = kv::Database::open(admin, password);
-            a.exec(QStringLiteral("CREATE DATABASE %1").arg(created));
-            spec = admin.withDatabase(created);
-        }
-        {
-            kv::Database db = kv::Database::open(spec, password);
-            kv::buildAccountSet(db, kv::AccountTemplate::Empty);
-            runOn(QStringLiteral("PostgreSQL"), db, runs);
-            std::fflush(stdout);
-        }
-        if (!created.isEmpty()) {
-            kv::Database a = kv::Database::open(admin, password);
-            a.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(created));
-            kv::dropReaderRole(a, created);
-        }
+        std::optional<benchsupport::PgDatabase> server =
+            benchsupport::PgDatabase::make(pgUri, QStringLiteral("kvselfreport"));
+        if (!server) return;
+        server->onDrop = [](kv::Database& admin, const QString& database) {
+            kv::dropReaderRole(admin, database);
+        };
+        kv::Database db = server->open();
+        kv::buildAccountSet(db, kv::AccountTemplate::Empty);
+        runOn(QStringLiteral("PostgreSQL"), db, runs);
+        std::fflush(stdout);
+        db.close();
     } catch (const kv::DbError& e) {
         std::fprintf(stderr, "user-defined report: %s\n", qPrintable(e.text()));
     } catch (const selfreport::Refused& e) {
         std::fprintf(stderr, "user-defined report: %s\n", qPrintable(e.text()));
     }
-    kv::session().isAdmin = false;
 }

@@ -284,8 +284,8 @@ void Report::setField(int index, const QVariant& v) {
 
 void Report::post() {
     if (!appending_) return;
-    records_ << pending_;
-    pending_.clear();
+    records_ << std::move(pending_);
+    pending_ = QVariantList();
     appending_ = false;
 }
 

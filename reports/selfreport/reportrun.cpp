@@ -408,10 +408,7 @@ void fetchReport(kv::Database& db, const ReportRun& run, kvreport::Report& repor
                 if (cancel && cancel->load()) throw kv::DbError(kv::DbErrorKind::Statement, cancelledText());
                 if (++rows > maxRows) throw kv::DbError(kv::DbErrorKind::Statement, tooManyRowsText(maxRows));
                 r.append();
-                for (const auto& [f, c] : pairs) {
-                    const QVariant v = q.value(c);
-                    if (!v.isNull()) r.setField(f, v);
-                }
+                for (const auto& [f, c] : pairs) r.setField(f, q.value(c));  // a NULL leaves the field unset
                 r.post();
             }
             cq.checkReadToEnd();

@@ -62,7 +62,7 @@ ReportRun planReport(kv::Database& db, int reportId, const QList<KeyValue>& valu
 // its rows may hold; settable for tests.
 struct RunLimits {
     int timeLimitSeconds = kv::ReadOnlyRun::kTimeLimitSeconds;
-    qint64 maxValues = 10'000'000;
+    qint64 maxValues = 5'000'000;
 };
 void setRunLimits(const RunLimits& limits);
 RunLimits runLimits();
