@@ -85,6 +85,7 @@ ReportFindWindow::ReportFindWindow(LibraryState& state, QWidget* parent) : QDial
     fps1_->horizontalHeader()->setSectionResizeMode(ColValue, QHeaderView::Stretch);
     fps1_->verticalHeader()->hide();
     fps1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    fps1_->setSelectionBehavior(QAbstractItemView::SelectRows);  // the row a typed key goes to shows
 
     auto* tabs = new QTabWidget;
     auto* page = new QWidget;
