@@ -17,6 +17,7 @@
 #include "currentstock.h"
 #include "detailreport.h"
 #include "report_bench_raw.h"
+#include "report_bench_self.h"
 #include "rowreader.h"
 #include "salessummary.h"
 #include "stockmovement.h"
@@ -518,5 +519,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
+    benchSelfReport(sqlite, pg, pgUri, runs);
     return 0;
 }

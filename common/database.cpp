@@ -144,6 +144,9 @@ struct Database::Statements {
     quint64 clock = 0;
     QHash<QString, QStringList> tables;  // lower-case name -> columns (empty list: found, columns unread)
     QHash<QString, QStringList> columns;
+    // Statements that failed inside a PostgreSQL transaction: the server frees them only after the
+    // transaction has been rolled back.
+    std::vector<std::unique_ptr<QSqlQuery>> failedInTransaction;
 
     void dropOldest() {
         auto oldest = kept.end();
@@ -405,6 +408,7 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
         serverTx_ = true;
     else if (isCommit(head) || isRollback(sql, head))
         serverTx_ = false;
+    if (isRollback(sql, head) && statements_) statements_->failedInTransaction.clear();
     return std::move(*q);
 }
 
@@ -504,6 +508,44 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
         }
         throw statementError(error);
     }
+}
+
+QSqlQuery Database::execNamed(const QString& sql, const QList<QPair<QString, Value>>& params) {
+    if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
+    Params values;
+    values.reserve(size_t(params.size()));
+    for (const auto& p : params) values.push_back(p.second);
+    checkBoundText(values);
+    checkConnection();
+    ++statementCount_;
+    std::optional<QSqlQuery> q(std::in_place, handle());
+    q->setForwardOnly(true);
+    bool ok = q->prepare(sql);
+    if (ok) {
+        for (const auto& [name, value] : params) q->bindValue(name, toDbValue(value));
+        ok = q->exec();
+    }
+    if (!ok) {
+        const QSqlError error = q->lastError();
+        keepUntilRollback(*q, error);
+        q.reset();  // before a reconnect: its statement belongs to the old connection
+        throw failure(error, sql);
+    }
+    return std::move(*q);
+}
+
+void Database::checkReadToEnd(QSqlQuery& q, const QString& sql) {
+    const QSqlError error = q.lastError();
+    if (error.type() == QSqlError::NoError) return;
+    keepUntilRollback(q, error);
+    q = QSqlQuery();
+    throw failure(error, sql);
+}
+
+void Database::keepUntilRollback(QSqlQuery& q, const QSqlError& error) {
+    if (engine() != Engine::PostgreSQL || !serverTx_ || connectionBroken() || endsConnection(error)) return;
+    if (!statements_) statements_ = std::make_unique<Statements>();
+    statements_->failedInTransaction.push_back(std::make_unique<QSqlQuery>(std::move(q)));
 }
 
 int Database::execAffected(const QString& sql, const Params& params) {

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -125,6 +127,13 @@ public:
     Decimal scalarDecimal(const QString& sql, const Params& params = {});
     // Every row of the result, each as its column values.
     std::vector<QVariantList> select(const QString& sql, const Params& params = {});
+    // A statement run once with its values bound by name (":name"; a name may stand more than once), its
+    // rows read forward only. A failure throws as exec's does, a broken connection handled the same way.
+    QSqlQuery execNamed(const QString& sql, const QList<QPair<QString, Value>>& params);
+    // After next() on such a query returned false: throws, as a failed statement, when the rows stopped
+    // on an error (the connection broke, the statement was stopped) rather than at their end. The query
+    // is released first.
+    void checkReadToEnd(QSqlQuery& q, const QString& sql);
     // Drops the prepared statements and what the connection knows of its tables (after schema changes
     // made elsewhere; this connection's own schema statements do it themselves).
     void forgetStatements();
@@ -165,6 +174,8 @@ private:
     bool connectionBroken() const;
     void checkConnection();
     DbError failure(const QSqlError& e, const QString& sql);
+    // A statement of execNamed that failed inside a transaction is freed after the rollback.
+    void keepUntilRollback(QSqlQuery& q, const QSqlError& error);
     bool reconnect();
     QString name_;
     ConnectionSpec spec_;

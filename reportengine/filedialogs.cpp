@@ -6,33 +6,35 @@ namespace kvreport {
 
 namespace {
 FileDialogScript* gScript = nullptr;
-const QString kFilter = QStringLiteral("单据打印模板文件(*.grf)");
 }  // namespace
+
+QString billTemplateFilter() { return QStringLiteral("单据打印模板文件(*.grf)"); }
 
 FileDialogScript::FileDialogScript() : previous_(gScript) { gScript = this; }
 FileDialogScript::~FileDialogScript() { gScript = previous_; }
 
-QString answerDialog(const QString& suggested, bool* scripted) {
+QString answerDialog(const QString& suggested, const QString& filter, bool* scripted) {
     *scripted = gScript != nullptr;
     if (!gScript) return {};
     ++gScript->asked_;
     gScript->suggested_ = suggested;
+    gScript->filter_ = filter;
     return gScript->answers_.isEmpty() ? QString() : gScript->answers_.takeFirst();
 }
 
 QString chooseTemplateSaveFile(QWidget* parent, const QString& suggested) {
     bool scripted = false;
-    const QString a = answerDialog(suggested, &scripted);
+    const QString a = answerDialog(suggested, billTemplateFilter(), &scripted);
     if (scripted) return a;
     // the dialog asks before it overwrites an existing file
-    return QFileDialog::getSaveFileName(parent, QString(), suggested, kFilter);
+    return QFileDialog::getSaveFileName(parent, QString(), suggested, billTemplateFilter());
 }
 
-QString chooseTemplateOpenFile(QWidget* parent, const QString& suggested) {
+QString chooseTemplateOpenFile(QWidget* parent, const QString& suggested, const QString& filter) {
     bool scripted = false;
-    const QString a = answerDialog(suggested, &scripted);
+    const QString a = answerDialog(suggested, filter, &scripted);
     if (scripted) return a;
-    return QFileDialog::getOpenFileName(parent, QString(), suggested, kFilter);
+    return QFileDialog::getOpenFileName(parent, QString(), suggested, filter);
 }
 
 }  // namespace kvreport

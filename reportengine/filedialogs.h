@@ -7,9 +7,12 @@ class QWidget;
 
 namespace kvreport {
 
-// The template file dialogs (filter "单据打印模板文件(*.grf)"). An empty result means cancelled.
+// The template file dialogs, by default with the filter "单据打印模板文件(*.grf)". An empty result means
+// cancelled.
+QString billTemplateFilter();  // "单据打印模板文件(*.grf)"
 QString chooseTemplateSaveFile(QWidget* parent, const QString& suggested);
-QString chooseTemplateOpenFile(QWidget* parent, const QString& suggested);
+QString chooseTemplateOpenFile(QWidget* parent, const QString& suggested,
+                               const QString& filter = billTemplateFilter());
 
 // Tests install a script: each dialog takes the next answer (empty = cancel) without showing.
 class FileDialogScript {
@@ -21,12 +24,14 @@ public:
     void answer(const QString& path) { answers_ << path; }
     int asked() const { return asked_; }
     QString lastSuggested() const { return suggested_; }
+    QString lastFilter() const { return filter_; }
 
 private:
-    friend QString answerDialog(const QString& suggested, bool* scripted);
+    friend QString answerDialog(const QString& suggested, const QString& filter, bool* scripted);
     QStringList answers_;
     int asked_ = 0;
     QString suggested_;
+    QString filter_;
     FileDialogScript* previous_;
 };
 

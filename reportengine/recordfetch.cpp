@@ -1,21 +1,23 @@
 #include "recordfetch.h"
 
-#include <QSqlRecord>
-
 namespace kvreport {
 
-void fetchRecords(Report& report, QSqlQuery& query) {
-    const QSqlRecord rec = query.record();
-    QList<QPair<int, int>> pairs;  // report field (1-based), column
+QList<QPair<int, int>> fieldColumns(const Report& report, const QSqlRecord& columns) {
+    QList<QPair<int, int>> pairs;
     for (int f = 1; f <= report.fieldCount(); ++f) {
         const QString name = report.field(f).name;
-        for (int c = 0; c < rec.count(); ++c) {
-            if (rec.fieldName(c).compare(name, Qt::CaseInsensitive) == 0) {
+        for (int c = 0; c < columns.count(); ++c) {
+            if (columns.fieldName(c).compare(name, Qt::CaseInsensitive) == 0) {
                 pairs << qMakePair(f, c);
                 break;
             }
         }
     }
+    return pairs;
+}
+
+void fetchRecords(Report& report, QSqlQuery& query) {
+    const QList<QPair<int, int>> pairs = fieldColumns(report, query.record());
     while (query.next()) {
         report.append();
         for (const auto& [f, c] : pairs) {

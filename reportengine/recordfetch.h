@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "report.h"
 
 namespace kvreport {
 
-// Copies every row of `query` into the report's detail records: each report field takes the first
-// column of the same name (letter case ignored); unpaired fields and columns are left out, and a
-// NULL leaves the field unset.
+// The report's fields (1-based) each paired with the first column of the same name (letter case
+// ignored); unpaired fields and columns are left out.
+QList<QPair<int, int>> fieldColumns(const Report& report, const QSqlRecord& columns);
+
+// Copies every row of `query` into the report's detail records by fieldColumns; a NULL leaves the
+// field unset.
 void fetchRecords(Report& report, QSqlQuery& query);
 
 }  // namespace kvreport

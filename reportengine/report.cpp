@@ -43,6 +43,22 @@ std::optional<kv::Decimal> toDecimal(const QVariant& v) {
     return std::nullopt;
 }
 
+// The day of an ISO date "yyyy-MM-dd" at the start of `s` (read digit by digit: reports read thousands).
+QDate isoDay(QStringView s) {
+    auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9') return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-') return QDate::fromString(s.left(10), Qt::ISODate);
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
 // Whole number, halves to the even one.
 qint64 roundHalfEven(kv::Decimal d) {
     const int64_t one = kv::Decimal::kOne;
@@ -218,10 +234,13 @@ void Report::setField(int index, const QVariant& v) {
     if (!appending_ || index < 1 || index > fieldCount()) return;
     if (!v.isValid() || v.isNull()) return;
     QVariant& slot = pending_[index - 1];
-    switch (field(index).type) {
+    switch (templ_.fields.at(index - 1).type) {
         case FieldText:
-            slot = v.metaType() == QMetaType::fromType<kv::Decimal>() ? v.value<kv::Decimal>().toString()
-                                                                      : v.toString();
+            if (v.metaType().id() == QMetaType::QString)
+                slot = v;
+            else
+                slot = v.metaType() == QMetaType::fromType<kv::Decimal>() ? v.value<kv::Decimal>().toString()
+                                                                          : v.toString();
             break;
         case FieldInteger:
             if (auto d = toDecimal(v)) slot = int(roundHalfEven(*d));
@@ -237,15 +256,23 @@ void Report::setField(int index, const QVariant& v) {
                 slot = v.toBool();
             break;
         case FieldDateTime: {
+            // A stored day or time is shown as it stands: kept as UTC, it needs no time-zone lookup (a local
+            // time reads the zone again for each value) and a time in a daylight-saving gap stays as it is.
             QDateTime t;
-            if (v.metaType().id() == QMetaType::QDate)
-                t = v.toDate().startOfDay();
-            else if (v.metaType().id() == QMetaType::QDateTime)
+            if (v.metaType().id() == QMetaType::QDate) {
+                t = QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+            } else if (v.metaType().id() == QMetaType::QDateTime) {
                 t = v.toDateTime();
-            else {
-                const QString s = v.toString().trimmed();
-                t = QDateTime::fromString(s.left(19), Qt::ISODate);
-                if (!t.isValid()) t = QDate::fromString(s.left(10), Qt::ISODate).startOfDay();
+            } else {
+                const QString text = v.toString();
+                const QStringView s = QStringView(text).trimmed();
+                const QDate day = isoDay(s);
+                QTime time(0, 0);
+                if (s.size() > 10 && (s[10] == u'T' || s[10] == u' ')) {
+                    const QTime typed = QTime::fromString(s.mid(11, 8).toString(), Qt::ISODate);
+                    if (typed.isValid()) time = typed;
+                }
+                if (day.isValid()) t = QDateTime(day, time, Qt::UTC);
             }
             if (t.isValid()) slot = t;
             break;
@@ -257,8 +284,8 @@ void Report::setField(int index, const QVariant& v) {
 
 void Report::post() {
     if (!appending_) return;
-    records_ << pending_;
-    pending_.clear();
+    records_ << std::move(pending_);
+    pending_ = QVariantList();
     appending_ = false;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QSet>
+#include <thread>
+
 #include "kvtest.h"
 
 using kvtest::DbTest;
@@ -18,6 +22,9 @@ TEST_F(DbTest, ReadOnlyRunRefusesEveryWriteAndEndsCleanly) {
         "CREATE TABLE t_ro2 (id INTEGER)",
         "DROP TABLE t_ro",
         "CREATE VIEW v_ro AS SELECT id FROM t_ro",
+        "ATTACH DATABASE ':memory:' AS other",
+        "PRAGMA writable_schema = 1",
+        "SELECT load_extension('x')",
     };
     for (const char* w : writes) {
         kv::ReadOnlyRun readOnly(db);
@@ -47,4 +54,173 @@ TEST_F(DbTest, ReadOnlyRunEndsAStatementThatRunsTooLong) {
     // a caller's write transaction cannot be made read-only: refused before anything runs
     kv::Transaction tx(db);
     EXPECT_THROW(kv::ReadOnlyRun inside(db), kv::DbError);
+}
+
+// A statement that never ends on its own stops at the time limit on both engines, and on SQLite also when
+// its wait is cancelled.
+TEST_F(DbTest, ReadOnlyRunStopsAStatementAtItsLimitOrACancel) {
+    const char* endless =
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n";
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        kv::ReadOnlyRun readOnly(db, 1);
+        db.scalar(endless);
+        ADD_FAILURE() << "ran to an end";
+    } catch (const kv::DbError& e) {
+        EXPECT_TRUE(kv::ReadOnlyRun::stoppedByLimit(e)) << e.text().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(db.scalar("SELECT 1").toInt(), 1);
+    if (kvtest::onPostgres()) return;  // a cancelled wait leaves the server to the time limit
+
+    std::atomic_bool cancel{false};
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    timer.restart();
+    try {
+        kv::ReadOnlyRun readOnly(db, kv::ReadOnlyRun::Options{60, false, &cancel});
+        db.scalar(endless);
+        ADD_FAILURE() << "ran to an end";
+    } catch (const kv::DbError& e) {
+        EXPECT_TRUE(kv::ReadOnlyRun::stoppedByLimit(e)) << e.text().toStdString();
+    }
+    later.join();
+    EXPECT_LT(timer.elapsed(), 10000);
+}
+
+TEST(ReaderRoleName, IsAPlainIdentifierOfItsOwnForEachDatabase) {
+    const QStringList databases{QStringLiteral("KV2026121812"), QStringLiteral("kv2026121812"),
+                                QStringLiteral("账套一"), QStringLiteral("a-b c\"; DROP ROLE x"),
+                                QString(100, u'k')};
+    QSet<QString> names;
+    for (const QString& d : databases) {
+        const QString name = kv::readerRoleName(d);
+        EXPECT_TRUE(kv::isPlainIdentifier(name)) << name.toStdString();
+        EXPECT_EQ(name, name.toLower());
+        EXPECT_LE(name.size(), 63);
+        EXPECT_EQ(name, kv::readerRoleName(d));
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), databases.size());
+}
+
+namespace {
+
+// The test server's account is a superuser, as at many sites.
+class ReaderRoleTest : public DbTest {
+protected:
+    void SetUp() override {
+        if (!kvtest::onPostgres()) GTEST_SKIP() << "the reading role is PostgreSQL's";
+        DbTest::SetUp();
+        kv::ensureReaderRole(db);
+    }
+    QString role() const { return kv::readerRoleName(set->spec().database); }
+    // The failure of `sql` run as the reading role, or empty when it ran.
+    QString asReader(kv::Database& on, const QString& sql) {
+        try {
+            kv::ReadOnlyRun readOnly(on, kv::ReadOnlyRun::Options{60, true, nullptr});
+            on.scalar(sql);
+        } catch (const kv::DbError& e) {
+            return kv::ReadOnlyRun::refusedByScope(e) ? QStringLiteral("refused") : e.text();
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST_F(ReaderRoleTest, StatementsAsTheRoleReadTheAccountSetAndNothingElse) {
+    ASSERT_TRUE(db.scalar("SELECT rolsuper FROM pg_roles WHERE rolname = current_user").toBool());
+    kv::Database other = set->open();  // another user's session
+    const int otherPid = other.scalar("SELECT pg_backend_pid()").toInt();
+    {
+        kv::ReadOnlyRun readOnly(db, kv::ReadOnlyRun::Options{60, true, nullptr});
+        EXPECT_EQ(db.scalar("SELECT current_user").toString(), role());
+        EXPECT_GT(db.scalar("SELECT count(*) FROM tblUser").toInt(), 0);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM vGSCOut").toInt(), 0);
+    }
+    const char* attacks[] = {
+        "SELECT pg_read_file('/etc/hostname')",
+        "SELECT count(*) FROM pg_ls_dir('/')",
+        "SELECT count(*) FROM pg_authid",
+        "SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> "
+        "pg_backend_pid() "
+        "AND pg_terminate_backend(pid)",
+        // leaving the role by a setting, directly or inside a statement run from text
+        "SELECT set_config('role', 'none', true)",
+        "SELECT query_to_xml('select set_config(''role'', ''none'', true)', true, true, '')",
+        "SELECT query_to_xml('select rolpassword from pg_authid', true, true, '')",
+    };
+    for (const char* a : attacks)
+        EXPECT_EQ(asReader(db, QString::fromUtf8(a)), QStringLiteral("refused")) << a;
+    EXPECT_EQ(other.scalar("SELECT pg_backend_pid()").toInt(), otherPid);
+    // afterwards the connection is its own again
+    EXPECT_EQ(db.scalar("SELECT current_user").toString(), kvtest::pgServer().user);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(ReaderRoleTest, TablesAndViewsMadeOrRebuiltLaterStayReadable) {
+    db.exec("CREATE TABLE t_later (id INTEGER)");
+    db.exec("CREATE VIEW v_later AS SELECT id FROM t_later");
+    EXPECT_EQ(asReader(db, "SELECT count(*) FROM t_later"), QString());
+    EXPECT_EQ(asReader(db, "SELECT count(*) FROM v_later"), QString());
+    db.exec("DROP VIEW v_later");
+    db.exec("CREATE VIEW v_later AS SELECT id, id + 1 AS next FROM t_later");
+    EXPECT_EQ(asReader(db, "SELECT count(*) FROM v_later"), QString());
+    // a view made by another role is granted at the next opening
+    const QString maker = QStringLiteral("kvmaker_") + set->spec().database;
+    db.exec(QStringLiteral("CREATE ROLE %1").arg(maker));
+    db.exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(maker));
+    db.exec(QStringLiteral("SET ROLE %1").arg(maker));
+    db.exec("CREATE VIEW v_other AS SELECT 1 AS one");
+    db.exec("RESET ROLE");
+    EXPECT_EQ(asReader(db, "SELECT count(*) FROM v_other"), QStringLiteral("refused"));
+    kv::ensureReaderRole(db);
+    EXPECT_EQ(asReader(db, "SELECT count(*) FROM v_other"), QString());
+    db.exec("DROP VIEW v_other");
+    db.exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1").arg(maker));
+    db.exec(QStringLiteral("DROP ROLE %1").arg(maker));
+}
+
+TEST_F(ReaderRoleTest, EachAccountSetHasARoleThatReadsItsOwnOnly) {
+    kvtest::AccountSet second;
+    kv::Database db2 = second.open();
+    kv::ensureReaderRole(db2);
+    const QString role2 = kv::readerRoleName(second.spec().database);
+    EXPECT_NE(role(), role2);
+    EXPECT_EQ(asReader(db2, "SELECT count(*) FROM tblUser"), QString());
+    // the first set's role reads nothing of the second set
+    {
+        kv::Transaction tx(db2);
+        db2.exec(QStringLiteral("SET LOCAL ROLE ") + role());
+        try {
+            db2.scalar("SELECT count(*) FROM tblUser");
+            ADD_FAILURE() << "read another account set";
+        } catch (const kv::DbError& e) {
+            EXPECT_TRUE(kv::ReadOnlyRun::refusedByScope(e)) << e.text().toStdString();
+        }
+    }
+    // and neither role logs in
+    for (const QString& r : {role(), role2}) {
+        kv::ConnectionSpec asRole = second.spec();
+        asRole.user = r;
+        EXPECT_THROW(kv::Database::open(asRole, kvtest::pgPassword()), kv::DbError) << r.toStdString();
+    }
+    // a second call finds everything in place
+    EXPECT_NO_THROW(kv::ensureReaderRole(db));
+}
+
+TEST_F(DbTest, WithoutItsRoleAReadersRunIsRefusedAndNothingRuns) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "the reading role is PostgreSQL's";
+    try {
+        kv::ReadOnlyRun readOnly(db, kv::ReadOnlyRun::Options{60, true, nullptr});
+        ADD_FAILURE() << "ran without the role";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.text(), kv::ReadOnlyRun::readerUnavailableText());
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.execAffected("UPDATE tblUser SET fusername = fusername WHERE fuserid = 1"), 1);
 }

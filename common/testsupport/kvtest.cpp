@@ -10,6 +10,7 @@
 #include "appsettings.h"
 #include "msgbox.h"
 #include "password.h"
+#include "readonlyrun.h"
 
 namespace kvtest {
 
@@ -101,6 +102,7 @@ AccountSet::~AccountSet() {
     try {
         kv::Database admin = kv::Database::open(pgServer(), pgPassword());
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(spec_.database));
+        kv::dropReaderRole(admin, spec_.database);
     } catch (...) {
     }
 }

@@ -9,6 +9,7 @@
 #include "inifile.h"
 #include "msgbox.h"
 #include "password.h"
+#include "readonlyrun.h"
 #include "textcheck.h"
 
 namespace vusk {
@@ -246,6 +247,11 @@ bool LoginService::login(const QString& server, const QList<AccountSetEntry>& se
             return false;
         }
         if (!checkUser(db, userName.trimmed(), password.trimmed(), &accepted)) return false;
+        // the role user-defined reports run as, for an account set made before it existed
+        try {
+            kv::ensureReaderRole(db);
+        } catch (const kv::DbError&) {  // without it those reports refuse to run and say so
+        }
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
         return false;

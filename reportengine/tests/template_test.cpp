@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <ctime>
 
 #include "report.h"
 #include "reporttemplate.h"
@@ -127,6 +128,31 @@ TEST(Report, FieldsAreSetByTheirType) {
     EXPECT_EQ(Report::formatValue(QVariant::fromValue(kv::Decimal::parse("-1234567.5")),
                                   QStringLiteral("#,##0.00")),
               QStringLiteral("-1,234,567.50"));
+}
+
+// A stored day or time is shown as it stands, also where the computer's clock skips that hour.
+TEST(Report, DatesAndTimesAreShownAsStored) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");  // 2026-03-29 02:30 does not exist there
+    tzset();
+    Report r(sampleTemplate());
+    for (const QVariant& v :
+         {QVariant(QStringLiteral("2026-03-29 02:30:00")), QVariant(QStringLiteral("2026-03-29T02:30")),
+          QVariant(QStringLiteral(" 2026-01-15 ")), QVariant(QDate(2026, 3, 29)),
+          QVariant(QStringLiteral("2026-13-01")), QVariant(QStringLiteral("15.01.2026"))})
+        addRecord(r, {QVariant(), QVariant(), QVariant(), QVariant(), v});
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    auto shown = [&](int record) { return Report::formatValue(r.value(record, 5), QString()); };
+    EXPECT_EQ(shown(0), QStringLiteral("2026-03-29 02:30:00"));
+    EXPECT_EQ(shown(1), QStringLiteral("2026-03-29 02:30:00"));
+    EXPECT_EQ(shown(2), QStringLiteral("2026-01-15"));
+    EXPECT_EQ(shown(3), QStringLiteral("2026-03-29"));
+    EXPECT_FALSE(r.value(4, 5).isValid());  // no date: the field stays unset
+    EXPECT_FALSE(r.value(5, 5).isValid());
 }
 
 TEST(Report, RendersChineseTextToPdfAcrossPages) {

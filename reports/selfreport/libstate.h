@@ -24,6 +24,9 @@ struct LibraryState {
     // A connection to use (tests); null: the session's account set, opened for each operation and
     // closed after it.
     kv::Database* db = nullptr;
+    // Opens the connection a report's statement runs on, beside the window's (tests give their account
+    // set's). Empty: one on the session's account set; with `db` given, the statement runs on `db` itself.
+    std::function<kv::Database()> connect;
 };
 
 // The library's connection failures: "服务器不存在或服务器拒绝访问!", "用户名或密码错误!",

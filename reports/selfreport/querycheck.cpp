@@ -1,7 +1,5 @@
 #include "querycheck.h"
 
-#include <QSqlError>
-
 namespace selfreport {
 
 namespace {
@@ -16,6 +14,7 @@ public:
 
     QueryCheck run() {
         QueryCheck r;
+        r.refusal = singleQueryText();
         const int n = int(t_.size());
         int end = -1;  // position of the first ";"
         QString firstWord;
@@ -47,7 +46,16 @@ public:
                                      (i < 2 || !isWordChar(t_[i - 2]));
                 if (!skipQuoted(&i, u'\'', escapes)) return r;
             } else if (c == u'"') {
+                const int start = i;
                 if (!skipQuoted(&i, u'"', false)) return r;
+                // U&"..." spells a name with escapes, which the checks below could not read
+                if (pg_ && start >= 2 && t_[start - 1] == u'&' &&
+                    (t_[start - 2] == u'u' || t_[start - 2] == u'U'))
+                    return refuse(r);
+                if (outOfReach(t_.mid(start + 1, i - start - 2)
+                                   .replace(QStringLiteral("\"\""), QStringLiteral("\"")),
+                               true))
+                    return refuse(r);
             } else if (!pg_ && c == u'`') {
                 if (!skipQuoted(&i, u'`', false)) return r;
             } else if (!pg_ && c == u'[') {
@@ -59,7 +67,9 @@ public:
             } else if (isWordChar(c)) {
                 const int start = i;
                 while (i < n && (isWordChar(t_[i]) || t_[i] == u'$')) ++i;
-                if (!any) firstWord = t_.mid(start, i - start).toLower();
+                const QString word = t_.mid(start, i - start);
+                if (!any) firstWord = word.toLower();
+                if (outOfReach(word, false)) return refuse(r);
             } else {
                 ++i;
             }
@@ -67,12 +77,32 @@ public:
         }
         if (firstWord != QLatin1String("select") && firstWord != QLatin1String("with")) return r;
         r.ok = true;
+        r.refusal.clear();
         r.statement = (end >= 0 ? t_.left(end) : t_).trimmed();
         return r;
     }
 
 private:
     QChar at(int i) const { return i < t_.size() ? t_[i] : QChar(); }
+
+    // INTO makes a query create a table; on PostgreSQL set_config changes settings (the role among them)
+    // and the others run a statement given as text, where no check reaches.
+    bool outOfReach(const QString& name, bool quoted) const {
+        static const QStringList pgNames{QStringLiteral("set_config"),
+                                         QStringLiteral("query_to_xml"),
+                                         QStringLiteral("query_to_xmlschema"),
+                                         QStringLiteral("query_to_xml_and_xmlschema"),
+                                         QStringLiteral("ts_stat"),
+                                         QStringLiteral("ts_rewrite")};
+        if (!quoted && name.compare(QLatin1String("into"), Qt::CaseInsensitive) == 0) return true;
+        return pg_ && pgNames.contains(name, Qt::CaseInsensitive);
+    }
+
+    QueryCheck refuse(QueryCheck r) const {
+        r.ok = false;
+        r.refusal = readOnlyText();
+        return r;
+    }
 
     // A quoted text whose quote is written twice inside it; `escapes`: a backslash takes the next
     // character (PostgreSQL's E'' strings). False when it is not closed.
@@ -137,27 +167,30 @@ private:
 
 QString singleQueryText() { return QStringLiteral("SQL语句只能是一条查询语句!"); }
 
+QString readOnlyText() { return QStringLiteral("SQL语句只能读取本账套的数据!"); }
+
 QueryCheck checkQuery(const QString& text, kv::Engine engine) { return Scanner(text, engine).run(); }
 
 namespace {
 
 QString checkedOrThrow(const QString& text, kv::Engine engine) {
     const QueryCheck check = checkQuery(text, engine);
-    if (!check.ok) throw kv::DbError(kv::DbErrorKind::Statement, singleQueryText());
+    if (!check.ok) throw kv::DbError(kv::DbErrorKind::Statement, check.refusal);
     return check.statement;
 }
 
 }  // namespace
 
-CheckedQuery::CheckedQuery(kv::Database& db, const QString& text)
-    : statement_(checkedOrThrow(text, db.engine())), scope_(db), q_(db.handle()) {
-    q_.setForwardOnly(true);
-    if (!q_.prepare(statement_)) {
-        const QSqlError e = q_.lastError();
-        QString why = e.databaseText().trimmed();
-        if (why.isEmpty()) why = e.text().trimmed();
-        throw kv::DbError(kv::DbErrorKind::Statement, why, e.nativeErrorCode());
-    }
+CheckedQuery::CheckedQuery(kv::Database& db, const QString& text, const QueryLimits& limits)
+    : db_(db),
+      statement_(checkedOrThrow(text, db.engine())),
+      scope_(db, kv::ReadOnlyRun::Options{limits.timeLimitSeconds, true, limits.cancel}) {}
+
+QSqlQuery& CheckedQuery::run(const QList<QPair<QString, kv::Value>>& values) {
+    q_ = db_.execNamed(statement_, values);
+    return q_;
 }
+
+void CheckedQuery::checkReadToEnd() { db_.checkReadToEnd(q_, statement_); }
 
 }  // namespace selfreport

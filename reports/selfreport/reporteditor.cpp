@@ -148,7 +148,8 @@ bool ReportEditor::loadReport() {
 }
 
 void ReportEditor::chooseFile() {
-    const QString path = kvreport::chooseTemplateOpenFile(this, txt1->text());
+    const QString path =
+        kvreport::chooseTemplateOpenFile(this, txt1->text(), QStringLiteral("报表模板文件(*.grf)"));
     if (!path.isEmpty()) txt1->setText(path);
 }
 

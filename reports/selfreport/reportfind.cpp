@@ -5,16 +5,20 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "basedatapicker.h"
+#include "connection.h"
 #include "msgbox.h"
 #include "otherdatapicker.h"
+#include "queryrunner.h"
 #include "report.h"
 #include "rights.h"
 #include "selfreportstore.h"
@@ -81,6 +85,7 @@ ReportFindWindow::ReportFindWindow(LibraryState& state, QWidget* parent) : QDial
     fps1_->horizontalHeader()->setSectionResizeMode(ColValue, QHeaderView::Stretch);
     fps1_->verticalHeader()->hide();
     fps1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    fps1_->setSelectionBehavior(QAbstractItemView::SelectRows);  // the row a typed key goes to shows
 
     auto* tabs = new QTabWidget;
     auto* page = new QWidget;
@@ -109,6 +114,48 @@ ReportFindWindow::ReportFindWindow(LibraryState& state, QWidget* parent) : QDial
 
     loadReportKeys();
     setWindowTitle(s_.reportName + QStringLiteral("查询条件"));
+    // the grid starts on the first value, and a key typed on a row goes into that row's value
+    fps1_->installEventFilter(this);
+    if (fps1_->rowCount() > 0) fps1_->setCurrentCell(0, ColValue);
+    fps1_->setFocus();
+}
+
+bool ReportFindWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched != fps1_) {
+        // up and down in a typed value go to the row above or below, as in the grid
+        const bool vertical =
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier;
+        for (int r = 0; vertical && r < fps1_->rowCount(); ++r) {
+            QWidget* w = valueEditor(r);
+            if (w != watched && (!w || w->focusProxy() != watched)) continue;
+            fps1_->setCurrentCell(qBound(0, r + (key->key() == Qt::Key_Down ? 1 : -1), fps1_->rowCount() - 1),
+                                  ColValue);
+            fps1_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    QWidget* editor = valueEditor(fps1_->currentRow());
+    const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!editor || (!typed && key->key() != Qt::Key_F2)) return QDialog::eventFilter(watched, event);
+    // as in a spreadsheet: a typed key replaces the value, F2 edits it where it stands
+    QWidget* target = editor;
+    if (auto* c = qobject_cast<QComboBox*>(editor)) target = c->lineEdit();
+    editor->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(target)) {
+        if (typed)
+            e->selectAll();
+        else
+            e->end(false);
+    }
+    if (typed) {
+        QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+        QApplication::sendEvent(target, &copy);
+    }
+    return true;
 }
 
 void ReportFindWindow::loadReportKeys() {
@@ -147,6 +194,9 @@ void ReportFindWindow::addRow(const ReportKey& k) {
         editor = new QLineEdit;
     }
     editor->setObjectName(QStringLiteral("value%1").arg(row));
+    // a date keeps up and down for its own steps
+    if (auto* c = qobject_cast<QComboBox*>(editor)) c->lineEdit()->installEventFilter(this);
+    if (qobject_cast<QLineEdit*>(editor)) editor->installEventFilter(this);
     fps1_->setCellWidget(row, ColValue, editor);
 }
 
@@ -192,12 +242,13 @@ bool ReportFindWindow::runReport() {
     for (int r = 0; r < keys_.size(); ++r)
         values << KeyValue{keys_[r].key, keys_[r].name, keys_[r].fieldType, value(r)};
     try {
-        checkNumbers(values);
+        checkValues(values);
     } catch (const Refused& e) {
         kv::msgBox(e.text(), QMessageBox::Warning);
         return false;
     }
     kvreport::Report report;
+    ReportRun run;
     bool reached = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = withDb(
@@ -205,7 +256,8 @@ bool ReportFindWindow::runReport() {
         [&](kv::Database& db) {
             reached = true;
             try {
-                prepareReport(db, s_.reportId, s_.reportName, values, report);
+                run = planReport(db, s_.reportId, values);
+                loadTemplate(report, run.module, s_.reportName);
             } catch (const Refused& r) {  // shown like the engine's failures, with the critical icon
                 throw kv::DbError(kv::DbErrorKind::Statement, r.text());
             }
@@ -216,8 +268,31 @@ bool ReportFindWindow::runReport() {
         if (!reached) kv::msgBox(QStringLiteral("数据库连接失败!"), QMessageBox::Warning);
         return false;
     }
+    if (!fetchRows(run, report)) return false;
     preview_(report);
     accept();
+    return true;
+}
+
+bool ReportFindWindow::fetchRows(const ReportRun& run, kvreport::Report& report) {
+    if (s_.db && !s_.connect)
+        return withDb(
+            s_, [&](kv::Database& db) { fetchReport(db, run, report); }, QMessageBox::Critical);
+    // the statement runs on a connection of its own while the wait window offers 取消; a cancelled run
+    // leaves the window as it was
+    auto filled = std::make_shared<kvreport::Report>(report);
+    const reportframe::QueryOutcome out =
+        reportframe::QueryRunner::run(this, s_.connect ? s_.connect : kv::ownConnectionFactory(),
+                                      [run, filled](kv::Database& db, const reportframe::CancelFlag& cancel) {
+                                          fetchReport(db, run, *filled, &cancel);
+                                          return reportframe::ReportResult();
+                                      });
+    if (out.cancelled) return false;
+    if (!out.ok) {
+        kv::msgBox(out.error, QMessageBox::Critical);
+        return false;
+    }
+    report = *filled;
     return true;
 }
 

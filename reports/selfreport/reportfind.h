@@ -45,7 +45,12 @@ public:
     // 确定: false when the run stopped before the preview (the window stays).
     bool runReport();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Runs the statement into the report's records; false after a failure (shown) or a cancel.
+    bool fetchRows(const ReportRun& run, kvreport::Report& report);
     void loadReportKeys();
     void addRow(const ReportKey& k);
     int activeRow() const;

@@ -1,15 +1,17 @@
 #include "reportrun.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "querycheck.h"
 #include "recordfetch.h"
 #include "report.h"
 #include "selfreportstore.h"
+#include "textcheck.h"
 
 namespace selfreport {
 
@@ -133,6 +135,19 @@ bool isNumber(const QString& v) {
     return re.match(v.trimmed()).hasMatch();
 }
 
+// A number within a 64-bit integer's range, as the engines compare numbers with their columns.
+bool fitsInt64(const QString& v) {
+    bool whole = false;
+    v.trimmed().toLongLong(&whole);
+    if (whole) return true;
+    const QString t = v.trimmed();
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot < 0) return false;  // an integer toLongLong refused is too long
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok && std::abs(d) < 9.2e18;
+}
+
 kv::Value typedValue(const KeyValue& k) {
     switch (k.fieldType) {
         case ReportKey::Number: {
@@ -172,14 +187,17 @@ QList<ReportKey> keysInText(const QString& text, const QList<ReportKey>& keys, b
     return out;
 }
 
-void checkNumbers(const QList<KeyValue>& values) {
-    for (const KeyValue& k : values)
-        if (k.fieldType == ReportKey::Number && !k.value.trimmed().isEmpty() && !isNumber(k.value))
-            throw Refused(k.name + QStringLiteral("必须是数字!"));
+void checkValues(const QList<KeyValue>& values) {
+    for (const KeyValue& k : values) {
+        if (kv::hasControlChars(k.value)) throw Refused(kv::controlCharsText(k.name));
+        if (k.fieldType != ReportKey::Number || k.value.trimmed().isEmpty()) continue;
+        if (!isNumber(k.value)) throw Refused(k.name + QStringLiteral("必须是数字!"));
+        if (!fitsInt64(k.value)) throw Refused(k.name + QStringLiteral("的数值超出范围!"));
+    }
 }
 
 BoundStatement bindKeys(const QString& text, const QList<KeyValue>& values) {
-    checkNumbers(values);
+    checkValues(values);
     const auto sorted = longestFirst(values, &KeyValue::key);
     BoundStatement out;
     auto param = [&](const KeyValue* k) {
@@ -212,7 +230,7 @@ BoundStatement bindKeys(const QString& text, const QList<KeyValue>& values) {
 }
 
 BoundStatement procedureParams(const QString& list, const QList<KeyValue>& values) {
-    checkNumbers(values);
+    checkValues(values);
     BoundStatement out;
     if (list.trimmed().isEmpty()) return out;
     const auto sorted = longestFirst(values, &KeyValue::key);
@@ -248,6 +266,61 @@ BoundStatement procedureParams(const QString& list, const QList<KeyValue>& value
     return out;
 }
 
+QString neutralStatement(const QString& text, bool query, const QList<ReportKey>& keys,
+                         const QString& parameterList) {
+    // Never NULL where a value is known: the planner drops a strict function's call on a NULL argument, and
+    // with it the check of the function.
+    const QString today = quoted(QDate::currentDate().toString(Qt::ISODate));
+    QHash<QString, QString> literals;
+    BoundStatement b;
+    if (query) {
+        QList<KeyValue> sample;
+        for (const ReportKey& k : keys)
+            sample << KeyValue{k.key, k.name, k.fieldType,
+                               k.fieldType == ReportKey::Number ? QStringLiteral("0")
+                               : k.fieldType == ReportKey::Date ? QDate::currentDate().toString(Qt::ISODate)
+                                                                : QString()};
+        b = bindKeys(text, sample);
+        for (const auto& [name, value] : b.values) {
+            const int type = value.v.metaType().id();
+            literals.insert(name, type == QMetaType::LongLong || type == QMetaType::Double
+                                      ? value.v.toString()
+                                  : type == QMetaType::QDate ? today
+                                                             : quoted(value.v.toString()));
+        }
+    } else {
+        // each parameter of the list by its type code, whatever its value holds
+        b.sql = text;
+        const QStringList items = parameterList.split(u',');
+        for (qsizetype pos = 0; pos < items.size() && !parameterList.trimmed().isEmpty(); ++pos) {
+            const qsizetype amp = items[pos].indexOf(QStringLiteral("&&"));
+            const QString code = amp < 0 ? QString() : items[pos].mid(amp + 2);
+            const QString name = QStringLiteral(":strSql%1").arg(pos);
+            if (code == QLatin1String("1")) literals.insert(name, QStringLiteral("''"));
+            if (code == QLatin1String("2")) literals.insert(name, QStringLiteral("0"));
+            if (code == QLatin1String("3")) literals.insert(name, today);
+        }
+    }
+    const QString sql = b.sql;
+    static const QRegularExpression param(QStringLiteral(":(kvKey|strSql)[0-9]+"));
+    QString out;
+    for (const Piece& p : lexQuery(sql)) {
+        if (p.kind != Piece::Plain) {
+            out += p.kind == Piece::Literal ? quoted(p.text) : p.text;
+            continue;
+        }
+        qsizetype at = 0;
+        for (auto it = param.globalMatch(p.text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out +=
+                p.text.mid(at, m.capturedStart() - at) + literals.value(m.captured(), QStringLiteral("NULL"));
+            at = m.capturedEnd();
+        }
+        out += p.text.mid(at);
+    }
+    return out;
+}
+
 QList<ReportKey> allKeys(kv::Database& db) {
     QList<ReportKey> out;
     for (const QVariantList& r : db.select(QStringLiteral(
@@ -266,45 +339,104 @@ QList<ReportKey> allKeys(kv::Database& db) {
     return out;
 }
 
-void prepareReport(kv::Database& db, int reportId, const QString& reportName, const QList<KeyValue>& values,
-                   kvreport::Report& report) {
+namespace {
+
+std::atomic<int> g_timeLimit{kv::ReadOnlyRun::kTimeLimitSeconds};
+std::atomic<qint64> g_maxValues{RunLimits().maxValues};
+
+QString cancelledText() { return QStringLiteral("查询已取消!"); }
+
+// The failures of a run as the user is told them.
+kv::DbError userError(const kv::DbError& e, int seconds, const std::atomic_bool* cancel) {
+    using kv::DbErrorKind;
+    if (e.kind() == DbErrorKind::ConnectionLost || e.kind() == DbErrorKind::OutcomeUnknown ||
+        e.text() == kv::ReadOnlyRun::readerUnavailableText())
+        return e;
+    if (kv::ReadOnlyRun::refusedByScope(e))
+        return kv::DbError(DbErrorKind::Statement, readOnlyText(), e.code());
+    if (kv::ReadOnlyRun::stoppedByLimit(e))
+        return kv::DbError(DbErrorKind::Statement,
+                           cancel && cancel->load() ? cancelledText() : timeLimitText(seconds), e.code());
+    if (e.kind() == DbErrorKind::Overflow) return kv::DbError(DbErrorKind::Statement, valueOutOfRangeText());
+    return e;
+}
+
+}  // namespace
+
+void setRunLimits(const RunLimits& limits) {
+    g_timeLimit = qMax(1, limits.timeLimitSeconds);
+    g_maxValues = qMax<qint64>(1, limits.maxValues);
+}
+
+RunLimits runLimits() { return RunLimits{g_timeLimit.load(), g_maxValues.load()}; }
+
+QString timeLimitText(int seconds) {
+    return QStringLiteral("查询超过%1秒,已停止!请缩小查询范围后再试。").arg(seconds);
+}
+
+QString tooManyRowsText(qint64 rows) {
+    return QStringLiteral("查询结果超过%1行,无法显示!请缩小查询范围后再试。").arg(rows);
+}
+
+QString valueOutOfRangeText() { return QStringLiteral("查询中的数值超出了数据库允许的范围!"); }
+
+ReportRun planReport(kv::Database& db, int reportId, const QList<KeyValue>& values) {
     const std::optional<ReportDef> def = ReportStore(db).load(reportId);
     if (!def) throw Refused(QStringLiteral("报表已不存在!"));
     const bool query = def->type == ReportDef::Query;
-    // Everything the user typed is checked before the template or the statement is touched.
     const BoundStatement bound = query ? bindKeys(def->sql, values) : procedureParams(def->sql, values);
+    return ReportRun{query ? bound.sql : def->procContent, bound.values, def->module};
+}
+
+void loadTemplate(kvreport::Report& report, const QByteArray& module, const QString& reportName) {
     QString error;
-    if (!report.loadFromBytes(def->module, &error))
-        throw Refused(QStringLiteral("模板文件格式不正确: ") + error);
+    if (!report.loadFromBytes(module, &error)) throw Refused(QStringLiteral("模板文件格式不正确: ") + error);
     report.setTitle(reportName);
-    {
-        CheckedQuery cq(db, query ? bound.sql : def->procContent);
-        QSqlQuery& q = cq.query();
-        for (const auto& [name, value] : bound.values) q.bindValue(name, db.toDbValue(value));
-        if (!q.exec()) {
-            QString why = q.lastError().databaseText().trimmed();
-            if (why.isEmpty()) why = q.lastError().text().trimmed();
-            throw kv::DbError(kv::DbErrorKind::Statement, why, q.lastError().nativeErrorCode());
-        }
-        report.setFetchRecord([&q](kvreport::Report& r) { kvreport::fetchRecords(r, q); });
+}
+
+void fetchReport(kv::Database& db, const ReportRun& run, kvreport::Report& report,
+                 const std::atomic_bool* cancel) {
+    const RunLimits limits = runLimits();
+    try {
+        CheckedQuery cq(db, run.statement, {limits.timeLimitSeconds, cancel});
+        QSqlQuery& q = cq.run(run.values);
+        const QList<QPair<int, int>> pairs = kvreport::fieldColumns(report, q.record());
+        const qint64 maxRows = qMax<qint64>(1, limits.maxValues / qMax<qsizetype>(1, pairs.size()));
+        report.setFetchRecord([&](kvreport::Report& r) {
+            qint64 rows = 0;
+            while (q.next()) {
+                if (cancel && cancel->load()) throw kv::DbError(kv::DbErrorKind::Statement, cancelledText());
+                if (++rows > maxRows) throw kv::DbError(kv::DbErrorKind::Statement, tooManyRowsText(maxRows));
+                r.append();
+                for (const auto& [f, c] : pairs) r.setField(f, q.value(c));  // a NULL leaves the field unset
+                r.post();
+            }
+            cq.checkReadToEnd();
+        });
         report.clearRecords();
         report.prepare();
+    } catch (const kv::DbError& e) {
+        report.setFetchRecord(nullptr);
+        report.clearRecords();
+        throw userError(e, limits.timeLimitSeconds, cancel);
     }
     // The rows stay with the report: a later fetch replays them instead of the finished query.
-    auto rows = std::make_shared<QList<QVariantList>>();
-    for (int r = 0; r < report.recordCount(); ++r) {
-        QVariantList row;
-        for (int f = 1; f <= report.fieldCount(); ++f) row << report.value(r, f);
-        *rows << row;
-    }
+    report.setFetchRecord(nullptr);
+    auto rows = std::make_shared<const kvreport::Report>(report);
     report.setFetchRecord([rows](kvreport::Report& r) {
-        for (const QVariantList& row : *rows) {
+        for (int i = 0; i < rows->recordCount(); ++i) {
             r.append();
-            for (int f = 0; f < row.size(); ++f)
-                if (row[f].isValid()) r.setField(f + 1, row[f]);
+            for (int f = 1; f <= rows->fieldCount(); ++f) r.setField(f, rows->value(i, f));
             r.post();
         }
     });
+}
+
+void prepareReport(kv::Database& db, int reportId, const QString& reportName, const QList<KeyValue>& values,
+                   kvreport::Report& report) {
+    const ReportRun run = planReport(db, reportId, values);
+    loadTemplate(report, run.module, reportName);
+    fetchReport(db, run, report);
 }
 
 }  // namespace selfreport

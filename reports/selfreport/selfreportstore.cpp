@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "querycheck.h"
+#include "reportrun.h"
 #include "session.h"
 #include "templatestore.h"
 
@@ -125,20 +126,37 @@ void ReportStore::check(const ReportDef& d) const {
             throw Refused(QStringLiteral("存储过程名称不能超过100个字符!"), Refused::ProcName);
         if (d.procContent.trimmed().isEmpty())
             throw Refused(QStringLiteral("请输入存储过程内容！"), Refused::ProcContent);
-        if (!checkQuery(d.procContent, db_.engine()).ok)
-            throw Refused(singleQueryText(), Refused::ProcContent);
-    } else if (!checkQuery(d.sql, db_.engine()).ok) {
-        throw Refused(singleQueryText(), Refused::Sql);
+        if (const QueryCheck c = checkQuery(d.procContent, db_.engine()); !c.ok)
+            throw Refused(c.refusal, Refused::ProcContent);
+    } else if (const QueryCheck c = checkQuery(d.sql, db_.engine()); !c.ok) {
+        throw Refused(c.refusal, Refused::Sql);
     }
 }
 
-// A procedure report's statement must prepare on this account set; preparing runs nothing.
-void ReportStore::verifyProcedure(const QString& content) { CheckedQuery prepared(db_, content); }
+// The statement with neutral values is explained (planned, never run) in the run's read-only scope as the
+// reading role: on PostgreSQL a write, or a table or function the role may not use, fails there; on SQLite
+// the authorizer refuses them when the statement is prepared. That refuses the save. A procedure report's
+// statement must also plan on this account set; a query report's other failures show when it runs.
+void ReportStore::verifyStatement(const ReportDef& d) {
+    const bool query = d.type == ReportDef::Query;
+    const Refused::Field field = query ? Refused::Sql : Refused::ProcContent;
+    const QString text = query ? neutralStatement(d.sql, true, allKeys(db_))
+                               : neutralStatement(d.procContent, false, allKeys(db_), d.sql);
+    try {
+        CheckedQuery checked(db_, text);
+        db_.exec(QStringLiteral("EXPLAIN ") + checked.statement());
+    } catch (const kv::DbError& e) {
+        if (kv::ReadOnlyRun::refusedByScope(e) || e.text() == readOnlyText())
+            throw Refused(readOnlyText(), field);
+        if (e.text() == kv::ReadOnlyRun::readerUnavailableText()) throw Refused(e.text(), field);
+        if (!query) throw;
+    }
+}
 
 int ReportStore::insert(const ReportDef& d) {
     requireAdmin();
     check(d);
-    if (d.type == ReportDef::Procedure) verifyProcedure(d.procContent);
+    verifyStatement(d);
     return kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
         lockForNewId(db_, QStringLiteral("tblSelfReport"));
         const int id =
@@ -160,7 +178,7 @@ int ReportStore::insert(const ReportDef& d) {
 void ReportStore::update(const ReportDef& d) {
     requireAdmin();
     check(d);
-    if (d.type == ReportDef::Procedure) verifyProcedure(d.procContent);
+    verifyStatement(d);
     kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
         const int n = db_.execAffected(
             QStringLiteral(

@@ -79,7 +79,8 @@ public:
     void remove(int id);
 
 private:
-    void verifyProcedure(const QString& content);
+    // Asks the engine, as the run would, whether the statement stays within reading (see cpp).
+    void verifyStatement(const ReportDef& d);
     kv::Database& db_;
 };
 

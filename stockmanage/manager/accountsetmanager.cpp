@@ -11,6 +11,7 @@
 #include "connection.h"
 #include "demobills.h"
 #include "enginetools.h"
+#include "readonlyrun.h"
 
 namespace kvm {
 
@@ -76,6 +77,15 @@ void checkRestoredCopy(kv::Database& db) {
     }
     if (!sound) fail(kDamagedBackup);
     if (!missing.isEmpty()) fail(kBadBackup);
+}
+
+// The reading role that user-defined reports run as. Without the right to make roles the account set
+// still opens; its reports then refuse to run and say so.
+void makeReaderRole(kv::Database& db) noexcept {
+    try {
+        kv::ensureReaderRole(db);
+    } catch (...) {
+    }
 }
 
 void removeSqliteFile(const QString& path) {
@@ -244,6 +254,7 @@ void AccountSetManager::makeDatabase(const QString& location, kv::AccountTemplat
         kv::buildAccountSet(db, kind);
         // the SQLite template file holds these bills already
         if (kind == kv::AccountTemplate::Demo) kv::addDemoBills(db);
+        makeReaderRole(db);
     } catch (const kv::DbError&) {
         dropQuietly(location);
         throw;
@@ -299,6 +310,7 @@ void AccountSetManager::restoreDatabase(const QString& file, const QString& loca
         }
         kv::Database restored = kv::Database::open(server_.catalog.withDatabase(location), server_.password);
         checkRestoredCopy(restored);
+        makeReaderRole(restored);
     } catch (const kv::DbError&) {
         dropQuietly(location);
         throw;
@@ -334,6 +346,7 @@ void AccountSetManager::dropDatabase(const QString& location) {
         fail(QStringLiteral("数据库名称不正确: %1").arg(location));
     kv::Database admin = kv::Database::open(server_.maintenance(), server_.password);
     admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(location));
+    kv::dropReaderRole(admin, location);
 }
 
 Result AccountSetManager::create(const CreateRequest& req) {
@@ -383,6 +396,7 @@ StartState AccountSetManager::loadStart(const kv::AccountSetInfo& info, Result* 
         return s;
     }
     s.loaded = true;
+    makeReaderRole(db);
     try {
         QSqlQuery q = db.exec(
             QStringLiteral("SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (1, 2, 15, 50)"));

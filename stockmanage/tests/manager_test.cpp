@@ -5,6 +5,7 @@
 
 #include "enginetools.h"
 #include "managertest.h"
+#include "readonlyrun.h"
 #include "stockprocs.h"
 
 namespace {
@@ -694,6 +695,52 @@ TEST_F(ManagerTest, DeleteKeepsTheRegistrationWhenTheDropFails) {
     }
     EXPECT_TRUE(mgr->remove(a).ok);
     EXPECT_TRUE(mgr->list().isEmpty());
+}
+
+// User-defined reports run as the account set's reading role: the manager makes it with the account set
+// (created or restored), for an older account set when it opens it, and drops it with the account set.
+TEST_F(ManagerTest, AccountSetsGetTheirReadingRoleAndLoseItWithTheirDatabase) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "the reading role is PostgreSQL's";
+    kv::Database admin = kv::Database::open(kvtest::pgServer(), kvtest::pgPassword());
+    auto hasRole = [&](const QString& database) {
+        return admin
+                   .scalar(
+                       QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ? AND NOT rolcanlogin"),
+                       {kv::readerRoleName(database)})
+                   .toInt() == 1;
+    };
+    auto readsAsRole = [&](const kv::AccountSetInfo& set) {
+        kv::Database db = open(set);
+        kv::ReadOnlyRun readOnly(db, kv::ReadOnlyRun::Options{60, true, nullptr});
+        return db.scalar(QStringLiteral("SELECT count(*) FROM tblUser")).toInt() > 0;
+    };
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    EXPECT_TRUE(hasRole(a.dbName));
+    EXPECT_TRUE(readsAsRole(a));
+
+    const QString file = backupPath("a.kv");
+    ASSERT_TRUE(mgr->backup(a, file).ok);
+    QString restored;
+    ASSERT_TRUE(mgr->restore({"R01", "恢复", file, folder}, &restored).ok);
+    EXPECT_TRUE(hasRole(restored));
+    EXPECT_TRUE(readsAsRole(info("R01")));
+
+    // an account set made before the role existed gets it when the manager opens it
+    {
+        kv::Database db = open(a);
+        const QString role = kv::readerRoleName(a.dbName);
+        db.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+        db.exec(QStringLiteral("DROP ROLE %1").arg(role));
+    }
+    EXPECT_FALSE(hasRole(a.dbName));
+    EXPECT_TRUE(mgr->loadStart(a).loaded);
+    EXPECT_TRUE(hasRole(a.dbName));
+    EXPECT_TRUE(readsAsRole(a));
+
+    ASSERT_TRUE(mgr->remove(a).ok);
+    EXPECT_FALSE(hasRole(a.dbName));
+    EXPECT_TRUE(hasRole(restored));
 }
 
 TEST_F(ManagerTest, AServerWithoutCatalogListsNothing) {

@@ -7,6 +7,7 @@
 
 #include "accountsetmanager.h"
 #include "kvtest.h"
+#include "readonlyrun.h"
 
 // A manager on its own catalog (a catalog file, or a catalog database with a name of its own, so
 // parallel test processes never meet) and an account-set folder of its own.
@@ -35,8 +36,10 @@ protected:
                                      {prefix_ + QStringLiteral("%")});
             QStringList names;
             while (q.next()) names << q.value(0).toString();
-            for (const QString& n : names)
+            for (const QString& n : names) {
                 admin.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(n));
+                kv::dropReaderRole(admin, n);
+            }
         } catch (...) {
         }
     }

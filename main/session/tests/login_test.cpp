@@ -9,6 +9,7 @@
 #include "logindialog.h"
 #include "msgbox.h"
 #include "password.h"
+#include "readonlyrun.h"
 #include "serversettings.h"
 #include "sessiontest.h"
 #include "userstore.h"
@@ -367,6 +368,20 @@ TEST_F(LoginTest, AnotherServerListsItsOwnAccountSets) {
     QTest::mouseClick(d.findChild<QPushButton*>("cmdXPClose"), Qt::LeftButton);
     EXPECT_TRUE(d.cancelled());
     EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+// An account set made before user-defined reports had their reading role gets it at the first login.
+TEST_F(LoginTest, ALoginGivesTheAccountSetItsReadingRole) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "the reading role is PostgreSQL's";
+    const QString role = kv::readerRoleName(demo->spec().database);
+    auto roles = [&] {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ?"), {role}).toInt();
+    };
+    ASSERT_EQ(roles(), 0);
+    ASSERT_TRUE(login(QStringLiteral("张三"), QStringLiteral("secret")));
+    EXPECT_EQ(roles(), 1);
+    kv::ReadOnlyRun readOnly(db, kv::ReadOnlyRun::Options{60, true, nullptr});
+    EXPECT_GT(db.scalar(QStringLiteral("SELECT count(*) FROM tblUser")).toInt(), 0);
 }
 
 }  // namespace

@@ -68,16 +68,53 @@ TEST(QueryCheck, FindsOneQueryStatement) {
     }
 }
 
+// What would write or leave the reading role is refused with its own text, however it is spelt; names
+// that only look alike stay.
+TEST(QueryCheck, RefusesWhatWritesOrLeavesTheReadingRole) {
+    const struct {
+        const char* text;
+        bool sqlite;  // refused on SQLite
+        bool pg;      // refused on PostgreSQL
+    } cases[] = {
+        {"select fuserid into tblCopy from tblUser", true, true},
+        {"SELECT 1 INTO TEMP t", true, true},
+        {"select set_config('role', 'none', true)", false, true},
+        {"select pg_catalog.SET_CONFIG('role', 'none', true)", false, true},
+        {"select \"set_config\"('role', 'none', true)", false, true},
+        {"select U&\"set\\005fconfig\"('role', 'none', true)", false, true},
+        {"select query_to_xml('select rolpassword from pg_authid', true, true, '')", false, true},
+        {"select ts_stat('select 1')", false, true},
+        {"select ts_rewrite('a'::tsquery, 'select 1')", false, true},
+        {"select 'into' as s, \"into\" from t", false, false},
+        {"select fintoid, set_configx, \"query_to_xml2\" from t", false, false},
+        {"select 1 -- into set_config", false, false},
+    };
+    for (const auto& c : cases) {
+        for (const kv::Engine e : {kv::Engine::SQLite, kv::Engine::PostgreSQL}) {
+            const bool refused = e == kv::Engine::SQLite ? c.sqlite : c.pg;
+            const auto r = checkQuery(QString::fromUtf8(c.text), e);
+            EXPECT_EQ(r.ok, !refused) << c.text << (e == kv::Engine::SQLite ? " (sqlite)" : " (postgresql)");
+            if (refused) {
+                EXPECT_EQ(r.refusal, selfreport::readOnlyText()) << c.text;
+            }
+        }
+    }
+    EXPECT_EQ(checkQuery(QStringLiteral("select 1; select 2"), kv::Engine::SQLite).refusal,
+              selfreport::singleQueryText());
+}
+
 class CheckedQueryTest : public kvtest::DbTest {
 protected:
+    void SetUp() override {
+        kvtest::DbTest::SetUp();
+        kv::ensureReaderRole(db);
+    }
     int users() { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser")).toInt(); }
 };
 
 TEST_F(CheckedQueryTest, RunsAQueryWithNamedValuesInTheReadOnlyScope) {
     CheckedQuery checked(db, QStringLiteral("select fusername from tblUser where fuserid = :strSql0;"));
-    QSqlQuery& q = checked.query();
-    q.bindValue(QStringLiteral(":strSql0"), 1);
-    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    QSqlQuery& q = checked.run({{QStringLiteral(":strSql0"), 1}});
     ASSERT_TRUE(q.next());
     EXPECT_FALSE(q.value(0).toString().isEmpty());
 }
@@ -105,7 +142,7 @@ TEST_F(CheckedQueryTest, AWriteInsideAQueryFailsInTheReadOnlyScope) {
     QString why;
     try {
         CheckedQuery checked(db, text);
-        if (!checked.query().exec()) why = checked.query().lastError().databaseText();
+        checked.run();
     } catch (const kv::DbError& e) {
         why = e.text();
     }

@@ -1,24 +1,31 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <thread>
 
 #include "accesscodes.h"
 #include "basedatastore.h"
+#include "billkind.h"
+#include "billview.h"
 #include "clsselfreport.h"
 #include "connection.h"
 #include "kvtest.h"
 #include "msgbox.h"
 #include "querycheck.h"
+#include "queryrunner.h"
+#include "readonlyrun.h"
 #include "report.h"
 #include "reportfind.h"
 #include "reportrun.h"
 #include "selfreportstore.h"
 #include "session.h"
+#include "textcheck.h"
 
 using namespace selfreport;
 
@@ -127,7 +134,7 @@ TEST(SelfReportBind, ANumberKeyMustHoldANumber) {
         }
     }
     for (const char* ok : {"", "12", "-1.5", "+.5", "3."})
-        EXPECT_NO_THROW(checkNumbers({kv_("MINAMT", ok, ReportKey::Number)})) << ok;
+        EXPECT_NO_THROW(checkValues({kv_("MINAMT", ok, ReportKey::Number)})) << ok;
 }
 
 TEST(SelfReportBind, AProcedureListBecomesParameters) {
@@ -167,6 +174,7 @@ protected:
         kvtest::DbTest::SetUp();
         kv::session().isAdmin = true;
         state.db = &db;
+        kv::ensureReaderRole(db);
         db.exec(QStringLiteral("INSERT INTO tblUser (fuserid, fusername) VALUES (2, '王五')"));
     }
     void TearDown() override {
@@ -194,6 +202,23 @@ protected:
         ReportKeyStore(db).insert(k);
     }
     int users() { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM tblUser")).toInt(); }
+    // A report whose stored statement is `sql` as it stands (saving would refuse some of them).
+    int storedReport(const QString& sql) {
+        const int id = addReport(QStringLiteral("select 1 as fno"));
+        db.exec(QStringLiteral("UPDATE tblSelfReport SET fSQL = ? WHERE noid = ?"), {sql, id});
+        return id;
+    }
+    // What the user is told when report `id` runs, or empty when it ran.
+    QString failure(int id, const QList<KeyValue>& v = {}) {
+        try {
+            rows(id, v);
+        } catch (const Refused& r) {
+            return r.text();
+        } catch (const kv::DbError& e) {
+            return e.text();
+        }
+        return {};
+    }
     int rows(int id, const QList<KeyValue>& v) {
         kvreport::Report r;
         prepareReport(db, id, QStringLiteral("客户销售明细"), v, r);
@@ -419,6 +444,220 @@ TEST_F(SelfReportRunTest, APickerOrConnectionFailureShowsItsTextAndNothingRuns) 
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(boxes.texts().mid(1), (QStringList{QStringLiteral("数据库不存在或服务器拒绝访问!"),
                                                  QStringLiteral("数据库连接失败!")}));
+}
+
+// The test server's account is a superuser, as at many sites: the stored statements run as the account set's
+// reading role all the same.
+TEST_F(SelfReportRunTest, AStoredStatementReadsTheAccountSetAndNothingElse) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "the reading role is PostgreSQL's";
+    kv::Database other = set->open();  // another user's session
+    const int otherPid = other.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const char* attacks[] = {
+        "select pg_read_file('/etc/hostname') as fname",
+        "select pg_ls_dir('/') as fname",
+        "select rolname as fname, rolpassword as fno from pg_authid",
+        "select pid as fno from pg_stat_activity where backend_type = 'client backend' and pid <> "
+        "pg_backend_pid() and pg_terminate_backend(pid)",
+        "select set_config('role', 'none', true) as fname",
+        "select query_to_xml('select rolpassword from pg_authid', true, true, '') as fname",
+    };
+    for (const char* a : attacks) EXPECT_EQ(failure(storedReport(QString::fromUtf8(a))), readOnlyText()) << a;
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(), otherPid);
+    EXPECT_EQ(rows(storedReport(QStringLiteral("select fuserid as fno from tblUser")), {}), 2);
+
+    // an account set whose role was never made runs nothing
+    kvtest::AccountSet bare;
+    kv::Database b = bare.open();
+    b.exec(
+        QStringLiteral("INSERT INTO tblSelfReport (noid, fReportName, fReportType, fModuleName, fSQL, fType) "
+                       "VALUES (1, 'r', 1, ?, 'select fuserid as fno from tblUser', 1)"),
+        {QVariant(QByteArray(kTemplate))});
+    kvreport::Report r;
+    try {
+        prepareReport(b, 1, QStringLiteral("r"), {}, r);
+        ADD_FAILURE() << "ran without the reading role";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.text(), kv::ReadOnlyRun::readerUnavailableText());
+    }
+    EXPECT_EQ(r.recordCount(), 0);
+}
+
+// A layout save drops and creates its kind's view; the reading role reads the new one.
+TEST_F(SelfReportRunTest, AReportOnABillViewRunsAfterTheViewIsRebuilt) {
+    const int id = addReport(QStringLiteral("select fbillno as fname, finterid as fno from vGSCOut"));
+    EXPECT_EQ(rows(id, {}), 0);
+    bills::createBillView(db, bills::kSalesIssue);
+    EXPECT_EQ(failure(id), QString());
+}
+
+TEST_F(SelfReportRunTest, FailuresOfARunAreToldInChinese) {
+    addKey("CUST", "客户", ReportKey::Text);
+    addKey("MINAMT", "最低金额", ReportKey::Number);
+    const int byName =
+        addReport(QStringLiteral("select fuserid as fno from tblUser where fusername = 'CUST'"));
+    const int byNumber =
+        addReport(QStringLiteral("select fuserid as fno from tblUser where fuserid >= MINAMT"));
+    const struct {
+        int report;
+        QList<KeyValue> values;
+        QString text;
+    } cases[] = {
+        {byName,
+         {KeyValue{QStringLiteral("CUST"), QStringLiteral("客户"), ReportKey::Text,
+                   QStringLiteral("王") + QChar(0) + QStringLiteral("五")}},
+         kv::controlCharsText(QStringLiteral("客户"))},
+        {byName,
+         {kv_("CUST", "王\x1b五", ReportKey::Text, "客户")},
+         kv::controlCharsText(QStringLiteral("客户"))},
+        {byNumber,
+         {kv_("MINAMT", "99999999999999999999", ReportKey::Number, "最低金额")},
+         QStringLiteral("最低金额的数值超出范围!")},
+        {byNumber,
+         {kv_("MINAMT", "-123456789012345678901.5", ReportKey::Number, "最低金额")},
+         QStringLiteral("最低金额的数值超出范围!")},
+        {storedReport(
+             kvtest::onPostgres()
+                 ? QStringLiteral("with d as (delete from tblUser returning *) select fuserid as fno from d")
+                 : QStringLiteral("select load_extension('x') as fno")),
+         {},
+         readOnlyText()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failure(c.report, c.values), c.text) << c.text.toStdString();
+    // a value the column's type cannot hold (PostgreSQL's integer column)
+    const QString big = failure(byNumber, {kv_("MINAMT", "3000000000", ReportKey::Number, "最低金额")});
+    EXPECT_EQ(big, kvtest::onPostgres() ? valueOutOfRangeText() : QString());
+    EXPECT_EQ(users(), 2);
+}
+
+namespace {
+
+// Puts the run limits back when a test ends.
+struct LimitsGuard {
+    RunLimits saved = runLimits();
+    ~LimitsGuard() { setRunLimits(saved); }
+};
+
+}  // namespace
+
+TEST_F(SelfReportRunTest, AStatementStopsAtTheTimeLimitAndAResultTooBigIsRefused) {
+    LimitsGuard guard;
+    setRunLimits({1, RunLimits().maxValues});
+    const int endless = storedReport(QStringLiteral(
+        "with recursive n(x) as (select 1 union all select x + 1 from n) select count(*) as fno from n"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(failure(endless), timeLimitText(1));
+    EXPECT_LT(timer.elapsed(), 10000);
+
+    // two fields of the template: 1,000 values are 500 rows
+    setRunLimits({60, 1000});
+    const int many = storedReport(QStringLiteral(
+        "with recursive n(x) as (select 1 union all select x + 1 from n where x < 40000) select x as fno, "
+        "'a' as fname from n"));
+    EXPECT_EQ(failure(many), tooManyRowsText(500));
+    const int enough = storedReport(QStringLiteral(
+        "with recursive n(x) as (select 1 union all select x + 1 from n where x < 500) select x as fno, "
+        "'a' as fname from n"));
+    EXPECT_EQ(rows(enough, {}), 500);
+}
+
+TEST_F(SelfReportRunTest, ALostConnectionDuringTheRunIsToldAsEverywhere) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "an SQLite file has no connection to lose";
+    const int id = storedReport(QStringLiteral("select pg_sleep(5) as fname"));
+    const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    std::thread killer([this, pid] {
+        kv::Database own = set->open();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        own.scalar(QStringLiteral("SELECT pg_terminate_backend(?, 5000)"), {pid});
+    });
+    kvreport::Report r;
+    try {
+        prepareReport(db, id, QStringLiteral("长"), {}, r);
+        ADD_FAILURE() << "ran";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.kind(), kv::DbErrorKind::ConnectionLost);
+        EXPECT_EQ(e.text(), kv::connectionLostText());
+    }
+    killer.join();
+    EXPECT_EQ(r.recordCount(), 0);
+    EXPECT_EQ(users(), 2);  // the connection is there again
+}
+
+TEST_F(SelfReportRunTest, ATypedKeyGoesIntoTheValueOfItsRow) {
+    db.exec(QStringLiteral("INSERT INTO tblUser (fuserid, fusername) VALUES (3, 'zhang')"));
+    addKey("CUST", "客户", ReportKey::Text);
+    addKey("MINAMT", "最低金额", ReportKey::Number);
+    addKey("BEGINDATE", "开始日期", ReportKey::Date);
+    state.reportId = addReport(
+        QStringLiteral("select fuserid as fno, fusername as fname from tblUser where fusername = 'CUST' and "
+                       "fuserid >= MINAMT and 'BEGINDATE' <> ''"));
+    state.reportName = QStringLiteral("客户销售明细");
+    kv::MsgBoxScript boxes;
+    ReportFindWindow w(state);
+    int previewRows = -1;
+    w.setPreview([&](kvreport::Report& r) { previewRows = r.recordCount(); });
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTableWidget* g = w.grid();
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    w.setValue(0, QStringLiteral("旧值"));
+    QTest::keyClick(g, Qt::Key_Z);  // the first key starts the value and replaces it
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hang"));
+    EXPECT_EQ(w.value(0), QStringLiteral("zhang"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // from the value to the next row
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    QTest::keyClick(g, Qt::Key_2);
+    EXPECT_EQ(w.value(1), QStringLiteral("2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(g, Qt::Key_F2);  // F2 edits the value where it stands
+    EXPECT_EQ(QApplication::focusWidget(),
+              w.valueEditor(2)->focusProxy() ? w.valueEditor(2)->focusProxy() : w.valueEditor(2));
+    w.okButton()->click();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(previewRows, 1);
+}
+
+TEST_F(SelfReportRunTest, TheStatementRunsBehindTheWaitWindowAndACancelKeepsTheCriteria) {
+    LimitsGuard guard;
+    setRunLimits({2, RunLimits().maxValues});
+    state.connect = [this] { return set->open(); };
+    state.reportId = storedReport(QStringLiteral(
+        "with recursive n(x) as (select 1 union all select x + 1 from n) select count(*) as fno from n"));
+    state.reportName = QStringLiteral("客户销售明细");
+    kv::MsgBoxScript boxes;
+    ReportFindWindow w(state);
+    int previews = 0, previewRows = -1;
+    w.setPreview([&](kvreport::Report& r) {
+        ++previews;
+        previewRows = r.recordCount();
+    });
+    w.show();
+    int waits = 0;
+    reportframe::QueryRunner::onWait() = [&](reportframe::WaitWindow* wait) {
+        ++waits;
+        wait->cancelButton()->click();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(w.runReport());
+    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(previews, 0);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
+    EXPECT_TRUE(w.isVisible());
+    QTest::qWait(kvtest::onPostgres() ? 2500 : 200);  // the server ends the abandoned statement at its limit
+
+    // left to run, the rows come back from the worker's connection
+    reportframe::QueryRunner::onWait() = [&](reportframe::WaitWindow*) { ++waits; };
+    db.exec(QStringLiteral("UPDATE tblSelfReport SET fSQL = ? WHERE noid = ?"),
+            {QStringLiteral("select fuserid as fno, fusername as fname from tblUser"), state.reportId});
+    EXPECT_TRUE(w.runReport());
+    reportframe::QueryRunner::onWait() = nullptr;
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(previewRows, 2);
+    EXPECT_FALSE(w.isVisible());
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "kvtest.h"
 #include "querycheck.h"
+#include "readonlyrun.h"
+#include "reportkeys.h"
 #include "selfreportstore.h"
 #include "session.h"
 
@@ -19,6 +21,7 @@ protected:
         kvtest::DbTest::SetUp();
         kv::session().isAdmin = true;
         kv::session().userId = 1;
+        kv::ensureReaderRole(db);
     }
     void TearDown() override {
         kv::session().isAdmin = false;
@@ -145,6 +148,68 @@ TEST_F(ReportStoreTest, OnlyAdministratorsWrite) {
     EXPECT_EQ(reports(), 1);
     EXPECT_EQ(store.load(id)->name, QStringLiteral("客户销售明细"));
     EXPECT_EQ(rights(), 1);
+}
+
+// What the engine can tell at the save writes or reaches past the account set is refused then; a query that
+// merely fails is saved as typed, as before, and tells its failure when it runs.
+TEST_F(ReportStoreTest, AStatementThatWouldWriteOrReachFurtherIsRefusedAtTheSave) {
+    ReportKey cust;
+    cust.key = QStringLiteral("CUST");
+    cust.name = QStringLiteral("客户");
+    ReportKeyStore(db).insert(cust);
+    ReportStore store(db);
+    const struct {
+        const char* sql;
+        bool sqlite;  // refused on SQLite
+        bool pg;      // refused on PostgreSQL
+    } cases[] = {
+        {"select fuserid into tblCopy from tblUser", true, true},
+        {"with d as (delete from tblUser where fusername = 'CUST' returning *) select fuserid from d", false,
+         true},
+        {"select load_extension('x')", true, false},
+        {"select pg_read_file('/etc/hostname')", false, true},
+        {"select rolpassword from pg_authid", false, true},
+        {"select set_config('role', 'none', true)", false, true},
+        {"select nosuchcolumn from tblUser where fusername = 'CUST'", false, false},
+        {"select fuserid from tblUser where fusername = 'CUST'", false, false},
+    };
+    int saved = 0;
+    for (const auto& c : cases) {
+        const bool refused = kvtest::onPostgres() ? c.pg : c.sqlite;
+        ReportDef d = sales();
+        d.sql = QString::fromUtf8(c.sql);
+        try {
+            store.insert(d);
+            ++saved;
+            EXPECT_FALSE(refused) << c.sql;
+        } catch (const Refused& r) {
+            EXPECT_TRUE(refused) << c.sql << ": " << r.text().toStdString();
+            EXPECT_EQ(r.text(), readOnlyText()) << c.sql;
+            EXPECT_EQ(r.field(), Refused::Sql);
+        }
+        EXPECT_EQ(reports(), saved) << c.sql;
+        EXPECT_EQ(rights(), saved) << c.sql;
+    }
+    // a procedure report's statement the same way
+    ReportDef p = sales();
+    p.type = ReportDef::Procedure;
+    p.procName = QStringLiteral("sp_read");
+    p.sql = QStringLiteral("x&&1");
+    p.procContent = kvtest::onPostgres() ? QStringLiteral("select pg_read_file(:strSql0)")
+                                         : QStringLiteral("select load_extension(:strSql0)");
+    try {
+        store.insert(p);
+        ADD_FAILURE() << "saved";
+    } catch (const Refused& r) {
+        EXPECT_EQ(r.text(), readOnlyText());
+        EXPECT_EQ(r.field(), Refused::ProcContent);
+    }
+    EXPECT_EQ(reports(), saved);
+    // a change is checked as a new report is
+    ReportDef changed = *store.load(1);
+    changed.sql = QStringLiteral("select 1 into tblCopy");
+    EXPECT_THROW(store.update(changed), Refused);
+    EXPECT_NE(store.load(1)->sql, changed.sql);
 }
 
 TEST_F(ReportStoreTest, AProcedureReportPreparesItsStatementAndLeavesTheSchemaAlone) {

@@ -16,6 +16,7 @@
 #include "keywindows.h"
 #include "kvtest.h"
 #include "msgbox.h"
+#include "readonlyrun.h"
 #include "reporteditor.h"
 #include "reportlistwindow.h"
 #include "selfreportstore.h"
@@ -47,6 +48,7 @@ protected:
         kvtest::DbTest::SetUp();
         kv::session().isAdmin = true;
         state.db = &db;
+        kv::ensureReaderRole(db);
     }
     void TearDown() override {
         kv::session().isAdmin = false;
@@ -199,6 +201,17 @@ TEST_F(SelfReportWindowTest, AReportIsDefinedThenItsTemplateDesignedAndSaved) {
     e.designTemplate();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("单据模板已经更改,是否保存?")});
     EXPECT_EQ(e.templateBytes(), saved);
+}
+
+TEST_F(SelfReportWindowTest, TheEditorsFileButtonOffersReportTemplates) {
+    state.reportEditMode = 0;
+    ReportEditor e(state);
+    kvreport::FileDialogScript files;
+    files.answer(QStringLiteral("/tmp/选中.grf"));
+    e.powerButton1->click();
+    EXPECT_EQ(files.asked(), 1);
+    EXPECT_EQ(files.lastFilter(), QStringLiteral("报表模板文件(*.grf)"));
+    EXPECT_EQ(e.txt1->text(), QStringLiteral("/tmp/选中.grf"));
 }
 
 TEST_F(SelfReportWindowTest, AnEditorRefusalStoresNothing) {
