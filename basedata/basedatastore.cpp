@@ -683,7 +683,9 @@ void BaseDataStore::readCodes(ImportPlan& plan, const QStringList& numbers) {
     QSet<QString> seen;
     for (const QString& n : numbers)
         for (const QString& code : {n, parentCode(n)})
-            if (!code.isEmpty() && !plan.stored_.contains(code) && !seen.contains(code)) {
+            // a code holding a control character is refused by its row's check; it stands nowhere
+            if (!code.isEmpty() && !hasControlChars(code) && !plan.stored_.contains(code) &&
+                !seen.contains(code)) {
                 seen.insert(code);
                 wanted << code;
             }
@@ -720,7 +722,10 @@ void BaseDataStore::readCodes(ImportPlan& plan, const QStringList& numbers) {
 QHash<QString, QList<int>> BaseDataStore::idsByNames(ImportPlan& plan, const QString& linkType, int classId,
                                                      const QStringList& names) {
     QHash<QString, QList<int>> out;
-    const QStringList unique(QSet<QString>(names.cbegin(), names.cend()).values());
+    QSet<QString> wanted;
+    for (const QString& n : names)
+        if (!hasControlChars(n)) wanted.insert(n);  // no record is named so
+    const QStringList unique(wanted.values());
     constexpr int kPerStatement = 500;
     for (qsizetype at = 0; at < unique.size(); at += kPerStatement) {
         const QStringList part = unique.mid(at, kPerStatement);
@@ -755,6 +760,7 @@ QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row, Impor
         const QString& number = row.number;
         if (const QString err = codeFormatError(number); !err.isEmpty()) return err;
         if (row.name.trimmed().isEmpty()) return QStringLiteral("名称不能为空！");
+        if (hasControlChars(row.name.trimmed())) return controlCharsText(QStringLiteral("名称"));
         if (row.name.size() > 100) return QStringLiteral("名称不能超过100个字符！");
         if (!plan.stored_.contains(number) || !plan.stored_.contains(parentCode(number)))
             readCodes(plan, {number});

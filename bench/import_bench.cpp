@@ -56,7 +56,7 @@ void runOn(const char* engine, kv::Database& db, int rows) {
         QElapsedTimer t;
         t.start();
         const auto outcome = import.run(
-            sheet, [](const QString&) {}, [](const QString&) {});
+            sheet, [](const vusksetup::BaseDataImport::Progress&) { return true; }, [](const QString&) {});
         const double seconds = double(t.elapsed()) / 1000.0;
         const int stored =
             db.scalar(QStringLiteral("SELECT count(*) FROM tblItem t JOIN ICItem i ON i.fitemid = t.fitemid "

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "textcheck.h"
+
 namespace vusksetup {
 
 using kv::basedata::BaseDataError;
@@ -177,6 +179,7 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, FieldValues* va
         const QString wrong = f.caption + QStringLiteral("输入不正确");
         if (text.isEmpty() && f.required) return f.caption + QStringLiteral("不能为空");
         if (f.isLink()) {
+            if (kv::hasControlChars(text)) return kv::controlCharsText(f.caption);
             if (text.isEmpty()) {
                 values->insert(f.fieldName, 0);  // no link
                 continue;
@@ -229,12 +232,12 @@ QString failureText(const kv::DbError& e) {
 }  // namespace
 
 BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
-                                            const std::function<void(const QString&)>& progress,
+                                            const std::function<bool(const Progress&)>& progress,
                                             const std::function<void(const QString&)>& refused) {
     Outcome o;
     const int last = sheet.rowCount();
     const int total = std::max(0, last - 1);
-    progress(QStringLiteral("共%1条数据").arg(total));
+    bool goOn = progress({0, total, QStringLiteral("共%1条数据").arg(total)});
     const int codeColumn = columns_.value(0, -1), nameColumn = columns_.value(1, -1),
               flagColumn = columns_.value(2, -1);
     const int stored = storedClassId(classId_);
@@ -254,7 +257,8 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
     // Rows are checked a chunk at a time, against the database in sets; the good rows of a
     // chunk are written in one transaction. Should that fail, each row is written on its own,
     // so one row the database refuses costs no other row.
-    for (int first = 2; first <= last; first += kChunkRows) {
+    int first = 2;
+    for (; goOn && first <= last; first += kChunkRows) {
         const int end = std::min(last, first + kChunkRows - 1);
         QList<Line> lines;
         for (int r = first; r <= end; ++r) {
@@ -355,13 +359,26 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
         for (auto it = failures.cbegin(); it != failures.cend(); ++it)
             refused(errorLine(it.key(), it.value()));
         if (end < last)
-            progress(
-                QStringLiteral("共%1条信息，其中%2条正确，%3条失败").arg(total).arg(o.correct).arg(o.failed));
+            goOn = progress({end - 1, total,
+                             QStringLiteral("共%1条信息，其中%2条正确，%3条失败")
+                                 .arg(total)
+                                 .arg(o.correct)
+                                 .arg(o.failed)});
     }
     if (cacheBefore.isValid()) db_.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheBefore.toInt()));
     o.written = o.correct > 0;
-    o.label = QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(o.correct).arg(o.failed);
-    progress(o.label);
+    if (first <= last) {
+        o.cancelled = true;
+        o.notImported = last - first + 1;
+        o.label = QStringLiteral("导入已取消，其中%1条正确，%2条失败，从第%3行起的%4条未导入")
+                      .arg(o.correct)
+                      .arg(o.failed)
+                      .arg(first)
+                      .arg(o.notImported);
+    } else {
+        o.label = QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(o.correct).arg(o.failed);
+    }
+    progress({total - o.notImported, total, o.label});
     return o;
 }
 
