@@ -79,8 +79,9 @@ public:
                 const std::function<void(const QString&)>& refused);
 
 private:
-    // The row's fields as the store takes them; empty when every cell is good, else the reason.
-    QString convert(const kv::Sheet& sheet, int row, kv::basedata::FieldValues* values);
+    // The row's given fields as the store takes them; empty when every cell is good, else the
+    // reason.
+    QString convert(const kv::Sheet& sheet, int row, QVariantList* cells);
 
     // rows checked and written together
     static constexpr int kChunkRows = 500;
@@ -93,6 +94,10 @@ private:
     kv::basedata::ImportMode mode_;
     TransferLayout layout_;
     QList<int> columns_;
+    QList<int> given_;  // the fields (layout indexes) a sheet column feeds
+    void freshenStatistics(int written);
+    qint64 recordsAtAnalyze_ = -1;
+    qint64 writtenSinceAnalyze_ = 0;
 };
 
 }  // namespace vusksetup
