@@ -170,12 +170,13 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     PC2->setObjectName(QStringLiteral("PC2"));
     fps2 = grid("fps2", {QString(), QStringLiteral("字段名称"), QStringLiteral("对应的列数")});
     fps2->setColumnWidth(0, 24);
+    fps2->setColumnWidth(1, 110);
     fps2->installEventFilter(this);
     fps3 = grid("fps3", {QStringLiteral("字段名称"), QStringLiteral("必须"),
                          QStringLiteral("导入文件对应的列号"), QStringLiteral("导入文件对应的列名")});
     fps3->setColumnWidth(0, 90);
     fps3->setColumnWidth(1, 40);
-    fps3->setColumnWidth(2, 120);
+    fps3->setColumnWidth(2, 130);
     cmdUp = new QPushButton(QStringLiteral("上移"));
     cmdUp->setObjectName(QStringLiteral("cmdUp"));
     cmdUp->setToolTip(QStringLiteral("上移 (Ctrl+↑)"));
@@ -193,6 +194,9 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     l5->addWidget(fps2, 1, 0);
     l5->addWidget(fps3, 1, 1);
     l5->addLayout(moves, 2, 0);
+    // the fields with their pairing want the room
+    l5->setColumnStretch(0, 2);
+    l5->setColumnStretch(1, 3);
     auto* wp5 = makePage("WP5", l5);
     wp5->setTitle(QStringLiteral("基础数据引入向导"));
     // the import starts from this button only, never from Enter in the grids
@@ -248,13 +252,18 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
         if (item->column() == 0) showPairing();
     });
     connect(this, &QWizard::currentIdChanged, this, [this](int id) {
+        if (id == WP6) {
+            button(FinishButton)->setFocus();  // Enter closes, not 上一步
+            return;
+        }
         if (id != WP5 || fps2->rowCount() == 0) return;
         fps2->setFocus();
         if (fps2->currentRow() < 0) fps2->setCurrentCell(0, 1);
     });
 
-    // the mapping grids want room on wide sheets: the window opens at its designed size and grows
-    resize(600, 420);
+    // the mapping page shows the sheet's columns beside the fields they feed: the window opens wide
+    // enough for both grids, and grows for wide sheets
+    resize(800, 460);
     setMinimumSize(600, 420);
     setSizeGripEnabled(true);
     fillClassLists();
@@ -518,6 +527,7 @@ void FrmInOutport::importBasicInfo(const QList<int>& columns) {
         failure = e.text();
     }
     wait.hide();
+    activateWindow();  // the keys come back here
     setRunning(false);
     if (!failure.isEmpty()) kv::msgBox(failure, QMessageBox::Critical);
 }

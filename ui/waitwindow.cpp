@@ -38,10 +38,7 @@ void WaitWindow::setProgress(int done, int total) {
     if (total <= 0) return;
     progress_->setRange(0, total);
     progress_->setValue(std::clamp(done, 0, total));
-    if (!progress_->isVisible()) {
-        progress_->setVisible(true);
-        adjustSize();
-    }
+    progress_->setVisible(true);
 }
 
 void WaitWindow::reject() {

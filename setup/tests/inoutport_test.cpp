@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -312,9 +313,9 @@ TEST_F(WizardTest, RefusedRowsGoToTheErrorLog) {
 
 // The wizard opens at its designed size and can be made larger, its grids growing with it.
 TEST_F(WizardTest, CanBeResized) {
-    EXPECT_EQ(w->size(), QSize(600, 420));
-    EXPECT_GT(w->maximumWidth(), 600);
-    EXPECT_GT(w->maximumHeight(), 420);
+    EXPECT_EQ(w->size(), QSize(800, 460));
+    EXPECT_GT(w->maximumWidth(), 800);
+    EXPECT_GT(w->maximumHeight(), 460);
     const QString path = file("wide.txt");
     ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类", "地址"}, {{"09", "丙", "", "北京"}}}, path), "");
     toMapping("客户", path, false);
@@ -361,6 +362,9 @@ TEST_F(WizardTest, PairingShowsBesideTheFieldsAndOnlyFinishStartsTheImport) {
     EXPECT_EQ(column(w->fps3, 3).mid(0, 6),
               (QStringList{"代码", "名称", "是否为分类", "地址", "联系人", "邮编"}));
     ASSERT_EQ(QApplication::focusWidget(), w->fps2);
+    // the pairing is seen whole as the window opens
+    QApplication::processEvents();
+    EXPECT_FALSE(w->fps3->horizontalScrollBar()->isVisible());
 
     // Enter anywhere on the page starts nothing
     for (QWidget* where :
@@ -393,6 +397,8 @@ TEST_F(WizardTest, PairingShowsBesideTheFieldsAndOnlyFinishStartsTheImport) {
     finish();
     ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
     EXPECT_EQ(w->Label7->text(), "导入完成，其中1条正确，0条失败");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(QApplication::focusWidget(), w->button(QWizard::FinishButton));  // Enter closes
     QSqlQuery q = db.exec("SELECT fAddress, fPost, fLinker FROM tblOrganization WHERE fnumber = '02'");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "广州");
@@ -464,6 +470,8 @@ TEST_F(WizardTest, TheWaitWindowShowsRowsDoneAndCancels) {
         ASSERT_TRUE(wait->isVisible());
         EXPECT_EQ(wait->findChild<QLabel*>("Text1")->text(), "正在进行操作,请稍候...");
         shown << wait->progressBar()->text();
+        EXPECT_TRUE(wait->rect().contains(wait->progressBar()->geometry())) << "the rows done show whole";
+        EXPECT_GE(wait->progressBar()->width(), 300);
         if (wait->progressBar()->value() > 0) QTest::keyClick(wait, Qt::Key_Escape);
     };
     finish();
