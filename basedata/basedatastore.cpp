@@ -479,19 +479,25 @@ void BaseDataStore::remove(int itemId) {
 
 // ---- reading ------------------------------------------------------------------------------
 
-Record BaseDataStore::readRecord(const QSqlQuery& q) {
+Record BaseDataStore::recordOf(const QVariantList& row) {
     Record r;
-    r.id = q.value(0).toInt();
-    r.number = q.value(1).toString();
-    r.name = q.value(2).toString();
-    r.classId = q.value(3).toInt();
-    r.parentId = q.value(4).toInt();
-    r.isDetail = q.value(5).toInt() == 1;
-    r.depth = q.value(6).toInt();
-    r.locked = q.value(7).isNull() || q.value(7).toInt() != 0;
-    r.nbNumber = q.value(8).toString();
-    r.shortNumber = q.value(9).toString();
+    r.id = row.value(0).toInt();
+    r.number = row.value(1).toString();
+    r.name = row.value(2).toString();
+    r.classId = row.value(3).toInt();
+    r.parentId = row.value(4).toInt();
+    r.isDetail = row.value(5).toInt() == 1;
+    r.depth = row.value(6).toInt();
+    r.locked = row.value(7).isNull() || row.value(7).toInt() != 0;
+    r.nbNumber = row.value(8).toString();
+    r.shortNumber = row.value(9).toString();
     return r;
+}
+
+Record BaseDataStore::readRecord(const QSqlQuery& q) {
+    QVariantList row;
+    for (int i = 0; i < 10; ++i) row << q.value(i);
+    return recordOf(row);
 }
 
 static const char* kRecordColumns =
@@ -714,27 +720,11 @@ int batchRows(int left, int most) {
 }
 }  // namespace
 
-Record BaseDataStore::recordOf(const QVariantList& row) {
-    Record r;
-    r.id = row.value(0).toInt();
-    r.number = row.value(1).toString();
-    r.name = row.value(2).toString();
-    r.classId = row.value(3).toInt();
-    r.parentId = row.value(4).toInt();
-    r.isDetail = row.value(5).toInt() == 1;
-    r.depth = row.value(6).toInt();
-    r.locked = row.value(7).isNull() || row.value(7).toInt() != 0;
-    r.nbNumber = row.value(8).toString();
-    r.shortNumber = row.value(9).toString();
-    return r;
-}
-
 std::vector<QVariantList> BaseDataStore::selectIn(const QString& sql, const Params& head,
                                                   const QVariantList& keys) {
     std::vector<QVariantList> out;
-    // SQLite prepares each size once; PostgreSQL plans each statement, a scan of the table among the
-    // plans it may take, so there the fewer statements the better
-    const int most = db_.engine() == Engine::SQLite ? 256 : 1024;
+    // a few hundred keys a statement: longer lists cost more per key on PostgreSQL
+    constexpr int most = 256;
     for (qsizetype at = 0; at < keys.size();) {
         const int left = int(keys.size() - at);
         int n = 8;

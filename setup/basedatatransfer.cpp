@@ -288,9 +288,19 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
     store_.prepareImport(plan, givenNames);
     // A large sheet writes all over the tree's indexes: SQLite's default page cache (2 MB) would
     // read the same pages from the file again and again.
-    QVariant cacheBefore;
+    struct PageCache {
+        kv::Database& db;
+        QVariant before;
+        ~PageCache() {
+            try {
+                if (before.isValid()) db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(before.toInt()));
+            } catch (const kv::DbError&) {
+                // the connection's own setting: nothing else depends on it
+            }
+        }
+    } cache{db_, {}};
     if (db_.engine() == kv::Engine::SQLite && total > kChunkRows) {
-        cacheBefore = db_.scalar(QStringLiteral("PRAGMA cache_size"));
+        cache.before = db_.scalar(QStringLiteral("PRAGMA cache_size"));
         db_.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     }
     struct Line {
@@ -408,7 +418,6 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
                                  .arg(o.correct)
                                  .arg(o.failed)});
     }
-    if (cacheBefore.isValid()) db_.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheBefore.toInt()));
     o.written = o.correct > 0;
     if (first <= last) {
         o.cancelled = true;
