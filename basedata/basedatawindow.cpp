@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -95,6 +97,9 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
         connect(cmdDelete, &QPushButton::clicked, this, &BaseDataWindow::onDelete);
         connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onEdit(); });
+        new ListEnterKey(grid_, [this] { onEdit(); });
+        namesTakeTheRoom(grid_, 1);
+        grid_->setFocus();
     } else {
         addPickButtons(this, buttons, [this] { onPick(); });
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
@@ -356,6 +361,7 @@ RecordDialog::RecordDialog(const DbSource& source, const ClassInfo& cls, int ite
         form->addRow(f.caption + (f.required ? QStringLiteral(" *") : QString()), editor);
         editors_ << editor;
     }
+    fitTextBoxes();
     auto* box = new QDialogButtonBox(this);
     auto* cmdSave = box->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
@@ -366,6 +372,17 @@ RecordDialog::RecordDialog(const DbSource& source, const ClassInfo& cls, int ite
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(box);
+}
+
+void RecordDialog::fitTextBoxes() {
+    // an address or a long name shows whole, and so does whatever a box holds, within the screen
+    const QList<QLineEdit*> boxes = findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    const QFontMetrics fm = fontMetrics();
+    int wide = fm.horizontalAdvance(QString(kTextBoxChars, QChar(0x6C49)));
+    for (const QLineEdit* e : boxes) wide = std::max(wide, fm.horizontalAdvance(e->text()));
+    const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (sc) wide = std::min(wide, sc->availableGeometry().width() * 2 / 3);
+    for (QLineEdit* e : boxes) e->setMinimumWidth(wide + kTextBoxPadding);
 }
 
 void RecordDialog::onSave() {

@@ -80,6 +80,11 @@ public:
 
 private:
     void onSave();
+    void fitTextBoxes();
+    // Text boxes are this many Chinese characters wide at least (an address fits), plus the room
+    // of their frame and margins.
+    static constexpr int kTextBoxChars = 32;
+    static constexpr int kTextBoxPadding = 16;
 
     DbSource source_;
     ClassInfo cls_;

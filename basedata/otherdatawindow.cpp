@@ -72,6 +72,7 @@ OtherDataWindow::OtherDataWindow(const DbSource& source, int listId, QWidget* pa
     if (listId == 0) {
         addMaintenanceButtons(this, buttons, grid_, &OtherDataWindow::onAdd, &OtherDataWindow::onEdit,
                               &OtherDataWindow::onDelete);
+        new ListEnterKey(grid_, [this] { onEdit(); });
     } else {
         addPickButtons(this, buttons, [this] { onPick(); });
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onPick(); });
@@ -176,6 +177,8 @@ CustomizerWindow::CustomizerWindow(const DbSource& source, QWidget* parent)
     gridField_ = listTable(
         this, "gridField",
         {QStringLiteral("序号"), QStringLiteral("字段名称"), QStringLiteral("字段"), QStringLiteral("必须")});
+    namesTakeTheRoom(gridClass_, 1);
+    namesTakeTheRoom(gridField_, 1);
     auto* split = new QSplitter(this);
     split->addWidget(gridClass_);
     split->addWidget(gridField_);

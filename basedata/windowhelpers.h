@@ -36,10 +36,38 @@ inline QTableWidget* listTable(QWidget* parent, const char* name, const QStringL
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the window's buttons instead of walking its cells
+    t->setTabKeyNavigation(false);
     t->horizontalHeader()->setStretchLastSection(true);
     t->verticalHeader()->hide();
     return t;
 }
+
+// Enter on the chosen row of a list does what a double click on it does.
+class ListEnterKey : public QObject {
+public:
+    ListEnterKey(QTableWidget* list, std::function<void()> run)
+        : QObject(list), list_(list), run_(std::move(run)) {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == list_ && e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && list_->currentRow() >= 0) {
+                run_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QTableWidget* list_;
+    std::function<void()> run_;
+};
 
 // 确定 and 取消 of a window opened for picking: 确定 runs `pick`, 取消 closes the window.
 template <typename F>
@@ -52,6 +80,14 @@ void addPickButtons(QDialog* window, QBoxLayout* row, F pick) {
     QObject::connect(cmdCancel, &QPushButton::clicked, window, &QDialog::reject);
 }
 
+// Names take the room the other columns of a list leave, each of which is as wide as its texts.
+inline void namesTakeTheRoom(QTableWidget* list, int nameColumn) {
+    QHeaderView* h = list->horizontalHeader();
+    h->setStretchLastSection(false);
+    for (int c = 0; c < list->columnCount(); ++c)
+        h->setSectionResizeMode(c, c == nameColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+}
+
 // The keyboard of a pick list: the list has the cursor on its first row when the window opens,
 // the arrows move it, Enter picks, and typing goes on in the search box, from which Down comes
 // back to the list. Names take the room the other columns leave.
@@ -59,11 +95,7 @@ class PickListKeys : public QObject {
 public:
     PickListKeys(QTableWidget* list, QLineEdit* search, int nameColumn, std::function<void()> pick)
         : QObject(list), list_(list), search_(search), pick_(std::move(pick)) {
-        QHeaderView* h = list->horizontalHeader();
-        h->setStretchLastSection(false);
-        for (int c = 0; c < list->columnCount(); ++c)
-            h->setSectionResizeMode(c,
-                                    c == nameColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        namesTakeTheRoom(list, nameColumn);
         list->installEventFilter(this);
         if (search_) search_->installEventFilter(this);
         list->setFocus();

@@ -7,6 +7,7 @@
 #include "keyentry.h"
 #include "mdimain.h"
 #include "msgbox.h"
+#include "programwindow.h"
 #include "session.h"
 #include "singleinstance.h"
 #include "uilocale.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vusk"));
     kv::installChineseUi(app);
     kv::installEnterPressesButtons(app);
+    QApplication::setWindowIcon(kv::programIcon());
     kv::setMsgTitle(kv::Session{}.msgTitle);
 
     vusk::SingleInstance instance(kv::dataFolder() + QStringLiteral("/Vusk.lock"));
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     vusk::MdiMain frame;
-    frame.showMaximized();
+    kv::showFrame(frame);
     frame.openLaunchPad();
     return app.exec();
 }

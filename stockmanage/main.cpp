@@ -7,6 +7,7 @@
 #include "managerlogin.h"
 #include "managerwindows.h"
 #include "msgbox.h"
+#include "programwindow.h"
 #include "uilocale.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("KvStockManage"));
     kv::installChineseUi(app);
     kv::installEnterPressesButtons(app);
+    QApplication::setWindowIcon(kv::programIcon());
     kv::setMsgTitle(QString::fromUtf8(kvm::kManagerTitle));
     kv::setAppProfileName(kvm::managerProfilePath());
 
@@ -21,6 +23,6 @@ int main(int argc, char** argv) {
     if (login.exec() != QDialog::Accepted) return 0;
     kvm::AccountSetManager manager(login.server());
     kvm::ManagerFrame frame(manager, login.userName());
-    frame.showMaximized();
+    kv::showFrame(frame);
     return app.exec();
 }

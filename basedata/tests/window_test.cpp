@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,7 @@
 
 #include "appsettings.h"
 #include "basedatapicker.h"
+#include "basedatawindow.h"
 #include "kvtest.h"
 #include "msgbox.h"
 #include "otherdatapicker.h"
@@ -316,6 +318,84 @@ TEST_F(PickerWindowTest, OtherDataPickOfAUserList) {
     other.PickedKey.clear();
     EXPECT_TRUE(other.pickOtherData(1, cls, "", kOtherPickCode));
     EXPECT_EQ(other.PickedKey, QString::number(rail));
+}
+
+// The maintenance list of a class at 1280x800: the keyboard starts in the list, on its first row;
+// names take the room the code and 状态 columns leave, and show whole; Enter changes the chosen
+// row and Tab leaves the list.
+TEST_F(PickerWindowTest, MaintenanceListStartsInTheListAndGivesNamesTheRoom) {
+    ASSERT_EQ(QApplication::primaryScreen()->availableGeometry().size(), QSize(1280, 800));
+    for (int cls : {1, 3, 4}) {
+        QString focusAtOpen, editedCode, afterTab;
+        QStringList offered;
+        int rowAtOpen = -1;
+        int codeWidth = 0, nameWidth = 0, stateWidth = 0, widestName = 0;
+        whenModal("frmBaseData", [&](QWidget* w) {
+            activate(w);
+            auto* grid = child<QTableWidget>(w, "gridDetail");
+            focusAtOpen = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            rowAtOpen = grid->currentRow();
+            codeWidth = grid->columnWidth(0);
+            nameWidth = grid->columnWidth(1);
+            stateWidth = grid->columnWidth(2);
+            for (int r = 0; r < grid->rowCount(); ++r)
+                widestName =
+                    std::max(widestName, grid->fontMetrics().horizontalAdvance(grid->item(r, 1)->text()));
+            // Enter on a row changes it, as a double click does
+            whenModal("frmRecord", [&](QWidget* f) {
+                editedCode = child<QLineEdit>(f, "txtNumber")->text();
+                click(f, "cmdCancel");
+            });
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+            // Tab leaves the list for the buttons
+            activate(w);
+            press(Qt::Key_Tab);
+            afterTab = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            offered = codes(w);
+            click(w, "cmdClose");
+        });
+        EXPECT_FALSE(picker.showBaseData(cls, "fNumber", "", "", 0, kBaseDataCode));
+        EXPECT_EQ(focusAtOpen, "gridDetail") << cls;
+        EXPECT_EQ(rowAtOpen, 0) << cls;
+        EXPECT_GT(nameWidth, codeWidth + stateWidth) << cls;
+        EXPECT_GT(nameWidth, widestName) << cls;
+        ASSERT_GE(offered.size(), 2) << cls;
+        EXPECT_EQ(editedCode, offered[1]) << cls;
+        EXPECT_EQ(afterTab, "cmdAddGroup") << cls;
+    }
+}
+
+// The record forms of a customer and an item at 1280x800: an address (and any text a box holds)
+// shows whole, and the form fits the screen.
+TEST_F(PickerWindowTest, RecordFormsShowLongTextsWholeWithinTheScreen) {
+    const QSize screen = QApplication::primaryScreen()->availableGeometry().size();
+    ASSERT_EQ(screen, QSize(1280, 800));
+    const QString address = QStringLiteral("浙江省杭州市余杭区五常街道文一西路九百六十九号西溪园区三号楼");
+    db.exec("UPDATE tblOrganization SET fAddress = ? WHERE fitemid = 21", {address});
+    const QString model = QStringLiteral("KV-1220×195×12mm 强化复合地板 E0级 锁扣 防水耐磨");
+    db.exec("UPDATE ICItem SET fModel = ? WHERE fitemid = 15", {model});
+    struct Case {
+        int cls, item;
+        const char* box;
+        QString text;
+    };
+    const Case cases[] = {
+        {1, 21, "txt_fAddress", address}, {1, 0, "txt_fAddress", QString()}, {3, 15, "txt_fModel", model}};
+    for (const Case& c : cases) {
+        const auto info = BaseDataStore(db).classInfo(c.cls);
+        ASSERT_TRUE(info);
+        RecordDialog dlg(DbSource(&db, QString()), *info, c.item, false, QString());
+        dlg.show();
+        QApplication::processEvents();
+        auto* box = child<QLineEdit>(&dlg, c.box);
+        EXPECT_EQ(box->text(), c.text);
+        // what an address of 32 characters needs, and what the box holds
+        const QString wanted = c.text.isEmpty() ? QString(32, QChar(0x6C49)) : c.text;
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(wanted)) << c.box << " " << c.item;
+        EXPECT_LE(dlg.frameGeometry().width(), screen.width()) << c.item;
+        EXPECT_LE(dlg.frameGeometry().height(), screen.height()) << c.item;
+    }
 }
 
 }  // namespace

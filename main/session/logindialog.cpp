@@ -29,9 +29,9 @@ NewPasswordDialog::NewPasswordDialog(QWidget* parent) : QDialog(parent) {
     }
     form->addRow(QStringLiteral("新密码："), pw_[0]);
     form->addRow(QStringLiteral("密码确认："), pw_[1]);
-    enterMovesFocus({pw_[0], pw_[1]});
     auto* ok = plainButton(QStringLiteral("确定"), QStringLiteral("cmdXPOK"), this);
     auto* close = plainButton(QStringLiteral("取消"), QStringLiteral("cmdXPClose"), this);
+    enterMovesFocus({pw_[0], pw_[1]}, ok);
     QHBoxLayout* buttons = buttonRow({ok, close});
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
@@ -81,9 +81,9 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("账  套："), pcRow);
     form->addRow(QStringLiteral("用户名："), txt_[1]);
     form->addRow(QStringLiteral("密  码："), txt_[2]);
-    enterMovesFocus({txt_[1], txt_[2]});
     auto* ok = plainButton(QStringLiteral("确定"), QStringLiteral("cmdXPOK"), this);
     auto* close = plainButton(QStringLiteral("取消"), QStringLiteral("cmdXPClose"), this);
+    enterMovesFocus({txt_[1], txt_[2]}, ok);
     QHBoxLayout* buttons = buttonRow({ok, close});
     auto* v = new QVBoxLayout(this);
     v->addWidget(heading);

@@ -1,10 +1,13 @@
 #include "useradminwindow.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
@@ -126,6 +129,16 @@ UserAdminWindow::UserAdminWindow(QWidget* parent) : QDialog(parent) {
     v->addWidget(banner);
     v->addWidget(split, 1);
     getUserList();
+    // opens over the whole screen; where it is not maximized it is still wide enough for every column
+    int wide = 2 * users_->frameWidth() + users_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < users_->columnCount(); ++c)
+        if (!users_->isColumnHidden(c)) wide += users_->columnWidth(c);
+    const QMargins m = v->contentsMargins();
+    QSize size(std::max(wide + m.left() + m.right(), 640), 560);
+    if (const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(sc->availableGeometry().size());
+    resize(size);
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 bool UserAdminWindow::getUserList() {
@@ -147,6 +160,8 @@ bool UserAdminWindow::getUserList() {
         groups_->setRowCount(groups.size());
         for (int i = 0; i < groups.size(); ++i)
             setRow(groups_, i, {QString::number(groups[i].id), groups[i].name, groups[i].memo});
+        users_->resizeColumnsToContents();
+        groups_->resizeColumnsToContents();
         if (userRow >= 0 && userRow < users_->rowCount()) users_->setCurrentCell(userRow, 1);
         if (groupRow >= 0 && groupRow < groups_->rowCount()) groups_->setCurrentCell(groupRow, 1);
     });

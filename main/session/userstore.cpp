@@ -63,11 +63,24 @@ std::optional<UserRow> UserStore::user(int id) {
     return readUser(q);
 }
 
+namespace {
+
+// A group row as the windows show it: account sets made before the built-in group of all users
+// was named in Chinese still store its English name.
+GroupRow groupAt(const QSqlQuery& q) {
+    GroupRow g{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+    if (g.id == UserStore::kUsersGroup && g.name == QLatin1String("Users"))
+        g.name = UserStore::usersGroupName();
+    return g;
+}
+
+}  // namespace
+
 QList<GroupRow> UserStore::groups() {
     QList<GroupRow> out;
     QSqlQuery q =
         db_.exec(QStringLiteral("SELECT fGroupId, fGroupName, fmemory FROM tblUserGroup ORDER BY fGroupId"));
-    while (q.next()) out << GroupRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+    while (q.next()) out << groupAt(q);
     return out;
 }
 
@@ -75,7 +88,7 @@ std::optional<GroupRow> UserStore::group(int id) {
     QSqlQuery q = db_.exec(
         QStringLiteral("SELECT fGroupId, fGroupName, fmemory FROM tblUserGroup WHERE fGroupId = ?"), {id});
     if (!q.next()) return std::nullopt;
-    return GroupRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+    return groupAt(q);
 }
 
 QList<int> UserStore::groupsOfUser(int userId) {
@@ -153,9 +166,12 @@ AdminResult UserStore::saveGroup(const GroupEdit& e) {
     if (name.isEmpty()) return AdminResult::refused(QStringLiteral("用户名称不能为空！"), true);
     if (name.size() > 200) return AdminResult::refused(QStringLiteral("用户组名称不能超过200个字符！"), true);
     const bool isNew = e.id == 0;
-    if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblUserGroup WHERE fGroupName = ? AND fGroupId <> ?"),
+    const bool shownAsUsers = e.id != kUsersGroup && name == usersGroupName() && group(kUsersGroup) &&
+                              group(kUsersGroup)->name == name;
+    if (shownAsUsers ||
+        db_.scalar(QStringLiteral("SELECT count(*) FROM tblUserGroup WHERE fGroupName = ? AND fGroupId <> ?"),
                    {name, e.id})
-            .toInt() > 0)
+                .toInt() > 0)
         return AdminResult::refused(QStringLiteral("用户组名称已经存在！"), true);
     if (!isNew && !group(e.id)) return AdminResult::refused(QStringLiteral("该用户组已经不存在！"));
 

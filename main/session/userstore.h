@@ -60,6 +60,8 @@ class UserStore {
 public:
     static constexpr int kAdminUser = 1;
     static constexpr int kUsersGroup = 1;
+    // The name the built-in group of all users goes by.
+    static QString usersGroupName() { return QStringLiteral("用户"); }
     static constexpr int kAdminGroup = 2;
 
     explicit UserStore(kv::Database& db) : db_(db) {}

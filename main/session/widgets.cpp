@@ -17,11 +17,14 @@ void enterMovesFocus(const QList<QWidget*>& fields) {
             });
 }
 
-}  // namespace vusk
-
-#include <QPushButton>
-
-namespace vusk {
+void enterMovesFocus(const QList<QWidget*>& fields, QPushButton* finish) {
+    if (fields.isEmpty()) return;
+    enterMovesFocus(fields.mid(0, fields.size() - 1));
+    if (auto* last = qobject_cast<QLineEdit*>(fields.last()))
+        QObject::connect(last, &QLineEdit::returnPressed, finish, [finish] {
+            if (finish->isEnabled() && finish->isVisible()) finish->click();
+        });
+}
 
 QPushButton* plainButton(const QString& text, const QString& objectName, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -30,10 +33,6 @@ QPushButton* plainButton(const QString& text, const QString& objectName, QWidget
     b->setDefault(false);
     return b;
 }
-
-}  // namespace vusk
-
-namespace vusk {
 
 QHBoxLayout* buttonRow(const QList<QPushButton*>& buttons) {
     auto* row = new QHBoxLayout;

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -109,10 +110,6 @@ bool CodeRangeBox::eventFilter(QObject* o, QEvent* e) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_F7) {
                 lookUp(i);
-                return true;
-            }
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                focusNextPrevChild(true);
                 return true;
             }
         } else if (e->type() == QEvent::FocusIn) {
@@ -387,6 +384,35 @@ void CriteriaPanel::saveLastCriteria() {
 
 void CriteriaPanel::clearCriteria() {
     if (grid_) grid_->clearCriteria();
+}
+
+QWidget* CriteriaPanel::nextField(QWidget* from) const {
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w)) return nullptr;  // past the panel: its buttons come next
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isVisibleTo(window()) ||
+            !w->isEnabled())
+            continue;
+        if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) continue;
+        if (schemes_ && schemes_->isAncestorOf(w)) continue;
+        return w;
+    }
+    return nullptr;
+}
+
+void CriteriaPanel::keyPressEvent(QKeyEvent* e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    QWidget* from = QApplication::focusWidget();
+    if (!enter || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !from || !isAncestorOf(from) ||
+        (grid_ && (from == grid_ || grid_->isAncestorOf(from)))) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (QWidget* next = nextField(from)) {
+        next->setFocus(Qt::TabFocusReason);
+        e->accept();
+        return;
+    }
+    e->ignore();
 }
 
 }  // namespace reportframe

@@ -14,6 +14,7 @@ class QComboBox;
 class QDateEdit;
 class QFormLayout;
 class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
@@ -43,8 +44,8 @@ private:
 };
 
 // A pair of code boxes for a range of base-data codes: typed, or fetched from the picker of the box's
-// class with F7 or the button beside it. Enter moves on to the next control; a box taking the focus
-// selects its text. A cancelled look-up keeps what the box held.
+// class with F7 or the button beside it. Enter goes on to the panel (which moves on); a box taking
+// the focus selects its text. A cancelled look-up keeps what the box held.
 class CodeRangeBox : public QWidget {
     Q_OBJECT
 public:
@@ -121,7 +122,13 @@ public:
     void saveLastCriteria();
     void clearCriteria();
 
+protected:
+    // Enter in a field moves on to the panel's next field; after the last one (or in the grid) it
+    // goes on to the window, whose default button is 确定.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    QWidget* nextField(QWidget* from) const;
     void loadLastCriteria();
     QFormLayout* form();
 

@@ -33,6 +33,10 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     buttons->addWidget(ok);
     buttons->addWidget(close);
     lay->addLayout(buttons);
+    // from the last field the keyboard reaches 确定 first; clearing is never a step of Enter
+    setTabOrder(ok, close);
+    setTabOrder(close, clear);
+    clear->setAutoDefault(false);
     connect(clear, &QPushButton::clicked, panel_, &CriteriaPanel::clearCriteria);
     connect(ok, &QPushButton::clicked, this, &ReportFindWindow::onOk);
     connect(close, &QPushButton::clicked, this, &ReportFindWindow::reject);

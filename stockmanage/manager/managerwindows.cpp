@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTabWidget>
@@ -27,12 +29,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "appsettings.h"
 #include "inifile.h"
 #include "managerlogin.h"
 #include "msgbox.h"
+#include "programwindow.h"
 
 namespace kvm {
 
@@ -40,17 +44,20 @@ namespace {
 
 FileChooser g_chooser;
 
+const QString kBackupFolderKey = QStringLiteral("Backup/LastFolder");
+
 QString chooseFile(QWidget* parent, bool save) {
-    if (g_chooser) return g_chooser(save);
+    const QString folder = backupFolder();
+    if (g_chooser) return g_chooser(save, folder);
     if (save) {
-        QFileDialog dlg(parent, QStringLiteral("账套备份"), QDir::homePath(),
+        QFileDialog dlg(parent, QStringLiteral("账套备份"), folder,
                         QStringLiteral("Tovrel软件备份文件(*.kv)"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("kv"));
         return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
                                                                                  : QString();
     }
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("账套恢复"), QDir::homePath(),
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("账套恢复"), folder,
                                         QStringLiteral("Tovrel备份文件(*.kv)"));
 }
 
@@ -78,6 +85,23 @@ void enterMovesOn(QWidget* owner, std::initializer_list<QLineEdit*> boxes) {
         });
 }
 
+// Enter in the last box of a window presses its 确定: a filled-in window is done with one key.
+void enterPresses(QLineEdit* box, QPushButton* ok) {
+    QObject::connect(box, &QLineEdit::returnPressed, ok, [ok] {
+        if (ok->isEnabled()) ok->click();
+    });
+}
+
+// A "..." button beside a box: a mouse helper, passed over by Tab; F7 in the box does the same.
+void browseButton(QAbstractButton* b, QLineEdit* box) {
+    b->setFocusPolicy(Qt::NoFocus);
+    auto* f7 = new QAction(box);
+    f7->setShortcut(QKeySequence(Qt::Key_F7));
+    f7->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(f7, &QAction::triggered, b, &QAbstractButton::click);
+    box->addAction(f7);
+}
+
 void focus(QLineEdit* const* fields, int count, int index) {
     if (index >= 0 && index < count && fields[index]) {
         fields[index]->setFocus();
@@ -87,15 +111,25 @@ void focus(QLineEdit* const* fields, int count, int index) {
 
 QString defaultFolder() { return kv::dataFolder() + QStringLiteral("/accounts"); }
 
+// The designed widths of the account-set list's columns (twips / 15).
+constexpr int kListWidths[] = {100, 86, 133, 113, 168, 105, 123};
+
 // The folder row of the creation and restore windows (SQLite only: a server places its own files).
 QWidget* folderRow(QLineEdit* dir, QWidget* owner) {
     auto* w = new QWidget;
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
+    // the folder shows whole, within the screen
+    const QScreen* sc = QGuiApplication::primaryScreen();
+    const int widest = sc ? sc->availableGeometry().width() * 2 / 3 : 800;
+    dir->setMinimumWidth(std::min(dir->fontMetrics().horizontalAdvance(dir->text()) + 16, widest));
     h->addWidget(dir);
-    auto* browse = button(QStringLiteral("cmdBrowse"), QStringLiteral("..."));
+    auto* browse = new QToolButton;
+    browse->setObjectName(QStringLiteral("cmdBrowse"));
+    browse->setText(QStringLiteral("..."));
+    browseButton(browse, dir);
     h->addWidget(browse);
-    QObject::connect(browse, &QPushButton::clicked, owner, [dir, owner] {
+    QObject::connect(browse, &QToolButton::clicked, owner, [dir, owner] {
         const QString d =
             QFileDialog::getExistingDirectory(owner, QStringLiteral("数据库文件存放的目录"), dir->text());
         if (!d.isEmpty()) dir->setText(QDir::toNativeSeparators(d));
@@ -107,6 +141,11 @@ QWidget* folderRow(QLineEdit* dir, QWidget* owner) {
 
 void setFileChooserForTests(FileChooser chooser) { g_chooser = std::move(chooser); }
 
+QString backupFolder() {
+    const QString kept = kv::appSettings(QStringLiteral("KvStock2007"))->value(kBackupFolderKey).toString();
+    return !kept.isEmpty() && QFileInfo(kept).isDir() ? kept : QDir::homePath();
+}
+
 void showResult(const Result& r) {
     if (!r.message.isEmpty())
         kv::msgBox(r.message, r.icon == QMessageBox::NoIcon ? QMessageBox::Warning : r.icon);
@@ -116,6 +155,7 @@ void showResult(const Result& r) {
 LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("系统登陆"));
+    setWindowIcon(kv::programIcon());
     auto* v = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Tovrel进销存管理系统  账套管理"));
     title->setObjectName(QStringLiteral("lblTitle"));
@@ -162,10 +202,19 @@ LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent) {
     txtServer_->setText(kv::GetIniS(section, QStringLiteral("StockServer"), QSysInfo::machineHostName()));
     txtUser_->setText(kv::GetIniS(section, QStringLiteral("LoginUserName"), QStringLiteral("管理员")));
 
-    enterMovesOn(this, {txtServer_, txtUser_, txtPassword_, txtConfirm_});
+    enterMovesOn(this, {txtServer_, txtUser_});
+    if (firstRun_) {
+        enterMovesOn(this, {txtPassword_});
+        enterPresses(txtConfirm_, ok);
+    } else {
+        enterPresses(txtPassword_, ok);
+    }
+    browseButton(seek, txtServer_);
     connect(ok, &QPushButton::clicked, this, &LoginWindow::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(seek, &QToolButton::clicked, this, &LoginWindow::onSeek);
+    // the last user name is offered: the password is what is left to type
+    (txtUser_->text().trimmed().isEmpty() ? txtUser_ : txtPassword_)->setFocus();
 }
 
 void LoginWindow::onSeek() {
@@ -311,7 +360,7 @@ NewStockDialog::NewStockDialog(AccountSetManager& mgr, kv::AccountTemplate kind,
     h->addWidget(cmdClose);
     v->addLayout(h);
     setFixedSize(qMax(420, sizeHint().width()), sizeHint().height());
-    enterMovesOn(this, {txt_[0], txt_[1], txt_[2]});
+    enterMovesOn(this, {txt_[0], txt_[1], txt_[2], dir_});
     connect(cmdNew, &QPushButton::clicked, this, &NewStockDialog::onNew);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -393,6 +442,8 @@ StartStockDialog::StartStockDialog(AccountSetManager& mgr, const kv::AccountSetI
             w->setEnabled(false);
     }
     cmdOk_->setEnabled(s.loaded && !s.started);
+    // the start year is what is typed first (the period style keeps its default)
+    if (txt_[0]->isEnabled()) txt_[0]->setFocus();
     enterMovesOn(this, {txt_[0], txt_[1], txt_[2]});
     txt_[0]->installEventFilter(this);
     txt_[1]->installEventFilter(this);
@@ -471,9 +522,11 @@ RestoreDialog::RestoreDialog(AccountSetManager& mgr, QWidget* parent) : QDialog(
     h->addWidget(cmdClose);
     v->addLayout(h);
     setFixedSize(qMax(420, sizeHint().width()), sizeHint().height());
-    enterMovesOn(this, {txt_[0], txt_[1]});
+    enterMovesOn(this, {txt_[0], txt_[1], dir_});
     connect(cmdRestore, &QPushButton::clicked, this, &RestoreDialog::onRestore);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    // the code and name are what a restore asks for; the folder above has its default
+    txt_[0]->setFocus();
 }
 
 void RestoreDialog::onRestore() {
@@ -505,9 +558,13 @@ StockManageWindow::StockManageWindow(AccountSetManager& mgr, const QString& user
     auto add = [&](const QString& key, const QString& text, auto slot) {
         QAction* a = bar->addAction(text, this, slot);
         a->setObjectName(key);
+        return a;
     };
     add(QStringLiteral("New"), QStringLiteral("新增"), [this] { newStock(kv::AccountTemplate::Empty); });
-    add(QStringLiteral("Check"), QStringLiteral("启用"), [this] { startStock(); });
+    // no menu entry starts an account set: the toolbar's command gets a key of its own
+    QAction* start = add(QStringLiteral("Check"), QStringLiteral("启用"), [this] { startStock(); });
+    start->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    start->setToolTip(QStringLiteral("启用 (Ctrl+E)"));
     add(QStringLiteral("BackUp"), QStringLiteral("备份"), [this] { backupStock(); });
     add(QStringLiteral("Exit"), QStringLiteral("关闭"), [this] { emit closeRequested(); });
 
@@ -528,8 +585,7 @@ StockManageWindow::StockManageWindow(AccountSetManager& mgr, const QString& user
                                       QStringLiteral("账套名称"), QStringLiteral("数据库名称"),
                                       QStringLiteral("描述"), QStringLiteral("创建日期"),
                                       QStringLiteral("版本")});
-    const int widths[] = {100, 86, 133, 113, 168, 105, 123};  // twips / 15
-    for (int c = 0; c < 7; ++c) vsf1_->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 7; ++c) vsf1_->setColumnWidth(c, kListWidths[c]);
     vsf1_->setColumnHidden(0, true);
     vsf1_->verticalHeader()->hide();
     vsf1_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -551,9 +607,15 @@ void StockManageWindow::setStatus(const QString& text) { status_->setText(text);
 
 void StockManageWindow::getStockInfo() {
     Result error;
-    const QList<kv::AccountSetInfo> sets = mgr_.list(&error);
+    // listed by creation: the last one is the most recent, which stays the chosen one
+    QList<kv::AccountSetInfo> sets = mgr_.list(&error);
+    const QString latest = sets.isEmpty() ? QString() : sets.last().number;
+    std::stable_sort(sets.begin(), sets.end(), [](const kv::AccountSetInfo& a, const kv::AccountSetInfo& b) {
+        return a.number < b.number;
+    });
     vsf1_->setRowCount(0);
     showResult(error);
+    int current = -1;
     for (const kv::AccountSetInfo& a : sets) {
         const int row = vsf1_->rowCount();
         vsf1_->insertRow(row);
@@ -566,8 +628,14 @@ void StockManageWindow::getStockInfo() {
             item->setTextAlignment(c == 5 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
             vsf1_->setItem(row, c, item);
         }
+        if (a.number == latest) current = row;
     }
-    if (vsf1_->rowCount() > 0) vsf1_->selectRow(vsf1_->rowCount() - 1);
+    // every column at least its designed width, wider where its texts need it
+    for (int c = 1; c < 7; ++c) {
+        vsf1_->resizeColumnToContents(c);
+        vsf1_->setColumnWidth(c, qMax(vsf1_->columnWidth(c), kListWidths[c]));
+    }
+    if (current >= 0) vsf1_->selectRow(current);
 }
 
 bool StockManageWindow::selected(kv::AccountSetInfo* info, const QString& noSelectionText) {
@@ -612,6 +680,11 @@ void StockManageWindow::backupStock() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Result r = mgr_.backup(info, file);
     QApplication::restoreOverrideCursor();
+    if (r.ok) {
+        auto settings = kv::appSettings(QStringLiteral("KvStock2007"));
+        settings->setValue(kBackupFolderKey, QFileInfo(file).absolutePath());
+        settings->sync();
+    }
     showResult(r);
 }
 
@@ -645,12 +718,15 @@ ManagerFrame::ManagerFrame(AccountSetManager& mgr, const QString& user, QWidget*
     : QMainWindow(parent) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("TovrelVX8(地板)"));
+    setWindowIcon(kv::programIcon());
     mdi_ = new QMdiArea;
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(mdi_);
     list_ = new StockManageWindow(mgr, user);
     QMdiSubWindow* sub = mdi_->addSubWindow(list_);
     sub->showMaximized();
+    // the arrows choose the account set the commands work on
+    list_->list()->setFocus();
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     QAction* a = file->addAction(QStringLiteral("修改密码"), list_, &StockManageWindow::changePassword);

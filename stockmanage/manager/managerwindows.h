@@ -16,9 +16,14 @@ class QMdiArea;
 
 namespace kvm {
 
-// Tests answer the file dialogs through this hook (save: true for the backup dialog).
-using FileChooser = std::function<QString(bool save)>;
+// Tests answer the file dialogs through this hook (save: true for the backup dialog; folder: where
+// the dialog would open).
+using FileChooser = std::function<QString(bool save, const QString& folder)>;
 void setFileChooserForTests(FileChooser chooser);
+
+// Where the backup and restore dialogs open: the folder of the last backup saved by this user,
+// else the home folder.
+QString backupFolder();
 
 // Shows a command's message, if any, with the manager's title.
 void showResult(const Result& r);

@@ -6,7 +6,7 @@ INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype, fmemory, fdeleted
 VALUES (1, '管理员', '', 1, '系统管理员', 0, 1, 0);
 
 INSERT INTO tblUserGroup (fGroupId, fGroupName, fmemory) VALUES
-    (1, 'Users', '所有用户'),
+    (1, '用户', '所有用户'),
     (2, '系统管理员组', '系统管理员');
 
 -- every user starts in group 1, group 2 makes the administrator

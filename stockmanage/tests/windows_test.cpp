@@ -1,17 +1,24 @@
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "appsettings.h"
 #include "enginetools.h"
 #include "inifile.h"
+#include "keyentry.h"
 #include "managerlogin.h"
 #include "managertest.h"
 #include "managerwindows.h"
 #include "msgbox.h"
+#include "programwindow.h"
 
 namespace {
 
@@ -19,7 +26,9 @@ class ManagerWindowTest : public ManagerTest {
 protected:
     void SetUp() override {
         ManagerTest::SetUp();
+        kv::installEnterPressesButtons(*qApp);  // as the program does
         kv::appSettings("KvStock2007")->remove("User");
+        kv::appSettings("KvStock2007")->remove("Backup");
         kv::setAppProfileName(kvtest::scratchDir() + "/setupInfo.ini");
         QFile::remove(kv::AppProfileName());
     }
@@ -35,6 +44,46 @@ T* child(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(c, nullptr) << name;
     return c;
+}
+
+// Shows `w` as the active window, so that keys reach its focus as a user's do.
+void activate(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), k, m);
+}
+
+QString focusName() {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+// Runs `fn` on the modal window of type T once it has the keyboard; closes whatever modal window is
+// open when none comes within ten seconds, so that a failure never hangs the test.
+template <class T>
+void whenModal(std::function<void(T*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, tries] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (++*tries > 1000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal window came";
+            if (w) w->close();
+            return;
+        }
+        auto* t = qobject_cast<T*>(w);
+        if (!t || !QApplication::focusWidget() || QApplication::focusWidget()->window() != w) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(t);
+    });
+    timer->start();
 }
 
 }  // namespace
@@ -99,7 +148,7 @@ TEST_F(ManagerWindowTest, ListBacksUpAndDeletesTheSelectedAccountSet) {
     EXPECT_EQ(list->item(1, 6)->text(), "4.0");
 
     const QString file = backupPath("b.kv");
-    kvm::setFileChooserForTests([&](bool save) { return save ? file : QString(); });
+    kvm::setFileChooserForTests([&](bool save, const QString&) { return save ? file : QString(); });
     w->backupStock();
     EXPECT_EQ(script.last(), "备份成功!");
     EXPECT_TRUE(QFileInfo::exists(file));
@@ -127,7 +176,7 @@ TEST_F(ManagerWindowTest, BackupNamedWithoutExtensionGetsKv) {
     ASSERT_EQ(w->list()->rowCount(), 1);
 
     const QString typed = backupPath("月底备份");
-    kvm::setFileChooserForTests([&](bool save) { return save ? typed : QString(); });
+    kvm::setFileChooserForTests([&](bool save, const QString&) { return save ? typed : QString(); });
     w->backupStock();
     EXPECT_EQ(script.last(), "备份成功!");
     EXPECT_FALSE(QFileInfo::exists(typed));
@@ -223,4 +272,226 @@ TEST_F(ManagerWindowTest, StartWindowWantsNumbersInTheYearAndPeriodBoxes) {
     child<QLineEdit>(dlg, "txt2")->setText("一号账套");
     QTest::mouseClick(child<QPushButton>(dlg, "cmdXPOK"), Qt::LeftButton);
     EXPECT_EQ(script.last(), "账套启用成功!");
+}
+
+// The login by keyboard: the first run sets the administrator's password (Enter after its
+// confirmation), later runs log in with Enter after the password or on a focused 确定; the "..."
+// beside the server box is passed over by Tab.
+TEST_F(ManagerWindowTest, LoginByKeysAlone) {
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        QStringList steps;  // where the keyboard was after each Enter or Tab
+    };
+    const Case cases[] = {
+        {"first run: password, confirmation, Enter",
+         [] {
+             QTest::keyClicks(QApplication::focusWidget(), "pw1");
+             press(Qt::Key_Return);
+             QTest::keyClicks(QApplication::focusWidget(), "pw1");
+             press(Qt::Key_Return);
+         },
+         {"txtConfirm"}},
+        {"Enter after the password",
+         [] {
+             QTest::keyClicks(QApplication::focusWidget(), "pw1");
+             press(Qt::Key_Return);
+         },
+         {}},
+        {"Tab onto OK, Enter",
+         [] {
+             QTest::keyClicks(QApplication::focusWidget(), "pw1");
+             press(Qt::Key_Tab);
+             press(Qt::Key_Return);
+         },
+         {"cmdOK"}},
+        {"from the server box: Tab passes the ... button",
+         [] {
+             QWidget* server = QApplication::focusWidget()->window()->findChild<QWidget*>("txtServer");
+             server->setFocus();
+             press(Qt::Key_Tab);
+             press(Qt::Key_Tab);
+             QTest::keyClicks(QApplication::focusWidget(), "pw1");
+             press(Qt::Key_Return);
+         },
+         {"txtServer", "txtUser", "txtPassword"}},
+    };
+    for (const Case& c : cases) {
+        kvm::LoginWindow login;
+        EXPECT_EQ(login.windowIcon().pixmap(32).toImage(), kv::programIcon().pixmap(32).toImage()) << c.name;
+        activate(login);
+        EXPECT_EQ(focusName(), "txtPassword") << c.name;  // the user name is offered
+        QStringList steps;
+        QObject::connect(qApp, &QApplication::focusChanged, &login, [&](QWidget*, QWidget* now) {
+            if (now && now->window() == &login) steps << now->objectName();
+        });
+        // a window the keys open by mistake is closed again, so the test goes on
+        QTimer stray;
+        QObject::connect(&stray, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "the keys opened " << w->objectName().toStdString();
+                w->close();
+            }
+        });
+        stray.start(20);
+        c.keys();
+        stray.stop();
+        EXPECT_EQ(login.result(), QDialog::Accepted)
+            << c.name << ": " << script.texts().join('|').toStdString();
+        EXPECT_EQ(steps, c.steps) << c.name;
+        EXPECT_EQ(login.userName(), "管理员");
+    }
+}
+
+// The list: ordered by code, the most recent account set chosen, a long database name shown
+// whole, the frame with the program's icon.
+TEST_F(ManagerWindowTest, ListShowsAccountSetsByCodeWithTheirWholeDatabaseNames) {
+    ASSERT_EQ(QApplication::primaryScreen()->availableGeometry().size(), QSize(1280, 800));
+    ASSERT_TRUE(create("003", "c").ok);
+    ASSERT_TRUE(create("001", "a_database_with_a_long_name_for_the_list").ok);
+    ASSERT_TRUE(create("002", "b").ok);
+    kvm::ManagerFrame frame(*mgr, "管理员");
+    EXPECT_EQ(frame.windowIcon().pixmap(32).toImage(), kv::programIcon().pixmap(32).toImage());
+    EXPECT_FALSE(kv::programIcon().pixmap(32).isNull());
+    frame.showMaximized();
+    QTableWidget* list = frame.stockWindow()->list();
+    ASSERT_EQ(list->rowCount(), 3);
+    QStringList codes;
+    for (int r = 0; r < 3; ++r) codes << list->item(r, 1)->text();
+    EXPECT_EQ(codes, (QStringList{"001", "002", "003"}));
+    EXPECT_EQ(list->currentRow(), 1);  // 002, the last one made
+    for (int r = 0; r < 3; ++r) {
+        const QString name = list->item(r, 3)->text();
+        EXPECT_GE(list->columnWidth(3), list->fontMetrics().horizontalAdvance(name)) << name.toStdString();
+    }
+}
+
+// The restore dialog opens where the last backup was saved, also after the program started again.
+TEST_F(ManagerWindowTest, RestoreOpensWhereTheBackupWasSaved) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const QString file = backupPath("月底/b.kv");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        kvm::ManagerFrame frame(*mgr, "管理员");
+        kvm::setFileChooserForTests([&](bool save, const QString&) { return save ? file : QString(); });
+        frame.stockWindow()->backupStock();
+        EXPECT_EQ(script.last(), "备份成功!");
+    }
+    kvm::setFileChooserForTests({});
+    kvm::RestoreDialog dlg(*mgr);
+    child<QLineEdit>(dlg, "txt0")->setText("009");
+    child<QLineEdit>(dlg, "txt1")->setText("恢复的账套");
+    QString opened;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        opened = d->directory().absolutePath();
+        d->reject();
+    });
+    QTest::mouseClick(child<QPushButton>(dlg, "cmdRestore"), Qt::LeftButton);
+    EXPECT_EQ(opened, QFileInfo(file).absolutePath());
+    EXPECT_EQ(mgr->list().size(), 1);  // nothing restored
+}
+
+// The "..." buttons of the manager's windows are no Tab stops (F7 in their box does their work).
+TEST_F(ManagerWindowTest, BrowseButtonsAreNoTabStops) {
+    kvm::LoginWindow login;
+    kvm::NewStockDialog create(*mgr, kv::AccountTemplate::Empty);
+    kvm::RestoreDialog restore(*mgr);
+    for (QWidget* w :
+         {static_cast<QWidget*>(&login), static_cast<QWidget*>(&create), static_cast<QWidget*>(&restore)}) {
+        int found = 0;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            if (b->text() != "...") continue;
+            ++found;
+            EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << w->objectName().toStdString();
+        }
+        EXPECT_EQ(found, 1) << w->objectName().toStdString();
+    }
+}
+
+// The manager by keyboard alone: Ctrl+N creates (Enter walks the boxes onto 新建), Ctrl+E starts the
+// chosen account set (Enter walks onto 启用), Ctrl+B backs it up and the restore window takes its
+// code and name with Enter onto 恢复; the frame opens over the whole screen.
+TEST_F(ManagerWindowTest, CreateStartBackupAndRestoreByKeysAlone) {
+    kvm::ManagerFrame frame(*mgr, "管理员");
+    kv::showFrame(frame);
+    EXPECT_EQ(frame.normalGeometry().size(), QApplication::primaryScreen()->availableGeometry().size());
+    activate(frame);
+    QStringList steps;
+    auto enter = [&steps] {
+        press(Qt::Key_Return);
+        steps << focusName();
+    };
+    whenModal<kvm::NewStockDialog>([&](kvm::NewStockDialog* d) {
+        QTest::keyClicks(QApplication::focusWidget(), "001");
+        enter();
+        QTest::keyClicks(QApplication::focusWidget(), "keys");
+        enter();
+        auto* name = child<QLineEdit>(*d, "txt2");
+        name->selectAll();
+        QTest::keyClicks(name, dbName("keys"));
+        if (!kvtest::onPostgres()) {
+            enter();  // on to the folder
+            child<QLineEdit>(*d, "Dir1")->setText(folder);
+        }
+        enter();                // on to 新建
+        enter();                // creates
+        press(Qt::Key_Escape);  // and closes
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the creation window stayed open";
+            d->reject();
+        }
+    });
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(script.texts(), QStringList{"账套新建成功！"});
+    const QStringList created = kvtest::onPostgres() ? QStringList{"txt1", "txt2", "cmdNew"}
+                                                     : QStringList{"txt1", "txt2", "Dir1", "cmdNew"};
+    EXPECT_EQ(steps.mid(0, created.size()), created);
+    ASSERT_EQ(frame.stockWindow()->list()->rowCount(), 1);
+
+    steps.clear();
+    whenModal<kvm::StartStockDialog>([&](kvm::StartStockDialog* d) {
+        EXPECT_EQ(focusName(), "txt0");
+        QTest::keyClicks(QApplication::focusWidget(), "2026");
+        enter();
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        enter();
+        QApplication::focusWidget()->setProperty("text", QString("keys"));
+        enter();  // on to 启用
+        enter();  // starts
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the start window stayed open";
+            d->reject();
+        }
+    });
+    activate(frame);  // back from the window just closed, as the desktop does
+    press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(steps.mid(0, 3), (QStringList{"txt1", "txt2", "cmdXPOK"}));
+    EXPECT_EQ(script.last(), "账套启用成功!");
+
+    const QString file = backupPath("keys.kv");
+    QString restoreOpenedAt;
+    kvm::setFileChooserForTests([&](bool save, const QString& at) {
+        if (save) return file;
+        restoreOpenedAt = at;
+        return file;
+    });
+    activate(frame);  // back from the window just closed, as the desktop does
+    press(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(script.last(), "备份成功!");
+
+    steps.clear();
+    whenModal<kvm::RestoreDialog>([&](kvm::RestoreDialog* d) {
+        steps << focusName();
+        QTest::keyClicks(QApplication::focusWidget(), "002");
+        enter();
+        QTest::keyClicks(QApplication::focusWidget(), "restored");
+        enter();  // on to 恢复
+        enter();  // restores
+        d->reject();
+    });
+    frame.findChild<QAction*>("MenuStockRestore")->trigger();
+    EXPECT_EQ(steps.mid(0, 3), (QStringList{"txt0", "txt1", "cmdRestore"}));
+    EXPECT_EQ(restoreOpenedAt, QFileInfo(file).absolutePath());
+    EXPECT_EQ(script.last(), "账套恢复成功!");
+    EXPECT_EQ(frame.stockWindow()->list()->rowCount(), 2);
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTableWidget>
 
 #include "columnstore.h"
@@ -339,6 +342,48 @@ TEST_F(AdminTest, AdministrationWindowDeletesAfterConfirmation) {
     script.answer(QMessageBox::Yes);
     w.clearPassword();
     EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("确定要清除吗?"), QStringLiteral("请选择用户！")}));
+}
+
+// 用户及权限管理 at 1280x800 shows every column of both lists whole, and the built-in group of
+// all users by its Chinese name, also where an older account set stores it in English.
+TEST_F(AdminTest, AdministrationWindowShowsItsColumnsWholeAndGroupOneInChinese) {
+    ASSERT_EQ(QApplication::primaryScreen()->availableGeometry().size(), QSize(1280, 800));
+    newUser(QStringLiteral("仓库管理员甲"), {1});
+    db.exec("UPDATE tblUser SET fmemory = ? WHERE fusername = ?",
+            {QStringLiteral("负责成品仓和原材料仓的收发与月末盘点"), QStringLiteral("仓库管理员甲")});
+    for (const char* stored : {"用户", "Users"}) {
+        db.exec("UPDATE tblUserGroup SET fGroupName = ? WHERE fGroupId = 1", {QString::fromUtf8(stored)});
+        vusk::UserAdminWindow w;
+        w.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.isMaximized());
+        // also where no window manager maximizes it
+        w.showNormal();
+        QApplication::processEvents();
+        for (QTableWidget* grid : {w.usersGrid(), w.groupsGrid()}) {
+            int used = 0;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (grid->isColumnHidden(c)) continue;
+                used += grid->columnWidth(c);
+                const QFontMetrics fm = grid->fontMetrics();
+                int widest = grid->horizontalHeader()->fontMetrics().horizontalAdvance(
+                    grid->horizontalHeaderItem(c) ? grid->horizontalHeaderItem(c)->text() : QString());
+                for (int r = 0; r < grid->rowCount(); ++r)
+                    widest = std::max(widest, fm.horizontalAdvance(grid->item(r, c)->text()));
+                EXPECT_GE(grid->columnWidth(c), widest) << grid->objectName().toStdString() << " " << c;
+            }
+            EXPECT_LE(used, grid->viewport()->width()) << grid->objectName().toStdString() << " " << stored;
+        }
+        ASSERT_GE(w.groupsGrid()->rowCount(), 2);
+        EXPECT_EQ(w.groupsGrid()->item(0, 1)->text(), QStringLiteral("用户")) << stored;
+        vusk::UserDialog d(0);
+        ASSERT_GE(d.memberList()->count(), 1);
+        EXPECT_EQ(d.memberList()->item(0)->text(), QStringLiteral("用户")) << stored;
+    }
+    // a group of that name would be shown twice: refused
+    vusk::GroupEdit e;
+    e.name = QStringLiteral("用户");
+    EXPECT_EQ(vusk::UserStore(db).saveGroup(e).message, QStringLiteral("用户组名称已经存在！"));
 }
 
 TEST_F(AdminTest, PasswordChange) {

@@ -3,15 +3,20 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
+#include "commands.h"
+#include "criteriapanel.h"
 #include "keyentry.h"
 #include "libraryregistry.h"
 #include "mdimain.h"
 #include "msgbox.h"
+#include "password.h"
+#include "resultwindow.h"
 #include "sessiontest.h"
 #include "wiring.h"
 
@@ -73,20 +78,17 @@ TEST(KeyboardEntry, AReceiptIsEnteredFromLoginToSaveWithKeysAlone) {
     QStringList steps;  // where the keyboard was at each step
     whenModal(QStringLiteral("frmLogin"), [&] {
         steps << focusName();   // the password: the user name is remembered
-        press(Qt::Key_Return);  // an empty password the first time; on to 确定
-        steps << focusName();
-        press(Qt::Key_Return);
+        press(Qt::Key_Return);  // an empty password the first time logs in
     });
     whenModal(QStringLiteral("frmFirstPassword"), [&] {
         typeKeys("pw-1");
         press(Qt::Key_Return);
-        typeKeys("pw-1");
-        press(Qt::Key_Return);
         steps << focusName();
-        press(Qt::Key_Return);
+        typeKeys("pw-1");
+        press(Qt::Key_Return);  // the confirmation: done
     });
     ASSERT_EQ(vusk::runLogin(), vusk::LoginOutcome::Accepted) << box.texts().join(u'|').toStdString();
-    EXPECT_EQ(steps, (QStringList{"txt2", "cmdXPOK", "cmdXPOK"}));
+    EXPECT_EQ(steps, (QStringList{"txt2", "txt1"}));
     steps.clear();
 
     vusk::MdiMain frame;
@@ -152,6 +154,210 @@ TEST(KeyboardEntry, AReceiptIsEnteredFromLoginToSaveWithKeysAlone) {
     vusk::MdiMain::setLaunchPadFactory({});
     vusk::setCatalogResolver({});
     kv::closeDB();
+}
+
+// The demo set with its administrator's password set, the program wired as it starts, the Enter
+// filter installed: a user at the login window.
+class ProgramByKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("KV_PWHASH_FAST", "1");
+        demo = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        catalog = std::make_unique<sessiontest::Catalog>();
+        catalog->add(QStringLiteral("001"), QStringLiteral("演示账套"), *demo);
+        sessiontest::useCatalog(*catalog);
+        kv::closeDB();
+        vusk::setStartupDefaults();
+        vusk::wireMainProgram();
+        kv::installEnterPressesButtons(*qApp);
+        kv::Database db = demo->open();
+        db.exec("UPDATE tblUser SET fpassword = ? WHERE fuserid = 1",
+                {kv::hashPassword(QStringLiteral("pw-1"))});
+    }
+    void TearDown() override {
+        vusk::LibraryRegistry::clear();
+        vusk::MdiMain::setLaunchPadFactory({});
+        vusk::setCatalogResolver({});
+        kv::closeDB();
+    }
+    // The login by `keys`.
+    vusk::LoginOutcome login(const std::function<void()>& keys) {
+        whenModal(QStringLiteral("frmLogin"), [keys] {
+            keys();
+            // keys that did not log in leave the window open: closed, so the test goes on
+            if (QWidget* w = QApplication::activeModalWidget();
+                w && w->objectName() == QLatin1String("frmLogin")) {
+                ADD_FAILURE() << "the keys left the login window open";
+                w->close();
+            }
+        });
+        return vusk::runLogin();
+    }
+    std::unique_ptr<kvtest::AccountSet> demo;
+    std::unique_ptr<sessiontest::Catalog> catalog;
+    kv::MsgBoxScript box;
+};
+
+// The password, then Enter, logs in; so does Tab onto 确定 and Enter there; a wrong password is
+// refused with the focus back in its box, and the right one with Enter then logs in.
+TEST_F(ProgramByKeys, LoginTakesEnterAfterThePasswordAndOnItsOkButton) {
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"Enter after the password",
+         [] {
+             typeKeys("pw-1");
+             press(Qt::Key_Return);
+         },
+         {}},
+        {"Enter on a focused OK",
+         [] {
+             typeKeys("pw-1");
+             press(Qt::Key_Tab);
+             EXPECT_EQ(focusName(), QStringLiteral("cmdXPOK"));
+             press(Qt::Key_Return);
+         },
+         {}},
+        {"a wrong password first",
+         [] {
+             typeKeys("pw-2");
+             press(Qt::Key_Return);
+             EXPECT_EQ(focusName(), QStringLiteral("txt2"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+             typeKeys("pw-1");
+             press(Qt::Key_Return);
+         },
+         {QStringLiteral("密码不正确！")}},
+    };
+    for (const Case& c : cases) {
+        box.clear();
+        kv::session() = kv::Session{};
+        EXPECT_EQ(login(c.keys), vusk::LoginOutcome::Accepted) << c.name;
+        EXPECT_EQ(kv::session().userId, 1) << c.name;
+        EXPECT_EQ(box.texts(), c.messages) << c.name;
+    }
+}
+
+// Report criteria windows by Enter alone: each Enter moves on to the next field and, after the
+// last one, runs the report with the criteria typed; 清空查询条件 is never the next step.
+TEST_F(ProgramByKeys, ReportCriteriaWalkByEnterAndRunFromTheLastField) {
+    ASSERT_EQ(login([] {
+                  typeKeys("pw-1");
+                  press(Qt::Key_Tab);
+                  press(Qt::Key_Return);
+              }),
+              vusk::LoginOutcome::Accepted);
+    vusk::MdiMain frame;
+    frame.show();
+    struct Case {
+        const char* command;
+        const char* window;
+        const char* result;
+        const char* rangeKey;  // the first code range: "01" to "02" typed into it
+        QStringList fields;    // where each Enter finds the keyboard, up to the run
+    };
+    const Case cases[] = {
+        {"MenuCustomerMoney",
+         "frmOrderFind5",
+         "frmOrderResult5",
+         "partner",
+         {"partner/txt0", "partner/txt1"}},
+        {"MenuSupplyMoney", "frmOrderFind6", "frmOrderResult6", "partner", {"partner/txt0", "partner/txt1"}},
+        {"MenuCustomerWL",
+         "frmLBFInd1",
+         "frmLBResult1",
+         "partner",
+         {"partner/txt0", "partner/txt1", "panel/dtp0", "panel/dtp1"}},
+        {"MenuGoodsItemInOutTZ",
+         "frmGoodsDetailByItemFind",
+         "frmGoodsDetailByItemResult",
+         "item",
+         {"panel/dtp0", "panel/dtp1", "item/txt0", "item/txt1", "stock/txt0", "stock/txt1", "place/txt0",
+          "place/txt1", "panel/noMovement", "panel/zeroBalance"}},
+        {"MenuInOutSumReport",
+         "ItemInOutDateFind",
+         "ItemInOutDateResult",
+         "item",
+         {"item/txt0", "item/txt1", "stock/txt0", "stock/txt1", "panel/txtName", "panel/dtp0", "panel/dtp1",
+          "panel/perStock", "panel/noMovement", "panel/zeroBalance"}},
+    };
+    for (const Case& c : cases) {
+        box.clear();
+        const vusk::CommandSpec* command = vusk::findCommand(QString::fromLatin1(c.command));
+        ASSERT_NE(command, nullptr) << c.command;
+        QStringList walked;
+        bool okIsDefault = false;
+        whenModal(QString::fromLatin1(c.window), [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* ok = w->findChild<QPushButton*>(QStringLiteral("cmdXPOK"));
+            okIsDefault = ok && ok->isDefault();
+            for (int i = 0; i < 30 && w->isVisible(); ++i) {
+                QWidget* f = QApplication::focusWidget();
+                walked << (f ? f->parentWidget()->objectName() + u'/' + f->objectName() : QString());
+                if (f && f->objectName() == QLatin1String("txt0") &&
+                    f->parentWidget()->objectName() == QLatin1String(c.rangeKey))
+                    typeKeys("01");
+                if (f && f->objectName() == QLatin1String("txt1") &&
+                    f->parentWidget()->objectName() == QLatin1String(c.rangeKey))
+                    typeKeys("02");
+                press(Qt::Key_Return);
+            }
+            if (w->isVisible()) w->close();
+        });
+        EXPECT_TRUE(vusk::dispatchLibrary(*command, &frame)) << c.command;
+        EXPECT_TRUE(okIsDefault) << c.command;
+        EXPECT_EQ(walked, c.fields) << c.command;
+        auto* result = qobject_cast<reportframe::ReportResultWindow*>([&]() -> QWidget* {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == QLatin1String(c.result) && t->isVisible()) return t;
+            return nullptr;
+        }());
+        ASSERT_NE(result, nullptr) << c.command << " did not run: " << box.texts().join(u'|').toStdString();
+        const reportframe::CodeRange range =
+            result->context().criteria.range(QString::fromLatin1(c.rangeKey));
+        EXPECT_EQ(range.from, QStringLiteral("01")) << c.command;
+        EXPECT_EQ(range.to, QStringLiteral("02")) << c.command;
+        EXPECT_TRUE(box.texts().isEmpty()) << c.command << ": " << box.texts().join(u'|').toStdString();
+        result->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A criteria bar above a report's grid walks the same way: Enter after its last field runs it.
+TEST_F(ProgramByKeys, CriteriaBarRunsFromItsLastField) {
+    ASSERT_EQ(login([] {
+                  typeKeys("pw-1");
+                  press(Qt::Key_Tab);
+                  press(Qt::Key_Return);
+              }),
+              vusk::LoginOutcome::Accepted);
+    vusk::MdiMain frame;
+    frame.show();
+    QStringList walked;
+    reportframe::CodeRange ran;
+    whenModal(QStringLiteral("frmGoodsBillSumResult"), [&] {
+        auto* w = qobject_cast<reportframe::ReportResultWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        w->findChild<reportframe::CriteriaPanel*>(QStringLiteral("panel"))->date(0)->setFocus();
+        for (int i = 0; i < 5 && w->context().criteria.ranges.isEmpty(); ++i) {
+            QWidget* f = QApplication::focusWidget();
+            if (!f) break;
+            walked << f->parentWidget()->objectName() + u'/' + f->objectName();
+            if (walked.last() == QLatin1String("item/txt0")) typeKeys("01");
+            if (walked.last() == QLatin1String("item/txt1")) typeKeys("02");
+            press(Qt::Key_Return);
+        }
+        ran = w->context().criteria.range(QStringLiteral("item"));
+        w->close();
+    });
+    EXPECT_TRUE(vusk::dispatchLibrary(*vusk::findCommand(QStringLiteral("MenuInOutBillSum")), &frame));
+    EXPECT_EQ(walked, (QStringList{"panel/dtp0", "panel/dtp1", "item/txt0", "item/txt1"}));
+    EXPECT_EQ(ran.from, QStringLiteral("01"));
+    EXPECT_EQ(ran.to, QStringLiteral("02"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 }
 
 }  // namespace
