@@ -255,11 +255,9 @@ void BaseDataStore::checkCode(int classId, const QString& number, const QString&
 }
 
 QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const FieldValues& values,
-                                                            bool forInsert, ImportPlan* plan) {
+                                                            bool forInsert) {
     QList<QPair<QString, QVariant>> out;
-    if (plan && !plan->fields_) plan->fields_ = fields(classId);
-    const QList<FieldInfo> defs = plan ? *plan->fields_ : fields(classId);
-    for (const FieldInfo& f : defs) {
+    for (const FieldInfo& f : fields(classId)) {
         QVariant v;
         bool given = false;
         for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -268,64 +266,81 @@ QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const F
                 given = true;
             }
         if (!given && !forInsert) continue;
-        // typed numbers and dates are one line; other text fields may hold several
-        const bool oneLine = f.isLink() || f.isDecimal() || f.isInteger() || f.isDate();
-        if (v.typeId() == QMetaType::QString &&
-            hasControlChars(v.toString().trimmed(), oneLine ? TextLines::Single : TextLines::Multi))
-            throw BaseDataError(controlCharsText(f.caption));
-        const QString text =
-            (v.userType() == qMetaTypeId<Decimal>() ? v.value<Decimal>().toString() : v.toString()).trimmed();
-        if (f.required && text.isEmpty()) throw BaseDataError(QStringLiteral("%1 不能为空！").arg(f.caption));
-        if (classId == kItems && f.fieldName.compare(QLatin1String("ftype"), Qt::CaseInsensitive) == 0) {
-            if (text != QLatin1String("1") && text != QLatin1String("2"))
-                throw BaseDataError(QStringLiteral("请选择物料类型：产成品或原材料！"));
-        }
-        QVariant stored;
-        if (f.isLink()) {
-            const int id = text.isEmpty() ? 0 : text.toInt();
-            if (id != 0 && !(plan && plan->knownLinks_.value(f.linkType).contains(id))) {
-                const QString sql =
-                    f.isUnit() ? QStringLiteral("SELECT count(*) FROM tblMeasureUnit WHERE fitemid = ?")
-                    : f.linkType == QLatin1String("1")
-                        ? QStringLiteral("SELECT count(*) FROM tblSubType WHERE fitemid = ?")
-                        : QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fisDetail = 1");
-                const bool found = db_.scalar(sql, {id}).toInt() > 0;
-                if (!found) throw BaseDataError(QStringLiteral("%1 不存在！").arg(f.caption));
-            }
-            stored = id;
-        } else if (f.valueKind() == ColumnSpec::Decimal) {
-            Decimal d;
-            if (!text.isEmpty() && !Decimal::tryParse(text, &d))
-                throw BaseDataError(Decimal::isTooLarge(text)
-                                        ? QStringLiteral("%1 的数值超出范围！").arg(f.caption)
-                                        : QStringLiteral("%1 必须是数字！").arg(f.caption));
-            if (!fitsDigits(d, f.column.integerDigits))
-                throw BaseDataError(QStringLiteral("%1 的数值超出范围！").arg(f.caption));
-            stored = QVariant::fromValue(d);
-        } else if (f.valueKind() == ColumnSpec::Integer) {
-            bool ok = true;
-            const int i = text.isEmpty() ? 0 : text.toInt(&ok);
-            if (!ok) throw BaseDataError(QStringLiteral("%1 必须是整数！").arg(f.caption));
-            stored = i;
-        } else if (f.valueKind() == ColumnSpec::Date) {
-            if (text.isEmpty()) {
-                stored = QVariant();
-            } else {
-                const QDate d = v.typeId() == QMetaType::QDate
-                                    ? v.toDate()
-                                    : QDate::fromString(text.left(10), Qt::ISODate);
-                if (!d.isValid()) throw BaseDataError(QStringLiteral("%1 日期格式不正确！").arg(f.caption));
-                stored = d;
-            }
-        } else {
-            if (f.column.width > 0 && text.size() > f.column.width)
-                throw BaseDataError(
-                    QStringLiteral("%1 不能超过%2个字符！").arg(f.caption).arg(f.column.width));
-            stored = text;
-        }
-        out << qMakePair(f.fieldName, stored);
+        out << qMakePair(f.fieldName, storedValue(classId, f, v));
     }
     return out;
+}
+
+QVariant BaseDataStore::storedValue(int classId, const FieldInfo& f, const QVariant& v, ImportPlan* plan) {
+    const ColumnSpec::Kind kind = f.valueKind();
+    const bool itemType =
+        classId == kItems && f.fieldName.compare(QLatin1String("ftype"), Qt::CaseInsensitive) == 0;
+    auto checkedLink = [&](int id) {
+        if (id != 0 && !(plan && plan->knownLinks_.value(f.linkType).contains(id))) {
+            const QString sql =
+                f.isUnit() ? QStringLiteral("SELECT count(*) FROM tblMeasureUnit WHERE fitemid = ?")
+                : f.linkType == QLatin1String("1")
+                    ? QStringLiteral("SELECT count(*) FROM tblSubType WHERE fitemid = ?")
+                    : QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fisDetail = 1");
+            if (db_.scalar(sql, {id}).toInt() == 0)
+                throw BaseDataError(QStringLiteral("%1 不存在！").arg(f.caption));
+            if (plan) plan->knownLinks_[f.linkType].insert(id);
+        }
+        return QVariant(id);
+    };
+    auto checkedDecimal = [&](Decimal d) {
+        if (!fitsDigits(d, f.column.integerDigits))
+            throw BaseDataError(QStringLiteral("%1 的数值超出范围！").arg(f.caption));
+        return QVariant::fromValue(d);
+    };
+    auto checkedItemType = [&](const QString& text) {
+        if (itemType && text != QLatin1String("1") && text != QLatin1String("2"))
+            throw BaseDataError(QStringLiteral("请选择物料类型：产成品或原材料！"));
+    };
+
+    // typed values (an import's converted cells) go in as they are
+    if (v.typeId() == QMetaType::Int && kind == ColumnSpec::Integer) {
+        checkedItemType(QString::number(v.toInt()));
+        return f.isLink() ? checkedLink(v.toInt()) : v;
+    }
+    if (v.typeId() == QMetaType::QDate && kind == ColumnSpec::Date && v.toDate().isValid()) return v;
+    if (v.userType() == qMetaTypeId<Decimal>() && kind == ColumnSpec::Decimal)
+        return checkedDecimal(v.value<Decimal>());
+
+    // typed numbers and dates are one line; other text fields may hold several
+    const bool oneLine = f.isLink() || f.isDecimal() || f.isInteger() || f.isDate();
+    if (v.typeId() == QMetaType::QString &&
+        hasControlChars(v.toString().trimmed(), oneLine ? TextLines::Single : TextLines::Multi))
+        throw BaseDataError(controlCharsText(f.caption));
+    const QString text =
+        (v.userType() == qMetaTypeId<Decimal>() ? v.value<Decimal>().toString() : v.toString()).trimmed();
+    if (f.required && text.isEmpty()) throw BaseDataError(QStringLiteral("%1 不能为空！").arg(f.caption));
+    checkedItemType(text);
+    if (f.isLink()) return checkedLink(text.isEmpty() ? 0 : text.toInt());
+    if (kind == ColumnSpec::Decimal) {
+        Decimal d;
+        if (!text.isEmpty() && !Decimal::tryParse(text, &d))
+            throw BaseDataError(Decimal::isTooLarge(text)
+                                    ? QStringLiteral("%1 的数值超出范围！").arg(f.caption)
+                                    : QStringLiteral("%1 必须是数字！").arg(f.caption));
+        return checkedDecimal(d);
+    }
+    if (kind == ColumnSpec::Integer) {
+        bool ok = true;
+        const int i = text.isEmpty() ? 0 : text.toInt(&ok);
+        if (!ok) throw BaseDataError(QStringLiteral("%1 必须是整数！").arg(f.caption));
+        return i;
+    }
+    if (kind == ColumnSpec::Date) {
+        if (text.isEmpty()) return QVariant();
+        const QDate d =
+            v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(text.left(10), Qt::ISODate);
+        if (!d.isValid()) throw BaseDataError(QStringLiteral("%1 日期格式不正确！").arg(f.caption));
+        return d;
+    }
+    if (f.column.width > 0 && text.size() > f.column.width)
+        throw BaseDataError(QStringLiteral("%1 不能超过%2个字符！").arg(f.caption).arg(f.column.width));
+    return text;
 }
 
 // ---- writing records ----------------------------------------------------------------------
@@ -464,19 +479,25 @@ void BaseDataStore::remove(int itemId) {
 
 // ---- reading ------------------------------------------------------------------------------
 
-Record BaseDataStore::readRecord(const QSqlQuery& q) {
+Record BaseDataStore::recordOf(const QVariantList& row) {
     Record r;
-    r.id = q.value(0).toInt();
-    r.number = q.value(1).toString();
-    r.name = q.value(2).toString();
-    r.classId = q.value(3).toInt();
-    r.parentId = q.value(4).toInt();
-    r.isDetail = q.value(5).toInt() == 1;
-    r.depth = q.value(6).toInt();
-    r.locked = q.value(7).isNull() || q.value(7).toInt() != 0;
-    r.nbNumber = q.value(8).toString();
-    r.shortNumber = q.value(9).toString();
+    r.id = row.value(0).toInt();
+    r.number = row.value(1).toString();
+    r.name = row.value(2).toString();
+    r.classId = row.value(3).toInt();
+    r.parentId = row.value(4).toInt();
+    r.isDetail = row.value(5).toInt() == 1;
+    r.depth = row.value(6).toInt();
+    r.locked = row.value(7).isNull() || row.value(7).toInt() != 0;
+    r.nbNumber = row.value(8).toString();
+    r.shortNumber = row.value(9).toString();
     return r;
+}
+
+Record BaseDataStore::readRecord(const QSqlQuery& q) {
+    QVariantList row;
+    for (int i = 0; i < 10; ++i) row << q.value(i);
+    return recordOf(row);
 }
 
 static const char* kRecordColumns =
@@ -664,6 +685,20 @@ void ImportPlan::forget(const QString& number) {
 
 void ImportPlan::forgetStored() { stored_.clear(); }
 
+FieldValues ImportPlan::values(const ImportRow& row) const {
+    FieldValues out;
+    for (int k = 0; fields_ && k < given_.size() && k < row.cells.size(); ++k)
+        out.insert(fields_->at(given_[k]).fieldName, row.cells[k]);
+    return out;
+}
+
+QStringList ImportPlan::columnNames() const {
+    QStringList out;
+    if (fields_)
+        for (int i : given_) out << fields_->at(i).fieldName;
+    return out;
+}
+
 namespace {
 QString parentCode(const QString& number) {
     const int cut = number.lastIndexOf(u'.');
@@ -676,43 +711,120 @@ QString marks(qsizetype n) {
     for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
     return m.join(u',');
 }
+
+// The rows of one statement: a power of two up to `most`, so a few statement texts serve any count.
+int batchRows(int left, int most) {
+    int n = 1;
+    while (n * 2 <= left && n * 2 <= most) n *= 2;
+    return n;
+}
 }  // namespace
 
+std::vector<QVariantList> BaseDataStore::selectIn(const QString& sql, const Params& head,
+                                                  const QVariantList& keys) {
+    std::vector<QVariantList> out;
+    // a few hundred keys a statement: longer lists cost more per key on PostgreSQL
+    constexpr int most = 256;
+    for (qsizetype at = 0; at < keys.size();) {
+        const int left = int(keys.size() - at);
+        int n = 8;
+        while (n < left && n < most) n *= 2;
+        const int take = std::min(left, n);
+        Params params = head;
+        // the last key again fills the list to its size; a repeated key finds nothing twice
+        for (int i = 0; i < n; ++i) params.push_back(Value(keys[at + std::min(i, take - 1)]));
+        if (db_.engine() == Engine::SQLite) {
+            for (QVariantList& row : db_.select(sql.arg(marks(n)), params)) out.push_back(std::move(row));
+        } else {
+            // planned for its values each time: a plan kept for any keys scans the whole table
+            QSqlQuery q = db_.exec(sql.arg(marks(n)), params);
+            const int columns = q.record().count();
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(columns);
+                for (int c = 0; c < columns; ++c) row << q.value(c);
+                out.push_back(std::move(row));
+            }
+        }
+        at += take;
+    }
+    return out;
+}
+
+void BaseDataStore::insertRows(const QString& head, const QString& rowMarks, int width,
+                               const Params& values) {
+    // SQLite looks each placeholder of a statement up by name when it prepares it, which grows
+    // with the square of their number: a few hundred per statement
+    const int most = std::max(1, 512 / width);
+    const int rows = int(values.size()) / width;
+    QHash<int, QString> texts;
+    for (int at = 0; at < rows;) {
+        const int n = batchRows(rows - at, most);
+        QString& sql = texts[n];
+        if (sql.isEmpty()) {
+            QStringList m;
+            for (int i = 0; i < n; ++i) m << rowMarks;
+            sql = head + m.join(u',');
+        }
+        db_.execAffected(
+            sql, Params(values.begin() + qsizetype(at) * width, values.begin() + qsizetype(at + n) * width));
+        at += n;
+    }
+}
+
+void BaseDataStore::prepareImport(ImportPlan& plan, const QStringList& givenFields) {
+    if (!plan.class_) plan.class_ = treeClass(plan.classId_);
+    if (!plan.fields_) plan.fields_ = fields(plan.classId_);
+    plan.given_.clear();
+    plan.cellOf_ = QList<int>(plan.fields_->size(), -1);
+    for (const QString& name : givenFields) {
+        int at = -1;
+        for (int i = 0; i < plan.fields_->size() && at < 0; ++i)
+            if (plan.fields_->at(i).fieldName.compare(name, Qt::CaseInsensitive) == 0) at = i;
+        if (at < 0 || plan.cellOf_[at] >= 0)
+            throw BaseDataError(QStringLiteral("基础资料类别 %1 没有字段 %2！").arg(plan.class_->name, name));
+        plan.cellOf_[at] = int(plan.given_.size());
+        plan.given_ << at;
+    }
+}
+
+QVariantList BaseDataStore::importColumns(ImportPlan& plan, const ImportRow& row, bool forInsert) {
+    if (!plan.fields_ || plan.cellOf_.size() != plan.fields_->size()) prepareImport(plan, {});
+    const QList<FieldInfo>& defs = *plan.fields_;
+    // a new record must pass every field's rules, those the row does not give as empty
+    if (forInsert)
+        for (int i = 0; i < defs.size(); ++i)
+            if (plan.cellOf_[i] < 0) storedValue(plan.classId_, defs[i], QVariant(), &plan);
+    QVariantList out;
+    out.reserve(plan.given_.size());
+    for (int k = 0; k < plan.given_.size(); ++k)
+        out << storedValue(plan.classId_, defs[plan.given_[k]], row.cells.value(k), &plan);
+    return out;
+}
+
 void BaseDataStore::readCodes(ImportPlan& plan, const QStringList& numbers) {
-    QStringList wanted;
-    QSet<QString> seen;
+    QVariantList wanted;
     for (const QString& n : numbers)
         for (const QString& code : {n, parentCode(n)})
-            if (!code.isEmpty() && !plan.stored_.contains(code) && !seen.contains(code)) {
-                seen.insert(code);
+            // a code holding a control character is refused by its row's check; it stands nowhere
+            if (!code.isEmpty() && !hasControlChars(code) && !plan.stored_.contains(code)) {
+                plan.stored_.insert(code, {});
                 wanted << code;
             }
-    // a few hundred codes per statement: within every engine's limit of bound values
-    constexpr int kPerStatement = 500;
-    for (qsizetype at = 0; at < wanted.size(); at += kPerStatement) {
-        const QStringList part = wanted.mid(at, kPerStatement);
-        Params params{plan.classId_};
-        for (const QString& c : part) {
-            params.push_back(c);
-            plan.stored_.insert(c, {});
-        }
-        // fisDetail is named so the look-up runs on the unique index (class, kind, code)
-        QSqlQuery q =
-            db_.exec(QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber, fIsLock "
-                                    "FROM tblItem WHERE fitemclassid = ? AND fisDetail IN (0, 1) AND "
-                                    "fNumber IN (%1)")
-                         .arg(marks(part.size())),
-                     params);
-        while (q.next()) {
-            ImportPlan::Stored& st = plan.stored_[q.value(1).toString()];
-            if (q.value(2).toInt() == 0) {
-                st.groupId = q.value(0).toInt();
-                st.groupDepth = q.value(3).toInt();
-                st.groupNb = q.value(4).toString();
-                st.groupLocked = q.value(5).isNull() || q.value(5).toInt() != 0;
-            } else {
-                st.detailId = q.value(0).toInt();
-            }
+    // fisDetail is named so the look-up runs on the unique index (class, kind, code)
+    const auto rows =
+        selectIn(QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber, fIsLock FROM tblItem "
+                                "WHERE fitemclassid = ? AND fisDetail IN (0, 1) AND fNumber IN (%1)"),
+                 {plan.classId_}, wanted);
+    for (const QVariantList& r : rows) {
+        ImportPlan::Stored& st = plan.stored_[r[1].toString()];
+        if (r[2].toInt() == 0) {
+            st.groupId = r[0].toInt();
+            st.groupDepth = r[3].toInt();
+            st.groupNb = r[4].toString();
+            st.groupLocked = r[5].isNull() || r[5].toInt() != 0;
+        } else {
+            st.detailId = r[0].toInt();
         }
     }
 }
@@ -720,41 +832,42 @@ void BaseDataStore::readCodes(ImportPlan& plan, const QStringList& numbers) {
 QHash<QString, QList<int>> BaseDataStore::idsByNames(ImportPlan& plan, const QString& linkType, int classId,
                                                      const QStringList& names) {
     QHash<QString, QList<int>> out;
-    const QStringList unique(QSet<QString>(names.cbegin(), names.cend()).values());
-    constexpr int kPerStatement = 500;
-    for (qsizetype at = 0; at < unique.size(); at += kPerStatement) {
-        const QStringList part = unique.mid(at, kPerStatement);
-        const bool unit = linkType == QLatin1String("2");
-        Params params;
-        if (!unit) params.push_back(classId);
-        for (const QString& n : part) params.push_back(n);
-        // the kind is read, not asked for: so the look-up runs on the name index, not on the code
-        // index through every detail of the class; a measuring unit is named by its code
-        QSqlQuery q = db_.exec(
-            (unit ? QStringLiteral("SELECT fNumber, fitemid, 1 FROM tblMeasureUnit WHERE fNumber IN (%1)")
-             : linkType == QLatin1String("1")
-                 ? QStringLiteral(
-                       "SELECT fName, fitemid, 1 FROM tblSubType WHERE fitemclassid = ? AND fName IN (%1)")
-                 : QStringLiteral("SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = ? AND "
-                                  "fName IN (%1)"))
-                .arg(marks(part.size())),
-            params);
-        while (q.next()) {
-            if (q.value(2).toInt() != 1) continue;
-            const int id = q.value(1).toInt();
-            out[q.value(0).toString()] << id;
-            plan.knownLinks_[linkType].insert(id);
+    QSet<QString> seen;
+    QVariantList wanted;
+    for (const QString& n : names)
+        if (!hasControlChars(n) && !seen.contains(n)) {  // no record is named so
+            seen.insert(n);
+            wanted << n;
         }
+    const bool unit = linkType == QLatin1String("2");
+    Params head;
+    if (!unit) head.push_back(classId);
+    // the kind is read, not asked for: so the look-up runs on the name index, not on the code
+    // index through every detail of the class; a measuring unit is named by its code
+    const auto rows = selectIn(
+        unit ? QStringLiteral("SELECT fNumber, fitemid, 1 FROM tblMeasureUnit WHERE fNumber IN (%1)")
+        : linkType == QLatin1String("1")
+            ? QStringLiteral(
+                  "SELECT fName, fitemid, 1 FROM tblSubType WHERE fitemclassid = ? AND fName IN (%1)")
+            : QStringLiteral(
+                  "SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = ? AND fName IN (%1)"),
+        head, wanted);
+    for (const QVariantList& r : rows) {
+        if (r[2].toInt() != 1) continue;
+        const int id = r[1].toInt();
+        out[r[0].toString()] << id;
+        plan.knownLinks_[linkType].insert(id);
     }
     return out;
 }
 
-QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row, ImportAction* action) {
+QString BaseDataStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction* action) {
     try {
         if (!plan.class_) plan.class_ = treeClass(plan.classId_);
         const QString& number = row.number;
         if (const QString err = codeFormatError(number); !err.isEmpty()) return err;
         if (row.name.trimmed().isEmpty()) return QStringLiteral("名称不能为空！");
+        if (hasControlChars(row.name.trimmed())) return controlCharsText(QStringLiteral("名称"));
         if (row.name.size() > 100) return QStringLiteral("名称不能超过100个字符！");
         if (!plan.stored_.contains(number) || !plan.stored_.contains(parentCode(number)))
             readCodes(plan, {number});
@@ -790,7 +903,7 @@ QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row, Impor
                                                              : plan.stored_.value(parent).groupId != 0;
             if (!placed) return parent + QStringLiteral("结点不存在!");
         }
-        if (!row.isGroup) columnValues(plan.classId_, row.values, !exists || existsAsGroup, &plan);
+        row.stored = row.isGroup ? QVariantList() : importColumns(plan, row, !exists || existsAsGroup);
 
         plan.codes_.insert(number, {row.isGroup, storedId, parent});
         if (!parent.isEmpty()) ++plan.members_[parent];
@@ -807,6 +920,7 @@ QString BaseDataStore::checkImport(ImportPlan& plan, const ImportRow& row, Impor
 void BaseDataStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& rows) {
     if (rows.isEmpty()) return;
     if (!plan.class_) plan.class_ = treeClass(plan.classId_);
+    if (!plan.fields_ || plan.cellOf_.size() != plan.fields_->size()) prepareImport(plan, {});
     const ClassInfo c = *plan.class_;
     JoiningTransaction tx(db_);
     // the ids in one step: the first as any record takes it, the rest by moving the counter on
@@ -818,37 +932,25 @@ void BaseDataStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>&
                              .toInt();
         for (int id = last - int(rows.size()) + 2; id <= last; ++id) ids << id;
     }
-    struct Pending {
-        QList<Params> tree;
-        QStringList treeMarks;
-        QStringList classNames;
-        Params classParams;
-        QStringList classMarks;
-        int classRows = 0;
-    } p;
     const QString treeInsert = QStringLiteral(
         "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, "
         "fNBNumber, fShortNumber) VALUES ");
-    // bound values per statement, well within both engines' limits
-    constexpr int kValuesPerStatement = 8000;
-    Params treeParams;
-    int treeRows = 0;
-    auto flushTree = [&] {
-        if (treeRows == 0) return;
-        db_.execAffected(treeInsert + p.treeMarks.join(u','), treeParams);
-        treeParams.clear();
-        p.treeMarks.clear();
-        treeRows = 0;
-    };
-    auto flushClass = [&] {
-        if (p.classRows == 0) return;
-        db_.execAffected(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                             .arg(c.table, p.classNames.join(u','), p.classMarks.join(u',')),
-                         p.classParams);
-        p.classParams.clear();
-        p.classMarks.clear();
-        p.classRows = 0;
-    };
+    const QString treeMarks = QStringLiteral("(?,?,?,?,?,?,?,?,?,?)");
+    constexpr int kTreeWidth = 10;
+    // every row gives the same fields: one column list for all; the others take their defaults
+    const QStringList fieldNames = plan.columnNames();
+    QStringList classMarks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+    for (int i : plan.given_)
+        classMarks << (plan.fields_->at(i).valueKind() == ColumnSpec::Decimal ? QStringLiteral("round(?, 6)")
+                                                                              : QStringLiteral("?"));
+    const QString classInsert =
+        QStringLiteral("INSERT INTO %1 (fitemid, fnumber, fname%2%3) VALUES ")
+            .arg(c.table, fieldNames.isEmpty() ? QString() : QStringLiteral(","), fieldNames.join(u','));
+    const QString classRow = u'(' + classMarks.join(u',') + u')';
+    const int classWidth = int(classMarks.size());
+
+    Params tree, cls;
+    tree.reserve(size_t(rows.size()) * kTreeWidth);
     for (int i = 0; i < rows.size(); ++i) {
         const ImportRow& row = rows[i];
         const int id = ids[i];
@@ -863,58 +965,55 @@ void BaseDataStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>&
                 pl.nbPrefix = st.groupNb.isEmpty() ? QStringLiteral(".%1.").arg(st.groupId) : st.groupNb;
                 pl.shortNumber = row.number.mid(parent.size() + 1);
             } else {
-                flushTree();  // the parent may stand in this batch
+                insertRows(treeInsert, treeMarks, kTreeWidth, tree);  // the parent may stand among them
+                tree.clear();
                 pl = place(plan.classId_, row.number, 0);
             }
         }
         const QString nb = pl.nbPrefix + QString::number(id) + u'.';
-        for (const QVariant& v :
-             {QVariant(id), QVariant(row.number), QVariant(row.name.trimmed()), QVariant(plan.classId_),
-              QVariant(pl.parentId), QVariant(row.isGroup ? 0 : 1), QVariant(pl.depth), QVariant(0),
-              QVariant(nb), QVariant(pl.shortNumber)})
-            treeParams.push_back(Value(v));
-        p.treeMarks << QStringLiteral("(?,?,?,?,?,?,?,?,?,?)");
-        ++treeRows;
+        const QString name = row.name.trimmed();
+        tree.push_back(id);
+        tree.push_back(row.number);
+        tree.push_back(name);
+        tree.push_back(plan.classId_);
+        tree.push_back(pl.parentId);
+        tree.push_back(row.isGroup ? 0 : 1);
+        tree.push_back(pl.depth);
+        tree.push_back(0);
+        tree.push_back(nb);
+        tree.push_back(pl.shortNumber);
         if (row.isGroup) {
             // later rows of the sheet find it without asking the database
-            plan.stored_[row.number].groupId = id;
-            plan.stored_[row.number].groupDepth = pl.depth;
-            plan.stored_[row.number].groupNb = nb;
+            ImportPlan::Stored& st = plan.stored_[row.number];
+            st.groupId = id;
+            st.groupDepth = pl.depth;
+            st.groupNb = nb;
         } else {
             plan.stored_[row.number].detailId = id;
-            const auto cols = columnValues(c.id, row.values, true, &plan);
-            QStringList names{QStringLiteral("fitemid"), QStringLiteral("fnumber"), QStringLiteral("fname")};
-            QStringList m{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
-            Params vals{id, row.number, row.name.trimmed()};
-            for (const auto& [col, v] : cols) {
-                names << col;
-                vals.push_back(Value(v));
-                m << placeholder(v);
-            }
-            if (p.classRows > 0 &&
-                (names != p.classNames || p.classParams.size() + vals.size() > size_t(kValuesPerStatement)))
-                flushClass();
-            p.classNames = names;
-            for (Value& v : vals) p.classParams.push_back(std::move(v));
-            p.classMarks << u'(' + m.join(u',') + u')';
-            ++p.classRows;
+            const QVariantList stored =
+                row.stored.size() == fieldNames.size() ? row.stored : importColumns(plan, row, true);
+            cls.push_back(id);
+            cls.push_back(row.number);
+            cls.push_back(name);
+            for (const QVariant& v : stored) cls.push_back(Value(v));
         }
-        if (treeParams.size() + 10 > size_t(kValuesPerStatement)) flushTree();
     }
-    flushTree();
-    flushClass();
+    insertRows(treeInsert, treeMarks, kTreeWidth, tree);
+    insertRows(classInsert, classRow, classWidth, cls);
     tx.commit();
 }
 
-int BaseDataStore::writeImport(int classId, const ImportRow& row, ImportMode mode) {
+int BaseDataStore::writeImport(const ImportPlan& plan, const ImportRow& row) {
+    const int classId = plan.classId_;
     const ClassInfo c = treeClass(classId);
+    const FieldValues values = plan.values(row);
     JoiningTransaction tx(db_);
     const auto r =
-        mode == ImportMode::Overwrite ? recordByCode(classId, row.number, row.isGroup) : std::nullopt;
+        plan.mode_ == ImportMode::Overwrite ? recordByCode(classId, row.number, row.isGroup) : std::nullopt;
     int id = 0;
     if (!r) {
         id = row.isGroup ? addGroup(classId, row.number, row.name)
-                         : addDetail(classId, row.number, row.name, row.values);
+                         : addDetail(classId, row.number, row.name, values);
     } else if (row.isGroup) {
         if (r->isDetail) throw BaseDataError(row.number + QStringLiteral("已经存在"));
         id = r->id;
@@ -923,21 +1022,22 @@ int BaseDataStore::writeImport(int classId, const ImportRow& row, ImportMode mod
                      {row.name.trimmed(), id});
     } else if (r->isDetail) {
         id = r->id;
-        overwriteDetail(c, *r, row);
+        overwriteDetail(c, *r, row.name, values);
     } else {
         // a group without members becomes a detail under the same id
         if (memberCount(r->id) > 0) throw BaseDataError(row.number + QStringLiteral("代码已经存在"));
         id = r->id;
         db_.exec(QStringLiteral("UPDATE tblItem SET fisDetail = 1, fName = ?, fIsLock = 0 WHERE fitemid = ?"),
                  {row.name.trimmed(), id});
-        insertClassRow(c, id, r->number, row.name, row.values);
+        insertClassRow(c, id, r->number, row.name, values);
     }
     tx.commit();
     return id;
 }
 
-void BaseDataStore::overwriteDetail(const ClassInfo& c, const Record& r, const ImportRow& row) {
-    const auto cols = columnValues(c.id, row.values, false);
+void BaseDataStore::overwriteDetail(const ClassInfo& c, const Record& r, const QString& name,
+                                    const FieldValues& values) {
+    const auto cols = columnValues(c.id, values, false);
     QStringList names{QStringLiteral("fname")};
     for (const auto& [col, v] : cols) names << col;
     QSqlQuery q = db_.exec(
@@ -945,20 +1045,22 @@ void BaseDataStore::overwriteDetail(const ClassInfo& c, const Record& r, const I
     QVariantList stored;
     const bool has = q.next();
     for (int i = 0; has && i < names.size(); ++i) stored << q.value(i);
-    updateDetail(c, r, row, cols, has ? &stored : nullptr);
+    updateDetail(
+        c, r, name, [&] { return values; }, cols, has ? &stored : nullptr);
 }
 
 // Writes what differs between a stored detail and its row: the tree's name (unlocking it), then
 // the class-table columns the row gives. `stored` holds the class row's fname and those columns
 // as read; null when the detail has no class row, which is then written.
-void BaseDataStore::updateDetail(const ClassInfo& c, const Record& r, const ImportRow& row,
+void BaseDataStore::updateDetail(const ClassInfo& c, const Record& r, const QString& rowName,
+                                 const std::function<FieldValues()>& values,
                                  const QList<QPair<QString, QVariant>>& cols, const QVariantList* stored) {
-    const QString name = row.name.trimmed();
+    const QString name = rowName.trimmed();
     if (r.name != name || r.locked)
         db_.execAffected(QStringLiteral("UPDATE tblItem SET fName = ?, fIsLock = 0 WHERE fitemid = ?"),
                          {name, r.id});
     if (!stored) {
-        insertClassRow(c, r.id, r.number, name, row.values);  // a detail always has its row
+        insertClassRow(c, r.id, r.number, name, values());  // a detail always has its row
         return;
     }
     QStringList sets;
@@ -983,51 +1085,44 @@ void BaseDataStore::updateDetail(const ClassInfo& c, const Record& r, const Impo
 void BaseDataStore::updateStoredImportRows(ImportPlan& plan, const QList<ImportRow>& rows) {
     if (rows.isEmpty()) return;
     if (!plan.class_) plan.class_ = treeClass(plan.classId_);
+    if (!plan.fields_ || plan.cellOf_.size() != plan.fields_->size()) prepareImport(plan, {});
     const ClassInfo c = *plan.class_;
+    const QStringList given = plan.columnNames();
     JoiningTransaction tx(db_);
-    constexpr int kPerStatement = 500;
-    for (qsizetype at = 0; at < rows.size(); at += kPerStatement) {
-        const QList<ImportRow> part = rows.mid(at, kPerStatement);
-        QList<int> ids;
-        Params idParams;
-        QList<QList<QPair<QString, QVariant>>> cols;
-        for (const ImportRow& row : part) {
-            ids << plan.codes_.value(row.number).storedId;
-            idParams.push_back(ids.last());
-            cols << columnValues(c.id, row.values, false, &plan);
-        }
-        QHash<int, Record> records;
-        QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemid IN (%2)")
-                                   .arg(QLatin1String(kRecordColumns), marks(ids.size())),
-                               idParams);
-        while (q.next()) {
-            const Record r = readRecord(q);
-            records.insert(r.id, r);
-        }
-        QStringList names{QStringLiteral("fname")};
-        for (const auto& [col, v] : cols.first()) names << col;
-        QHash<int, QVariantList> stored;
-        QSqlQuery s = db_.exec(QStringLiteral("SELECT fitemid, %1 FROM %2 WHERE fitemid IN (%3)")
-                                   .arg(names.join(u','), c.table, marks(ids.size())),
-                               idParams);
-        while (s.next()) {
-            QVariantList v;
-            for (int i = 1; i <= names.size(); ++i) v << s.value(i);
-            stored.insert(s.value(0).toInt(), v);
-        }
-        for (int i = 0; i < part.size(); ++i) {
-            const auto r = records.constFind(ids[i]);
-            if (r == records.cend() || !r->isDetail || r->number != part[i].number)
-                throw BaseDataError(QStringLiteral("该资料已不存在！"));  // changed meanwhile: row by row
-            QStringList rowNames{QStringLiteral("fname")};
-            for (const auto& [col, v] : cols[i]) rowNames << col;
-            if (rowNames != names) {
-                overwriteDetail(c, *r, part[i]);
-                continue;
-            }
-            const auto it = stored.constFind(ids[i]);
-            updateDetail(c, *r, part[i], cols[i], it == stored.cend() ? nullptr : &*it);
-        }
+    QVariantList ids;
+    for (const ImportRow& row : rows) ids << plan.codes_.value(row.number).storedId;
+    // each record with its class row as stored, read again inside the transaction
+    QStringList columns;
+    for (const QString& col : QString::fromLatin1(kRecordColumns).split(QStringLiteral(", ")))
+        columns << QStringLiteral("t.") + col;
+    columns << QStringLiteral("c.fitemid") << QStringLiteral("c.fname");
+    for (const QString& col : given) columns << QStringLiteral("c.") + col;
+    constexpr int kRecordWidth = 10;
+    QHash<int, Record> records;
+    QHash<int, QVariantList> stored;
+    for (QVariantList& r :
+         selectIn(QStringLiteral(
+                      "SELECT %1 FROM tblItem t LEFT JOIN %2 c ON c.fitemid = t.fitemid WHERE t.fitemid "
+                      "IN (%3)")
+                      .arg(columns.join(QStringLiteral(", ")), c.table, QStringLiteral("%1")),
+                  {}, ids)) {
+        const Record rec = recordOf(r);
+        records.insert(rec.id, rec);
+        if (!r[kRecordWidth].isNull()) stored.insert(rec.id, r.mid(kRecordWidth + 1));
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const ImportRow& row = rows[i];
+        const auto r = records.constFind(ids[i].toInt());
+        if (r == records.cend() || !r->isDetail || r->number != row.number)
+            throw BaseDataError(QStringLiteral("该资料已不存在！"));  // changed meanwhile: row by row
+        const QVariantList values =
+            row.stored.size() == given.size() ? row.stored : importColumns(plan, row, false);
+        QList<QPair<QString, QVariant>> cols;
+        cols.reserve(given.size());
+        for (int k = 0; k < given.size(); ++k) cols << qMakePair(given[k], values[k]);
+        const auto it = stored.constFind(r->id);
+        updateDetail(
+            c, *r, row.name, [&] { return plan.values(row); }, cols, it == stored.cend() ? nullptr : &*it);
     }
     tx.commit();
 }

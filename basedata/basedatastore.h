@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -103,13 +104,15 @@ struct Record {
 using FieldValues = QMap<QString, QVariant>;
 
 // One row of an import: a record as a sheet gives it, its class-table values typed (links as
-// ids). Only the columns the sheet maps are given; the others keep their values when a record
-// is updated and take their defaults when one is added.
+// ids), one per field the plan names as given (ImportPlan's given fields, in their order). The
+// other fields keep their values when a record is updated and take the table's defaults when one
+// is added.
 struct ImportRow {
     QString number;
     QString name;
     bool isGroup = false;
-    FieldValues values;
+    QVariantList cells;
+    QVariantList stored;  // the class-table values as written, set when the row is checked
 };
 
 enum class ImportMode {
@@ -137,9 +140,12 @@ public:
     void forget(const QString& number);
     // Drops what was read from the database (after a write was rolled back).
     void forgetStored();
+    // A row's given values by field name, as a window hands them over.
+    FieldValues values(const ImportRow& row) const;
 
 private:
     friend class BaseDataStore;
+    QStringList columnNames() const;  // the given fields'
     struct Code {
         bool isGroup = false;
         int storedId = 0;  // the stored record the row updates, 0 for a new one
@@ -160,6 +166,8 @@ private:
     QHash<QString, Stored> stored_;  // codes read in sets; a code without a record maps to {}
     std::optional<ClassInfo> class_;
     std::optional<QList<FieldInfo>> fields_;
+    QList<int> given_;   // the fields the rows give (indexes into fields_), in the order of their cells
+    QList<int> cellOf_;  // per field, its cell in a row; -1 when not given
     QHash<QString, QSet<int>> knownLinks_;  // link kind -> records known to exist
 };
 
@@ -223,10 +231,13 @@ public:
     // "0") or entries of a list class ("1"); measuring units ("2") by their code.
     QList<int> idsByName(const QString& linkType, int classId, const QString& name);
 
+    // Readies a plan for rows that give these fields of the class (by name, in the order of
+    // their cells). Throws BaseDataError for a class or a field that does not exist.
+    void prepareImport(ImportPlan& plan, const QStringList& givenFields);
     // Checks an import row against the database and the rows checked before it in `plan`;
-    // writes nothing. Empty when the row can go in (it then joins the plan), else the refusal.
-    // `action` is set to how the row is to be written.
-    QString checkImport(ImportPlan& plan, const ImportRow& row, ImportAction* action = nullptr);
+    // writes nothing. Empty when the row can go in (it then joins the plan, its stored values
+    // set), else the refusal. `action` is set to how the row is to be written.
+    QString checkImport(ImportPlan& plan, ImportRow& row, ImportAction* action = nullptr);
     // Reads the stored records of these codes (and of their parents) in one statement, for the
     // checks and the writes of the plan that follow.
     void readCodes(ImportPlan& plan, const QStringList& numbers);
@@ -240,11 +251,11 @@ public:
     // Overwrites stored details with import rows (ImportAction::UpdateStoredDetail, each code once),
     // reading them in sets and writing only what differs (joining the caller's transaction).
     void updateStoredImportRows(ImportPlan& plan, const QList<ImportRow>& rows);
-    // Writes one import row: a new record, or in overwrite mode the record with that code
-    // updated in place (its id, the counter and the columns the row does not give are kept;
+    // Writes one import row on its own: a new record, or in overwrite mode the record with that
+    // code updated in place (its id, the counter and the columns the row does not give are kept;
     // only what differs is written; the record is unlocked). A group without members that a
     // detail row overwrites becomes a detail under the same id.
-    int writeImport(int classId, const ImportRow& row, ImportMode mode);
+    int writeImport(const ImportPlan& plan, const ImportRow& row);
 
     // List classes (fItemType "1") and their entries in tblSubType.
     QList<Record> listEntries(int classId);
@@ -268,16 +279,30 @@ private:
     ClassInfo treeClass(int classId);
     Placement place(int classId, const QString& number, int selfId);
     void checkCode(int classId, const QString& number, const QString& name, int selfId);
-    QList<QPair<QString, QVariant>> columnValues(int classId, const FieldValues& values, bool forInsert,
-                                                 ImportPlan* plan = nullptr);
+    QList<QPair<QString, QVariant>> columnValues(int classId, const FieldValues& values, bool forInsert);
+    // A field's value as stored, checked by the field's rules; typed values pass without a round
+    // trip through text.
+    QVariant storedValue(int classId, const FieldInfo& f, const QVariant& v, ImportPlan* plan = nullptr);
+    // An import row's class-table values, the given fields'; for a new record the others are
+    // checked as empty.
+    QVariantList importColumns(ImportPlan& plan, const ImportRow& row, bool forInsert);
+    // Reads `sql`, whose "%1" stands for an IN list of `keys`, in statements of a few fixed sizes
+    // (kept prepared on SQLite); `head` binds before the keys.
+    std::vector<QVariantList> selectIn(const QString& sql, const Params& head, const QVariantList& keys);
+    // Inserts rows of `width` values each (`rowMarks` one row's placeholders) in statements of a
+    // few fixed sizes that stay prepared.
+    void insertRows(const QString& head, const QString& rowMarks, int width, const Params& values);
     QStringList columnsOf(const QString& table);
     Record readRecord(const QSqlQuery& q);
+    static Record recordOf(const QVariantList& row);
     // The record of the class with that code, the one of the wanted kind first.
     std::optional<Record> recordByCode(int classId, const QString& number, bool group);
     int memberCount(int itemId);
-    void overwriteDetail(const ClassInfo& c, const Record& r, const ImportRow& row);
-    void updateDetail(const ClassInfo& c, const Record& r, const ImportRow& row,
-                      const QList<QPair<QString, QVariant>>& cols, const QVariantList* stored);
+    void overwriteDetail(const ClassInfo& c, const Record& r, const QString& name, const FieldValues& values);
+    // `values`: the row's fields, asked for only when the detail has no class row to update.
+    void updateDetail(const ClassInfo& c, const Record& r, const QString& name,
+                      const std::function<FieldValues()>& values, const QList<QPair<QString, QVariant>>& cols,
+                      const QVariantList* stored);
     void insertClassRow(const ClassInfo& c, int id, const QString& number, const QString& name,
                         const FieldValues& values);
 

@@ -1,11 +1,16 @@
-// Base-data import benchmark: a sheet of raw materials (code under one of 50 groups, name, model,
-// unit, prices, a date and a linked item by name) imported in append mode into an empty account
-// set, then again in overwrite mode over the records it made, with 20,000 and 100,000 rows, on
-// SQLite and PostgreSQL. Run by hand; see bench/README.md.
+// Base-data import benchmark: a sheet of raw materials (50 groups, then items under them with a model,
+// a unit, pieces per box, a price, a date and a linked finished good named by its name) imported into
+// an empty class and then again in overwrite mode, each beside hand-written SQL that stores (or reads
+// back and compares) the same rows, interleaved, on SQLite and PostgreSQL in one run. Run by hand; see
+// bench/README.md.
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "accountschema.h"
 #include "basedatastore.h"
@@ -14,61 +19,349 @@
 namespace {
 
 constexpr int kGroups = 50;
-constexpr int kLinked = 20;  // items the sheet's rows link to by name
+constexpr int kLinked = 20;         // items the sheet's rows link to by name
+constexpr int kChunk = 500;         // rows per transaction, as the import commits them
+constexpr int kRowsPerInsert = 50;  // rows per hand-written INSERT
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+double timed(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The sheet's columns beyond code, name and group flag, in the layout's order.
+const QStringList kValueCaptions{QStringLiteral("规格型号"), QStringLiteral("单位"),
+                                 QStringLiteral("每箱片数"), QStringLiteral("采购单价"),
+                                 QStringLiteral("自定义F"),  QStringLiteral("关联物料")};
 
 kv::Sheet sheetOf(kv::Database& db, int rows) {
     const QStringList header = vusksetup::transferLayout(db, vusksetup::kRawMaterials).captions();
     kv::Sheet s{QStringLiteral("Sheet1"), {header}};
-    auto cells = [&](QStringList r, const QMap<QString, QString>& values) {
-        for (int i = 3; i < header.size(); ++i) r << values.value(header[i]);
-        return r;
-    };
     for (int g = 1; g <= kGroups; ++g)
         s.rows << QStringList{QStringLiteral("G%1").arg(g, 2, 10, QChar(u'0')),
                               QStringLiteral("类别%1").arg(g), QStringLiteral("是")};
-    for (int i = 1; i <= rows - kGroups; ++i)
-        s.rows << cells(
-            {QStringLiteral("G%1.%2").arg(1 + i % kGroups, 2, 10, QChar(u'0')).arg(i, 6, 10, QChar(u'0')),
-             QStringLiteral("原材料%1").arg(i), QString()},
-            {{QStringLiteral("规格型号"), QStringLiteral("%1*1220*12").arg(1000 + i % 2000)},
-             {QStringLiteral("单位"), QStringLiteral("张")},
-             {QStringLiteral("每箱片数"), QString::number(i % 20)},
-             {QStringLiteral("采购单价"), QStringLiteral("%1.5").arg(i % 1000)},
-             {QStringLiteral("自定义F"), QStringLiteral("2026-03-01")},
-             {QStringLiteral("关联物料"), QStringLiteral("成品%1").arg(1 + i % kLinked)}});
+    for (int i = 1; i <= rows - kGroups; ++i) {
+        const QStringList values{QStringLiteral("%1*1220*12").arg(1000 + i % 2000),
+                                 QStringLiteral("张"),
+                                 QString::number(i % 20),
+                                 QStringLiteral("%1.5").arg(i % 1000),
+                                 QStringLiteral("2026-03-01"),
+                                 QStringLiteral("成品%1").arg(1 + i % kLinked)};
+        QStringList r{
+            QStringLiteral("G%1.%2").arg(1 + i % kGroups, 2, 10, QChar(u'0')).arg(i, 6, 10, QChar(u'0')),
+            QStringLiteral("原材料%1").arg(i), QString()};
+        for (int c = 3; c < header.size(); ++c) r << values.value(int(kValueCaptions.indexOf(header[c])));
+        s.rows << r;
+    }
     return s;
 }
 
-void runOn(const char* engine, kv::Database& db, int rows) {
+// The item fields of the sheet, in its order.
+QList<kv::basedata::FieldInfo> sheetFields(kv::Database& db) {
+    return vusksetup::transferLayout(db, vusksetup::kRawMaterials).fields;
+}
+
+// What the rows stored say, without their ids: every record's code, name, kind, depth, short code,
+// parent's code and path, and a detail's values. Empty when a path is wrong.
+QString figures(kv::Database& db, const QList<kv::basedata::FieldInfo>& fields) {
+    QStringList columns;
+    for (const auto& f : fields) columns << QStringLiteral("i.") + f.fieldName;
+    QSqlQuery q = db.exec(
+        QStringLiteral(
+            "SELECT t.fitemid, t.fNumber, t.fName, t.fisDetail, t.fDepth, t.fShortNumber, t.fNBNumber, "
+            "p.fNumber, p.fNBNumber, i.ftype, %1 FROM tblItem t LEFT JOIN tblItem p ON p.fitemid = "
+            "t.fParentid LEFT JOIN ICItem i ON i.fitemid = t.fitemid WHERE t.fitemclassid = 3 AND "
+            "t.fNumber LIKE 'G%' ORDER BY t.fNumber, t.fisDetail")
+            .arg(columns.join(QStringLiteral(", "))));
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    int rows = 0;
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        const QString parentNb = q.value(8).isNull() ? QStringLiteral(".") : q.value(8).toString();
+        if (q.value(6).toString() != parentNb + id + u'.') return {};
+        QStringList cells;
+        for (int c : {1, 2, 3, 4, 5, 7, 9}) cells << q.value(c).toString();
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant v = q.value(10 + i);
+            switch (fields[i].valueKind()) {
+                case kv::basedata::ColumnSpec::Decimal:
+                    cells << kv::decimalAt(q, 10 + i).toString();
+                    break;
+                case kv::basedata::ColumnSpec::Date:
+                    cells << kv::dateFromDb(v).toString(Qt::ISODate);
+                    break;
+                default:
+                    cells << v.toString();  // an empty text and NULL read alike
+            }
+        }
+        hash.addData(cells.join(u'\t').toUtf8());
+        hash.addData("\n");
+        ++rows;
+    }
+    return QStringLiteral("%1 rows %2").arg(rows).arg(QString::fromLatin1(hash.result().toHex().left(12)));
+}
+
+void clearRows(kv::Database& db) {
+    db.exec(QStringLiteral("DELETE FROM ICItem WHERE fnumber LIKE 'G%'"));
+    db.exec(QStringLiteral("DELETE FROM tblItem WHERE fitemclassid = 3 AND fNumber LIKE 'G%'"));
+    if (db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("VACUUM ANALYZE tblItem, ICItem"));
+}
+
+void insertRows(kv::Database& db, const QString& head, const QString& marks, int width,
+                const kv::Params& values) {
+    const size_t perRow = size_t(width);
+    for (size_t at = 0; at < values.size(); at += perRow * kRowsPerInsert) {
+        const size_t rows = std::min<size_t>(kRowsPerInsert, (values.size() - at) / perRow);
+        QStringList all;
+        for (size_t r = 0; r < rows; ++r) all << marks;
+        db.execAffected(head + all.join(u','), kv::Params(values.begin() + qsizetype(at),
+                                                          values.begin() + qsizetype(at + rows * perRow)));
+    }
+}
+
+QString inList(qsizetype n) {
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
+    return m.join(u',');
+}
+
+// The linked items by name, read once.
+QHash<QString, int> linkedItems(kv::Database& db) {
+    QHash<QString, int> out;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT fName, fitemid FROM tblItem WHERE fitemclassid = 3 AND fisDetail = 1 "
+                               "AND fName LIKE '成品%'"));
+    while (q.next()) out.insert(q.value(0).toString(), q.value(1).toInt());
+    return out;
+}
+
+// A detail row's item values as stored: each field's cell typed by its column (an empty cell as
+// an empty text, 0 or no date), the linked item by its name.
+QVariantList typedValues(const QStringList& row, const QList<kv::basedata::FieldInfo>& fields,
+                         const QHash<QString, int>& links) {
+    QVariantList out;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString cell = row.value(3 + i).trimmed();
+        if (fields[i].isLink()) {
+            out << (cell.isEmpty() ? 0 : links.value(cell));
+            continue;
+        }
+        switch (fields[i].valueKind()) {
+            case kv::basedata::ColumnSpec::Decimal:
+                out << QVariant::fromValue(cell.isEmpty() ? kv::Decimal() : kv::Decimal::parse(cell));
+                break;
+            case kv::basedata::ColumnSpec::Integer:
+                out << cell.toInt();
+                break;
+            case kv::basedata::ColumnSpec::Date:
+                out << (cell.isEmpty() ? QVariant() : QVariant(QDate::fromString(cell, Qt::ISODate)));
+                break;
+            default:
+                out << cell;
+        }
+    }
+    return out;
+}
+
+// The same rows as the import appends them, with kept multi-row INSERTs: the ids drawn from the
+// counter, the groups placed at the top, each item under its group, a transaction per 500 rows.
+void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::basedata::FieldInfo>& fields) {
+    const QHash<QString, int> links = linkedItems(db);
+    QStringList columns{QStringLiteral("fitemid"), QStringLiteral("fnumber"), QStringLiteral("fname"),
+                        QStringLiteral("ftype")};
+    QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+    for (const auto& f : fields) {
+        columns << f.fieldName;
+        marks << (f.valueKind() == kv::basedata::ColumnSpec::Decimal ? QStringLiteral("round(?, 6)")
+                                                                     : QStringLiteral("?"));
+    }
+    const QString itemInsert =
+        QStringLiteral("INSERT INTO ICItem (%1) VALUES ").arg(columns.join(QStringLiteral(", ")));
+    const QString itemMarks = u'(' + marks.join(u',') + u')';
+    QHash<QString, std::pair<int, QString>> groups;  // code -> id, path
+    for (int first = 1; first < sheet.rowCount(); first += kChunk) {
+        const int end = std::min(sheet.rowCount(), first + kChunk);
+        kv::Transaction tx(db);
+        const int n = end - first;
+        const int last = db.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
+                                                  "lower(ftablename) = 'tblitem' RETURNING fmaxnum"),
+                                   {n})
+                             .toInt();
+        int id = last - n;
+        kv::Params tree, items;
+        for (int r = first; r < end; ++r) {
+            const QStringList& row = sheet.rows[r];
+            const QString number = row[0].trimmed(), name = row[1].trimmed();
+            ++id;
+            if (row.value(2).trimmed() == QStringLiteral("是")) {
+                const QString nb = QStringLiteral(".%1.").arg(id);
+                groups.insert(number, {id, nb});
+                for (const kv::Value& v :
+                     {kv::Value(id), kv::Value(number), kv::Value(name), kv::Value(3), kv::Value(0),
+                      kv::Value(0), kv::Value(1), kv::Value(0), kv::Value(nb), kv::Value(number)})
+                    tree.push_back(v);
+                continue;
+            }
+            const int cut = int(number.lastIndexOf(u'.'));
+            const auto& [parent, parentNb] = groups.value(number.left(cut));
+            for (const kv::Value& v :
+                 {kv::Value(id), kv::Value(number), kv::Value(name), kv::Value(3), kv::Value(parent),
+                  kv::Value(1), kv::Value(2), kv::Value(0), kv::Value(parentNb + QString::number(id) + u'.'),
+                  kv::Value(number.mid(cut + 1))})
+                tree.push_back(v);
+            for (const kv::Value& v : {kv::Value(id), kv::Value(number), kv::Value(name), kv::Value(2)})
+                items.push_back(v);
+            for (const QVariant& v : typedValues(row, fields, links)) items.push_back(kv::Value(v));
+        }
+        insertRows(db,
+                   QStringLiteral(
+                       "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                       "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES "),
+                   QStringLiteral("(?,?,?,?,?,?,?,?,?,?)"), 10, tree);
+        insertRows(db, itemInsert, itemMarks, int(marks.size()), items);
+        tx.commit();
+    }
+}
+
+// The same rows as the import overwrites them with what they hold: each set of 500 codes read back
+// in one statement, compared, and a row updated only where it differs (here none).
+int overwriteByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::basedata::FieldInfo>& fields) {
+    const QHash<QString, int> links = linkedItems(db);
+    QStringList columns, sets{QStringLiteral("fname = ?")};
+    for (const auto& f : fields) {
+        columns << QStringLiteral("i.") + f.fieldName;
+        sets << f.fieldName + (f.valueKind() == kv::basedata::ColumnSpec::Decimal
+                                   ? QStringLiteral(" = round(?, 6)")
+                                   : QStringLiteral(" = ?"));
+    }
+    int changed = 0;
+    for (int first = 1; first < sheet.rowCount(); first += kChunk) {
+        const int end = std::min(sheet.rowCount(), first + kChunk);
+        kv::Transaction tx(db);
+        QHash<QString, std::pair<QString, QVariantList>> wanted;  // code -> name, values
+        kv::Params codes;
+        for (int r = first; r < end; ++r) {
+            const QStringList& row = sheet.rows[r];
+            if (row.value(2).trimmed() == QStringLiteral("是")) continue;
+            codes.push_back(row[0].trimmed());
+            wanted.insert(row[0].trimmed(), {row[1].trimmed(), typedValues(row, fields, links)});
+        }
+        if (codes.empty()) continue;
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT t.fitemid, t.fNumber, t.fName, %1 FROM tblItem t JOIN ICItem "
+                                   "i ON i.fitemid = t.fitemid WHERE t.fitemclassid = 3 AND t.fisDetail = "
+                                   "1 AND t.fNumber IN (%2)")
+                        .arg(columns.join(QStringLiteral(", ")), inList(qsizetype(codes.size()))),
+                    codes);
+        QList<std::pair<int, QString>> updates;
+        while (q.next()) {
+            const auto& [name, values] = wanted[q.value(1).toString()];
+            bool same = q.value(2).toString() == name;
+            for (int i = 0; same && i < fields.size(); ++i) {
+                const QVariant& v = values[i];
+                switch (fields[i].valueKind()) {
+                    case kv::basedata::ColumnSpec::Decimal:
+                        same = kv::decimalAt(q, 3 + i) == v.value<kv::Decimal>();
+                        break;
+                    case kv::basedata::ColumnSpec::Date:
+                        same = kv::dateFromDb(q.value(3 + i)) == v.toDate();
+                        break;
+                    default:
+                        same = q.value(3 + i).toString() == v.toString();
+                }
+            }
+            if (!same) updates << std::pair{q.value(0).toInt(), q.value(1).toString()};
+        }
+        for (const auto& [id, code] : updates) {
+            const auto& [name, values] = wanted[code];
+            db.execAffected(QStringLiteral("UPDATE tblItem SET fName = ? WHERE fitemid = ?"), {name, id});
+            kv::Params p{name};
+            for (const QVariant& v : values) p.push_back(kv::Value(v));
+            p.push_back(id);
+            db.execAffected(
+                QStringLiteral("UPDATE ICItem SET %1 WHERE fitemid = ?").arg(sets.join(QStringLiteral(", "))),
+                p);
+        }
+        changed += int(updates.size());
+        tx.commit();
+    }
+    return changed;
+}
+
+struct Step {
+    QString name;
+    std::vector<double> import, hand;
+    QString importFigures, handFigures;
+    quint64 statements = 0;
+};
+
+void runOn(const char* engine, kv::Database& db, int rows, int runs) {
     kv::basedata::BaseDataStore store(db);
-    const int group = store.addGroup(kv::basedata::kItems, QStringLiteral("P"), QStringLiteral("成品"));
-    Q_UNUSED(group);
+    store.addGroup(kv::basedata::kItems, QStringLiteral("P"), QStringLiteral("成品"));
     for (int i = 1; i <= kLinked; ++i)
         store.addDetail(kv::basedata::kItems, QStringLiteral("P.%1").arg(i), QStringLiteral("成品%1").arg(i),
                         {{QStringLiteral("ftype"), 1}});
+    // both ways run with the page cache the import asks for on a large sheet
+    if (db.engine() == kv::Engine::SQLite) db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     const kv::Sheet sheet = sheetOf(db, rows);
-    for (const auto mode : {kv::basedata::ImportMode::Append, kv::basedata::ImportMode::Overwrite}) {
+    const QList<kv::basedata::FieldInfo> fields = sheetFields(db);
+    const QString load = loadAverage();
+    Step append{QStringLiteral("append"), {}, {}, {}, {}},
+        overwrite{QStringLiteral("overwrite"), {}, {}, {}, {}};
+    auto importOnce = [&](kv::basedata::ImportMode mode, Step& step) {
         vusksetup::BaseDataImport import(db, vusksetup::kRawMaterials, mode);
         QList<int> columns;
         for (int i = 0; i < import.layout().captions().size(); ++i) columns << i;
         import.setColumns(columns);
-        const quint64 statements = db.statementCount();
-        QElapsedTimer t;
-        t.start();
-        const auto outcome = import.run(
-            sheet, [](const QString&) {}, [](const QString&) {});
-        const double seconds = double(t.elapsed()) / 1000.0;
-        const int stored =
-            db.scalar(QStringLiteral("SELECT count(*) FROM tblItem t JOIN ICItem i ON i.fitemid = t.fitemid "
-                                     "WHERE i.ftype = 2 AND i.fH > 0"))
-                .toInt();
-        std::printf(
-            "%-10s %-9s %7d rows  %7.2f s  %8.0f rows/s  %7llu statements  %d correct, %d failed, %d "
-            "stored%s\n",
-            engine, mode == kv::basedata::ImportMode::Append ? "append" : "overwrite", rows, seconds,
-            double(rows) / seconds, static_cast<unsigned long long>(db.statementCount() - statements),
-            outcome.correct, outcome.failed, stored,
-            outcome.failed == 0 && stored == rows - kGroups ? "" : "  MISMATCH");
+        const quint64 before = db.statementCount();
+        vusksetup::BaseDataImport::Outcome o;
+        step.import.push_back(timed([&] {
+            o = import.run(
+                sheet, [](const vusksetup::BaseDataImport::Progress&) { return true; },
+                [](const QString&) {});
+        }));
+        step.statements = db.statementCount() - before;
+        step.importFigures = o.failed == 0 && o.correct == rows ? figures(db, fields) : o.label;
+    };
+    for (int run = 0; run < runs; ++run) {
+        importOnce(kv::basedata::ImportMode::Append, append);
+        importOnce(kv::basedata::ImportMode::Overwrite, overwrite);
+        clearRows(db);
+        append.hand.push_back(timed([&] { insertByHand(db, sheet, fields); }));
+        append.handFigures = figures(db, fields);
+        int changed = 0;
+        overwrite.hand.push_back(timed([&] { changed = overwriteByHand(db, sheet, fields); }));
+        overwrite.handFigures =
+            changed == 0 ? figures(db, fields) : QStringLiteral("%1 rows changed").arg(changed);
+        clearRows(db);
+    }
+    std::printf("%s, %d rows, %d runs, seconds (load average %s before, %s after)\n", engine, rows, runs,
+                qPrintable(load), qPrintable(loadAverage()));
+    std::printf("  %-10s %8s %8s %8s %8s %6s %11s  %s\n", "import", "min", "median", "SQL min", "SQL med",
+                "ratio", "statements", "same rows");
+    for (const Step* s : {&append, &overwrite}) {
+        const double im = median(s->import), hm = median(s->hand);
+        const bool same =
+            s->importFigures == s->handFigures && s->importFigures.contains(QStringLiteral("rows"));
+        std::printf("  %-10s %8.2f %8.2f %8.2f %8.2f %6.2f %11llu  %s\n", qPrintable(s->name),
+                    *std::min_element(s->import.begin(), s->import.end()), im,
+                    *std::min_element(s->hand.begin(), s->hand.end()), hm, im / hm,
+                    static_cast<unsigned long long>(s->statements), same ? "yes" : "NO");
+        if (!same)
+            std::printf("    import %s\n    SQL    %s\n", qPrintable(s->importFigures),
+                        qPrintable(s->handFigures));
     }
 }
 
@@ -77,31 +370,36 @@ void runOn(const char* engine, kv::Database& db, int rows) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QList<int> sizes;
+    int runs = 3;
     bool pg = false, sqlite = true;
     QString pgUri;
     const QStringList args = app.arguments();
     auto usage = [] {
-        std::fprintf(
-            stderr,
-            "usage: import_bench [ROWS...] [--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
+        std::fprintf(stderr,
+                     "usage: import_bench [ROWS...] [--runs N] [--pg-only] [--pg "
+                     "[postgresql://user@host:port/emptydb]]\n");
         return 2;
     };
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--pg-only"))
-            sqlite = false, pg = true;
-        else if (a == QLatin1String("--pg")) {
+        if (a == QLatin1String("--pg-only")) {
+            sqlite = false;
+            pg = true;
+        } else if (a == QLatin1String("--pg")) {
             pg = true;
             if (i + 1 < args.size() && args[i + 1].startsWith(QLatin1String("postgres"))) pgUri = args[++i];
-        } else if (a.toInt() > kGroups)
+        } else if (a == QLatin1String("--runs") && i + 1 < args.size()) {
+            runs = std::max(1, args[++i].toInt());
+        } else if (a.toInt() > kGroups) {
             sizes << a.toInt();
-        else
+        } else {
             return usage();
+        }
     }
-    if (sizes.isEmpty()) sizes = {20000, 100000};
+    if (sizes.isEmpty()) sizes = {100000};
     std::printf(
-        "import_bench: append into an empty account set, then overwrite the same rows; times are "
-        "wall-clock\n");
+        "import_bench: a sheet of raw materials appended into an empty class, then overwritten with the "
+        "same values;\nbeside each, hand-written SQL giving the same rows; wall-clock, interleaved\n");
     try {
         if (sqlite) {
             for (int rows : sizes) {
@@ -116,7 +414,7 @@ int main(int argc, char** argv) {
                 spec.engine = kv::Engine::SQLite;
                 spec.path = path;
                 kv::Database db = kv::Database::open(spec);
-                runOn("SQLite", db, rows);
+                runOn("SQLite", db, rows, runs);
             }
         }
         if (pg) {
@@ -128,7 +426,7 @@ int main(int argc, char** argv) {
                 if (!spec) return usage();
                 kv::Database db = kv::Database::open(*spec, qEnvironmentVariable("KV_BENCH_PG_PASSWORD"));
                 kv::buildAccountSet(db, kv::AccountTemplate::Empty);
-                runOn("PostgreSQL", db, sizes.first());
+                runOn("PostgreSQL", db, sizes.first(), runs);
             } else {
                 if (qEnvironmentVariable("KV_TEST_PG_HOST").isEmpty()) {
                     std::fprintf(stderr,
@@ -151,7 +449,7 @@ int main(int argc, char** argv) {
                     {
                         kv::Database db = kv::Database::open(admin.withDatabase(created), password);
                         kv::buildAccountSet(db, kv::AccountTemplate::Empty);
-                        runOn("PostgreSQL", db, rows);
+                        runOn("PostgreSQL", db, rows, runs);
                     }
                     kv::Database(kv::Database::open(admin, password))
                         .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(created));
@@ -159,6 +457,9 @@ int main(int argc, char** argv) {
             }
         }
     } catch (const kv::DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    } catch (const kv::basedata::BaseDataError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "textcheck.h"
+
 namespace vusksetup {
 
 using kv::basedata::BaseDataError;
@@ -56,7 +58,20 @@ QString cellText(const FieldInfo& f, const QVariant& v) {
 // An ISO date, alone or with a time behind it; invalid otherwise.
 QDate cellDate(const QString& text) {
     if (text.size() != 10 && (text.size() < 11 || (text[10] != u' ' && text[10] != u'T'))) return {};
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    // read by hand: the format parser costs more than the rest of a row
+    int parts[3] = {0, 0, 0};
+    for (int i = 0, part = 0; i < 10; ++i) {
+        const QChar c = text[i];
+        if (i == 4 || i == 7) {
+            if (c != u'-') return {};
+            ++part;
+        } else if (c >= u'0' && c <= u'9') {
+            parts[part] = parts[part] * 10 + (c.unicode() - u'0');
+        } else {
+            return {};
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 QString errorLine(int sheetRow, const QString& reason) {
@@ -168,29 +183,29 @@ BaseDataImport::BaseDataImport(kv::Database& db, int classId, ImportMode mode)
 
 void BaseDataImport::setColumns(const QList<int>& columns) { columns_ = columns; }
 
-QString BaseDataImport::convert(const kv::Sheet& sheet, int row, FieldValues* values) {
-    for (int i = 0; i < layout_.fields.size(); ++i) {
-        const int column = columns_.value(3 + i, -1);
-        if (column < 0) continue;
+QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* cells) {
+    cells->reserve(given_.size() + 1);
+    for (const int i : given_) {
         const FieldInfo& f = layout_.fields[i];
-        const QString text = sheet.cell(row, column).trimmed();
+        const QString text = sheet.cell(row, columns_[3 + i]).trimmed();
         const QString wrong = f.caption + QStringLiteral("输入不正确");
         if (text.isEmpty() && f.required) return f.caption + QStringLiteral("不能为空");
         if (f.isLink()) {
+            if (kv::hasControlChars(text)) return kv::controlCharsText(f.caption);
             if (text.isEmpty()) {
-                values->insert(f.fieldName, 0);  // no link
+                *cells << 0;  // no link
                 continue;
             }
             const QList<int> ids = links_.value(i).value(text);
             if (ids.size() != 1) return wrong;
-            values->insert(f.fieldName, ids.first());
+            *cells << ids.first();
             continue;
         }
         const ColumnSpec::Kind kind = f.valueKind();
         const bool whole = f.isInteger() || kind == ColumnSpec::Integer;
         if (whole || f.isDecimal() || kind == ColumnSpec::Decimal) {
             if (text.isEmpty()) {
-                values->insert(f.fieldName, whole ? QVariant(0) : QVariant::fromValue(kv::Decimal()));
+                *cells << (whole ? QVariant(0) : QVariant::fromValue(kv::Decimal()));
                 continue;
             }
             kv::Decimal d;
@@ -198,27 +213,28 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, FieldValues* va
             if (whole) {
                 if (d != kv::Decimal(d.truncated()) || d.truncated() > INT_MAX || d.truncated() < INT_MIN)
                     return wrong;
-                values->insert(f.fieldName, int(d.truncated()));
+                *cells << int(d.truncated());
             } else {
                 if (!fitsDigits(d, f.column.integerDigits)) return wrong;
-                values->insert(f.fieldName, QVariant::fromValue(d));
+                *cells << QVariant::fromValue(d);
             }
             continue;
         }
         if (f.isDate() || kind == ColumnSpec::Date) {
             if (text.isEmpty()) {
-                values->insert(f.fieldName, QVariant());
+                *cells << QVariant();
                 continue;
             }
             const QDate d = cellDate(text);
             if (!d.isValid()) return wrong;
-            values->insert(f.fieldName, d);
+            *cells << d;
             continue;
         }
         if (f.column.width > 0 && text.size() > f.column.width)
             return f.caption + QStringLiteral("不能超过%1个字符").arg(f.column.width);
-        values->insert(f.fieldName, text);
+        *cells << text;
     }
+    if (isPseudoClass(classId_)) *cells << (classId_ == kRawMaterials ? 2 : 1);
     return {};
 }
 
@@ -228,22 +244,63 @@ QString failureText(const kv::DbError& e) {
 }
 }  // namespace
 
+// PostgreSQL plans the look-ups of each next set of rows by the tables' statistics, which an import
+// that multiplies a class leaves far behind (a table it deems small is scanned whole for every set):
+// they are brought up to date each time the records have doubled.
+void BaseDataImport::freshenStatistics(int written) {
+    if (db_.engine() != kv::Engine::PostgreSQL || written <= 0) return;
+    if (recordsAtAnalyze_ < 0)
+        recordsAtAnalyze_ = db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem")).toLongLong() - written;
+    writtenSinceAnalyze_ += written;
+    if (writtenSinceAnalyze_ < std::max<qint64>(1000, recordsAtAnalyze_)) return;
+    try {
+        // the columns the look-ups go by: the whole of a wide table costs more than the import gains
+        db_.exec(QStringLiteral("ANALYZE tblItem (fitemid, fitemclassid, fisDetail, fNumber, fName)"));
+        if (const auto c = store_.classInfo(storedClassId(classId_)); c && kv::isPlainIdentifier(c->table))
+            db_.exec(QStringLiteral("ANALYZE %1 (fitemid)").arg(c->table));
+    } catch (const kv::DbError&) {
+        // only slower without it
+    }
+    recordsAtAnalyze_ += writtenSinceAnalyze_;
+    writtenSinceAnalyze_ = 0;
+}
+
 BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
-                                            const std::function<void(const QString&)>& progress,
+                                            const std::function<bool(const Progress&)>& progress,
                                             const std::function<void(const QString&)>& refused) {
     Outcome o;
     const int last = sheet.rowCount();
     const int total = std::max(0, last - 1);
-    progress(QStringLiteral("共%1条数据").arg(total));
+    bool goOn = progress({0, total, QStringLiteral("共%1条数据").arg(total)});
     const int codeColumn = columns_.value(0, -1), nameColumn = columns_.value(1, -1),
               flagColumn = columns_.value(2, -1);
     const int stored = storedClassId(classId_);
     ImportPlan plan(stored, mode_);
+    // the fields the sheet feeds, the same for every row; the class sets the items' kind
+    given_.clear();
+    QStringList givenNames;
+    for (int i = 0; i < layout_.fields.size(); ++i)
+        if (columns_.value(3 + i, -1) >= 0) {
+            given_ << i;
+            givenNames << layout_.fields[i].fieldName;
+        }
+    if (isPseudoClass(classId_)) givenNames << QStringLiteral("ftype");
+    store_.prepareImport(plan, givenNames);
     // A large sheet writes all over the tree's indexes: SQLite's default page cache (2 MB) would
     // read the same pages from the file again and again.
-    QVariant cacheBefore;
+    struct PageCache {
+        kv::Database& db;
+        QVariant before;
+        ~PageCache() {
+            try {
+                if (before.isValid()) db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(before.toInt()));
+            } catch (const kv::DbError&) {
+                // the connection's own setting: nothing else depends on it
+            }
+        }
+    } cache{db_, {}};
     if (db_.engine() == kv::Engine::SQLite && total > kChunkRows) {
-        cacheBefore = db_.scalar(QStringLiteral("PRAGMA cache_size"));
+        cache.before = db_.scalar(QStringLiteral("PRAGMA cache_size"));
         db_.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     }
     struct Line {
@@ -254,7 +311,8 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
     // Rows are checked a chunk at a time, against the database in sets; the good rows of a
     // chunk are written in one transaction. Should that fail, each row is written on its own,
     // so one row the database refuses costs no other row.
-    for (int first = 2; first <= last; first += kChunkRows) {
+    int first = 2;
+    for (; goOn && first <= last; first += kChunkRows) {
         const int end = std::min(last, first + kChunkRows - 1);
         QList<Line> lines;
         for (int r = first; r <= end; ++r) {
@@ -268,10 +326,10 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
         for (const Line& l : lines) codes << l.row.number;
         store_.readCodes(plan, codes);
         links_.clear();
-        for (int i = 0; i < layout_.fields.size(); ++i) {
+        for (const int i : given_) {
             const FieldInfo& f = layout_.fields[i];
-            const int column = columns_.value(3 + i, -1);
-            if (!f.isLink() || column < 0) continue;
+            const int column = columns_[3 + i];
+            if (!f.isLink()) continue;
             QStringList names;
             for (const Line& l : lines)
                 if (!l.row.isGroup) names << sheet.cell(l.sheetRow - 1, column).trimmed();
@@ -284,11 +342,8 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
         for (Line& l : lines) {
             QString why;
             // a row without its code or name is no record: it fails with the reason
-            if (!l.row.number.isEmpty() && !l.row.name.isEmpty() && !l.row.isGroup) {
-                why = convert(sheet, l.sheetRow - 1, &l.row.values);
-                if (isPseudoClass(classId_))
-                    l.row.values.insert(QStringLiteral("ftype"), classId_ == kRawMaterials ? 2 : 1);
-            }
+            if (!l.row.number.isEmpty() && !l.row.name.isEmpty() && !l.row.isGroup)
+                why = convert(sheet, l.sheetRow - 1, &l.row.cells);
             if (why.isEmpty()) why = store_.checkImport(plan, l.row, &l.action);
             if (why.isEmpty())
                 good << l;
@@ -319,7 +374,7 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
                         break;
                     case ImportAction::Other:
                         flush();  // the row it updates may stand among them
-                        store_.writeImport(stored, l.row, mode_);
+                        store_.writeImport(plan, l.row);
                         break;
                 }
             }
@@ -338,7 +393,7 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
             for (const Line& l : good) {
                 try {
                     kv::Transaction tx(db_);
-                    store_.writeImport(stored, l.row, mode_);
+                    store_.writeImport(plan, l.row);
                     tx.commit();
                     continue;
                 } catch (const kv::DbError& e) {
@@ -350,18 +405,32 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
             }
             plan.forgetStored();
         }
-        o.correct += int(lines.size()) - int(failures.size());
+        const int correct = int(lines.size()) - int(failures.size());
+        o.correct += correct;
         o.failed += int(failures.size());
+        freshenStatistics(correct);
         for (auto it = failures.cbegin(); it != failures.cend(); ++it)
             refused(errorLine(it.key(), it.value()));
         if (end < last)
-            progress(
-                QStringLiteral("共%1条信息，其中%2条正确，%3条失败").arg(total).arg(o.correct).arg(o.failed));
+            goOn = progress({end - 1, total,
+                             QStringLiteral("共%1条信息，其中%2条正确，%3条失败")
+                                 .arg(total)
+                                 .arg(o.correct)
+                                 .arg(o.failed)});
     }
-    if (cacheBefore.isValid()) db_.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheBefore.toInt()));
     o.written = o.correct > 0;
-    o.label = QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(o.correct).arg(o.failed);
-    progress(o.label);
+    if (first <= last) {
+        o.cancelled = true;
+        o.notImported = last - first + 1;
+        o.label = QStringLiteral("导入已取消，其中%1条正确，%2条失败，从第%3行起的%4条未导入")
+                      .arg(o.correct)
+                      .arg(o.failed)
+                      .arg(first)
+                      .arg(o.notImported);
+    } else {
+        o.label = QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(o.correct).arg(o.failed);
+    }
+    progress({total - o.notImported, total, o.label});
     return o;
 }
 

@@ -58,20 +58,30 @@ public:
     // without a column is not written.
     void setColumns(const QList<int>& columns);
 
+    struct Progress {
+        int done = 0;   // data rows gone through
+        int total = 0;  // data rows of the sheet
+        QString label;  // the outcome label as it stands
+    };
     struct Outcome {
         int correct = 0;
         int failed = 0;
+        int notImported = 0;  // rows after a cancel
+        bool cancelled = false;
         bool written = false;  // some row was written
         QString label;         // the closing text
     };
-    // Runs the import. `progress` gets each new text of the outcome label, `refused` each line
-    // of the error list ("行号：" + sheet row + two blanks + reason).
-    Outcome run(const kv::Sheet& sheet, const std::function<void(const QString&)>& progress,
+    // Runs the import. `progress` gets the label and the rows done at the start, after each set of
+    // rows is committed and at the end; when it returns false the import stops there: the rows
+    // committed stay, the rest are not imported, and no row is left half-written. `refused` gets
+    // each line of the error list ("行号：" + sheet row + two blanks + reason).
+    Outcome run(const kv::Sheet& sheet, const std::function<bool(const Progress&)>& progress,
                 const std::function<void(const QString&)>& refused);
 
 private:
-    // The row's fields as the store takes them; empty when every cell is good, else the reason.
-    QString convert(const kv::Sheet& sheet, int row, kv::basedata::FieldValues* values);
+    // The row's given fields as the store takes them; empty when every cell is good, else the
+    // reason.
+    QString convert(const kv::Sheet& sheet, int row, QVariantList* cells);
 
     // rows checked and written together
     static constexpr int kChunkRows = 500;
@@ -84,6 +94,10 @@ private:
     kv::basedata::ImportMode mode_;
     TransferLayout layout_;
     QList<int> columns_;
+    QList<int> given_;  // the fields (layout indexes) a sheet column feeds
+    void freshenStatistics(int written);
+    qint64 recordsAtAnalyze_ = -1;
+    qint64 writtenSinceAnalyze_ = 0;
 };
 
 }  // namespace vusksetup

@@ -8,10 +8,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +21,7 @@
 #include "dbsource.h"
 #include "frmerrormessage.h"
 #include "msgbox.h"
+#include "waitwindow.h"
 
 namespace vusksetup {
 
@@ -140,7 +143,6 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     PC1 = classList("PC1");
     txtInFileName = new QLineEdit;
     txtInFileName->setObjectName(QStringLiteral("txtInFileName"));
-    txtInFileName->setReadOnly(true);
     cmdInFile = new QPushButton(QStringLiteral(">"));
     cmdInFile->setObjectName(QStringLiteral("cmdInFile"));
     cmdInFile->setFixedWidth(32);
@@ -168,14 +170,19 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     PC2->setObjectName(QStringLiteral("PC2"));
     fps2 = grid("fps2", {QString(), QStringLiteral("字段名称"), QStringLiteral("对应的列数")});
     fps2->setColumnWidth(0, 24);
-    fps3 = grid("fps3",
-                {QStringLiteral("字段名称"), QStringLiteral("必须"), QStringLiteral("导入文件对应的列号")});
+    fps2->setColumnWidth(1, 110);
+    fps2->installEventFilter(this);
+    fps3 = grid("fps3", {QStringLiteral("字段名称"), QStringLiteral("必须"),
+                         QStringLiteral("导入文件对应的列号"), QStringLiteral("导入文件对应的列名")});
     fps3->setColumnWidth(0, 90);
     fps3->setColumnWidth(1, 40);
+    fps3->setColumnWidth(2, 130);
     cmdUp = new QPushButton(QStringLiteral("上移"));
     cmdUp->setObjectName(QStringLiteral("cmdUp"));
+    cmdUp->setToolTip(QStringLiteral("上移 (Ctrl+↑)"));
     cmdDown = new QPushButton(QStringLiteral("下移"));
     cmdDown->setObjectName(QStringLiteral("cmdDown"));
+    cmdDown->setToolTip(QStringLiteral("下移 (Ctrl+↓)"));
     lblFields = new QLabel(QStringLiteral("字段"));
     lblFields->setObjectName(QStringLiteral("lblFields"));
     auto* moves = new QHBoxLayout;
@@ -187,9 +194,20 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     l5->addWidget(fps2, 1, 0);
     l5->addWidget(fps3, 1, 1);
     l5->addLayout(moves, 2, 0);
+    // the fields with their pairing want the room
+    l5->setColumnStretch(0, 2);
+    l5->setColumnStretch(1, 3);
     auto* wp5 = makePage("WP5", l5);
     wp5->setTitle(QStringLiteral("基础数据引入向导"));
+    // the import starts from this button only, never from Enter in the grids
+    wp5->setButtonText(NextButton, QStringLiteral("完成(&F)"));
     setPage(WP5, wp5);
+    for (const auto& [key, move] : {std::pair{Qt::CTRL | Qt::Key_Up, &FrmInOutport::moveColumnUp},
+                                    std::pair{Qt::CTRL | Qt::Key_Down, &FrmInOutport::moveColumnDown}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), wp5);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, move);
+    }
 
     // 6 outcome
     Label7 = new QLabel(QStringLiteral("正在导出数据..."));
@@ -230,9 +248,22 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     connect(cmdUp, &QPushButton::clicked, this, &FrmInOutport::moveColumnUp);
     connect(cmdDown, &QPushButton::clicked, this, &FrmInOutport::moveColumnDown);
     connect(cmdError, &QPushButton::clicked, this, [this] { errorWindow()->exec(); });
+    connect(fps2, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == 0) showPairing();
+    });
+    connect(this, &QWizard::currentIdChanged, this, [this](int id) {
+        if (id == WP6) {
+            button(FinishButton)->setFocus();  // Enter closes, not 上一步
+            return;
+        }
+        if (id != WP5 || fps2->rowCount() == 0) return;
+        fps2->setFocus();
+        if (fps2->currentRow() < 0) fps2->setCurrentCell(0, 1);
+    });
 
-    // the mapping grids want room on wide sheets: the window opens at its designed size and grows
-    resize(600, 420);
+    // the mapping page shows the sheet's columns beside the fields they feed: the window opens wide
+    // enough for both grids, and grows for wide sheets
+    resize(800, 460);
     setMinimumSize(600, 420);
     setSizeGripEnabled(true);
     fillClassLists();
@@ -294,17 +325,15 @@ bool FrmInOutport::validateCurrentPage() {
             fillFieldGrid();
             return true;
         case WP5: {
-            QList<int> columns;
-            for (int r = 0; r < fps2->rowCount(); ++r)
-                if (fps2->item(r, 0)->checkState() == Qt::Checked && !fps2->item(r, 1)->text().isEmpty())
-                    columns << fps2->item(r, 2)->text().toInt() - 1;
-            if (columns.size() < 3) {
-                kv::msgBox(QStringLiteral("请指定代码、名称和是否为分类对应的列!"), QMessageBox::Warning);
+            // the code and the name are needed; without a group flag every row is a detail
+            const QList<int> columns = pairedColumns();
+            if (columns.size() < 2) {
+                const QString code = fps3->rowCount() > 1 ? fps3->item(0, 0)->text() : QStringLiteral("代码");
+                const QString name = fps3->rowCount() > 1 ? fps3->item(1, 0)->text() : QStringLiteral("名称");
+                kv::msgBox(QStringLiteral("请指定%1和%2对应的列!").arg(code, name), QMessageBox::Warning);
+                fps2->setFocus();
                 return false;
             }
-            for (int k = 0; k < fps3->rowCount(); ++k)
-                fps3->setItem(k, 2,
-                              readOnly(k < columns.size() ? QString::number(columns[k] + 1) : QString()));
             importBasicInfo(columns);
             return true;
         }
@@ -377,6 +406,7 @@ bool FrmInOutport::chooseSheet(int index) {
         return false;
     }
     sheet_ = *s;
+    const QSignalBlocker quiet(fps2);
     for (int c = 0; c < sheet_.columnCount(); ++c) {
         const QString caption = sheet_.cell(0, c).trimmed();
         if (caption.isEmpty()) continue;
@@ -389,6 +419,8 @@ bool FrmInOutport::chooseSheet(int index) {
         fps2->setItem(row, 1, readOnly(caption));
         fps2->setItem(row, 2, readOnly(QString::number(c + 1)));
     }
+    if (fps2->rowCount() > 0) fps2->setCurrentCell(0, 1);
+    showPairing();
     return true;
 }
 
@@ -399,27 +431,53 @@ void FrmInOutport::fillFieldGrid() {
         fps3->setRowCount(row + 1);
         fps3->setItem(row, 0, readOnly(caption));
         fps3->setItem(row, 1, readOnly(required ? QStringLiteral("是") : QStringLiteral("否")));
-        fps3->setItem(row, 2, readOnly(QString()));
     };
     try {
         const TransferLayout l =
             withDb([&](kv::Database& db) { return transferLayout(db, PC1->currentData().toInt()); });
-        add(l.codeCaption, l.codeRequired);
-        add(l.nameCaption, l.nameRequired);
+        // every row needs its code and name; the group flag may be left out
+        add(l.codeCaption, true);
+        add(l.nameCaption, true);
         add(QStringLiteral("是否为分类"), false);
         for (const kv::basedata::FieldInfo& f : l.fields) add(f.caption, f.required);
     } catch (const kv::DbError& e) {
         kv::msgBox(dbMessage(e), QMessageBox::Critical);
     }
+    showPairing();
+}
+
+QList<int> FrmInOutport::pairedColumns() const {
+    QList<int> columns;
+    for (int r = 0; r < fps2->rowCount(); ++r) {
+        const QTableWidgetItem* mark = fps2->item(r, 0);
+        const QTableWidgetItem* caption = fps2->item(r, 1);
+        const QTableWidgetItem* number = fps2->item(r, 2);
+        if (mark && caption && number && mark->checkState() == Qt::Checked && !caption->text().isEmpty())
+            columns << number->text().toInt() - 1;
+    }
+    return columns;
+}
+
+void FrmInOutport::showPairing() {
+    const QList<int> columns = pairedColumns();
+    for (int k = 0; k < fps3->rowCount(); ++k) {
+        const bool fed = k < columns.size();
+        fps3->setItem(k, 2, readOnly(fed ? QString::number(columns[k] + 1) : QString()));
+        fps3->setItem(k, 3, readOnly(fed ? sheet_.cell(0, columns[k]).trimmed() : QString()));
+    }
 }
 
 void FrmInOutport::swapColumnRows(int a, int b) {
-    for (int c = 0; c < 3; ++c) {
-        QTableWidgetItem* x = fps2->takeItem(a, c);
-        QTableWidgetItem* y = fps2->takeItem(b, c);
-        fps2->setItem(a, c, y);
-        fps2->setItem(b, c, x);
+    {
+        const QSignalBlocker quiet(fps2);
+        for (int c = 0; c < 3; ++c) {
+            QTableWidgetItem* x = fps2->takeItem(a, c);
+            QTableWidgetItem* y = fps2->takeItem(b, c);
+            fps2->setItem(a, c, y);
+            fps2->setItem(b, c, x);
+        }
     }
+    showPairing();
 }
 
 void FrmInOutport::moveColumnUp() {
@@ -437,29 +495,63 @@ void FrmInOutport::moveColumnDown() {
 }
 
 void FrmInOutport::importBasicInfo(const QList<int>& columns) {
-    WaitCursor wait;
+    WaitCursor cursor;
     setRunning(true);
     const auto mode =
         intImportMode == 0 ? kv::basedata::ImportMode::Overwrite : kv::basedata::ImportMode::Append;
+    kvui::WaitWindow wait(this);
+    bool cancelled = false;
+    connect(wait.cancelButton(), &QPushButton::clicked, &wait, [&cancelled] { cancelled = true; });
+    wait.show();
+    QString failure;
     try {
         const BaseDataImport::Outcome o = withDb([&](kv::Database& db) {
             BaseDataImport import(db, PC1->currentData().toInt(), mode);
             import.setColumns(columns);
             return import.run(
                 sheet_,
-                [this](const QString& text) {
-                    Label7->setText(text);
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                [&](const BaseDataImport::Progress& p) {
+                    Label7->setText(p.label);
+                    wait.setProgress(p.done, p.total);
+                    // repaints, and lets 取消 be pressed: the import stops before its next rows
+                    QCoreApplication::processEvents();
+                    if (onProgress) onProgress(&wait);
+                    return !cancelled;
                 },
                 [this](const QString& line) { errorWindow()->addLine(line); });
         });
         if (o.failed > 0) cmdError->setVisible(true);
     } catch (const kv::DbError& e) {
-        kv::msgBox(dbMessage(e), QMessageBox::Critical);
+        failure = dbMessage(e);
     } catch (const kv::basedata::BaseDataError& e) {
-        kv::msgBox(e.text(), QMessageBox::Critical);
+        failure = e.text();
     }
+    wait.hide();
+    activateWindow();  // the keys come back here
     setRunning(false);
+    if (!failure.isEmpty()) kv::msgBox(failure, QMessageBox::Critical);
+}
+
+void FrmInOutport::keyPressEvent(QKeyEvent* e) {
+    // Enter on the mapping page would start the import from wherever the focus is: only 完成
+    // (a focused button takes its own Enter) starts it
+    if (currentId() == WP5 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        e->accept();
+        return;
+    }
+    QWizard::keyPressEvent(e);
+}
+
+// Space marks or unmarks the current sheet column, wherever the cursor stands in its row.
+bool FrmInOutport::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == fps2 && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+        if (QTableWidgetItem* mark = fps2->item(fps2->currentRow(), 0))
+            mark->setCheckState(mark->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return true;
+    }
+    return QWizard::eventFilter(watched, e);
 }
 
 FrmErrorMessage* FrmInOutport::errorWindow() {

@@ -15,6 +15,10 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
+namespace kvui {
+class WaitWindow;
+}
+
 namespace vusksetup {
 
 class FrmErrorMessage;
@@ -37,8 +41,12 @@ public:
     // Writes the class's records into the export file; the outcome goes into Label7.
     bool exportBasicInfo(int classId);
     // Imports the loaded sheet into the import class, the sheet columns paired with the fields
-    // in order (code, name, group flag, then the fields); the outcome goes into Label7.
+    // in order (code, name, group flag, then the fields), under the wait window with its rows
+    // done and 取消; the outcome goes into Label7.
     void importBasicInfo(const QList<int>& columns);
+    // The marked sheet columns (0-based) in the order the column grid lists them: the k-th feeds
+    // the k-th row of the field grid.
+    QList<int> pairedColumns() const;
     // Loads a sheet of the open workbook and lists its captioned columns; false (and told) when
     // the sheet cannot be read.
     bool chooseSheet(int index);
@@ -51,6 +59,8 @@ public:
 
     // The file dialogs: `save` for the export file. Tests replace it.
     std::function<QString(bool save)> chooseFile;
+    // Tests: called with the wait window each time an import has shown its progress.
+    std::function<void(kvui::WaitWindow*)> onProgress;
 
     QRadioButton* optOut = nullptr;
     QRadioButton* optIn = nullptr;
@@ -64,7 +74,7 @@ public:
     QRadioButton* OptImportMode1 = nullptr;  // 追加
     QRadioButton* OptImportMode2 = nullptr;  // 覆盖
     QTableWidget* fps2 = nullptr;            // sheet columns: mark, caption, column number
-    QTableWidget* fps3 = nullptr;            // fields: caption, required, column number
+    QTableWidget* fps3 = nullptr;            // fields: caption, required, column number and caption
     QPushButton* cmdUp = nullptr;
     QPushButton* cmdDown = nullptr;
     QLabel* lblFields = nullptr;
@@ -72,8 +82,14 @@ public:
     QPushButton* cmdError = nullptr;
     int intImportMode = 1;  // 1 append, 0 overwrite
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void fillClassLists();
+    // Writes beside each field the sheet column that feeds it, as the column grid stands.
+    void showPairing();
     bool openImportFile();
     void fillFieldGrid();
     void swapColumnRows(int a, int b);

@@ -1,13 +1,10 @@
 #include "queryrunner.h"
 
 #include <QEventLoop>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <memory>
 #include <mutex>
 
@@ -24,26 +21,6 @@ struct SharedRun {
 };
 
 }  // namespace
-
-WaitWindow::WaitWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("frmstatus"));
-    setModal(true);
-    auto* lay = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("正在进行操作,请稍候..."), this);
-    text->setObjectName(QStringLiteral("Text1"));
-    QFont f = text->font();
-    f.setPointSize(12);
-    text->setFont(f);
-    lay->addWidget(text);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
-    cancel_->setObjectName(QStringLiteral("cmdCancel"));
-    row->addWidget(cancel_);
-    lay->addLayout(row);
-    resize(400, 80);
-}
 
 std::function<void(WaitWindow*)>& QueryRunner::onWait() {
     static std::function<void(WaitWindow*)> hook;

@@ -6,21 +6,14 @@
 
 #include "database.h"
 #include "reportdef.h"
+#include "waitwindow.h"
 
 class QPushButton;
 
 namespace reportframe {
 
-// The wait window of a running report: "正在进行操作,请稍候..." and a button that cancels.
-class WaitWindow : public QDialog {
-    Q_OBJECT
-public:
-    explicit WaitWindow(QWidget* parent = nullptr);
-    QPushButton* cancelButton() const { return cancel_; }
-
-private:
-    QPushButton* cancel_;
-};
+// The wait window of a running report.
+using WaitWindow = kvui::WaitWindow;
 
 struct QueryOutcome {
     bool ok = false;

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include "kvtest.h"
 #include "msgbox.h"
 #include "session.h"
+#include "waitwindow.h"
 
 using namespace kv::basedata;
 using namespace vusksetup;
@@ -63,6 +66,24 @@ protected:
         kvtest::DbTest::TearDown();
     }
     void next() { QTest::mouseClick(w->button(QWizard::NextButton), Qt::LeftButton); }
+    // A key as the user presses it: to the widget with the focus, shortcuts first.
+    void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : w.get(), k, m);
+    }
+    void activate() {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    int customers() { return db.scalar("SELECT count(*) FROM tblItem WHERE fitemclassid = 1").toInt(); }
+    // Alt+F: 完成 (a button pressed by its key clicks a moment later, as on screen).
+    void finish() {
+        const int page = w->currentId();
+        const qsizetype told = script.texts().size();
+        press(Qt::Key_F, Qt::AltModifier);
+        for (int i = 0; i < 100 && w->currentId() == page && script.texts().size() == told; ++i)
+            QTest::qWait(10);
+    }
     void back() { QTest::mouseClick(w->button(QWizard::BackButton), Qt::LeftButton); }
     void select(QComboBox* list, const QString& caption) {
         const int i = list->findText(caption);
@@ -241,13 +262,13 @@ TEST_F(WizardTest, ColumnsAreLinedUpWithTheFields) {
     QTest::mouseClick(w->cmdDown, Qt::LeftButton);
     EXPECT_EQ(column(w->fps2, 2), (QStringList{"2", "1", "4", "5"}));
 
-    // unmarked columns take no part: two left are not enough
-    w->fps2->item(2, 0)->setCheckState(Qt::Unchecked);
-    w->fps2->item(3, 0)->setCheckState(Qt::Unchecked);
+    // unmarked columns take no part: one left is not enough
+    for (int r = 1; r <= 3; ++r) w->fps2->item(r, 0)->setCheckState(Qt::Unchecked);
     script.clear();
     next();
-    EXPECT_EQ(script.texts(), QStringList{"请指定代码、名称和是否为分类对应的列!"});
+    EXPECT_EQ(script.texts(), QStringList{"请指定代码和名称对应的列!"});
     EXPECT_EQ(w->currentId(), FrmInOutport::WP5);
+    w->fps2->item(1, 0)->setCheckState(Qt::Checked);
     w->fps2->item(2, 0)->setCheckState(Qt::Checked);
     next();
     ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
@@ -292,9 +313,9 @@ TEST_F(WizardTest, RefusedRowsGoToTheErrorLog) {
 
 // The wizard opens at its designed size and can be made larger, its grids growing with it.
 TEST_F(WizardTest, CanBeResized) {
-    EXPECT_EQ(w->size(), QSize(600, 420));
-    EXPECT_GT(w->maximumWidth(), 600);
-    EXPECT_GT(w->maximumHeight(), 420);
+    EXPECT_EQ(w->size(), QSize(800, 460));
+    EXPECT_GT(w->maximumWidth(), 800);
+    EXPECT_GT(w->maximumHeight(), 460);
     const QString path = file("wide.txt");
     ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类", "地址"}, {{"09", "丙", "", "北京"}}}, path), "");
     toMapping("客户", path, false);
@@ -321,6 +342,153 @@ TEST_F(WizardTest, ASheetBeyondTheLimitsIsRefused) {
         << script.texts()[0].toStdString();
     EXPECT_EQ(w->currentId(), FrmInOutport::WP4);
     EXPECT_EQ(w->fps2->rowCount(), 0);
+}
+
+// The user lines the sheet's columns up with the fields by keys and sees the pairing beside the
+// fields as it changes; Enter in the grids starts nothing; 完成 (Alt+F) imports with that pairing.
+TEST_F(WizardTest, PairingShowsBesideTheFieldsAndOnlyFinishStartsTheImport) {
+    const QString path = file("contacts.txt");
+    ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类", "地址", "联系人", "邮编"},
+                              {{"02", "丁公司", "", "广州", "王五", "510000"}}},
+                             path),
+              "");
+    activate();
+    toMapping("客户", path, false);
+    EXPECT_EQ(w->button(QWizard::NextButton)->text(), "完成(&F)");
+    // before anything is written, each field shows the sheet column that feeds it
+    EXPECT_EQ(column(w->fps3, 0).mid(0, 6),
+              (QStringList{"代码", "名称", "是否为分类", "地址", "邮编", "联系人"}));
+    EXPECT_EQ(column(w->fps3, 2).mid(0, 7), (QStringList{"1", "2", "3", "4", "5", "6", ""}));
+    EXPECT_EQ(column(w->fps3, 3).mid(0, 6),
+              (QStringList{"代码", "名称", "是否为分类", "地址", "联系人", "邮编"}));
+    ASSERT_EQ(QApplication::focusWidget(), w->fps2);
+    // the pairing is seen whole as the window opens
+    QApplication::processEvents();
+    EXPECT_FALSE(w->fps3->horizontalScrollBar()->isVisible());
+
+    // Enter anywhere on the page starts nothing
+    for (QWidget* where :
+         {static_cast<QWidget*>(w->fps2), static_cast<QWidget*>(w->fps3), static_cast<QWidget*>(w->PC2)}) {
+        where->setFocus();
+        press(Qt::Key_Return);
+        press(Qt::Key_Enter);
+        EXPECT_EQ(w->currentId(), FrmInOutport::WP5);
+    }
+    EXPECT_EQ(customers(), 3);
+
+    // 邮编 moved up above 联系人 by keys: the pairing follows at once
+    w->fps2->setFocus();
+    for (int i = 0; i < 5; ++i) press(Qt::Key_Down);
+    EXPECT_EQ(w->fps2->currentRow(), 5);
+    press(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(column(w->fps2, 1), (QStringList{"代码", "名称", "是否为分类", "地址", "邮编", "联系人"}));
+    EXPECT_EQ(w->fps2->currentRow(), 4);
+    EXPECT_EQ(column(w->fps3, 2).mid(0, 6), (QStringList{"1", "2", "3", "4", "6", "5"}));
+    EXPECT_EQ(column(w->fps3, 3).mid(3, 3), (QStringList{"地址", "邮编", "联系人"}));
+    // Space unmarks a column, which then feeds nothing
+    press(Qt::Key_Up);
+    press(Qt::Key_Space);
+    EXPECT_EQ(w->fps2->item(3, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(column(w->fps3, 3).mid(3, 3), (QStringList{"邮编", "联系人", ""}));
+    press(Qt::Key_Space);
+    EXPECT_EQ(column(w->fps3, 3).mid(3, 3), (QStringList{"地址", "邮编", "联系人"}));
+    EXPECT_EQ(customers(), 3);
+
+    finish();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(w->Label7->text(), "导入完成，其中1条正确，0条失败");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(QApplication::focusWidget(), w->button(QWizard::FinishButton));  // Enter closes
+    QSqlQuery q = db.exec("SELECT fAddress, fPost, fLinker FROM tblOrganization WHERE fnumber = '02'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "广州");
+    EXPECT_EQ(q.value(1).toString(), "510000");
+    EXPECT_EQ(q.value(2).toString(), "王五");
+}
+
+// "是否为分类" is not required, and a sheet without it imports every row as a detail; the code and
+// the name are required and the import says so before it starts.
+TEST_F(WizardTest, TheGroupFlagMayBeLeftOut) {
+    const QString path = file("plain.txt");
+    ASSERT_EQ(kv::exportText({{"代码", "名称"}, {{"03", "戊公司"}, {"04", "己公司"}}}, path), "");
+    activate();
+    toMapping("客户", path, false);
+    EXPECT_EQ(column(w->fps3, 1).mid(0, 3), (QStringList{"是", "是", "否"}));
+    EXPECT_EQ(column(w->fps3, 2).mid(0, 3), (QStringList{"1", "2", ""}));
+    w->fps2->setFocus();
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);  // the name unmarked: the code alone is not enough
+    finish();
+    EXPECT_EQ(script.texts(), QStringList{"请指定代码和名称对应的列!"});
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP5);
+    EXPECT_EQ(customers(), 3);
+    press(Qt::Key_Space);
+    finish();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(w->Label7->text(), "导入完成，其中2条正确，0条失败");
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM tblItem WHERE fitemclassid = 1 AND fisDetail = 1 AND fNumber IN "
+                  "('03', '04')")
+            .toInt(),
+        2);
+}
+
+// The file box takes a typed path, and Enter there goes on to the mapping page.
+TEST_F(WizardTest, TheFileBoxTakesATypedPath) {
+    const QString path = file("typed.txt");
+    ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类"}, {{"05", "庚公司", ""}}}, path), "");
+    activate();
+    press(Qt::Key_Return);
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP2);
+    w->optOut->setFocus();
+    press(Qt::Key_Down);
+    EXPECT_TRUE(w->optIn->isChecked());
+    press(Qt::Key_Return);
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP4);
+    w->txtInFileName->setFocus();
+    QTest::keyClicks(w->txtInFileName, path);
+    EXPECT_EQ(w->txtInFileName->text(), path);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'\n').toStdString();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP5);
+    EXPECT_EQ(column(w->fps2, 1), (QStringList{"代码", "名称", "是否为分类"}));
+}
+
+// A long import runs under the wait window with its rows done of rows; 取消 (or Escape) stops it
+// between two sets of rows and the outcome page says how far it came.
+TEST_F(WizardTest, TheWaitWindowShowsRowsDoneAndCancels) {
+    QList<QStringList> rows;
+    for (int i = 1; i <= 1500; ++i)
+        rows << QStringList{QStringLiteral("C%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("客户%1").arg(i),
+                            ""};
+    const QString path = file("many.txt");
+    ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类"}, rows}, path), "");
+    activate();
+    toMapping("客户", path, false);
+    QStringList shown;
+    w->onProgress = [&](kvui::WaitWindow* wait) {
+        ASSERT_TRUE(wait->isVisible());
+        EXPECT_EQ(wait->findChild<QLabel*>("Text1")->text(), "正在进行操作,请稍候...");
+        shown << wait->progressBar()->text();
+        EXPECT_TRUE(wait->rect().contains(wait->progressBar()->geometry())) << "the rows done show whole";
+        EXPECT_GE(wait->progressBar()->width(), 300);
+        if (wait->progressBar()->value() > 0) QTest::keyClick(wait, Qt::Key_Escape);
+    };
+    finish();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.first(), "0/1500");
+    const int done = shown.last().section(u'/', 0, 0).toInt();
+    EXPECT_GT(done, 0);
+    EXPECT_LT(done, 1500);
+    EXPECT_EQ(w->Label7->text(), QStringLiteral("导入已取消，其中%1条正确，0条失败，从第%2行起的%3条未导入")
+                                     .arg(done)
+                                     .arg(done + 2)
+                                     .arg(1500 - done));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fNumber LIKE 'C%'").toInt(), done);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblOrganization WHERE fnumber LIKE 'C%'").toInt(), done);
+    EXPECT_FALSE(w->findChild<kvui::WaitWindow*>() && w->findChild<kvui::WaitWindow*>()->isVisible());
+    EXPECT_TRUE(w->button(QWizard::BackButton)->isEnabled());
 }
 
 TEST(SetupEntry, ImportExportOpensForAdministratorsOnly) {

@@ -40,16 +40,25 @@ QList<int> inOrder(int n) {
 struct ImportRun {
     BaseDataImport::Outcome outcome;
     QStringList labels;
+    QList<int> done;  // rows done at each progress call
     QStringList errors;
 };
 
+// `cancelAt`: the progress call (from 1) that answers with a cancel; 0 never.
 ImportRun import(kv::Database& db, int classId, ImportMode mode, const kv::Sheet& sheet,
-                 QList<int> columns = {}) {
+                 QList<int> columns = {}, int cancelAt = 0) {
     ImportRun r;
     BaseDataImport imp(db, classId, mode);
     imp.setColumns(columns.isEmpty() ? inOrder(int(imp.layout().captions().size())) : columns);
+    int calls = 0;
     r.outcome = imp.run(
-        sheet, [&](const QString& t) { r.labels << t; }, [&](const QString& e) { r.errors << e; });
+        sheet,
+        [&](const BaseDataImport::Progress& p) {
+            r.labels << p.label;
+            r.done << p.done;
+            return ++calls != cancelAt;
+        },
+        [&](const QString& e) { r.errors << e; });
     return r;
 }
 
@@ -305,6 +314,10 @@ TEST_F(TransferTest, BadCellsAreRefusedWithTheirField) {
         {"关联物料", "同名", "关联物料输入不正确"},  // names two items
         {"关联物料", "地板", "关联物料输入不正确"},  // a group is no item
         {"关联物料", "橡木", ""},
+        {"关联物料", QStringLiteral("橡") + QChar(0) + u'木',
+         "关联物料中含有不允许的控制字符，请删除后重新输入！"},
+        {"关联物料", QStringLiteral("橡木\x1b"), "关联物料中含有不允许的控制字符，请删除后重新输入！"},
+        {"规格型号", QStringLiteral("M") + QChar(0), "规格型号中含有不允许的控制字符，请删除后重新输入！"},
         {"规格型号", "", "规格型号不能为空"},
         {"规格型号", "  ", "规格型号不能为空"},
     };
@@ -498,6 +511,92 @@ TEST_F(TransferTest, LargeSheetsAreCheckedAndWrittenInSets) {
     EXPECT_EQ(db.scalar("SELECT fName FROM tblItem WHERE fNumber = 'A.0001'").toString(), "库位1(改)");
     EXPECT_EQ(db.scalar("SELECT fname FROM tblStockPlace WHERE fnumber = 'A.0001'").toString(), "库位1(改)");
     EXPECT_EQ(count("SELECT fIsLock FROM tblItem WHERE fNumber = 'B.3000'"), 0);
+}
+
+// A control character in a code, a name or a value refuses that row alone, with its number, as the
+// base-data window refuses it; the good rows around it go in and the counts add up.
+TEST_F(TransferTest, AControlCharacterRefusesItsRowAlone) {
+    const QStringList h = transferLayout(db, kCustomers).captions();
+    const int address = int(h.indexOf("地址"));
+    ASSERT_GT(address, 2);
+    auto row = [&](const QString& code, const QString& name, const QString& addr = {}) {
+        QStringList r{code, name, ""};
+        while (r.size() < h.size()) r << QString();
+        r[address] = addr;
+        return r;
+    };
+    const QChar nul(0);
+    const int counterBefore = counter(db);
+    const ImportRun r = import(db, kCustomers, ImportMode::Append,
+                               sheetOf({h,
+                                        {"01", "华东", "是"},
+                                        row("01.001", "甲公司"),
+                                        row(QStringLiteral("01.0") + nul + u'2', "乙公司"),
+                                        row("01.003", QStringLiteral("丙\x01公司")),
+                                        row("01.004", QStringLiteral("丁\x1b公司")),
+                                        row("01.005", "戊公司", QStringLiteral("中山路") + nul + u'1'),
+                                        {QStringLiteral("0") + nul, "华南", "是"},
+                                        {"03", QStringLiteral("华北\x1b"), "是"},
+                                        row("01.006", "己公司")}));
+    EXPECT_EQ(r.errors, (QStringList{"行号：4  代码中含有不允许的控制字符，请删除后重新输入！",
+                                     "行号：5  名称中含有不允许的控制字符，请删除后重新输入！",
+                                     "行号：6  名称中含有不允许的控制字符，请删除后重新输入！",
+                                     "行号：7  地址中含有不允许的控制字符，请删除后重新输入！",
+                                     "行号：8  代码中含有不允许的控制字符，请删除后重新输入！",
+                                     "行号：9  名称中含有不允许的控制字符，请删除后重新输入！"}));
+    EXPECT_EQ(r.outcome.label, "导入完成，其中3条正确，6条失败");
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrganization WHERE fnumber IN ('01.001', '01.006')"), 2);
+    EXPECT_EQ(counter(db), counterBefore + 3);
+}
+
+// A cancel stops the import between two sets of rows: what was committed stays whole (every
+// record with its class row, the counter at the last id taken), nothing after it is written, and
+// the label says from which row on nothing was imported; the counts add up to the sheet's rows.
+TEST_F(TransferTest, ACancelKeepsTheCommittedRowsWholeAndWritesNoMore) {
+    const QStringList h = transferLayout(db, kCustomers).captions();
+    constexpr int kRows = 2000;
+    QList<QStringList> rows{h};
+    for (int i = 1; i <= kRows; ++i) {
+        QStringList r{QStringLiteral("K%1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("客户%1").arg(i), ""};
+        while (r.size() < h.size()) r << QString();
+        rows << r;
+    }
+    rows[3][0] = rows[2][0];  // one refused row among the first
+    const int counterBefore = counter(db);
+
+    ImportRun r = import(db, kCustomers, ImportMode::Append, sheetOf(rows), {}, 1);
+    EXPECT_EQ(r.outcome.label,
+              QStringLiteral("导入已取消，其中0条正确，0条失败，从第2行起的%1条未导入").arg(kRows));
+    EXPECT_TRUE(r.outcome.cancelled);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 0);
+    EXPECT_EQ(counter(db), counterBefore);
+
+    r = import(db, kCustomers, ImportMode::Append, sheetOf(rows), {}, 2);
+    const BaseDataImport::Outcome& o = r.outcome;
+    EXPECT_TRUE(o.cancelled);
+    ASSERT_GT(o.notImported, 0);
+    ASSERT_LT(o.notImported, kRows);
+    EXPECT_EQ(o.correct + o.failed + o.notImported, kRows);
+    EXPECT_EQ(o.failed, 1);
+    EXPECT_EQ(r.errors, QStringList{QStringLiteral("行号：4  K0002代码已经存在")});
+    const int firstLeft = kRows - o.notImported + 2;  // sheet row
+    EXPECT_EQ(o.label, QStringLiteral("导入已取消，其中%1条正确，1条失败，从第%2行起的%3条未导入")
+                           .arg(o.correct)
+                           .arg(firstLeft)
+                           .arg(o.notImported));
+    EXPECT_EQ(r.labels.last(), o.label);
+    EXPECT_EQ(r.done.last(), kRows - o.notImported);
+    // exactly the rows before the cancel, each whole
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), o.correct);
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrganization"), o.correct);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem t JOIN tblOrganization c ON c.fitemid = t.fitemid AND "
+                    "c.fnumber = t.fNumber AND c.fname = t.fName"),
+              o.correct);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber >= ?", {rows[firstLeft - 1][0]}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber = ?", {rows[firstLeft - 2][0]}), 1);
+    EXPECT_EQ(counter(db), counterBefore + o.correct);
+    EXPECT_EQ(count("SELECT max(fitemid) FROM tblItem"), counter(db));
 }
 
 TEST_F(TransferTest, ASheetOfCaptionsOnlyImportsNothing) {
