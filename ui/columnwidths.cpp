@@ -11,12 +11,12 @@ namespace {
 constexpr int kRowsLookedAt = 1000;
 }
 
-void widenToContents(QTableView* grid, const QList<int>& columns, int cap) {
+void widenToContents(QTableView* grid, const QList<int>& columns, int cap, int rowsLookedAt) {
     const QAbstractItemModel* model = grid->model();
     if (!model) return;
     QStyleOptionViewItem option;
     option.initFrom(grid);
-    const int rows = std::min(model->rowCount(), kRowsLookedAt);
+    const int rows = std::min(model->rowCount(), rowsLookedAt < 0 ? kRowsLookedAt : rowsLookedAt);
     // the grid line takes a pixel of the section
     const int line = grid->showGrid() ? 1 : 0;
     for (int c : columns) {

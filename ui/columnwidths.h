@@ -11,9 +11,10 @@ namespace kvui {
 inline constexpr int kTextColumnCap = 400;
 
 // Widens each of `columns` (0-based) that is shown and narrower than its widest value, looked at
-// over the first 1000 rows, to that value's width, at most `cap` pixels (no bound when 0). A column
-// is never narrowed: a width the user chose wider stays. Grids call it after they are filled and
-// after stored or preset widths were put on them, so that neither cuts a value short.
-void widenToContents(QTableView* grid, const QList<int>& columns, int cap = 0);
+// over the first 1000 rows (or the first `rows`, when not negative), to that value's width, at most
+// `cap` pixels (no bound when 0). A column is never narrowed: a width the user chose wider stays.
+// Grids call it after they are filled and after stored or preset widths were put on them, so that
+// neither cuts a value short.
+void widenToContents(QTableView* grid, const QList<int>& columns, int cap = 0, int rows = -1);
 
 }  // namespace kvui

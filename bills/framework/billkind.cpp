@@ -41,6 +41,7 @@ QList<BillKindDef> makeKinds() {
                                   kPurchaseOrder,
                                   QStringLiteral("的单据已经入库!操作不成功"),
                                   36};
+    receipt.titleModeFirst = false;
     k << receipt;
 
     // The sales issue: the customer's balance moves by the discounted amounts with tax; order and
@@ -111,6 +112,7 @@ QList<BillKindDef> makeKinds() {
     amount.linesNeedMeasure = false;
     amount.takesPurchasePrice = true;
     amount.finishedGoodsRoles.clear();
+    amount.titleModeFirst = false;
     k << amount;
     // The other receipt: columns by the user's item-type restriction, a raw material's line bringing
     // back quantity and unit; an item brings no unit.
@@ -191,6 +193,7 @@ QList<BillKindDef> makeKinds() {
     notice.batchWarehouseField.clear();
     notice.pricesPickedItemsByStock = true;
     notice.auditNoteField = QStringLiteral("fCheckNote");
+    notice.titleModeFirst = false;
     notice.shownTotals = {{38, QStringLiteral("fOutQty")}};  // what issues took of a notice line
     notice.sources << SourceLink{QStringLiteral("fAInterId"),
                                  QStringLiteral("fAEntryId"),
@@ -258,6 +261,11 @@ QList<BillKindDef>& kindsStore() {
 }  // namespace
 
 const QList<BillKindDef>& allBillKinds() { return kindsStore(); }
+
+QString BillKindDef::windowTitle(const QString& caption, bool newBill) const {
+    const QString mode = newBill ? QStringLiteral("新增") : QStringLiteral("修改");
+    return titleModeFirst ? mode + caption : caption + mode;
+}
 
 void setExtraCheck(int kind, std::function<QString(kv::Database&, qint64, const QString&, int)> check) {
     for (BillKindDef& d : kindsStore())

@@ -170,8 +170,14 @@ struct BillKindDef {
     QList<int> negativeRoles;
     // The users' own hidden columns (tblEntryVisible) hide nothing in this kind's window.
     bool ignoresUserHiddenColumns = false;
+    // The bill window's title puts the mode before the caption ("新增销售出库单"); false: after it
+    // ("采购入库单新增").
+    bool titleModeFirst = true;
 
     QString right(const char* digits) const { return QString(rightsLetter) + QLatin1String(digits); }
+    // The bill window's title for a new bill or a saved one, under `caption` (the kind's caption or
+    // the account set's own name for it).
+    QString windowTitle(const QString& caption, bool newBill) const;
 };
 
 // The definition of a kind; nullptr for an unknown kind.

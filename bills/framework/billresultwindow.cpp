@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -57,6 +58,37 @@ bool isNumber(const QVariant& v) {
             return v.metaType() == QMetaType::fromType<kv::Decimal>();
     }
 }
+
+// The list's grid. Picking, the keyboard marks lines as a list of check marks would: Enter or Space
+// marks or unmarks the current line, and the arrows (or the program) move without touching the
+// marks; the mouse selects as in any list.
+class ResultGrid : public QTableView {
+public:
+    ResultGrid(bool marking, QWidget* parent) : QTableView(parent), marking_(marking) {}
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* e) const override {
+        if (marking_ && !e) return QItemSelectionModel::NoUpdate;  // moved by the program
+        if (marking_ && e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<const QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Space) return QItemSelectionModel::Toggle | QItemSelectionModel::Rows;
+            if (!(k->modifiers() & Qt::ShiftModifier)) return QItemSelectionModel::NoUpdate;
+        }
+        return QTableView::selectionCommand(index, e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (marking_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid()) {
+            selectionModel()->select(currentIndex(), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
+
+private:
+    bool marking_;
+};
 
 }  // namespace
 
@@ -188,7 +220,8 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     file->addAction(actText);
     file->addSeparator();
     file->addAction(actExit);
-    QMenu* edit = bar->addMenu(QStringLiteral("编辑(&E)"));
+    // one of the two edit menus is on the menu bar: two would share Alt+E, which then opens neither
+    auto* edit = new QMenu(QStringLiteral("编辑(&E)"), this);
     edit->setObjectName(QStringLiteral("MenuEdit"));
     edit->addActions({actAdd, actUpdate, actDelete});
     edit->addSeparator();
@@ -197,9 +230,10 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     edit->addActions({actCancel, actUnCancel, actLockCols});
     edit->addSeparator();
     edit->addAction(actRestoreWidths);
-    QMenu* pick = bar->addMenu(QStringLiteral("编辑(&E)"));
+    auto* pick = new QMenu(QStringLiteral("编辑(&E)"), this);
     pick->setObjectName(QStringLiteral("MenuEdit1"));
     pick->addActions({actAppend, actDown});
+    bar->addMenu(s_.pickerMode ? pick : edit);
 
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));
@@ -209,6 +243,15 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
         toolbar_->addActions({actRefresh, actFilter});
         toolbar_->addSeparator();
         toolbar_->addAction(actCheck);
+    } else {
+        // the pick command with its key on the button
+        QAction* take = s_.findMode == FindMode::PickBills ? actAppend : actDown;
+        auto* button = new QAction(
+            QStringLiteral("%1(%2)").arg(take->text(), take->shortcut().toString(QKeySequence::NativeText)),
+            this);
+        button->setObjectName(QStringLiteral("Pick"));
+        connect(button, &QAction::triggered, take, &QAction::trigger);
+        toolbar_->addAction(button);
     }
     toolbar_->addSeparator();
     auto* close = new QAction(QStringLiteral("关闭"), this);
@@ -226,7 +269,7 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     lay->addWidget(title_);
 
     model_ = new BillResultModel(this);
-    grid_ = new QTableView(this);
+    grid_ = new ResultGrid(s_.pickerMode, this);
     grid_->setObjectName(QStringLiteral("vsf1"));
     grid_->setModel(model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -244,13 +287,11 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
 
     // picker or list: one of the two edit menus
     if (s_.pickerMode) {
-        edit->menuAction()->setVisible(false);
         actAppend->setVisible(s_.findMode == FindMode::PickBills);
         actDown->setVisible(s_.findMode == FindMode::PickLines);
         for (QAction* a : {actAdd, actUpdate, actDelete, actCheck, actUnCheck, actCancel, actUnCancel})
             a->setEnabled(false);
     } else {
-        pick->menuAction()->setVisible(false);
         actAppend->setEnabled(false);
         actDown->setEnabled(false);
     }

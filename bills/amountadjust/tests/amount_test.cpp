@@ -47,7 +47,7 @@ TEST_F(AmountAdjustTest, AnAmountAloneAdjustsTheValueAndARedBillTakesItBack) {
     kv::MsgBoxScript box;
     logInAdjuster();
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增金额调整单"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("金额调整单新增"));
     enterLine(*w, "120.50");
     EXPECT_EQ(w->billNoField()->text(), QStringLiteral("JETZ2026010001"));
     EXPECT_TRUE(w->save());
@@ -71,7 +71,7 @@ TEST_F(AmountAdjustTest, AnAmountAloneAdjustsTheValueAndARedBillTakesItBack) {
     r.reset();
 
     auto m = window(red);
-    EXPECT_EQ(m->windowTitle(), QStringLiteral("修改金额调整单"));
+    EXPECT_EQ(m->windowTitle(), QStringLiteral("金额调整单修改"));
     EXPECT_EQ(shown(*m, 1, bills::RoleAmount), QStringLiteral("120.50"));
     EXPECT_TRUE(m->redStamp()->isVisibleTo(m.get()));
     const QModelIndex amountCell = m->gridModel()->index(0, col(*m, bills::RoleAmount) - 1);
@@ -344,7 +344,7 @@ TEST_F(AmountAdjustTest, EntryClassOpensItsWindowsForItsCodesOnly) {
         lib,
         {QLatin1String(vusk::access::kBillQuery), QString::fromLatin1(vusk::access::kBillOpen).toLower()},
         QLatin1String(vusk::access::kBillOpen), [](BillWindow& w) {
-            EXPECT_EQ(w.windowTitle(), QStringLiteral("新增调整单"));
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("调整单新增"));
             EXPECT_EQ(w.layout().layoutColumns(), 14);
             ASSERT_NE(w.headerField(1), nullptr);
             EXPECT_EQ(w.headerField(1)->fFieldName, "fstockid1");

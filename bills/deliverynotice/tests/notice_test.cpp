@@ -192,7 +192,7 @@ TEST_F(DeliveryNoticeTest, ANoticeOfOrderLinesKeepsTheNotifiedQuantitiesThroughE
     db.exec("UPDATE tblMaxBillNo SET fBillNo = 41 WHERE fTypeId = 13");
 
     auto w = window(notice());
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增发货通知单"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("发货通知单新增"));
     w->dateField()->setDate(QDate(2026, 1, 10));
     const QString code = QLatin1String(bills::kPickAccessCode);
     bool auditFixed = false;
@@ -593,7 +593,7 @@ TEST_F(DeliveryNoticeTest, EveryRefusalShowsItsText) {
 TEST_F(DeliveryNoticeTest, EntryClassOpensTheNoticeWindowForTheSalesCodesOnly) {
     kv::MsgBoxScript box;
     const auto check = [&](BillWindow& w) {
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("新增发货通知单"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("发货通知单新增"));
         ASSERT_NE(w.menuAction("MenuSaleOrder"), nullptr);
         EXPECT_EQ(w.menuAction("MenuSaleOrder")->text(), QStringLiteral("销售订单"));
         ASSERT_NE(w.checkNoteField(), nullptr);

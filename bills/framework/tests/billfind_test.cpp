@@ -4,16 +4,19 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 #include "appsettings.h"
 #include "billfindwindow.h"
+#include "billlibrary.h"
 #include "billquery_fixture.h"
 #include "billresultwindow.h"
 #include "inifile.h"
@@ -318,3 +321,69 @@ TEST_F(FindWindowTest, EnterRunsTheQueryWhereverTheCursorIs) {
 }
 
 }  // namespace
+
+// The line picker by keyboard: the list opens with the keyboard in it, Enter or Space marks the
+// current line, the arrows move without losing the marks, 下推 shows its key on its button and in
+// the 编辑 menu (Alt+E), and Ctrl+D hands the marked lines over. Escape hands over nothing, even
+// with lines marked.
+TEST_F(FindWindowTest, TheLinePickerIsDrivenByTheKeyboard) {
+    const qint64 a = receipt(1, {"1", "2", "3"});
+    const qint64 b = receipt(1, {"4"});
+    db.exec("UPDATE icstockbill SET fstatus = 1");
+    kv::MsgBoxScript box;
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* target = QApplication::activePopupWidget();
+        QTest::keyClick(target ? target : QApplication::focusWidget(), k, m);
+    };
+    for (Qt::Key last : {Qt::Key_D, Qt::Key_Escape}) {
+        SCOPED_TRACE(last == Qt::Key_D ? "下推" : "Escape");
+        bool listed = false;
+        whenModal(QStringLiteral("frmMainBillFind"), [&](QWidget* find) {
+            static_cast<BillFindWindow*>(find)->periodBox()->setCurrentIndex(4);  // 全部
+            QApplication::setActiveWindow(find);
+            whenModal(QStringLiteral("frmMainBillResult"), [&](QWidget* list) {
+                listed = true;
+                QApplication::setActiveWindow(list);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+                auto* w = static_cast<BillResultWindow*>(list);
+                ASSERT_EQ(QApplication::focusWidget(), w->grid());
+                w->grid()->setCurrentIndex(w->model()->index(0, 0));
+                key(Qt::Key_Return);
+                for (int i = 0; i < 3; ++i) key(Qt::Key_Down);
+                key(Qt::Key_Space);
+                EXPECT_EQ(w->selectedLines(), (QList<QPair<qint64, qint64>>{{a, 1}, {b, 1}}));
+                key(Qt::Key_Up);
+                key(Qt::Key_Return);
+                key(Qt::Key_Return);  // marked and unmarked again
+                EXPECT_EQ(w->selectedLines().size(), 2);
+
+                QToolButton* button = nullptr;
+                for (QToolButton* t : w->findChildren<QToolButton*>())
+                    if (t->isVisible() && t->text().contains(QStringLiteral("下推"))) button = t;
+                ASSERT_NE(button, nullptr);
+                EXPECT_TRUE(button->text().contains(QStringLiteral("Ctrl+D")))
+                    << button->text().toStdString();
+                key(Qt::Key_E, Qt::AltModifier);
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                EXPECT_TRUE(menu->actions().contains(w->actDown));
+                key(Qt::Key_Escape);
+                key(Qt::Key_Escape);
+                ASSERT_EQ(QApplication::focusWidget(), w->grid());
+                key(last, last == Qt::Key_D ? Qt::ControlModifier : Qt::NoModifier);
+            });
+            key(Qt::Key_Return);
+        });
+        bills::BillLibrary lib(kind, &db);
+        lib.findInfo2(QString());
+        EXPECT_TRUE(listed);
+        if (last == Qt::Key_D) {
+            EXPECT_EQ(lib.ReturnString, QStringLiteral("%1,%2").arg(a).arg(b));
+            EXPECT_EQ(lib.ReturnString1, QStringLiteral("1,1"));
+        } else {
+            EXPECT_TRUE(lib.ReturnString.isEmpty());
+            EXPECT_TRUE(lib.ReturnString1.isEmpty());
+        }
+        EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    }
+}

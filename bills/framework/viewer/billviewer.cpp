@@ -153,7 +153,10 @@ BillViewer::BillViewer(qint64 billId, Mode mode, kv::Database* db, QWidget* pare
     showLoaded();
 }
 
-BillViewer::~BillViewer() = default;
+BillViewer::~BillViewer() {
+    // the grid's model reads the bill's lines, which go before the dialog hides its children
+    if (grid_) grid_->setModel(nullptr);
+}
 
 bool BillViewer::showBill(qint64 billId, Mode mode, QWidget* parent, kv::Database* db) {
     BillViewer w(billId, mode, db, parent);
@@ -177,6 +180,7 @@ void BillViewer::buildUi() {
     if (mode_ == Mode::Audit) {
         QAction* check = toolbar_->addAction(QStringLiteral("审核"));
         check->setObjectName(QStringLiteral("Check"));
+        setAuditKey(check);
         actions_.insert(check->objectName(), check);
         connect(check, &QAction::triggered, this, [this] { audit(); });
         toolbar_->addSeparator();
@@ -262,7 +266,10 @@ void BillViewer::showLoaded() {
     showTotals();
 }
 
-void BillViewer::showTotals() { bills::showTotals(totalsModel_, bill_.layout(), bill_.lines()->totals()); }
+void BillViewer::showTotals() {
+    bills::showTotals(totalsModel_, bill_.layout(), bill_.lines()->totals());
+    widenFigureColumns(grid_, totals_, bill_.layout(), bill_.lines()->lastDataRow());
+}
 
 bool BillViewer::audit() {
     if (mode_ != Mode::Audit || bill_.state() != ViewedBill::State::Loaded) return false;

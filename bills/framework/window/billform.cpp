@@ -1,10 +1,13 @@
 #include "billform.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -90,6 +93,11 @@ BillHeadStrip BillHeadStrip::add(QWidget* owner, QVBoxLayout* root, Look look, c
     return s;
 }
 
+void setAuditKey(QAction* check) {
+    check->setShortcut(QKeySequence(Qt::Key_F9));
+    check->setToolTip(QStringLiteral("审核(%1)").arg(check->shortcut().toString(QKeySequence::NativeText)));
+}
+
 HeadEdit* newFixedField(QWidget* owner, const QString& name, const QString& caption) {
     auto* f = new HeadEdit(owner);
     f->setObjectName(name);
@@ -165,6 +173,33 @@ void widenTextColumns(LineGridView* grid, const BillLayout& layout) {
     for (const LineColumnDef& c : layout.columns)
         if (!c.isNumeric()) texts << c.col - 1;
     kvui::widenToContents(grid, texts, kvui::kTextColumnCap);
+}
+
+void widenFigureColumns(LineGridView* grid, QTableView* totals, const BillLayout& layout, int rows) {
+    QList<int> figures;
+    for (const LineColumnDef& c : layout.columns)
+        if (c.isNumeric() && !c.isLookup()) figures << c.col - 1;
+    kvui::widenToContents(grid, figures, 0, rows);
+    kvui::widenToContents(totals, figures);
+    for (int c : figures)
+        if (totals->columnWidth(c) > grid->columnWidth(c)) grid->setColumnWidth(c, totals->columnWidth(c));
+}
+
+QSize openingSize(QWidget* window, LineGridView* grid, QWidget* headerArea, const QSize& least) {
+    // the title bar and borders the window system adds around the window
+    const QSize frameAllowance(16, 48);
+    int lines = qMax(grid->verticalHeader()->minimumWidth(), grid->verticalHeader()->sizeHint().width()) +
+                2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c)) lines += grid->columnWidth(c);
+    int fields = 0;
+    for (const QWidget* f : headerArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!f->isHidden()) fields = qMax(fields, f->geometry().right() + 1);
+    const QMargins m = window->layout() ? window->layout()->contentsMargins() : QMargins();
+    QSize size(qMax(least.width(), qMax(lines, fields) + m.left() + m.right()), least.height());
+    if (const QScreen* screen = window->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - frameAllowance);
+    return size;
 }
 
 void showTotals(QStandardItemModel* model, const BillLayout& layout, const QMap<int, kv::Decimal>& totals) {

@@ -5,11 +5,13 @@
 
 #include "decimal.h"
 
+class QAction;
 class QHBoxLayout;
 class QKeyEvent;
 
 class QDateEdit;
 class QLabel;
+class QSize;
 class QStandardItemModel;
 class QTableView;
 class QVBoxLayout;
@@ -44,6 +46,10 @@ struct BillHeadStrip {
     static BillHeadStrip add(QWidget* owner, QVBoxLayout* root, Look look, const QString& dateCaption = {});
 };
 
+// Gives the audit command of a bill window (or the viewer) its key, named in its tooltip. Ctrl+S saves
+// there, F7 looks up and F2 edits a cell: F9 is free.
+void setAuditKey(QAction* check);
+
 // A read-only field of the window's own (bill number, operator, checker).
 HeadEdit* newFixedField(QWidget* owner, const QString& name, const QString& caption);
 
@@ -63,6 +69,12 @@ void alignTotals(LineGridView* grid, QTableView* totals, const BillLayout& layou
 // Widens the text columns (source bill numbers, codes, names, dates) of the filled lines to their
 // widest text, up to the bound for texts; the totals follow.
 void widenTextColumns(LineGridView* grid, const BillLayout& layout);
+// Widens the figure columns to their figures over the first `rows` lines and to their totals, so
+// that neither is cut short; the totals follow the lines' columns.
+void widenFigureColumns(LineGridView* grid, QTableView* totals, const BillLayout& layout, int rows);
+// The size a bill window opens at: wide enough for every shown column of its lines and for its
+// header fields, at least `least`, within the free area of the window's screen.
+QSize openingSize(QWidget* window, LineGridView* grid, QWidget* headerArea, const QSize& least);
 // Writes the column totals, right-aligned with each column's decimals; columns without a total are
 // left empty.
 void showTotals(QStandardItemModel* model, const BillLayout& layout, const QMap<int, kv::Decimal>& totals);

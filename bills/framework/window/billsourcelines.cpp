@@ -125,6 +125,7 @@ bool BillWindow::takeSourceLines(int sourceKind, const QString& billIds, const Q
                 f->fItemId = id + kStoredSeparator +
                              text(first, f->fFieldName + (f->fFieldType == 5 ? QStringLiteral("Name")
                                                                              : QStringLiteral("Number")));
+                f->setStoredName(f->text());
             } else {
                 f->setText(text(first, f->fFieldName));
             }

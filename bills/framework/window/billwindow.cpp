@@ -335,6 +335,7 @@ void BillWindow::buildToolbar() {
     }
     // the keyboard's way to the save, so that a bill is entered without the mouse
     actions_[QStringLiteral("Save")]->setShortcut(QKeySequence::Save);
+    setAuditKey(actions_[QStringLiteral("Check")]);
     actions_[QStringLiteral("Red")]->setCheckable(true);
     actions_[QStringLiteral("Blue")]->setCheckable(true);
     actions_[QStringLiteral("Previ")]->setVisible(
@@ -570,18 +571,23 @@ void BillWindow::open(const BillWindowRequest& r) {
         mode_ = 0;
         setNewMode();
     }
+    if (!sized_) {
+        // wide enough for the lines' columns, their figures and totals included
+        resize(openingSize(this, grid_, headerArea_, size()));
+        sized_ = true;
+    }
 }
 
 void BillWindow::setNewMode() {
     clearBill();
-    setWindowTitle(QStringLiteral("新增") + title_->text());
+    setWindowTitle(s_.kind.windowTitle(s_.billCaption, true));
     billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
     onDateChanged();
     takeSnapshot();
 }
 
 void BillWindow::setModifyMode() {
-    setWindowTitle(QStringLiteral("修改") + title_->text());
+    setWindowTitle(s_.kind.windowTitle(s_.billCaption, false));
     loadBill();
 }
 
@@ -615,7 +621,7 @@ void BillWindow::clearBill() {
     rejectedText_.clear();
     refusedCode_ = {};
     billSequence_.clear();
-    setWindowTitle(QStringLiteral("新增") + s_.billCaption);
+    setWindowTitle(s_.kind.windowTitle(s_.billCaption, true));
     loading_ = false;
     grid_->setCurrentQuietly(model_->index(0, 0));
     model_->setCurrentRow(1);
@@ -687,7 +693,10 @@ void BillWindow::refreshGrid() {
     refreshTotals();
 }
 
-void BillWindow::refreshTotals() { showTotals(totalsModel_, layout_, lines_->totals()); }
+void BillWindow::refreshTotals() {
+    showTotals(totalsModel_, layout_, lines_->totals());
+    widenFigureColumns(grid_, totals_, layout_, lines_->lastDataRow());
+}
 
 int BillWindow::activeRow() const {
     const QModelIndex i = grid_->currentIndex();
@@ -793,6 +802,14 @@ bool BillWindow::validateHeadField(HeadEdit* f) {
         return true;
     }
     if (f->fItemClassId == 0) return true;
+    // the record the field holds, shown by its code or by its name: kept, whatever the box shows
+    if (const QString name = f->storedName(); !name.isEmpty() && storedId(f->fItemId)) {
+        const QString shown = f->text().trimmed();
+        if (shown == name || shown == storedCode(f->fItemId)) {
+            foundName_ = name;
+            return true;
+        }
+    }
     try {
         const std::optional<CheckedRecord> rec = withDb(s_, [&](kv::Database& db) {
             return checkItemNumber(db, lookupFieldType(f->fFieldType), f->fItemClassId, f->text().trimmed());
@@ -800,6 +817,7 @@ bool BillWindow::validateHeadField(HeadEdit* f) {
         if (rec) {
             f->setText(rec->number);
             f->fItemId = makeStored(rec->id, f->fFieldType == 5 ? rec->name : rec->number);
+            f->setStoredName(rec->name);
             foundName_ = rec->name;
             return true;
         }
@@ -852,8 +870,20 @@ void BillWindow::lookUpActiveControl() {
 void BillWindow::lookUpHeadField(HeadEdit* f) {
     if (!f || f->fFieldType == 0 || f->fItemClassId == 0 || !f->isEnabled()) return;
     QString key, code;
+    // a box showing the held record's name is searched by that record's code
+    QString search = f->text();
     try {
-        if (!pick(lookupFieldType(f->fFieldType), f->fItemClassId, f->text(), false, &key, &code) ||
+        if (const QString name = f->storedName(); !name.isEmpty() && search.trimmed() == name) {
+            search = storedCode(f->fItemId);
+            if (f->fFieldType == 5)  // its stored value ends in the name
+                search = withDb(s_, [&](kv::Database& db) {
+                             return db
+                                 .scalar(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemid = ?"),
+                                         {qlonglong(storedId(f->fItemId).value_or(0))})
+                                 .toString();
+                         }).trimmed();
+        }
+        if (!pick(lookupFieldType(f->fFieldType), f->fItemClassId, search, false, &key, &code) ||
             code.isEmpty())
             return;
     } catch (const std::exception& e) {
@@ -1075,7 +1105,7 @@ void BillWindow::copyBill() {
     mode_ = 0;
     billId_ = 0;
     billSequence_.clear();
-    setWindowTitle(QStringLiteral("新增") + s_.billCaption);
+    setWindowTitle(s_.kind.windowTitle(s_.billCaption, true));
     billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
     onDateChanged();
     refreshGrid();
@@ -1153,6 +1183,7 @@ bool BillWindow::loadBill() {
                 f->fItemId = id + kStoredSeparator +
                              text(f->fFieldName +
                                   (f->fFieldType == 5 ? QStringLiteral("Name") : QStringLiteral("Number")));
+                f->setStoredName(f->text());
             }
         }
         f->tag.clear();
@@ -1377,7 +1408,7 @@ bool BillWindow::save() {
     saveSucceeded_ = true;
     if (afterSaveNew != 0) {
         mode_ = 1;
-        setWindowTitle(QStringLiteral("修改") + s_.billCaption);
+        setWindowTitle(s_.kind.windowTitle(s_.billCaption, false));
         actions_[QStringLiteral("Red")]->setEnabled(false);
         actions_[QStringLiteral("Blue")]->setEnabled(false);
         refreshGrid();

@@ -191,6 +191,7 @@ private:
     bool canClose_ = true;
     bool saveSucceeded_ = false;
     bool layoutFailed_ = false;
+    bool sized_ = false;  // the opening size was set
     std::unique_ptr<ColumnGroups> groups_;
     bool loading_ = false;
     bool closing_ = false;

@@ -1,6 +1,7 @@
 #include "headedit.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +44,10 @@ void HeadEdit::place(int left, int top, int width) {
 
 bool HeadEdit::eventFilter(QObject* o, QEvent* e) {
     if (o == edit_) {
+        // a menu or popup opening over the field does not leave it
+        if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
+            static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
+            return QWidget::eventFilter(o, e);
         if (e->type() == QEvent::FocusIn && !refocusing_) {
             emit focusGained(this);
         } else if (e->type() == QEvent::FocusOut && !refocusing_) {

@@ -37,6 +37,13 @@ public:
     QString tag;
     bool isLookup() const { return fItemClassId != 0 && fFieldType != 0; }
     void setLookup(bool on);
+    // The name of the record the stored value names, as the field shows it when left; empty once
+    // fItemId names another record.
+    void setStoredName(const QString& name) {
+        storedName_ = name;
+        namedValue_ = fItemId;
+    }
+    QString storedName() const { return namedValue_ == fItemId ? storedName_ : QString(); }
 
 signals:
     void focusGained(HeadEdit* self);
@@ -53,6 +60,7 @@ private:
     QLineEdit* edit_;
     QToolButton* button_;
     bool refocusing_ = false;
+    QString storedName_, namedValue_;
 };
 
 }  // namespace bills

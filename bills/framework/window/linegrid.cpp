@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -126,6 +127,8 @@ void LineGridModel::growTo(int rows) {
     endInsertRows();
 }
 
+LineGridDelegate::LineGridDelegate(LineGridView* view) : QStyledItemDelegate(view), view_(view) {}
+
 QWidget* LineGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& o,
                                         const QModelIndex& i) const {
     const auto* m = qobject_cast<const LineGridModel*>(i.model());
@@ -141,12 +144,29 @@ QWidget* LineGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 }
 
 bool LineGridDelegate::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::FocusOut) {
+        // the menu bar or a menu taking the keyboard: what was typed is taken, and the editor stays
+        // open for the keyboard to come back to
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (auto* editor = qobject_cast<QWidget*>(o);
+            editor && (why == Qt::MenuBarFocusReason || why == Qt::PopupFocusReason)) {
+            emit commitData(editor);
+            return false;
+        }
+    }
     if (e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const bool plain = (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && plain) {
             QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
             return QStyledItemDelegate::eventFilter(o, &tab);
+        }
+        const bool arrow = k->key() == Qt::Key_Left || k->key() == Qt::Key_Right || k->key() == Qt::Key_Up ||
+                           k->key() == Qt::Key_Down;
+        auto* editor = qobject_cast<QWidget*>(o);
+        if (arrow && plain && editor && view_ && !view_->editsInside()) {
+            view_->leaveEditorByArrow(editor, k->key());
+            return true;
         }
     }
     return QStyledItemDelegate::eventFilter(o, e);
@@ -155,7 +175,26 @@ bool LineGridDelegate::eventFilter(QObject* o, QEvent* e) {
 LineGridView::LineGridView(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new LineGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // a cell is edited by typing (which replaces its value), F2 or a double click; moving onto a
+    // cell opens no editor, so the arrows move between cells
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::DoubleClicked);
+}
+
+bool LineGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool inside = trigger == EditKeyPressed || trigger == DoubleClicked;
+    // the double click is not handed on: it would select the word under the mouse
+    if (!QTableView::edit(index, trigger, trigger == DoubleClicked ? nullptr : event)) return false;
+    editsInside_ = inside;
+    if (auto* e = qobject_cast<QLineEdit*>(indexWidget(index)); e && inside) e->end(false);
+    return true;
+}
+
+void LineGridView::leaveEditorByArrow(QWidget* editor, int key) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    QKeyEvent arrow(QEvent::KeyPress, key, Qt::NoModifier);
+    keyPressEvent(&arrow);
 }
 
 void LineGridView::setCurrentQuietly(const QModelIndex& i) {
@@ -224,11 +263,20 @@ QModelIndex LineGridView::moveCursor(CursorAction a, Qt::KeyboardModifiers m) {
 }
 
 void LineGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    const int before = advancing_;
-    if (hint == QAbstractItemDelegate::EditNextItem) advancing_ = 1;
-    if (hint == QAbstractItemDelegate::EditPreviousItem) advancing_ = -1;
+    editsInside_ = false;
+    // Tab and Enter from an editor move on without opening the next cell's editor
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (movesThroughEditableCells()) {
+            advance(hint == QAbstractItemDelegate::EditNextItem);
+        } else {
+            const QModelIndex next =
+                moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, {});
+            if (next.isValid()) setCurrentIndex(next);
+        }
+        return;
+    }
     QTableView::closeEditor(editor, hint);
-    advancing_ = before;
 }
 
 void LineGridView::advance(bool forward) {
@@ -250,6 +298,10 @@ void LineGridView::keyPressEvent(QKeyEvent* e) {
         advance(true);
         return;
     }
+    // Delete or Backspace clears the cell, as in a spreadsheet
+    if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && e->modifiers() == Qt::NoModifier &&
+        state() != EditingState && currentIndex().isValid() && edit(currentIndex(), AnyKeyPressed, e))
+        return;
     if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && movesThroughEditableCells()) {
         const bool forward = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
         if (!editableCell(currentIndex(), forward).isValid()) {

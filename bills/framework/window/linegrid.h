@@ -50,20 +50,29 @@ private:
     int currentRow_ = 0;
 };
 
+class LineGridView;
+
 class LineGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit LineGridDelegate(LineGridView* view);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
                           const QModelIndex& i) const override;
 
 protected:
-    // Enter in a cell's editor commits the cell and moves on, as Tab does.
+    // Enter in a cell's editor commits the cell and moves on, as Tab does; so do the arrows in an
+    // editor that typing opened.
     bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    LineGridView* view_;
 };
 
 // The line grid: tells the window before the current cell moves (it may refuse the move) and
-// hands F7 to it. Enter and Tab move through the cells a user can type into, line by line.
+// hands F7 to it. Enter and Tab move through the cells a user can type into, line by line. As in
+// a spreadsheet, the arrows move between cells, typing replaces a cell's value and Delete or
+// Backspace clears it; F2 or a double click edits inside the value, where the left and right arrows
+// move the cursor.
 class LineGridView : public QTableView {
     Q_OBJECT
 public:
@@ -85,7 +94,13 @@ public:
     // of line 1. Invalid when there is none.
     QModelIndex editableCell(const QModelIndex& from, bool forward) const;
 
+    // True while the open editor was opened to edit inside its value (F2, a double click).
+    bool editsInside() const { return editsInside_; }
+    // Commits and closes `editor`, then moves the current cell as the arrow `key` does.
+    void leaveEditorByArrow(QWidget* editor, int key);
+
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
     QModelIndex moveCursor(CursorAction a, Qt::KeyboardModifiers m) override;
@@ -100,6 +115,7 @@ private:
     // (an item's kind) is passed over as well.
     void advance(bool forward);
     bool quiet_ = false;
+    bool editsInside_ = false;
     int advancing_ = 0;  // +1 or -1 while Tab or Enter moves the cursor
 };
 

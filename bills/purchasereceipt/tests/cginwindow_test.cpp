@@ -67,7 +67,7 @@ public:
 TEST_F(CGInWindowTest, EnterSaveReopenChangeAndRedBillMoveStockAndBalance) {
     kv::MsgBoxScript box;
     auto w = window();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("新增采购入库单"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购入库单新增"));
     // today's number until the date is set
     EXPECT_EQ(w->billNoField()->text(),
               QStringLiteral("CGRK%1").arg(QDate::currentDate().toString("yyyyMM")) + "0001");
@@ -88,7 +88,7 @@ TEST_F(CGInWindowTest, EnterSaveReopenChangeAndRedBillMoveStockAndBalance) {
     const qint64 id = lastBill();
     EXPECT_EQ(w->currentBillId(), id);
     EXPECT_EQ(w->windowMode(), 1);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("修改采购入库单"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购入库单修改"));
     EXPECT_EQ(w->billNoField()->text(), "CGRK2026010001");
     EXPECT_FALSE(w->toolbarAction("Red")->isEnabled());
     EXPECT_FALSE(w->isChanged());
@@ -449,7 +449,7 @@ TEST_F(CGInWindowTest, EntryClassChecksAccessCodeAndRight) {
     cgin::clsCGIn lib(&db);
     billtest::expectEntryOpensAfterCodeAndRight(
         lib, box, "wrong", QLatin1String(bills::kOpenAccessCode), [](BillWindow& w) {
-            EXPECT_EQ(w.windowTitle(), QStringLiteral("新增采购入库单"));
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("采购入库单新增"));
             EXPECT_EQ(w.layout().layoutColumns(), 16);
         });
 }

@@ -96,8 +96,9 @@ public:
         for (int i = 0; i < 30 && w.grid()->currentIndex().column() + 1 != c; ++i) press(Qt::Key_Return);
         ASSERT_EQ(w.grid()->currentIndex().column() + 1, c) << role;
     }
-    // 编辑 menu → `command`, then the picker: Enter runs its query, every listed line is taken.
-    static void takeLinesByMenu(BillWindow& w, const QString& command) {
+    // 编辑 menu → `command`, then the picker: Enter runs its query, every listed line is marked and
+    // taken by 下推, or with `escape` the list is left by Escape.
+    static void takeLinesByMenu(BillWindow& w, const QString& command, bool escape = false) {
         bool listed = false;
         whenModal(QStringLiteral("frmMainBillFind"), [&](QWidget* find) {
             activate(find);
@@ -106,7 +107,10 @@ public:
                 listed = true;
                 tabTo(list->findChild<QTableView*>(QStringLiteral("vsf1")));
                 press(Qt::Key_A, Qt::ControlModifier);  // every line
-                press(Qt::Key_D, Qt::ControlModifier);  // 下推
+                if (escape)
+                    press(Qt::Key_Escape);
+                else
+                    press(Qt::Key_D, Qt::ControlModifier);  // 下推
             });
             press(Qt::Key_Return);
         });
@@ -173,6 +177,11 @@ TEST_F(SalesFlowTest, OrderNoticeIssueInvoiceAndReceiptByKeyboard) {
     // the notice of the order's lines
     auto notice = open(notices.library().settings(), deliverynotice::addOrderCommand);
     typeDate(*notice, QStringLiteral("20260110"));
+    // Escape in the list keeps the notice as it was
+    box.clear();
+    takeLinesByMenu(*notice, QStringLiteral("销售订单"), true);
+    EXPECT_EQ(notice->lines().itemRowCount(), 0);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
     takeLinesByMenu(*notice, QStringLiteral("销售订单"));
     const qint64 noticeId = saveByKeys(*notice, box);
     ASSERT_GT(noticeId, 0);

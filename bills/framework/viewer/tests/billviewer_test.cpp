@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -204,7 +205,7 @@ TEST_F(BillViewerTest, WhatCannotBeReadIsSaidAndTheWindowStaysClosable) {
     }
 }
 
-// The audit mode: 审核 needs the kind's 04 right, audits through the framework and refuses a
+// The audit mode: 审核 (F9) needs the kind's 04 right, audits through the framework and refuses a
 // second audit; the report mode has no 审核.
 TEST_F(BillViewerTest, AuditModeChecksTheRightAndAuditsOnce) {
     const qint64 id = receipt(false, {"100"});
@@ -222,7 +223,12 @@ TEST_F(BillViewerTest, AuditModeChecksTheRightAndAuditsOnce) {
     db.exec(
         "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
         "tblSystemPrivillenge WHERE fNumber = 'B04'");
-    v.toolbarAction(QStringLiteral("Check"))->trigger();
+    // by its key, which its tooltip names
+    EXPECT_TRUE(v.toolbarAction(QStringLiteral("Check"))->toolTip().contains(QStringLiteral("F9")));
+    v.show();
+    QApplication::setActiveWindow(&v);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    QTest::keyClick(&v, Qt::Key_F9);
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("审核成功!")});
     EXPECT_TRUE(v.audited());
     EXPECT_TRUE(v.checkStamp()->isVisibleTo(&v));

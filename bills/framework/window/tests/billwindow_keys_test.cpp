@@ -4,12 +4,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 
 #include "appsettings.h"
 #include "billkind.h"
+#include "billstate.h"
 #include "billtest.h"
 #include "billwindow.h"
 #include "headedit.h"
@@ -32,6 +37,26 @@ protected:
         return w;
     }
     static void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { billtest::pressKey(k, m); }
+    // The shown header field of a base-data class.
+    static bills::HeadEdit* fieldOfClass(bills::BillWindow& w, int classId) {
+        for (int i = 1; i <= 20; ++i)
+            if (bills::HeadEdit* f = w.headerField(i); f && f->isVisible() && f->fItemClassId == classId)
+                return f;
+        return nullptr;
+    }
+    // A money receipt of 100 from customer 01.001, typed and not yet saved; a save keeps it shown.
+    std::unique_ptr<bills::BillWindow> typedMoneyReceipt() {
+        auto w = window(bills::kMoneyReceipt);
+        w->afterSaveNew = 1;
+        bills::HeadEdit* customer = fieldOfClass(*w, 1);
+        EXPECT_NE(customer, nullptr);
+        if (!customer) return w;
+        customer->edit()->setFocus();
+        typeKeys(QStringLiteral("01.001"));
+        w->moneyFields()->amount()->setFocus();
+        typeKeys(QStringLiteral("100"));
+        return w;
+    }
     static void closeDiscarding(bills::BillWindow& w, kv::MsgBoxScript& box) {
         if (w.isChanged()) box.answer(QMessageBox::No);
         w.close();
@@ -40,28 +65,48 @@ protected:
     bills::LibrarySettings settings;
 };
 
-TEST_F(BillWindowKeysTest, TitlesNameTheModeBeforeTheCaptionInEveryKind) {
+// Each kind's title puts the mode where its own window does: the purchase receipt, the delivery
+// notice and the amount adjustment after the caption, the others before it.
+TEST_F(BillWindowKeysTest, TitlesPutTheModeWhereEachKindDoes) {
+    struct Case {
+        int kind;
+        const char* title;
+    };
+    const QList<Case> cases{
+        {bills::kPurchaseReceipt, "采购入库单新增"}, {bills::kDeliveryNotice, "发货通知单新增"},
+        {bills::kAmountAdjust, "金额调整单新增"},    {bills::kSalesIssue, "新增销售出库单"},
+        {bills::kFinishedReceipt, "新增完工入库单"}, {bills::kRequisition, "新增生产领料单"},
+        {bills::kStocktaking, "新增盘点单"},         {bills::kOtherReceipt, "新增其它入库单"},
+        {bills::kOtherIssue, "新增其它出库单"},      {bills::kTransfer, "新增调拨单"},
+        {bills::kPurchaseOrder, "新增采购订单"},     {bills::kSalesOrder, "新增销售订单"},
+        {bills::kSalesInvoice, "新增销售发票"},      {bills::kPayment, "新增付款单"},
+        {bills::kMoneyReceipt, "新增收款单"}};
     kv::MsgBoxScript box;
-    for (const bills::BillKindDef& k : bills::allBillKinds()) {
-        auto w = window(k.kind);
-        if (!w->layoutLoaded()) continue;
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("新增") + k.caption) << k.kind;
+    for (const Case& c : cases) {
+        auto w = window(c.kind);
+        ASSERT_TRUE(w->layoutLoaded()) << c.kind;
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title)) << c.kind;
         w->copyBill();
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("新增") + k.caption) << k.kind;
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title)) << c.kind;
         closeDiscarding(*w, box);
     }
 
+    // under the account set's own name for the kind, and for a saved bill
+    auto receipt = window(bills::kPurchaseReceipt);
+    settings.billCaption = QStringLiteral("进货单");
+    receipt->newBill();
+    EXPECT_EQ(receipt->windowTitle(), QStringLiteral("进货单新增"));
+    closeDiscarding(*receipt, box);
+    billtest::receive(db, billtest::saveContext(), 1, {billtest::finishedLine(12, "1", "10", "3.6", "180")});
+    const qint64 stored = db.scalar("SELECT max(finterid) FROM icstockbill WHERE ftrantype = 2").toLongLong();
+    settings = billtest::librarySettings(db, bills::kPurchaseReceipt);
+    settings.billCaption = QStringLiteral("进货单");
+    auto shown = billtest::openWindow(settings, stored);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("进货单修改"));
+    closeDiscarding(*shown, box);
+
     // a saved money receipt shows and reopens as a change
-    auto w = window(bills::kMoneyReceipt);
-    w->afterSaveNew = 1;  // stays on the saved bill
-    QLineEdit* customer = nullptr;
-    for (int i = 1; i <= 20 && !customer; ++i)
-        if (bills::HeadEdit* f = w->headerField(i); f && f->fItemClassId == 1) customer = f->edit();
-    ASSERT_NE(customer, nullptr);
-    customer->setFocus();
-    typeKeys(QStringLiteral("01.001"));
-    w->moneyFields()->amount()->setFocus();
-    typeKeys(QStringLiteral("100"));
+    auto w = typedMoneyReceipt();
     press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(box.last(), QStringLiteral("数据保存成功！"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("修改收款单"));
@@ -201,6 +246,255 @@ TEST_F(BillWindowKeysTest, TabLeavesTheDateBox) {
     EXPECT_EQ(QApplication::focusWidget(), m->moneyFields()->memory());
     closeDiscarding(*m, box);
     closeDiscarding(*w, box);
+}
+
+// A customer picked with F7 stays picked whatever the box shows: opening and closing the 编辑 menu,
+// Tab and Enter accept it, and F7 again searches its code; the same for a field whose stored value
+// ends in the name (type 5).
+TEST_F(BillWindowKeysTest, APickedHeaderRecordStaysPicked) {
+    const QString name = QStringLiteral("上海美家建材有限公司");
+    for (int fieldType : {1, 5}) {
+        SCOPED_TRACE(fieldType);
+        db.exec("UPDATE tblBillInfo SET FFieldType = ? WHERE fTypeId = 13 AND fFieldName = 'fcustomerid'",
+                {fieldType});
+        kv::MsgBoxScript box;
+        auto w = window(bills::kDeliveryNotice);
+        QStringList searched;
+        w->pick = [&](int, int, const QString& text, bool, QString* key, QString* code) {
+            searched << text;
+            *key = QStringLiteral("21");
+            *code = QStringLiteral("01.001");
+            return true;
+        };
+        bills::HeadEdit* customer = fieldOfClass(*w, 1);
+        ASSERT_NE(customer, nullptr);
+        const QString stored =
+            fieldType == 5 ? QStringLiteral("21,%,") + name : QStringLiteral("21,%,01.001");
+        customer->edit()->setFocus();
+        press(Qt::Key_F7);
+        EXPECT_EQ(customer->text(), QStringLiteral("01.001"));
+        for (Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+            customer->edit()->setFocus();
+            press(Qt::Key_E, Qt::AltModifier);
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+            press(Qt::Key_Escape);
+            press(Qt::Key_Escape);
+            press(leave);
+            EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+            EXPECT_FALSE(billtest::focusIsIn(customer));
+            EXPECT_EQ(customer->text(), name);
+            EXPECT_EQ(customer->fItemId, stored);
+        }
+        customer->edit()->setFocus();
+        press(Qt::Key_F7);
+        EXPECT_EQ(searched.last(), QStringLiteral("01.001"));
+        closeDiscarding(*w, box);
+    }
+}
+
+// Records picked with F7 into the line cells (the item, a storage location, a colour) stay picked
+// through the 编辑 menu opened and closed, Tab moves on, and F7 again searches the picked code.
+TEST_F(BillWindowKeysTest, APickedLineRecordStaysPicked) {
+    kv::MsgBoxScript box;
+    auto w = window(bills::kPurchaseReceipt);
+    const QMap<int, QPair<QString, QString>> records{{3, {QStringLiteral("12"), QStringLiteral("01.001")}},
+                                                     {10, {QStringLiteral("60"), QStringLiteral("01")}},
+                                                     {11, {QStringLiteral("71"), QStringLiteral("02")}}};
+    QStringList searched;
+    w->pick = [&](int, int classId, const QString& text, bool, QString* key, QString* code) {
+        searched << text;
+        *key = records.value(classId).first;
+        *code = records.value(classId).second;
+        return !key->isEmpty();
+    };
+    const int item = w->layout().roleColumn(bills::RoleItem);
+    const int place = w->layout().fieldColumn("fstockplaceid");
+    const int colour = w->layout().fieldColumn("fsb");
+    ASSERT_GT(place, 0);
+    ASSERT_GT(colour, 0);
+    w->grid()->setFocus();
+    for (const auto& [col, id, code] :
+         {std::tuple{item, 12, QStringLiteral("01.001")}, std::tuple{place, 60, QStringLiteral("01")},
+          std::tuple{colour, 71, QStringLiteral("02")}}) {
+        SCOPED_TRACE(col);
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, col - 1));
+        press(Qt::Key_F7);
+        press(Qt::Key_E, Qt::AltModifier);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        press(Qt::Key_Escape);
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(billtest::focusIsIn(w->grid()));
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+        EXPECT_NE(w->grid()->currentIndex().column(), col - 1);
+        EXPECT_EQ(w->lines().cell(1, col).id, QString::number(id));
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, col - 1));
+        press(Qt::Key_F7);
+        EXPECT_EQ(searched.last(), code);
+    }
+    // text being typed into a cell survives the menu, and the keyboard comes back to the grid
+    const int memo = w->layout().fieldColumn("fmemory");
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, memo - 1));
+    typeKeys(QStringLiteral("ab"));
+    press(Qt::Key_E, Qt::AltModifier);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(billtest::focusIsIn(w->grid()));
+    typeKeys(QStringLiteral("c"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(w->lines().text(1, memo), QStringLiteral("abc"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    closeDiscarding(*w, box);
+}
+
+// Arrows move between cells, committing what was typed; typing in a cell reached by arrows, Tab or
+// Enter replaces its value; F2 or a double click edits inside it, where the arrows move the cursor.
+TEST_F(BillWindowKeysTest, ArrowsMoveBetweenCellsAndTypingReplaces) {
+    kv::MsgBoxScript box;
+    auto w = window(bills::kPurchaseReceipt);
+    const int item = w->layout().roleColumn(bills::RoleItem);
+    const int qty = w->layout().roleColumn(bills::RoleQuantity);
+    const int price = w->layout().roleColumn(bills::RoleUnitPrice);
+    const int amount = w->layout().roleColumn(bills::RoleAmount);
+    const auto column = [&] { return w->grid()->currentIndex().column() + 1; };
+    const auto figure = [&](int col) { return kv::Decimal::parse(w->lines().text(1, col)); };
+    w->grid()->setFocus();
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
+    typeKeys(QStringLiteral("02.001"));
+    for (int i = 0; i < 20 && column() != qty; ++i) press(Qt::Key_Return);
+    ASSERT_EQ(column(), qty);
+    typeKeys(QStringLiteral("8"));
+    press(Qt::Key_Right);
+    ASSERT_EQ(column(), price);
+    typeKeys(QStringLiteral("25"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(w->grid()->currentIndex().row(), 1);
+    EXPECT_EQ(figure(qty), kv::Decimal(8));
+    EXPECT_EQ(figure(price), kv::Decimal(25));
+    EXPECT_EQ(figure(amount), kv::Decimal(200));
+
+    // back by arrows: the typed figures replace the old ones
+    press(Qt::Key_Up);
+    press(Qt::Key_Left);
+    ASSERT_EQ(column(), qty);
+    typeKeys(QStringLiteral("9"));
+    press(Qt::Key_Right);
+    ASSERT_EQ(column(), price);
+    typeKeys(QStringLiteral("30"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(figure(qty), kv::Decimal(9));
+    EXPECT_EQ(figure(price), kv::Decimal(30));
+    EXPECT_EQ(figure(amount), kv::Decimal(270));
+
+    // F2 edits inside the value: the arrows move the cursor there, not the cell
+    press(Qt::Key_Left);
+    ASSERT_EQ(column(), price);
+    press(Qt::Key_F2);
+    typeKeys(QStringLiteral("5"));
+    press(Qt::Key_Left);
+    typeKeys(QStringLiteral("0"));
+    ASSERT_EQ(column(), price);
+    press(Qt::Key_Return);
+    EXPECT_EQ(figure(price), kv::Decimal(3005));
+    EXPECT_EQ(figure(amount), kv::Decimal(27045));
+
+    // so does a double click
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, qty - 1));
+    const QRect cell = w->grid()->visualRect(w->gridModel()->index(0, qty - 1));
+    QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {}, cell.center());  // its first press
+    QTest::mouseDClick(w->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    typeKeys(QStringLiteral("0"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(figure(qty), kv::Decimal(90));
+    EXPECT_EQ(figure(amount), kv::Decimal(270450));
+
+    // Delete or Backspace on a cell clears it
+    const int memo = w->layout().fieldColumn("fmemory");
+    for (Qt::Key clear : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, memo - 1));
+        typeKeys(QStringLiteral("note"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(w->lines().text(1, memo), QStringLiteral("note"));
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, memo - 1));
+        press(clear);
+        press(Qt::Key_Return);
+        EXPECT_EQ(w->lines().text(1, memo), QString()) << int(clear);
+    }
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    closeDiscarding(*w, box);
+}
+
+// 审核 has a key of the window's own, named in its button's tooltip and used by no other command of
+// any kind's window; a bill not yet saved is refused as the button refuses it.
+TEST_F(BillWindowKeysTest, AKeyAuditsTheBillShown) {
+    kv::MsgBoxScript box;
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        auto w = window(k.kind);
+        QAction* check = w->toolbarAction(QStringLiteral("Check"));
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->shortcut(), QKeySequence(Qt::Key_F9)) << k.kind;
+        EXPECT_TRUE(check->toolTip().contains(QStringLiteral("F9"))) << k.kind;
+        QMap<QString, QString> keys;
+        for (QAction* a : w->findChildren<QAction*>())
+            for (const QKeySequence& seq : a->shortcuts()) {
+                EXPECT_FALSE(keys.contains(seq.toString()))
+                    << k.kind << " " << seq.toString().toStdString() << " " << a->text().toStdString();
+                keys.insert(seq.toString(), a->text());
+            }
+        closeDiscarding(*w, box);
+    }
+
+    auto w = typedMoneyReceipt();
+    press(Qt::Key_F9);
+    EXPECT_EQ(box.last(), QStringLiteral("请先保存单据!"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    w->moneyFields()->memory()->setFocus();
+    press(Qt::Key_F9);
+    EXPECT_EQ(box.last(), bills::BillStateService::successText(bills::BillOp::Audit));
+    EXPECT_EQ(db.scalar("SELECT fstatus FROM tblMoney WHERE finterid = ?", {w->currentBillId()}).toInt(), 1);
+    EXPECT_TRUE(w->checkStamp()->isVisible());
+    w->close();
+}
+
+// On a 1280×800 screen every bill window with lines opens within the screen and shows the column
+// 金额 whole, a large amount and its 合计 included, without scrolling.
+TEST_F(BillWindowKeysTest, WindowsOpenShowingTheAmountAndItsTotalWhole) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1280, 800));
+    kv::MsgBoxScript box;
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening || bills::isHeaderOnly(k)) continue;
+        SCOPED_TRACE(k.kind);
+        auto w = window(k.kind);
+        // the invoice's amount is its amount with tax
+        const int amount = w->layout().roleColumn(bills::RoleAmount)
+                               ? w->layout().roleColumn(bills::RoleAmount)
+                               : w->layout().roleColumn(bills::RoleTaxAmount);
+        ASSERT_GT(amount, 0);
+        ASSERT_TRUE(
+            billtest::typeCell(*w, 1, w->layout().roleColumn(bills::RoleItem), QStringLiteral("02.001")));
+        billtest::typeCell(*w, 1, amount, QStringLiteral("999899000.01"));
+        billtest::typeCell(*w, 2, w->layout().roleColumn(bills::RoleItem), QStringLiteral("02.002"));
+        billtest::typeCell(*w, 2, amount, QStringLiteral("899899000.02"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->frameGeometry().width();
+        for (QTableView* v : {static_cast<QTableView*>(w->grid()), w->totalsGrid()}) {
+            const QModelIndex i = v->model()->index(0, amount - 1);
+            const QString text = i.data().toString();
+            ASSERT_FALSE(text.isEmpty());
+            const int x = v->columnViewportPosition(amount - 1);
+            EXPECT_GE(x, 0);
+            EXPECT_LE(x + v->columnWidth(amount - 1), v->viewport()->width()) << text.toStdString();
+            // the text and the cell's margins
+            EXPECT_LE(v->fontMetrics().horizontalAdvance(text) + 8, v->columnWidth(amount - 1))
+                << text.toStdString();
+        }
+        EXPECT_EQ(w->totalsGrid()->model()->index(0, amount - 1).data().toString(),
+                  QStringLiteral("1899798000.03"));
+        closeDiscarding(*w, box);
+    }
 }
 
 }  // namespace
