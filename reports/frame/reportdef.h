@@ -125,6 +125,8 @@ struct ReportDef {
     QString widthKey;    // t_QT_tableinfo key of the column widths
     QString lockKey;     // key of the frozen-column count in the library's section; empty: not kept
     int reportId = 0;    // template (tblReportPrint) or margins (tblPrintInfo) id
+    // The File menu's entry of the template design.
+    QString designCaption = QStringLiteral("打印模板设计");
     Printing printing = Printing::Engine;
     // The key whose user widths the window opens with; empty: widthKey.
     QString userWidthKey;
@@ -173,6 +175,9 @@ struct ReportDef {
     // The push-down of the picking mode (下推): what the selected data rows hand to the bill that
     // asked; false after a failure it has shown.
     std::function<bool(ReportResultWindow&, const QList<int>& rows)> pushDown;
+    // The window stays open, with its rows, unless the push-down handed rows over (no rows, nothing
+    // chosen or a failure); otherwise it closes in any case.
+    bool pushDownKeepsOpen = false;
 
     // A run may choose its report id and hide columns of the record's (e.g. per warehouse or not);
     // empty: the record's id and hidden columns.

@@ -192,7 +192,7 @@ void ReportResultWindow::buildMenus() {
 
     QAction* preview = makeAction(QStringLiteral("MenuPreview"), QStringLiteral("打印预览"));
     QAction* print = makeAction(QStringLiteral("MenuPrint"), QStringLiteral("打印"));
-    QAction* design = makeAction(QStringLiteral("MenuPrintModle"), QStringLiteral("打印模板设计"));
+    QAction* design = makeAction(QStringLiteral("MenuPrintModle"), def_.designCaption);
     QAction* close = makeAction(QStringLiteral("MenuExit"), QStringLiteral("关闭"), def_.closeKey);
     QAction* restore = makeAction(QStringLiteral("MenuRestoreColWidth"), QStringLiteral("恢复预设列宽"));
     QAction* excel = makeAction(QStringLiteral("MenuEditExcel"), QStringLiteral("导出到Excel"));
@@ -333,7 +333,7 @@ bool ReportResultWindow::pushDown() {
     if (!pick_ || !def_.pushDown) return false;
     bool ok = false;
     if (model_->rowCount() > 0) ok = def_.pushDown(*this, selectedDataRows());
-    close();
+    if (ok || !def_.pushDownKeepsOpen) close();
     return ok;
 }
 

@@ -50,7 +50,8 @@ public:
     // The picking mode: no printing, and 下推 hands the selected rows over (see pushDown).
     void setPickMode(bool on);
     bool pickMode() const { return pick_; }
-    // 下推: the selected data rows go to the record's push-down; the window closes in any case.
+    // 下推: the selected data rows go to the record's push-down; the window then closes, unless the
+    // record keeps it open when nothing was handed over.
     bool pushDown();
     QList<int> selectedDataRows() const;
 

@@ -77,6 +77,9 @@ ReportResult profileStockRows(kv::Database& db, ProfileStock k, const ProfileGri
     ReportResult r;
     r.subHeading = grid.columns.tip();
     bool haveGroup = false;
+    // a stock line has no customer unless the view gives it one; a result without any customer has
+    // no group to name and gets no subtotal
+    bool anyCustomer = false;
     qint64 groupKey = 0;
     QString groupName;
     Decimal sumQty, sumWeight;
@@ -105,12 +108,13 @@ ReportResult profileStockRows(kv::Database& db, ProfileStock k, const ProfileGri
         row.cells << q.text(iSb) << q.text(iSf) << q.text(iDj) << q.text(iBatch) << price;
         r.rows << row;
         haveGroup = true;
+        anyCustomer = anyCustomer || cust != 0;
         groupKey = cust;
         groupName = q.text(iCustName);
         if (qtyAt >= 0) sumQty += Decimal::parse(cells[qtyAt]);
         if (weightAt >= 0) sumWeight += Decimal::parse(cells[weightAt]);
     }
-    if (byCustomer && haveGroup) closeGroup();
+    if (byCustomer && haveGroup && anyCustomer) closeGroup();
     if (!byCustomer) {
         QList<int> merged;
         for (int m : grid.columns.merged) merged << m + 1;
@@ -125,7 +129,9 @@ ReportDef profileStockReport(kv::Database& db, ProfileStock k, int priceDecimals
     switch (k) {
         case ProfileStock::Profile:
             d.windowName = QStringLiteral("frmTimeStockResult");
-            d.caption = QStringLiteral("铝型材即时库存");
+            d.caption = QStringLiteral("即时库存");
+            d.printTitle = QStringLiteral("铝型材即时库存");
+            d.designCaption = QStringLiteral("打印页面设计");
             break;
         case ProfileStock::RawProfile:
             d.windowName = QStringLiteral("frmscResult2");
@@ -139,6 +145,7 @@ ReportDef profileStockReport(kv::Database& db, ProfileStock k, int priceDecimals
     d.reportId = profileReportId(k);
     d.widthKey = QStringLiteral("R") + d.windowName;
     d.printing = reportframe::Printing::Engine;
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.subHeading = true;
     d.columns << reportframe::ReportColumn{QString(), 900, Qt::AlignLeft, {}, true};
     d.columns << grid.columns.columns;
@@ -160,7 +167,7 @@ reportframe::FindDef profileStockFind(ProfileStock k) {
     switch (k) {
         case ProfileStock::Profile:
             d.windowName = QStringLiteral("frmTimeStockFind");
-            d.caption = QStringLiteral("铝型材即时库存");
+            d.caption = QStringLiteral("即时库存");
             break;
         case ProfileStock::RawProfile:
             d.windowName = QStringLiteral("frmscFInd2");
@@ -233,6 +240,7 @@ reportframe::ReportFindWindow* makeProfileStockWindow(const reportframe::ReportE
                 return false;
             }
         };
+        report.pushDownKeepsOpen = true;
     }
     auto* window = new reportframe::ReportFindWindow(env, profileStockFind(k), std::move(report), parent);
     window->setPickMode(pushes);

@@ -1,7 +1,10 @@
 #include "profilestock.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QTest>
 
 #include "accesscodes.h"
 #include "criteriagrid.h"
@@ -60,22 +63,22 @@ protected:
     }
 };
 
-TEST_F(ProfileStockTest, ProfilesPerStockLineWithTheCustomersSubtotalAndTheTotal) {
+// Stock lines carry no customer: the lines are followed by the total alone, with no nameless
+// "(小计)" before it.
+TEST_F(ProfileStockTest, ProfilesPerStockLineThenTheTotalWithoutANamelessSubtotal) {
     const QList<ReportRow> r = rows(ProfileStock::Profile);
-    ASSERT_EQ(r.size(), 5);
+    ASSERT_EQ(r.size(), 4);
     EXPECT_EQ(profile(r[0]), QStringLiteral("P1 型材甲 W1 | 50/125/2500 | 20"));
     EXPECT_EQ(profile(r[1]), QStringLiteral("P1 型材甲 W2 | 10/25/500 | 20"));
     EXPECT_EQ(profile(r[2]), QStringLiteral("P2 型材乙 W1 | 40/120/2400 | 20"));
     // 型号, 壁厚, colour and no customer
     EXPECT_EQ(QStringList({r[2].cells[3], r[2].cells[4], r[2].cells[6], r[2].cells[8]}),
               (QStringList{"XC-02", "1.4", "银白", ""}));
-    EXPECT_EQ(r[3].kind, RowKind::Subtotal);
-    EXPECT_EQ(r[3].cells[1], QStringLiteral("(小计)"));
-    EXPECT_EQ(QStringList({r[3].cells[10], r[3].cells[11], r[3].cells[12]}), (QStringList{"100", "270", ""}));
-    EXPECT_EQ(r[4].kind, RowKind::Total);
-    EXPECT_EQ(r[4].cells[1], QStringLiteral("合计"));
-    EXPECT_EQ(QStringList({r[4].cells[10], r[4].cells[11], r[4].cells[12]}),
+    EXPECT_EQ(r[3].kind, RowKind::Total);
+    EXPECT_EQ(r[3].cells[1], QStringLiteral("合计"));
+    EXPECT_EQ(QStringList({r[3].cells[10], r[3].cells[11], r[3].cells[12]}),
               (QStringList{"100", "270", "5400"}));
+    for (const ReportRow& row : r) EXPECT_FALSE(row.cells.join(QString()).contains(QStringLiteral("小计")));
     // the hidden line cells the push-down reads: colour, moisture, grade, batch, price
     EXPECT_EQ(r[0].cells.mid(13), (QStringList{QString::number(k1), "0", "0", "", "20"}));
 }
@@ -186,6 +189,7 @@ TEST_F(ProfileStockTest, PushDownFromTheWindow) {
     EXPECT_FALSE(w->pushDown());
     EXPECT_EQ(box.last(), QStringLiteral("请选择要下推的行"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tbltimedown WHERE fuserid = 1 AND fitemid = 99").toInt(), 1);
+    w->close();
     reporttest::flushDeletes();
 
     f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr, true);
@@ -194,7 +198,7 @@ TEST_F(ProfileStockTest, PushDownFromTheWindow) {
     w = f->resultWindow();
     w->show();
     w->setPickMode(true);
-    for (int r : {0, 2, 3, 4})  // the subtotal and total rows are never handed over
+    for (int r : {0, 2, 3})  // the total row is never handed over
         w->grid()->selectionModel()->select(w->model()->index(r, 1),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_TRUE(w->pushDown());
@@ -216,6 +220,103 @@ TEST_F(ProfileStockTest, PushDownFromTheWindow) {
     EXPECT_EQ(f->resultWindow()->action(QStringLiteral("MenuEditDown")), nullptr);
     f->unload();
     reporttest::flushDeletes();
+}
+
+// 下推 by its key in the picking mode: with nothing chosen, and when the write fails, the window
+// says so and stays open with its rows, its choice and the lines pushed earlier; the lines chosen
+// by Shift+Down then replace those and the window closes.
+TEST_F(ProfileStockTest, PushDownByKeysKeepsTheWindowUntilLinesGo) {
+    kv::MsgBoxScript box;
+    db.exec(
+        "INSERT INTO tbltimedown (fuserid, fitemid, fsb, fbz, fgy, flength, fbatchno, fprice) VALUES "
+        "(1, 99, 0, 0, 0, 0, 'old', 1)");
+    auto pushed = [this] {
+        QStringList got;
+        kv::RowReader q(db, "SELECT fitemid, fbatchno FROM tbltimedown WHERE fuserid = 1 ORDER BY fitemid");
+        while (q.next()) got << q.text(0) + u'|' + q.text(1);
+        return got;
+    };
+    reportframe::ReportFindWindow* f =
+        makeProfileStockWindow(windowEnv(), ProfileStock::Profile, nullptr, true);
+    f->panel()->clearCriteria();
+    ASSERT_TRUE(f->runQuery());
+    QPointer<reportframe::ReportResultWindow> w = f->resultWindow();
+    w->setPickMode(true);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTableView* g = w->grid();
+    g->setFocus();
+    const int shown = w->model()->rowCount();
+
+    QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("请选择要下推的行")});
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_EQ(w->model()->rowCount(), shown);
+    EXPECT_EQ(pushed(), QStringList{QStringLiteral("99|old")});
+
+    // the two lines of P1; a second P1 line cannot be written beside the first
+    db.exec("DROP INDEX ix_tbltimedown_user");
+    db.exec("CREATE UNIQUE INDEX ux_test_timedown ON tbltimedown (fuserid, fitemid)");
+    QTest::keyClick(g, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(g, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(w->selectedDataRows(), (QList<int>{0, 1}));
+    box.clear();
+    QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(box.texts().size(), 1);
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_EQ(w->model()->rowCount(), shown);
+    EXPECT_EQ(w->selectedDataRows(), (QList<int>{0, 1}));
+    EXPECT_EQ(pushed(), QStringList{QStringLiteral("99|old")});
+
+    db.exec("DROP INDEX ux_test_timedown");
+    box.clear();
+    QTest::keyClick(g, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    EXPECT_TRUE(!w || !w->isVisible());
+    EXPECT_EQ(pushed(), (QStringList{QStringLiteral("%1|").arg(p1), QStringLiteral("%1|").arg(p1)}));
+    reporttest::flushDeletes();
+}
+
+// The three windows' own texts: the profile windows read "即时库存", print "铝型材即时库存" and design
+// their template with "打印页面设计"; 关闭 is Ctrl+X; outside the picking mode the Edit menu shows
+// 恢复预设列宽 and 导出到Excel alone.
+TEST_F(ProfileStockTest, WindowTexts) {
+    kv::MsgBoxScript box;
+    struct Case {
+        ProfileStock kind;
+        const char* caption;  // criteria window, result window and its title label
+        const char* printed;
+        const char* design;
+    };
+    const Case cases[] = {
+        {ProfileStock::Profile, "即时库存", "铝型材即时库存", "打印页面设计"},
+        {ProfileStock::RawProfile, "素材即时库存", "素材即时库存", "打印模板设计"},
+        {ProfileStock::Billet, "铝棒即时库存", "铝棒即时库存", "打印模板设计"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(profileReportId(k.kind));
+        const QString caption = QString::fromUtf8(k.caption);
+        reportframe::ReportFindWindow* f = makeProfileStockWindow(windowEnv(), k.kind, nullptr);
+        EXPECT_EQ(f->windowTitle(), caption);
+        f->panel()->clearCriteria();
+        ASSERT_TRUE(f->runQuery());
+        reportframe::ReportResultWindow* w = f->resultWindow();
+        w->show();
+        EXPECT_EQ(w->windowTitle(), caption);
+        EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), caption);
+        EXPECT_EQ(w->action(QStringLiteral("MenuPrintModle"))->text(), QString::fromUtf8(k.design));
+        EXPECT_EQ(w->action(QStringLiteral("MenuExit"))->shortcut().toString(), QStringLiteral("Ctrl+X"));
+        QStringList edit;
+        for (QAction* a : w->findChild<QMenu*>(QStringLiteral("MenuEdit"))->actions())
+            if (a->isVisible() && !a->isSeparator()) edit << a->text();
+        EXPECT_EQ(edit, (QStringList{QStringLiteral("恢复预设列宽"), QStringLiteral("导出到Excel")}));
+        const QString pdf = scratch(QStringLiteral("stock.pdf"));
+        ASSERT_TRUE(w->printToPdf(pdf)) << box.last().toStdString();
+        EXPECT_TRUE(pdfText(pdf).contains(QString::fromUtf8(k.printed)));
+        f->unload();
+        reporttest::flushDeletes();
+    }
 }
 
 // Rows of several customers: each customer's rows close with its own subtotal, stock without a
