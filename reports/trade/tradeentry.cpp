@@ -35,7 +35,15 @@ bool clsReport::gate(const QString& given, const char* code, const char* right) 
 namespace {
 
 bool open(clsReport& lib, TradeReport r) {
-    reportframe::ReportFindWindow::showModal(makeTradeWindow(lib.env(), r, lib.parent));
+    reportframe::ReportFindWindow* w = nullptr;
+    try {
+        w = makeTradeWindow(lib.env(), r, lib.parent);
+    } catch (const kv::DbError& e) {
+        // the result list could not be read
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return false;
+    }
+    reportframe::ReportFindWindow::showModal(w);
     return false;
 }
 
