@@ -7,6 +7,7 @@
 #include "profilestock.h"
 #include "purchasereports.h"
 #include "salesreports.h"
+#include "tradeprint.h"
 #include "tradereports.h"
 
 namespace tradereport {
@@ -23,6 +24,10 @@ clsReport::clsReport(kv::Database* db) {
     env_.values = reportframe::LibraryValues::read();
     env_.db = db;
 }
+
+ReportPrintPath& clsReport::printPath() { return ReportPrintPath::library(env_); }
+void clsReport::printBill() { printPath().printBill(); }
+bool clsReport::saveSetupInfo() { return printPath().saveSetupInfo(); }
 
 bool clsReport::checkRight(const char* code) { return reportframe::hasRight(env_, code); }
 
