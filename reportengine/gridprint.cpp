@@ -1,18 +1,15 @@
 #include "gridprint.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QFormLayout>
 #include <QMenuBar>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSpinBox>
 #include <QSqlQuery>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -181,10 +178,11 @@ int GridDocument::render(QPrinter* printer) const {
                 drawCell(p, r, texts.value(c), sheet_.alignments.value(c, Qt::AlignLeft), bg, m.k);
             }
         }
-        // the page text from the middle of the page, 600 twips above its bottom edge
+        // the page text centred on the page, 600 twips above its bottom edge
         p.setFont(body);
         const double baseline = m.pageHeight - 600 * m.k;
-        p.drawText(QPointF(m.pageWidth / 2, baseline), pageText(n + 1, int(pages.size())));
+        const QString page = pageText(n + 1, int(pages.size()));
+        p.drawText(QPointF((m.pageWidth - p.fontMetrics().horizontalAdvance(page)) / 2, baseline), page);
     }
     p.end();
     return int(pages.size());
@@ -203,38 +201,20 @@ bool GridDocument::exportPdf(const QString& path, QString* error) const {
 }
 
 std::optional<GridMargins> askGridMargins(const GridMargins& current, QWidget* parent) {
-    QDialog dlg(parent);
-    dlg.setObjectName(QStringLiteral("frmPageSetup"));
+    // a point is 20 twips
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4), current.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(current.left / 20.0, current.top / 20.0, current.right / 20.0, current.bottom / 20.0),
+        QPageLayout::Point));
+    QPageSetupDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("页面设置"));
-    auto* form = new QFormLayout(&dlg);
-    auto spin = [&](const char* name, int value) {
-        auto* s = new QSpinBox(&dlg);
-        s->setObjectName(QLatin1String(name));
-        s->setRange(0, 20000);
-        s->setSingleStep(100);
-        s->setSuffix(QStringLiteral(" 缇"));
-        s->setValue(value);
-        return s;
-    };
-    QSpinBox* left = spin("left", current.left);
-    QSpinBox* right = spin("right", current.right);
-    QSpinBox* top = spin("top", current.top);
-    QSpinBox* bottom = spin("bottom", current.bottom);
-    auto* orient = new QComboBox(&dlg);
-    orient->setObjectName(QStringLiteral("orientation"));
-    orient->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
-    orient->setCurrentIndex(current.orientation == 1 ? 1 : 0);
-    form->addRow(QStringLiteral("左边距"), left);
-    form->addRow(QStringLiteral("右边距"), right);
-    form->addRow(QStringLiteral("上边距"), top);
-    form->addRow(QStringLiteral("下边距"), bottom);
-    form->addRow(QStringLiteral("方向"), orient);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    form->addRow(box);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-    return GridMargins{left->value(), right->value(), top->value(), bottom->value(), orient->currentIndex()};
+    const QPageLayout layout = printer.pageLayout();
+    const QMarginsF m = layout.margins(QPageLayout::Point);
+    return GridMargins{qRound(m.left() * 20), qRound(m.right() * 20), qRound(m.top() * 20),
+                       qRound(m.bottom() * 20), layout.orientation() == QPageLayout::Landscape ? 1 : 0};
 }
 
 GridPrintWindow::GridPrintWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
@@ -278,6 +258,7 @@ GridPrintWindow::GridPrintWindow(QWidget* parent) : QDialog(parent, Qt::Window) 
 
 void GridPrintWindow::setDocument(int reportId, GridDocument doc) {
     reportId_ = reportId;
+    hasDocument_ = true;
     doc_ = std::move(doc);
     preview_->updatePreview();
 }
@@ -287,11 +268,14 @@ void GridPrintWindow::pageSetup() {
     const std::optional<GridMargins> m = askMargins(doc_.margins());
     if (!m) return;
     doc_.setMargins(*m);
-    preview_->updatePreview();
+    if (marginsChanged)
+        marginsChanged(*m);
+    else
+        preview_->updatePreview();
 }
 
 bool GridPrintWindow::print(bool showDialog) {
-    if (doc_.pageCount() < 1) return false;
+    if (!hasDocument_ || doc_.pageCount() < 1) return false;
     QPrinter printer(QPrinter::HighResolution);
     doc_.setupPrinter(&printer);
     if (showDialog) {

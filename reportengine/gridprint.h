@@ -96,6 +96,8 @@ public:
     explicit GridPrintWindow(QWidget* parent = nullptr);
 
     void setDocument(int reportId, GridDocument doc);
+    // Whether a document was rendered into the window; without one it prints nothing.
+    bool hasDocument() const { return hasDocument_; }
     int reportId() const { return reportId_; }
     const GridDocument& document() const { return doc_; }
     QPrintPreviewWidget* preview() const { return preview_; }
@@ -104,6 +106,8 @@ public:
     std::function<std::optional<GridMargins>(const GridMargins&)> askMargins;
     // Called when the window closes, with the id and the margins it holds.
     std::function<void(int reportId, const GridMargins&)> keepMargins;
+    // Called with the margins a page setup gave, in place of rendering the document again.
+    std::function<void(const GridMargins&)> marginsChanged;
 
     void pageSetup();
     // Prints when the document has a page; with the printer dialog unless `showDialog` is false.
@@ -114,11 +118,12 @@ protected:
 
 private:
     int reportId_ = 0;
+    bool hasDocument_ = false;
     GridDocument doc_;
     QPrintPreviewWidget* preview_;
 };
 
-// Asks for margins (twips) and orientation in a small dialog; nothing when cancelled.
+// Asks for margins (twips) and orientation in the printer's page-setup dialog; nothing when cancelled.
 std::optional<GridMargins> askGridMargins(const GridMargins& current, QWidget* parent);
 
 }  // namespace kvreport

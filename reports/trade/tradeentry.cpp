@@ -7,6 +7,7 @@
 #include "profilestock.h"
 #include "purchasereports.h"
 #include "salesreports.h"
+#include "tradeprint.h"
 #include "tradereports.h"
 
 namespace tradereport {
@@ -24,6 +25,10 @@ clsReport::clsReport(kv::Database* db) {
     env_.db = db;
 }
 
+ReportPrintPath& clsReport::printPath() { return ReportPrintPath::library(env_); }
+void clsReport::printBill() { printPath().printBill(); }
+bool clsReport::saveSetupInfo() { return printPath().saveSetupInfo(); }
+
 bool clsReport::checkRight(const char* code) { return reportframe::hasRight(env_, code); }
 
 bool clsReport::gate(const QString& given, const char* code, const char* right) {
@@ -35,7 +40,15 @@ bool clsReport::gate(const QString& given, const char* code, const char* right) 
 namespace {
 
 bool open(clsReport& lib, TradeReport r) {
-    reportframe::ReportFindWindow::showModal(makeTradeWindow(lib.env(), r, lib.parent));
+    reportframe::ReportFindWindow* w = nullptr;
+    try {
+        w = makeTradeWindow(lib.env(), r, lib.parent);
+    } catch (const kv::DbError& e) {
+        // the result list could not be read
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return false;
+    }
+    reportframe::ReportFindWindow::showModal(w);
     return false;
 }
 

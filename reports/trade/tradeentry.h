@@ -12,6 +12,7 @@ class QWidget;
 namespace tradereport {
 
 enum class MovementSummary;
+class ReportPrintPath;
 
 // The entry class of the trade report library (VuskYSKReport). Each method compares its access
 // code (exactly, letter case included), then checks the user's right, then opens its criteria
@@ -65,6 +66,12 @@ public:
     bool call(const QString& method, const QString& accessCode, const QVariantMap& args = {});
 
     reportframe::ReportEnv& env() { return env_; }
+
+    // The library's direct grid printing, which no menu reaches: its current report id and page
+    // settings, printBill (ids 100 to 104) and saveSetupInfo (tblPrintInfo).
+    ReportPrintPath& printPath();
+    void printBill();
+    bool saveSetupInfo();
 
 private:
     bool checkRight(const char* code);

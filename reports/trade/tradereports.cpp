@@ -1,6 +1,7 @@
 #include "tradereports.h"
 
 #include "billkind.h"
+#include "configuredcolumns.h"
 #include "detailreport.h"
 #include "partneropening.h"
 #include "resultwindow.h"
@@ -66,31 +67,49 @@ ReportDef balancesReport(TradeReport r) {
     return d;
 }
 
-ReportDef statementReport(TradeReport r) {
+// The fields a statement's configured columns may name, in the order of its row cells.
+QStringList statementFields(TradeReport r) {
+    return {isCustomer(r) ? QStringLiteral("fcustidname") : QStringLiteral("fsupplyidname"),
+            QStringLiteral("famount1"), QStringLiteral("famount2"), QStringLiteral("famount3"),
+            QStringLiteral("famount4")};
+}
+
+// A configured column keeps the width it was given; one left at the default gets the usual width
+// of its kind (names wider than amounts).
+ReportColumn sizedColumn(ReportColumn c, bool isName) {
+    if (c.width == ReportColumn{}.width) c.width = isName ? 2400 : 1400;
+    return c;
+}
+
+ReportDef statementReport(kv::Database& db, TradeReport r) {
     const bool cust = isCustomer(r);
     ReportDef d;
     d.windowName = cust ? QStringLiteral("frmCustResult1") : QStringLiteral("frmSuppResult1");
     d.caption = cust ? QStringLiteral("客户应收款时间段报表") : QStringLiteral("供应商应付账报表(时间段)");
     d.printTitle = cust ? QStringLiteral("客户应收款时间段报表") : QStringLiteral("供应商应付账款");
     d.reportId = cust ? 605 : 604;
+    const QStringList fields = statementFields(r);
+    const reportframe::ConfiguredColumns cols = reportframe::configuredColumns(db, d.reportId, fields);
     d.columns << col(QString(), 300, Qt::AlignLeft, {}, true) << col(QString(), 300, Qt::AlignLeft, {}, true)
-              << col(QString(), 300, Qt::AlignLeft, {}, true) << col(partnerWord(r), 2400, Qt::AlignLeft)
-              << col(QStringLiteral("期初余额"), 1400, Qt::AlignRight, kAmountFormat)
-              << col(cust ? QStringLiteral("本期应收") : QStringLiteral("本期应付"), 1400, Qt::AlignRight,
-                     kAmountFormat)
-              << col(cust ? QStringLiteral("本期收款") : QStringLiteral("本期付款"), 1400, Qt::AlignRight,
-                     kAmountFormat)
-              << col(QStringLiteral("期末余额"), 1400, Qt::AlignRight, kAmountFormat);
-    d.totalColumns = {4, 5, 6, 7};
+              << col(QString(), 300, Qt::AlignLeft, {}, true);
+    for (int i = 0; i < cols.columns.size(); ++i) {
+        const bool isName = cols.fields[i] == fields[0];
+        d.columns << sizedColumn(cols.columns[i], isName);
+        if (cols.summed.contains(i) && !isName) d.totalColumns << i + 3;
+    }
     d.totalCaptionColumn = 3;
+    d.subHeading = true;
     const int type = partnerType(r);
-    d.query = [type](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
+    d.query = [type, fields, cols](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
         ReportResult out;
-        for (const StatementRow& s : partnerStatement(db, type, rangeOf(c), c.dateFrom, c.dateTo))
-            out.rows << ReportRow{
-                {QString::number(s.partnerId), QString(), QString(), s.name, s.opening.toString(),
-                 s.raised.toString(), s.lowered.toString(), s.closing().toString()},
-                RowKind::Data};
+        out.subHeading = cols.tip();
+        for (const StatementRow& s : partnerStatement(db, type, rangeOf(c), c.dateFrom, c.dateTo)) {
+            const QStringList values{s.name, s.opening.toString(), s.raised.toString(), s.lowered.toString(),
+                                     s.closing().toString()};
+            ReportRow g{{QString::number(s.partnerId), QString(), QString()}, RowKind::Data};
+            for (const QString& f : cols.fields) g.cells << values.value(int(fields.indexOf(f)));
+            out.rows << g;
+        }
         return out;
     };
     return d;
@@ -106,22 +125,68 @@ void drillLedger(reportframe::ReportResultWindow& w, int row) {
     stockreport::openBillOfRow(w, row);
 }
 
-ReportDef ledgerReport(TradeReport r) {
+// The fields a ledger's configured columns may name and the ledger grid column each shows.
+QList<std::pair<QString, int>> ledgerFields(bool withMemory) {
+    QList<std::pair<QString, int>> f{
+        {QStringLiteral("fcustidname"), kName}, {QStringLiteral("fexp"), kExp},
+        {QStringLiteral("fbillno"), kBillNo},   {QStringLiteral("fdate"), kDate},
+        {QStringLiteral("fincrease"), kRaised}, {QStringLiteral("fdecrease"), kLowered},
+        {QStringLiteral("fbalance"), kBalance}};
+    if (withMemory) f.append({QStringLiteral("fmemory"), kMemory});
+    return f;
+}
+
+// The ledger rows laid onto the configured columns: the three hidden leading cells, then per
+// column the cell of its field. The total row adds up the summed amount columns over the subtotal
+// rows only.
+QList<ReportRow> configuredLedgerRows(const QList<ReportRow>& rows, const QList<int>& sources,
+                                      const QList<bool>& summed) {
+    QList<ReportRow> out;
+    QList<Decimal> sums(sources.size());
+    for (const ReportRow& r : rows) {
+        ReportRow g;
+        g.kind = r.kind;
+        g.cells = r.cells.mid(0, kName);
+        for (int s : sources) g.cells << r.cells.value(s);
+        if (r.cells.value(kType) == QLatin1String("4"))
+            for (int i = 0; i < sources.size(); ++i)
+                if (summed[i]) sums[i] += Decimal::parse(r.cells.value(sources[i]));
+        if (r.kind == RowKind::Total) {
+            for (int i = 0; i < sources.size(); ++i)
+                g.cells[kName + i] = summed[i] ? sums[i].toString() : QString();
+            g.cells[kName] = QStringLiteral("合计");
+        }
+        out << g;
+    }
+    return out;
+}
+
+ReportDef ledgerReport(kv::Database& db, TradeReport r) {
     const bool cust = isCustomer(r);
     ReportDef d;
     d.windowName = cust ? QStringLiteral("frmLBResult1") : QStringLiteral("frmLBResult3");
     d.caption = cust ? QStringLiteral("客户往来账") : QStringLiteral("供应商往来账");
     d.reportId = cust ? 601 : 603;
+    const QList<std::pair<QString, int>> fields = ledgerFields(cust);
+    QStringList names;
+    for (const auto& f : fields) names << f.first;
+    const reportframe::ConfiguredColumns cols = reportframe::configuredColumns(db, d.reportId, names);
     d.columns << col(QString(), 300, Qt::AlignLeft, {}, true)
               << col(QString(), 300, Qt::AlignHCenter, {}, true)
-              << col(QString(), 300, Qt::AlignLeft, {}, true) << col(partnerWord(r), 2000, Qt::AlignLeft)
-              << col(QStringLiteral("摘要"), 1400, Qt::AlignLeft)
-              << col(QStringLiteral("单据编号"), 1600, Qt::AlignLeft)
-              << col(QStringLiteral("日期"), 1200, Qt::AlignLeft)
-              << col(QStringLiteral("增加"), 1300, Qt::AlignRight, kAmountFormat)
-              << col(QStringLiteral("减少"), 1300, Qt::AlignRight, kAmountFormat)
-              << col(QStringLiteral("余额"), 1300, Qt::AlignRight, kAmountFormat);
-    if (cust) d.columns << col(QStringLiteral("备注"), 2000, Qt::AlignLeft);
+              << col(QString(), 300, Qt::AlignLeft, {}, true);
+    QList<int> sources;
+    QList<bool> summed;
+    for (int i = 0; i < cols.columns.size(); ++i) {
+        const int source = fields.value(int(names.indexOf(cols.fields[i]))).second;
+        const bool amount = source == kRaised || source == kLowered || source == kBalance;
+        ReportColumn c = cols.columns[i];
+        if (c.width == ReportColumn{}.width)
+            c.width = source == kName || source == kMemory ? 2000 : source == kBillNo ? 1600 : 1300;
+        d.columns << c;
+        sources << source;
+        summed << (amount && cols.summed.contains(i));
+    }
+    d.subHeading = true;
     d.drillCaption = cust ? QStringLiteral("查看单据") : QStringLiteral("查看详细信息");
     d.drill = drillLedger;
     if (cust) {
@@ -135,9 +200,12 @@ ReportDef ledgerReport(TradeReport r) {
         };
     }
     const int type = partnerType(r);
-    d.query = [type, cust](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
+    d.query = [type, cust, sources, summed, cols](kv::Database& db, const Criteria& c,
+                                                  const reportframe::CancelFlag&) {
         ReportResult out;
-        out.rows = ledgerGridRows(partnerLedger(db, type, rangeOf(c), c.dateFrom, c.dateTo), cust);
+        out.subHeading = cols.tip();
+        out.rows = configuredLedgerRows(
+            ledgerGridRows(partnerLedger(db, type, rangeOf(c), c.dateFrom, c.dateTo), cust), sources, summed);
         return out;
     };
     return d;
@@ -210,7 +278,7 @@ QList<ReportRow> ledgerGridRows(const std::vector<LedgerRow>& rows, bool withMem
     return out;
 }
 
-ReportDef tradeReport(TradeReport r) {
+ReportDef tradeReport(kv::Database& db, TradeReport r) {
     ReportDef d;
     switch (r) {
         case TradeReport::CustomerBalances:
@@ -219,11 +287,11 @@ ReportDef tradeReport(TradeReport r) {
             break;
         case TradeReport::CustomerStatement:
         case TradeReport::SupplierStatement:
-            d = statementReport(r);
+            d = statementReport(db, r);
             break;
         case TradeReport::CustomerLedger:
         case TradeReport::SupplierLedger:
-            d = ledgerReport(r);
+            d = ledgerReport(db, r);
             break;
     }
     d.widthKey = QStringLiteral("R") + d.windowName;
@@ -271,7 +339,8 @@ reportframe::FindDef tradeFind(TradeReport r) {
         }
     };
     d.headingLine = [label, dated](const Criteria&, const QStringList& h) {
-        if (!dated) return label + QStringLiteral(" ") + h.value(0);
+        // the first range follows the two date slots, which an undated window leaves empty
+        if (!dated) return label + QStringLiteral(" ") + h.value(2);
         return QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral("  截止日期: ") + h.value(1) +
                QStringLiteral("  ") + label + h.value(2);
     };
@@ -280,7 +349,8 @@ reportframe::FindDef tradeFind(TradeReport r) {
 
 reportframe::ReportFindWindow* makeTradeWindow(const reportframe::ReportEnv& env, TradeReport r,
                                                QWidget* parent) {
-    return new reportframe::ReportFindWindow(env, tradeFind(r), tradeReport(r), parent);
+    ReportDef report = reportframe::withDb(env, [&](kv::Database& db) { return tradeReport(db, r); });
+    return new reportframe::ReportFindWindow(env, tradeFind(r), std::move(report), parent);
 }
 
 }  // namespace tradereport

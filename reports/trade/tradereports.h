@@ -33,7 +33,9 @@ inline constexpr int kInterId = 0, kType = 1, kTranType = 2, kName = 3, kExp = 4
 // sums and closing balance, and "合计" over the subtotal rows when there is any row.
 QList<reportframe::ReportRow> ledgerGridRows(const std::vector<LedgerRow>& rows, bool withMemory);
 
-reportframe::ReportDef tradeReport(TradeReport r);
+// The balances have fixed columns; the statements (605, 604) and the ledgers (601, 603) read theirs
+// from their result lists. Throws kv::DbError.
+reportframe::ReportDef tradeReport(kv::Database& db, TradeReport r);
 reportframe::FindDef tradeFind(TradeReport r);
 reportframe::ReportFindWindow* makeTradeWindow(const reportframe::ReportEnv& env, TradeReport r,
                                                QWidget* parent = nullptr);

@@ -160,7 +160,7 @@ TEST_F(PartnerTest, OpeningsAtPeriodEdges) {
 // data rows.
 TEST_F(PartnerTest, BalancesOfTheMoment) {
     auto run = [&](TradeReport r, const reportframe::CodeRange& range) {
-        const reportframe::ReportDef d = tradeReport(r);
+        const reportframe::ReportDef d = tradeReport(db, r);
         reportframe::Criteria c;
         c.ranges.insert(QStringLiteral("partner"), range);
         reportframe::CancelFlag cancel{false};
@@ -173,10 +173,10 @@ TEST_F(PartnerTest, BalancesOfTheMoment) {
     EXPECT_EQ(run(TradeReport::CustomerBalances, {}), (QStringList{"客户甲|750", "合计|750"}));
     EXPECT_EQ(run(TradeReport::SupplierBalances, {}), (QStringList{"供应商甲|900", "合计|900"}));
     EXPECT_EQ(run(TradeReport::CustomerBalances, {"C02", "C02"}), QStringList());
-    EXPECT_EQ(tradeReport(TradeReport::CustomerBalances).reportId, 615);
-    EXPECT_EQ(tradeReport(TradeReport::SupplierBalances).reportId, 616);
+    EXPECT_EQ(tradeReport(db, TradeReport::CustomerBalances).reportId, 615);
+    EXPECT_EQ(tradeReport(db, TradeReport::SupplierBalances).reportId, 616);
     // the internal id is not shown
-    EXPECT_TRUE(tradeReport(TradeReport::CustomerBalances).columns[0].hidden);
+    EXPECT_TRUE(tradeReport(db, TradeReport::CustomerBalances).columns[0].hidden);
 }
 
 // 客户应收款(时间段) and 供应商应付款(时间段): opening, raised, lowered and closing of the partners
@@ -195,7 +195,7 @@ TEST_F(PartnerTest, StatementsOverADateRange) {
                   (QStringList{"C01 700|0|-50|750", "C02 450|0|450|0"}));
     }
     // the total row over the data rows
-    const reportframe::ReportDef d = tradeReport(TradeReport::CustomerStatement);
+    const reportframe::ReportDef d = tradeReport(db, TradeReport::CustomerStatement);
     reportframe::Criteria c;
     c.dateFrom = feb1;
     c.dateTo = feb29;

@@ -225,11 +225,92 @@ TEST_F(TradeWindowTest, StatementPrintsExportsAndKeepsItsRowsOnAFailedRerun) {
     flushDeletes();
 }
 
+// The statement and the ledger lay out the columns of their result lists: renamed, left out and
+// reordered there, so in the window; the total adds up the flagged columns only.
+TEST_F(TradeWindowTest, StatementAndLedgerShowTheirConfiguredColumns) {
+    db.exec("DELETE FROM tblFindInfoEntry WHERE ftypeid IN (601, 605)");
+    db.exec(
+        "INSERT INTO tblFindInfoEntry (ftypeid, fEntryid, fFieldName, fTitleName, fAlign, fDataFormat, "
+        "fIsShow, fIsSum, fIsMerge, fIsDefault, fWidth) VALUES "
+        "(605, 1, 'fcustidname', '客户名称', '1', '', 1, 0, 0, 1, 0), "
+        "(605, 2, 'famount4', '余额合计', '7', '#,###.##', 1, 1, 0, 1, 0), "
+        "(605, 3, 'famount3', '收款', '7', '#,###.##', 1, 0, 0, 1, 0), "
+        "(601, 1, 'fcustidname', '客户', '1', '', 1, 0, 0, 1, 0), "
+        "(601, 2, 'fbalance', '结余', '7', '#,###.##', 1, 1, 0, 1, 0), "
+        "(601, 3, 'fexp', '说明', '1', '', 1, 0, 0, 1, 0), "
+        "(601, 4, 'fincrease', '增加', '7', '#,###.##', 1, 1, 0, 1, 0)");
+    auto headers = [](ReportResultWindow* w) {
+        QStringList h;
+        for (int c = 3; c < w->model()->columnCount(); ++c)
+            h << w->model()->headerData(c, Qt::Horizontal).toString();
+        return h;
+    };
+    auto rowText = [](ReportResultWindow* w, int row) {
+        QStringList cells;
+        for (int c = 3; c < w->model()->columnCount(); ++c) cells << w->model()->stored(row, c);
+        return cells.join(u'|');
+    };
+
+    ReportFindWindow* f = makeTradeWindow(env(), TradeReport::CustomerStatement);
+    criteria(f, QString(), QString(), QDate(2024, 2, 1), QDate(2024, 2, 29));
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    w->show();
+    EXPECT_EQ(headers(w), (QStringList{"客户名称", "余额合计", "收款"}));
+    ASSERT_EQ(w->model()->rowCount(), 3);
+    EXPECT_EQ(rowText(w, 0), QStringLiteral("客户甲|750|-50"));
+    EXPECT_EQ(rowText(w, 1), QStringLiteral("客户乙|0|450"));
+    EXPECT_EQ(w->model()->stored(2, 3), QStringLiteral("合计"));
+    EXPECT_EQ(kv::Decimal::parse(w->model()->stored(2, 4)).toString(), QStringLiteral("750"));
+    EXPECT_EQ(w->model()->stored(2, 5), QString());
+
+    ReportFindWindow* g = makeTradeWindow(env(), TradeReport::CustomerLedger);
+    criteria(g, QString(), QString(), QDate(2024, 1, 1), QDate(2024, 2, 29));
+    ASSERT_TRUE(g->runQuery());
+    ReportResultWindow* l = g->resultWindow();
+    l->show();
+    EXPECT_EQ(headers(l), (QStringList{"客户", "结余", "说明", "增加"}));
+    ASSERT_EQ(l->model()->rowCount(), 11);
+    EXPECT_EQ(rowText(l, 0), QStringLiteral("客户甲|1000|期初余额|"));
+    EXPECT_EQ(rowText(l, 1), QStringLiteral("客户甲|1300|销售出库单|300"));
+    EXPECT_EQ(rowText(l, 5), QStringLiteral("客户甲(小计)|750||500"));
+    EXPECT_EQ(rowText(l, 10), QStringLiteral("合计|750||950"));
+    // the hidden leading cells still carry the bill, so the drill keeps working
+    EXPECT_EQ(l->model()->stored(3, ledgercol::kInterId).toLongLong(), xs3);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    w->close();
+    l->close();
+    flushDeletes();
+}
+
+// The balances: the line above the grid names the code range typed.
+TEST_F(TradeWindowTest, BalancesHeadingLineNamesTheCodeRange) {
+    const struct {
+        TradeReport report;
+        const char* from;
+        const char* to;
+        const char* line;
+    } cases[] = {
+        {TradeReport::CustomerBalances, "C01", "C01", "客户代码： C01--C01"},
+        {TradeReport::CustomerBalances, "", "", "客户代码：  全部"},
+        {TradeReport::SupplierBalances, "S01", "", "供应商代码：  大于等于S01"},
+    };
+    for (const auto& c : cases) {
+        ReportFindWindow* f = makeTradeWindow(env(), c.report);
+        criteria(f, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        ASSERT_TRUE(f->runQuery()) << c.line;
+        f->resultWindow()->show();
+        EXPECT_EQ(f->resultWindow()->headingLine()->text(), QString::fromUtf8(c.line));
+        f->resultWindow()->close();
+        flushDeletes();
+    }
+}
+
 // Without a database the print stops with "数据库连接失败!".
 TEST_F(TradeWindowTest, NoDatabase) {
     reportframe::ReportEnv e = env();
     e.db = nullptr;
-    ReportResultWindow w(e, tradeReport(TradeReport::CustomerBalances));
+    ReportResultWindow w(e, tradeReport(db, TradeReport::CustomerBalances));
     kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));
     EXPECT_FALSE(w.printToPdf(scratch(QStringLiteral("x.pdf"))));
     EXPECT_EQ(box.last(), QStringLiteral("数据库连接失败!"));
