@@ -271,7 +271,8 @@ reportframe::FindDef tradeFind(TradeReport r) {
         }
     };
     d.headingLine = [label, dated](const Criteria&, const QStringList& h) {
-        if (!dated) return label + QStringLiteral(" ") + h.value(0);
+        // the headings hold the two date slots first, empty when the report has no dates
+        if (!dated) return label + QStringLiteral(" ") + h.value(2);
         return QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral("  截止日期: ") + h.value(1) +
                QStringLiteral("  ") + label + h.value(2);
     };
