@@ -96,6 +96,32 @@ TEST_F(TradeWindowTest, Order5OpensTheBalancesWithoutACode) {
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 }
 
+// A code range typed by keys, Enter after each box: the result's heading line names the range typed.
+TEST_F(TradeWindowTest, BalancesHeadingShowsTheTypedCodeRange) {
+    clsReport lib(&db);
+    whenModal(QStringLiteral("frmOrderFind5"), [](QWidget* w) {
+        auto* f = qobject_cast<ReportFindWindow*>(w);
+        ASSERT_NE(f, nullptr);
+        QLineEdit* from = f->panel()->codeRange(QStringLiteral("partner"))->box(0);
+        from->setFocus();
+        QTest::keyClicks(from, QStringLiteral("C01"));
+        QTest::keyClick(from, Qt::Key_Return);
+        QLineEdit* to = f->panel()->codeRange(QStringLiteral("partner"))->box(1);
+        ASSERT_TRUE(to->hasFocus());
+        QTest::keyClicks(to, QStringLiteral("C01"));
+        QTest::keyClick(to, Qt::Key_Return);
+    });
+    EXPECT_FALSE(lib.call(QStringLiteral("order5"), QString()));
+    auto* result = shownWindow<ReportResultWindow>(QStringLiteral("frmOrderResult5"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->headingLine()->text(), QStringLiteral("客户代码： C01--C01"));
+    ASSERT_EQ(result->model()->rowCount(), 2);
+    EXPECT_EQ(result->model()->shown(0, 1), QStringLiteral("客户甲"));
+    result->close();
+    flushDeletes();
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
 // Code, then right: a wrong or wrongly cased code shows nothing; without R16 the refusal and no
 // window; the methods of reports this build does not have open nothing.
 TEST_F(TradeWindowTest, CodesAndRights) {
