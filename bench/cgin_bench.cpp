@@ -430,8 +430,10 @@ WritersRun runWriters(const kv::ConnectionSpec& spec, const QString& password, i
     };
     std::map<int, qint64> numberBefore;
     for (int k : kinds) numberBefore[k] = counterOf(k);
+    // the run's bills take identifiers above the counter; the save step's hand-written rows are left out
     const qint64 idBefore =
-        check.scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) FROM icstockbill")).toLongLong();
+        check.scalar(QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'"))
+            .toLongLong();
     std::atomic<int> ok{0}, failed{0};
     std::vector<std::vector<std::pair<qint64, QString>>> got(writers);
     std::vector<QString> firstFailure(writers);
@@ -476,10 +478,10 @@ WritersRun runWriters(const kv::ConnectionSpec& spec, const QString& password, i
         moved += after - before;
         std::set<qint64> sequences;
         qint64 stored = 0;
-        for (const QVariantList& r :
-             check.select(QStringLiteral("SELECT fBillNumber FROM icstockbill WHERE ftrantype = ? AND "
-                                         "finterid > ?"),
-                          {k, qlonglong(idBefore)})) {
+        for (const QVariantList& r : check.select(
+                 QStringLiteral("SELECT fBillNumber FROM icstockbill WHERE ftrantype = ? AND "
+                                "finterid > ? AND fbillno NOT LIKE 'PLAIN%' AND fbillno NOT LIKE 'PREP%'"),
+                 {k, qlonglong(idBefore)})) {
             sequences.insert(r[0].toString().toLongLong());
             ++stored;
         }
