@@ -9,6 +9,7 @@
 // and suppliers of their own, with their failures and whether every number was given once, without a gap.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -72,14 +73,17 @@ double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; 
 int ownItem(int w, int demoItem) { return 100000 + w * 100 + demoItem; }
 int ownSupplier(int w) { return 200000 + w; }
 
-// `writer` >= 0: that writer's own items and supplier instead of the shared ones.
-bills::SaveResult saveThroughService(kv::Database& db, int b, int writer = -1) {
+// `writer` >= 0: that writer's own items and supplier instead of the shared ones. `kind`: a purchase
+// receipt, or another kind that raises stock from the same lines (only the receipt has a partner).
+bills::SaveResult saveThroughService(kv::Database& db, int b, int writer = -1,
+                                     int kind = bills::kPurchaseReceipt) {
     bills::SaveContext ctx;
     ctx.userId = 1;
     bills::BillHeaderInput h;
     h.date = kDate;
-    h.fields << bills::ColumnValue{"fsupplyid", writer >= 0 ? ownSupplier(writer) : supplierOf(b)}
-             << bills::ColumnValue{"fstockid1", stockOf(b)};
+    if (kind == bills::kPurchaseReceipt)
+        h.fields << bills::ColumnValue{"fsupplyid", writer >= 0 ? ownSupplier(writer) : supplierOf(b)};
+    h.fields << bills::ColumnValue{"fstockid1", stockOf(b)};
     QList<bills::BillLineInput> lines;
     for (const LineRow& r : linesOf(b)) {
         bills::BillLineInput l;
@@ -90,7 +94,7 @@ bills::SaveResult saveThroughService(kv::Database& db, int b, int writer = -1) {
                   << bills::ColumnValue{"famount", r.amount};
         lines << l;
     }
-    return bills::BillSaveService(db, *bills::billKind(bills::kPurchaseReceipt), ctx).insert(h, lines, true);
+    return bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, lines, true);
 }
 
 const char* kHeaderInsert =
@@ -415,13 +419,21 @@ struct WritersRun {
     QString firstFailure;
 };
 
-// `writers` sessions save receipts for `seconds`; then every identifier and number given is checked:
-// each once, and the numbers exactly those the kind's counter moved over.
+// `writers` sessions save for `seconds`, writer w bills of kinds[w % kinds.size()]; then every identifier
+// and number given is checked: each once, and per kind the numbers exactly those its counter moved over.
 WritersRun runWriters(const kv::ConnectionSpec& spec, const QString& password, int writers, int seconds,
-                      bool ownItems) {
+                      bool ownItems, const QList<int>& kinds = {bills::kPurchaseReceipt}) {
     kv::Database check = kv::Database::open(spec, password);
-    const qint64 numberBefore =
-        check.scalar(QStringLiteral("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2")).toLongLong();
+    auto counterOf = [&](int kind) {
+        return check.scalar(QStringLiteral("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = ?"), {kind})
+            .toLongLong();
+    };
+    std::map<int, qint64> numberBefore;
+    for (int k : kinds) numberBefore[k] = counterOf(k);
+    // the run's bills take identifiers above the counter; the save step's hand-written rows are left out
+    const qint64 idBefore =
+        check.scalar(QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'"))
+            .toLongLong();
     std::atomic<int> ok{0}, failed{0};
     std::vector<std::vector<std::pair<qint64, QString>>> got(writers);
     std::vector<QString> firstFailure(writers);
@@ -432,8 +444,9 @@ WritersRun runWriters(const kv::ConnectionSpec& spec, const QString& password, i
     for (int w = 0; w < writers; ++w)
         threads.emplace_back([&, w] {
             kv::Database db = kv::Database::open(spec, password);
+            const int kind = kinds[w % kinds.size()];
             for (int b = w; t.elapsed() < deadline; b += writers) {
-                const bills::SaveResult s = saveThroughService(db, b, ownItems ? w : -1);
+                const bills::SaveResult s = saveThroughService(db, b, ownItems ? w : -1, kind);
                 if (s.ok) {
                     ++ok;
                     got[w].emplace_back(s.id, s.billNo);
@@ -457,17 +470,26 @@ WritersRun runWriters(const kv::ConnectionSpec& spec, const QString& password, i
             ++given;
         }
     out.unique = ids.size() == given && numbers.size() == given;
-    // gap-free: the sequences stored with the bills given are the counter's numbers, each once
-    const qint64 numberAfter =
-        check.scalar(QStringLiteral("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2")).toLongLong();
-    std::set<qint64> sequences;
-    for (const QVariantList& r : check.select(QStringLiteral(
-             "SELECT fBillNumber FROM icstockbill WHERE ftrantype = 2 AND fbillno LIKE 'CGRK%'")))
-        if (const qint64 n = r[0].toString().toLongLong(); n > numberBefore) sequences.insert(n);
-    out.gapFree =
-        qint64(sequences.size()) == numberAfter - numberBefore &&
-        qint64(given) == numberAfter - numberBefore &&
-        (sequences.empty() || (*sequences.begin() == numberBefore + 1 && *sequences.rbegin() == numberAfter));
+    // gap-free: per kind, the sequences stored with the bills given are the counter's numbers, each once
+    out.gapFree = true;
+    qint64 moved = 0;
+    for (int k : kinds) {
+        const qint64 before = numberBefore[k], after = counterOf(k);
+        moved += after - before;
+        std::set<qint64> sequences;
+        qint64 stored = 0;
+        for (const QVariantList& r : check.select(
+                 QStringLiteral("SELECT fBillNumber FROM icstockbill WHERE ftrantype = ? AND "
+                                "finterid > ? AND fbillno NOT LIKE 'PLAIN%' AND fbillno NOT LIKE 'PREP%'"),
+                 {k, qlonglong(idBefore)})) {
+            sequences.insert(r[0].toString().toLongLong());
+            ++stored;
+        }
+        out.gapFree =
+            out.gapFree && stored == after - before && qint64(sequences.size()) == stored &&
+            (sequences.empty() || (*sequences.begin() == before + 1 && *sequences.rbegin() == after));
+    }
+    out.gapFree = out.gapFree && qint64(given) == moved;
     for (const QString& f : firstFailure)
         if (!f.isEmpty()) {
             out.firstFailure = f;
@@ -476,28 +498,108 @@ WritersRun runWriters(const kv::ConnectionSpec& spec, const QString& password, i
     return out;
 }
 
+// The ceiling of one shared counter: `writers` sessions each take the one row's lock, write one row
+// and commit, over and over, as a number drawn last and its header do; commits per second.
+double runCeiling(const kv::ConnectionSpec& spec, const QString& password, int writers, int seconds) {
+    {
+        kv::Database db = kv::Database::open(spec, password);
+        db.exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS bench_counter (id INTEGER PRIMARY KEY, v BIGINT)"));
+        db.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS bench_row (v BIGINT PRIMARY KEY, fdate DATE, fnote VARCHAR(40))"));
+        db.exec(QStringLiteral("INSERT INTO bench_counter VALUES (1, 0) ON CONFLICT DO NOTHING"));
+    }
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    QElapsedTimer t;
+    t.start();
+    const qint64 deadline = qint64(seconds) * 1000;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            kv::Database db = kv::Database::open(spec, password);
+            while (t.elapsed() < deadline) {
+                kv::Transaction tx(db);
+                db.execAffected(QStringLiteral("WITH n AS (UPDATE bench_counter SET v = v + 1 WHERE id = 1 "
+                                               "RETURNING v) INSERT INTO bench_row SELECT v, ?, ? FROM n"),
+                                {kDate, QStringLiteral("W%1").arg(w)});
+                tx.commit();
+                ++ok;
+            }
+        });
+    for (auto& th : threads) th.join();
+    return ok / (double(t.elapsed()) / 1000.0);
+}
+
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+void printRun(const char* what, const WritersRun& r, double single) {
+    std::printf("    %-34s %8.1f saves/s  %5.2fx one writer  failures %d  numbers %s, %s\n", what, r.rate,
+                single > 0 ? r.rate / single : 0.0, r.failed, r.unique ? "unique" : "REPEATED",
+                r.gapFree ? "gap-free" : "WITH GAPS");
+    if (!r.firstFailure.isEmpty()) std::printf("      first failure: %s\n", qPrintable(r.firstFailure));
+}
+
 void writersSection(const kv::ConnectionSpec& spec, const QString& password, int seconds) {
     {
         kv::Database db = kv::Database::open(spec, password);
         addOwnItems(db, 16);
     }
-    for (bool own : {false, true}) {
-        std::printf("  concurrent writers on %s, %d s each:\n",
-                    own ? "their own items and suppliers (shared warehouses)"
-                        : "shared items, warehouses and suppliers",
-                    seconds);
-        double single = 0;
-        for (int writers : {1, 4, 16}) {
-            const WritersRun r = runWriters(spec, password, writers, seconds, own);
-            if (writers == 1) single = r.rate;
-            std::printf("    %2d writers: %8.1f saves/s  %5.2fx one writer  failures %d  numbers %s, %s\n",
-                        writers, r.rate, single > 0 ? r.rate / single : 0.0, r.failed,
-                        r.unique ? "unique" : "REPEATED", r.gapFree ? "gap-free" : "WITH GAPS");
-            if (!r.firstFailure.isEmpty())
-                std::printf("      first failure: %s\n", qPrintable(r.firstFailure));
-        }
-        std::printf("    (target: 16 writers >= %dx one writer)\n", own ? 6 : 3);
+    std::printf("  concurrent writers on shared items, warehouses and suppliers, %d s each (load %s):\n",
+                seconds, qPrintable(loadAverage()));
+    double single = 0;
+    for (int writers : {1, 4, 16}) {
+        const WritersRun r = runWriters(spec, password, writers, seconds, false);
+        if (writers == 1) single = r.rate;
+        printRun(qPrintable(QStringLiteral("%1 receipt writers").arg(writers)), r, single);
     }
+    std::printf("    (target: 16 writers >= 3x one writer)\n");
+
+    // Own items and suppliers (shared warehouses): one writer, 16 of one kind beside the ceiling of one
+    // shared row lock, 16 of four kinds; three rounds interleaved so that the machine's drift hits all.
+    std::printf(
+        "  concurrent writers on their own items and suppliers (shared warehouses), %d s each, "
+        "3 rounds (load %s):\n",
+        seconds, qPrintable(loadAverage()));
+    const QList<int> fourKinds{bills::kPurchaseReceipt, bills::kFinishedReceipt, bills::kOtherReceipt,
+                               bills::kStocktaking};
+    std::vector<double> one, oneKind, four, ceiling;
+    std::vector<WritersRun> last(3);
+    for (int round = 0; round < 3; ++round) {
+        last[0] = runWriters(spec, password, 1, seconds, true);
+        one.push_back(last[0].rate);
+        ceiling.push_back(runCeiling(spec, password, 16, seconds));
+        last[1] = runWriters(spec, password, 16, seconds, true);
+        oneKind.push_back(last[1].rate);
+        last[2] = runWriters(spec, password, 16, seconds, true, fourKinds);
+        four.push_back(last[2].rate);
+        std::printf(
+            "    round %d: 1 writer %.1f/s, ceiling %.1f/s, 16 of one kind %.1f/s (%.2fx ceiling), "
+            "16 of four kinds %.1f/s (%.2fx one writer)  load %s\n",
+            round + 1, one.back(), ceiling.back(), oneKind.back(), oneKind.back() / ceiling.back(),
+            four.back(), four.back() / one.back(), qPrintable(loadAverage()));
+        for (const WritersRun& r : last)
+            if (r.failed || !r.unique || !r.gapFree) printRun("  (checks)", r, one.back());
+    }
+    const Stats s1 = statsOf(one), sc = statsOf(ceiling), sk = statsOf(oneKind), s4 = statsOf(four);
+    std::printf("    1 receipt writer                   min %8.1f  median %8.1f saves/s\n", s1.min,
+                s1.median);
+    std::printf("    16 sessions, one row lock, commit  min %8.1f  median %8.1f commits/s\n", sc.min,
+                sc.median);
+    std::printf(
+        "    16 receipt writers                 min %8.1f  median %8.1f saves/s  median %.2fx "
+        "ceiling  %.2fx one writer\n",
+        sk.min, sk.median, sk.median / sc.median, sk.median / s1.median);
+    std::printf(
+        "    16 writers, four kinds             min %8.1f  median %8.1f saves/s  median %.2fx one "
+        "writer\n",
+        s4.min, s4.median, s4.median / s1.median);
+    std::printf("    (targets: four kinds >= 6x one writer; one kind >= 0.8x the ceiling)\n");
+    for (size_t i = 1; i < last.size(); ++i)
+        printRun(i == 1 ? "last 16 of one kind" : "last 16 of four kinds", last[i], s1.median);
 }
 
 }  // namespace

@@ -136,22 +136,17 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
 
 QString BillNumbering::noRuleText(int kind) { return QStringLiteral("单据类型%1没有编号规则").arg(kind); }
 
-BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool reuseFreed,
-                                              const QString& after) {
+BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool reuseFreed) {
     DrawSql out;
     QStringList with;
-    // read first, so that its rows are locked before the number's
-    const QString afterFirst =
-        after.isEmpty() ? QString() : QStringLiteral(" AND (SELECT count(*) FROM %1) >= 0").arg(after);
-    QString unlessFreed = afterFirst;
+    QString unlessFreed;
     if (reuseFreed) {
         // a freed number another saver holds is skipped, never waited for
         with << QStringLiteral(
-                    "f AS (DELETE FROM tblBillNoAdd WHERE fTypeId = ?%1 AND ltrim(finterid, '0') = (SELECT "
-                    "ltrim(finterid, '0') FROM tblBillNoAdd WHERE fTypeId = ? ORDER BY "
-                    "length(ltrim(finterid, '0')), ltrim(finterid, '0') LIMIT 1 FOR UPDATE SKIP LOCKED) "
-                    "RETURNING finterid)")
-                    .arg(afterFirst);
+            "f AS (DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = (SELECT "
+            "ltrim(finterid, '0') FROM tblBillNoAdd WHERE fTypeId = ? ORDER BY "
+            "length(ltrim(finterid, '0')), ltrim(finterid, '0') LIMIT 1 FOR UPDATE SKIP LOCKED) "
+            "RETURNING finterid)");
         out.params.insert(out.params.end(), {kind, kind});
         unlessFreed += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM f)");
     }

@@ -58,8 +58,7 @@ public:
         QString billNo;     // expression of the number (NULL when the kind has no rule)
         QString sequence;   // expression of its sequence part
     };
-    // `after`: a table expression of the same statement whose locks come before the number's.
-    static DrawSql drawSql(int kind, const QDate& date, bool reuseFreed, const QString& after = {});
+    static DrawSql drawSql(int kind, const QDate& date, bool reuseFreed);
     static QString noRuleText(int kind);
 
     // Keeps a deleted bill's sequence for reuse within its kind; empty or zero sequences are not kept.

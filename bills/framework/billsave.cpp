@@ -333,6 +333,46 @@ std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table,
     return out;
 }
 
+// A new bill's header row but for its number: columns, their value marks and their values.
+struct NewHeader {
+    QStringList columns, marks;
+    kv::Params params;
+};
+
+// The save's last write: the kind's number drawn and the header written with it, so that the number's
+// rows stay locked from here to the commit alone (every other row of the save is taken before, which
+// keeps one lock order) and a failed save gives the number back with its rollback. `typedNo`, when
+// given, is stored instead of the drawn number. Returns the number stored.
+QString writeNumberedHeader(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
+                            const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head) {
+    const QString insert = QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (?, ")
+                               .arg(kind.headerTable, head.columns.join(u','));
+    const QString values = head.marks.join(u',') + u')';
+    kv::Params p{qlonglong(id)};
+    if (db.engine() != kv::Engine::PostgreSQL) {
+        // one writer at a time holds the file
+        const BillNumber n = BillNumbering::draw(db, kind.kind, date, ctx.reuseFreedNumbers);
+        const QString billNo = typedNo.isEmpty() ? n.billNo : typedNo;
+        p.insert(p.end(), {billNo, n.sequence});
+        p.insert(p.end(), head.params.begin(), head.params.end());
+        db.execAffected(insert + QStringLiteral("?, ?, ") + values, p);
+        return billNo;
+    }
+    const BillNumbering::DrawSql draw = BillNumbering::drawSql(kind.kind, date, ctx.reuseFreedNumbers);
+    kv::Params all = draw.params;
+    all.insert(all.end(), p.begin(), p.end());
+    if (!typedNo.isEmpty()) all.emplace_back(typedNo);
+    all.insert(all.end(), head.params.begin(), head.params.end());
+    const auto rows = db.select(
+        QStringLiteral("WITH ") + draw.with + QStringLiteral(", h AS (") + insert +
+            (typedNo.isEmpty() ? draw.billNo : QStringLiteral("?")) + u',' + draw.sequence + u',' + values +
+            QStringLiteral(" RETURNING fbillno, fBillNumber) SELECT fbillno, fBillNumber FROM h"),
+        all);
+    if (rows.empty() || rows[0][1].isNull())
+        throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::noRuleText(kind.kind));
+    return rows[0][0].toString();
+}
+
 }  // namespace
 
 QString sourceLineRefusal(kv::Database& db, const BillKindDef& kind, const EffectBill& bill) {
@@ -607,16 +647,15 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             }
 
             // 3.-5. source totals, current stock, partner balances; negative stock from the rows after.
-            // On PostgreSQL a new bill's stock and partner balance move in the last statement, just
-            // before the number (in that order): many bills share stock rows and partners, and their
-            // rows are then held the shortest time.
+            // On PostgreSQL a new bill's stock and partner balance move in one statement, the last
+            // before the number: many bills share stock rows and partners, and their rows are then held
+            // the shortest time.
             std::optional<std::pair<QString, kv::Params>> stockLast, partnerLast;
             kv::StockDeltas stockMoved;
             if (isNew && pg && !effects.overflowed()) {
                 auto upserts = kv::StockEffect::upserts(effects.stock, +1);
                 if (upserts.size() == 1) {
-                    stockLast = std::make_pair(QStringLiteral("t AS (") + upserts[0].first + u')',
-                                               std::move(upserts[0].second));
+                    stockLast = std::move(upserts[0]);
                     stockMoved = std::move(effects.stock);
                     effects.stock.clear();
                 }
@@ -625,8 +664,8 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                     const auto& [partner, v] = *effects.partners.begin();
                     if (partner != 0 && !v.isZero())
                         partnerLast = std::make_pair(
-                            QStringLiteral("p AS (UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) "
-                                           "WHERE fitemid = ?%2 RETURNING famount)")
+                            QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) "
+                                           "WHERE fitemid = ?%2 RETURNING famount")
                                 .arg(effects.partnerTable,
                                      stockLast ? QStringLiteral(" AND (SELECT count(*) FROM t) >= 0")
                                                : QString()),
@@ -645,98 +684,73 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
                 return true;
             };
             if (negativeStock(effects.stock, Posting::write(db_, effects, +1))) return out;  // rolled back
+            if (stockLast || partnerLast) {
+                // stock first, then the partner: the order every posting takes them in
+                const auto rows =
+                    stockLast && partnerLast
+                        ? db_.select(QStringLiteral("WITH t AS (%1), p AS (%2) SELECT fstockid, fitemid, "
+                                                    "fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
+                                                    "fqty2, fzs, fweight, famount FROM t")
+                                         .arg(stockLast->first, partnerLast->first),
+                                     [&] {
+                                         kv::Params all = stockLast->second;
+                                         all.insert(all.end(), partnerLast->second.begin(),
+                                                    partnerLast->second.end());
+                                         return all;
+                                     }())
+                    : stockLast ? db_.select(stockLast->first, stockLast->second)
+                                : db_.select(partnerLast->first, partnerLast->second);
+                if (stockLast) {
+                    std::map<kv::StockKey, kv::StockMeasures> after;
+                    for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
+                    // rarely a receipt empties a row
+                    kv::StockEffect::removeEmptied(db_, after);
+                    if (negativeStock(stockMoved, after)) return out;  // rolled back
+                }
+            }
 
             if (isNew) {
-                // 6. the counters and the header, last
-                QStringList cols{QStringLiteral("fstatus"),   QStringLiteral("fcancellation"),
-                                 QStringLiteral("fdate"),     QStringLiteral("fOperator"),
-                                 QStringLiteral("ftrantype"), QStringLiteral("fyear"),
-                                 QStringLiteral("fperiod"),   QStringLiteral("frob")};
-                kv::Params p{0,          0,         header.date, ctx_.userId,
-                             kind_.kind, stampYear, stampPeriod, header.red ? 1 : 0};
-                QStringList marks;
-                for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+                // 6. the lines, then the number with the header, last
+                if (!pg) id = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
+                if (hasLines && !pg) lineWrites = lineStatements(kind_.lineTable, id, write);
+                for (const auto& [sql, params] : lineWrites) db_.execAffected(sql, params);
+                NewHeader head;
+                head.columns = {QStringLiteral("fstatus"),   QStringLiteral("fcancellation"),
+                                QStringLiteral("fdate"),     QStringLiteral("fOperator"),
+                                QStringLiteral("ftrantype"), QStringLiteral("fyear"),
+                                QStringLiteral("fperiod"),   QStringLiteral("frob")};
+                head.params = {0,          0,         header.date, ctx_.userId,
+                               kind_.kind, stampYear, stampPeriod, header.red ? 1 : 0};
+                for (qsizetype i = 0; i < head.columns.size(); ++i) head.marks << QStringLiteral("?");
                 bool totalSet = false;
                 for (const auto& [col, val] : header.fields) {
-                    cols << col;
+                    head.columns << col;
                     if (kind_.keepsTotal &&
                         col.compare(QLatin1String("fAllAmount"), Qt::CaseInsensitive) == 0) {
-                        marks << QStringLiteral("round(?, 6)");
-                        p.push_back(decimalOf(&val) + newTotal);
+                        head.marks << QStringLiteral("round(?, 6)");
+                        head.params.push_back(decimalOf(&val) + newTotal);
                         totalSet = true;
                         continue;
                     }
-                    marks << markOf(val);
-                    p.push_back(val);
+                    head.marks << markOf(val);
+                    head.params.push_back(val);
                 }
                 if (kind_.keepsTotal && !totalSet) {
-                    cols << QStringLiteral("fAllAmount");
-                    marks << QStringLiteral("round(?, 6)");
-                    p.push_back(newTotal);
+                    head.columns << QStringLiteral("fAllAmount");
+                    head.marks << QStringLiteral("round(?, 6)");
+                    head.params.push_back(newTotal);
                 }
-                const QString insertHead =
-                    QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (")
-                        .arg(kind_.headerTable, cols.join(u','));
-                if (!pg) {
-                    // one writer at a time holds the file: the counters may be drawn first
-                    id = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
-                    const BillNumber n =
-                        BillNumbering::draw(db_, kind_.kind, header.date, ctx_.reuseFreedNumbers);
-                    if (!ctx_.typedNumbers) billNo = n.billNo;
-                    kv::Params all{qlonglong(id), billNo, n.sequence};
-                    all.insert(all.end(), p.begin(), p.end());
-                    db_.execAffected(insertHead + QStringLiteral("?, ?, ?, ") + marks.join(u',') + u')', all);
-                    if (hasLines) lineWrites = lineStatements(kind_.lineTable, id, write);
-                } else {
-                    // The last statement draws the number and writes the header: the number's rows
-                    // stay locked only from here to the commit.
-                    const BillNumbering::DrawSql draw =
-                        BillNumbering::drawSql(kind_.kind, header.date, ctx_.reuseFreedNumbers,
-                                               partnerLast ? QStringLiteral("p")
-                                               : stockLast ? QStringLiteral("t")
-                                                           : QString());
-                    QString with;
-                    kv::Params all;
-                    for (const auto* first : {&stockLast, &partnerLast})
-                        if (*first) {
-                            with += (*first)->first + QStringLiteral(", ");
-                            all.insert(all.end(), (*first)->second.begin(), (*first)->second.end());
-                        }
-                    all.insert(all.end(), draw.params.begin(), draw.params.end());
-                    all.emplace_back(qlonglong(drawnId));
-                    if (ctx_.typedNumbers) all.emplace_back(billNo);
-                    all.insert(all.end(), p.begin(), p.end());
-                    const auto rows = db_.select(
-                        QStringLiteral("WITH ") + with + draw.with + QStringLiteral(", h AS (") + insertHead +
-                            QStringLiteral("?,") + (ctx_.typedNumbers ? QStringLiteral("?") : draw.billNo) +
-                            u',' + draw.sequence + u',' + marks.join(u',') +
-                            QStringLiteral(") RETURNING finterid, fbillno, fBillNumber) SELECT h.finterid, "
-                                           "h.fbillno, h.fBillNumber") +
-                            (stockLast
-                                 ? QStringLiteral(
-                                       ", t.fstockid, t.fitemid, t.fstockplaceid, t.fbatchno, t.fsb, t.fsf, "
-                                       "t.fdj, t.fqty, t.fqty2, t.fzs, t.fweight, t.famount FROM h "
-                                       "LEFT JOIN t ON 1 = 1")
-                                 : QStringLiteral(" FROM h")),
-                        all);
-                    if (rows.empty() || rows[0][2].isNull())
-                        throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::noRuleText(kind_.kind));
-                    if (stockLast) {
-                        std::map<kv::StockKey, kv::StockMeasures> after;
-                        for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 3, after);
-                        // rarely a receipt empties a row; that removal is the one statement after
-                        kv::StockEffect::removeEmptied(db_, after);
-                        if (negativeStock(stockMoved, after)) return out;  // rolled back
-                    }
-                    id = drawnId;
-                    billNo = rows[0][1].toString();
+                if (pg) id = drawnId;
+                billNo = writeNumberedHeader(db_, kind_, ctx_, header.date, id,
+                                             ctx_.typedNumbers ? billNo : QString(), head);
+            } else {
+                if (hasLines) {
+                    db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
+                                     {qlonglong(id)});
+                    lineWrites = lineStatements(kind_.lineTable, id, write);
                 }
-            } else if (hasLines) {
-                db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
-                                 {qlonglong(id)});
-                lineWrites = lineStatements(kind_.lineTable, id, write);
+                for (const auto& [sql, params] : lineWrites) db_.execAffected(sql, params);
             }
-            for (const auto& [sql, params] : lineWrites) db_.execAffected(sql, params);
             tx.commit();
             out.ok = true;
             out.id = id;

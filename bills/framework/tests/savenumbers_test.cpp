@@ -217,6 +217,56 @@ TEST_F(SaveNumbersTest, ASaveWaitingInItsLastStatementHoldsNoIdentifier) {
     EXPECT_NE(issue.id, waiting.id);
 }
 
+// A save held up after it has moved stock, before its number, holds no number: another save of the same
+// kind (its own warehouse and supplier) goes on meanwhile and takes the next number, and the held save takes
+// the one after it.
+TEST_F(SaveNumbersTest, ASaveHeldUpAfterItsStockHoldsNoNumber) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
+    constexpr int kOtherStock = 9102, kOtherSupplier = 9002;
+    db.exec(
+        "INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'S2', 'S2', 0, 0)",
+        {kOtherSupplier});
+    ASSERT_TRUE(save().ok);
+    // the removal of a stock row left with nothing waits for a lock another session holds
+    db.exec(
+        "CREATE FUNCTION kvtest_hold() RETURNS trigger AS $$ BEGIN PERFORM pg_advisory_xact_lock(4242); "
+        "RETURN OLD; END $$ LANGUAGE plpgsql");
+    db.exec(
+        "CREATE TRIGGER kvtest_hold BEFORE DELETE ON tblTimeStock FOR EACH ROW EXECUTE FUNCTION "
+        "kvtest_hold()");
+    kv::Database holder = set->open();
+    holder.begin();
+    holder.exec("SELECT pg_advisory_xact_lock(4242)");
+    bills::SaveResult held;
+    std::thread emptying([&] {
+        kv::Database db2 = set->open();
+        held = BillSaveService(db2, *bills::billKind(2), ctx).insert(head(), {line(-1)});
+    });
+    kv::Database watch = set->open();
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting; ++i) {
+        waiting = watch.scalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted")
+                      .toInt() > 0;
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(waiting);
+    kv::Database other = set->open();
+    other.setStatementTimeout(5);
+    BillHeaderInput h = head();
+    h.fields[0] = bills::ColumnValue{"fstockid1", kOtherStock};
+    h.fields[1] = bills::ColumnValue{"fsupplyid", kOtherSupplier};
+    const auto next = BillSaveService(other, *bills::billKind(2), ctx).insert(h, {line()});
+    holder.rollback();
+    emptying.join();
+    EXPECT_TRUE(next.ok) << next.message.toStdString();
+    EXPECT_EQ(next.billNo, "CGRK2026010002");
+    ASSERT_TRUE(held.ok) << held.message.toStdString();
+    EXPECT_EQ(held.billNo, "CGRK2026010003");
+    EXPECT_EQ(storedSequence(held.id), "0003");
+    EXPECT_EQ(lastNo(), 3);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fstockid = ?", {kStock}).toInt(), 0);
+}
+
 // A missing identifier counter starts above the highest identifier stored, as every writer starts it.
 TEST_F(SaveNumbersTest, AMissingIdentifierCounterStartsAboveTheStoredBills) {
     const auto first = save();
