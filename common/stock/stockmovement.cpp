@@ -19,11 +19,11 @@ QString inList(const QStringList& kinds) {
 }
 
 // True on the rows of an adjustment line that goes to the issue side.
-QString flipCondition(const QString& itemType) {
+QString flipCondition() {
     QStringList parts;
     for (const QString& k : kindsOf(StockEffect::Kind::Adjust))
-        parts << QStringLiteral("(a.ftrantype = %1 AND %2 < 0)")
-                     .arg(k, StockMovement::sideMeasure(k.toInt(), itemType));
+        parts
+            << QStringLiteral("(a.ftrantype = %1 AND %2 < 0)").arg(k, StockMovement::sideMeasure(k.toInt()));
     return parts.isEmpty() ? QStringLiteral("1 = 0") : QStringLiteral("(") + parts.join(" OR ") + u')';
 }
 
@@ -86,15 +86,12 @@ QString boundCondition(Database& db, const CodeBounds& b, int classId, const QSt
 
 }  // namespace
 
-QString StockMovement::sideMeasure(int tranType) { return sideMeasure(tranType, QStringLiteral("c.ftype")); }
-
-QString StockMovement::sideMeasure(int tranType, const QString& itemType) {
+QString StockMovement::sideMeasure(int tranType) {
     if (tranType != 5) return QStringLiteral("coalesce(b.famount, 0)");
     // a raw material's count is its typed quantity, which stock never takes: its sign, else the amount's
     return QStringLiteral(
-               "CASE WHEN %1 = 2 AND coalesce(b.fqty2, 0) <> 0 THEN b.fqty2 WHEN %1 = 2 THEN "
-               "coalesce(b.famount, 0) ELSE coalesce(b.fzs, 0) END")
-        .arg(itemType);
+        "CASE WHEN c.ftype = 2 AND coalesce(b.fqty2, 0) <> 0 THEN b.fqty2 WHEN c.ftype = 2 THEN "
+        "coalesce(b.famount, 0) ELSE coalesce(b.fzs, 0) END");
 }
 
 QString StockMovement::Leg::placed(const QString& measure) const {
@@ -103,9 +100,9 @@ QString StockMovement::Leg::placed(const QString& measure) const {
         .arg(flip, measure);
 }
 
-std::vector<StockMovement::Leg> StockMovement::legs(const QString& itemType) {
+std::vector<StockMovement::Leg> StockMovement::legs() {
     Leg in;
-    in.flip = flipCondition(itemType);
+    in.flip = flipCondition();
     in.kind = QStringLiteral("a.ftrantype");
     in.side = QStringLiteral("CASE WHEN %1 OR a.ftrantype IN (%2) THEN -1 ELSE 1 END")
                   .arg(in.flip, inList(kindsOf(StockEffect::Kind::Issue)));

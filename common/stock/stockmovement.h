@@ -28,9 +28,6 @@ public:
     // material (its amount when that is 0); the amount for any other adjustment (6).
     static QString sideMeasure(int tranType);
 
-    // sideMeasure with the line's item kind read by `itemType` instead of from the ICItem row c.
-    static QString sideMeasure(int tranType, const QString& itemType);
-
     // One side of the movement rows as the view is made of them, over the bill tables (header a, line
     // b), for statements that need fewer joins than the view: the receiving side of every moving kind,
     // then the issuing side of a transfer.
@@ -43,8 +40,8 @@ public:
         QString flip;       // true where the measures are placed negated
         QString placed(const QString& measure) const;  // b.<measure> as placed (0 for NULL)
     };
-    // The item kind of the line is read by `itemType` (ICItem row c in the view).
-    static std::vector<Leg> legs(const QString& itemType = QStringLiteral("c.ftype"));
+    // The flip reads the line's item kind from its ICItem row c.
+    static std::vector<Leg> legs();
 
     // The statement that creates the view.
     static QString viewStatement(Database& db);

@@ -81,19 +81,15 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
     // Each side of the movements over the bill tables with its own conditions and values, as the
     // movement view places them: the page and the total need neither the view's names nor its sort.
     struct Leg {
-        kv::StockMovement::Leg def, total;  // the total reads no ICItem row but for stocktaking lines
+        kv::StockMovement::Leg def;
         QString where;
         kv::Params p;
     };
     const bool sqlite = db.engine() == kv::Engine::SQLite;
-    const QString itemType = QStringLiteral("(SELECT t.ftype FROM ICItem t WHERE t.fitemid = b.fitemid)");
     std::vector<Leg> legs;
-    const std::vector<kv::StockMovement::Leg> pageDefs = kv::StockMovement::legs();
-    const std::vector<kv::StockMovement::Leg> totalDefs = kv::StockMovement::legs(itemType);
-    for (size_t i = 0; i < pageDefs.size(); ++i) {
-        const kv::StockMovement::Leg& d = pageDefs[i];
+    for (const kv::StockMovement::Leg& d : kv::StockMovement::legs()) {
         if (d.fixedKind != 0 && !kinds.contains(d.fixedKind)) continue;
-        Leg l{d, totalDefs[i], {}, {c.dateFrom, c.dateTo}};
+        Leg l{d, {}, {c.dateFrom, c.dateTo}};
         l.where = QStringLiteral(" WHERE a.fcancellation = 0 AND %1 AND a.fdate >= ? AND a.fdate <= ?")
                       .arg(d.bills);
         if (d.fixedKind == 0) {
@@ -223,7 +219,8 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
         return r;
     }
 
-    // the total row from one aggregate statement over the bill tables, without the names
+    // the total row from one aggregate statement over the bill tables, without the names (the item
+    // kind places stocktaking lines; a join, as PostgreSQL prices a subquery per line as if it ran on each)
     auto sum = [&](const QString& x) {
         // SQLite holds the figures as doubles: summed as whole millionths, which is exact
         return sqlite ? QStringLiteral("sum(CAST(round(%1 * 1000000) AS INTEGER))").arg(x)
@@ -241,10 +238,11 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
     QStringList totalParts;
     kv::Params p;
     for (const Leg& l : legs) {
-        const kv::StockMovement::Leg& d = l.total;
+        const kv::StockMovement::Leg& d = l.def;
         totalParts << QStringLiteral(
                           "SELECT %1 AS k, %2 AS s, %3 AS q, %4 AS z, %5 AS w, %6 AS m FROM icstockbill a "
-                          "%7 icstockbillentry b ON b.finterid = a.finterid")
+                          "%7 icstockbillentry b ON b.finterid = a.finterid LEFT JOIN ICItem c ON c.fitemid "
+                          "= b.fitemid")
                               .arg(d.kind, d.side, d.placed(QStringLiteral("fqty")),
                                    d.placed(QStringLiteral("fzs")), d.placed(QStringLiteral("fweight")),
                                    d.placed(QStringLiteral("famount")), join) +
