@@ -16,6 +16,7 @@
 #include "benchsupport.h"
 #include "currentstock.h"
 #include "detailreport.h"
+#include "report_bench_detail.h"
 #include "report_bench_raw.h"
 #include "report_bench_self.h"
 #include "rowreader.h"
@@ -363,6 +364,7 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
                 return QString::number(r.rows.size() - 1 + r.unread) + total.mid(total.indexOf(u':'));
             },
             [&] { return movementHand(db, yearFrom, yearTo); }));
+    for (Step& s : detailPageSteps(db, yearFrom, yearTo, runs)) steps.push_back(std::move(s));
 
     reportframe::Criteria sales;
     sales.dateFrom = yearFrom;

@@ -27,34 +27,14 @@ QString flipCondition() {
     return parts.isEmpty() ? QStringLiteral("1 = 0") : QStringLiteral("(") + parts.join(" OR ") + u')';
 }
 
-QString leg(Database& db, bool issuingSide) {
-    const QString flip = flipCondition();
+QString leg(Database& db, const StockMovement::Leg& l) {
     const QString adjust = inList(kindsOf(StockEffect::Kind::Adjust));
-    const QString stockId = issuingSide ? QStringLiteral("a.fstockid2") : QStringLiteral("a.fstockid1");
-    QString side, measure, kind, where;
-    if (issuingSide) {
-        side = QStringLiteral("-1");
-        measure = QStringLiteral("coalesce(b.%1, 0)");
-        kind = QString::number(StockMovement::kTransferIssue);
-        where = QStringLiteral("a.ftrantype IN (%1)").arg(inList(kindsOf(StockEffect::Kind::Transfer)));
-    } else {
-        side = QStringLiteral("CASE WHEN %1 OR a.ftrantype IN (%2) THEN -1 ELSE 1 END")
-                   .arg(flip, inList(kindsOf(StockEffect::Kind::Issue)));
-        measure = QStringLiteral("CASE WHEN %1 THEN -coalesce(b.%2, 0) ELSE coalesce(b.%2, 0) END")
-                      .arg(flip, QStringLiteral("%1"));
-        kind = QStringLiteral("a.ftrantype");
-        QStringList moving;
-        for (StockEffect::Kind k : {StockEffect::Kind::Receipt, StockEffect::Kind::Issue,
-                                    StockEffect::Kind::Transfer, StockEffect::Kind::Adjust})
-            moving += kindsOf(k);
-        where = QStringLiteral("a.ftrantype IN (%1)").arg(inList(moving));
-    }
     // The reports read the bills of a date range: SQLite takes the bills first and finds each one's
     // lines of an item by the (item, bill) index, as it would with statistics, instead of reading
     // the item's whole history when it has none (PostgreSQL plans by its statistics).
     // adjustments never move the quantity fqty2
     const QString qty2 = QStringLiteral("CASE WHEN a.ftrantype IN (%1) THEN 0 ELSE %2 END")
-                             .arg(adjust, measure.arg(QStringLiteral("fqty2")));
+                             .arg(adjust, l.placed(QStringLiteral("fqty2")));
     return QStringLiteral(
                "SELECT a.finterid, b.fentryid, b.forderid, a.fdate, a.fbillno, %1 AS fTrantype, a.fstatus, "
                "a.frob, %2 AS fside, coalesce(%3, 0) AS fstockid, st.fNumber AS fStockIdNumber, "
@@ -73,9 +53,8 @@ QString leg(Database& db, bool issuingSide) {
                "LEFT JOIN tblItem pl ON pl.fitemid = b.fstockplaceid "
                "LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid "
                "WHERE coalesce(a.fcancellation, 0) = 0 AND %9")
-        .arg(kind, side, stockId, measure.arg(QStringLiteral("fqty")), qty2,
-             measure.arg(QStringLiteral("fzs")), measure.arg(QStringLiteral("fweight")),
-             measure.arg(QStringLiteral("famount")), where,
+        .arg(l.kind, l.side, l.stock, l.placed(QStringLiteral("fqty")), qty2, l.placed(QStringLiteral("fzs")),
+             l.placed(QStringLiteral("fweight")), l.placed(QStringLiteral("famount")), l.bills,
              db.pick(QStringLiteral("CROSS JOIN"), QStringLiteral("JOIN")));
 }
 
@@ -115,9 +94,37 @@ QString StockMovement::sideMeasure(int tranType) {
         "coalesce(b.famount, 0) ELSE coalesce(b.fzs, 0) END");
 }
 
+QString StockMovement::Leg::placed(const QString& measure) const {
+    if (flip.isEmpty()) return QStringLiteral("coalesce(b.%1, 0)").arg(measure);
+    return QStringLiteral("CASE WHEN %1 THEN -coalesce(b.%2, 0) ELSE coalesce(b.%2, 0) END")
+        .arg(flip, measure);
+}
+
+std::vector<StockMovement::Leg> StockMovement::legs() {
+    Leg in;
+    in.flip = flipCondition();
+    in.kind = QStringLiteral("a.ftrantype");
+    in.side = QStringLiteral("CASE WHEN %1 OR a.ftrantype IN (%2) THEN -1 ELSE 1 END")
+                  .arg(in.flip, inList(kindsOf(StockEffect::Kind::Issue)));
+    in.stock = QStringLiteral("a.fstockid1");
+    QStringList moving;
+    for (StockEffect::Kind k : {StockEffect::Kind::Receipt, StockEffect::Kind::Issue,
+                                StockEffect::Kind::Transfer, StockEffect::Kind::Adjust})
+        moving += kindsOf(k);
+    in.bills = QStringLiteral("a.ftrantype IN (%1)").arg(inList(moving));
+    Leg out;
+    out.fixedKind = kTransferIssue;
+    out.kind = QString::number(kTransferIssue);
+    out.side = QStringLiteral("-1");
+    out.stock = QStringLiteral("a.fstockid2");
+    out.bills = QStringLiteral("a.ftrantype IN (%1)").arg(inList(kindsOf(StockEffect::Kind::Transfer)));
+    return {in, out};
+}
+
 QString StockMovement::viewStatement(Database& db) {
-    return QStringLiteral("CREATE VIEW %1 AS ").arg(viewName()) + leg(db, false) +
-           QStringLiteral(" UNION ALL ") + leg(db, true);
+    QStringList parts;
+    for (const Leg& l : legs()) parts << leg(db, l);
+    return QStringLiteral("CREATE VIEW %1 AS ").arg(viewName()) + parts.join(QStringLiteral(" UNION ALL "));
 }
 
 void StockMovement::createView(Database& db) {

@@ -28,6 +28,21 @@ public:
     // material (its amount when that is 0); the amount for any other adjustment (6).
     static QString sideMeasure(int tranType);
 
+    // One side of the movement rows as the view is made of them, over the bill tables (header a, line
+    // b), for statements that need fewer joins than the view: the receiving side of every moving kind,
+    // then the issuing side of a transfer.
+    struct Leg {
+        int fixedKind = 0;  // fTrantype of its rows: 0 the bill's own (a.ftrantype), else this kind
+        QString kind;       // fTrantype
+        QString side;       // fside
+        QString stock;      // the warehouse column
+        QString bills;      // the bills it covers (void ones included)
+        QString flip;       // true where the measures are placed negated
+        QString placed(const QString& measure) const;  // b.<measure> as placed (0 for NULL)
+    };
+    // The flip reads the line's item kind from its ICItem row c.
+    static std::vector<Leg> legs();
+
     // The statement that creates the view.
     static QString viewStatement(Database& db);
     // Drops and creates the view (in the caller's transaction when one is open). Throws DbError.

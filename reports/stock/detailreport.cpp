@@ -75,41 +75,88 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
                      !c.checks.value(QStringLiteral("stockExact"))};
     filter.places = {c.range(QStringLiteral("place")).from, c.range(QStringLiteral("place")).to, true};
     const QMap<int, QString> captions = kv::StockLedger::kindCaptions(db);
-    kv::Params p{c.dateFrom, c.dateTo};
     QStringList marks;
-    for (int k : kinds) {
-        marks << QStringLiteral("?");
-        p.push_back(k);
-    }
-    QString sql = QStringLiteral(" FROM %1 a WHERE a.fdate >= ? AND a.fdate <= ? AND a.fTrantype IN (%2)")
-                      .arg(kv::StockMovement::viewName(), marks.join(u','));
-    sql += kv::movementCondition(db, filter, QStringLiteral("a.fitemid"), QStringLiteral("a.fstockid"),
-                                 QStringLiteral("a.fstockplaceid"), p);
-    // a summary row of finished-goods receipts by team drills into its team's bills alone
-    sql += teamCondition(db, QStringLiteral("a.finterid"), c.range(QStringLiteral("team")),
-                         c.checks.value(QStringLiteral("noTeam")), p);
-    // a sales summary row drills into the bills of its customer and salesman alone
-    if (c.ranges.contains(QStringLiteral("customer")))
-        sql += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("fcustomerid"), 1,
-                                  c.range(QStringLiteral("customer")).from, p);
-    if (c.ranges.contains(QStringLiteral("salesman")))
-        sql += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("femperid"), 9,
-                                  c.range(QStringLiteral("salesman")).from, p);
-    if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
+    for (int i = 0; i < kinds.size(); ++i) marks << QStringLiteral("?");
 
-    const QString select =
-        QStringLiteral(
-            "SELECT a.finterid, a.fdate, a.fbillno, a.fTrantype, a.fitemidNumber, a.fitemidName, a.fmodel, "
-            "a.fmemory, a.fside, a.fqty, a.fzs, a.fweight, a.fprice, a.famount") +
-        sql +
-        QStringLiteral(" ORDER BY a.fdate, a.fTrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
+    // Each side of the movements over the bill tables with its own conditions and values, as the
+    // movement view places them: the page and the total need neither the view's names nor its sort.
+    struct Leg {
+        kv::StockMovement::Leg def;
+        QString where;
+        kv::Params p;
+    };
+    const bool sqlite = db.engine() == kv::Engine::SQLite;
+    std::vector<Leg> legs;
+    for (const kv::StockMovement::Leg& d : kv::StockMovement::legs()) {
+        if (d.fixedKind != 0 && !kinds.contains(d.fixedKind)) continue;
+        Leg l{d, {}, {c.dateFrom, c.dateTo}};
+        l.where = QStringLiteral(" WHERE a.fcancellation = 0 AND %1 AND a.fdate >= ? AND a.fdate <= ?")
+                      .arg(d.bills);
+        if (d.fixedKind == 0) {
+            l.where += QStringLiteral(" AND a.ftrantype IN (%1)").arg(marks.join(u','));
+            for (int k : kinds) l.p.push_back(k);
+        }
+        l.where += kv::movementCondition(db, filter, QStringLiteral("b.fitemid"),
+                                         QStringLiteral("coalesce(%1, 0)").arg(d.stock),
+                                         QStringLiteral("coalesce(b.fstockplaceid, 0)"), l.p);
+        // a summary row of finished-goods receipts by team drills into its team's bills alone
+        l.where += teamCondition(db, QStringLiteral("a.finterid"), c.range(QStringLiteral("team")),
+                                 c.checks.value(QStringLiteral("noTeam")), l.p);
+        // a sales summary row drills into the bills of its customer and salesman alone
+        if (c.ranges.contains(QStringLiteral("customer")))
+            l.where += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("fcustomerid"), 1,
+                                          c.range(QStringLiteral("customer")).from, l.p);
+        if (c.ranges.contains(QStringLiteral("salesman")))
+            l.where += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("femperid"), 9,
+                                          c.range(QStringLiteral("salesman")).from, l.p);
+        if (c.status == 1) l.where += QStringLiteral(" AND a.fstatus = 1");
+        legs.push_back(l);
+    }
+    if (legs.empty()) return r;
+    const QString join = db.pick(QStringLiteral("CROSS JOIN"), QStringLiteral("JOIN"));
+
+    // A side's rows in the report's order; `limit` (a bound value) keeps the first ones.
+    auto legRows = [join](const Leg& l, bool limit) {
+        const kv::StockMovement::Leg& d = l.def;
+        return QStringLiteral(
+                   "SELECT a.finterid, a.fdate, a.fbillno, %1 AS k, it.fNumber AS num, it.fName AS nm, "
+                   "c.fModel AS md, b.fmemory AS mo, %2 AS s, %3 AS q, %4 AS z, %5 AS w, coalesce(b.fprice, "
+                   "0) "
+                   "AS pr, %6 AS m, b.fentryid AS e FROM icstockbill a %7 icstockbillentry b ON b.finterid = "
+                   "a.finterid LEFT JOIN tblItem it ON it.fitemid = b.fitemid LEFT JOIN ICItem c ON "
+                   "c.fitemid "
+                   "= b.fitemid")
+                   .arg(d.kind, d.side, d.placed(QStringLiteral("fqty")), d.placed(QStringLiteral("fzs")),
+                        d.placed(QStringLiteral("fweight")), d.placed(QStringLiteral("famount")), join) +
+               l.where +
+               (limit ? QStringLiteral(
+                            " ORDER BY a.fdate, a.ftrantype, a.finterid, it.fNumber, b.fentryid LIMIT ?")
+                      : QString());
+    };
+    // the sides merged in the report's order: by day, then kind, bill, item code and line
+    auto pageSql = [legs, legRows](int offset, int n, kv::Params& params) {
+        QStringList parts;
+        for (const Leg& l : legs) {
+            params.insert(params.end(), l.p.begin(), l.p.end());
+            if (n >= 0) {
+                parts << QStringLiteral("SELECT * FROM (%1) x").arg(legRows(l, true));
+                params.push_back(offset + n);
+            } else {
+                parts << legRows(l, false);
+            }
+        }
+        return QStringLiteral(
+                   "SELECT finterid, fdate, fbillno, k, num, nm, md, mo, s, q, z, w, pr, m, e FROM (%1) y "
+                   "ORDER BY fdate, k, finterid, num, e")
+            .arg(parts.join(QStringLiteral(" UNION ALL ")));
+    };
     const QString transfer = kv::StockLedger::transferCaption();
     // `n` data rows from `offset` on (all that are left for -1); each side's boxes, pieces, m² and amount
     // added to `sums` (in, then out) when given
-    auto read = [select, p, captions, transfer](kv::Database& db, int offset, int n,
-                                                const reportframe::CancelFlag* cancel, kv::Decimal* sums) {
-        kv::Params params = p;
-        QString statement = select;
+    auto read = [pageSql, captions, transfer](kv::Database& db, int offset, int n,
+                                              const reportframe::CancelFlag* cancel, kv::Decimal* sums) {
+        kv::Params params;
+        QString statement = pageSql(offset, n, params);
         if (n >= 0) {
             statement += QStringLiteral(" LIMIT ? OFFSET ?");
             params.push_back(n);
@@ -172,23 +219,41 @@ ReportResult movementDetailRows(kv::Database& db, const Criteria& c, Figures f,
         return r;
     }
 
-    // the total row from one aggregate statement, so the rows need not all be read to show it
-    const bool sqlite = db.engine() == kv::Engine::SQLite;
+    // the total row from one aggregate statement over the bill tables, without the names (the item
+    // kind places stocktaking lines; a join, as PostgreSQL prices a subquery per line as if it ran on each)
     auto sum = [&](const QString& x) {
         // SQLite holds the figures as doubles: summed as whole millionths, which is exact
-        return sqlite ? QStringLiteral("sum(CAST(round(coalesce(%1, 0) * 1000000) AS INTEGER))").arg(x)
+        return sqlite ? QStringLiteral("sum(CAST(round(%1 * 1000000) AS INTEGER))").arg(x)
                       : QStringLiteral("sum(%1)").arg(x);
     };
     QStringList sumSql;
-    for (const char* side : {"NOT (a.fside < 0) OR a.fside IS NULL", "a.fside < 0"})
-        for (const char* m : {"a.fqty", "a.fzs", "a.fweight", "a.famount"}) {
+    for (const char* side : {"a.s >= 0", "a.s < 0"})
+        for (const char* m : {"a.q", "a.z", "a.w", "a.m"}) {
             const QString measure = QString::fromLatin1(m);
-            const QString when = measure == QLatin1String("a.famount")
-                                     ? QStringLiteral("(%1)").arg(QLatin1String(side))
-                                     : QStringLiteral("(%1) AND a.fTrantype <> 6").arg(QLatin1String(side));
+            const QString when = measure == QLatin1String("a.m")
+                                     ? QLatin1String(side)
+                                     : QStringLiteral("%1 AND a.k <> 6").arg(QLatin1String(side));
             sumSql << sum(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, measure));
         }
-    kv::RowReader agg(db, QStringLiteral("SELECT count(*), ") + sumSql.join(QStringLiteral(", ")) + sql, p);
+    QStringList totalParts;
+    kv::Params p;
+    for (const Leg& l : legs) {
+        const kv::StockMovement::Leg& d = l.def;
+        totalParts << QStringLiteral(
+                          "SELECT %1 AS k, %2 AS s, %3 AS q, %4 AS z, %5 AS w, %6 AS m FROM icstockbill a "
+                          "%7 icstockbillentry b ON b.finterid = a.finterid LEFT JOIN ICItem c ON c.fitemid "
+                          "= b.fitemid")
+                              .arg(d.kind, d.side, d.placed(QStringLiteral("fqty")),
+                                   d.placed(QStringLiteral("fzs")), d.placed(QStringLiteral("fweight")),
+                                   d.placed(QStringLiteral("famount")), join) +
+                          l.where;
+        p.insert(p.end(), l.p.begin(), l.p.end());
+    }
+    kv::RowReader agg(
+        db,
+        QStringLiteral("SELECT count(*), %1 FROM (%2) a")
+            .arg(sumSql.join(QStringLiteral(", ")), totalParts.join(QStringLiteral(" UNION ALL "))),
+        p);
     if (!agg.next()) return r;
     const qint64 count = agg.integer(0);
     if (count == 0) return r;

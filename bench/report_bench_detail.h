@@ -1,0 +1,12 @@
+#pragma once
+
+#include <vector>
+
+#include "benchsupport.h"
+#include "database.h"
+
+// The first page of the movement detail 收发明细表 over a year (its first 1,000 lines and the total row,
+// as the window first shows them) beside hand-written SQL of the same rows over the bill tables: one
+// aggregate for the total and each side's first lines in date order, merged.
+std::vector<benchsupport::Step> detailPageSteps(kv::Database& db, const QDate& from, const QDate& to,
+                                                int runs);
