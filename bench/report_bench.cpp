@@ -17,6 +17,7 @@
 #include "currentstock.h"
 #include "detailreport.h"
 #include "report_bench_raw.h"
+#include "report_bench_sales.h"
 #include "report_bench_self.h"
 #include "rowreader.h"
 #include "salessummary.h"
@@ -421,6 +422,7 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
         steps.push_back(s);
     }
 
+    for (Step& s : salesStatSteps(db, runs)) steps.push_back(std::move(s));
     for (Step& s : rawLedgerSteps(db, lines, runs)) steps.push_back(std::move(s));
 
     std::printf("%s, %d lines (load %.1f s, closings and rebuild %.1f s), %d runs, ms\n", qPrintable(label),
