@@ -57,11 +57,11 @@ Source sourceOf(kv::Database& db, const QDate& from, const QDate& to, const Boun
 }
 
 // The lines summed per `keys` (ids, each "expression AS name"), as a table g with the columns w (m²) and
-// m (amount including tax).
+// m (amount including tax); a sum of NULLs reads as 0.
 QString groupsOf(const Source& s, const QStringList& keys) {
     QStringList exprs;
     for (const QString& k : keys) exprs << k.left(k.lastIndexOf(QStringLiteral(" AS ")));
-    return QStringLiteral("(SELECT %1, sum(coalesce(e.fweight, 0)) AS w, sum(coalesce(e.famountTax, 0)) AS m")
+    return QStringLiteral("(SELECT %1, sum(e.fweight) AS w, sum(e.famountTax) AS m")
                .arg(keys.join(QStringLiteral(", "))) +
            s.sql + QStringLiteral(" GROUP BY %1) g").arg(exprs.join(QStringLiteral(", ")));
 }

@@ -101,14 +101,14 @@ std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
     kv::Params p{kSalesIssue, from, to};
     const QString salesman = QStringLiteral("coalesce(e.fNumber, '')");
     const QString customer = QStringLiteral("coalesce(u.fNumber, '')");
-    // the lines are summed per salesman, customer and item id; the names join the groups
+    // the lines are summed per salesman, customer and item id; the names join the groups (sums skip
+    // NULLs, and a NULL sum reads as 0)
     QString sql =
         QStringLiteral(
             "SELECT %1, coalesce(e.fName, ''), %2, coalesce(u.fName, ''), i.fNumber, i.fName, c.fModel, "
             "round(g.fqty, 6), round(g.fzs, 6), round(g.fweight, 6), round(g.famountTax, 6), g.fitemid FROM ("
-            "SELECT a.femperid, a.fcustomerid, b.fitemid, sum(coalesce(b.fqty, 0)) AS fqty, "
-            "sum(coalesce(b.fzs, 0)) AS fzs, sum(coalesce(b.fweight, 0)) AS fweight, "
-            "sum(coalesce(b.famountTax, 0)) AS famountTax "
+            "SELECT a.femperid, a.fcustomerid, b.fitemid, sum(b.fqty) AS fqty, sum(b.fzs) AS fzs, "
+            "sum(b.fweight) AS fweight, sum(b.famountTax) AS famountTax "
             "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
             "WHERE a.ftrantype = ? AND a.fcancellation = 0 AND a.fdate >= ? AND a.fdate <= ?")
             .arg(salesman, customer);
