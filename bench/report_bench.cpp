@@ -18,6 +18,7 @@
 #include "detailreport.h"
 #include "report_bench_detail.h"
 #include "report_bench_raw.h"
+#include "report_bench_sales.h"
 #include "report_bench_self.h"
 #include "rowreader.h"
 #include "salessummary.h"
@@ -211,25 +212,26 @@ QString movementHand(kv::Database& db, const QDate& from, const QDate& to) {
     return textOf(n, sums);
 }
 
-// 销售汇总表: the sales lines per salesman, customer and item with their names.
+// 销售汇总表: the finished goods' sales lines per salesman, customer and item with their names and model.
 QString salesHand(kv::Database& db, const QDate& from, const QDate& to) {
     kv::RowReader q(
         db,
-        QStringLiteral("SELECT e.fNumber, e.fName, u.fNumber, u.fName, i.fNumber, i.fName, g.z, g.w, g.m "
-                       "FROM (SELECT a.femperid, a.fcustomerid, b.fitemid, round(sum(b.fzs), 6) AS z, "
-                       "round(sum(b.fweight), 6) AS w, round(sum(b.famountTax), 6) AS m FROM icstockbill a "
-                       "JOIN icstockbillentry b ON b.finterid = a.finterid WHERE a.ftrantype = 3 AND "
-                       "a.fcancellation = 0 AND a.fdate >= ? AND a.fdate <= ? GROUP BY a.femperid, "
-                       "a.fcustomerid, b.fitemid) g JOIN tblItem i ON i.fitemid = g.fitemid "
-                       "LEFT JOIN tblItem e ON e.fitemid = g.femperid LEFT JOIN tblItem u ON u.fitemid = "
-                       "g.fcustomerid ORDER BY e.fNumber, u.fNumber, i.fNumber"),
+        QStringLiteral(
+            "SELECT e.fNumber, e.fName, u.fNumber, u.fName, i.fNumber, i.fName, c.fModel, g.q, g.z, g.w, g.m "
+            "FROM (SELECT a.femperid, a.fcustomerid, b.fitemid, round(sum(b.fqty), 6) AS q, "
+            "round(sum(b.fzs), 6) AS z, round(sum(b.fweight), 6) AS w, round(sum(b.famountTax), 6) AS m "
+            "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid WHERE a.ftrantype = 3 "
+            "AND a.fcancellation = 0 AND a.fdate >= ? AND a.fdate <= ? GROUP BY a.femperid, "
+            "a.fcustomerid, b.fitemid) g JOIN tblItem i ON i.fitemid = g.fitemid JOIN ICItem c ON "
+            "c.fitemid = g.fitemid LEFT JOIN tblItem e ON e.fitemid = g.femperid LEFT JOIN tblItem u ON "
+            "u.fitemid = g.fcustomerid WHERE c.ftype = 1 ORDER BY e.fNumber, u.fNumber, i.fNumber"),
         {from, to});
-    std::vector<kv::Decimal> sums(3);
+    std::vector<kv::Decimal> sums(4);
     int n = 0;
     while (q.next()) {
         ++n;
-        readTexts(q, 0, 6);
-        for (int i = 0; i < 3; ++i) sums[size_t(i)] += q.decimal(6 + i);
+        readTexts(q, 0, 7);
+        for (int i = 0; i < 4; ++i) sums[size_t(i)] += q.decimal(7 + i);
     }
     return textOf(n, sums);
 }
@@ -374,7 +376,7 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
         [&] {
             const reportframe::ReportResult r = stockreport::salesSummaryRows(db, sales, kFigures, cancel);
             return sumsOf(r.rows, {}).split(u':').first() + QStringLiteral(": ") +
-                   sumsOf(r.rows, {7, 8, 10}, reportframe::RowKind::Total)
+                   sumsOf(r.rows, {6, 7, 8, 10}, reportframe::RowKind::Total)
                        .split(QStringLiteral(": "))
                        .value(1);
         },
@@ -423,6 +425,7 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
         steps.push_back(s);
     }
 
+    for (Step& s : salesStatSteps(db, runs)) steps.push_back(std::move(s));
     for (Step& s : rawLedgerSteps(db, lines, runs)) steps.push_back(std::move(s));
 
     std::printf("%s, %d lines (load %.1f s, closings and rebuild %.1f s), %d runs, ms\n", qPrintable(label),

@@ -1,10 +1,10 @@
 #include "salesstats.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <algorithm>
 
 #include "billkind.h"
+#include "rowreader.h"
 #include "stockmovement.h"
 
 namespace decision {
@@ -13,49 +13,60 @@ using kv::Decimal;
 
 namespace {
 
-// The lines of the statistics and the records they name; `where` ends with the bounds.
+// The sales lines of the range, the bounds applied; `sql` runs from FROM to the end of WHERE.
 struct Source {
     QString sql;
     kv::Params params;
 };
 
-void addBound(kv::Database& db, Source& s, const QString& column, const QString& bound, bool from) {
+void addBound(kv::Database& db, QString& where, kv::Params& params, const QString& column,
+              const QString& bound, bool from) {
     const QString value = bound.trimmed();
     if (value.isEmpty()) return;
     const QString code = QStringLiteral("coalesce(%1, '')").arg(column);
     const QString contains =
         db.pick(QStringLiteral("instr(%1, ?) > 0"), QStringLiteral("strpos(%1, ?) > 0")).arg(code);
-    s.sql +=
+    where +=
         QStringLiteral(" AND (%1 OR %2)")
             .arg(kv::codeCompare(db, code, from ? QStringLiteral(">=") : QStringLiteral("<=")), contains);
-    s.params.push_back(value);
-    s.params.push_back(value);
+    params.push_back(value);
+    params.push_back(value);
 }
 
 Source sourceOf(kv::Database& db, const QDate& from, const QDate& to, const Bounds& b) {
     Source s;
-    s.sql = QStringLiteral(
-        " FROM icstockbill h JOIN icstockbillentry e ON e.finterid = h.finterid"
-        " LEFT JOIN tblItem cu ON cu.fitemid = h.fcustomerid"
-        " LEFT JOIN tblItem it ON it.fitemid = e.fitemid"
-        " LEFT JOIN tblItem em ON em.fitemid = h.femperid"
-        " LEFT JOIN tblItem sb ON sb.fitemid = e.fsb"
-        " LEFT JOIN tblItem pg ON pg.fitemid = it.fParentid AND pg.fisDetail = 0"
-        " LEFT JOIN ICItem ic ON ic.fitemid = e.fitemid"
-        " WHERE h.ftrantype = ? AND h.fcancellation = 0 AND h.fdate >= ? AND h.fdate <= ?");
     s.params = {bills::kSalesIssue, from, to};
-    addBound(db, s, QStringLiteral("cu.fNumber"), b.customerFrom, true);
-    addBound(db, s, QStringLiteral("cu.fNumber"), b.customerTo, false);
-    addBound(db, s, QStringLiteral("it.fNumber"), b.itemFrom, true);
-    addBound(db, s, QStringLiteral("it.fNumber"), b.itemTo, false);
-    addBound(db, s, QStringLiteral("em.fNumber"), b.salesmanFrom, true);
-    addBound(db, s, QStringLiteral("em.fNumber"), b.salesmanTo, false);
-    addBound(db, s, QStringLiteral("sb.fNumber"), b.colourFrom, true);
-    addBound(db, s, QStringLiteral("sb.fNumber"), b.colourTo, false);
+    QString joins, where;
+    // only a bounded record is joined to the lines: the names join the groups afterwards
+    auto bound = [&](const char* alias, const char* id, const QString& low, const QString& high) {
+        if (low.trimmed().isEmpty() && high.trimmed().isEmpty()) return;
+        const QString a = QLatin1String(alias);
+        joins += QStringLiteral(" LEFT JOIN tblItem %1 ON %1.fitemid = %2").arg(a, QLatin1String(id));
+        addBound(db, where, s.params, a + QStringLiteral(".fNumber"), low, true);
+        addBound(db, where, s.params, a + QStringLiteral(".fNumber"), high, false);
+    };
+    bound("cu", "h.fcustomerid", b.customerFrom, b.customerTo);
+    bound("it", "e.fitemid", b.itemFrom, b.itemTo);
+    bound("em", "h.femperid", b.salesmanFrom, b.salesmanTo);
+    bound("sb", "e.fsb", b.colourFrom, b.colourTo);
+    s.sql =
+        QStringLiteral(" FROM icstockbill h JOIN icstockbillentry e ON e.finterid = h.finterid") + joins +
+        QStringLiteral(" WHERE h.ftrantype = ? AND h.fcancellation = 0 AND h.fdate >= ? AND h.fdate <= ?") +
+        where;
     return s;
 }
 
-QString text(const QSqlQuery& q, int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); }
+// The lines summed per `keys` (ids, each "expression AS name"), as a table g with the columns w (m²) and
+// m (amount including tax); a sum of NULLs reads as 0.
+QString groupsOf(const Source& s, const QStringList& keys) {
+    QStringList exprs;
+    for (const QString& k : keys) exprs << k.left(k.lastIndexOf(QStringLiteral(" AS ")));
+    return QStringLiteral("(SELECT %1, sum(e.fweight) AS w, sum(e.famountTax) AS m")
+               .arg(keys.join(QStringLiteral(", "))) +
+           s.sql + QStringLiteral(" GROUP BY %1) g").arg(exprs.join(QStringLiteral(", ")));
+}
+
+constexpr char kSums[] = "round(sum(g.w), 6), round(sum(g.m), 6)";
 
 Decimal shareOf(Decimal part, Decimal whole) { return whole.isZero() ? Decimal() : part / whole; }
 
@@ -71,40 +82,49 @@ bool byArea(const R& a, const R& b) {
 
 std::vector<KeyRow> salesByKey(kv::Database& db, Key key, const QDate& from, const QDate& to,
                                const Bounds& b) {
-    QString group;
+    // the id the lines are grouped by and how the group's record n joins it; ids without a record (0,
+    // NULL, a removed one) come together as one group without a name
+    QString id, joins = QStringLiteral(" LEFT JOIN tblItem n ON n.fitemid = g.k");
     switch (key) {
         case Key::Customer:
-            group = QStringLiteral("cu.fitemid, cu.fNumber, cu.fName");
+            id = QStringLiteral("h.fcustomerid");
             break;
         case Key::Salesman:
-            group = QStringLiteral("em.fitemid, em.fNumber, em.fName");
+            id = QStringLiteral("h.femperid");
             break;
         case Key::Item:
-            group = QStringLiteral("it.fitemid, it.fNumber, it.fName, ic.fModel");
+            id = QStringLiteral("e.fitemid");
+            joins += QStringLiteral(" LEFT JOIN ICItem ic ON ic.fitemid = g.k");
             break;
         case Key::ProductClass:
-            group = QStringLiteral("pg.fitemid, pg.fNumber, pg.fName");
+            id = QStringLiteral("e.fitemid");
+            joins = QStringLiteral(
+                " LEFT JOIN tblItem it ON it.fitemid = g.k"
+                " LEFT JOIN tblItem n ON n.fitemid = it.fParentid AND n.fisDetail = 0");
             break;
         case Key::Colour:
-            group = QStringLiteral("sb.fitemid, sb.fNumber, sb.fName");
+            id = QStringLiteral("e.fsb");
             break;
     }
-    const QString model = key == Key::Item ? QString() : QStringLiteral(", ''");
+    const bool item = key == Key::Item;
     const Source s = sourceOf(db, from, to, b);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1%2, round(sum(coalesce(e.fweight, 0)), 6), "
-                                         "round(sum(coalesce(e.famountTax, 0)), 6)")
-                                  .arg(group, model) +
-                              s.sql + QStringLiteral(" GROUP BY %1").arg(group),
-                          s.params);
+    kv::RowReader q(
+        db,
+        QStringLiteral("SELECT n.fitemid, n.fNumber, n.fName, %1, %2 FROM ")
+                .arg(item ? QStringLiteral("ic.fModel") : QStringLiteral("''"), QLatin1String(kSums)) +
+            groupsOf(s, {id + QStringLiteral(" AS k")}) + joins +
+            QStringLiteral(" GROUP BY n.fitemid, n.fNumber, n.fName") +
+            (item ? QStringLiteral(", ic.fModel") : QString()),
+        s.params);
     std::vector<KeyRow> rows;
     Decimal total;
     while (q.next()) {
         KeyRow r;
-        r.code = text(q, 1);
-        r.name = text(q, 2);
-        r.model = text(q, 3);
-        r.area = kv::decimalAt(q, 4);
-        r.amount = kv::decimalAt(q, 5);
+        r.code = q.text(1);
+        r.name = q.text(2);
+        r.model = q.text(3);
+        r.area = q.decimal(4);
+        r.amount = q.decimal(5);
         total += r.area;
         rows.push_back(r);
     }
@@ -116,11 +136,14 @@ std::vector<KeyRow> salesByKey(kv::Database& db, Key key, const QDate& from, con
 std::vector<SalesmanRow> salesBySalesmanAndCustomer(kv::Database& db, const QDate& from, const QDate& to,
                                                     const Bounds& b) {
     const Source s = sourceOf(db, from, to, b);
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT coalesce(em.fitemid, 0), em.fNumber, em.fName, cu.fNumber, cu.fName, "
-                       "round(sum(coalesce(e.fweight, 0)), 6), round(sum(coalesce(e.famountTax, 0)), 6)") +
-            s.sql +
-            QStringLiteral(" GROUP BY em.fitemid, em.fNumber, em.fName, cu.fitemid, cu.fNumber, cu.fName"),
+    kv::RowReader q(
+        db,
+        QStringLiteral("SELECT coalesce(em.fitemid, 0), em.fNumber, em.fName, cu.fNumber, cu.fName, ") +
+            QLatin1String(kSums) + QStringLiteral(" FROM ") +
+            groupsOf(s, {QStringLiteral("h.femperid AS s"), QStringLiteral("h.fcustomerid AS c")}) +
+            QStringLiteral(" LEFT JOIN tblItem em ON em.fitemid = g.s LEFT JOIN tblItem cu ON "
+                           "cu.fitemid = g.c GROUP BY em.fitemid, em.fNumber, em.fName, "
+                           "cu.fitemid, cu.fNumber, cu.fName"),
         s.params);
     struct Customer {
         QString code, name;
@@ -135,14 +158,14 @@ std::vector<SalesmanRow> salesBySalesmanAndCustomer(kv::Database& db, const QDat
     QList<Salesman> salesmen;
     Decimal total;
     while (q.next()) {
-        const qint64 id = q.value(0).toLongLong();
+        const qint64 id = q.integer(0);
         auto it = index.constFind(id);
         if (it == index.cend()) {
             it = index.insert(id, int(salesmen.size()));
-            salesmen.append(Salesman{text(q, 1), text(q, 2), Decimal(), {}});
+            salesmen.append(Salesman{q.text(1), q.text(2), Decimal(), {}});
         }
         Salesman& m = salesmen[*it];
-        const Customer c{text(q, 3), text(q, 4), kv::decimalAt(q, 5), kv::decimalAt(q, 6)};
+        const Customer c{q.text(3), q.text(4), q.decimal(5), q.decimal(6)};
         m.area += c.area;
         total += c.area;
         m.customers.append(c);
@@ -181,11 +204,17 @@ Decimal ClassYearRow::totalAmount() const {
 std::vector<ClassYearRow> salesByClassAndMonth(kv::Database& db, const QDate& from, const QDate& to,
                                                const Bounds& b) {
     const Source s = sourceOf(db, from, to, b);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT coalesce(pg.fitemid, 0), pg.fNumber, pg.fName, h.fdate, "
-                                         "round(sum(coalesce(e.fweight, 0)), 6), "
-                                         "round(sum(coalesce(e.famountTax, 0)), 6)") +
-                              s.sql + QStringLiteral(" GROUP BY pg.fitemid, pg.fNumber, pg.fName, h.fdate"),
-                          s.params);
+    // the month of the bill's day
+    const QString month = db.pick(QStringLiteral("CAST(substr(h.fdate, 6, 2) AS INTEGER)"),
+                                  QStringLiteral("CAST(EXTRACT(MONTH FROM h.fdate) AS INTEGER)"));
+    kv::RowReader q(db,
+                    QStringLiteral("SELECT coalesce(pg.fitemid, 0), pg.fNumber, pg.fName, g.mo, ") +
+                        QLatin1String(kSums) + QStringLiteral(" FROM ") +
+                        groupsOf(s, {QStringLiteral("e.fitemid AS i"), month + QStringLiteral(" AS mo")}) +
+                        QStringLiteral(" LEFT JOIN tblItem it ON it.fitemid = g.i LEFT JOIN tblItem pg ON "
+                                       "pg.fitemid = it.fParentid AND pg.fisDetail = 0 GROUP BY pg.fitemid, "
+                                       "pg.fNumber, pg.fName, g.mo"),
+                    s.params);
     struct Class {
         QString code, name;
         ClassYearRow row;
@@ -194,22 +223,21 @@ std::vector<ClassYearRow> salesByClassAndMonth(kv::Database& db, const QDate& fr
     QHash<qint64, int> index;
     QList<Class> classes;
     while (q.next()) {
-        const qint64 id = q.value(0).toLongLong();
+        const qint64 id = q.integer(0);
         auto it = index.constFind(id);
         if (it == index.cend()) {
             it = index.insert(id, int(classes.size()));
             Class c;
-            c.code = text(q, 1);
-            c.name = text(q, 2);
+            c.code = q.text(1);
+            c.name = q.text(2);
             c.row.className = c.name;
             classes.append(c);
         }
-        const QDate day = kv::dateFromDb(q.value(3));
-        if (!day.isValid()) continue;
+        const qint64 m = q.integer(3) - 1;
+        if (m < 0 || m > 11) continue;
         Class& c = classes[*it];
-        const int m = day.month() - 1;
-        c.row.area[m] += kv::decimalAt(q, 4);
-        c.row.amount[m] += kv::decimalAt(q, 5);
+        c.row.area[size_t(m)] += q.decimal(4);
+        c.row.amount[size_t(m)] += q.decimal(5);
     }
     for (Class& c : classes) c.area = c.row.totalArea();
     std::sort(classes.begin(), classes.end(), byArea<Class>);

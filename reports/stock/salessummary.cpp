@@ -60,9 +60,13 @@ QString codeBounds(kv::Database& db, const QString& column, const CodeRange& r, 
     return sql;
 }
 
-void blankZeros(QStringList& cells, int from, int to) {
-    for (int c = from; c <= to; ++c)
-        if (reportframe::isZeroNumber(cells[c])) cells[c].clear();
+// A figure's cell, empty for 0: the value decides, not its text.
+QString figure(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
+
+// A unit price at `decimals`, empty over a zero measure or when it rounds to 0.
+QString priceFigure(const Decimal& amount, const Decimal& measure, int decimals) {
+    const std::optional<Decimal> p = reportframe::divideHalfEven(amount, measure, decimals);
+    return p ? figure(*p) : QString();
 }
 
 // ---- 销售汇总表 ----
@@ -70,7 +74,7 @@ void blankZeros(QStringList& cells, int from, int to) {
 struct SalesGroup {
     QString salesman, salesmanName, customer, customerName;
     QString code, name, model;
-    Decimal perBox, boxes, pieces, area, amount;
+    Decimal boxes, pieces, area, amount;
 };
 
 // Boxes (as the rows show them), pieces, m² and amount added up.
@@ -83,12 +87,11 @@ struct SalesSums {
         amount += g.amount;
     }
     void put(QStringList& cells, int priceDecimals) const {
-        cells[6] = boxes.toString();
-        cells[7] = pieces.toString();
-        cells[8] = area.toString();
-        cells[9] = reportframe::unitPriceText(amount, area, priceDecimals);
-        cells[10] = amount.toString();
-        blankZeros(cells, 6, 10);
+        cells[6] = figure(boxes);
+        cells[7] = figure(pieces);
+        cells[8] = figure(area);
+        cells[9] = priceFigure(amount, area, priceDecimals);
+        cells[10] = figure(amount);
     }
 };
 
@@ -98,17 +101,16 @@ std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
     kv::Params p{kSalesIssue, from, to};
     const QString salesman = QStringLiteral("coalesce(e.fNumber, '')");
     const QString customer = QStringLiteral("coalesce(u.fNumber, '')");
-    // the lines are summed per salesman, customer and item id; the names join the groups
+    // the lines are summed per salesman, customer and item id; the names join the groups (sums skip
+    // NULLs, and a NULL sum reads as 0)
     QString sql =
         QStringLiteral(
             "SELECT %1, coalesce(e.fName, ''), %2, coalesce(u.fName, ''), i.fNumber, i.fName, c.fModel, "
-            "coalesce(c.fzsper, 0), round(g.fqty, 6), round(g.fzs, 6), round(g.fweight, 6), "
-            "round(g.famountTax, 6), g.fitemid FROM ("
-            "SELECT a.femperid, a.fcustomerid, b.fitemid, sum(coalesce(b.fqty, 0)) AS fqty, "
-            "sum(coalesce(b.fzs, 0)) AS fzs, sum(coalesce(b.fweight, 0)) AS fweight, "
-            "sum(coalesce(b.famountTax, 0)) AS famountTax "
+            "round(g.fqty, 6), round(g.fzs, 6), round(g.fweight, 6), round(g.famountTax, 6), g.fitemid FROM ("
+            "SELECT a.femperid, a.fcustomerid, b.fitemid, sum(b.fqty) AS fqty, sum(b.fzs) AS fzs, "
+            "sum(b.fweight) AS fweight, sum(b.famountTax) AS famountTax "
             "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
-            "WHERE a.ftrantype = ? AND coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? AND a.fdate <= ?")
+            "WHERE a.ftrantype = ? AND a.fcancellation = 0 AND a.fdate >= ? AND a.fdate <= ?")
             .arg(salesman, customer);
     if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
     sql += QStringLiteral(
@@ -134,12 +136,11 @@ std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
         g.code = q.text(4);
         g.name = q.text(5);
         g.model = q.text(6);
-        g.perBox = q.decimal(7);
-        g.boxes = q.decimal(8);
-        g.pieces = q.decimal(9);
-        g.area = q.decimal(10);
-        g.amount = q.decimal(11);
-        const qint64 item = q.integer(12);
+        g.boxes = q.decimal(7);
+        g.pieces = q.decimal(8);
+        g.area = q.decimal(9);
+        g.amount = q.decimal(10);
+        const qint64 item = q.integer(11);
         // ids without a salesman or customer of their class share the empty code: one row, as the
         // codes are what a row shows (they come next to each other in this order)
         if (!out.empty() && item == lastItem && out.back().salesman == g.salesman &&
@@ -154,7 +155,7 @@ std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
             continue;
         }
         lastItem = item;
-        out.push_back(g);
+        out.push_back(std::move(g));
     }
     return out;
 }
@@ -177,15 +178,14 @@ struct ProductSums {
     // Quantity, cost and sales with the gross profit from column 5 on; with prices, the cost's at
     // the price decimals and the sales' at 2.
     void put(QStringList& cells, bool prices, int priceDecimals) const {
-        cells[5] = qty.toString();
-        cells[7] = cost.toString();
-        cells[9] = sales.toString();
-        cells[10] = (sales - cost).toString();
+        cells[5] = figure(qty);
+        cells[7] = figure(cost);
+        cells[9] = figure(sales);
+        cells[10] = figure(sales - cost);
         if (prices) {
-            cells[6] = reportframe::unitPriceText(cost, qty, priceDecimals);
-            cells[8] = reportframe::unitPriceText(sales, qty, 2);
+            cells[6] = priceFigure(cost, qty, priceDecimals);
+            cells[8] = priceFigure(sales, qty, 2);
         }
-        blankZeros(cells, 5, 10);
     }
 };
 
@@ -373,6 +373,7 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     ReportResult r;
     const std::vector<SalesGroup> groups = salesGroups(db, c, cancel);
     if (cancel || groups.empty()) return r;
+    r.rows.reserve(qsizetype(groups.size()) + 1);
     SalesSums salesman, total;
     QString label;
     auto subtotal = [&] {
@@ -381,7 +382,7 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
         s.cells = QStringList(kSalesColumns);
         s.cells[1] = label + QStringLiteral("(小计)");
         salesman.put(s.cells, f.priceDecimals);
-        r.rows << s;
+        r.rows << std::move(s);
         salesman = {};
     };
     for (size_t i = 0; i < groups.size(); ++i) {
@@ -404,7 +405,7 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
         row.cells[kSalesSalesman] = g.salesman;
         salesman.add(shown, g);
         total.add(shown, g);
-        r.rows << row;
+        r.rows << std::move(row);
     }
     subtotal();
     ReportRow t = totalRow(kSalesColumns);

@@ -12,6 +12,7 @@
 #include "frmreporthigh.h"
 #include "inifile.h"
 #include "msgbox.h"
+#include "rowreader.h"
 #include "stockreportfixture.h"
 
 using namespace decision;
@@ -290,4 +291,132 @@ TEST_F(DecisionTest, TheWindowChecksItsRight) {
     kv::session().userId = 999;
     FrmReportHigh::run(nullptr, &db);  // returns at once: a refused window never shows
     EXPECT_EQ(messages.last(), "您无此权限！请与系统管理员联系");
+}
+
+// Every statistic gives the groups of the sales lines joined to their records line by line, for a table
+// of bounds: colours, an item at the top of the tree, a bill without salesman or customer and two months.
+TEST_F(DecisionTest, StatisticsEqualTheLinesJoinedByHand) {
+    kv::basedata::BaseDataStore store(db);
+    const int red = store.addDetail(11, QStringLiteral("S1"), QStringLiteral("红"));
+    const int blue = store.addDetail(11, QStringLiteral("S2"), QStringLiteral("蓝"));
+    const int loose =
+        store.addDetail(3, QStringLiteral("T9"), QStringLiteral("散件"),
+                        {{QStringLiteral("ftype"), 1}, {QStringLiteral("fModel"), QStringLiteral("1*1")}});
+    const qint64 none = issue(QDate(2024, 3, 20), custA, zhang, {loose, "0", "0", "3", "7.5", "12.25"});
+    db.exec("UPDATE icstockbill SET femperid = NULL, fcustomerid = 0 WHERE finterid = ?", {none});
+    issue(QDate(2024, 4, 3), custC, li, {tileB, "0", "0", "4", "40", "41.5"});
+    // 0 and NULL both mean none: one group
+    const qint64 zero = issue(QDate(2024, 4, 4), custC, li, {tileA, "0", "0", "2", "20", "20.5"});
+    db.exec("UPDATE icstockbill SET femperid = 0, fcustomerid = NULL WHERE finterid = ?", {zero});
+    db.exec("UPDATE icstockbillentry SET fsb = ? WHERE fitemid = ?", {red, tileA});
+    db.exec("UPDATE icstockbillentry SET fsb = ? WHERE fitemid = ?", {blue, loose});
+
+    // the lines of March and April with their records, each bound as the window reads it
+    auto hand = [&](const QString& groups, const QString& shown, const Bounds& b) {
+        QString sql =
+            QStringLiteral(
+                "SELECT %1, round(sum(e.fweight), 6), round(sum(e.famountTax), 6) FROM icstockbill h "
+                "JOIN icstockbillentry e ON e.finterid = h.finterid LEFT JOIN tblItem cu ON cu.fitemid "
+                "= h.fcustomerid LEFT JOIN tblItem it ON it.fitemid = e.fitemid LEFT JOIN tblItem em "
+                "ON em.fitemid = h.femperid LEFT JOIN tblItem sb ON sb.fitemid = e.fsb LEFT JOIN "
+                "tblItem pg ON pg.fitemid = it.fParentid AND pg.fisDetail = 0 LEFT JOIN ICItem ic ON "
+                "ic.fitemid = e.fitemid WHERE h.ftrantype = 3 AND h.fcancellation = 0 AND h.fdate >= ? "
+                "AND h.fdate <= ?")
+                .arg(shown);
+        kv::Params p{QDate(2024, 3, 1), QDate(2024, 4, 30)};
+        const QString contains =
+            db.pick(QStringLiteral("instr(%1, ?) > 0"), QStringLiteral("strpos(%1, ?) > 0"));
+        for (const auto& [column, bound, op] : {std::tuple{"cu", b.customerFrom, ">="},
+                                                {"cu", b.customerTo, "<="},
+                                                {"it", b.itemFrom, ">="},
+                                                {"it", b.itemTo, "<="},
+                                                {"em", b.salesmanFrom, ">="},
+                                                {"em", b.salesmanTo, "<="},
+                                                {"sb", b.colourFrom, ">="},
+                                                {"sb", b.colourTo, "<="}}) {
+            if (bound.isEmpty()) continue;
+            const QString code = QStringLiteral("coalesce(%1.fNumber, '')").arg(QLatin1String(column));
+            sql += QStringLiteral(" AND (%1 %2 ? %3 OR %4)")
+                       .arg(code, QLatin1String(op), db.pick(QString(), QStringLiteral("COLLATE \"C\"")),
+                            contains.arg(code));
+            p.push_back(bound);
+            p.push_back(bound);
+        }
+        kv::RowReader q(db, sql + QStringLiteral(" GROUP BY ") + groups, p);
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.columnCount() - 2; ++i) cells << q.text(i);
+            cells << q.decimal(q.columnCount() - 2).toString() << q.decimal(q.columnCount() - 1).toString();
+            out << cells.join(u'|');
+        }
+        out.sort();
+        return out;
+    };
+    auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    const QDate from(2024, 3, 1), to(2024, 4, 30);
+    struct Case {
+        const char* what;
+        Bounds bounds;
+    } cases[] = {
+        {"none", {}},
+        {"customers from 01.002", {QStringLiteral("01.002"), {}, {}, {}, {}, {}, {}, {}}},
+        {"items to CZ.01, salesmen from E03",
+         {{}, {}, {}, QStringLiteral("CZ.01"), QStringLiteral("E03"), {}, {}, {}}},
+        {"colour S1 to S1", {{}, {}, {}, {}, {}, {}, QStringLiteral("S1"), QStringLiteral("S1")}},
+        {"customers to 02, items from CZ",
+         {{}, QStringLiteral("02"), QStringLiteral("CZ"), {}, {}, {}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [key, records] : {std::pair{Key::Customer, "cu"},
+                                           {Key::Salesman, "em"},
+                                           {Key::Colour, "sb"},
+                                           {Key::ProductClass, "pg"}}) {
+            const QString r = QLatin1String(records);
+            QStringList got;
+            for (const KeyRow& row : salesByKey(db, key, from, to, c.bounds))
+                got << QStringList{row.code, row.name, row.area.toString(), row.amount.toString()}.join(u'|');
+            EXPECT_EQ(sorted(got), hand(QStringLiteral("%1.fitemid, %1.fNumber, %1.fName").arg(r),
+                                        QStringLiteral("%1.fNumber, %1.fName").arg(r), c.bounds))
+                << records;
+        }
+        QStringList items;
+        for (const KeyRow& row : salesByKey(db, Key::Item, from, to, c.bounds))
+            items << QStringList{row.code, row.name, row.model, row.area.toString(), row.amount.toString()}
+                         .join(u'|');
+        EXPECT_EQ(sorted(items), hand(QStringLiteral("it.fitemid, it.fNumber, it.fName, ic.fModel"),
+                                      QStringLiteral("it.fNumber, it.fName, ic.fModel"), c.bounds));
+
+        QStringList pairs;
+        for (const SalesmanRow& row : salesBySalesmanAndCustomer(db, from, to, c.bounds))
+            pairs << QStringList{row.salesman, row.customer, row.area.toString(), row.amount.toString()}.join(
+                u'|');
+        EXPECT_EQ(sorted(pairs), hand(QStringLiteral("em.fitemid, em.fName, cu.fitemid, cu.fName"),
+                                      QStringLiteral("em.fName, cu.fName"), c.bounds));
+
+        // per class and month: the hand's days put into their months
+        QStringList months;
+        for (const ClassYearRow& row : salesByClassAndMonth(db, from, to, c.bounds))
+            for (int m = 0; m < 12; ++m)
+                if (!row.area[m].isZero() || !row.amount[m].isZero())
+                    months << QStringList{row.className, QString::number(m + 1), row.area[m].toString(),
+                                          row.amount[m].toString()}
+                                  .join(u'|');
+        QStringList byMonth;
+        QMap<QString, std::pair<Decimal, Decimal>> sums;
+        for (const QString& line : hand(QStringLiteral("pg.fitemid, pg.fName, h.fdate"),
+                                        QStringLiteral("pg.fName, h.fdate"), c.bounds)) {
+            const QStringList f = line.split(u'|');
+            const QString key = f[0] + u'|' + QString::number(kv::dateFromDb(f[1]).month());
+            sums[key].first += Decimal::parse(f[2]);
+            sums[key].second += Decimal::parse(f[3]);
+        }
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            byMonth << it.key() + u'|' + it->first.toString() + u'|' + it->second.toString();
+        EXPECT_EQ(sorted(months), sorted(byMonth));
+    }
 }

@@ -13,6 +13,7 @@
 #include "clsreport.h"
 #include "msgbox.h"
 #include "reportwindowtest.h"
+#include "rowreader.h"
 #include "stockreportfixture.h"
 #include "summarysupport.h"
 
@@ -468,4 +469,106 @@ TEST_F(SalesSummaryTest, EntryMethodsOpenTheirWindows) {
               (QStringList{"frmFind5:销售汇总表", "frmFind7:客户产品销售汇总表", "frmFind9:产品销售汇总表"}));
     for (const char* m : {"report5", "report7", "report9"})
         EXPECT_TRUE(clsReport::methodsWithWindows().contains(QString::fromLatin1(m))) << m;
+}
+
+// 销售汇总表's rows are those of the sales lines joined to their records line by line and grouped by the
+// codes shown, for a table of criteria: two items in a bill, a second salesman and customer, bills without
+// them (0, NULL, a salesman id of another class), a raw material and a void bill left out.
+TEST_F(SalesSummaryTest, SalesSummaryEqualsTheLinesGroupedByHand) {
+    kv::basedata::BaseDataStore store(db);
+    const int c02 = store.addDetail(1, QStringLiteral("C02"), QStringLiteral("客户乙"));
+    const int e02 = store.addDetail(9, QStringLiteral("E02"), QStringLiteral("李四"));
+    const int r1 =
+        store.addDetail(3, QStringLiteral("R1"), QStringLiteral("胶水"), {{QStringLiteral("ftype"), 2}});
+    rawSale(QDate(2024, 2, 3), c02, e02, 1,
+            {{a1, "1", "10", "3.6", "180", "203.4"}, {a10, "2", "20", "7.2", "360", "406.8"}});
+    rawSale(QDate(2024, 2, 4), c01, e02, 0, {{a10, "0", "0", "0", "0", "0"}, {r1, "0", "0", "0", "5", "6"}});
+    const qint64 none = rawSale(QDate(2024, 2, 5), 0, 0, 1, {{a1, "1", "10", "3.6", "180", "150"}});
+    const qint64 blank = rawSale(QDate(2024, 2, 6), c02, 0, 1, {{a1, "4", "40", "14.4", "720", "800"}});
+    db.exec("UPDATE icstockbill SET femperid = NULL, fcustomerid = NULL WHERE finterid = ?", {none});
+    db.exec("UPDATE icstockbill SET femperid = ? WHERE finterid = ?", {c01, blank});
+    rawSale(QDate(2024, 2, 7), c02, e02, 1, {{a10, "9", "90", "9", "900", "900"}}, 1, 1);  // void
+
+    auto hand = [&](const reportframe::Criteria& c) {
+        const QString code = db.pick(QString(), QStringLiteral(" COLLATE \"C\""));
+        QString sql = QStringLiteral(
+            "SELECT coalesce(e.fNumber, '') AS s, max(coalesce(e.fName, '')), coalesce(u.fNumber, '') AS c, "
+            "max(coalesce(u.fName, '')), i.fNumber, i.fName, ic.fModel, sum(b.fqty), sum(b.fzs), "
+            "sum(b.fweight), "
+            "sum(b.famountTax) FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid JOIN "
+            "tblItem "
+            "i ON i.fitemid = b.fitemid JOIN ICItem ic ON ic.fitemid = b.fitemid LEFT JOIN tblItem e ON "
+            "e.fitemid "
+            "= a.femperid AND e.fitemclassid = 9 LEFT JOIN tblItem u ON u.fitemid = a.fcustomerid AND "
+            "u.fitemclassid = 1 WHERE a.ftrantype = 3 AND a.fcancellation = 0 AND ic.ftype = 1 AND a.fdate "
+            ">= ? "
+            "AND a.fdate <= ?");
+        kv::Params p{c.dateFrom, c.dateTo.addMonths(1).addDays(-1)};
+        if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
+        for (const auto& [key, column] :
+             {std::pair{"item", "i.fNumber"}, {"customer", "u.fNumber"}, {"salesman", "e.fNumber"}}) {
+            const reportframe::CodeRange r = c.range(QString::fromLatin1(key));
+            if (!r.from.isEmpty()) {
+                sql += QStringLiteral(" AND %1%2 >= ?").arg(QLatin1String(column), code);
+                p.push_back(r.from);
+            }
+            if (!r.to.isEmpty()) {
+                sql += QStringLiteral(" AND %1%2 <= ?").arg(QLatin1String(column), code);
+                p.push_back(r.to);
+            }
+        }
+        sql +=
+            QStringLiteral(
+                " GROUP BY coalesce(e.fNumber, ''), coalesce(u.fNumber, ''), i.fNumber, i.fName, ic.fModel "
+                "ORDER BY coalesce(e.fNumber, '')%1, coalesce(u.fNumber, '')%1, i.fNumber%1")
+                .arg(code);
+        kv::RowReader q(db, sql, p);
+        QStringList out;
+        while (q.next()) {
+            QStringList cells{q.text(1), q.text(3), q.text(4), q.text(5), q.text(6)};
+            for (int i = 7; i <= 10; ++i)
+                cells << (q.decimal(i).isZero() ? QString() : q.decimal(i).toString());
+            out << (cells << q.text(2) << q.text(0)).join(u'/');
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        QDate from, to;
+        int status;
+        QMap<QString, reportframe::CodeRange> ranges;
+    };
+    const QDate jan(2024, 1, 1), feb(2024, 2, 1);
+    const Case cases[] = {
+        {"all", jan, feb, 10, {}},
+        {"February audited", feb, feb, 1, {}},
+        {"items from A10", jan, feb, 10, {{QStringLiteral("item"), {QStringLiteral("A10"), {}}}}},
+        {"customers to C01", jan, feb, 10, {{QStringLiteral("customer"), {{}, QStringLiteral("C01")}}}},
+        {"salesman E02",
+         jan,
+         feb,
+         10,
+         {{QStringLiteral("salesman"), {QStringLiteral("E02"), QStringLiteral("E02")}}}},
+        {"customer C02, items to A1",
+         feb,
+         feb,
+         1,
+         {{QStringLiteral("customer"), {QStringLiteral("C02"), QStringLiteral("C02")}},
+          {QStringLiteral("item"), {{}, QStringLiteral("A1")}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reportframe::Criteria crit;
+        crit.dateFrom = c.from;
+        crit.dateTo = c.to;
+        crit.status = c.status;
+        crit.ranges = c.ranges;
+        QStringList rows;
+        const reportframe::CancelFlag cancel{false};
+        for (const reportframe::ReportRow& r : salesSummaryRows(db, crit, {2, 2}, cancel).rows)
+            if (r.kind == RowKind::Data)
+                rows << QStringList{r.cells.mid(1, 8) << r.cells[10] << r.cells[11] << r.cells[12]}.join(
+                    u'/');
+        EXPECT_EQ(rows, hand(crit));
+    }
 }
