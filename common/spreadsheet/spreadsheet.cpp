@@ -59,7 +59,46 @@ QString exportXlsx(const SheetTable& t, const QString& path) {
         }
         first = heads;
     }
-    for (int r = 0; r < t.rows.size() && err == LXW_NO_ERROR; ++r) put(r + first, t.rows[r], asText);
+    // one format per number format the typed cells name
+    QHash<QString, lxw_format*> numberFormats;
+    auto formatOf = [&](const QString& code) {
+        lxw_format*& f = numberFormats[code];
+        if (!f) {
+            f = workbook_add_format(wb);
+            format_set_num_format(f, code.toUtf8().constData());
+        }
+        return f;
+    };
+    if (t.cells.isEmpty()) {
+        for (int r = 0; r < t.rows.size() && err == LXW_NO_ERROR; ++r) put(r + first, t.rows[r], asText);
+    }
+    for (int r = 0; r < t.cells.size() && err == LXW_NO_ERROR; ++r) {
+        const QList<SheetCell>& row = t.cells[r];
+        const auto at = lxw_row_t(r + first);
+        for (int c = 0; c < row.size() && err == LXW_NO_ERROR; ++c) {
+            const SheetCell& cell = row[c];
+            switch (cell.kind) {
+                case SheetCell::Kind::Empty:
+                    break;
+                case SheetCell::Kind::Text:
+                    err =
+                        worksheet_write_string(ws, at, lxw_col_t(c), cell.text.toUtf8().constData(), asText);
+                    break;
+                case SheetCell::Kind::Number:
+                    err = worksheet_write_number(ws, at, lxw_col_t(c), cell.number,
+                                                 formatOf(cell.numberFormat));
+                    break;
+                case SheetCell::Kind::Date: {
+                    lxw_datetime d{};
+                    d.year = cell.date.year();
+                    d.month = cell.date.month();
+                    d.day = cell.date.day();
+                    err = worksheet_write_datetime(ws, at, lxw_col_t(c), &d, formatOf(cell.numberFormat));
+                    break;
+                }
+            }
+        }
+    }
     const lxw_error closed = workbook_close(wb);
     if (err == LXW_NO_ERROR) err = closed;
     if (err != LXW_NO_ERROR) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,17 @@ struct SheetMerge {
     int columnSpan = 1;
 };
 
+// A cell of a typed row: nothing, a text, a number or a day; numbers and days show in the
+// spreadsheet's number format `numberFormat` ("#,##0.00", "yyyy-mm-dd").
+struct SheetCell {
+    enum class Kind { Empty, Text, Number, Date };
+    Kind kind = Kind::Empty;
+    QString text{};
+    double number = 0;
+    QDate date{};
+    QString numberFormat{};
+};
+
 // A grid as its texts: the header captions and the rows as shown.
 struct SheetTable {
     QStringList header;
@@ -23,9 +35,12 @@ struct SheetTable {
     // `merges` becomes one cell showing the text of its first cell.
     QList<QStringList> headerRows{};
     QList<SheetMerge> merges{};
+    // The rows as typed cells; when there are any, the .xlsx holds them in place of `rows`.
+    QList<QList<SheetCell>> cells{};
 };
 
-// Writes the table to an .xlsx file whose one sheet is "Sheet1", every cell as text.
+// Writes the table to an .xlsx file whose one sheet is "Sheet1", every cell of `rows` as text (the
+// typed `cells` as their kinds).
 // Empty on success, else the failure ("导出失败：" + reason); no partial file is left.
 QString exportXlsx(const SheetTable& t, const QString& path);
 // Writes the table as tab-separated UTF-8 text lines, every header row first. Empty on success,

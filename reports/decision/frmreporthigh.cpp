@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -321,6 +322,7 @@ bool FrmReportHigh::query() {
     QList<SetupColumn> setup;
     Grid g;
     QList<ChartColumn> chart;
+    QStringList chartFormats;
     try {
         kv::onGivenOrSharedDb(db_, [&](kv::Database& db) {
             setup = readSetup(db, type);
@@ -352,6 +354,7 @@ bool FrmReportHigh::query() {
                     g.add(cells, values);
                 }
                 chart = topColumns(groups, size);
+                chartFormats = QStringList(chart.size(), setup.value(5 - kLeading).format);
             } else if (type == 7) {
                 std::array<Decimal, 12> months{};
                 const std::vector<ClassYearRow> rows = salesByClassAndMonth(db, from, to, b);
@@ -371,7 +374,10 @@ bool FrmReportHigh::query() {
                     g.add(cells, values);
                 }
                 if (!rows.empty())
-                    for (int m = 0; m < 12; ++m) chart << ChartColumn{monthCaption(m + 1), months[m]};
+                    for (int m = 0; m < 12; ++m) {
+                        chart << ChartColumn{monthCaption(m + 1), months[m]};
+                        chartFormats << setup.value(2 * (m + 1) + 2 - kLeading).format;
+                    }
             } else {
                 const Key key = static_cast<Key>(type);
                 const bool withModel = key == Key::Item;
@@ -392,6 +398,7 @@ bool FrmReportHigh::query() {
                     groups << ChartColumn{r.name, r.area};
                 }
                 chart = topColumns(groups, size);
+                chartFormats = QStringList(chart.size(), setup.value((withModel ? 7 : 6) - kLeading).format);
             }
         });
     } catch (const kv::DbError& e) {
@@ -468,6 +475,7 @@ bool FrmReportHigh::query() {
     filledType_ = type;
     chartCaption_ = caption;
     chart_ = chart;
+    chartFormats_ = chartFormats;
     drawChart();
     return true;
 }
@@ -478,12 +486,28 @@ void FrmReportHigh::setBars(bool bars) {
     drawChart();
 }
 
+QString FrmReportHigh::chartText(int column) const {
+    return formatFigure(chart_.value(column).value, chartFormats_.value(column));
+}
+
+QStringList FrmReportHigh::chartLabels() const {
+    QStringList out;
+    if (optBars_->isChecked()) {
+        for (const QGraphicsSimpleTextItem* l : barLabels_)
+            if (l->isVisible()) out << l->text();
+    } else if (auto* pie = qobject_cast<QPieSeries*>(chartView_->chart()->series().value(0))) {
+        for (const QPieSlice* slice : pie->slices())
+            if (slice->isLabelVisible()) out << slice->label();
+    }
+    return out;
+}
+
 void FrmReportHigh::drawChart() {
     auto* chart = new QChart;
     chart->setTitle(chartCaption_);
+    barLabels_.clear();
     if (optBars_->isChecked()) {
         auto* set = new QBarSet(chartCaption_);
-        set->setLabelColor(Qt::black);
         QStringList labels;
         double top = 0;
         for (const ChartColumn& c : std::as_const(chart_)) {
@@ -493,7 +517,8 @@ void FrmReportHigh::drawChart() {
         }
         auto* series = new QBarSeries;
         series->append(set);
-        series->setLabelsVisible(!chart_.isEmpty());
+        // the series' own labels print the raw double; the figures are labelled as the grid shows them
+        series->setLabelsVisible(false);
         series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
         chart->addSeries(series);
         auto* axisX = new QBarCategoryAxis;
@@ -505,11 +530,19 @@ void FrmReportHigh::drawChart() {
         axisY->setRange(0, top > 0 ? top * 1.15 : 1);
         chart->addAxis(axisY, Qt::AlignLeft);
         series->attachAxis(axisY);
+        for (int i = 0; i < chart_.size(); ++i) {
+            auto* label = new QGraphicsSimpleTextItem(chartText(i), chart);
+            label->setBrush(Qt::black);
+            label->setZValue(10);
+            barLabels_ << label;
+        }
+        connect(chart, &QChart::plotAreaChanged, this, [this] { placeBarLabels(); });
     } else {
         auto* series = new QPieSeries;
         series->setName(chartCaption_);
-        for (const ChartColumn& c : std::as_const(chart_)) {
-            QPieSlice* slice = series->append(c.label + u' ' + c.value.toString(), c.value.toDouble());
+        for (int i = 0; i < chart_.size(); ++i) {
+            const ChartColumn& c = chart_[i];
+            QPieSlice* slice = series->append(c.label + u' ' + chartText(i), c.value.toDouble());
             slice->setLabelVisible(true);
             slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
             slice->setLabelColor(Qt::black);
@@ -525,6 +558,20 @@ void FrmReportHigh::drawChart() {
     QChart* old = chartView_->chart();
     chartView_->setChart(chart);
     delete old;
+    placeBarLabels();
+}
+
+// Each bar's label centred above it, within the plot area.
+void FrmReportHigh::placeBarLabels() {
+    QChart* chart = chartView_->chart();
+    QAbstractSeries* series = chart ? chart->series().value(0) : nullptr;
+    if (!series) return;
+    for (int i = 0; i < barLabels_.size() && i < chart_.size(); ++i) {
+        QGraphicsSimpleTextItem* label = barLabels_[i];
+        const QPointF top = chart->mapToPosition(QPointF(i, chart_[i].value.toDouble()), series);
+        const QRectF box = label->boundingRect();
+        label->setPos(top.x() - box.width() / 2, top.y() - box.height() - 2);
+    }
 }
 
 void FrmReportHigh::storeSettings() {

@@ -15,6 +15,7 @@ class QTabWidget;
 class QToolButton;
 
 class QChartView;
+class QGraphicsSimpleTextItem;
 
 namespace decision {
 
@@ -52,6 +53,8 @@ public:
 
     int reportType() const { return type_; }
     const QList<ChartColumn>& chartColumns() const { return chart_; }
+    // The value labels the chart shows, one per column, as the grid shows the charted figures.
+    QStringList chartLabels() const;
     reportframe::ReportGridModel* gridModel() const { return model_; }
     reportframe::ReportGridView* grid() const { return grid_; }
     QChartView* chartView() const { return chartView_; }
@@ -65,6 +68,8 @@ private:
     void seek(int box, bool byKey);
     Bounds bounds() const;
     void drawChart();
+    void placeBarLabels();
+    QString chartText(int column) const;
     void storeSettings();
     QString settingsPath(const char* file) const;
 
@@ -84,6 +89,9 @@ private:
     QRadioButton* optPie_ = nullptr;
     QString chartCaption_;
     QList<ChartColumn> chart_;
+    // the display format of each chart column's figure (the grid column it is charted from)
+    QStringList chartFormats_;
+    QList<QGraphicsSimpleTextItem*> barLabels_;
 };
 
 }  // namespace decision

@@ -65,25 +65,49 @@ bool isZeroNumber(const QString& text) {
     return kv::Decimal::tryParse(text.trimmed(), &d) && d.isZero();
 }
 
-QString formatCell(const QString& stored, const QString& format) {
-    const QString t = stored.trimmed();
-    kv::Decimal d;
-    if (t.isEmpty() || format.isEmpty() || !kv::Decimal::tryParse(t, &d)) return stored;
+namespace {
+
+// The decimals the format shows at most and those it always shows.
+void decimalsOf(const QString& format, int* decimals, int* required) {
+    *decimals = 0;
+    *required = 0;
     const qsizetype dot = format.indexOf(u'.');
     // a "0" after the point is a digit always shown, a "#" one shown when it is not a trailing zero
-    int decimals = 0, required = 0;
     if (dot >= 0)
         for (qsizetype i = dot + 1; i < format.size() && (format[i] == u'#' || format[i] == u'0'); ++i) {
-            ++decimals;
-            if (format[i] == u'0') required = decimals;
+            ++*decimals;
+            if (format[i] == u'0') *required = *decimals;
         }
-    decimals = qMin(decimals, kv::Decimal::kScale);
-    const kv::Decimal rounded = roundHalfEven(d, decimals);
-    QString text = rounded.toString();
+    *decimals = qMin(*decimals, kv::Decimal::kScale);
+}
+
+}  // namespace
+
+int formatDecimals(const QString& format) {
+    int decimals = 0, required = 0;
+    decimalsOf(format, &decimals, &required);
+    return decimals;
+}
+
+std::optional<kv::Decimal> shownFigure(const QString& stored, const QString& format) {
+    const QString t = stored.trimmed();
+    kv::Decimal d;
+    if (t.isEmpty() || format.isEmpty() || !kv::Decimal::tryParse(t, &d)) return std::nullopt;
+    return roundHalfEven(d, formatDecimals(format));
+}
+
+QString formatCell(const QString& stored, const QString& format) {
+    const std::optional<kv::Decimal> figure = shownFigure(stored, format);
+    if (!figure) return stored;
+    int decimals = 0, required = 0;
+    decimalsOf(format, &decimals, &required);
+    // decided on the figure, not on its text: "-0.001" under "#,###" is a zero as well
+    if (figure->isZero() && !format.contains(u'0')) return {};
+    QString text = figure->toString();
     if (required > 0) {
         const qsizetype point = text.indexOf(u'.');
         const int shownDecimals = point < 0 ? 0 : int(text.size() - point - 1);
-        if (shownDecimals < required) text = rounded.toString(qMin(required, kv::Decimal::kScale));
+        if (shownDecimals < required) text = figure->toString(qMin(required, kv::Decimal::kScale));
     }
     return format.contains(u',') ? kv::groupThousands(text) : text;
 }

@@ -25,8 +25,15 @@ QString unitPriceText(kv::Decimal amount, kv::Decimal measure, int decimals);
 // A stored cell text shown with a display format: numbers are grouped by "," when the format has
 // one and shown with at most as many decimals as the format has "#" or "0" after its point, rounded
 // halves to even; trailing zeros are dropped down to the last "0" of the format ("#,###0.00" shows
-// 25.20); other texts are shown as they are.
+// 25.20); a figure that shows as zero is empty under a format without any "0" ("#,###",
+// "#,###.##"), as the grid shows no digit it is not asked for; other texts are shown as they are.
+// Every place that shows, prints or exports a report figure goes through this.
 QString formatCell(const QString& stored, const QString& format);
+// The figure a cell shows: the stored number rounded as `format` rounds it; nothing for an empty
+// cell, a text that is no number or a column without a format.
+std::optional<kv::Decimal> shownFigure(const QString& stored, const QString& format);
+// The decimals `format` shows at most (its "#" and "0" after the point).
+int formatDecimals(const QString& format);
 
 // True when the text is a number equal to 0 ("0", "0.00", "-0").
 bool isZeroNumber(const QString& text);

@@ -5,6 +5,7 @@
 
 #include "designer.h"
 #include "msgbox.h"
+#include "reportformat.h"
 #include "rights.h"
 #include "templatestore.h"
 
@@ -58,9 +59,11 @@ void fillReport(kvreport::Report& report, const PrintTable& table) {
             const int field = report.layout().fieldIndex(QStringLiteral("f%1").arg(n + 1)) + 1;
             if (field < 1) continue;
             const QString text = row[n];
+            const QString format = table.formats.value(n);
             switch (report.field(field).type) {
                 case kvreport::FieldText:
-                    report.setField(field, text);
+                    // a text field prints the figure as the screen shows it, whatever the template
+                    report.setField(field, formatCell(text, format));
                     break;
                 case kvreport::FieldDateTime: {
                     const QString t = text.trimmed();
@@ -70,9 +73,15 @@ void fillReport(kvreport::Report& report, const PrintTable& table) {
                     break;
                 }
                 case kvreport::FieldFloat:
-                case kvreport::FieldCurrency:
-                    report.setField(field, text.trimmed().isEmpty() ? QStringLiteral("0") : text.trimmed());
+                case kvreport::FieldCurrency: {
+                    const std::optional<kv::Decimal> figure = shownFigure(text, format);
+                    if (figure)
+                        report.setField(field, QVariant::fromValue(*figure));
+                    else
+                        report.setField(field,
+                                        text.trimmed().isEmpty() ? QStringLiteral("0") : text.trimmed());
                     break;
+                }
                 default:
                     break;
             }

@@ -16,17 +16,19 @@ class QWidget;
 // record per grid row with the visible columns as the fields f1, f2, ...
 namespace reportframe {
 
-// The visible columns of the grid as printed: their widths (any one unit) and, per printed row,
-// the stored texts of those columns.
+// The visible columns of the grid as printed: their widths (any one unit), their display formats
+// and, per printed row, the stored texts of those columns.
 struct PrintTable {
     QList<double> widths;
     QList<QStringList> rows;
+    QStringList formats{};
 };
 
-// The detail records from the table: the text of visible column n goes to field "f" n by the
-// field's type (1 text; 8 the text as a date, empty when it is none; 5 and 6 the text, "0" when
-// empty, empty when it is no number); other types and missing fields stay empty. The template's
-// detail columns take the table's proportions within the template's total width.
+// The detail records from the table: visible column n goes to field "f" n by the field's type, as
+// the grid shows it: 1 the text the column shows (its format, decimals and empty zeros); 8 the text
+// as a date, empty when it is none; 5 and 6 the figure the column shows, "0" when the cell is empty,
+// empty when it is no number. Other types and missing fields stay empty. The template's detail
+// columns take the table's proportions within the template's total width.
 void fillReport(kvreport::Report& report, const PrintTable& table);
 
 struct PrintRequest {

@@ -462,7 +462,10 @@ PrintRequest ReportResultWindow::printRequest() const {
     if (sub_ && def_.subHeadingItem > 0) req.replaced.insert(def_.subHeadingItem, sub_->text());
     model_->fetchAll();
     const QList<int> visible = shownColumns(grid_, model_->columnCount());
-    for (int c : visible) req.table.widths << grid_->columnWidth(c);
+    for (int c : visible) {
+        req.table.widths << grid_->columnWidth(c);
+        req.table.formats << model_->format(c);
+    }
     for (int r = 0; r < model_->rowCount(); ++r) {
         QStringList cells;
         for (int c : visible) cells << model_->stored(r, c);
@@ -558,11 +561,16 @@ ExportSheet ReportResultWindow::exportSheet() const {
     s.columns = int(visible.size());
     s.headerRows = model_->headerRows();
     s.header = shownHeader(model_->headerCells(), visible);
+    for (int c : visible) s.formats << model_->format(c);
     for (int r = 0; r < model_->rowCount(); ++r) {
-        QStringList cells;
+        QStringList cells, stored;
         // the texts as the grid shows them, in the columns' formats (required zeros, grouping)
-        for (int c : visible) cells << model_->shown(r, c);
+        for (int c : visible) {
+            cells << model_->shown(r, c);
+            stored << model_->stored(r, c);
+        }
         s.rows << cells;
+        s.stored << stored;
     }
     return s;
 }

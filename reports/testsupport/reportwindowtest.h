@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "report.h"
 #include "resultwindow.h"
 
 // Helpers of the report window tests.
@@ -44,6 +45,23 @@ inline QString cells(const reportframe::ReportResultWindow& w, int r, int from, 
     QStringList s;
     for (int c = from; c <= to; ++c) s << w.model()->stored(r, c);
     return s.join(u'/');
+}
+
+// The field a grid column prints to: "f" and its place among the shown columns (from 1).
+inline QString printedField(const reportframe::ReportResultWindow& w, int column) {
+    int n = 0;
+    for (int c = 0; c <= column; ++c) n += w.grid()->isColumnHidden(c) ? 0 : 1;
+    return QStringLiteral("f%1").arg(n);
+}
+
+// A printed cell: the value the window's template gets for grid row `row`, column `column`, as the
+// engine shows a value without a format of its own.
+inline QString printedCell(kv::Database& db, const reportframe::ReportResultWindow& w, int row, int column) {
+    QString error;
+    std::unique_ptr<kvreport::Report> report = reportframe::prepareReport(db, w.printRequest(), &error);
+    if (!report) return QStringLiteral("(no template: ") + error + u')';
+    report->prepare();
+    return kvreport::Report::formatValue(report->value(row, printedField(w, column)), {});
 }
 
 }  // namespace reporttest

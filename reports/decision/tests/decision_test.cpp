@@ -108,7 +108,8 @@ TEST_F(DecisionTest, ByCustomerWithTheLargestNamedAndTheRestSummed) {
     EXPECT_EQ(chart(*w), (QStringList{"A=120", "其它=80"}));
     auto* bars = qobject_cast<QBarSeries*>(w->chartView()->chart()->series().value(0));
     ASSERT_NE(bars, nullptr);
-    EXPECT_TRUE(bars->isLabelsVisible());
+    // the value labels above the bars show the figures as the grid's 平方数 column does
+    EXPECT_EQ(w->chartLabels(), (QStringList{"120.00", "80.00"}));
     EXPECT_EQ(bars->labelsPosition(), QAbstractBarSeries::LabelsOutsideEnd);
     // the pie shows the same columns, labels inside, with no new query
     db.exec("DELETE FROM icstockbillentry");
@@ -119,6 +120,7 @@ TEST_F(DecisionTest, ByCustomerWithTheLargestNamedAndTheRestSummed) {
     EXPECT_DOUBLE_EQ(pie->slices()[1]->value(), 80.0);
     EXPECT_EQ(pie->slices()[0]->labelPosition(), QPieSlice::LabelInsideHorizontal);
     EXPECT_TRUE(pie->slices()[0]->isLabelVisible());
+    EXPECT_EQ(w->chartLabels(), (QStringList{"A 120.00", "其它 80.00"}));
 }
 
 TEST_F(DecisionTest, BoundsKeepCodesInRangeOrContainingTheTextTakenLiterally) {
@@ -197,6 +199,9 @@ TEST_F(DecisionTest, YearByClassAndMonth) {
     ASSERT_EQ(w->chartColumns().size(), 12);
     EXPECT_EQ(chart(*w)[2], "3月份=200");
     EXPECT_EQ(chart(*w)[0], "1月份=0");
+    // each month's label as its 平方数 column shows the figure
+    EXPECT_EQ(w->chartLabels().value(2), "200.00");
+    EXPECT_EQ(w->chartLabels().value(0), "0.00");
     EXPECT_EQ(w->grid()->frozenColumns(), 4);
 }
 

@@ -98,7 +98,15 @@ TEST(ReportFigures, FormatsAndPricesRoundHalvesToEven) {
                            {"1234.5678", "#,###0.0#", "1,234.57"},
                            {"1234.5", "#,###0.0#", "1,234.5"},
                            {"7", "0.0#", "7.0"},
-                           {"1234", "0.00", "1234.00"}};
+                           {"1234", "0.00", "1234.00"},
+                           // a zero shows no digit the format does not ask for
+                           {"0", "#,###", ""},
+                           {"0.00", "#,###.##", ""},
+                           {"-0.001", "#,###.##", ""},
+                           {"0.4", "#,###", ""},
+                           {"0", "#,###0.##", "0"},
+                           {"0.001", "#,###0.##", "0"},
+                           {"0", "#,###0.00", "0.00"}};
     for (const Shown& s : shown)
         EXPECT_EQ(formatCell(QString::fromUtf8(s.stored), QString::fromLatin1(s.format)),
                   QString::fromUtf8(s.text))
@@ -237,7 +245,8 @@ TEST(ReportExport, TextHasBothHeaderRowsAndTheVisibleColumns) {
     EXPECT_EQ(lines[1], QStringLiteral("\t箱数\t金额\t箱数\t金额"));
     // figures as the grid shows them
     EXPECT_EQ(lines[2], QStringLiteral("2024-01-05\t1,200\t1,800.5\t\t"));
-    EXPECT_EQ(lines[3], QStringLiteral("合计\t1,200\t1,800.5\t0\t0"));
+    // the total's zeros show as the data row's do
+    EXPECT_EQ(lines[3], QStringLiteral("合计\t1,200\t1,800.5\t\t"));
 
     const QString xlsx = kvtest::scratchDir() + QStringLiteral("/export.xlsx");
     ASSERT_EQ(exportSheetXlsx(w.exportSheet(), xlsx), QString());

@@ -429,7 +429,7 @@ TEST_F(PurchaseSummaryTest, OrderSummaryAndItsDrill) {
     ASSERT_TRUE(w->printToPdf(pdf));
     const QString text = pdfText(pdf);
     for (const char* t :
-         {"采购订单汇总表", "起始日期: 2024-01", "供应商代码: 全部", "入库数", "1200", "管理员"})
+         {"采购订单汇总表", "起始日期: 2024-01", "供应商代码: 全部", "入库数", "1,200", "管理员"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
 
     f->panel()->check(QStringLiteral("itemOnly"))->setChecked(true);

@@ -279,7 +279,7 @@ TEST_F(BalanceReportTest, PrintExportAndFrozenColumns) {
     ASSERT_TRUE(w->printToPdf(pdf));
     const QString text = pdfText(pdf);
     for (const char* s : {"收发存汇总表", "起始日期:2024-02-01 至 2024-02-29", "物料代码: 全部",
-                          "仓库代码: 全部", "胡桃木地板", "合计", "2070", "管理员"})
+                          "仓库代码: 全部", "胡桃木地板", "合计", "2,070", "管理员"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
 
     w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("summary.xlsx")); };

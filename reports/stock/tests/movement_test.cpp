@@ -473,7 +473,7 @@ TEST_F(MovementReportTest, TemplatesPrint) {
     const QString a = scratch(QStringLiteral("detail.pdf"));
     ASSERT_TRUE(d->resultWindow()->printToPdf(a));
     const QString ta = pdfText(a);
-    for (const char* s : {"收发明细表", "胡桃木地板", "合计", "2024-02-29", "管理员", "1530"})
+    for (const char* s : {"收发明细表", "胡桃木地板", "合计", "2024-02-29", "管理员", "1,530"})
         EXPECT_TRUE(ta.contains(QString::fromUtf8(s))) << s;
     close(d);
 
@@ -483,7 +483,7 @@ TEST_F(MovementReportTest, TemplatesPrint) {
     const QString b = scratch(QStringLiteral("ledger.pdf"));
     ASSERT_TRUE(l->resultWindow()->printToPdf(b));
     const QString tb = pdfText(b);
-    for (const char* s : {"库存台账", "物料代码:A1", "01--02", "本期合计", "1260", "管理员"})
+    for (const char* s : {"库存台账", "物料代码:A1", "01--02", "本期合计", "1,260", "管理员"})
         EXPECT_TRUE(tb.contains(QString::fromUtf8(s))) << s;
     // the ledger's export
     l->resultWindow()->chooseSaveFile = [this](const QString&) {

@@ -622,7 +622,7 @@ TEST_F(SummaryReportTest, TemplatesPrint) {
     ASSERT_TRUE(bar->runQuery());
     expectAll(pdfOf(bill, "62.pdf"),
               {"收发单据汇总表", "起始日期:", "2024-02-01", "截止日期:", "2024-02-29", "物料代码:", "全部",
-               "胡桃木地板", "合计", "53.12", "1530", "制表人:", "管理员"});
+               "胡桃木地板", "合计", "53.12", "1,530", "制表人:", "管理员"});
     bill->close();
     flushDeletes();
 
@@ -632,7 +632,7 @@ TEST_F(SummaryReportTest, TemplatesPrint) {
     ASSERT_TRUE(team->runQuery());
     expectAll(
         pdfOf(team->resultWindow(), "100.pdf"),
-        {"部门产量汇总表", "2024-01", "2024-02", "班组代码:", "D01--D01", "一班(小计)", "2790", "管理员"});
+        {"部门产量汇总表", "2024-01", "2024-02", "班组代码:", "D01--D01", "一班(小计)", "2,790", "管理员"});
     team->resultWindow()->chooseSaveFile = [this](const QString&) {
         return scratch(QStringLiteral("team.xlsx"));
     };
@@ -644,7 +644,7 @@ TEST_F(SummaryReportTest, TemplatesPrint) {
         monthsWindow(makeReceiptSummaryWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(receipts->runQuery());
     expectAll(pdfOf(receipts->resultWindow(), "110.pdf"),
-              {"入库汇总表", "2024-01", "物料代码:", "全部", "橡木地板", "合计", "2790", "管理员"});
+              {"入库汇总表", "2024-01", "物料代码:", "全部", "橡木地板", "合计", "2,790", "管理员"});
     close(receipts);
 
     ReportFindWindow* notice = makeNoticeWindow(env(), nullptr);

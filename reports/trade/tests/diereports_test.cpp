@@ -165,7 +165,7 @@ TEST_F(DieReportTest, UsageWindowRefreshesPrintsAndExports) {
     const QString text = pdfText(pdf);
     for (const char* s :
          {"模具使用情况表", "起始日期: 2024-02-01", "截止日期: 2024-02-29", "部门代码:", "全部", "使用班组",
-          "一车间", "M1", "模孔磨损", "2100", "合计", "制表人:", "管理员"})
+          "一车间", "M1", "模孔磨损", "2,100", "合计", "制表人:", "管理员"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
     w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("usage.xlsx")); };
     EXPECT_TRUE(w->exportToExcel());

@@ -135,8 +135,8 @@ TEST_F(PurchaseReportTest, EachReportPrintsItsCriteria) {
          {"采购订单汇总表", "大于等于S01", "2024-02-01 至 2024-02-29", "供应商甲(小计)"}},
         {PurchaseReport::OrderDetail,
          {"采购订单明细表", "大于等于S01", "2024-02-01 至 2024-02-29", "入库数"}},
-        {PurchaseReport::ProductStats, {"产品采购统计", "大于等于S01", "2024-02-01 至 2024-02-29", "16200"}},
-        {PurchaseReport::ReceiptSummary, {"采购汇总表", "大于等于S01", "2024-02-01 至 2024-02-29", "9000"}},
+        {PurchaseReport::ProductStats, {"产品采购统计", "大于等于S01", "2024-02-01 至 2024-02-29", "16,200"}},
+        {PurchaseReport::ReceiptSummary, {"采购汇总表", "大于等于S01", "2024-02-01 至 2024-02-29", "9,000"}},
     };
     for (const Case& k : cases) {
         reportframe::ReportFindWindow* f = makePurchaseWindow(reportEnv(), k.report);
