@@ -405,9 +405,10 @@ TEST_F(SalesSummaryTest, TemplatesPrint) {
     setRange(s->panel(), "salesman", "E01", "E01");
     setRange(s->panel(), "item", "A1", "");
     ASSERT_TRUE(s->runQuery());
-    expectAll(pdfOf(s->resultWindow(), "104.pdf"),
-              {"销售汇总表", "起始日期:", "2024-01", "截止日期:", "2024-02", "物料代码:", "大于等于A1",
-               "客户代码:", "全部", "业务员代码:", "E01--E01", "张三(小计)", "1260", "制表人:", "管理员"});
+    expectAll(
+        pdfOf(s->resultWindow(), "104.pdf"),
+        {"销售汇总表", "起始日期:", "2024-01", "截止日期:", "2024-02", "物料代码:", "大于等于A1",
+         "客户代码:", "全部", "业务员代码:", "E01--E01", "张三(小计)", "1,260.00", "制表人:", "管理员"});
     s->resultWindow()->chooseSaveFile = [this](const QString&) {
         return scratch(QStringLiteral("sales.xlsx"));
     };
@@ -419,7 +420,7 @@ TEST_F(SalesSummaryTest, TemplatesPrint) {
         months(makeCustomerProductWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(c->runQuery());
     expectAll(pdfOf(c->resultWindow(), "106.pdf"),
-              {"客户产品销售汇总表", "产品代码:", "客户甲(小计)", "25.2", "1260", "360", "管理员"});
+              {"客户产品销售汇总表", "产品代码:", "客户甲(小计)", "25.2", "1,260.00", "360", "管理员"});
     close(c);
 
     ReportFindWindow* p =

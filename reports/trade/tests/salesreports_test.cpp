@@ -358,7 +358,7 @@ TEST_F(SalesReportTest, EachReportPrintsItsCriteria) {
     };
     const QList<Case> cases{
         {SalesReport::Daily, {"销售日报表", "2024-02-10", "客户乙", "500"}},
-        {SalesReport::Between, {"销售时间段报表", "2024-02-01 至 2024-02-29", "1400"}},
+        {SalesReport::Between, {"销售时间段报表", "2024-02-01 至 2024-02-29", "1,400"}},
         {SalesReport::Salesman, {"业务员销售时间段报表", "2024-02-01 至 2024-02-29", "李四"}},
         {SalesReport::SalesmanStats,
          {"业务员销售统计", "大于等于K1", "2024-02-01 至 2024-02-29", "李四(小计)"}},
