@@ -23,7 +23,8 @@ Decimal divRound(i128 num, i128 den) {
 enum class Parsed { Number, NotANumber, TooLarge };
 
 Parsed parseText(const QString& text, Decimal* out) {
-    QString s = text.trimmed();
+    // const: indexing a shared copy must not detach (copy) it
+    const QString s = text.trimmed();
     if (s.isEmpty()) return Parsed::NotANumber;
     int i = 0;
     bool neg = false;

@@ -39,6 +39,12 @@ QString RowReader::number(int i) const {
     return v.isNull() ? QString() : Decimal::fromVariant(v).toString();
 }
 
+QString RowReader::number(int i, Decimal* value) const {
+    const QVariant v = q_.value(i);
+    *value = Decimal::fromVariant(v);
+    return v.isNull() ? QString() : value->toString();
+}
+
 QString RowReader::dateText(int i) const {
     const QVariant v = q_.value(i);
     if (v.isNull() || !v.isValid()) return {};

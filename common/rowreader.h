@@ -37,6 +37,8 @@ public:
     Decimal decimal(int i) const { return Decimal::fromVariant(q_.value(i)); }
     // The text of a number (canonical, "12.5"); empty for NULL.
     QString number(int i) const;
+    // number(i), and its value (as decimal(i)) into `*value`, the column read once.
+    QString number(int i, Decimal* value) const;
     // Whole numbers (ids, kinds, flags); a numeric's text is read through its decimal; NULL is 0.
     qint64 integer(int i) const;
     // Invalid for NULL.

@@ -41,6 +41,16 @@ void putGroup(QStringList& cells, int base, const kv::StockMeasures& m, int pric
     cells[base + 4] = m.amount.toString();
 }
 
+// The figures of a group's cells added to `sums` (not the price), as the cells read back: an
+// overflow's cell is no number and adds 0.
+void addGroup(Decimal* sums, int base, const kv::StockMeasures& m) {
+    auto shown = [](const Decimal& d) { return d.isOverflow() ? Decimal() : d; };
+    sums[base] += shown(m.qty);
+    sums[base + 1] += shown(m.zs);
+    sums[base + 2] += shown(m.weight);
+    sums[base + 4] += shown(m.amount);
+}
+
 bool isPriceColumn(int c) { return c == kOpening + 3 || c == kIn + 3 || c == kOut + 3 || c == kClosing + 3; }
 
 // A row's drill: its item's lines of the run's days, at the row's warehouse on a row per warehouse.
@@ -61,6 +71,7 @@ void drillRow(reportframe::ReportResultWindow& w, int row) {
 QList<ReportRow> balanceGridRows(const std::vector<StockBalance::Row>& rows, const QDate& from,
                                  const QDate& to, const BalanceOptions& o, int priceDecimals) {
     QList<ReportRow> out;
+    out.reserve(qsizetype(rows.size()) + 1);
     const QString days = from.toString(Qt::ISODate) + u',' + to.toString(Qt::ISODate);
     Decimal sums[kCount];
     bool anyItemRow = false;
@@ -88,10 +99,12 @@ QList<ReportRow> balanceGridRows(const std::vector<StockBalance::Row>& rows, con
         g.cells[kType] = QString::number(r.subtotal ? kSubtotalRow : kItemRow);
         if (!r.subtotal) {
             anyItemRow = true;
-            for (int c = kOpening; c < kType; ++c)
-                if (!isPriceColumn(c)) sums[c] += Decimal::parse(g.cells[c]);
+            addGroup(sums, kOpening, r.opening);
+            addGroup(sums, kIn, r.in);
+            addGroup(sums, kOut, r.out);
+            addGroup(sums, kClosing, closing);
         }
-        out << g;
+        out << std::move(g);
     }
     if (out.isEmpty()) return out;
     ReportRow total;

@@ -83,6 +83,8 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         db, QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1").arg(columns, viewOf(kind)) + cond.sql + order,
         cond.params);
     ReportResult r;
+    if (q.query().size() > 0) r.rows.reserve(q.query().size());
+    kv::Decimal measure, amount;
     while (q.next()) {
         if (cancel) return {};
         ReportRow row;
@@ -90,18 +92,20 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         const QString item = q.text(0);
         row.cells << item;
         for (int i = 1; i < 8; ++i) row.cells << q.text(i);
+        // the measure and the amount are read once, for their cells and the price
         if (finished) {
-            const kv::Decimal amount = q.decimal(14);
-            row.cells << q.text(8) << q.text(9) << q.text(10) << q.number(11) << q.number(12) << q.number(13)
-                      << reportframe::unitPriceText(amount, q.decimal(13), f.priceDecimals) << q.number(14)
+            row.cells << q.text(8) << q.text(9) << q.text(10) << q.number(11) << q.number(12)
+                      << q.number(13, &measure);
+            QString amountText = q.number(14, &amount);
+            row.cells << reportframe::unitPriceText(amount, measure, f.priceDecimals) << std::move(amountText)
                       << item;
         } else {
-            const kv::Decimal amount = q.decimal(10);
-            row.cells << q.text(8) << q.number(9)
-                      << reportframe::unitPriceText(amount, q.decimal(9), f.priceDecimals) << q.number(10)
+            row.cells << q.text(8) << q.number(9, &measure);
+            QString amountText = q.number(10, &amount);
+            row.cells << reportframe::unitPriceText(amount, measure, f.priceDecimals) << std::move(amountText)
                       << item;
         }
-        r.rows << row;
+        r.rows << std::move(row);
     }
     if (finished) {
         r.formats = {{11, QStringLiteral("#,###")},

@@ -95,10 +95,10 @@ struct SalesSums {
     }
 };
 
-std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
-                                    const reportframe::CancelFlag& cancel) {
+// The statement of the groups: per salesman, customer and item, in the order the rows show them.
+QString salesStatement(kv::Database& db, const Criteria& c, kv::Params& p) {
     const auto [from, to] = ledgerDays(db, c.dateFrom, c.dateTo);
-    kv::Params p{kSalesIssue, from, to};
+    p = {kSalesIssue, from, to};
     const QString salesman = QStringLiteral("coalesce(e.fNumber, '')");
     const QString customer = QStringLiteral("coalesce(u.fNumber, '')");
     // the lines are summed per salesman, customer and item id; the names join the groups (sums skip
@@ -123,41 +123,7 @@ std::vector<SalesGroup> salesGroups(kv::Database& db, const Criteria& c,
     sql += codeBounds(db, QStringLiteral("e.fNumber"), c.range(QStringLiteral("salesman")), p);
     const QString order = collate(db);
     sql += QStringLiteral(" ORDER BY %1%3, %2%3, i.fNumber%3, g.fitemid").arg(salesman, customer, order);
-    std::vector<SalesGroup> out;
-    kv::RowReader q(db, sql, p);
-    qint64 lastItem = -1;
-    while (q.next()) {
-        if (cancel) return {};
-        SalesGroup g;
-        g.salesman = q.text(0);
-        g.salesmanName = q.text(1);
-        g.customer = q.text(2);
-        g.customerName = q.text(3);
-        g.code = q.text(4);
-        g.name = q.text(5);
-        g.model = q.text(6);
-        g.boxes = q.decimal(7);
-        g.pieces = q.decimal(8);
-        g.area = q.decimal(9);
-        g.amount = q.decimal(10);
-        const qint64 item = q.integer(11);
-        // ids without a salesman or customer of their class share the empty code: one row, as the
-        // codes are what a row shows (they come next to each other in this order)
-        if (!out.empty() && item == lastItem && out.back().salesman == g.salesman &&
-            out.back().customer == g.customer) {
-            SalesGroup& same = out.back();
-            same.boxes += g.boxes;
-            same.pieces += g.pieces;
-            same.area += g.area;
-            same.amount += g.amount;
-            if (same.salesmanName.isEmpty()) same.salesmanName = g.salesmanName;
-            if (same.customerName.isEmpty()) same.customerName = g.customerName;
-            continue;
-        }
-        lastItem = item;
-        out.push_back(std::move(g));
-    }
-    return out;
+    return sql;
 }
 
 // ---- the product summaries ----
@@ -371,9 +337,11 @@ void addProductFigures(ReportDef& d, Figures f) {
 ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
                               const reportframe::CancelFlag& cancel) {
     ReportResult r;
-    const std::vector<SalesGroup> groups = salesGroups(db, c, cancel);
-    if (cancel || groups.empty()) return r;
-    r.rows.reserve(qsizetype(groups.size()) + 1);
+    kv::Params p;
+    const QString sql = salesStatement(db, c, p);
+    kv::RowReader q(db, sql, p);
+    // each group becomes its row as soon as the next one starts: its texts move into the cells
+    if (q.query().size() > 0) r.rows.reserve(q.query().size() + 1);
     SalesSums salesman, total;
     QString label;
     auto subtotal = [&] {
@@ -385,32 +353,74 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
         r.rows << std::move(s);
         salesman = {};
     };
-    for (size_t i = 0; i < groups.size(); ++i) {
-        const SalesGroup& g = groups[i];
-        if (i > 0 && g.salesman != groups[i - 1].salesman) subtotal();
+    SalesGroup g;
+    qint64 item = -1;
+    auto putGroup = [&] {
         label = g.salesmanName;
         ReportRow row;
         row.cells = QStringList(kSalesColumns);
         row.cells[0] = g.code;
         row.cells[1] = g.salesmanName;
         row.cells[2] = g.customerName;
-        row.cells[3] = g.code;
-        row.cells[4] = g.name;
-        row.cells[5] = g.model;
+        row.cells[3] = std::move(g.code);
+        row.cells[4] = std::move(g.name);
+        row.cells[5] = std::move(g.model);
         const Decimal shown = g.boxes;
         SalesSums one;
         one.add(shown, g);
         one.put(row.cells, f.priceDecimals);
-        row.cells[kSalesCustomer] = g.customer;
-        row.cells[kSalesSalesman] = g.salesman;
         salesman.add(shown, g);
         total.add(shown, g);
+        row.cells[kSalesCustomer] = g.customer;
+        row.cells[kSalesSalesman] = g.salesman;
         r.rows << std::move(row);
+    };
+    // rows of one salesman and customer share their texts rather than holding a copy each
+    auto keep = [](QString& kept, QString read) {
+        if (read != kept || read.isNull() != kept.isNull()) kept = std::move(read);
+    };
+    bool any = false;
+    while (q.next()) {
+        if (cancel) return {};
+        QString salesmanCode = q.text(0);
+        QString customer = q.text(2);
+        const qint64 id = q.integer(11);
+        // ids without a salesman or customer of their class share the empty code: one row, as the
+        // codes are what a row shows (they come next to each other in this order)
+        if (any && id == item && salesmanCode == g.salesman && customer == g.customer) {
+            g.boxes += q.decimal(7);
+            g.pieces += q.decimal(8);
+            g.area += q.decimal(9);
+            g.amount += q.decimal(10);
+            if (g.salesmanName.isEmpty()) g.salesmanName = q.text(1);
+            if (g.customerName.isEmpty()) g.customerName = q.text(3);
+            continue;
+        }
+        if (any) {
+            const bool otherSalesman = salesmanCode != g.salesman;
+            putGroup();
+            if (otherSalesman) subtotal();
+        }
+        any = true;
+        item = id;
+        keep(g.salesman, std::move(salesmanCode));
+        keep(g.salesmanName, q.text(1));
+        keep(g.customer, std::move(customer));
+        keep(g.customerName, q.text(3));
+        g.code = q.text(4);
+        g.name = q.text(5);
+        g.model = q.text(6);
+        g.boxes = q.decimal(7);
+        g.pieces = q.decimal(8);
+        g.area = q.decimal(9);
+        g.amount = q.decimal(10);
     }
+    if (cancel || !any) return {};
+    putGroup();
     subtotal();
     ReportRow t = totalRow(kSalesColumns);
     total.put(t.cells, f.priceDecimals);
-    r.rows << t;
+    r.rows << std::move(t);
     return r;
 }
 
