@@ -125,6 +125,17 @@ void ReportFindWindow::reject() {
     QDialog::reject();
 }
 
+void ReportFindWindow::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (visible) return;
+    // Qt forgets, when a window hides, the pending repaints of every widget beneath it, the widgets
+    // of its child windows included, though those windows stay on screen: the result window would
+    // keep showing what it showed before the run that just filled it (the criteria line above
+    // all). Those widgets are marked again, so that they paint what they hold now.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->isVisible()) child->update();
+}
+
 void ReportFindWindow::unload() {
     if (unloading_) return;
     unloading_ = true;

@@ -66,6 +66,10 @@ public:
     static bool openChecked(const ReportEnv& env, bool codeOk, const char* right,
                             const std::function<ReportFindWindow*()>& make);
 
+    // Hiding leaves what the windows opened from this one (the result window, its drills) still have
+    // to paint painted.
+    void setVisible(bool visible) override;
+
 protected:
     void reject() override;
 

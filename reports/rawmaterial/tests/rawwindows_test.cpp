@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 
@@ -515,5 +516,80 @@ TEST_F(RawWindowTest, ItemListFailureKeepsTheCriteriaWindow) {
     EXPECT_FALSE(f->resultShown());
     EXPECT_TRUE(f->resultWindow()->context().pageKeys.isEmpty());
     f->unload();
+    flushDeletes();
+}
+
+namespace {
+
+// What the window's pixels hold over `child` (the backing store, as the offscreen screen grabs it)
+// and the same area rendered afresh from the widgets as they stand.
+std::pair<QImage, QImage> shownAndFresh(QWidget* window, QWidget* child) {
+    const QRect area(child->mapTo(window, QPoint()), child->size());
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().copy(area);
+    const QImage fresh = window->grab(area).toImage();
+    return {shown.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32)};
+}
+
+// Lets the windows take and paint everything posted.
+void settle() {
+    for (int i = 0; i < 5; ++i) QTest::qWait(20);
+}
+
+// Types a start date into the window's focused box and leaves it with Enter.
+void typeStart(QWidget* window, const char* digits) {
+    QTest::keyClicks(window->focusWidget(), QString::fromLatin1(digits));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+}
+
+}  // namespace
+
+// After 过滤 the result window shows the new criteria line, not just holds it: the pixels over the
+// heading are those the heading paints now. The first run goes through the entry method (the
+// criteria window modal), the second through 过滤 (the same window modeless).
+TEST_F(RawWindowTest, FilteredHeadingReachesTheScreen) {
+    userWith({QStringLiteral("R03")});
+    clsReport lib(&db);
+    whenModal(QStringLiteral("ItemInOutDateFind"), [](QWidget* w) {
+        auto* f = qobject_cast<ReportFindWindow*>(w);
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        f->panel()->date(0)->setFocus();
+        typeStart(f, "20240201");
+        QTest::keyClick(f->focusWidget(), Qt::Key_Q, Qt::AltModifier);
+    });
+    EXPECT_FALSE(lib.inOutSumDate(QString(), QString::fromLatin1(kBalanceCode)));
+    ReportResultWindow* w = visibleWindow<ReportResultWindow>(QStringLiteral("ItemInOutDateResult"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    settle();
+    QLabel* tip = w->headingLine();
+    ASSERT_TRUE(tip->text().startsWith(QStringLiteral("起始日期: 2024-02-01 "))) << tip->text().toStdString();
+    const auto [firstShown, firstFresh] = shownAndFresh(w, tip);
+    EXPECT_TRUE(firstShown == firstFresh);
+
+    auto* f = qobject_cast<ReportFindWindow*>(w->parentWidget());
+    ASSERT_NE(f, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->action(QStringLiteral("Filter"))->trigger();
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->isModal());
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::activeWindow() == f; }));
+    // back to the start date by the keyboard
+    for (int i = 0; i < 12 && f->focusWidget() != f->panel()->date(0); ++i)
+        QTest::keyClick(f->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(f->focusWidget(), f->panel()->date(0));
+    typeStart(f, "20240215");
+    QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(f->isVisible());
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_TRUE(tip->text().startsWith(QStringLiteral("起始日期: 2024-02-15 "))) << tip->text().toStdString();
+    const auto [shown, fresh] = shownAndFresh(w, tip);
+    EXPECT_TRUE(fresh != firstFresh);  // the new heading paints otherwise than the first
+    EXPECT_TRUE(shown == fresh) << "the window does not show the heading it holds";
+    EXPECT_TRUE(shown != firstShown) << "the window still shows the heading of the first run";
+    w->close();
     flushDeletes();
 }
