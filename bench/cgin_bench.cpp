@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -412,6 +413,22 @@ void addOwnItems(kv::Database& db, int writers) {
     tx.commit();
 }
 
+// `writers` sessions of their own run `step(db, w)` over and over for `seconds`; the seconds it took.
+double runSessions(const kv::ConnectionSpec& spec, const QString& password, int writers, int seconds,
+                   const std::function<void(kv::Database&, int)>& step) {
+    std::vector<std::thread> threads;
+    QElapsedTimer t;
+    t.start();
+    const qint64 deadline = qint64(seconds) * 1000;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            kv::Database db = kv::Database::open(spec, password);
+            while (t.elapsed() < deadline) step(db, w);
+        });
+    for (auto& th : threads) th.join();
+    return double(t.elapsed()) / 1000.0;
+}
+
 struct WritersRun {
     double rate = 0;
     int failed = 0;
@@ -437,28 +454,22 @@ WritersRun runWriters(const kv::ConnectionSpec& spec, const QString& password, i
     std::atomic<int> ok{0}, failed{0};
     std::vector<std::vector<std::pair<qint64, QString>>> got(writers);
     std::vector<QString> firstFailure(writers);
-    std::vector<std::thread> threads;
-    QElapsedTimer t;
-    t.start();
-    const qint64 deadline = qint64(seconds) * 1000;
-    for (int w = 0; w < writers; ++w)
-        threads.emplace_back([&, w] {
-            kv::Database db = kv::Database::open(spec, password);
-            const int kind = kinds[w % kinds.size()];
-            for (int b = w; t.elapsed() < deadline; b += writers) {
-                const bills::SaveResult s = saveThroughService(db, b, ownItems ? w : -1, kind);
-                if (s.ok) {
-                    ++ok;
-                    got[w].emplace_back(s.id, s.billNo);
-                } else {
-                    ++failed;
-                    if (firstFailure[w].isEmpty()) firstFailure[w] = s.message;
-                }
-            }
-        });
-    for (auto& th : threads) th.join();
+    std::vector<int> next(writers);
+    for (int w = 0; w < writers; ++w) next[w] = w;
+    const double took = runSessions(spec, password, writers, seconds, [&](kv::Database& db, int w) {
+        const bills::SaveResult s =
+            saveThroughService(db, next[w], ownItems ? w : -1, kinds[w % kinds.size()]);
+        next[w] += writers;
+        if (s.ok) {
+            ++ok;
+            got[w].emplace_back(s.id, s.billNo);
+        } else {
+            ++failed;
+            if (firstFailure[w].isEmpty()) firstFailure[w] = s.message;
+        }
+    });
     WritersRun out;
-    out.rate = ok / (double(t.elapsed()) / 1000.0);
+    out.rate = ok / took;
     out.failed = failed.load();
     std::set<qint64> ids;
     std::set<QString> numbers;
@@ -510,24 +521,15 @@ double runCeiling(const kv::ConnectionSpec& spec, const QString& password, int w
         db.exec(QStringLiteral("INSERT INTO bench_counter VALUES (1, 0) ON CONFLICT DO NOTHING"));
     }
     std::atomic<int> ok{0};
-    std::vector<std::thread> threads;
-    QElapsedTimer t;
-    t.start();
-    const qint64 deadline = qint64(seconds) * 1000;
-    for (int w = 0; w < writers; ++w)
-        threads.emplace_back([&, w] {
-            kv::Database db = kv::Database::open(spec, password);
-            while (t.elapsed() < deadline) {
-                kv::Transaction tx(db);
-                db.execAffected(QStringLiteral("WITH n AS (UPDATE bench_counter SET v = v + 1 WHERE id = 1 "
-                                               "RETURNING v) INSERT INTO bench_row SELECT v, ?, ? FROM n"),
-                                {kDate, QStringLiteral("W%1").arg(w)});
-                tx.commit();
-                ++ok;
-            }
-        });
-    for (auto& th : threads) th.join();
-    return ok / (double(t.elapsed()) / 1000.0);
+    const double took = runSessions(spec, password, writers, seconds, [&](kv::Database& db, int w) {
+        kv::Transaction tx(db);
+        db.execAffected(QStringLiteral("WITH n AS (UPDATE bench_counter SET v = v + 1 WHERE id = 1 "
+                                       "RETURNING v) INSERT INTO bench_row SELECT v, ?, ? FROM n"),
+                        {kDate, QStringLiteral("W%1").arg(w)});
+        tx.commit();
+        ++ok;
+    });
+    return ok / took;
 }
 
 QString loadAverage() {

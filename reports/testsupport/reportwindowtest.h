@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QApplication>
+#include <QDate>
+#include <QDateEdit>
 #include <QEvent>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
+#include "findwindow.h"
 #include "report.h"
 #include "resultwindow.h"
 
@@ -39,6 +42,22 @@ T* visibleWindow(const QString& name) {
 }
 
 inline void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Runs a criteria window with its date range set to `from`..`to` and shows the result; whether the run
+// went through.
+inline bool runShown(reportframe::ReportFindWindow* f, const QDate& from, const QDate& to) {
+    f->panel()->date(0)->setDate(from);
+    f->panel()->date(1)->setDate(to);
+    if (!f->runQuery()) return false;
+    f->resultWindow()->show();
+    return true;
+}
+
+// Closes a criteria window's result window, which takes the criteria window with it.
+inline void closeShown(reportframe::ReportFindWindow* f) {
+    f->resultWindow()->close();
+    flushDeletes();
+}
 
 // The stored cells `from` to `to` of a row, joined by "/".
 inline QString cells(const reportframe::ReportResultWindow& w, int r, int from, int to) {

@@ -28,16 +28,10 @@ protected:
     }
     ReportFindWindow* run(const Report& r, const QDate& from, const QDate& to) {
         ReportFindWindow* f = r.make();
-        f->panel()->date(0)->setDate(from);
-        f->panel()->date(1)->setDate(to);
-        EXPECT_TRUE(f->runQuery()) << box.last().toStdString();
-        f->resultWindow()->show();
+        EXPECT_TRUE(reporttest::runShown(f, from, to)) << box.last().toStdString();
         return f;
     }
-    static void close(ReportFindWindow* f) {
-        f->resultWindow()->close();
-        reporttest::flushDeletes();
-    }
+    static void close(ReportFindWindow* f) { reporttest::closeShown(f); }
     kv::MsgBoxScript box;
 };
 
