@@ -1,10 +1,10 @@
-#include "basedatapicker.h"
+#include "basedata/basedatapicker.h"
 
-#include "appsettings.h"
-#include "basedatawindow.h"
-#include "msgbox.h"
-#include "rights.h"
-#include "session.h"
+#include "basedata/basedatawindow.h"
+#include "common/appsettings.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "common/session.h"
 
 namespace kv::basedata {
 

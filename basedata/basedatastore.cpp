@@ -1,12 +1,12 @@
-#include "basedatastore.h"
+#include "basedata/basedatastore.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QUuid>
 
-#include "counters.h"
-#include "textcheck.h"
+#include "common/counters.h"
+#include "common/textcheck.h"
 
 namespace kv::basedata {
 

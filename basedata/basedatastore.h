@@ -10,9 +10,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "accesscodes.h"
-#include "database.h"
-#include "decimal.h"
+#include "common/accesscodes.h"
+#include "common/database.h"
+#include "common/decimal.h"
 
 namespace kv::basedata {
 

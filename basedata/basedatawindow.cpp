@@ -1,4 +1,4 @@
-#include "basedatawindow.h"
+#include "basedata/basedatawindow.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,9 +15,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "msgbox.h"
-#include "unitwindow.h"
-#include "windowhelpers.h"
+#include "basedata/unitwindow.h"
+#include "basedata/windowhelpers.h"
+#include "common/msgbox.h"
 
 namespace kv::basedata {
 

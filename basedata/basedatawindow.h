@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <QList>
 
-#include "basedatastore.h"
-#include "dbsource.h"
+#include "basedata/basedatastore.h"
+#include "basedata/dbsource.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,6 +1,6 @@
-#include "dbsource.h"
+#include "basedata/dbsource.h"
 
-#include "connection.h"
+#include "common/connection.h"
 
 namespace kv::basedata {
 

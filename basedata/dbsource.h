@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace kv::basedata {
 

@@ -1,8 +1,8 @@
-#include "measureunits.h"
+#include "basedata/measureunits.h"
 
 #include <QSqlQuery>
 
-#include "textcheck.h"
+#include "common/textcheck.h"
 
 namespace kv::basedata {
 

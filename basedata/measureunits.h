@@ -4,8 +4,8 @@
 #include <QString>
 #include <optional>
 
-#include "basedatastore.h"
-#include "decimal.h"
+#include "basedata/basedatastore.h"
+#include "common/decimal.h"
 
 namespace kv::basedata {
 

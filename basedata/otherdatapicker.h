@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "basedatastore.h"
+#include "basedata/basedatastore.h"
 
 namespace kv::basedata {
 

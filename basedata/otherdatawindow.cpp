@@ -1,4 +1,4 @@
-#include "otherdatawindow.h"
+#include "basedata/otherdatawindow.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,11 +11,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "msgbox.h"
-#include "otherdatapicker.h"
-#include "rights.h"
-#include "session.h"
-#include "windowhelpers.h"
+#include "basedata/otherdatapicker.h"
+#include "basedata/windowhelpers.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "common/session.h"
 
 namespace kv::basedata {
 

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "basedatastore.h"
-#include "dbsource.h"
+#include "basedata/basedatastore.h"
+#include "basedata/dbsource.h"
 
 class QLineEdit;
 class QListWidget;

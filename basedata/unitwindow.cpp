@@ -1,4 +1,4 @@
-#include "unitwindow.h"
+#include "basedata/unitwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,9 +12,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "msgbox.h"
-#include "rights.h"
-#include "windowhelpers.h"
+#include "basedata/windowhelpers.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
 
 namespace kv::basedata {
 

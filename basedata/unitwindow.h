@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "dbsource.h"
-#include "measureunits.h"
+#include "basedata/dbsource.h"
+#include "basedata/measureunits.h"
 
 class QCheckBox;
 class QComboBox;

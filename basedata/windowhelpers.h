@@ -12,10 +12,10 @@
 #include <QTableWidget>
 #include <functional>
 
-#include "basedatastore.h"
-#include "dbsource.h"
-#include "msgbox.h"
-#include "rights.h"
+#include "basedata/basedatastore.h"
+#include "basedata/dbsource.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
 
 namespace kv::basedata {
 

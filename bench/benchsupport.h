@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace benchsupport {
 

@@ -19,10 +19,10 @@
 #include <set>
 #include <thread>
 
-#include "accountschema.h"
-#include "billkind.h"
-#include "billsave.h"
-#include "stockprocs.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billsave.h"
+#include "common/stock/stockprocs.h"
+#include "stockmanage/accountschema.h"
 
 namespace {
 

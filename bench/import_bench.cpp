@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "accountschema.h"
-#include "basedatastore.h"
-#include "basedatatransfer.h"
+#include "basedata/basedatastore.h"
+#include "setup/basedatatransfer.h"
+#include "stockmanage/accountschema.h"
 
 namespace {
 

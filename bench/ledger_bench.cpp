@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <map>
 
-#include "accountschema.h"
-#include "balancereport.h"
-#include "ledgerreport.h"
-#include "reportformat.h"
-#include "stockbalance.h"
-#include "stockmovement.h"
-#include "stockprocs.h"
-#include "summaryaggregate.h"
+#include "bench/summaryaggregate.h"
+#include "common/stock/stockbalance.h"
+#include "common/stock/stockmovement.h"
+#include "common/stock/stockprocs.h"
+#include "reports/frame/reportformat.h"
+#include "reports/stock/balancereport.h"
+#include "reports/stock/ledgerreport.h"
+#include "stockmanage/accountschema.h"
 
 namespace {
 

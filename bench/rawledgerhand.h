@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "database.h"
-#include "reportdef.h"
-#include "rowreader.h"
-#include "stockprocs.h"
+#include "common/database.h"
+#include "common/rowreader.h"
+#include "common/stock/stockprocs.h"
+#include "reports/frame/reportdef.h"
 
 namespace rawledgerhand {
 

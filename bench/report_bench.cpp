@@ -11,20 +11,20 @@
 #include <functional>
 #include <map>
 
-#include "accountschema.h"
-#include "balancereport.h"
-#include "benchsupport.h"
-#include "currentstock.h"
-#include "detailreport.h"
-#include "report_bench_detail.h"
-#include "report_bench_raw.h"
-#include "report_bench_sales.h"
-#include "report_bench_self.h"
-#include "rowreader.h"
-#include "salessummary.h"
-#include "stockmovement.h"
-#include "stockprocs.h"
-#include "summaryaggregate.h"
+#include "bench/benchsupport.h"
+#include "bench/report_bench_detail.h"
+#include "bench/report_bench_raw.h"
+#include "bench/report_bench_sales.h"
+#include "bench/report_bench_self.h"
+#include "bench/summaryaggregate.h"
+#include "common/rowreader.h"
+#include "common/stock/stockmovement.h"
+#include "common/stock/stockprocs.h"
+#include "reports/stock/balancereport.h"
+#include "reports/stock/currentstock.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/salessummary.h"
+#include "stockmanage/accountschema.h"
 
 using namespace benchsupport;
 

@@ -1,9 +1,9 @@
-#include "report_bench_detail.h"
+#include "bench/report_bench_detail.h"
 
 #include <QDate>
 
-#include "detailreport.h"
-#include "rowreader.h"
+#include "common/rowreader.h"
+#include "reports/stock/detailreport.h"
 
 using namespace benchsupport;
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "benchsupport.h"
-#include "database.h"
+#include "bench/benchsupport.h"
+#include "common/database.h"
 
 // The first page of the movement detail 收发明细表 over a year (its first 1,000 lines and the total row,
 // as the window first shows them) beside hand-written SQL of the same rows over the bill tables: one

@@ -1,11 +1,11 @@
-#include "report_bench_raw.h"
+#include "bench/report_bench_raw.h"
 
 #include <QRandomGenerator>
 #include <cstdio>
 
-#include "rawledger.h"
-#include "rawledgerhand.h"
-#include "stockprocs.h"
+#include "bench/rawledgerhand.h"
+#include "common/stock/stockprocs.h"
+#include "reports/rawmaterial/rawledger.h"
 
 using namespace benchsupport;
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "benchsupport.h"
-#include "database.h"
+#include "bench/benchsupport.h"
+#include "common/database.h"
 
 // The raw-material ledger 库存台账 for a year, on the account set report_bench has run its other steps
 // on: thirteen months of raw-material bills in 千克 and 吨 are added under their periods' closings,

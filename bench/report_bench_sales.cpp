@@ -1,9 +1,9 @@
-#include "report_bench_sales.h"
+#include "bench/report_bench_sales.h"
 
 #include <QSet>
 
-#include "rowreader.h"
-#include "salesstats.h"
+#include "common/rowreader.h"
+#include "reports/decision/salesstats.h"
 
 using namespace benchsupport;
 

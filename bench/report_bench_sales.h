@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "benchsupport.h"
-#include "database.h"
+#include "bench/benchsupport.h"
+#include "common/database.h"
 
 // The decision analysis's sales statistics over a year, on the account set report_bench has run its other
 // steps on (its items put under twenty product classes first): each statistic as the window asks for it

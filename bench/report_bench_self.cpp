@@ -1,7 +1,7 @@
 // The user-defined report step of report_bench: 40,000 bill lines through the report's run (its statement
 // checked, run read-only as the reading role, every row into the report's records) beside the same statement
 // read by hand. See bench/README.md.
-#include "report_bench_self.h"
+#include "bench/report_bench_self.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,13 +11,13 @@
 #include <functional>
 #include <vector>
 
-#include "accountschema.h"
-#include "benchsupport.h"
-#include "readonlyrun.h"
-#include "report.h"
-#include "reportrun.h"
-#include "selfreportstore.h"
-#include "session.h"
+#include "bench/benchsupport.h"
+#include "common/readonlyrun.h"
+#include "common/session.h"
+#include "reportengine/report.h"
+#include "reports/selfreport/reportrun.h"
+#include "reports/selfreport/selfreportstore.h"
+#include "stockmanage/accountschema.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QSqlQuery>
 #include <map>
 
-#include "database.h"
-#include "stockbalance.h"
-#include "stockprocs.h"
+#include "common/database.h"
+#include "common/stock/stockbalance.h"
+#include "common/stock/stockprocs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "appsettings.h"
+#include "common/appsettings.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 
-#include "inifile.h"
+#include "common/inifile.h"
 
 namespace kv {
 

@@ -1,8 +1,8 @@
-#include "catalog.h"
+#include "common/catalog.h"
 
 #include <QSysInfo>
 
-#include "appsettings.h"
+#include "common/appsettings.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace kv {
 

@@ -1,8 +1,8 @@
-#include "connection.h"
+#include "common/connection.h"
 
-#include "appsettings.h"
-#include "inifile.h"
-#include "msgbox.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
 
 namespace kv {
 

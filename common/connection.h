@@ -4,7 +4,7 @@
 #include <functional>
 #include <type_traits>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "database.h"
+#include "common/database.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -13,7 +13,7 @@
 #include <random>
 #include <thread>
 
-#include "textcheck.h"
+#include "common/textcheck.h"
 
 namespace kv {
 

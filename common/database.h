@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "decimal.h"
+#include "common/decimal.h"
 
 class QSqlError;
 

@@ -1,4 +1,4 @@
-#include "keyentry.h"
+#include "common/keyentry.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "procregistry.h"
+#include "common/procregistry.h"
 
 #include <QHash>
 

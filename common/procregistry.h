@@ -4,7 +4,7 @@
 #include <QVariantMap>
 #include <functional>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace kv {
 

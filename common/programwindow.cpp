@@ -1,4 +1,4 @@
-#include "programwindow.h"
+#include "common/programwindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "readonlyrun.h"
+#include "common/readonlyrun.h"
 
 #include <sqlite3.h>
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace kv {
 

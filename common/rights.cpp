@@ -1,9 +1,9 @@
-#include "rights.h"
+#include "common/rights.h"
 
-#include "connection.h"
-#include "msgbox.h"
-#include "session.h"
-#include "sqlcondition.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/sqlcondition.h"
 
 namespace kv {
 

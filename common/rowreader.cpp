@@ -1,4 +1,4 @@
-#include "rowreader.h"
+#include "common/rowreader.h"
 
 #include <QSqlRecord>
 

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "database.h"
-#include "decimal.h"
+#include "common/database.h"
+#include "common/decimal.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
-#include "session.h"
+#include "common/session.h"
 
-#include "appsettings.h"
+#include "common/appsettings.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "decimal.h"
+#include "common/decimal.h"
 
 namespace kv {
 

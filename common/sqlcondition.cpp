@@ -1,4 +1,4 @@
-#include "sqlcondition.h"
+#include "common/sqlcondition.h"
 
 #include <QList>
 #include <QRegularExpression>

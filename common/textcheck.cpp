@@ -1,4 +1,4 @@
-#include "textcheck.h"
+#include "common/textcheck.h"
 
 namespace kv {
 

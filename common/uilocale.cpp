@@ -1,4 +1,4 @@
-#include "uilocale.h"
+#include "common/uilocale.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -2,16 +2,16 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "appsettings.h"
-#include "connection.h"
-#include "keyentry.h"
-#include "mdimain.h"
-#include "msgbox.h"
-#include "programwindow.h"
-#include "session.h"
-#include "singleinstance.h"
-#include "uilocale.h"
-#include "wiring.h"
+#include "common/appsettings.h"
+#include "common/connection.h"
+#include "common/keyentry.h"
+#include "common/msgbox.h"
+#include "common/programwindow.h"
+#include "common/session.h"
+#include "common/uilocale.h"
+#include "main/session/mdimain.h"
+#include "main/session/singleinstance.h"
+#include "main/wiring.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

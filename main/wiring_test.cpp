@@ -1,9 +1,9 @@
-#include "wiring.h"
+#include "main/wiring.h"
 
 #include <gtest/gtest.h>
 
-#include "kvtest.h"
-#include "libraryregistry.h"
+#include "common/testsupport/kvtest.h"
+#include "main/shell/libraryregistry.h"
 
 // Every launch-pad entry whose library this program links must be reachable; a missing
 // registration would leave the entry disabled.

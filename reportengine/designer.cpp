@@ -1,4 +1,4 @@
-#include "designer.h"
+#include "reportengine/designer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,9 +28,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "connection.h"
-#include "filedialogs.h"
-#include "msgbox.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "reportengine/filedialogs.h"
 
 namespace kvreport {
 

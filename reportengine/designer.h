@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <QWidget>
 
-#include "report.h"
-#include "templatestore.h"
+#include "reportengine/report.h"
+#include "reportengine/templatestore.h"
 
 class QAction;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "filedialogs.h"
+#include "reportengine/filedialogs.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "gridprint.h"
+#include "reportengine/gridprint.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "report.h"
+#include "reportengine/report.h"
 
 namespace kvreport {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "database.h"
+#include "common/database.h"
 
 class QPrinter;
 class QPrintPreviewWidget;

@@ -1,4 +1,4 @@
-#include "recordfetch.h"
+#include "reportengine/recordfetch.h"
 
 namespace kvreport {
 

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "report.h"
+#include "reportengine/report.h"
 
 namespace kvreport {
 

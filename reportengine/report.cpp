@@ -1,4 +1,4 @@
-#include "report.h"
+#include "reportengine/report.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,8 +11,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 
-#include "decimal.h"
-#include "textfont.h"
+#include "common/decimal.h"
+#include "reportengine/textfont.h"
 
 namespace kvreport {
 

@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <functional>
 
-#include "reporttemplate.h"
+#include "reportengine/reporttemplate.h"
 
 class QPainter;
 class QPrinter;

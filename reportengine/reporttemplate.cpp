@@ -1,4 +1,4 @@
-#include "reporttemplate.h"
+#include "reportengine/reporttemplate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

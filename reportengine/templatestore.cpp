@@ -1,10 +1,10 @@
-#include "templatestore.h"
+#include "reportengine/templatestore.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "reporttemplate.h"
+#include "reportengine/reporttemplate.h"
 
 namespace kvreport {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace kvreport {
 

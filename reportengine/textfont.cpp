@@ -1,4 +1,4 @@
-#include "textfont.h"
+#include "reportengine/textfont.h"
 
 #include <QFont>
 #include <QHash>

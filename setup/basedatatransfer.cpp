@@ -1,9 +1,9 @@
-#include "basedatatransfer.h"
+#include "setup/basedatatransfer.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "textcheck.h"
+#include "common/textcheck.h"
 
 namespace vusksetup {
 

@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <functional>
 
-#include "basedatastore.h"
-#include "database.h"
-#include "spreadsheet.h"
+#include "basedata/basedatastore.h"
+#include "common/database.h"
+#include "common/spreadsheet/spreadsheet.h"
 
 namespace vusksetup {
 

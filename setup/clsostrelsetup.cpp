@@ -1,10 +1,10 @@
-#include "clsostrelsetup.h"
+#include "setup/clsostrelsetup.h"
 
-#include "frmbillresult.h"
-#include "frminoutport.h"
-#include "frmmainbillself.h"
-#include "msgbox.h"
-#include "session.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "setup/designer/frmmainbillself.h"
+#include "setup/frmbillresult.h"
+#include "setup/frminoutport.h"
 
 namespace vusksetup {
 

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "accesscodes.h"
-#include "database.h"
-#include "layoutprofile.h"
+#include "bills/framework/layoutprofile.h"
+#include "common/accesscodes.h"
+#include "common/database.h"
 
 namespace vusksetup {
 

@@ -1,4 +1,4 @@
-#include "fieldsetupwindow.h"
+#include "setup/fieldsetupwindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,9 +15,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "connection.h"
-#include "dbsource.h"
-#include "msgbox.h"
+#include "basedata/dbsource.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
 
 namespace vusksetup {
 

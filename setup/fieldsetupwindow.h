@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <functional>
 
-#include "database.h"
-#include "resultsetupstore.h"
+#include "common/database.h"
+#include "setup/resultsetupstore.h"
 
 class QAction;
 class QMenu;

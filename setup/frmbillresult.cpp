@@ -1,4 +1,4 @@
-#include "frmbillresult.h"
+#include "setup/frmbillresult.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -9,11 +9,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "dbsource.h"
-#include "fieldsetupwindow.h"
-#include "frmresultinfosetup.h"
-#include "frmsetupfind.h"
-#include "msgbox.h"
+#include "basedata/dbsource.h"
+#include "common/msgbox.h"
+#include "setup/fieldsetupwindow.h"
+#include "setup/frmresultinfosetup.h"
+#include "setup/frmsetupfind.h"
 
 namespace vusksetup {
 

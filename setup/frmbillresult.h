@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <optional>
 
-#include "database.h"
-#include "resultsetupstore.h"
+#include "common/database.h"
+#include "setup/resultsetupstore.h"
 
 class QAction;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "frmerrormessage.h"
+#include "setup/frmerrormessage.h"
 
 #include <QHeaderView>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "frminoutport.h"
+#include "setup/frminoutport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,11 +17,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "connection.h"
-#include "dbsource.h"
-#include "frmerrormessage.h"
-#include "msgbox.h"
-#include "waitwindow.h"
+#include "basedata/dbsource.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "setup/frmerrormessage.h"
+#include "ui/waitwindow.h"
 
 namespace vusksetup {
 

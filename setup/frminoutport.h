@@ -4,9 +4,9 @@
 #include <functional>
 #include <optional>
 
-#include "basedatatransfer.h"
-#include "database.h"
-#include "spreadsheet.h"
+#include "common/database.h"
+#include "common/spreadsheet/spreadsheet.h"
+#include "setup/basedatatransfer.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "frmresultinfosetup.h"
+#include "setup/frmresultinfosetup.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fieldsetupwindow.h"
+#include "setup/fieldsetupwindow.h"
 
 namespace vusksetup {
 

@@ -1,4 +1,4 @@
-#include "frmsetupfind.h"
+#include "setup/frmsetupfind.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "layoutengine.h"
+#include "setup/layoutengine.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -6,7 +6,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 
-#include "layoutprofile.h"
+#include "bills/framework/layoutprofile.h"
 
 namespace vusksetup {
 

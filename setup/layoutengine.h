@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace bills {
 struct LayoutProfile;

@@ -1,4 +1,4 @@
-#include "resultsetupstore.h"
+#include "setup/resultsetupstore.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <optional>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace vusksetup {
 

@@ -1,16 +1,16 @@
-#include "accountschema.h"
+#include "stockmanage/accountschema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "billview.h"
-#include "layoutprofile.h"
-#include "partnermove.h"
-#include "stockmovement.h"
-#include "stocksummary.h"
-#include "trademovements.h"
+#include "bills/framework/billview.h"
+#include "bills/framework/layoutprofile.h"
+#include "bills/framework/partnermove.h"
+#include "common/stock/stockmovement.h"
+#include "common/stock/stocksummary.h"
+#include "common/stock/trademovements.h"
 
 namespace kv {
 

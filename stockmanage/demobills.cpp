@@ -1,11 +1,11 @@
-#include "demobills.h"
+#include "stockmanage/demobills.h"
 
 #include <QSqlQuery>
 
-#include "billkind.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "stockprocs.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "common/stock/stockprocs.h"
 
 namespace kv {
 

@@ -1,14 +1,14 @@
 // The account-set manager.
 #include <QApplication>
 
-#include "accountsetmanager.h"
-#include "inifile.h"
-#include "keyentry.h"
-#include "managerlogin.h"
-#include "managerwindows.h"
-#include "msgbox.h"
-#include "programwindow.h"
-#include "uilocale.h"
+#include "common/inifile.h"
+#include "common/keyentry.h"
+#include "common/msgbox.h"
+#include "common/programwindow.h"
+#include "common/uilocale.h"
+#include "stockmanage/manager/accountsetmanager.h"
+#include "stockmanage/manager/managerlogin.h"
+#include "stockmanage/manager/managerwindows.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

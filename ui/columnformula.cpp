@@ -1,4 +1,4 @@
-#include "columnformula.h"
+#include "ui/columnformula.h"
 
 #include <muParser.h>
 

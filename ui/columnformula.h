@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "decimal.h"
+#include "common/decimal.h"
 
 namespace kvui {
 

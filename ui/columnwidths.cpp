@@ -1,4 +1,4 @@
-#include "columnwidths.h"
+#include "ui/columnwidths.h"
 
 #include <QAbstractItemDelegate>
 #include <QStyleOptionViewItem>

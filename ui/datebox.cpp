@@ -1,4 +1,4 @@
-#include "datebox.h"
+#include "ui/datebox.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

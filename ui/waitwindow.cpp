@@ -1,4 +1,4 @@
-#include "waitwindow.h"
+#include "ui/waitwindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kvtest.h"
+#include "common/testsupport/kvtest.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "basedatastore.h"
-#include "kvtest.h"
+#include "basedata/basedatastore.h"
+#include "common/testsupport/kvtest.h"
 
 using namespace kv::basedata;
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "basedatastore.h"
-#include "kvtest.h"
-#include "measureunits.h"
+#include "basedata/basedatastore.h"
+#include "basedata/measureunits.h"
+#include "common/testsupport/kvtest.h"
 
 using namespace kv::basedata;
 using kv::Decimal;

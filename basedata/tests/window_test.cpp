@@ -11,13 +11,13 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "appsettings.h"
-#include "basedatapicker.h"
-#include "basedatawindow.h"
-#include "kvtest.h"
-#include "msgbox.h"
-#include "otherdatapicker.h"
-#include "session.h"
+#include "basedata/basedatapicker.h"
+#include "basedata/basedatawindow.h"
+#include "basedata/otherdatapicker.h"
+#include "common/appsettings.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
 
 using namespace kv::basedata;
 

@@ -1,4 +1,4 @@
-#include "clsamount.h"
+#include "bills/amountadjust/clsamount.h"
 
 namespace amountadjust {
 

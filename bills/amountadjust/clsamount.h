@@ -1,6 +1,6 @@
 #pragma once
 
-#include "billentry.h"
+#include "bills/framework/window/billentry.h"
 
 namespace amountadjust {
 

@@ -1,8 +1,8 @@
-#include "clsnotice.h"
+#include "bills/deliverynotice/clsnotice.h"
 
-#include "billwindow.h"
-#include "clsorder.h"
-#include "clssaleorder.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/purchaseorder/clsorder.h"
+#include "bills/salesorder/clssaleorder.h"
 
 namespace deliverynotice {
 

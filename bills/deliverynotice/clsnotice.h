@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "billentry.h"
+#include "bills/framework/window/billentry.h"
 
 namespace bills {
 class BillWindow;

@@ -1,4 +1,4 @@
-#include "clsin.h"
+#include "bills/finishedreceipt/clsin.h"
 
 namespace finishedreceipt {
 

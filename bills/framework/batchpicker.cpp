@@ -1,4 +1,4 @@
-#include "batchpicker.h"
+#include "bills/framework/batchpicker.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-#include "database.h"
-#include "decimal.h"
+#include "common/database.h"
+#include "common/decimal.h"
 
 class QLineEdit;
 class QTableWidget;

@@ -1,6 +1,6 @@
-#include "billexport.h"
+#include "bills/framework/billexport.h"
 
-#include "spreadsheet.h"
+#include "common/spreadsheet/spreadsheet.h"
 
 namespace bills {
 

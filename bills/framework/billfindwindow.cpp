@@ -1,4 +1,4 @@
-#include "billfindwindow.h"
+#include "bills/framework/billfindwindow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "appsettings.h"
-#include "basedatapicker.h"
-#include "billresultwindow.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "otherdatapicker.h"
-#include "session.h"
+#include "basedata/basedatapicker.h"
+#include "basedata/otherdatapicker.h"
+#include "bills/framework/billresultwindow.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/session.h"
 
 namespace bills {
 

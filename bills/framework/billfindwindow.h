@@ -6,11 +6,11 @@
 #include <memory>
 #include <optional>
 
-#include "billlibrary.h"
-#include "billquery.h"
-#include "criteriagrid.h"
-#include "querycondition.h"
-#include "schemepanel.h"
+#include "bills/framework/billlibrary.h"
+#include "bills/framework/billquery.h"
+#include "bills/framework/criteriagrid.h"
+#include "bills/framework/querycondition.h"
+#include "bills/framework/schemepanel.h"
 
 class QComboBox;
 class QGridLayout;

@@ -1,4 +1,4 @@
-#include "billkind.h"
+#include "bills/framework/billkind.h"
 
 namespace bills {
 

@@ -1,11 +1,11 @@
-#include "billlibrary.h"
+#include "bills/framework/billlibrary.h"
 
-#include "billfindwindow.h"
-#include "billnumbering.h"
-#include "msgbox.h"
-#include "periodlock.h"
-#include "rights.h"
-#include "session.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billnumbering.h"
+#include "bills/framework/periodlock.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "common/session.h"
 
 namespace bills {
 

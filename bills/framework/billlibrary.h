@@ -6,10 +6,10 @@
 #include <memory>
 #include <type_traits>
 
-#include "accesscodes.h"
-#include "billkind.h"
-#include "connection.h"
-#include "database.h"
+#include "bills/framework/billkind.h"
+#include "common/accesscodes.h"
+#include "common/connection.h"
+#include "common/database.h"
 
 class QWidget;
 

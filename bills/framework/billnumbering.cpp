@@ -1,4 +1,4 @@
-#include "billnumbering.h"
+#include "bills/framework/billnumbering.h"
 
 #include <QSqlQuery>
 

@@ -1,14 +1,14 @@
-#include "billprint.h"
+#include "bills/framework/billprint.h"
 
 #include <QTemporaryFile>
 
-#include "billkind.h"
-#include "connection.h"
-#include "designer.h"
-#include "msgbox.h"
-#include "recordfetch.h"
-#include "rights.h"
-#include "templatestore.h"
+#include "bills/framework/billkind.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "reportengine/designer.h"
+#include "reportengine/recordfetch.h"
+#include "reportengine/templatestore.h"
 
 namespace bills {
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <memory>
 
-#include "database.h"
-#include "report.h"
+#include "common/database.h"
+#include "reportengine/report.h"
 
 class QWidget;
 

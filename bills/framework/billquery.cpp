@@ -1,13 +1,13 @@
-#include "billquery.h"
+#include "bills/framework/billquery.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "readonlyrun.h"
-#include "rights.h"
-#include "session.h"
-#include "sqlcondition.h"
+#include "common/readonlyrun.h"
+#include "common/rights.h"
+#include "common/session.h"
+#include "common/sqlcondition.h"
 
 namespace bills {
 

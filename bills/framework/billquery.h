@@ -6,10 +6,10 @@
 #include <QVariant>
 #include <optional>
 
-#include "billkind.h"
-#include "database.h"
-#include "decimal.h"
-#include "querycondition.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/querycondition.h"
+#include "common/database.h"
+#include "common/decimal.h"
 
 namespace bills {
 

@@ -1,4 +1,4 @@
-#include "billresultwindow.h"
+#include "bills/framework/billresultwindow.h"
 
 #include <QAction>
 #include <QColor>
@@ -19,16 +19,16 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "appsettings.h"
-#include "billfindwindow.h"
-#include "billutil.h"
-#include "columnwidths.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "negativestockwindow.h"
-#include "posting.h"
-#include "rights.h"
-#include "session.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billutil.h"
+#include "bills/framework/negativestockwindow.h"
+#include "bills/framework/posting.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "common/session.h"
+#include "ui/columnwidths.h"
 
 namespace bills {
 

@@ -5,10 +5,10 @@
 #include <functional>
 #include <optional>
 
-#include "billexport.h"
-#include "billlibrary.h"
-#include "billquery.h"
-#include "billstate.h"
+#include "bills/framework/billexport.h"
+#include "bills/framework/billlibrary.h"
+#include "bills/framework/billquery.h"
+#include "bills/framework/billstate.h"
 
 class QAction;
 class QLabel;

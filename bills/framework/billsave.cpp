@@ -1,17 +1,17 @@
-#include "billsave.h"
+#include "bills/framework/billsave.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <optional>
 
-#include "billnumbering.h"
-#include "billstate.h"
-#include "counters.h"
-#include "periodlock.h"
-#include "posting.h"
-#include "stockeffect.h"
-#include "unitfactors.h"
+#include "bills/framework/billnumbering.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/periodlock.h"
+#include "bills/framework/posting.h"
+#include "common/counters.h"
+#include "common/stock/stockeffect.h"
+#include "common/stock/unitfactors.h"
 
 namespace bills {
 

@@ -5,9 +5,9 @@
 #include <QPair>
 #include <QString>
 
-#include "billkind.h"
-#include "database.h"
-#include "posting.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/posting.h"
+#include "common/database.h"
 
 namespace bills {
 

@@ -1,12 +1,12 @@
-#include "billstate.h"
+#include "bills/framework/billstate.h"
 
 #include <QSqlQuery>
 
-#include "billnumbering.h"
-#include "billsave.h"
-#include "periodlock.h"
-#include "posting.h"
-#include "stockprocs.h"
+#include "bills/framework/billnumbering.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/periodlock.h"
+#include "bills/framework/posting.h"
+#include "common/stock/stockprocs.h"
 
 namespace bills {
 

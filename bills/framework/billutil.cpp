@@ -1,4 +1,4 @@
-#include "billutil.h"
+#include "bills/framework/billutil.h"
 
 #include <QSqlQuery>
 #include <cmath>

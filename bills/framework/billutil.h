@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace bills {
 

@@ -1,7 +1,7 @@
-#include "billview.h"
+#include "bills/framework/billview.h"
 
-#include "billkind.h"
-#include "layoutprofile.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/layoutprofile.h"
 
 namespace bills {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace bills {
 

@@ -1,4 +1,4 @@
-#include "codecheck.h"
+#include "bills/framework/codecheck.h"
 
 #include <QSqlQuery>
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "database.h"
-#include "decimal.h"
+#include "common/database.h"
+#include "common/decimal.h"
 
 namespace bills {
 

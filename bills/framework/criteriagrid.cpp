@@ -1,4 +1,4 @@
-#include "criteriagrid.h"
+#include "bills/framework/criteriagrid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,8 +10,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-#include "datebox.h"
-#include "msgbox.h"
+#include "common/msgbox.h"
+#include "ui/datebox.h"
 
 namespace bills {
 

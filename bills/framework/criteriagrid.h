@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "querycondition.h"
+#include "bills/framework/querycondition.h"
 
 namespace bills {
 

@@ -1,11 +1,11 @@
-#include "layoutprofile.h"
+#include "bills/framework/layoutprofile.h"
 
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 
-#include "billkind.h"
+#include "bills/framework/billkind.h"
 
 namespace bills {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace bills {
 

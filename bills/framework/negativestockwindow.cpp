@@ -1,4 +1,4 @@
-#include "negativestockwindow.h"
+#include "bills/framework/negativestockwindow.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -6,8 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "msgbox.h"
-#include "session.h"
+#include "common/msgbox.h"
+#include "common/session.h"
 
 namespace bills {
 

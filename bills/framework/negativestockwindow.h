@@ -6,7 +6,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "posting.h"
+#include "bills/framework/posting.h"
 
 class QPushButton;
 class QTableWidget;

@@ -1,10 +1,10 @@
-#include "partnermove.h"
+#include "bills/framework/partnermove.h"
 
 #include <QStringList>
 
-#include "billkind.h"
-#include "database.h"
-#include "partneropening.h"
+#include "bills/framework/billkind.h"
+#include "common/database.h"
+#include "common/stock/partneropening.h"
 
 namespace bills {
 

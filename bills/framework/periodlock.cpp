@@ -1,8 +1,8 @@
-#include "periodlock.h"
+#include "bills/framework/periodlock.h"
 
 #include <QSqlQuery>
 
-#include "stockprocs.h"
+#include "common/stock/stockprocs.h"
 
 namespace bills {
 

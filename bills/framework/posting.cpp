@@ -1,10 +1,10 @@
-#include "posting.h"
+#include "bills/framework/posting.h"
 
 #include <QHash>
 #include <QSqlQuery>
 
-#include "billstate.h"
-#include "unitfactors.h"
+#include "bills/framework/billstate.h"
+#include "common/stock/unitfactors.h"
 
 namespace bills {
 

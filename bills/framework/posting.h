@@ -4,9 +4,9 @@
 #include <QString>
 #include <map>
 
-#include "billkind.h"
-#include "database.h"
-#include "stockeffect.h"
+#include "bills/framework/billkind.h"
+#include "common/database.h"
+#include "common/stock/stockeffect.h"
 
 namespace bills {
 

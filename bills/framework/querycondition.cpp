@@ -1,9 +1,9 @@
-#include "querycondition.h"
+#include "bills/framework/querycondition.h"
 
 #include <QSqlQuery>
 
-#include "periodlock.h"
-#include "textcheck.h"
+#include "bills/framework/periodlock.h"
+#include "common/textcheck.h"
 
 namespace bills {
 

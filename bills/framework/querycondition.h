@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "billkind.h"
-#include "database.h"
+#include "bills/framework/billkind.h"
+#include "common/database.h"
 
 namespace bills {
 

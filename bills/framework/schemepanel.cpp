@@ -1,4 +1,4 @@
-#include "schemepanel.h"
+#include "bills/framework/schemepanel.h"
 
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "criteriagrid.h"
-#include "msgbox.h"
+#include "bills/framework/criteriagrid.h"
+#include "common/msgbox.h"
 
 namespace bills {
 

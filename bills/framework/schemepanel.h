@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "database.h"
-#include "schemestore.h"
+#include "bills/framework/schemestore.h"
+#include "common/database.h"
 
 class QListWidget;
 class QPushButton;

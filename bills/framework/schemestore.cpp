@@ -1,8 +1,8 @@
-#include "schemestore.h"
+#include "bills/framework/schemestore.h"
 
 #include <QSqlQuery>
 
-#include "counters.h"
+#include "common/counters.h"
 
 namespace bills {
 

@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-#include "database.h"
-#include "querycondition.h"
+#include "bills/framework/querycondition.h"
+#include "common/database.h"
 
 namespace bills {
 

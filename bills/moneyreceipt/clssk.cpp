@@ -1,4 +1,4 @@
-#include "clssk.h"
+#include "bills/moneyreceipt/clssk.h"
 
 namespace sk {
 

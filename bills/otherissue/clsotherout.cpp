@@ -1,4 +1,4 @@
-#include "clsotherout.h"
+#include "bills/otherissue/clsotherout.h"
 
 namespace otherissue {
 

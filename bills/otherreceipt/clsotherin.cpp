@@ -1,4 +1,4 @@
-#include "clsotherin.h"
+#include "bills/otherreceipt/clsotherin.h"
 
 namespace otherreceipt {
 

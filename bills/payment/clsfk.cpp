@@ -1,4 +1,4 @@
-#include "clsfk.h"
+#include "bills/payment/clsfk.h"
 
 namespace fk {
 

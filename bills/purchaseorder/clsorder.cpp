@@ -1,7 +1,7 @@
-#include "clsorder.h"
+#include "bills/purchaseorder/clsorder.h"
 
-#include "billstate.h"
-#include "billwindow.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/window/billwindow.h"
 
 namespace purorder {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "billentry.h"
+#include "bills/framework/window/billentry.h"
 
 class QWidget;
 

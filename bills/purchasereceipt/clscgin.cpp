@@ -1,7 +1,7 @@
-#include "clscgin.h"
+#include "bills/purchasereceipt/clscgin.h"
 
-#include "billwindow.h"
-#include "clsorder.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/purchaseorder/clsorder.h"
 
 namespace cgin {
 

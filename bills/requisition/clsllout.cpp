@@ -1,4 +1,4 @@
-#include "clsllout.h"
+#include "bills/requisition/clsllout.h"
 
 namespace requisition {
 

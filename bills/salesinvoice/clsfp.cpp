@@ -1,6 +1,6 @@
-#include "clsfp.h"
+#include "bills/salesinvoice/clsfp.h"
 
-#include "clsorder.h"
+#include "bills/purchaseorder/clsorder.h"
 
 namespace salesinvoice {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "billentry.h"
-#include "salessources.h"
+#include "bills/framework/window/billentry.h"
+#include "bills/salessources/salessources.h"
 
 namespace salesinvoice {
 

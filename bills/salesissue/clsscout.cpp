@@ -1,4 +1,4 @@
-#include "clsscout.h"
+#include "bills/salesissue/clsscout.h"
 
 namespace salesissue {
 

@@ -1,6 +1,6 @@
-#include "clssaleorder.h"
+#include "bills/salesorder/clssaleorder.h"
 
-#include "clsorder.h"
+#include "bills/purchaseorder/clsorder.h"
 
 namespace salesorder {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "billentry.h"
+#include "bills/framework/window/billentry.h"
 
 namespace salesorder {
 

@@ -1,8 +1,8 @@
-#include "salessources.h"
+#include "bills/salessources/salessources.h"
 
-#include "billwindow.h"
-#include "clsnotice.h"
-#include "clssaleorder.h"
+#include "bills/deliverynotice/clsnotice.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/salesorder/clssaleorder.h"
 
 namespace salessources {
 

@@ -1,4 +1,4 @@
-#include "clspd.h"
+#include "bills/stocktaking/clspd.h"
 
 namespace stocktaking {
 

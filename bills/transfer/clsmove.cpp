@@ -1,4 +1,4 @@
-#include "clsmove.h"
+#include "bills/transfer/clsmove.h"
 
 namespace transfer {
 

@@ -1,4 +1,4 @@
-#include "celltext.h"
+#include "common/spreadsheet/celltext.h"
 
 #include <cmath>
 

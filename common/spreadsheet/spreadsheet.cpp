@@ -1,4 +1,4 @@
-#include "spreadsheet.h"
+#include "common/spreadsheet/spreadsheet.h"
 
 #include <unzip.h>
 #include <xlsxwriter.h>
@@ -17,7 +17,7 @@
 #include <QXmlStreamReader>
 #include <cmath>
 
-#include "celltext.h"
+#include "common/spreadsheet/celltext.h"
 
 namespace kv {
 

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "celltext.h"
+#include "common/spreadsheet/celltext.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "partneropening.h"
+#include "common/stock/partneropening.h"
 
 #include <QSqlQuery>
 

@@ -4,8 +4,8 @@
 #include <QString>
 #include <map>
 
-#include "database.h"
-#include "stockprocs.h"
+#include "common/database.h"
+#include "common/stock/stockprocs.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "stockbalance.h"
+#include "common/stock/stockbalance.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -6,7 +6,7 @@
 #include <map>
 #include <tuple>
 
-#include "rowreader.h"
+#include "common/rowreader.h"
 
 namespace kv {
 

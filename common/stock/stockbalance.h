@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "stockmovement.h"
-#include "unitfactors.h"
+#include "common/stock/stockmovement.h"
+#include "common/stock/unitfactors.h"
 
 namespace kv {
 

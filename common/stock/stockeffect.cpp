@@ -1,8 +1,8 @@
-#include "stockeffect.h"
+#include "common/stock/stockeffect.h"
 
 #include <QSqlQuery>
 
-#include "unitfactors.h"
+#include "common/stock/unitfactors.h"
 
 namespace kv {
 

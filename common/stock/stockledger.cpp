@@ -1,4 +1,4 @@
-#include "stockledger.h"
+#include "common/stock/stockledger.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -6,8 +6,8 @@
 #include <map>
 #include <tuple>
 
-#include "rowreader.h"
-#include "unitfactors.h"
+#include "common/rowreader.h"
+#include "common/stock/unitfactors.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "stockmovement.h"
+#include "common/stock/stockmovement.h"
 
 namespace kv {
 

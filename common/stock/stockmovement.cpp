@@ -1,9 +1,9 @@
-#include "stockmovement.h"
+#include "common/stock/stockmovement.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 
-#include "rowreader.h"
+#include "common/rowreader.h"
 
 namespace kv {
 

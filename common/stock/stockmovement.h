@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "database.h"
-#include "stockeffect.h"
-#include "stockprocs.h"
+#include "common/database.h"
+#include "common/stock/stockeffect.h"
+#include "common/stock/stockprocs.h"
 
 namespace kv {
 

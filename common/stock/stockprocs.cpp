@@ -1,10 +1,10 @@
-#include "stockprocs.h"
+#include "common/stock/stockprocs.h"
 
 #include <QSqlQuery>
 #include <map>
 
-#include "partneropening.h"
-#include "procregistry.h"
+#include "common/procregistry.h"
+#include "common/stock/partneropening.h"
 
 namespace kv {
 

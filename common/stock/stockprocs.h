@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
-#include "database.h"
-#include "stockeffect.h"
+#include "common/database.h"
+#include "common/stock/stockeffect.h"
 
 namespace kv {
 

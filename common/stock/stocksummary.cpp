@@ -1,6 +1,6 @@
-#include "stocksummary.h"
+#include "common/stock/stocksummary.h"
 
-#include "stockmovement.h"
+#include "common/stock/stockmovement.h"
 
 namespace kv {
 

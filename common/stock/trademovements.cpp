@@ -1,6 +1,6 @@
-#include "trademovements.h"
+#include "common/stock/trademovements.h"
 
-#include "stockmovement.h"
+#include "common/stock/stockmovement.h"
 
 namespace kv {
 

@@ -1,10 +1,10 @@
-#include "unitfactors.h"
+#include "common/stock/unitfactors.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 
-#include "stockeffect.h"
+#include "common/stock/stockeffect.h"
 
 namespace kv {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "database.h"
-#include "decimal.h"
+#include "common/database.h"
+#include "common/decimal.h"
 
 namespace kv {
 

@@ -1,13 +1,13 @@
-#include "connection.h"
+#include "common/connection.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include "appsettings.h"
-#include "inifile.h"
-#include "kvtest.h"
-#include "msgbox.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/testsupport/kvtest.h"
 
 namespace {
 

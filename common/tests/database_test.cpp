@@ -8,12 +8,12 @@
 #include <set>
 #include <thread>
 
-#include "catalog.h"
-#include "counters.h"
-#include "kvtest.h"
-#include "procregistry.h"
-#include "readonlyrun.h"
-#include "rowreader.h"
+#include "common/catalog.h"
+#include "common/counters.h"
+#include "common/procregistry.h"
+#include "common/readonlyrun.h"
+#include "common/rowreader.h"
+#include "common/testsupport/kvtest.h"
 
 using kv::Decimal;
 using kvtest::DbTest;

@@ -1,8 +1,8 @@
-#include "decimal.h"
+#include "common/decimal.h"
 
 #include <gtest/gtest.h>
 
-#include "kvtest.h"
+#include "common/testsupport/kvtest.h"
 
 using kv::Decimal;
 

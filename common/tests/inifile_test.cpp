@@ -1,11 +1,11 @@
-#include "inifile.h"
+#include "common/inifile.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "kvtest.h"
+#include "common/testsupport/kvtest.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "password.h"
+#include "common/password.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
 
 #include <QRegularExpression>
 
-#include "kvtest.h"
+#include "common/testsupport/kvtest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "readonlyrun.h"
+#include "common/readonlyrun.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QSet>
 #include <thread>
 
-#include "kvtest.h"
+#include "common/testsupport/kvtest.h"
 
 using kvtest::DbTest;
 

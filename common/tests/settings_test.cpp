@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "appsettings.h"
-#include "inifile.h"
-#include "kvtest.h"
-#include "msgbox.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/testsupport/kvtest.h"
 
 TEST(AppSettings, RoundTripInUserScope) {
     kv::saveAppSetting("Kvostrel", "SystemSetup", "msgTitle", QStringLiteral("TovrelVX8系列(地板)"));

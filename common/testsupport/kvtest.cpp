@@ -1,4 +1,4 @@
-#include "kvtest.h"
+#include "common/testsupport/kvtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "appsettings.h"
-#include "msgbox.h"
-#include "password.h"
-#include "readonlyrun.h"
+#include "common/appsettings.h"
+#include "common/msgbox.h"
+#include "common/password.h"
+#include "common/readonlyrun.h"
 
 namespace kvtest {
 

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "accountschema.h"
-#include "database.h"
+#include "common/database.h"
+#include "stockmanage/accountschema.h"
 
 namespace kvtest {
 

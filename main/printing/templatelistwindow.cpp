@@ -1,4 +1,4 @@
-#include "templatelistwindow.h"
+#include "main/printing/templatelistwindow.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -10,12 +10,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "connection.h"
-#include "designer.h"
-#include "filedialogs.h"
-#include "libraryregistry.h"
-#include "msgbox.h"
-#include "textcheck.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/textcheck.h"
+#include "main/shell/libraryregistry.h"
+#include "reportengine/designer.h"
+#include "reportengine/filedialogs.h"
 
 namespace vusk {
 

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "templatestore.h"
+#include "reportengine/templatestore.h"
 
 class QMenu;
 class QStatusBar;

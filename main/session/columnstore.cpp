@@ -1,9 +1,9 @@
-#include "columnstore.h"
+#include "main/session/columnstore.h"
 
 #include <QSqlQuery>
 
-#include "rights.h"
-#include "sqlcondition.h"
+#include "common/rights.h"
+#include "common/sqlcondition.h"
 
 namespace vusk {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connection.h"
-#include "msgbox.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
 
 namespace vusk {
 

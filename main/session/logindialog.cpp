@@ -1,4 +1,4 @@
-#include "logindialog.h"
+#include "main/session/logindialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -11,10 +11,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "inifile.h"
-#include "msgbox.h"
-#include "serversettings.h"
-#include "widgets.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "main/session/serversettings.h"
+#include "main/session/widgets.h"
 
 namespace vusk {
 

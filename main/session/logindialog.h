@@ -4,7 +4,7 @@
 #include <QList>
 #include <optional>
 
-#include "loginservice.h"
+#include "main/session/loginservice.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,16 +1,16 @@
-#include "loginservice.h"
+#include "main/session/loginservice.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "appsettings.h"
-#include "connection.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "password.h"
-#include "readonlyrun.h"
-#include "textcheck.h"
+#include "common/appsettings.h"
+#include "common/connection.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/password.h"
+#include "common/readonlyrun.h"
+#include "common/textcheck.h"
 
 namespace vusk {
 

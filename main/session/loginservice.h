@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "catalog.h"
-#include "database.h"
-#include "session.h"
+#include "common/catalog.h"
+#include "common/database.h"
+#include "common/session.h"
 
 namespace vusk {
 

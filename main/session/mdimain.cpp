@@ -1,4 +1,4 @@
-#include "mdimain.h"
+#include "main/session/mdimain.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -12,11 +12,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "appsettings.h"
-#include "connection.h"
-#include "logindialog.h"
-#include "msgbox.h"
-#include "session.h"
+#include "common/appsettings.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "main/session/logindialog.h"
 
 namespace vusk {
 

@@ -1,4 +1,4 @@
-#include "passwordchange.h"
+#include "main/session/passwordchange.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "connection.h"
-#include "msgbox.h"
-#include "password.h"
-#include "session.h"
-#include "widgets.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/password.h"
+#include "common/session.h"
+#include "main/session/widgets.h"
 
 namespace vusk {
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "database.h"
+#include "common/database.h"
 
 class QLineEdit;
 

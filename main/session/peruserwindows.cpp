@@ -1,4 +1,4 @@
-#include "peruserwindows.h"
+#include "main/session/peruserwindows.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,9 +12,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "dbaction.h"
-#include "session.h"
-#include "widgets.h"
+#include "common/session.h"
+#include "main/session/dbaction.h"
+#include "main/session/widgets.h"
 
 namespace vusk {
 

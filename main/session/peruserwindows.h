@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "columnstore.h"
+#include "main/session/columnstore.h"
 
 class QComboBox;
 class QPlainTextEdit;

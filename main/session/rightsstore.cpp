@@ -1,4 +1,4 @@
-#include "rightsstore.h"
+#include "main/session/rightsstore.h"
 
 #include <QSqlQuery>
 

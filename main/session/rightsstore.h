@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace vusk {
 

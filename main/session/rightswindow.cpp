@@ -1,4 +1,4 @@
-#include "rightswindow.h"
+#include "main/session/rightswindow.h"
 
 #include <QHeaderView>
 #include <QMenuBar>
@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "dbaction.h"
+#include "main/session/dbaction.h"
 
 namespace vusk {
 

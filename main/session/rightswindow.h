@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "rightsstore.h"
+#include "main/session/rightsstore.h"
 
 class QTableWidget;
 class QTreeWidget;

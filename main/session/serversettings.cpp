@@ -1,4 +1,4 @@
-#include "serversettings.h"
+#include "main/session/serversettings.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "appsettings.h"
-#include "inifile.h"
-#include "loginservice.h"
-#include "widgets.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "main/session/loginservice.h"
+#include "main/session/widgets.h"
 
 namespace vusk {
 

@@ -1,4 +1,4 @@
-#include "singleinstance.h"
+#include "main/session/singleinstance.h"
 
 namespace vusk {
 

@@ -1,4 +1,4 @@
-#include "useradminwindow.h"
+#include "main/session/useradminwindow.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -13,11 +13,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "dbaction.h"
-#include "rightswindow.h"
-#include "session.h"
-#include "userdialogs.h"
-#include "userstore.h"
+#include "common/session.h"
+#include "main/session/dbaction.h"
+#include "main/session/rightswindow.h"
+#include "main/session/userdialogs.h"
+#include "main/session/userstore.h"
 
 namespace vusk {
 

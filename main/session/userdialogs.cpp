@@ -1,4 +1,4 @@
-#include "userdialogs.h"
+#include "main/session/userdialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,9 +15,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "dbaction.h"
-#include "msgbox.h"
-#include "widgets.h"
+#include "common/msgbox.h"
+#include "main/session/dbaction.h"
+#include "main/session/widgets.h"
 
 namespace vusk {
 

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "userstore.h"
+#include "main/session/userstore.h"
 
 class QCheckBox;
 class QLabel;

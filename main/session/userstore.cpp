@@ -1,10 +1,10 @@
-#include "userstore.h"
+#include "main/session/userstore.h"
 
 #include <QSqlQuery>
 
-#include "counters.h"
-#include "password.h"
-#include "textcheck.h"
+#include "common/counters.h"
+#include "common/password.h"
+#include "common/textcheck.h"
 
 namespace vusk {
 

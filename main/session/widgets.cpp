@@ -1,4 +1,4 @@
-#include "widgets.h"
+#include "main/session/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

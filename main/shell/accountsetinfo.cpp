@@ -1,4 +1,4 @@
-#include "accountsetinfo.h"
+#include "main/shell/accountsetinfo.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -13,8 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "connection.h"
-#include "msgbox.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
 
 namespace vusk {
 

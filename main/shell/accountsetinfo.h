@@ -3,9 +3,9 @@
 #include <QDialog>
 #include <QString>
 
-#include "database.h"
-#include "decimal.h"
-#include "session.h"
+#include "common/database.h"
+#include "common/decimal.h"
+#include "common/session.h"
 
 class QLineEdit;
 class QTableWidget;

@@ -1,4 +1,4 @@
-#include "billnumbering.h"
+#include "main/shell/billnumbering.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,8 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "connection.h"
-#include "msgbox.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
 
 namespace vusk {
 

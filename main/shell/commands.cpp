@@ -1,10 +1,10 @@
-#include "commands.h"
+#include "main/shell/commands.h"
 
-#include "accesscodes.h"
-#include "libraryregistry.h"
-#include "msgbox.h"
-#include "rights.h"
-#include "session.h"
+#include "common/accesscodes.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "common/session.h"
+#include "main/shell/libraryregistry.h"
 
 namespace vusk {
 

@@ -1,4 +1,4 @@
-#include "frmmain.h"
+#include "main/shell/frmmain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,18 +19,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "accountsetinfo.h"
-#include "billnumbering.h"
-#include "commands.h"
-#include "connection.h"
-#include "inifile.h"
-#include "libraryregistry.h"
-#include "missingnumbers.h"
-#include "msgbox.h"
-#include "openingbalances.h"
-#include "periodcommands.h"
-#include "rights.h"
-#include "session.h"
+#include "common/connection.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "common/session.h"
+#include "main/shell/accountsetinfo.h"
+#include "main/shell/billnumbering.h"
+#include "main/shell/commands.h"
+#include "main/shell/libraryregistry.h"
+#include "main/shell/missingnumbers.h"
+#include "main/shell/openingbalances.h"
+#include "main/shell/periodcommands.h"
 
 namespace vusk {
 

@@ -1,10 +1,10 @@
-#include "libraryregistry.h"
+#include "main/shell/libraryregistry.h"
 
 #include <QHash>
 #include <exception>
 
-#include "database.h"
-#include "msgbox.h"
+#include "common/database.h"
+#include "common/msgbox.h"
 
 namespace vusk {
 

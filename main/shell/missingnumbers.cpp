@@ -1,4 +1,4 @@
-#include "missingnumbers.h"
+#include "main/shell/missingnumbers.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -11,8 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "connection.h"
-#include "msgbox.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
 
 namespace vusk {
 

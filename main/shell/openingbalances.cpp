@@ -1,4 +1,4 @@
-#include "openingbalances.h"
+#include "main/shell/openingbalances.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "connection.h"
-#include "msgbox.h"
-#include "stockprocs.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/stock/stockprocs.h"
 
 namespace vusk {
 

@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 
-#include "database.h"
-#include "decimal.h"
+#include "common/database.h"
+#include "common/decimal.h"
 
 class QTableWidget;
 

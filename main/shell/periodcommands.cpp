@@ -1,10 +1,10 @@
-#include "periodcommands.h"
+#include "main/shell/periodcommands.h"
 
-#include "connection.h"
-#include "msgbox.h"
-#include "procregistry.h"
-#include "session.h"
-#include "stockprocs.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/procregistry.h"
+#include "common/session.h"
+#include "common/stock/stockprocs.h"
 
 namespace vusk {
 

@@ -1,4 +1,4 @@
-#include "frmuncheckbill.h"
+#include "main/viewer/frmuncheckbill.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -10,11 +10,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "billviewer.h"
-#include "connection.h"
-#include "libraryregistry.h"
-#include "msgbox.h"
-#include "uncheckedbills.h"
+#include "bills/framework/viewer/billviewer.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "main/shell/libraryregistry.h"
+#include "main/viewer/uncheckedbills.h"
 
 namespace vusk {
 

@@ -1,8 +1,8 @@
-#include "uncheckedbills.h"
+#include "main/viewer/uncheckedbills.h"
 
 #include <QSqlQuery>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace vusk {
 

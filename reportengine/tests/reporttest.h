@@ -4,8 +4,8 @@
 #include <QProcess>
 #include <QString>
 
-#include "database.h"
-#include "kvtest.h"
+#include "common/database.h"
+#include "common/testsupport/kvtest.h"
 
 namespace reporttest {
 

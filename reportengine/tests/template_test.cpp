@@ -3,10 +3,10 @@
 #include <QFile>
 #include <ctime>
 
-#include "report.h"
-#include "reporttemplate.h"
-#include "reporttest.h"
-#include "textfont.h"
+#include "reportengine/report.h"
+#include "reportengine/reporttemplate.h"
+#include "reportengine/tests/reporttest.h"
+#include "reportengine/textfont.h"
 
 using namespace kvreport;
 

@@ -1,4 +1,4 @@
-#include "templatestore.h"
+#include "reportengine/templatestore.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QTableWidget>
 
-#include "designer.h"
-#include "filedialogs.h"
-#include "msgbox.h"
-#include "recordfetch.h"
-#include "reporttest.h"
-#include "session.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "reportengine/designer.h"
+#include "reportengine/filedialogs.h"
+#include "reportengine/recordfetch.h"
+#include "reportengine/tests/reporttest.h"
 
 using namespace kvreport;
 

@@ -1,4 +1,4 @@
-#include "frmreporthigh.h"
+#include "reports/decision/frmreporthigh.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -26,15 +26,15 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include "basedatapicker.h"
-#include "columnwidths.h"
-#include "connection.h"
-#include "datebox.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "reportformat.h"
-#include "rights.h"
-#include "session.h"
+#include "basedata/basedatapicker.h"
+#include "common/connection.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "common/session.h"
+#include "reports/frame/reportformat.h"
+#include "ui/columnwidths.h"
+#include "ui/datebox.h"
 
 namespace decision {
 

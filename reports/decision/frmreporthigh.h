@@ -4,8 +4,8 @@
 #include <QList>
 #include <QStringList>
 
-#include "reportgrid.h"
-#include "salesstats.h"
+#include "reports/decision/salesstats.h"
+#include "reports/frame/reportgrid.h"
 
 class QComboBox;
 class QDateEdit;

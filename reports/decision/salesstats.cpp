@@ -1,11 +1,11 @@
-#include "salesstats.h"
+#include "reports/decision/salesstats.h"
 
 #include <QHash>
 #include <algorithm>
 
-#include "billkind.h"
-#include "rowreader.h"
-#include "stockmovement.h"
+#include "bills/framework/billkind.h"
+#include "common/rowreader.h"
+#include "common/stock/stockmovement.h"
 
 namespace decision {
 

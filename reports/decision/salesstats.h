@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "database.h"
-#include "decimal.h"
+#include "common/database.h"
+#include "common/decimal.h"
 
 // The sales statistics of the decision analysis: non-void sales issues (audited or not) of a date
 // range, narrowed by code bounds, totalled by one key, by salesman and customer, or by product

@@ -1,10 +1,10 @@
-#include "configuredcolumns.h"
+#include "reports/frame/configuredcolumns.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
 
-#include "database.h"
-#include "rowreader.h"
+#include "common/database.h"
+#include "common/rowreader.h"
 
 namespace reportframe {
 

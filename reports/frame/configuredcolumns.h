@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reportdef.h"
+#include "reports/frame/reportdef.h"
 
 namespace kv {
 class Database;

@@ -1,4 +1,4 @@
-#include "criteriapanel.h"
+#include "reports/frame/criteriapanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,8 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "datebox.h"
-#include "msgbox.h"
+#include "common/msgbox.h"
+#include "ui/datebox.h"
 
 namespace reportframe {
 

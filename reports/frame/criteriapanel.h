@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "criteriagrid.h"
-#include "reportenv.h"
-#include "schemepanel.h"
+#include "bills/framework/criteriagrid.h"
+#include "bills/framework/schemepanel.h"
+#include "reports/frame/reportenv.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,11 +1,11 @@
-#include "findwindow.h"
+#include "reports/frame/findwindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "msgbox.h"
+#include "common/msgbox.h"
 
 namespace reportframe {
 

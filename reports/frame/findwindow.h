@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <functional>
 
-#include "criteriapanel.h"
-#include "queryrunner.h"
-#include "reportdef.h"
-#include "reportenv.h"
-#include "resultwindow.h"
+#include "reports/frame/criteriapanel.h"
+#include "reports/frame/queryrunner.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/frame/resultwindow.h"
 
 namespace reportframe {
 

@@ -1,4 +1,4 @@
-#include "queryrunner.h"
+#include "reports/frame/queryrunner.h"
 
 #include <QEventLoop>
 #include <QPointer>

@@ -4,9 +4,9 @@
 #include <QString>
 #include <functional>
 
-#include "database.h"
-#include "reportdef.h"
-#include "waitwindow.h"
+#include "common/database.h"
+#include "reports/frame/reportdef.h"
+#include "ui/waitwindow.h"
 
 class QPushButton;
 

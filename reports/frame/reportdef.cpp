@@ -1,7 +1,7 @@
-#include "reportdef.h"
+#include "reports/frame/reportdef.h"
 
-#include "decimal.h"
-#include "reportformat.h"
+#include "common/decimal.h"
+#include "reports/frame/reportformat.h"
 
 namespace reportframe {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
-#include "querycondition.h"
-#include "templatestore.h"
+#include "bills/framework/querycondition.h"
+#include "reportengine/templatestore.h"
 
 namespace kv {
 class Database;

@@ -1,12 +1,12 @@
-#include "reportenv.h"
+#include "reports/frame/reportenv.h"
 
 #include <QDir>
 #include <QSqlQuery>
 
-#include "appsettings.h"
-#include "basedatapicker.h"
-#include "rights.h"
-#include "session.h"
+#include "basedata/basedatapicker.h"
+#include "common/appsettings.h"
+#include "common/rights.h"
+#include "common/session.h"
 
 namespace reportframe {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <type_traits>
 
-#include "connection.h"
-#include "database.h"
-#include "reportdef.h"
+#include "common/connection.h"
+#include "common/database.h"
+#include "reports/frame/reportdef.h"
 
 class QWidget;
 

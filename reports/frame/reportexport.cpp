@@ -1,9 +1,9 @@
-#include "reportexport.h"
+#include "reports/frame/reportexport.h"
 
 #include <QRegularExpression>
 
-#include "reportformat.h"
-#include "spreadsheet.h"
+#include "common/spreadsheet/spreadsheet.h"
+#include "reports/frame/reportformat.h"
 
 namespace reportframe {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reportdef.h"
+#include "reports/frame/reportdef.h"
 
 // Export of a result grid: the visible columns, every header row (merged cells merged in the
 // spreadsheet), then the rows. The text file holds the texts the grid shows; the spreadsheet holds

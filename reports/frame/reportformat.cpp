@@ -1,4 +1,4 @@
-#include "reportformat.h"
+#include "reports/frame/reportformat.h"
 
 namespace reportframe {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "decimal.h"
+#include "common/decimal.h"
 
 // Figures of the report grids: the display formats the reports name ("#,###", "#,###.##",
 // "#,###0." with one "#" per decimal), rounding halves to the even digit, and prices over a

@@ -1,10 +1,10 @@
-#include "reportgrid.h"
+#include "reports/frame/reportgrid.h"
 
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
-#include "reportformat.h"
+#include "reports/frame/reportformat.h"
 
 namespace reportframe {
 

@@ -5,7 +5,7 @@
 #include <QTableView>
 #include <functional>
 
-#include "reportdef.h"
+#include "reports/frame/reportdef.h"
 
 // The result grid of the report windows: the stored texts of the rows, shown in the columns'
 // formats, coloured by row kind, under one or more header rows with merged cells, with leading

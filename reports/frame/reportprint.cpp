@@ -1,13 +1,13 @@
-#include "reportprint.h"
+#include "reports/frame/reportprint.h"
 
 #include <QDateTime>
 #include <QTemporaryFile>
 
-#include "designer.h"
-#include "msgbox.h"
-#include "reportformat.h"
-#include "rights.h"
-#include "templatestore.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "reportengine/designer.h"
+#include "reportengine/templatestore.h"
+#include "reports/frame/reportformat.h"
 
 namespace reportframe {
 

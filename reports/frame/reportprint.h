@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "report.h"
-#include "reportenv.h"
+#include "reportengine/report.h"
+#include "reports/frame/reportenv.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "resultwindow.h"
+#include "reports/frame/resultwindow.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "billutil.h"
-#include "columnwidths.h"
-#include "inifile.h"
-#include "msgbox.h"
+#include "bills/framework/billutil.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "ui/columnwidths.h"
 
 namespace reportframe {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 
-#include "gridprint.h"
-#include "queryrunner.h"
-#include "reportdef.h"
-#include "reportenv.h"
-#include "reportexport.h"
-#include "reportgrid.h"
-#include "reportprint.h"
+#include "reportengine/gridprint.h"
+#include "reports/frame/queryrunner.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/frame/reportexport.h"
+#include "reports/frame/reportgrid.h"
+#include "reports/frame/reportprint.h"
 
 class QAction;
 class QLabel;

@@ -1,11 +1,11 @@
-#include "clsyclreport.h"
+#include "reports/rawmaterial/clsyclreport.h"
 
-#include "purchasesummary.h"
-#include "rawbalance.h"
-#include "rawcurrentstock.h"
-#include "rawdetail.h"
-#include "rawledger.h"
-#include "rawsummaries.h"
+#include "reports/rawmaterial/purchasesummary.h"
+#include "reports/rawmaterial/rawbalance.h"
+#include "reports/rawmaterial/rawcurrentstock.h"
+#include "reports/rawmaterial/rawdetail.h"
+#include "reports/rawmaterial/rawledger.h"
+#include "reports/rawmaterial/rawsummaries.h"
 
 namespace yclreport {
 

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "clsreport.h"
-#include "reportenv.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/clsreport.h"
 
 class QWidget;
 

@@ -1,18 +1,18 @@
-#include "purchasesummary.h"
+#include "reports/rawmaterial/purchasesummary.h"
 
 #include <QLabel>
 #include <algorithm>
 #include <map>
 #include <tuple>
 
-#include "ledgerreport.h"
-#include "rawdetail.h"
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "rowreader.h"
-#include "stockbalance.h"
-#include "stockmovement.h"
-#include "summarysupport.h"
+#include "common/rowreader.h"
+#include "common/stock/stockbalance.h"
+#include "common/stock/stockmovement.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/rawmaterial/rawdetail.h"
+#include "reports/stock/ledgerreport.h"
+#include "reports/stock/summarysupport.h"
 
 namespace yclreport {
 

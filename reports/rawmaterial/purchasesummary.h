@@ -3,10 +3,10 @@
 #include <QDate>
 #include <vector>
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The raw-material purchase summaries, one query body in three records: 采购入库汇总表 (purchase
 // receipts; templates 6 per supplier, 7 per raw material), 采购订单汇总表 (purchase orders, with the

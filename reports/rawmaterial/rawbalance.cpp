@@ -1,12 +1,12 @@
-#include "rawbalance.h"
+#include "reports/rawmaterial/rawbalance.h"
 
 #include <QLabel>
 
-#include "msgbox.h"
-#include "rawdetail.h"
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "summarysupport.h"
+#include "common/msgbox.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/rawmaterial/rawdetail.h"
+#include "reports/stock/summarysupport.h"
 
 namespace yclreport {
 

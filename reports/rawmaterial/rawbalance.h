@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
-#include "stockbalance.h"
+#include "common/stock/stockbalance.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The raw-material 收发存汇总表 (reports 3 and 4 of tblReportPrintYCL): per raw material, or per raw
 // material and warehouse with a subtotal after each item's warehouses, the opening at the first day,

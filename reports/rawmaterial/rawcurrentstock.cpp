@@ -1,7 +1,7 @@
-#include "rawcurrentstock.h"
+#include "reports/rawmaterial/rawcurrentstock.h"
 
-#include "rawledger.h"
-#include "resultwindow.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/rawmaterial/rawledger.h"
 
 namespace yclreport {
 

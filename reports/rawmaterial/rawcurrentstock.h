@@ -1,9 +1,9 @@
 #pragma once
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The raw-material current stock of this library (report 11 of tblReportPrintYCL): the stock
 // library's raw-material stock lines (query fields 3001, vYCLTimeStock), with 台账 opening the

@@ -1,18 +1,18 @@
-#include "rawdetail.h"
+#include "reports/rawmaterial/rawdetail.h"
 
 #include <QCheckBox>
 #include <QLabel>
 
-#include "detailreport.h"
-#include "msgbox.h"
-#include "purchasesummary.h"
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "rowreader.h"
-#include "stockbalance.h"
-#include "stockledger.h"
-#include "stockmovement.h"
-#include "summarysupport.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "common/stock/stockbalance.h"
+#include "common/stock/stockledger.h"
+#include "common/stock/stockmovement.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/rawmaterial/purchasesummary.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/summarysupport.h"
 
 namespace yclreport {
 

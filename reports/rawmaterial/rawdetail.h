@@ -1,9 +1,9 @@
 #pragma once
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The raw-material movement detail 收发明细表 (report 2 of tblReportPrintYCL): every raw-material
 // stock line of a date range, its unit, quantity, price and amount under 入库 or 出库 by the side

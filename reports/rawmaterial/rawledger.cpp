@@ -1,13 +1,13 @@
-#include "rawledger.h"
+#include "reports/rawmaterial/rawledger.h"
 
 #include <QSqlQuery>
 
-#include "detailreport.h"
-#include "ledgerreport.h"
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "stockbalance.h"
-#include "summarysupport.h"
+#include "common/stock/stockbalance.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/ledgerreport.h"
+#include "reports/stock/summarysupport.h"
 
 namespace yclreport {
 

@@ -4,11 +4,11 @@
 #include <functional>
 #include <vector>
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
-#include "stockledger.h"
+#include "common/stock/stockledger.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The raw-material stock ledger 库存台账 (report 5 of tblReportPrintYCL): per raw material its
 // opening, every receipt and issue with the balance after it, and totals, as the quantity in the

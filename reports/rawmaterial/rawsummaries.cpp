@@ -1,16 +1,16 @@
-#include "rawsummaries.h"
+#include "reports/rawmaterial/rawsummaries.h"
 
 #include <QLabel>
 
-#include "billsummary.h"
-#include "ledgerreport.h"
-#include "rawdetail.h"
-#include "rawledger.h"
-#include "reportformat.h"
-#include "rowreader.h"
-#include "stockbalance.h"
-#include "stockmovement.h"
-#include "summarysupport.h"
+#include "common/rowreader.h"
+#include "common/stock/stockbalance.h"
+#include "common/stock/stockmovement.h"
+#include "reports/frame/reportformat.h"
+#include "reports/rawmaterial/rawdetail.h"
+#include "reports/rawmaterial/rawledger.h"
+#include "reports/stock/billsummary.h"
+#include "reports/stock/ledgerreport.h"
+#include "reports/stock/summarysupport.h"
 
 namespace yclreport {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
-#include "resultwindow.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/currentstock.h"
 
 // The raw-material summaries: 生产领料汇总表 (report 8 of tblReportPrintYCL), the production
 // requisitions of a range of months per department and raw material with a subtotal per

@@ -1,11 +1,11 @@
-#include "clsselfreport.h"
+#include "reports/selfreport/clsselfreport.h"
 
-#include "accesscodes.h"
-#include "msgbox.h"
-#include "reportfind.h"
-#include "reportlistwindow.h"
-#include "selfreportstore.h"
-#include "session.h"
+#include "common/accesscodes.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "reports/selfreport/reportfind.h"
+#include "reports/selfreport/reportlistwindow.h"
+#include "reports/selfreport/selfreportstore.h"
 
 namespace selfreport {
 

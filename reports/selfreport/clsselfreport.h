@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "libstate.h"
+#include "reports/selfreport/libstate.h"
 
 class QWidget;
 

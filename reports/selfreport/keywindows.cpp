@@ -1,4 +1,4 @@
-#include "keywindows.h"
+#include "reports/selfreport/keywindows.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,8 +9,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "msgbox.h"
-#include "selfreportstore.h"
+#include "common/msgbox.h"
+#include "reports/selfreport/selfreportstore.h"
 
 namespace selfreport {
 

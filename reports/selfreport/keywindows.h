@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "libstate.h"
-#include "reportkeys.h"
+#include "reports/selfreport/libstate.h"
+#include "reports/selfreport/reportkeys.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,8 +1,8 @@
-#include "libstate.h"
+#include "reports/selfreport/libstate.h"
 
-#include "connection.h"
-#include "msgbox.h"
-#include "selfreportstore.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "reports/selfreport/selfreportstore.h"
 
 namespace selfreport {
 

@@ -1,4 +1,4 @@
-#include "querycheck.h"
+#include "reports/selfreport/querycheck.h"
 
 namespace selfreport {
 

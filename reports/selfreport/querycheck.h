@@ -3,8 +3,8 @@
 #include <QSqlQuery>
 #include <QString>
 
-#include "database.h"
-#include "readonlyrun.h"
+#include "common/database.h"
+#include "common/readonlyrun.h"
 
 namespace selfreport {
 

@@ -1,4 +1,4 @@
-#include "reporteditor.h"
+#include "reports/selfreport/reporteditor.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -15,11 +15,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "designer.h"
-#include "filedialogs.h"
-#include "msgbox.h"
-#include "reportkeys.h"
-#include "selfreportstore.h"
+#include "common/msgbox.h"
+#include "reportengine/designer.h"
+#include "reportengine/filedialogs.h"
+#include "reports/selfreport/reportkeys.h"
+#include "reports/selfreport/selfreportstore.h"
 
 namespace selfreport {
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QDialog>
 
-#include "libstate.h"
+#include "reports/selfreport/libstate.h"
 
 class QLabel;
 class QLineEdit;

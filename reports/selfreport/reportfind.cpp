@@ -1,4 +1,4 @@
-#include "reportfind.h"
+#include "reports/selfreport/reportfind.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,14 +14,14 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "basedatapicker.h"
-#include "connection.h"
-#include "msgbox.h"
-#include "otherdatapicker.h"
-#include "queryrunner.h"
-#include "report.h"
-#include "rights.h"
-#include "selfreportstore.h"
+#include "basedata/basedatapicker.h"
+#include "basedata/otherdatapicker.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "reportengine/report.h"
+#include "reports/frame/queryrunner.h"
+#include "reports/selfreport/selfreportstore.h"
 
 namespace selfreport {
 

@@ -4,9 +4,9 @@
 #include <functional>
 #include <optional>
 
-#include "libstate.h"
-#include "reportkeys.h"
-#include "reportrun.h"
+#include "reports/selfreport/libstate.h"
+#include "reports/selfreport/reportkeys.h"
+#include "reports/selfreport/reportrun.h"
 
 class QTableWidget;
 class QPushButton;

@@ -1,6 +1,6 @@
-#include "reportkeys.h"
+#include "reports/selfreport/reportkeys.h"
 
-#include "selfreportstore.h"
+#include "reports/selfreport/selfreportstore.h"
 
 namespace selfreport {
 

@@ -1,4 +1,4 @@
-#include "reportlistwindow.h"
+#include "reports/selfreport/reportlistwindow.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,11 +7,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "keywindows.h"
-#include "msgbox.h"
-#include "reporteditor.h"
-#include "selfreportstore.h"
-#include "session.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "reports/selfreport/keywindows.h"
+#include "reports/selfreport/reporteditor.h"
+#include "reports/selfreport/selfreportstore.h"
 
 namespace selfreport {
 

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "libstate.h"
+#include "reports/selfreport/libstate.h"
 
 class QPushButton;
 class QTableWidget;

@@ -1,4 +1,4 @@
-#include "reportrun.h"
+#include "reports/selfreport/reportrun.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -7,11 +7,11 @@
 #include <cmath>
 #include <memory>
 
-#include "querycheck.h"
-#include "recordfetch.h"
-#include "report.h"
-#include "selfreportstore.h"
-#include "textcheck.h"
+#include "common/textcheck.h"
+#include "reportengine/recordfetch.h"
+#include "reportengine/report.h"
+#include "reports/selfreport/querycheck.h"
+#include "reports/selfreport/selfreportstore.h"
 
 namespace selfreport {
 

@@ -5,9 +5,9 @@
 #include <QString>
 #include <atomic>
 
-#include "database.h"
-#include "readonlyrun.h"
-#include "reportkeys.h"
+#include "common/database.h"
+#include "common/readonlyrun.h"
+#include "reports/selfreport/reportkeys.h"
 
 namespace kvreport {
 class Report;

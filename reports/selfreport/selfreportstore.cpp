@@ -1,12 +1,12 @@
-#include "selfreportstore.h"
+#include "reports/selfreport/selfreportstore.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
-#include "querycheck.h"
-#include "reportrun.h"
-#include "session.h"
-#include "templatestore.h"
+#include "common/session.h"
+#include "reportengine/templatestore.h"
+#include "reports/selfreport/querycheck.h"
+#include "reports/selfreport/reportrun.h"
 
 namespace selfreport {
 

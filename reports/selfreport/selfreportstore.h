@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace selfreport {
 

@@ -1,10 +1,10 @@
-#include "balancereport.h"
+#include "reports/stock/balancereport.h"
 
 #include <QLabel>
 
-#include "detailreport.h"
-#include "reportformat.h"
-#include "resultwindow.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/detailreport.h"
 
 namespace stockreport {
 

@@ -1,14 +1,14 @@
-#include "billsummary.h"
+#include "reports/stock/billsummary.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QSqlQuery>
 
-#include "detailreport.h"
-#include "msgbox.h"
-#include "reportformat.h"
-#include "stockmovement.h"
-#include "summarysupport.h"
+#include "common/msgbox.h"
+#include "common/stock/stockmovement.h"
+#include "reports/frame/reportformat.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/summarysupport.h"
 
 namespace stockreport {
 

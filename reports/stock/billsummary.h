@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-#include "criteriapanel.h"
-#include "currentstock.h"
-#include "reportdef.h"
-#include "resultwindow.h"
+#include "reports/frame/criteriapanel.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/currentstock.h"
 
 // The bill summary 收发单据汇总表 (report 62): per item what the stock bills of a date range received
 // and issued, as the movement lines place them (vGBillSum1): posted boxes, pieces, m², the

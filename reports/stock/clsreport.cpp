@@ -1,18 +1,18 @@
-#include "clsreport.h"
+#include "reports/stock/clsreport.h"
 
 #include <QCheckBox>
 
-#include "balancereport.h"
-#include "billsummary.h"
-#include "currentstock.h"
-#include "detailreport.h"
-#include "goodssummary.h"
-#include "inoutreport.h"
-#include "ledgerreport.h"
-#include "msgbox.h"
-#include "outputsummary.h"
-#include "salessummary.h"
-#include "stocknotice.h"
+#include "common/msgbox.h"
+#include "reports/stock/balancereport.h"
+#include "reports/stock/billsummary.h"
+#include "reports/stock/currentstock.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/goodssummary.h"
+#include "reports/stock/inoutreport.h"
+#include "reports/stock/ledgerreport.h"
+#include "reports/stock/outputsummary.h"
+#include "reports/stock/salessummary.h"
+#include "reports/stock/stocknotice.h"
 
 namespace stockreport {
 

@@ -1,11 +1,11 @@
-#include "currentstock.h"
+#include "reports/stock/currentstock.h"
 
 #include <QSqlQuery>
 
-#include "basedatastore.h"
-#include "msgbox.h"
-#include "reportformat.h"
-#include "rowreader.h"
+#include "basedata/basedatastore.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "reports/frame/reportformat.h"
 
 namespace stockreport {
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
 
 // Current stock of the stock report library: finished goods (query fields 3000, view vDBTimeStock,
 // report 60) and raw materials (3001, vYCLTimeStock, report 61), one row per stock line, and the

@@ -1,17 +1,17 @@
-#include "detailreport.h"
+#include "reports/stock/detailreport.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QSqlQuery>
 
-#include "billviewer.h"
-#include "msgbox.h"
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "rowreader.h"
-#include "stockledger.h"
-#include "stockmovement.h"
-#include "summarysupport.h"
+#include "bills/framework/viewer/billviewer.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "common/stock/stockledger.h"
+#include "common/stock/stockmovement.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/summarysupport.h"
 
 namespace stockreport {
 

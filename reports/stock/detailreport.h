@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The movement detail 收发明细表 (report 63): every stock movement line of a date range, its
 // figures under 入库 or 出库 by the side the movement view gives it, with a total row; a line opens

@@ -1,4 +1,4 @@
-#include "goodssummary.h"
+#include "reports/stock/goodssummary.h"
 
 #include <QHash>
 #include <QPointer>
@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "reportformat.h"
-#include "stockbalance.h"
-#include "stockmovement.h"
-#include "stockprocs.h"
-#include "summarysupport.h"
+#include "common/stock/stockbalance.h"
+#include "common/stock/stockmovement.h"
+#include "common/stock/stockprocs.h"
+#include "reports/frame/reportformat.h"
+#include "reports/stock/summarysupport.h"
 
 namespace stockreport {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The goods receipt and issue summary 收发汇总表 (result 存货收发汇总表, grid-printed under 101): per
 // period, item and warehouse the opening, receipts, issues and closing (vGoodsSum), each as

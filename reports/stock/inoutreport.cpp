@@ -1,12 +1,12 @@
-#include "inoutreport.h"
+#include "reports/stock/inoutreport.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
-#include "detailreport.h"
-#include "inifile.h"
-#include "resultwindow.h"
-#include "stockbalance.h"
+#include "common/inifile.h"
+#include "common/stock/stockbalance.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/detailreport.h"
 
 namespace stockreport {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The receipt, issue and balance reports in one quantity per item (pieces of finished goods, the
 // quantity in the item's default unit otherwise), per item or per item and warehouse, with the

@@ -1,13 +1,13 @@
-#include "ledgerreport.h"
+#include "reports/stock/ledgerreport.h"
 
 #include <QSqlQuery>
 
-#include "detailreport.h"
-#include "msgbox.h"
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "rowreader.h"
-#include "summarysupport.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/summarysupport.h"
 
 namespace stockreport {
 

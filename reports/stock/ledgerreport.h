@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
-#include "stockledger.h"
+#include "common/stock/stockledger.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The stock ledger 库存台账 (report 74): per item its opening, every movement with the balance after
 // it, and totals, in boxes, pieces, m², price and amount. The criteria window pages through the

@@ -1,16 +1,16 @@
-#include "outputsummary.h"
+#include "reports/stock/outputsummary.h"
 
 #include <QLabel>
 #include <QSqlQuery>
 #include <vector>
 
-#include "detailreport.h"
-#include "ledgerreport.h"
-#include "msgbox.h"
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "stockmovement.h"
-#include "summarysupport.h"
+#include "common/msgbox.h"
+#include "common/stock/stockmovement.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/ledgerreport.h"
+#include "reports/stock/summarysupport.h"
 
 namespace stockreport {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The summaries of finished-goods receipts (kind 1) over a range of months (the periods they name):
 // 班组产量汇总表 (report 100) per production team (the receipt's department) and item, finished goods

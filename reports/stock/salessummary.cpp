@@ -1,19 +1,19 @@
-#include "salessummary.h"
+#include "reports/stock/salessummary.h"
 
 #include <QLabel>
 #include <QSqlQuery>
 #include <vector>
 
-#include "detailreport.h"
-#include "ledgerreport.h"
-#include "msgbox.h"
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "rowreader.h"
-#include "stockbalance.h"
-#include "stockledger.h"
-#include "stockmovement.h"
-#include "summarysupport.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "common/stock/stockbalance.h"
+#include "common/stock/stockledger.h"
+#include "common/stock/stockmovement.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/ledgerreport.h"
+#include "reports/stock/summarysupport.h"
 
 namespace stockreport {
 

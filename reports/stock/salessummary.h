@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/stock/currentstock.h"
 
 // The sales summaries over a range of months (the periods they name), audited bills or all:
 // - 销售汇总表 (report 104) per salesman, customer and item of the finished goods sold: the posted

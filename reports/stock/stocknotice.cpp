@@ -1,14 +1,14 @@
-#include "stocknotice.h"
+#include "reports/stock/stocknotice.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QSqlQuery>
 #include <optional>
 
-#include "reportformat.h"
-#include "stockbalance.h"
-#include "stockmovement.h"
-#include "summarysupport.h"
+#include "common/stock/stockbalance.h"
+#include "common/stock/stockmovement.h"
+#include "reports/frame/reportformat.h"
+#include "reports/stock/summarysupport.h"
 
 namespace stockreport {
 

@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
-#include "criteriapanel.h"
-#include "currentstock.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "resultwindow.h"
+#include "reports/frame/criteriapanel.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/currentstock.h"
 
 // The stock-level comparison 存货存量比较表 (reports 64 per item, 65 per batch): current stock (one
 // quantity per item: pieces of finished goods, the item's own unit otherwise) against the item's

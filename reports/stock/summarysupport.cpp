@@ -1,4 +1,4 @@
-#include "summarysupport.h"
+#include "reports/stock/summarysupport.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -9,9 +9,9 @@
 #include <QSqlQuery>
 #include <QWidget>
 
-#include "criteriapanel.h"
-#include "inifile.h"
-#include "stockmovement.h"
+#include "common/inifile.h"
+#include "common/stock/stockmovement.h"
+#include "reports/frame/criteriapanel.h"
 
 namespace stockreport {
 

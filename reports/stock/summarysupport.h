@@ -6,10 +6,10 @@
 #include <QString>
 #include <functional>
 
-#include "database.h"
-#include "decimal.h"
-#include "findwindow.h"
-#include "reportdef.h"
+#include "common/database.h"
+#include "common/decimal.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
 
 class QCheckBox;
 class QDialog;

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "reportusers.h"
-#include "stockreportfixture.h"
+#include "reports/testsupport/reportusers.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 // The account set of the raw-material report tests: 2024 in calendar periods, January closed by the
 // period closing, two raw materials R1 (千克) and R2 (张), warehouses W1 01 and W2 02, suppliers

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "database.h"
-#include "session.h"
+#include "common/database.h"
+#include "common/session.h"
 
 // Users of the report window tests.
 namespace reporttest {

@@ -9,9 +9,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "findwindow.h"
-#include "report.h"
-#include "resultwindow.h"
+#include "reportengine/report.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/resultwindow.h"
 
 // Helpers of the report window tests.
 namespace reporttest {

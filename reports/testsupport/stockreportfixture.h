@@ -10,13 +10,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "basedatastore.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "connection.h"
-#include "kvtest.h"
-#include "session.h"
-#include "stockprocs.h"
+#include "basedata/basedatastore.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "common/connection.h"
+#include "common/session.h"
+#include "common/stock/stockprocs.h"
+#include "common/testsupport/kvtest.h"
 
 // The account set every stock-report test starts from: 2024 in calendar periods, January closed by
 // the period closing, two finished goods (10 pieces a box, 0.36 m² a piece) in two warehouses, and

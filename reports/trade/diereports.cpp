@@ -1,4 +1,4 @@
-#include "diereports.h"
+#include "reports/trade/diereports.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,14 +17,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "database.h"
-#include "msgbox.h"
-#include "reportgrid.h"
-#include "resultwindow.h"
-#include "rights.h"
-#include "rowreader.h"
-#include "stockmovement.h"
-#include "summarysupport.h"
+#include "common/database.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "common/rowreader.h"
+#include "common/stock/stockmovement.h"
+#include "reports/frame/reportgrid.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/summarysupport.h"
 
 namespace tradereport {
 

@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-#include "configuredcolumns.h"
-#include "decimal.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "common/decimal.h"
+#include "reports/frame/configuredcolumns.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
 
 class QLabel;
 class QTabWidget;

@@ -1,11 +1,11 @@
-#include "movementreports.h"
+#include "reports/trade/movementreports.h"
 
-#include "configuredcolumns.h"
-#include "database.h"
-#include "rowreader.h"
-#include "stockbalance.h"
-#include "summarysupport.h"
-#include "tradesupport.h"
+#include "common/database.h"
+#include "common/rowreader.h"
+#include "common/stock/stockbalance.h"
+#include "reports/frame/configuredcolumns.h"
+#include "reports/stock/summarysupport.h"
+#include "reports/trade/tradesupport.h"
 
 namespace tradereport {
 

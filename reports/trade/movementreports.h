@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <vector>
 
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
 
 namespace kv {
 class Database;

@@ -1,12 +1,12 @@
-#include "partnerreports.h"
+#include "reports/trade/partnerreports.h"
 
 #include <QSqlQuery>
 #include <map>
 
-#include "billkind.h"
-#include "partneropening.h"
-#include "stockmovement.h"
-#include "tradesupport.h"
+#include "bills/framework/billkind.h"
+#include "common/stock/partneropening.h"
+#include "common/stock/stockmovement.h"
+#include "reports/trade/tradesupport.h"
 
 namespace tradereport {
 

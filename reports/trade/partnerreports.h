@@ -4,8 +4,8 @@
 #include <QString>
 #include <vector>
 
-#include "database.h"
-#include "decimal.h"
+#include "common/database.h"
+#include "common/decimal.h"
 
 // The receivables and payables of the trade report library as typed functions: the balances of
 // the moment, the statements over a date range and the account ledgers. Customers and suppliers

@@ -1,17 +1,17 @@
-#include "profilebalance.h"
+#include "reports/trade/profilebalance.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 
-#include "database.h"
-#include "msgbox.h"
-#include "resultwindow.h"
-#include "rowreader.h"
-#include "stockbalance.h"
-#include "summarysupport.h"
-#include "tradesupport.h"
+#include "common/database.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "common/stock/stockbalance.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/summarysupport.h"
+#include "reports/trade/tradesupport.h"
 
 namespace tradereport {
 

@@ -4,10 +4,10 @@
 #include <QString>
 #include <vector>
 
-#include "decimal.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "common/decimal.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
 
 namespace kv {
 class Database;

@@ -1,14 +1,14 @@
-#include "profilestock.h"
+#include "reports/trade/profilestock.h"
 
 #include <QMessageBox>
 
-#include "currentstock.h"
-#include "database.h"
-#include "msgbox.h"
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "rowreader.h"
-#include "summarysupport.h"
+#include "common/database.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/currentstock.h"
+#include "reports/stock/summarysupport.h"
 
 namespace tradereport {
 

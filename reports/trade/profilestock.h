@@ -3,11 +3,11 @@
 #include <QList>
 #include <QString>
 
-#include "configuredcolumns.h"
-#include "decimal.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "common/decimal.h"
+#include "reports/frame/configuredcolumns.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
 
 namespace kv {
 class Database;

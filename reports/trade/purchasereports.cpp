@@ -1,10 +1,10 @@
-#include "purchasereports.h"
+#include "reports/trade/purchasereports.h"
 
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "rowreader.h"
-#include "summarysupport.h"
-#include "tradesupport.h"
+#include "common/rowreader.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/summarysupport.h"
+#include "reports/trade/tradesupport.h"
 
 namespace tradereport {
 

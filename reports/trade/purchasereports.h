@@ -3,10 +3,10 @@
 #include <QDate>
 #include <QStringList>
 
-#include "configuredcolumns.h"
-#include "findwindow.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/configuredcolumns.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
 
 class QWidget;
 

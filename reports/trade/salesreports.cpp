@@ -1,14 +1,14 @@
-#include "salesreports.h"
+#include "reports/trade/salesreports.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 
-#include "appsettings.h"
-#include "reportformat.h"
-#include "resultwindow.h"
-#include "rowreader.h"
-#include "summarysupport.h"
-#include "tradesupport.h"
+#include "common/appsettings.h"
+#include "common/rowreader.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/summarysupport.h"
+#include "reports/trade/tradesupport.h"
 
 namespace tradereport {
 

@@ -1,14 +1,14 @@
-#include "tradeentry.h"
+#include "reports/trade/tradeentry.h"
 
-#include "diereports.h"
-#include "movementreports.h"
-#include "msgbox.h"
-#include "profilebalance.h"
-#include "profilestock.h"
-#include "purchasereports.h"
-#include "salesreports.h"
-#include "tradeprint.h"
-#include "tradereports.h"
+#include "common/msgbox.h"
+#include "reports/trade/diereports.h"
+#include "reports/trade/movementreports.h"
+#include "reports/trade/profilebalance.h"
+#include "reports/trade/profilestock.h"
+#include "reports/trade/purchasereports.h"
+#include "reports/trade/salesreports.h"
+#include "reports/trade/tradeprint.h"
+#include "reports/trade/tradereports.h"
 
 namespace tradereport {
 

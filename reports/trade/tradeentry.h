@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "accesscodes.h"
-#include "reportenv.h"
+#include "common/accesscodes.h"
+#include "reports/frame/reportenv.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
-#include "tradeprint.h"
+#include "reports/trade/tradeprint.h"
 
-#include "findwindow.h"
-#include "msgbox.h"
-#include "profilebalance.h"
-#include "profilestock.h"
-#include "resultwindow.h"
-#include "salesreports.h"
+#include "common/msgbox.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/trade/profilebalance.h"
+#include "reports/trade/profilestock.h"
+#include "reports/trade/salesreports.h"
 
 namespace tradereport {
 

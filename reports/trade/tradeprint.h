@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "gridprint.h"
-#include "reportenv.h"
+#include "reportengine/gridprint.h"
+#include "reports/frame/reportenv.h"
 
 namespace reportframe {
 class ReportFindWindow;

@@ -1,11 +1,11 @@
-#include "tradereports.h"
+#include "reports/trade/tradereports.h"
 
-#include "billkind.h"
-#include "configuredcolumns.h"
-#include "detailreport.h"
-#include "partneropening.h"
-#include "resultwindow.h"
-#include "summarysupport.h"
+#include "bills/framework/billkind.h"
+#include "common/stock/partneropening.h"
+#include "reports/frame/configuredcolumns.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/summarysupport.h"
 
 namespace tradereport {
 

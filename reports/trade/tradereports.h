@@ -2,10 +2,10 @@
 
 #include <QList>
 
-#include "findwindow.h"
-#include "partnerreports.h"
-#include "reportdef.h"
-#include "reportenv.h"
+#include "reports/frame/findwindow.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/trade/partnerreports.h"
 
 class QWidget;
 

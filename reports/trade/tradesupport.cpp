@@ -1,7 +1,7 @@
-#include "tradesupport.h"
+#include "reports/trade/tradesupport.h"
 
-#include "decimal.h"
-#include "stockmovement.h"
+#include "common/decimal.h"
+#include "common/stock/stockmovement.h"
 
 namespace tradereport {
 

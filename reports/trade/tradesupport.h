@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <functional>
 
-#include "database.h"
-#include "reportdef.h"
-#include "rowreader.h"
+#include "common/database.h"
+#include "common/rowreader.h"
+#include "reports/frame/reportdef.h"
 
 // What the sales and purchase reports of the trade library share: code ranges, the order of codes,
 // and data rows grouped with subtotals.

@@ -1,10 +1,10 @@
-#include "designsurface.h"
+#include "setup/designer/designsurface.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "twips.h"
+#include "ui/twips.h"
 
 namespace vusksetup {
 

@@ -1,4 +1,4 @@
-#include "frmmainbillself.h"
+#include "setup/designer/frmmainbillself.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -14,14 +14,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "billlayout.h"
-#include "designsurface.h"
-#include "frmmainbillselfa.h"
-#include "frmmainbillselfb.h"
-#include "headedit.h"
-#include "msgbox.h"
-#include "propertygrid.h"
-#include "twips.h"
+#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/headedit.h"
+#include "common/msgbox.h"
+#include "setup/designer/designsurface.h"
+#include "setup/designer/frmmainbillselfa.h"
+#include "setup/designer/frmmainbillselfb.h"
+#include "setup/designer/propertygrid.h"
+#include "ui/twips.h"
 
 namespace vusksetup {
 

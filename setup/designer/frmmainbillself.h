@@ -4,9 +4,9 @@
 #include <QString>
 #include <optional>
 
-#include "database.h"
-#include "layoutengine.h"
-#include "layoutprofile.h"
+#include "bills/framework/layoutprofile.h"
+#include "common/database.h"
+#include "setup/layoutengine.h"
 
 class QAction;
 class QLabel;

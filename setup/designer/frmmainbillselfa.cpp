@@ -1,4 +1,4 @@
-#include "frmmainbillselfa.h"
+#include "setup/designer/frmmainbillselfa.h"
 
 #include <QAction>
 #include <QMenu>
@@ -6,10 +6,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "frmmainbillself.h"
-#include "msgbox.h"
-#include "propertygrid.h"
-#include "twips.h"
+#include "common/msgbox.h"
+#include "setup/designer/frmmainbillself.h"
+#include "setup/designer/propertygrid.h"
+#include "ui/twips.h"
 
 namespace vusksetup {
 

@@ -1,4 +1,4 @@
-#include "propertygrid.h"
+#include "setup/designer/propertygrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 
-#include "dbsource.h"
-#include "fieldsetupwindow.h"
-#include "msgbox.h"
+#include "basedata/dbsource.h"
+#include "common/msgbox.h"
+#include "setup/fieldsetupwindow.h"
 
 namespace vusksetup {
 

@@ -6,7 +6,7 @@
 #include <QTableWidget>
 #include <functional>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace vusksetup {
 

@@ -11,22 +11,22 @@
 #include <QTimer>
 #include <functional>
 
-#include "billkind.h"
-#include "billlayout.h"
-#include "billlibrary.h"
-#include "billwindow.h"
-#include "clsostrelsetup.h"
-#include "connection.h"
-#include "designsurface.h"
-#include "frmmainbillself.h"
-#include "frmmainbillselfa.h"
-#include "frmmainbillselfb.h"
-#include "headedit.h"
-#include "kvtest.h"
-#include "layoutprofile.h"
-#include "msgbox.h"
-#include "propertygrid.h"
-#include "session.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billlibrary.h"
+#include "bills/framework/layoutprofile.h"
+#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "setup/clsostrelsetup.h"
+#include "setup/designer/designsurface.h"
+#include "setup/designer/frmmainbillself.h"
+#include "setup/designer/frmmainbillselfa.h"
+#include "setup/designer/frmmainbillselfb.h"
+#include "setup/designer/propertygrid.h"
 
 using namespace vusksetup;
 using A = FrmMainBillSelfA;

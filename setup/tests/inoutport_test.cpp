@@ -14,14 +14,14 @@
 #include <QTimer>
 #include <functional>
 
-#include "basedatastore.h"
-#include "clsostrelsetup.h"
-#include "frmerrormessage.h"
-#include "frminoutport.h"
-#include "kvtest.h"
-#include "msgbox.h"
-#include "session.h"
-#include "waitwindow.h"
+#include "basedata/basedatastore.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "setup/clsostrelsetup.h"
+#include "setup/frmerrormessage.h"
+#include "setup/frminoutport.h"
+#include "ui/waitwindow.h"
 
 using namespace kv::basedata;
 using namespace vusksetup;

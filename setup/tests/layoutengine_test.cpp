@@ -1,4 +1,4 @@
-#include "layoutengine.h"
+#include "setup/layoutengine.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,18 @@
 #include <QTest>
 #include <functional>
 
-#include "basedatastore.h"
-#include "billkind.h"
-#include "billlayout.h"
-#include "billprint.h"
-#include "billsave.h"
-#include "billwindow.h"
-#include "headedit.h"
-#include "kvtest.h"
-#include "layoutprofile.h"
-#include "msgbox.h"
-#include "reporttest.h"
-#include "session.h"
+#include "basedata/basedatastore.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billprint.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/layoutprofile.h"
+#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "reportengine/tests/reporttest.h"
 
 using kv::Decimal;
 using vusksetup::DesignHeaderField;

@@ -17,18 +17,18 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "billfindwindow.h"
-#include "billkind.h"
-#include "billquery.h"
-#include "billresultwindow.h"
-#include "clsostrelsetup.h"
-#include "demobills.h"
-#include "frmbillresult.h"
-#include "frmresultinfosetup.h"
-#include "frmsetupfind.h"
-#include "kvtest.h"
-#include "msgbox.h"
-#include "session.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billquery.h"
+#include "bills/framework/billresultwindow.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "setup/clsostrelsetup.h"
+#include "setup/frmbillresult.h"
+#include "setup/frmresultinfosetup.h"
+#include "setup/frmsetupfind.h"
+#include "stockmanage/demobills.h"
 
 using namespace vusksetup;
 

@@ -2,10 +2,10 @@
 
 #include <QSqlRecord>
 
-#include "basedatastore.h"
-#include "basedatatransfer.h"
-#include "kvtest.h"
-#include "measureunits.h"
+#include "basedata/basedatastore.h"
+#include "basedata/measureunits.h"
+#include "common/testsupport/kvtest.h"
+#include "setup/basedatatransfer.h"
 
 using namespace kv::basedata;
 using namespace vusksetup;

@@ -1,4 +1,4 @@
-#include "accountsetmanager.h"
+#include "stockmanage/manager/accountsetmanager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,11 +7,11 @@
 #include <QSqlRecord>
 #include <filesystem>
 
-#include "appsettings.h"
-#include "connection.h"
-#include "demobills.h"
-#include "enginetools.h"
-#include "readonlyrun.h"
+#include "common/appsettings.h"
+#include "common/connection.h"
+#include "common/readonlyrun.h"
+#include "stockmanage/demobills.h"
+#include "stockmanage/manager/enginetools.h"
 
 namespace kvm {
 

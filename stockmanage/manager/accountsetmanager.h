@@ -7,9 +7,9 @@
 #include <QString>
 #include <optional>
 
-#include "accountschema.h"
-#include "catalog.h"
-#include "database.h"
+#include "common/catalog.h"
+#include "common/database.h"
+#include "stockmanage/accountschema.h"
 
 namespace kvm {
 

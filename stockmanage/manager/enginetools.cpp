@@ -1,4 +1,4 @@
-#include "enginetools.h"
+#include "stockmanage/manager/enginetools.h"
 
 #include <sqlite3.h>
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace kvm {
 

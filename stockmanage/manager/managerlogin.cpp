@@ -1,11 +1,11 @@
-#include "managerlogin.h"
+#include "stockmanage/manager/managerlogin.h"
 
 #include <QSysInfo>
 
-#include "appsettings.h"
-#include "catalog.h"
-#include "inifile.h"
-#include "password.h"
+#include "common/appsettings.h"
+#include "common/catalog.h"
+#include "common/inifile.h"
+#include "common/password.h"
 
 namespace kvm {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "accountsetmanager.h"
+#include "stockmanage/manager/accountsetmanager.h"
 
 namespace kvm {
 

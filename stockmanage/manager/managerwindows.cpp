@@ -1,4 +1,4 @@
-#include "managerwindows.h"
+#include "stockmanage/manager/managerwindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,11 +32,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "appsettings.h"
-#include "inifile.h"
-#include "managerlogin.h"
-#include "msgbox.h"
-#include "programwindow.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/programwindow.h"
+#include "stockmanage/manager/managerlogin.h"
 
 namespace kvm {
 

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <functional>
 
-#include "accountsetmanager.h"
+#include "stockmanage/manager/accountsetmanager.h"
 
 class QLineEdit;
 class QLabel;

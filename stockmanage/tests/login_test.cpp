@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "appsettings.h"
-#include "kvtest.h"
-#include "managerlogin.h"
+#include "common/appsettings.h"
+#include "common/testsupport/kvtest.h"
+#include "stockmanage/manager/managerlogin.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "enginetools.h"
-#include "managertest.h"
-#include "readonlyrun.h"
-#include "stockprocs.h"
+#include "common/readonlyrun.h"
+#include "common/stock/stockprocs.h"
+#include "stockmanage/manager/enginetools.h"
+#include "stockmanage/tests/managertest.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "accountsetmanager.h"
-#include "kvtest.h"
-#include "readonlyrun.h"
+#include "common/readonlyrun.h"
+#include "common/testsupport/kvtest.h"
+#include "stockmanage/manager/accountsetmanager.h"
 
 // A manager on its own catalog (a catalog file, or a catalog database with a name of its own, so
 // parallel test processes never meet) and an account-set folder of its own.

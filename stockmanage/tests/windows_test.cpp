@@ -10,15 +10,15 @@
 #include <functional>
 #include <memory>
 
-#include "appsettings.h"
-#include "enginetools.h"
-#include "inifile.h"
-#include "keyentry.h"
-#include "managerlogin.h"
-#include "managertest.h"
-#include "managerwindows.h"
-#include "msgbox.h"
-#include "programwindow.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/keyentry.h"
+#include "common/msgbox.h"
+#include "common/programwindow.h"
+#include "stockmanage/manager/enginetools.h"
+#include "stockmanage/manager/managerlogin.h"
+#include "stockmanage/manager/managerwindows.h"
+#include "stockmanage/tests/managertest.h"
 
 namespace {
 

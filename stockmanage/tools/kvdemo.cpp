@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "accountschema.h"
-#include "appsettings.h"
-#include "catalog.h"
+#include "common/appsettings.h"
+#include "common/catalog.h"
+#include "stockmanage/accountschema.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <cstdio>
 
-#include "accountschema.h"
-#include "demobills.h"
+#include "stockmanage/accountschema.h"
+#include "stockmanage/demobills.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

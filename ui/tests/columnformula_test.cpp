@@ -1,10 +1,10 @@
-#include "columnformula.h"
+#include "ui/columnformula.h"
 
 #include <gtest/gtest.h>
 
 #include <QHash>
 
-#include "kvtest.h"
+#include "common/testsupport/kvtest.h"
 
 using kv::Decimal;
 using kvui::ColumnFormula;

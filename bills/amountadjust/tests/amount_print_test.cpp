@@ -1,7 +1,7 @@
-#include "amount_fixture.h"
-#include "billprint.h"
-#include "msgbox.h"
-#include "reporttest.h"
+#include "bills/amountadjust/tests/amount_fixture.h"
+#include "bills/framework/billprint.h"
+#include "common/msgbox.h"
+#include "reportengine/tests/reporttest.h"
 
 namespace {
 

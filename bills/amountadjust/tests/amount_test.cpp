@@ -5,12 +5,12 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "accesscodes.h"
-#include "amount_fixture.h"
-#include "basedatastore.h"
-#include "clsamount.h"
-#include "linegrid.h"
-#include "msgbox.h"
+#include "basedata/basedatastore.h"
+#include "bills/amountadjust/clsamount.h"
+#include "bills/amountadjust/tests/amount_fixture.h"
+#include "bills/framework/window/linegrid.h"
+#include "common/accesscodes.h"
+#include "common/msgbox.h"
 
 using bills::BillOp;
 using bills::BillWindow;

@@ -1,12 +1,12 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "accesscodes.h"
-#include "billlayout.h"
-#include "billlines.h"
-#include "clsin.h"
-#include "msgbox.h"
-#include "receipt_fixture.h"
+#include "bills/finishedreceipt/clsin.h"
+#include "bills/finishedreceipt/tests/receipt_fixture.h"
+#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/billlines.h"
+#include "common/accesscodes.h"
+#include "common/msgbox.h"
 
 using bills::BillOp;
 using bills::BillWindow;

@@ -8,13 +8,13 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "billheader.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "billtest.h"
-#include "billwindow.h"
-#include "headedit.h"
-#include "negativestockwindow.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/negativestockwindow.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billheader.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
 
 // The demo account set as the receipts' examples need it: the finished good F (01.001) with 8 pieces a
 // box and 0.5 m² a piece, the raw material R (02.001); warehouses 成品仓 (01), 次品仓 (03); no stock;

@@ -1,7 +1,7 @@
-#include "billprint.h"
-#include "msgbox.h"
-#include "receipt_fixture.h"
-#include "reporttest.h"
+#include "bills/finishedreceipt/tests/receipt_fixture.h"
+#include "bills/framework/billprint.h"
+#include "common/msgbox.h"
+#include "reportengine/tests/reporttest.h"
 
 namespace {
 

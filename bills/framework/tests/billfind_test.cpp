@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include <functional>
 
-#include "appsettings.h"
-#include "billfindwindow.h"
-#include "billlibrary.h"
-#include "billquery_fixture.h"
-#include "billresultwindow.h"
-#include "inifile.h"
-#include "msgbox.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billlibrary.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/framework/tests/billquery_fixture.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
 
 using bills::BillFindWindow;
 using bills::BillResultWindow;

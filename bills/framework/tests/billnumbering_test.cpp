@@ -1,11 +1,11 @@
-#include "billnumbering.h"
+#include "bills/framework/billnumbering.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
 
-#include "kvtest.h"
+#include "common/testsupport/kvtest.h"
 
 using bills::BillNumbering;
 

@@ -1,4 +1,4 @@
-#include "billprint.h"
+#include "bills/framework/billprint.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "billkind.h"
-#include "designer.h"
-#include "filedialogs.h"
-#include "msgbox.h"
-#include "recordfetch.h"
-#include "reporttest.h"
-#include "session.h"
-#include "templatestore.h"
+#include "bills/framework/billkind.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "reportengine/designer.h"
+#include "reportengine/filedialogs.h"
+#include "reportengine/recordfetch.h"
+#include "reportengine/templatestore.h"
+#include "reportengine/tests/reporttest.h"
 
 using namespace kvreport;
 using bills::checkedPrintView;

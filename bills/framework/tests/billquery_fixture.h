@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "billkind.h"
-#include "kvtest.h"
-#include "posting.h"
-#include "session.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/posting.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
 
 // A demo account set with purchase receipts of several operators, a test view over the stock
 // bills, its result-list columns and its query fields.

@@ -1,4 +1,4 @@
-#include "billquery.h"
+#include "bills/framework/billquery.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -6,11 +6,11 @@
 #include <chrono>
 #include <thread>
 
-#include "billquery_fixture.h"
-#include "counters.h"
-#include "periodlock.h"
-#include "rights.h"
-#include "schemestore.h"
+#include "bills/framework/periodlock.h"
+#include "bills/framework/schemestore.h"
+#include "bills/framework/tests/billquery_fixture.h"
+#include "common/counters.h"
+#include "common/rights.h"
 
 using bills::BillQuery;
 using bills::ConditionBuilder;

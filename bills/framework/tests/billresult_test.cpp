@@ -9,17 +9,17 @@
 #include <QTableView>
 #include <QTableWidget>
 
-#include "batchpicker.h"
-#include "billfindwindow.h"
-#include "billlibrary.h"
-#include "billquery_fixture.h"
-#include "billresultwindow.h"
-#include "billutil.h"
-#include "codecheck.h"
-#include "columnwidths.h"
-#include "msgbox.h"
-#include "negativestockwindow.h"
-#include "rights.h"
+#include "bills/framework/batchpicker.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billlibrary.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/framework/billutil.h"
+#include "bills/framework/codecheck.h"
+#include "bills/framework/negativestockwindow.h"
+#include "bills/framework/tests/billquery_fixture.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "ui/columnwidths.h"
 
 using bills::BillFindWindow;
 using bills::BillResultWindow;

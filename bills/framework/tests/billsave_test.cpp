@@ -1,4 +1,4 @@
-#include "billsave.h"
+#include "bills/framework/billsave.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <set>
 #include <thread>
 
-#include "billstate.h"
-#include "kvtest.h"
-#include "periodlock.h"
-#include "procregistry.h"
-#include "stockprocs.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/periodlock.h"
+#include "common/procregistry.h"
+#include "common/stock/stockprocs.h"
+#include "common/testsupport/kvtest.h"
 
 using bills::BillHeaderInput;
 using bills::BillLineInput;

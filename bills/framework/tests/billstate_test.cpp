@@ -1,13 +1,13 @@
-#include "billstate.h"
+#include "bills/framework/billstate.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "billsave.h"
-#include "kvtest.h"
-#include "periodlock.h"
-#include "posting.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/periodlock.h"
+#include "bills/framework/posting.h"
+#include "common/testsupport/kvtest.h"
 
 using bills::BillOp;
 using bills::BillStateService;

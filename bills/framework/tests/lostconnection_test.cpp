@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "billsave.h"
-#include "billstate.h"
-#include "kvtest.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "common/testsupport/kvtest.h"
 
 using bills::BillHeaderInput;
 using bills::BillLineInput;

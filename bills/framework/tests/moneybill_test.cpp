@@ -5,10 +5,10 @@
 
 #include <thread>
 
-#include "billkind.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "kvtest.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "common/testsupport/kvtest.h"
 
 using bills::BillOp;
 using kv::Decimal;

@@ -7,9 +7,9 @@
 #include <set>
 #include <thread>
 
-#include "billnumbering.h"
-#include "billsave.h"
-#include "kvtest.h"
+#include "bills/framework/billnumbering.h"
+#include "bills/framework/billsave.h"
+#include "common/testsupport/kvtest.h"
 
 using bills::BillHeaderInput;
 using bills::BillLineInput;

@@ -6,11 +6,11 @@
 #include <set>
 #include <thread>
 
-#include "billsave.h"
-#include "billstate.h"
-#include "kvtest.h"
-#include "procregistry.h"
-#include "stockprocs.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "common/procregistry.h"
+#include "common/stock/stockprocs.h"
+#include "common/testsupport/kvtest.h"
 
 using bills::BillOp;
 using kv::Decimal;

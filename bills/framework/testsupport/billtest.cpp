@@ -1,4 +1,4 @@
-#include "billtest.h"
+#include "bills/framework/testsupport/billtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,12 +12,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "batchpicker.h"
-#include "billfindwindow.h"
-#include "billheader.h"
-#include "billresultwindow.h"
-#include "headedit.h"
-#include "negativestockwindow.h"
+#include "bills/framework/batchpicker.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/framework/negativestockwindow.h"
+#include "bills/framework/window/billheader.h"
+#include "bills/framework/window/headedit.h"
 
 namespace billtest {
 

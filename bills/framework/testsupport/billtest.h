@@ -10,13 +10,13 @@
 #include <memory>
 #include <type_traits>
 
-#include "billlibrary.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "billwindow.h"
-#include "kvtest.h"
-#include "msgbox.h"
-#include "session.h"
+#include "bills/framework/billlibrary.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/window/billwindow.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
 
 // What the bill kinds' tests share. A kind's fixture derives from BillKindTest with its kind and seeds
 // what its examples need after BillKindTest::SetUp(); its test target links vuskbilltestsupport:

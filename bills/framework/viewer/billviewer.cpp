@@ -1,4 +1,4 @@
-#include "billviewer.h"
+#include "bills/framework/viewer/billviewer.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -13,15 +13,15 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "billform.h"
-#include "billheader.h"
-#include "billstate.h"
-#include "connection.h"
-#include "headedit.h"
-#include "linegrid.h"
-#include "msgbox.h"
-#include "rights.h"
-#include "session.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/window/billform.h"
+#include "bills/framework/window/billheader.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/framework/window/linegrid.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "common/session.h"
 
 namespace bills {
 

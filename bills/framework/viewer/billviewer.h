@@ -5,9 +5,9 @@
 #include <QMap>
 #include <memory>
 
-#include "billkind.h"
-#include "billlayout.h"
-#include "billlines.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/billlines.h"
 
 class QAction;
 class QDateEdit;

@@ -1,6 +1,6 @@
-#include "billentry.h"
+#include "bills/framework/window/billentry.h"
 
-#include "billwindow.h"
+#include "bills/framework/window/billwindow.h"
 
 namespace bills {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "billlibrary.h"
+#include "bills/framework/billlibrary.h"
 
 class QWidget;
 

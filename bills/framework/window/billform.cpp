@@ -1,4 +1,4 @@
-#include "billform.h"
+#include "bills/framework/window/billform.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -13,12 +13,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "billlayout.h"
-#include "columnwidths.h"
-#include "datebox.h"
-#include "headedit.h"
-#include "linegrid.h"
-#include "twips.h"
+#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/framework/window/linegrid.h"
+#include "ui/columnwidths.h"
+#include "ui/datebox.h"
+#include "ui/twips.h"
 
 namespace bills {
 

@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QString>
 
-#include "decimal.h"
+#include "common/decimal.h"
 
 class QAction;
 class QHBoxLayout;

@@ -1,6 +1,6 @@
-#include "billheader.h"
+#include "bills/framework/window/billheader.h"
 
-#include "textwidths.h"
+#include "bills/framework/window/textwidths.h"
 
 namespace bills {
 

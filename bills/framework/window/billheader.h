@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-#include "billlayout.h"
-#include "billsave.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/window/billlayout.h"
 
 namespace bills {
 

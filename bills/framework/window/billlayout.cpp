@@ -1,4 +1,4 @@
-#include "billlayout.h"
+#include "bills/framework/window/billlayout.h"
 
 #include <QSet>
 #include <QSqlQuery>

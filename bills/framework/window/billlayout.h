@@ -4,7 +4,7 @@
 #include <QMap>
 #include <QString>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace bills {
 

@@ -1,10 +1,10 @@
-#include "billlines.h"
+#include "bills/framework/window/billlines.h"
 
 #include <memory>
 #include <vector>
 
-#include "columnformula.h"
-#include "textwidths.h"
+#include "bills/framework/window/textwidths.h"
+#include "ui/columnformula.h"
 
 namespace bills {
 

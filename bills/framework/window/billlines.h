@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
-#include "billkind.h"
-#include "billlayout.h"
-#include "billsave.h"
-#include "codecheck.h"
-#include "decimal.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/codecheck.h"
+#include "bills/framework/window/billlayout.h"
+#include "common/decimal.h"
 
 namespace bills {
 

@@ -5,10 +5,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "billheader.h"
-#include "billwindow.h"
-#include "headedit.h"
-#include "msgbox.h"
+#include "bills/framework/window/billheader.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "common/msgbox.h"
 
 namespace bills {
 

@@ -1,4 +1,4 @@
-#include "billwindow.h"
+#include "bills/framework/window/billwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,29 +19,29 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "appsettings.h"
-#include "basedatapicker.h"
-#include "basedatastore.h"
-#include "batchpicker.h"
-#include "billform.h"
-#include "billheader.h"
-#include "billnumbering.h"
-#include "billprint.h"
-#include "billresultwindow.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "codecheck.h"
-#include "columngroups.h"
-#include "headedit.h"
-#include "inifile.h"
-#include "moneyfields.h"
-#include "msgbox.h"
-#include "negativestockwindow.h"
-#include "otherdatapicker.h"
-#include "periodlock.h"
-#include "rights.h"
-#include "session.h"
-#include "textwidths.h"
+#include "basedata/basedatapicker.h"
+#include "basedata/basedatastore.h"
+#include "basedata/otherdatapicker.h"
+#include "bills/framework/batchpicker.h"
+#include "bills/framework/billnumbering.h"
+#include "bills/framework/billprint.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/codecheck.h"
+#include "bills/framework/negativestockwindow.h"
+#include "bills/framework/periodlock.h"
+#include "bills/framework/window/billform.h"
+#include "bills/framework/window/billheader.h"
+#include "bills/framework/window/columngroups.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/framework/window/moneyfields.h"
+#include "bills/framework/window/textwidths.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "common/session.h"
 
 namespace bills {
 

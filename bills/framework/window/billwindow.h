@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "billheader.h"
-#include "billlayout.h"
-#include "billlibrary.h"
-#include "billlines.h"
-#include "linegrid.h"
+#include "bills/framework/billlibrary.h"
+#include "bills/framework/window/billheader.h"
+#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/billlines.h"
+#include "bills/framework/window/linegrid.h"
 
 class QAction;
 class QDateEdit;

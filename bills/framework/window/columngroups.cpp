@@ -1,4 +1,4 @@
-#include "columngroups.h"
+#include "bills/framework/window/columngroups.h"
 
 namespace bills {
 

@@ -2,9 +2,9 @@
 
 #include <QList>
 
-#include "billkind.h"
-#include "billlayout.h"
-#include "database.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/window/billlayout.h"
+#include "common/database.h"
 
 namespace bills {
 

@@ -1,4 +1,4 @@
-#include "headedit.h"
+#include "bills/framework/window/headedit.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "linegrid.h"
+#include "bills/framework/window/linegrid.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "msgbox.h"
+#include "common/msgbox.h"
 
 namespace bills {
 

@@ -5,7 +5,7 @@
 #include <QTableView>
 #include <functional>
 
-#include "billlines.h"
+#include "bills/framework/window/billlines.h"
 
 namespace bills {
 

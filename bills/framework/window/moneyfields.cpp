@@ -1,4 +1,4 @@
-#include "moneyfields.h"
+#include "bills/framework/window/moneyfields.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -9,10 +9,10 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 
-#include "billform.h"
-#include "billheader.h"
-#include "datebox.h"
-#include "textwidths.h"
+#include "bills/framework/window/billform.h"
+#include "bills/framework/window/billheader.h"
+#include "bills/framework/window/textwidths.h"
+#include "ui/datebox.h"
 
 namespace bills {
 

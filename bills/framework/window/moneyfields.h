@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "billsave.h"
+#include "bills/framework/billsave.h"
 
 class QCheckBox;
 class QDateEdit;

@@ -1,4 +1,4 @@
-#include "textwidths.h"
+#include "bills/framework/window/textwidths.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

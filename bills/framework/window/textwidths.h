@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QString>
 
-#include "database.h"
+#include "common/database.h"
 
 namespace bills {
 

@@ -12,19 +12,19 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "billfindwindow.h"
-#include "billprint.h"
-#include "billresultwindow.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "billtest.h"
-#include "billwindow.h"
-#include "clssk.h"
-#include "headedit.h"
-#include "moneyfields.h"
-#include "msgbox.h"
-#include "reporttest.h"
-#include "session.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billprint.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/framework/window/moneyfields.h"
+#include "bills/moneyreceipt/clssk.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "reportengine/tests/reporttest.h"
 
 using bills::BillWindow;
 using kv::Decimal;

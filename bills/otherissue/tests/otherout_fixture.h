@@ -8,13 +8,13 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "billheader.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "billtest.h"
-#include "billwindow.h"
-#include "headedit.h"
-#include "negativestockwindow.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/negativestockwindow.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billheader.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
 
 // The demo account set as the other issue's examples need it: 成品仓 (01) holds the finished-goods
 // item F (01.001, 10 pieces a box, 0.36 m² a piece) with 32 boxes, 320 pieces, 115.20 m² and 5760,

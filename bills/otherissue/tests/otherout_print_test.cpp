@@ -1,7 +1,7 @@
-#include "billprint.h"
-#include "msgbox.h"
-#include "otherout_fixture.h"
-#include "reporttest.h"
+#include "bills/framework/billprint.h"
+#include "bills/otherissue/tests/otherout_fixture.h"
+#include "common/msgbox.h"
+#include "reportengine/tests/reporttest.h"
 
 namespace {
 

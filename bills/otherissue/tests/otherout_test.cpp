@@ -6,14 +6,14 @@
 #include <QTimer>
 #include <thread>
 
-#include "accesscodes.h"
-#include "appsettings.h"
-#include "batchpicker.h"
-#include "billfindwindow.h"
-#include "billresultwindow.h"
-#include "clsotherout.h"
-#include "msgbox.h"
-#include "otherout_fixture.h"
+#include "bills/framework/batchpicker.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/otherissue/clsotherout.h"
+#include "bills/otherissue/tests/otherout_fixture.h"
+#include "common/accesscodes.h"
+#include "common/appsettings.h"
+#include "common/msgbox.h"
 
 using bills::BillOp;
 using bills::BillWindow;

@@ -10,16 +10,16 @@
 #include <QTableView>
 #include <QTest>
 
-#include "billfindwindow.h"
-#include "billresultwindow.h"
-#include "billsave.h"
-#include "billtest.h"
-#include "billwindow.h"
-#include "clsfk.h"
-#include "headedit.h"
-#include "moneyfields.h"
-#include "msgbox.h"
-#include "session.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/framework/window/moneyfields.h"
+#include "bills/payment/clsfk.h"
+#include "common/msgbox.h"
+#include "common/session.h"
 
 using bills::BillWindow;
 using kv::Decimal;

@@ -12,19 +12,19 @@
 #include <QTest>
 #include <QTimer>
 
-#include "appsettings.h"
-#include "billfindwindow.h"
-#include "billresultwindow.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "billtest.h"
-#include "billwindow.h"
-#include "clscgin.h"
-#include "clsorder.h"
-#include "headedit.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "session.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/purchaseorder/clsorder.h"
+#include "bills/purchasereceipt/clscgin.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/session.h"
 
 using bills::BillOp;
 using bills::BillWindow;

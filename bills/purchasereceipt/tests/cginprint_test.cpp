@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "billprint.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "kvtest.h"
-#include "msgbox.h"
-#include "reporttest.h"
-#include "session.h"
+#include "bills/framework/billprint.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "reportengine/tests/reporttest.h"
 
 using kv::Decimal;
 

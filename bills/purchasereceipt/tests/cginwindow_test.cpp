@@ -15,16 +15,16 @@
 #include <QTimer>
 #include <optional>
 
-#include "billheader.h"
-#include "billstate.h"
-#include "billtest.h"
-#include "billview.h"
-#include "billwindow.h"
-#include "clscgin.h"
-#include "headedit.h"
-#include "msgbox.h"
-#include "report.h"
-#include "session.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/billview.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billheader.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/purchasereceipt/clscgin.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "reportengine/report.h"
 
 using bills::BillWindow;
 using kv::Decimal;

@@ -5,16 +5,16 @@
 #include <QSqlRecord>
 #include <random>
 
-#include "billkind.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "billtest.h"
-#include "billview.h"
-#include "clsorder.h"
-#include "kvtest.h"
-#include "partneropening.h"
-#include "posting.h"
-#include "stockprocs.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/billview.h"
+#include "bills/framework/posting.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/purchaseorder/clsorder.h"
+#include "common/stock/partneropening.h"
+#include "common/stock/stockprocs.h"
+#include "common/testsupport/kvtest.h"
 
 using bills::BillOp;
 using kv::Decimal;

@@ -8,11 +8,11 @@
 #include <functional>
 #include <thread>
 
-#include "basedatastore.h"
-#include "billsave.h"
-#include "kvtest.h"
-#include "measureunits.h"
-#include "unitfactors.h"
+#include "basedata/basedatastore.h"
+#include "basedata/measureunits.h"
+#include "bills/framework/billsave.h"
+#include "common/stock/unitfactors.h"
+#include "common/testsupport/kvtest.h"
 
 using kv::Decimal;
 using kv::basedata::BaseDataError;

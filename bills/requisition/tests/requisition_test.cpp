@@ -2,11 +2,11 @@
 #include <QComboBox>
 #include <QTimer>
 
-#include "accesscodes.h"
-#include "basedatastore.h"
-#include "clsllout.h"
-#include "msgbox.h"
-#include "stockbill_fixture.h"
+#include "basedata/basedatastore.h"
+#include "bills/requisition/clsllout.h"
+#include "bills/requisition/tests/stockbill_fixture.h"
+#include "common/accesscodes.h"
+#include "common/msgbox.h"
 
 using bills::BillOp;
 using bills::BillWindow;

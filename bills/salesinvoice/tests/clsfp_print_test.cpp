@@ -1,6 +1,6 @@
-#include "billprint.h"
-#include "fp_fixture.h"
-#include "reporttest.h"
+#include "bills/framework/billprint.h"
+#include "bills/salesinvoice/tests/fp_fixture.h"
+#include "reportengine/tests/reporttest.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "accesscodes.h"
-#include "billfindwindow.h"
-#include "billquery.h"
-#include "fp_fixture.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billquery.h"
+#include "bills/salesinvoice/tests/fp_fixture.h"
+#include "common/accesscodes.h"
 
 using bills::BillOp;
 using bills::ColumnValue;

@@ -12,16 +12,16 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "billquery.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "billtest.h"
-#include "billview.h"
-#include "billwindow.h"
-#include "clsfp.h"
-#include "codecheck.h"
-#include "headedit.h"
-#include "msgbox.h"
+#include "bills/framework/billquery.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/billview.h"
+#include "bills/framework/codecheck.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/salesinvoice/clsfp.h"
+#include "common/msgbox.h"
 
 // The demo account set as the invoice's examples need it: the finished good T (01.001), the raw
 // materials R (02.001) and P (02.002), customers C (01.001) and D (01.002); an audited sales order of

@@ -1,12 +1,12 @@
 #include <QAction>
 #include <QTableView>
 
-#include "billlines.h"
-#include "clsscout.h"
-#include "codecheck.h"
-#include "msgbox.h"
-#include "scout_fixture.h"
-#include "twips.h"
+#include "bills/framework/codecheck.h"
+#include "bills/framework/window/billlines.h"
+#include "bills/salesissue/clsscout.h"
+#include "bills/salesissue/tests/scout_fixture.h"
+#include "common/msgbox.h"
+#include "ui/twips.h"
 
 using bills::BillOp;
 using kv::Decimal;

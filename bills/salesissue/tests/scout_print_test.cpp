@@ -1,7 +1,7 @@
-#include "billprint.h"
-#include "msgbox.h"
-#include "reporttest.h"
-#include "scout_fixture.h"
+#include "bills/framework/billprint.h"
+#include "bills/salesissue/tests/scout_fixture.h"
+#include "common/msgbox.h"
+#include "reportengine/tests/reporttest.h"
 
 namespace {
 

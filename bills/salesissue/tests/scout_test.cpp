@@ -6,12 +6,12 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "accesscodes.h"
-#include "billfindwindow.h"
-#include "billresultwindow.h"
-#include "clsscout.h"
-#include "msgbox.h"
-#include "scout_fixture.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/salesissue/clsscout.h"
+#include "bills/salesissue/tests/scout_fixture.h"
+#include "common/accesscodes.h"
+#include "common/msgbox.h"
 
 using bills::BillOp;
 using bills::BillWindow;

@@ -14,21 +14,21 @@
 #include <QTest>
 #include <QTimer>
 
-#include "accesscodes.h"
-#include "appsettings.h"
-#include "batchpicker.h"
-#include "billfindwindow.h"
-#include "billresultwindow.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "billtest.h"
-#include "billwindow.h"
-#include "clssaleorder.h"
-#include "clsscout.h"
-#include "headedit.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "session.h"
+#include "bills/framework/batchpicker.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/salesissue/clsscout.h"
+#include "bills/salesorder/clssaleorder.h"
+#include "common/accesscodes.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/session.h"
 
 using bills::BillOp;
 using bills::BillWindow;

@@ -12,19 +12,19 @@
 #include <QTimer>
 #include <functional>
 
-#include "appsettings.h"
-#include "billstate.h"
-#include "billtest.h"
-#include "billwindow.h"
-#include "clsfp.h"
-#include "clsnotice.h"
-#include "clssaleorder.h"
-#include "clsscout.h"
-#include "clssk.h"
-#include "headedit.h"
-#include "inifile.h"
-#include "moneyfields.h"
-#include "msgbox.h"
+#include "bills/deliverynotice/clsnotice.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/framework/window/moneyfields.h"
+#include "bills/moneyreceipt/clssk.h"
+#include "bills/salesinvoice/clsfp.h"
+#include "bills/salesissue/clsscout.h"
+#include "bills/salesorder/clssaleorder.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
 
 using bills::BillWindow;
 using kv::Decimal;

@@ -1,7 +1,7 @@
-#include "accesscodes.h"
-#include "clspd.h"
-#include "msgbox.h"
-#include "receipt_fixture.h"
+#include "bills/finishedreceipt/tests/receipt_fixture.h"
+#include "bills/stocktaking/clspd.h"
+#include "common/accesscodes.h"
+#include "common/msgbox.h"
 
 using bills::BillOp;
 using bills::BillWindow;

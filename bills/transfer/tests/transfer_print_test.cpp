@@ -1,7 +1,7 @@
-#include "billprint.h"
-#include "msgbox.h"
-#include "reporttest.h"
-#include "stockbill_fixture.h"
+#include "bills/framework/billprint.h"
+#include "bills/requisition/tests/stockbill_fixture.h"
+#include "common/msgbox.h"
+#include "reportengine/tests/reporttest.h"
 
 namespace {
 

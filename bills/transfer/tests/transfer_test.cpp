@@ -2,12 +2,12 @@
 #include <QComboBox>
 #include <QTimer>
 
-#include "accesscodes.h"
-#include "appsettings.h"
-#include "batchpicker.h"
-#include "clsmove.h"
-#include "msgbox.h"
-#include "stockbill_fixture.h"
+#include "bills/framework/batchpicker.h"
+#include "bills/requisition/tests/stockbill_fixture.h"
+#include "bills/transfer/clsmove.h"
+#include "common/accesscodes.h"
+#include "common/appsettings.h"
+#include "common/msgbox.h"
 
 using bills::BillOp;
 using bills::BillWindow;

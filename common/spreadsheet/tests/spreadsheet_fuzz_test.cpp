@@ -7,9 +7,9 @@
 #include <QFile>
 #include <random>
 
-#include "kvtest.h"
-#include "spreadsheet.h"
-#include "writezip.h"
+#include "common/spreadsheet/spreadsheet.h"
+#include "common/spreadsheet/tests/writezip.h"
+#include "common/testsupport/kvtest.h"
 
 using kv::Sheet;
 using kv::Workbook;

@@ -1,12 +1,12 @@
-#include "spreadsheet.h"
+#include "common/spreadsheet/spreadsheet.h"
 
 #include <gtest/gtest.h>
 #include <unzip.h>
 
 #include <QFile>
 
-#include "kvtest.h"
-#include "writezip.h"
+#include "common/spreadsheet/tests/writezip.h"
+#include "common/testsupport/kvtest.h"
 
 using kv::Sheet;
 using kv::Workbook;

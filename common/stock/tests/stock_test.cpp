@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "procregistry.h"
-#include "stockfixture.h"
+#include "common/procregistry.h"
+#include "common/stock/tests/stockfixture.h"
 
 using kv::Decimal;
 using kv::StockEffect;

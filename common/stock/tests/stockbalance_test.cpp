@@ -1,8 +1,8 @@
-#include "stockbalance.h"
+#include "common/stock/stockbalance.h"
 
 #include <gtest/gtest.h>
 
-#include "stockfixture.h"
+#include "common/stock/tests/stockfixture.h"
 
 using kv::Decimal;
 using kv::StockBalance;

@@ -4,9 +4,9 @@
 #include <QSqlQuery>
 #include <map>
 
-#include "kvtest.h"
-#include "stockeffect.h"
-#include "stockprocs.h"
+#include "common/stock/stockeffect.h"
+#include "common/stock/stockprocs.h"
+#include "common/testsupport/kvtest.h"
 
 namespace stocktest {
 

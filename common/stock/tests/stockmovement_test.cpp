@@ -1,11 +1,11 @@
-#include "stockmovement.h"
+#include "common/stock/stockmovement.h"
 
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
 
-#include "stockfixture.h"
-#include "stockledger.h"
+#include "common/stock/stockledger.h"
+#include "common/stock/tests/stockfixture.h"
 
 using kv::Decimal;
 using kv::StockOpening;

@@ -8,13 +8,13 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "connection.h"
-#include "filedialogs.h"
-#include "kvtest.h"
-#include "libraryregistry.h"
-#include "msgbox.h"
-#include "session.h"
-#include "templatelistwindow.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "main/printing/templatelistwindow.h"
+#include "main/shell/libraryregistry.h"
+#include "reportengine/filedialogs.h"
 
 using kvreport::TemplateStore;
 using kvreport::TemplateTable;

@@ -10,17 +10,17 @@
 #include <QScreen>
 #include <QTableWidget>
 
-#include "columnstore.h"
-#include "msgbox.h"
-#include "password.h"
-#include "passwordchange.h"
-#include "peruserwindows.h"
-#include "rights.h"
-#include "rightsstore.h"
-#include "sessiontest.h"
-#include "useradminwindow.h"
-#include "userdialogs.h"
-#include "userstore.h"
+#include "common/msgbox.h"
+#include "common/password.h"
+#include "common/rights.h"
+#include "main/session/columnstore.h"
+#include "main/session/passwordchange.h"
+#include "main/session/peruserwindows.h"
+#include "main/session/rightsstore.h"
+#include "main/session/tests/sessiontest.h"
+#include "main/session/useradminwindow.h"
+#include "main/session/userdialogs.h"
+#include "main/session/userstore.h"
 
 namespace {
 

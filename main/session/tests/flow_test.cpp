@@ -4,14 +4,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "dbaction.h"
-#include "logindialog.h"
-#include "mdimain.h"
-#include "msgbox.h"
-#include "rights.h"
-#include "rightsstore.h"
-#include "sessiontest.h"
-#include "userstore.h"
+#include "common/msgbox.h"
+#include "common/rights.h"
+#include "main/session/dbaction.h"
+#include "main/session/logindialog.h"
+#include "main/session/mdimain.h"
+#include "main/session/rightsstore.h"
+#include "main/session/tests/sessiontest.h"
+#include "main/session/userstore.h"
 
 namespace {
 

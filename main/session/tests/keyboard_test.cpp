@@ -9,16 +9,16 @@
 #include <functional>
 #include <memory>
 
-#include "commands.h"
-#include "criteriapanel.h"
-#include "keyentry.h"
-#include "libraryregistry.h"
-#include "mdimain.h"
-#include "msgbox.h"
-#include "password.h"
-#include "resultwindow.h"
-#include "sessiontest.h"
-#include "wiring.h"
+#include "common/keyentry.h"
+#include "common/msgbox.h"
+#include "common/password.h"
+#include "main/session/mdimain.h"
+#include "main/session/tests/sessiontest.h"
+#include "main/shell/commands.h"
+#include "main/shell/libraryregistry.h"
+#include "main/wiring.h"
+#include "reports/frame/criteriapanel.h"
+#include "reports/frame/resultwindow.h"
 
 namespace {
 

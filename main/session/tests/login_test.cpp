@@ -6,13 +6,13 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "logindialog.h"
-#include "msgbox.h"
-#include "password.h"
-#include "readonlyrun.h"
-#include "serversettings.h"
-#include "sessiontest.h"
-#include "userstore.h"
+#include "common/msgbox.h"
+#include "common/password.h"
+#include "common/readonlyrun.h"
+#include "main/session/logindialog.h"
+#include "main/session/serversettings.h"
+#include "main/session/tests/sessiontest.h"
+#include "main/session/userstore.h"
 
 using sessiontest::published;
 

@@ -5,13 +5,13 @@
 #include <QFile>
 #include <memory>
 
-#include "appsettings.h"
-#include "catalog.h"
-#include "connection.h"
-#include "inifile.h"
-#include "kvtest.h"
-#include "loginservice.h"
-#include "session.h"
+#include "common/appsettings.h"
+#include "common/catalog.h"
+#include "common/connection.h"
+#include "common/inifile.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "main/session/loginservice.h"
 
 namespace sessiontest {
 

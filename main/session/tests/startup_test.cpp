@@ -4,12 +4,12 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
-#include "appsettings.h"
-#include "kvtest.h"
-#include "mdimain.h"
-#include "msgbox.h"
-#include "session.h"
-#include "singleinstance.h"
+#include "common/appsettings.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "main/session/mdimain.h"
+#include "main/session/singleinstance.h"
 
 TEST(Startup, SecondInstanceIsRefusedWhileTheFirstRuns) {
     const QString lock = kvtest::scratchDir() + "/Vusk.lock";

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "accesscodes.h"
-#include "frmmain.h"
-#include "shellfixture.h"
+#include "common/accesscodes.h"
+#include "main/shell/frmmain.h"
+#include "main/shell/tests/shellfixture.h"
 
 using shelltest::ShellFixture;
 using vusk::FrmMain;

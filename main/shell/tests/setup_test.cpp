@@ -7,16 +7,16 @@
 #include <QTableView>
 #include <QTableWidget>
 
-#include "accountsetinfo.h"
-#include "billnumbering.h"
-#include "billquery.h"
-#include "billresultwindow.h"
-#include "billview.h"
-#include "billwindow.h"
-#include "headedit.h"
-#include "missingnumbers.h"
-#include "openingbalances.h"
-#include "shellfixture.h"
+#include "bills/framework/billquery.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/framework/billview.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "main/shell/accountsetinfo.h"
+#include "main/shell/billnumbering.h"
+#include "main/shell/missingnumbers.h"
+#include "main/shell/openingbalances.h"
+#include "main/shell/tests/shellfixture.h"
 
 using shelltest::ShellFixture;
 using namespace vusk;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "appsettings.h"
-#include "connection.h"
-#include "inifile.h"
-#include "kvtest.h"
-#include "libraryregistry.h"
-#include "msgbox.h"
-#include "session.h"
+#include "common/appsettings.h"
+#include "common/connection.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "main/shell/libraryregistry.h"
 
 namespace shelltest {
 

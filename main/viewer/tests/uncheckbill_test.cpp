@@ -9,20 +9,20 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "basedatastore.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "billviewer.h"
-#include "commands.h"
-#include "connection.h"
-#include "frmuncheckbill.h"
-#include "headedit.h"
-#include "kvtest.h"
-#include "libraryregistry.h"
-#include "linegrid.h"
-#include "msgbox.h"
-#include "session.h"
-#include "uncheckedbills.h"
+#include "basedata/basedatastore.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/viewer/billviewer.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/framework/window/linegrid.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "main/shell/commands.h"
+#include "main/shell/libraryregistry.h"
+#include "main/viewer/frmuncheckbill.h"
+#include "main/viewer/uncheckedbills.h"
 
 using vusk::FrmUnCheckBill;
 

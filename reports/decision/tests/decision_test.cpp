@@ -9,11 +9,11 @@
 #include <QPieSeries>
 #include <QPieSlice>
 
-#include "frmreporthigh.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "rowreader.h"
-#include "stockreportfixture.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "reports/decision/frmreporthigh.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 using namespace decision;
 using kv::Decimal;

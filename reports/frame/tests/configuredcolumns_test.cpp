@@ -1,7 +1,7 @@
-#include "configuredcolumns.h"
+#include "reports/frame/configuredcolumns.h"
 
-#include "kvtest.h"
-#include "rowreader.h"
+#include "common/rowreader.h"
+#include "common/testsupport/kvtest.h"
 
 using namespace reportframe;
 

@@ -6,13 +6,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "criteriapanel.h"
-#include "gridprint.h"
-#include "kvtest.h"
-#include "reportexport.h"
-#include "reportformat.h"
-#include "reportprint.h"
-#include "resultwindow.h"
+#include "common/testsupport/kvtest.h"
+#include "reportengine/gridprint.h"
+#include "reports/frame/criteriapanel.h"
+#include "reports/frame/reportexport.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/reportprint.h"
+#include "reports/frame/resultwindow.h"
 
 using namespace reportframe;
 

@@ -1,4 +1,4 @@
-#include "purchasesummary.h"
+#include "reports/rawmaterial/purchasesummary.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "clsyclreport.h"
-#include "designer.h"
-#include "msgbox.h"
-#include "rawmaterialfixture.h"
-#include "reportwindowtest.h"
-#include "stockbalance.h"
-#include "templatestore.h"
+#include "common/msgbox.h"
+#include "common/stock/stockbalance.h"
+#include "reportengine/designer.h"
+#include "reportengine/templatestore.h"
+#include "reports/rawmaterial/clsyclreport.h"
+#include "reports/testsupport/rawmaterialfixture.h"
+#include "reports/testsupport/reportwindowtest.h"
 
 using namespace yclreport;
 using namespace yclreport::purchasecol;

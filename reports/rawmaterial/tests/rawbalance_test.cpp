@@ -1,6 +1,6 @@
-#include "rawbalance.h"
+#include "reports/rawmaterial/rawbalance.h"
 
-#include "rawmaterialfixture.h"
+#include "reports/testsupport/rawmaterialfixture.h"
 
 using namespace yclreport;
 using namespace yclreport::rawbalancecol;

@@ -1,8 +1,8 @@
-#include "rawdetail.h"
+#include "reports/rawmaterial/rawdetail.h"
 
-#include "rawmaterialfixture.h"
-#include "reportprint.h"
-#include "stockbalance.h"
+#include "common/stock/stockbalance.h"
+#include "reports/frame/reportprint.h"
+#include "reports/testsupport/rawmaterialfixture.h"
 
 using namespace yclreport;
 using reportframe::Criteria;

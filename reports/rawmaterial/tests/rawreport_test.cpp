@@ -1,10 +1,10 @@
 #include <QSqlQuery>
 
-#include "criteriapanel.h"
-#include "rawcurrentstock.h"
-#include "rawledger.h"
-#include "rawmaterialfixture.h"
-#include "reportprint.h"
+#include "reports/frame/criteriapanel.h"
+#include "reports/frame/reportprint.h"
+#include "reports/rawmaterial/rawcurrentstock.h"
+#include "reports/rawmaterial/rawledger.h"
+#include "reports/testsupport/rawmaterialfixture.h"
 
 using namespace yclreport;
 using reportframe::Criteria;

@@ -3,11 +3,11 @@
 #include <QDateEdit>
 #include <QLabel>
 
-#include "msgbox.h"
-#include "purchasesummary.h"
-#include "rawbalance.h"
-#include "rawmaterialfixture.h"
-#include "reportwindowtest.h"
+#include "common/msgbox.h"
+#include "reports/rawmaterial/purchasesummary.h"
+#include "reports/rawmaterial/rawbalance.h"
+#include "reports/testsupport/rawmaterialfixture.h"
+#include "reports/testsupport/reportwindowtest.h"
 
 using namespace yclreport;
 using reportframe::ReportFindWindow;

@@ -1,4 +1,4 @@
-#include "rawsummaries.h"
+#include "reports/rawmaterial/rawsummaries.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "billsummary.h"
-#include "clsreport.h"
-#include "clsyclreport.h"
-#include "designer.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "rawmaterialfixture.h"
-#include "reportwindowtest.h"
-#include "templatestore.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "reportengine/designer.h"
+#include "reportengine/templatestore.h"
+#include "reports/rawmaterial/clsyclreport.h"
+#include "reports/stock/billsummary.h"
+#include "reports/stock/clsreport.h"
+#include "reports/testsupport/rawmaterialfixture.h"
+#include "reports/testsupport/reportwindowtest.h"
 
 using namespace yclreport;
 using reportframe::Criteria;

@@ -3,12 +3,12 @@
 // quantity, in the unit they name, and the rebuild and the closing agree with what the postings left.
 #include <QSqlQuery>
 
-#include "currentstock.h"
-#include "measureunits.h"
-#include "rawbalance.h"
-#include "rawledger.h"
-#include "rawledgerhand.h"
-#include "rawmaterialfixture.h"
+#include "basedata/measureunits.h"
+#include "bench/rawledgerhand.h"
+#include "reports/rawmaterial/rawbalance.h"
+#include "reports/rawmaterial/rawledger.h"
+#include "reports/stock/currentstock.h"
+#include "reports/testsupport/rawmaterialfixture.h"
 
 using namespace yclreport;
 using kv::Decimal;

@@ -7,21 +7,21 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "billutil.h"
-#include "billviewer.h"
-#include "clsyclreport.h"
-#include "designer.h"
-#include "headedit.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "rawbalance.h"
-#include "rawcurrentstock.h"
-#include "rawdetail.h"
-#include "rawledger.h"
-#include "rawmaterialfixture.h"
-#include "reportwindowtest.h"
-#include "templatestore.h"
-#include "twips.h"
+#include "bills/framework/billutil.h"
+#include "bills/framework/viewer/billviewer.h"
+#include "bills/framework/window/headedit.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "reportengine/designer.h"
+#include "reportengine/templatestore.h"
+#include "reports/rawmaterial/clsyclreport.h"
+#include "reports/rawmaterial/rawbalance.h"
+#include "reports/rawmaterial/rawcurrentstock.h"
+#include "reports/rawmaterial/rawdetail.h"
+#include "reports/rawmaterial/rawledger.h"
+#include "reports/testsupport/rawmaterialfixture.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "ui/twips.h"
 
 using namespace yclreport;
 using reportframe::ReportFindWindow;

@@ -1,7 +1,7 @@
-#include "kvtest.h"
-#include "reportkeys.h"
-#include "selfreportstore.h"
-#include "session.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "reports/selfreport/reportkeys.h"
+#include "reports/selfreport/selfreportstore.h"
 
 using namespace selfreport;
 

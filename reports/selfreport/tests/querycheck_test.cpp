@@ -1,8 +1,8 @@
-#include "querycheck.h"
+#include "reports/selfreport/querycheck.h"
 
 #include <QSqlError>
 
-#include "kvtest.h"
+#include "common/testsupport/kvtest.h"
 
 using selfreport::CheckedQuery;
 using selfreport::checkQuery;

@@ -2,12 +2,12 @@
 #include <QThread>
 #include <atomic>
 
-#include "kvtest.h"
-#include "querycheck.h"
-#include "readonlyrun.h"
-#include "reportkeys.h"
-#include "selfreportstore.h"
-#include "session.h"
+#include "common/readonlyrun.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "reports/selfreport/querycheck.h"
+#include "reports/selfreport/reportkeys.h"
+#include "reports/selfreport/selfreportstore.h"
 
 using namespace selfreport;
 

@@ -8,19 +8,19 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "accesscodes.h"
-#include "clsselfreport.h"
-#include "connection.h"
-#include "designer.h"
-#include "filedialogs.h"
-#include "keywindows.h"
-#include "kvtest.h"
-#include "msgbox.h"
-#include "readonlyrun.h"
-#include "reporteditor.h"
-#include "reportlistwindow.h"
-#include "selfreportstore.h"
-#include "session.h"
+#include "common/accesscodes.h"
+#include "common/connection.h"
+#include "common/msgbox.h"
+#include "common/readonlyrun.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "reportengine/designer.h"
+#include "reportengine/filedialogs.h"
+#include "reports/selfreport/clsselfreport.h"
+#include "reports/selfreport/keywindows.h"
+#include "reports/selfreport/reporteditor.h"
+#include "reports/selfreport/reportlistwindow.h"
+#include "reports/selfreport/selfreportstore.h"
 
 using namespace selfreport;
 

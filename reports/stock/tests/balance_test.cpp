@@ -7,14 +7,14 @@
 #include <QTimer>
 #include <functional>
 
-#include "balancereport.h"
-#include "clsreport.h"
-#include "inifile.h"
-#include "inoutreport.h"
-#include "msgbox.h"
-#include "reportwindowtest.h"
-#include "spreadsheet.h"
-#include "stockreportfixture.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "common/spreadsheet/spreadsheet.h"
+#include "reports/stock/balancereport.h"
+#include "reports/stock/clsreport.h"
+#include "reports/stock/inoutreport.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 using namespace stockreport;
 using reportframe::ReportFindWindow;

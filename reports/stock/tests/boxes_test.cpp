@@ -1,9 +1,9 @@
 #include <QStringList>
 
-#include "balancereport.h"
-#include "currentstock.h"
-#include "ledgerreport.h"
-#include "stockreportfixture.h"
+#include "reports/stock/balancereport.h"
+#include "reports/stock/currentstock.h"
+#include "reports/stock/ledgerreport.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 using namespace stockreport;
 

@@ -1,4 +1,4 @@
-#include "currentstock.h"
+#include "reports/stock/currentstock.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "clsreport.h"
-#include "msgbox.h"
-#include "stockreportfixture.h"
+#include "common/msgbox.h"
+#include "reports/stock/clsreport.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 using namespace stockreport;
 using reportframe::Criteria;

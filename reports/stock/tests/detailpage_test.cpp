@@ -1,9 +1,9 @@
 #include <QRandomGenerator>
 #include <functional>
 
-#include "detailreport.h"
-#include "rowreader.h"
-#include "stockreportfixture.h"
+#include "common/rowreader.h"
+#include "reports/stock/detailreport.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 using namespace stockreport;
 

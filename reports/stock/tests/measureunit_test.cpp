@@ -8,14 +8,14 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "basedatawindow.h"
-#include "currentstock.h"
-#include "keyentry.h"
-#include "measureunits.h"
-#include "msgbox.h"
-#include "reportwindowtest.h"
-#include "stockreportfixture.h"
-#include "unitwindow.h"
+#include "basedata/basedatawindow.h"
+#include "basedata/measureunits.h"
+#include "basedata/unitwindow.h"
+#include "common/keyentry.h"
+#include "common/msgbox.h"
+#include "reports/stock/currentstock.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 using namespace kv::basedata;
 using reporttest::whenModal;

@@ -11,16 +11,16 @@
 #include <QToolBar>
 #include <functional>
 
-#include "billview.h"
-#include "billviewer.h"
-#include "clsreport.h"
-#include "currentstock.h"
-#include "detailreport.h"
-#include "headedit.h"
-#include "ledgerreport.h"
-#include "msgbox.h"
-#include "reportwindowtest.h"
-#include "stockreportfixture.h"
+#include "bills/framework/billview.h"
+#include "bills/framework/viewer/billviewer.h"
+#include "bills/framework/window/headedit.h"
+#include "common/msgbox.h"
+#include "reports/stock/clsreport.h"
+#include "reports/stock/currentstock.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/ledgerreport.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 using namespace stockreport;
 using reportframe::ReportFindWindow;

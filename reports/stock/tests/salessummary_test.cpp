@@ -1,4 +1,4 @@
-#include "salessummary.h"
+#include "reports/stock/salessummary.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,12 +10,12 @@
 #include <QTimer>
 #include <functional>
 
-#include "clsreport.h"
-#include "msgbox.h"
-#include "reportwindowtest.h"
-#include "rowreader.h"
-#include "stockreportfixture.h"
-#include "summarysupport.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "reports/stock/clsreport.h"
+#include "reports/stock/summarysupport.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 using namespace stockreport;
 using reportframe::ReportFindWindow;

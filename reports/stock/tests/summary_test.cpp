@@ -11,16 +11,16 @@
 #include <QTimer>
 #include <functional>
 
-#include "billsummary.h"
-#include "clsreport.h"
-#include "goodssummary.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "outputsummary.h"
-#include "reportwindowtest.h"
-#include "stocknotice.h"
-#include "stockreportfixture.h"
-#include "summarysupport.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "reports/stock/billsummary.h"
+#include "reports/stock/clsreport.h"
+#include "reports/stock/goodssummary.h"
+#include "reports/stock/outputsummary.h"
+#include "reports/stock/stocknotice.h"
+#include "reports/stock/summarysupport.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 using namespace stockreport;
 using reportframe::ReportFindWindow;

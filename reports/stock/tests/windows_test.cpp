@@ -11,17 +11,17 @@
 #include <QTimer>
 #include <functional>
 
-#include "billutil.h"
-#include "clsreport.h"
-#include "columnwidths.h"
-#include "currentstock.h"
-#include "designer.h"
-#include "gridprint.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "reportwindowtest.h"
-#include "stockreportfixture.h"
-#include "templatestore.h"
+#include "bills/framework/billutil.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "reportengine/designer.h"
+#include "reportengine/gridprint.h"
+#include "reportengine/templatestore.h"
+#include "reports/stock/clsreport.h"
+#include "reports/stock/currentstock.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/testsupport/stockreportfixture.h"
+#include "ui/columnwidths.h"
 
 using namespace stockreport;
 using reportframe::ReportFindWindow;

@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "profilefixture.h"
+#include "reports/trade/tests/profilefixture.h"
 
 // The profile edition's base data (no bills) with three dies, entered through the base data:
 //

@@ -1,4 +1,4 @@
-#include "diereports.h"
+#include "reports/trade/diereports.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,14 +11,14 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "diefixture.h"
-#include "inifile.h"
-#include "msgbox.h"
-#include "reportgrid.h"
-#include "reportprint.h"
-#include "reportusers.h"
-#include "reportwindowtest.h"
-#include "tradeentry.h"
+#include "common/inifile.h"
+#include "common/msgbox.h"
+#include "reports/frame/reportgrid.h"
+#include "reports/frame/reportprint.h"
+#include "reports/testsupport/reportusers.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/trade/tests/diefixture.h"
+#include "reports/trade/tradeentry.h"
 
 using namespace tradereport;
 using reportframe::CodeRange;

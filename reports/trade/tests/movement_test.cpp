@@ -1,7 +1,7 @@
-#include "movementfixture.h"
-#include "movementreports.h"
-#include "profilebalance.h"
-#include "reportdef.h"
+#include "reports/frame/reportdef.h"
+#include "reports/trade/movementreports.h"
+#include "reports/trade/profilebalance.h"
+#include "reports/trade/tests/movementfixture.h"
 
 using namespace tradereport;
 using reportframe::Criteria;

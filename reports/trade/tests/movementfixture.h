@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profilefixture.h"
+#include "reports/trade/tests/profilefixture.h"
 
 // The profile account set with January closed after its bills: February opens with January's
 // stored closing (P1 70/175, P2 20/60, B1 600 千克); the current period is February.

@@ -8,16 +8,16 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "accesscodes.h"
-#include "movementfixture.h"
-#include "movementreports.h"
-#include "msgbox.h"
-#include "profilebalance.h"
-#include "reportprint.h"
-#include "reportusers.h"
-#include "reportwindowtest.h"
-#include "templatestore.h"
-#include "tradeentry.h"
+#include "common/accesscodes.h"
+#include "common/msgbox.h"
+#include "reportengine/templatestore.h"
+#include "reports/frame/reportprint.h"
+#include "reports/testsupport/reportusers.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/trade/movementreports.h"
+#include "reports/trade/profilebalance.h"
+#include "reports/trade/tests/movementfixture.h"
+#include "reports/trade/tradeentry.h"
 
 using namespace tradereport;
 using reportframe::ReportFindWindow;

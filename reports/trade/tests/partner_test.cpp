@@ -1,8 +1,8 @@
 #include <QSqlQuery>
 
-#include "partnerreports.h"
-#include "tradefixture.h"
-#include "tradereports.h"
+#include "reports/trade/partnerreports.h"
+#include "reports/trade/tests/tradefixture.h"
+#include "reports/trade/tradereports.h"
 
 using kv::Decimal;
 using kv::PartnerOpening;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "msgbox.h"
-#include "reportdef.h"
-#include "reportenv.h"
-#include "resultwindow.h"
-#include "stockreportfixture.h"
+#include "common/msgbox.h"
+#include "reports/frame/reportdef.h"
+#include "reports/frame/reportenv.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/testsupport/stockreportfixture.h"
 
 // The profile edition's account set: 2024 in calendar periods; P1, P2 profiles (finished goods, 型号
 // XC-01/XC-02, 壁厚 1.2/1.4, colour K1 on each of their lines), B1 a billet (raw material in 千克,

@@ -1,4 +1,4 @@
-#include "profilestock.h"
+#include "reports/trade/profilestock.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -6,15 +6,15 @@
 #include <QMenu>
 #include <QTest>
 
-#include "accesscodes.h"
-#include "criteriagrid.h"
-#include "msgbox.h"
-#include "profilefixture.h"
-#include "reportwindowtest.h"
-#include "resultwindow.h"
-#include "rowreader.h"
-#include "schemepanel.h"
-#include "tradeentry.h"
+#include "bills/framework/criteriagrid.h"
+#include "bills/framework/schemepanel.h"
+#include "common/accesscodes.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/trade/tests/profilefixture.h"
+#include "reports/trade/tradeentry.h"
 
 using namespace tradereport;
 using reportframe::Criteria;

@@ -1,13 +1,13 @@
-#include "purchasereports.h"
+#include "reports/trade/purchasereports.h"
 
 #include <QDateEdit>
 #include <QDialog>
 
-#include "msgbox.h"
-#include "profilefixture.h"
-#include "reportwindowtest.h"
-#include "resultwindow.h"
-#include "tradeentry.h"
+#include "common/msgbox.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/trade/tests/profilefixture.h"
+#include "reports/trade/tradeentry.h"
 
 using namespace tradereport;
 using reportframe::Criteria;

@@ -1,4 +1,4 @@
-#include "salesreports.h"
+#include "reports/trade/salesreports.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "appsettings.h"
-#include "msgbox.h"
-#include "profilefixture.h"
-#include "reportwindowtest.h"
-#include "resultwindow.h"
-#include "tradeentry.h"
-#include "tradesupport.h"
+#include "common/appsettings.h"
+#include "common/msgbox.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/trade/tests/profilefixture.h"
+#include "reports/trade/tradeentry.h"
+#include "reports/trade/tradesupport.h"
 
 using namespace tradereport;
 using reportframe::Criteria;

@@ -7,14 +7,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "basedatastore.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "connection.h"
-#include "kvtest.h"
-#include "partneropening.h"
-#include "session.h"
-#include "stockprocs.h"
+#include "basedata/basedatastore.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "common/connection.h"
+#include "common/session.h"
+#include "common/stock/partneropening.h"
+#include "common/stock/stockprocs.h"
+#include "common/testsupport/kvtest.h"
 
 // The account set of the receivables tests: 2024 in calendar periods; customers C01 (opening 1000),
 // C02 and C03 (0), supplier S01 (500); these bills, all audited:

@@ -1,12 +1,12 @@
-#include "tradeprint.h"
+#include "reports/trade/tradeprint.h"
 
 #include <QAction>
 #include <QRegularExpression>
 
-#include "msgbox.h"
-#include "reportwindowtest.h"
-#include "tradeentry.h"
-#include "tradefixture.h"
+#include "common/msgbox.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/trade/tests/tradefixture.h"
+#include "reports/trade/tradeentry.h"
 
 using namespace tradereport;
 using kvreport::GridMargins;

@@ -3,13 +3,13 @@
 #include <QDateEdit>
 #include <QLabel>
 
-#include "msgbox.h"
-#include "profilefixture.h"
-#include "purchasereports.h"
-#include "reportwindowtest.h"
-#include "resultwindow.h"
-#include "salesreports.h"
-#include "xlsxcells.h"
+#include "common/msgbox.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/testsupport/xlsxcells.h"
+#include "reports/trade/purchasereports.h"
+#include "reports/trade/salesreports.h"
+#include "reports/trade/tests/profilefixture.h"
 
 using namespace tradereport;
 using reportframe::ReportFindWindow;

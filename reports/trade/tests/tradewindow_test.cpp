@@ -7,16 +7,16 @@
 #include <QTableView>
 #include <QTest>
 
-#include "billview.h"
-#include "billviewer.h"
-#include "headedit.h"
-#include "msgbox.h"
-#include "reportprint.h"
-#include "reportusers.h"
-#include "reportwindowtest.h"
-#include "tradeentry.h"
-#include "tradefixture.h"
-#include "tradereports.h"
+#include "bills/framework/billview.h"
+#include "bills/framework/viewer/billviewer.h"
+#include "bills/framework/window/headedit.h"
+#include "common/msgbox.h"
+#include "reports/frame/reportprint.h"
+#include "reports/testsupport/reportusers.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/trade/tests/tradefixture.h"
+#include "reports/trade/tradeentry.h"
+#include "reports/trade/tradereports.h"
 
 using namespace tradereport;
 using reportframe::ReportFindWindow;

@@ -1,4 +1,4 @@
-#include "billviewer.h"
+#include "bills/framework/viewer/billviewer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,15 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "basedatastore.h"
-#include "billsave.h"
-#include "billstate.h"
-#include "headedit.h"
-#include "kvtest.h"
-#include "linegrid.h"
-#include "msgbox.h"
-#include "session.h"
-#include "twips.h"
+#include "basedata/basedatastore.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/framework/window/linegrid.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
+#include "ui/twips.h"
 
 using bills::BillViewer;
 using bills::ViewedBill;

@@ -1,10 +1,10 @@
-#include "billlines.h"
+#include "bills/framework/window/billlines.h"
 
 #include <gtest/gtest.h>
 
-#include "billheader.h"
-#include "billlayout.h"
-#include "kvtest.h"
+#include "bills/framework/window/billheader.h"
+#include "bills/framework/window/billlayout.h"
+#include "common/testsupport/kvtest.h"
 
 using bills::BillLayout;
 using bills::BillLines;

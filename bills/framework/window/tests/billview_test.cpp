@@ -1,13 +1,13 @@
-#include "billview.h"
+#include "bills/framework/billview.h"
 
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "billkind.h"
-#include "billsave.h"
-#include "kvtest.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billsave.h"
+#include "common/testsupport/kvtest.h"
 
 using kv::Decimal;
 

@@ -12,16 +12,16 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "appsettings.h"
-#include "billkind.h"
-#include "billstate.h"
-#include "billtest.h"
-#include "billwindow.h"
-#include "headedit.h"
-#include "kvtest.h"
-#include "moneyfields.h"
-#include "msgbox.h"
-#include "session.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billstate.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/headedit.h"
+#include "bills/framework/window/moneyfields.h"
+#include "common/appsettings.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
 
 namespace {
 

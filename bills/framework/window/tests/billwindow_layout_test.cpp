@@ -5,10 +5,10 @@
 #include <QTableView>
 #include <QTest>
 
-#include "billkind.h"
-#include "billwindow.h"
-#include "kvtest.h"
-#include "session.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/window/billwindow.h"
+#include "common/session.h"
+#include "common/testsupport/kvtest.h"
 
 namespace {
 
