@@ -24,7 +24,8 @@ enum class Shown {
     AsBuilt,      // the factory ran the report and showed its result itself
 };
 
-// Builds a method's window on the library's settings; nullptr when it cannot (the reason shown).
+// Builds a method's window on the library's settings: a criteria window (ReportFindWindow) unless
+// the method shows it OwnLoop or AsBuilt; nullptr when it cannot (the reason shown).
 using WindowFactory = std::function<QDialog*(const ReportEnv& env, QWidget* parent)>;
 
 // One method of a report library's entry class. The caller's access code must be `code` exactly,
