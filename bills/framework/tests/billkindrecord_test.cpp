@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 using namespace bills;
