@@ -212,34 +212,6 @@ reportframe::ReportFindWindow* makeWindow(const PurchaseRecord& rec, const repor
 
 }  // namespace
 
-QString supplierCondition(kv::Database& db, const QString& column, const CodeRange& r, bool exact,
-                          kv::Params& params) {
-    const QString from = r.from.trimmed(), to = r.to.trimmed();
-    const QString suppliers =
-        QStringLiteral(" AND %1 IN (SELECT fitemid FROM tblItem WHERE fitemclassid = 2%2)");
-    if (exact) {
-        if (from.isEmpty())
-            return QStringLiteral(
-                       " AND coalesce(%1, 0) NOT IN (SELECT fitemid FROM tblItem WHERE fitemclassid = 2)")
-                .arg(column);
-        params.push_back(from);
-        return suppliers.arg(column, QStringLiteral(" AND fNumber = ?"));
-    }
-    QString parts;
-    if (!from.isEmpty()) {
-        parts +=
-            QStringLiteral(" AND ") + kv::codeCompare(db, QStringLiteral("fNumber"), QStringLiteral(">="));
-        params.push_back(from);
-    }
-    if (!to.isEmpty()) {
-        parts +=
-            QStringLiteral(" AND ") + kv::codeCompare(db, QStringLiteral("fNumber"), QStringLiteral("<="));
-        params.push_back(to);
-    }
-    if (parts.isEmpty()) return {};
-    return suppliers.arg(column, parts);
-}
-
 std::vector<PurchaseSum> purchaseSums(kv::Database& db, const PurchaseQuery& q,
                                       const reportframe::CancelFlag& cancel) {
     const bool orders = q.source == PurchaseSource::Orders;
@@ -258,7 +230,7 @@ std::vector<PurchaseSum> purchaseSums(kv::Database& db, const PurchaseQuery& q,
                  orders ? QStringLiteral("icorderbill") : QStringLiteral("icstockbill"),
                  orders ? QStringLiteral("icorderbillentry") : QStringLiteral("icstockbillentry"));
     inner += kv::movementCondition(db, filter, QStringLiteral("b.fitemid"), QString(), QString(), p);
-    inner += supplierCondition(db, QStringLiteral("a.fsupplyid"), q.suppliers, false, p);
+    inner += stockreport::supplierCondition(db, QStringLiteral("a.fsupplyid"), q.suppliers, false, p);
     if (q.auditedOnly) inner += QStringLiteral(" AND a.fstatus = 1");
     inner += QStringLiteral(" GROUP BY coalesce(a.fsupplyid, 0), b.fitemid, coalesce(b.funitid, 0)");
     // the groups by ids first, their names joined on after
