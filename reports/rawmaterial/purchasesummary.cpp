@@ -99,11 +99,6 @@ struct Sums {
     }
 };
 
-const QList<int>& everyKind() {
-    static const QList<int> kinds{2, 4, 5, 7, 8, 6, 1, 3, 9};
-    return kinds;
-}
-
 // A group row's drill: its raw material (the code exactly) in the row's own days; the receipt
 // summary lists the purchase receipts that make the row (its supplier, or the run's supplier range,
 // and the run's state), the others every movement of the raw material.
@@ -129,7 +124,7 @@ void drillRow(const PurchaseRecord& rec, reportframe::ReportResultWindow& w, int
             c.checks.insert(QStringLiteral("supplierExact"), true);
         }
     } else {
-        c.kinds = everyKind();
+        c.kinds = stockreport::everyKind(rawMovementDetail());
         c.status = 10;
     }
     QWidget* owner = w.parentWidget() ? w.parentWidget()->parentWidget() : nullptr;

@@ -10,9 +10,6 @@ namespace stockreport {
 
 using kv::Decimal;
 using reportframe::Criteria;
-using reportframe::ReportColumn;
-using reportframe::ReportDef;
-using reportframe::ReportResult;
 using reportframe::ReportRow;
 
 namespace {
@@ -24,9 +21,9 @@ QString decimalsFormat(int decimals) {
     return decimals > 0 ? QStringLiteral("#,###.") + QString(decimals, u'#') : QStringLiteral("#,###");
 }
 
-ReportColumn col(const QString& caption, int width, Qt::Alignment align, const QString& format = {},
-                 bool hidden = false) {
-    return ReportColumn{caption, width, align, format, hidden};
+reportframe::ReportColumn col(const QString& caption, int width, Qt::Alignment align,
+                              const QString& format = {}, bool hidden = false) {
+    return reportframe::ReportColumn{caption, width, align, format, hidden};
 }
 
 QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
@@ -170,19 +167,19 @@ QList<ReportRow> balanceRows(const BalanceSummary& s, const std::vector<BalanceL
     return out;
 }
 
-ReportResult balanceResult(const BalanceSummary& s, kv::Database& db, const Criteria& c, Figures f,
-                           const reportframe::CancelFlag& cancel) {
+reportframe::ReportResult balanceResult(const BalanceSummary& s, kv::Database& db, const Criteria& c,
+                                        Figures f, const reportframe::CancelFlag& cancel) {
     const BalanceOptions o = balanceOptions(c);
     const std::vector<BalanceLine> lines = s.lines(db, c, o);
     if (cancel) return {};
-    ReportResult r;
+    reportframe::ReportResult r;
     r.rows = balanceRows(s, lines, c.dateFrom, c.dateTo, o, f.priceDecimals);
     return r;
 }
 
-ReportDef balanceReport(const BalanceSummary& s, Figures f) {
+reportframe::ReportDef balanceReport(const BalanceSummary& s, Figures f) {
     const BalanceLayout l = balanceLayout(s.measures);
-    ReportDef d;
+    reportframe::ReportDef d;
     d.windowName = QStringLiteral("ItemInOutDateResult");
     d.caption = QStringLiteral("收发存汇总表");
     d.widthKey = s.widthKey;
@@ -230,18 +227,7 @@ ReportDef balanceReport(const BalanceSummary& s, Figures f) {
             d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
     d.blankZerosFrom = l.opening;
     d.totalCaptionColumn = kBalanceNumber;
-    if (s.refreshAndAudit)
-        d.toolbar = {{QStringLiteral("Refresh"), QStringLiteral("刷新")},
-                     {QStringLiteral("Filter"), QStringLiteral("过滤")},
-                     {},
-                     {QStringLiteral("Check"), QStringLiteral("审核")},
-                     {},
-                     {QStringLiteral("Preview"), QStringLiteral("预览")},
-                     {QStringLiteral("Print"), QStringLiteral("打印")},
-                     {},
-                     {QStringLiteral("Exit"), QStringLiteral("关闭")}};
-    else
-        d.toolbar = filterToolbar();
+    d.toolbar = s.refreshAndAudit ? auditToolbar() : filterToolbar();
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.drillCaption = QStringLiteral("关联报表查看");
     d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);

@@ -17,9 +17,6 @@ namespace stockreport {
 
 using kv::Decimal;
 using reportframe::Criteria;
-using reportframe::ReportColumn;
-using reportframe::ReportDef;
-using reportframe::ReportResult;
 using reportframe::ReportRow;
 
 namespace {
@@ -323,15 +320,15 @@ private:
     kv::UnitFactors units_;
 };
 
-ReportColumn col(const char* caption, int width, Qt::Alignment align, bool hidden = false) {
-    return ReportColumn{QString::fromUtf8(caption), width, align, QString(), hidden};
+reportframe::ReportColumn col(const char* caption, int width, Qt::Alignment align, bool hidden = false) {
+    return reportframe::ReportColumn{QString::fromUtf8(caption), width, align, QString(), hidden};
 }
 
 }  // namespace
 
-ReportResult detailRows(const MovementDetail& m, kv::Database& db, const Criteria& c, Figures f,
-                        const reportframe::CancelFlag& cancel, int firstRows) {
-    ReportResult r;
+reportframe::ReportResult detailRows(const MovementDetail& m, kv::Database& db, const Criteria& c, Figures f,
+                                     const reportframe::CancelFlag& cancel, int firstRows) {
+    reportframe::ReportResult r;
     r.formats = formatsOf(m.measures, f);
     QList<int> kinds;
     for (int k : c.kinds) {
@@ -366,8 +363,8 @@ ReportResult detailRows(const MovementDetail& m, kv::Database& db, const Criteri
     return r;
 }
 
-ReportDef detailReport(const MovementDetail& m, Figures f) {
-    ReportDef d;
+reportframe::ReportDef detailReport(const MovementDetail& m, Figures f) {
+    reportframe::ReportDef d;
     d.windowName = QStringLiteral("frmGoodsInOutDetailResult");
     d.caption = QStringLiteral("收发明细表");
     d.widthKey = m.widthKey;
@@ -384,7 +381,7 @@ ReportDef detailReport(const MovementDetail& m, Figures f) {
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < side.width; ++k) {
             const char* c = side.captions[k];
-            ReportColumn rc = col(c, 900, qstrcmp(c, "计量单位") == 0 ? left : right);
+            reportframe::ReportColumn rc = col(c, 900, qstrcmp(c, "计量单位") == 0 ? left : right);
             rc.format = formats.value(int(d.columns.size()));
             d.columns << rc;
         }
