@@ -18,13 +18,20 @@ kv::StockMeasures figures(const kv::Decimal& qty, const kv::Decimal& amount) {
     return m;
 }
 
-std::vector<BalanceLine> linesOf(const std::vector<StockBalance::QuantityRow>& rows) {
+std::vector<BalanceLine> linesOf(std::vector<StockBalance::QuantityRow> rows) {
     std::vector<BalanceLine> lines;
     lines.reserve(rows.size());
-    for (const StockBalance::QuantityRow& r : rows)
-        lines.push_back({false, r.itemId, r.item, r.stockName, r.stockId, r.unitName,
-                         figures(r.opening, r.openingAmount), figures(r.in, r.inAmount),
-                         figures(r.out, r.outAmount), figures(r.closing(), r.closingAmount())});
+    for (StockBalance::QuantityRow& r : rows)
+        lines.push_back({.subtotal = false,
+                         .itemId = r.itemId,
+                         .item = std::move(r.item),
+                         .stockName = std::move(r.stockName),
+                         .stockId = r.stockId,
+                         .unitName = std::move(r.unitName),
+                         .opening = figures(r.opening, r.openingAmount),
+                         .in = figures(r.in, r.inAmount),
+                         .out = figures(r.out, r.outAmount),
+                         .closing = figures(r.closing(), r.closingAmount())});
     return lines;
 }
 

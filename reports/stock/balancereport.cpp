@@ -9,12 +9,20 @@ using reportframe::Criteria;
 
 namespace {
 
-std::vector<BalanceLine> linesOf(const std::vector<StockBalance::Row>& rows) {
+std::vector<BalanceLine> linesOf(std::vector<StockBalance::Row> rows) {
     std::vector<BalanceLine> lines;
     lines.reserve(rows.size());
-    for (const StockBalance::Row& r : rows)
-        lines.push_back(
-            {r.subtotal, r.itemId, r.item, r.stockName, r.stockId, {}, r.opening, r.in, r.out, r.closing()});
+    for (StockBalance::Row& r : rows)
+        lines.push_back({.subtotal = r.subtotal,
+                         .itemId = r.itemId,
+                         .item = std::move(r.item),
+                         .stockName = std::move(r.stockName),
+                         .stockId = r.stockId,
+                         .unitName = {},
+                         .opening = r.opening,
+                         .in = r.in,
+                         .out = r.out,
+                         .closing = r.closing()});
     return lines;
 }
 

@@ -88,6 +88,49 @@ void drillRow(const BalanceSummary& s, reportframe::ReportResultWindow& w, int r
     openDetailWindow(s.detail, w.env(), c, w.headingLine()->text(), owner);
 }
 
+// The columns and their two header rows: each group under its heading, the others spanning both rows.
+void addColumns(reportframe::ReportDef& d, BalanceMeasures measures, Figures f) {
+    const BalanceLayout l = balanceLayout(measures);
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
+    d.columns << col(QStringLiteral("日期段"), 900, left, {}, true)
+              << col(QStringLiteral("物料代码"), 900, centre, {}, true)
+              << col(QStringLiteral("仓库"), 1200, left) << col(QStringLiteral("物料代码"), 1200, left)
+              << col(QStringLiteral("物料名称"), 1500, left) << col(QStringLiteral("规格型号"), 1300, left);
+    const QString qty = reportframe::quantityFormat(f.qtyDecimals), money = QStringLiteral("#,###.##");
+    if (l.unit >= 0) d.columns << col(QStringLiteral("计量单位"), 900, left);
+    for (int g = 0; g < 4; ++g) {
+        if (measures == BalanceMeasures::Quantity) {
+            d.columns << col(QStringLiteral("数量"), 1000, right, qty)
+                      << col(QStringLiteral("单价"), 900, right, reportframe::priceFormat(f.priceDecimals))
+                      << col(QStringLiteral("金额"), 1100, right, money);
+            continue;
+        }
+        const QString count = QStringLiteral("#,###");
+        d.columns << col(QStringLiteral("箱数"), 800, right, count)
+                  << col(QStringLiteral("片数"), 800, right, count)
+                  << col(QStringLiteral("平方"), 900, right, decimalsFormat(f.qtyDecimals))
+                  << col(QStringLiteral("单价"), 800, right, decimalsFormat(f.priceDecimals))
+                  << col(QStringLiteral("金额"), 1000, right, money);
+    }
+    if (l.lowest >= 0)
+        d.columns << col(QStringLiteral("最低库存"), 900, right, qty)
+                  << col(QStringLiteral("最高库存"), 900, right, qty);
+    d.columns << col(QString(), 600, left, {}, true) << col(QString(), 600, left, {}, true);
+    d.headerRows = 2;
+    for (int c = 0; c < l.opening; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
+    const char* groups[] = {"期初结存", "本期收入", "本期发出", "期末结存"};
+    for (int g = 0; g < 4; ++g)
+        d.header << reportframe::HeaderCell{0, l.opening + l.width * g, 1, l.width,
+                                            QString::fromUtf8(groups[g])};
+    const int groupsEnd = l.opening + 4 * l.width;
+    for (int c = l.opening; c < groupsEnd; ++c)
+        d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
+    // the stock columns after the groups, and the hidden ones after them, span both rows
+    if (l.lowest >= 0)
+        for (int c = groupsEnd; c < l.count; ++c)
+            d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
+}
+
 }  // namespace
 
 BalanceOptions balanceOptions(const Criteria& c) {
@@ -178,7 +221,6 @@ reportframe::ReportResult balanceResult(const BalanceSummary& s, kv::Database& d
 }
 
 reportframe::ReportDef balanceReport(const BalanceSummary& s, Figures f) {
-    const BalanceLayout l = balanceLayout(s.measures);
     reportframe::ReportDef d;
     d.windowName = QStringLiteral("ItemInOutDateResult");
     d.caption = QStringLiteral("收发存汇总表");
@@ -187,45 +229,8 @@ reportframe::ReportDef balanceReport(const BalanceSummary& s, Figures f) {
     d.reportId = s.reportId;
     d.templateTable = s.templates;
     d.printing = reportframe::Printing::Engine;
-    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
-    d.columns << col(QStringLiteral("日期段"), 900, left, {}, true)
-              << col(QStringLiteral("物料代码"), 900, centre, {}, true)
-              << col(QStringLiteral("仓库"), 1200, left) << col(QStringLiteral("物料代码"), 1200, left)
-              << col(QStringLiteral("物料名称"), 1500, left) << col(QStringLiteral("规格型号"), 1300, left);
-    const QString qty = reportframe::quantityFormat(f.qtyDecimals), money = QStringLiteral("#,###.##");
-    if (l.unit >= 0) d.columns << col(QStringLiteral("计量单位"), 900, left);
-    for (int g = 0; g < 4; ++g) {
-        if (s.measures == BalanceMeasures::Quantity) {
-            d.columns << col(QStringLiteral("数量"), 1000, right, qty)
-                      << col(QStringLiteral("单价"), 900, right, reportframe::priceFormat(f.priceDecimals))
-                      << col(QStringLiteral("金额"), 1100, right, money);
-            continue;
-        }
-        const QString count = QStringLiteral("#,###");
-        d.columns << col(QStringLiteral("箱数"), 800, right, count)
-                  << col(QStringLiteral("片数"), 800, right, count)
-                  << col(QStringLiteral("平方"), 900, right, decimalsFormat(f.qtyDecimals))
-                  << col(QStringLiteral("单价"), 800, right, decimalsFormat(f.priceDecimals))
-                  << col(QStringLiteral("金额"), 1000, right, money);
-    }
-    if (l.lowest >= 0)
-        d.columns << col(QStringLiteral("最低库存"), 900, right, qty)
-                  << col(QStringLiteral("最高库存"), 900, right, qty);
-    d.columns << col(QString(), 600, left, {}, true) << col(QString(), 600, left, {}, true);
-    d.headerRows = 2;
-    for (int c = 0; c < l.opening; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
-    const char* groups[] = {"期初结存", "本期收入", "本期发出", "期末结存"};
-    for (int g = 0; g < 4; ++g)
-        d.header << reportframe::HeaderCell{0, l.opening + l.width * g, 1, l.width,
-                                            QString::fromUtf8(groups[g])};
-    const int groupsEnd = l.opening + 4 * l.width;
-    for (int c = l.opening; c < groupsEnd; ++c)
-        d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
-    // the stock columns after the groups, and the hidden ones after them, span both rows
-    if (l.lowest >= 0)
-        for (int c = groupsEnd; c < l.count; ++c)
-            d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
-    d.blankZerosFrom = l.opening;
+    addColumns(d, s.measures, f);
+    d.blankZerosFrom = balanceLayout(s.measures).opening;
     d.totalCaptionColumn = kBalanceNumber;
     d.toolbar = s.refreshAndAudit ? auditToolbar() : filterToolbar();
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);

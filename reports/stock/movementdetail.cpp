@@ -23,11 +23,12 @@ namespace {
 
 constexpr int kIn = 8;  // the first column of 入库; 出库 follows it
 
-// What a side's columns are, and how a line fills them.
+// A side's columns: how many, their captions, and the first whose zeros are blanked (from the side's
+// first column).
 struct Side {
-    int width;  // columns per side
+    int width;
     const char* const* captions;
-    int blankFrom;  // the first column whose zeros are blanked, from a side's first one
+    int blankFrom;
 };
 constexpr const char* kBoxCaptions[] = {"箱数", "件数", "平方", "单价", "金额"};
 constexpr const char* kQuantityCaptions[] = {"计量单位", "数量", "单价", "金额"};
