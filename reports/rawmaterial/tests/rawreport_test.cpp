@@ -5,6 +5,7 @@
 #include "reports/rawmaterial/rawcurrentstock.h"
 #include "reports/rawmaterial/rawledger.h"
 #include "reports/testsupport/rawmaterialfixture.h"
+#include "reports/testsupport/reportrows.h"
 
 using namespace yclreport;
 using reportframe::Criteria;
@@ -14,7 +15,7 @@ using reportframe::ReportRow;
 namespace {
 
 // A row's cells `from` to `to`, joined by "/".
-QString span(const ReportRow& r, int from, int to) { return r.cells.mid(from, to - from + 1).join(u'/'); }
+QString span(const ReportRow& r, int from, int to) { return reporttest::rowCells(r, from, to, u'/'); }
 
 }  // namespace
 
@@ -25,10 +26,7 @@ protected:
         c.queryFields = bills::loadQueryFields(db, 3001);
         c.sort = sort;
         const reportframe::ReportDef def = rawCurrentStockReport(Figures{2, 2});
-        reportframe::CancelFlag cancel{false};
-        ReportResult r = def.query(db, c, cancel);
-        reportframe::finishRows(def, r.rows);
-        return r.rows;
+        return reporttest::finishedRun(db, def, c).rows;
     }
     Criteria ledgerCriteria(const QDate& from, const QDate& to, const QString& stockFrom = {},
                             const QString& stockTo = {}) {

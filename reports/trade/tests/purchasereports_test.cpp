@@ -5,6 +5,7 @@
 
 #include "common/msgbox.h"
 #include "reports/frame/resultwindow.h"
+#include "reports/testsupport/reportrows.h"
 #include "reports/testsupport/reportwindowtest.h"
 #include "reports/trade/tests/profilefixture.h"
 #include "reports/trade/tradeentry.h"
@@ -16,7 +17,7 @@ using reportframe::RowKind;
 
 namespace {
 
-QString cellsOf(const ReportRow& r, int from, int to) { return r.cells.mid(from, to - from + 1).join(u'|'); }
+QString cellsOf(const ReportRow& r, int from, int to) { return reporttest::rowCells(r, from, to, u'|'); }
 
 }  // namespace
 
@@ -24,10 +25,7 @@ class PurchaseReportTest : public reporttest::ProfileFixture {
 protected:
     QList<ReportRow> rows(PurchaseReport r, const Criteria& c) {
         const reportframe::ReportDef def = purchaseReport(db, r, 2);
-        reportframe::CancelFlag cancel{false};
-        reportframe::ReportResult out = def.query(db, c, cancel);
-        reportframe::finishRows(def, out.rows);
-        return out.rows;
+        return reporttest::finishedRun(db, def, c).rows;
     }
     static QStringList shown(const QList<ReportRow>& rows, int from, int to) {
         QStringList s;

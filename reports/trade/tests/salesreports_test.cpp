@@ -9,6 +9,7 @@
 #include "common/appsettings.h"
 #include "common/msgbox.h"
 #include "reports/frame/resultwindow.h"
+#include "reports/testsupport/reportrows.h"
 #include "reports/testsupport/reportwindowtest.h"
 #include "reports/trade/tests/profilefixture.h"
 #include "reports/trade/tradeentry.h"
@@ -22,7 +23,7 @@ using reportframe::RowKind;
 namespace {
 
 // The cells `from` to `to` of a row joined by "|".
-QString cellsOf(const ReportRow& r, int from, int to) { return r.cells.mid(from, to - from + 1).join(u'|'); }
+QString cellsOf(const ReportRow& r, int from, int to) { return reporttest::rowCells(r, from, to, u'|'); }
 
 }  // namespace
 
@@ -36,10 +37,7 @@ protected:
     }
     QList<ReportRow> rows(SalesReport r, const Criteria& c) {
         const reportframe::ReportDef def = salesReport(db, r);
-        reportframe::CancelFlag cancel{false};
-        reportframe::ReportResult out = def.query(db, c, cancel);
-        reportframe::finishRows(def, out.rows);
-        return out.rows;
+        return reporttest::finishedRun(db, def, c).rows;
     }
     std::function<QString(qint64)> billNo;
     kv::MsgBoxScript box;
