@@ -103,6 +103,7 @@ protected:
     }
     void plainUser() { signInPlainUser(db, QStringLiteral("会计")); }
     void grant(const char* right) { grantRight(db, QString::fromLatin1(right)); }
+    void revokeRights() { db.exec("DELETE FROM tblUserPrivillenge WHERE fuserid = 2"); }
 
     // ---- bills ----
 
@@ -137,6 +138,12 @@ protected:
     void run(int kind, bills::BillOp op, qint64 id) {
         const bills::OpResult r = bills::BillStateService(db, *bills::billKind(kind), 1).run(op, {id});
         EXPECT_TRUE(r.ok) << r.message.toStdString();
+    }
+
+    // Removes a stock bill from the bill tables, as another user's delete would.
+    void removeBill(qint64 id) {
+        db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {id});
+        db.exec("DELETE FROM icstockbill WHERE finterid = ?", {id});
     }
 
     QString billNo(qint64 id) {

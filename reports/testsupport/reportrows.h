@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "bills/framework/querycondition.h"
 #include "common/database.h"
 #include "reports/frame/reportdef.h"
+#include "reports/frame/reportprint.h"
 
-// Reading a report's rows without a window.
+// Reading a report without a window: its rows and its templates.
 namespace reporttest {
 
 // A criteria grid row: the field `field` compared by `word` with `value`, joined to the rows above
@@ -35,6 +37,21 @@ inline reportframe::ReportResult finishedRun(kv::Database& db, const reportframe
 // A row's cells `from` to `to`, joined by `separator`.
 inline QString rowCells(const reportframe::ReportRow& r, int from, int to, QChar separator) {
     return r.cells.mid(from, to - from + 1).join(separator);
+}
+
+// A row's cells `from` to `to`, joined by "|".
+inline QString cellsOf(const reportframe::ReportRow& r, int from, int to) {
+    return rowCells(r, from, to, u'|');
+}
+
+// The template of report `id` in `table`, prepared as a print prepares it; null, with `error` said,
+// when there is none.
+inline std::unique_ptr<kvreport::Report> preparedTemplate(kv::Database& db, kvreport::TemplateTable table,
+                                                          int id, QString* error) {
+    reportframe::PrintRequest req;
+    req.reportId = id;
+    req.templateTable = table;
+    return reportframe::prepareReport(db, req, error);
 }
 
 }  // namespace reporttest

@@ -59,6 +59,11 @@ inline void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent:
 inline QList<reportframe::ReportResultWindow*> drillWindows() {
     return visibleResults(QStringLiteral("frmGoodsInOutDetailResult"));
 }
+// Drills from the cell (`row`, `column`) of a result window.
+inline void drillCell(reportframe::ReportResultWindow* w, int row, int column) {
+    w->grid()->setCurrentIndex(w->model()->index(row, column));
+    w->drill();
+}
 inline void closeDrills() {
     for (reportframe::ReportResultWindow* w : drillWindows()) w->close();
     flushDeletes();
@@ -68,8 +73,7 @@ inline void closeDrills() {
 inline QList<reportframe::ReportResultWindow*> drillAt(reportframe::ReportResultWindow* w, int row,
                                                        int column) {
     closeDrills();
-    w->grid()->setCurrentIndex(w->model()->index(row, column));
-    w->drill();
+    drillCell(w, row, column);
     return drillWindows();
 }
 
@@ -84,6 +88,16 @@ inline reportframe::ReportFindWindow* setDates(reportframe::ReportFindWindow* f,
 // Types the code range `from`..`to` into the criteria box `key`.
 inline void setRange(reportframe::CriteriaPanel* p, const char* key, const char* from, const char* to) {
     p->codeRange(QString::fromLatin1(key))->setRange({QString::fromUtf8(from), QString::fromUtf8(to)});
+}
+
+// Types a criterion into row `row` of a criteria window's grid: the field at `field` of its list,
+// the comparison `word` and the value.
+inline void typeCriterion(reportframe::ReportFindWindow* f, int row, int field, const QString& word,
+                          const QString& value) {
+    bills::CriteriaGrid* g = f->panel()->grid();
+    g->chooseField(row, field);
+    g->chooseWord(row, word);
+    g->setValue(row, value);
 }
 
 // Runs a criteria window as it stands and shows the result; whether the run went through.

@@ -85,8 +85,7 @@ protected:
     // The drill of a summary row: its detail window, or nothing.
     static ReportResultWindow* drillAt(ReportResultWindow* w, int row) {
         closeDrills();
-        w->grid()->setCurrentIndex(w->model()->index(row, kNumber));
-        w->drill();
+        drillCell(w, row, kNumber);
         const QList<ReportResultWindow*> d = drillWindows();
         return d.size() == 1 ? d[0] : nullptr;
     }

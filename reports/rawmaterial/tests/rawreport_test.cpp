@@ -174,19 +174,14 @@ TEST_F(RawReportTest, RecordsPrintFromTheirTable) {
     EXPECT_EQ(led.widthKey, QStringLiteral("RfrmGoodsDetailByItemResultYCL"));
     EXPECT_EQ(led.lockKey, QStringLiteral("ReportA100"));
     // the stock library's record of the same id reads tblReportPrint, which has no row 11
-    reportframe::PrintRequest req;
-    req.reportId = 11;
-    req.templateTable = kvreport::TemplateTable::ReportYCL;
     QString error;
-    auto report = reportframe::prepareReport(db, req, &error);
+    auto report = reporttest::preparedTemplate(db, kvreport::TemplateTable::ReportYCL, 11, &error);
     ASSERT_NE(report, nullptr) << error.toStdString();
     EXPECT_EQ(report->fieldCount(), 11);
-    req.reportId = 5;
-    report = reportframe::prepareReport(db, req, &error);
+    report = reporttest::preparedTemplate(db, kvreport::TemplateTable::ReportYCL, 5, &error);
     ASSERT_NE(report, nullptr) << error.toStdString();
     EXPECT_EQ(report->fieldCount(), 15);
-    req.templateTable = kvreport::TemplateTable::Report;
-    EXPECT_EQ(reportframe::prepareReport(db, req, &error), nullptr);
+    EXPECT_EQ(reporttest::preparedTemplate(db, kvreport::TemplateTable::Report, 5, &error), nullptr);
     EXPECT_EQ(error, reportframe::noTemplateText(5));
 }
 

@@ -191,8 +191,7 @@ TEST_F(RawSummaryTest, RequisitionWindowAndItsDrill) {
     clsReport lib(&db);
     whenModal(QStringLiteral("frmFind5"), [](QWidget* w) {
         auto* f = qobject_cast<ReportFindWindow*>(w);
-        f->panel()->date(0)->setDate(QDate(2024, 1, 1));
-        f->panel()->date(1)->setDate(QDate(2024, 2, 1));
+        setDates(f, QDate(2024, 1, 1), QDate(2024, 2, 1));
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
     });
     EXPECT_FALSE(lib.report5(QString::fromLatin1(kSummaryCode)));
@@ -240,8 +239,7 @@ TEST_F(RawSummaryTest, RequisitionWindowAndItsDrill) {
 
     // a start after the end runs nothing
     ReportFindWindow* f = makeRequisitionSummaryWindow(rawEnv(), nullptr);
-    f->panel()->date(0)->setDate(QDate(2024, 3, 1));
-    f->panel()->date(1)->setDate(QDate(2024, 2, 29));
+    setDates(f, QDate(2024, 3, 1), QDate(2024, 2, 29));
     box.clear();
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
@@ -250,7 +248,7 @@ TEST_F(RawSummaryTest, RequisitionWindowAndItsDrill) {
     flushDeletes();
 
     // without the right: the refusal and no window
-    db.exec("DELETE FROM tblUserPrivillenge WHERE fuserid = 2");
+    revokeRights();
     box.clear();
     EXPECT_FALSE(lib.report5(QString::fromLatin1(kSummaryCode)));
     EXPECT_EQ(box.texts(), QStringList{kRefused});
@@ -260,13 +258,11 @@ TEST_F(RawSummaryTest, RequisitionWindowAndItsDrill) {
 TEST_F(RawSummaryTest, RequisitionDrillKeepsDepartmentAndState) {
     const qint64 none = requisitionWithoutDepartment();
     ReportFindWindow* f = makeRequisitionSummaryWindow(rawEnv(), nullptr);
-    f->panel()->date(0)->setDate(QDate(2024, 2, 1));
-    f->panel()->date(1)->setDate(QDate(2024, 2, 1));
+    setDates(f, QDate(2024, 2, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     ASSERT_EQ(w->model()->rowCount(), 5);
-    w->grid()->setCurrentIndex(w->model()->index(0, 2));
-    w->drill();
+    drillCell(w, 0, 2);
     QList<ReportResultWindow*> d = drillWindows();
     ASSERT_EQ(d.size(), 1);
     EXPECT_EQ(detailOf(*d[0]), id(none) + QStringLiteral("|/|5/25"));
@@ -277,8 +273,7 @@ TEST_F(RawSummaryTest, RequisitionDrillKeepsDepartmentAndState) {
     ASSERT_TRUE(f->runQuery());
     ASSERT_EQ(w->model()->rowCount(), 3);
     // the unaudited bill is no longer in the run: the drill on D02 still lists LL2 alone
-    w->grid()->setCurrentIndex(w->model()->index(0, 2));
-    w->drill();
+    drillCell(w, 0, 2);
     d = drillWindows();
     ASSERT_EQ(d.size(), 1);
     EXPECT_EQ(detailOf(*d[0]), id(ll2) + QStringLiteral("|/|50/250"));
@@ -294,8 +289,7 @@ TEST_F(RawSummaryTest, NoConnectionSaysSo) {
         throw kv::DbError(kv::DbErrorKind::Unreachable, QStringLiteral("could not connect to server"));
     };
     ReportFindWindow* f = makeRequisitionSummaryWindow(broken, nullptr);
-    f->panel()->date(0)->setDate(QDate(2024, 2, 1));
-    f->panel()->date(1)->setDate(QDate(2024, 2, 1));
+    setDates(f, QDate(2024, 2, 1), QDate(2024, 2, 1));
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据库连接失败!")});
     f->unload();
@@ -357,13 +351,11 @@ TEST_F(RawSummaryTest, BillSummaryWindowAndItsDrill) {
         seen = detailOf(*qobject_cast<ReportResultWindow*>(d));
         d->close();
     });
-    w->grid()->setCurrentIndex(w->model()->index(1, 1));
-    w->drill();
+    drillCell(w, 1, 1);
     EXPECT_EQ(seen, QStringList({id(aj1), id(cg3)}).join(u',') + QStringLiteral("|10/40|/"));
     // the total row opens nothing
     seen.clear();
-    w->grid()->setCurrentIndex(w->model()->index(2, 1));
-    w->drill();
+    drillCell(w, 2, 1);
     EXPECT_TRUE(seen.isEmpty());
 
     const QString pdf = scratch(QStringLiteral("billsummary.pdf"));

@@ -86,9 +86,7 @@ TEST_F(RawWindowTest, CurrentStockThroughTheEntryMethod) {
         auto* f = qobject_cast<ReportFindWindow*>(w);
         EXPECT_EQ(f->windowTitle(), QStringLiteral("原材料即时库存查询"));
         f->panel()->grid()->clearCriteria();
-        f->panel()->grid()->chooseField(1, 1);  // 物料代码
-        f->panel()->grid()->chooseWord(1, QStringLiteral("等于"));
-        f->panel()->grid()->setValue(1, QStringLiteral("R1"));
+        typeCriterion(f, 1, 1, QStringLiteral("等于"), QStringLiteral("R1"));  // 物料代码
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
     });
     EXPECT_FALSE(lib.timeStockYCL());
@@ -265,17 +263,13 @@ TEST_F(RawWindowTest, LedgerLineOpensItsBill) {
     const QString no = db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {cg2}).toString();
     EXPECT_EQ(seen, (QStringList{no, QStringLiteral("-")}));
     // the opening and total rows open nothing
-    w->grid()->setCurrentIndex(w->model()->index(0, 2));
-    w->drill();
-    w->grid()->setCurrentIndex(w->model()->index(5, 2));
-    w->drill();
+    drillCell(w, 0, 2);
+    drillCell(w, 5, 2);
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 
-    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {ll2});
-    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {ll2});
+    removeBill(ll2);
     whenModal(QStringLiteral("frmMainBill1"), [](QWidget* d) { d->close(); });
-    w->grid()->setCurrentIndex(w->model()->index(4, 2));
-    w->drill();
+    drillCell(w, 4, 2);
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据读取错误!")});
     closeShown(f);
 }
@@ -319,8 +313,7 @@ TEST_F(RawWindowTest, MovementDetailThroughTheEntryMethod) {
     QTest::keyClick(w->grid(), Qt::Key_Return);
     EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("MenuDrill"))->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_S));
-    w->grid()->setCurrentIndex(w->model()->index(6, 2));
-    w->drill();
+    drillCell(w, 6, 2);
     EXPECT_EQ(seen,
               QStringList{db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {cg2}).toString()});
 

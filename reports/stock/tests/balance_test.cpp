@@ -42,11 +42,7 @@ protected:
     // A summary row: "warehouse code | opening | receipts | issues | closing", each group
     // boxes/pieces/m²/price/amount as stored.
     static QString summaryRow(const ReportResultWindow& w, int r) {
-        auto group = [&](int base) {
-            QStringList g;
-            for (int c = base; c < base + 5; ++c) g << w.model()->stored(r, c);
-            return g.join(u'/');
-        };
+        auto group = [&](int base) { return cells(w, r, base, base + 4); };
         QString head = w.model()->stored(r, balancecol::kNumber);
         if (!w.grid()->isColumnHidden(balancecol::kStock))
             head = w.model()->stored(r, balancecol::kStock) + u' ' + head;
@@ -77,11 +73,7 @@ protected:
     static QStringList detailRows(const ReportResultWindow& w) {
         QStringList out;
         for (int r = 0; r < w.model()->rowCount(); ++r) {
-            auto group = [&](int base) {
-                QStringList g;
-                for (int c = base; c < base + 5; ++c) g << w.model()->stored(r, c);
-                return g.join(u'/');
-            };
+            auto group = [&](int base) { return cells(w, r, base, base + 4); };
             out << QStringList{w.model()->stored(r, 1), w.model()->stored(r, 3), group(8), group(13)}.join(
                 QStringLiteral(" | "));
         }
@@ -119,8 +111,7 @@ TEST_F(BalanceReportTest, FebruaryPerItem) {
 
     // from the 10th of January to the 15th of February: the opening from G1 alone, nothing stored
     // for January; X1 and T1 out among the issues; no A10 (G2 is of the 18th)
-    f->panel()->date(0)->setDate(QDate(2024, 1, 10));
-    f->panel()->date(1)->setDate(QDate(2024, 2, 15));
+    setDates(f, QDate(2024, 1, 10), QDate(2024, 2, 15));
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(summaryRows(*w),
               (QStringList{
@@ -184,8 +175,7 @@ TEST_F(BalanceReportTest, DrillsListTheRowsLines) {
     closeDrills();
 
     // the total row opens nothing
-    w->grid()->setCurrentIndex(w->model()->index(2, 3));
-    w->drill();
+    drillCell(w, 2, 3);
     EXPECT_TRUE(drillWindows().isEmpty());
 
     f->panel()->check(QStringLiteral("perStock"))->setChecked(true);
@@ -290,8 +280,7 @@ TEST_F(BalanceReportTest, OneQuantityReports) {
     EXPECT_EQ(w->model()->stored(0, inoutcol::kUnit), QStringLiteral("片"));
     EXPECT_EQ(w->headingLine()->text(), QStringLiteral("日期: 2024-02-10\r\n物料代码: 全部  仓库代码: 全部"));
     // the drill of W2's row: T1's receiving side alone
-    w->grid()->setCurrentIndex(w->model()->index(1, 3));
-    w->drill();
+    drillCell(w, 1, 3);
     ASSERT_EQ(drillWindows().size(), 1);
     EXPECT_EQ(
         detailRows(*drillWindows().first()),
@@ -389,9 +378,7 @@ TEST_F(BalanceReportTest, RawMaterialsInTheirDefaultUnit) {
 
 // The entry methods open the four criteria windows after the access code and R11.
 TEST_F(BalanceReportTest, EntryMethodsCheckCodesAndRights) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({});
     clsReport lib(&db);
     EXPECT_FALSE(lib.inOutSumDate(QString(), QString::fromLatin1(kBalanceCode)));
     EXPECT_FALSE(lib.inOutSum());

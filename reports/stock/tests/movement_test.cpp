@@ -32,11 +32,7 @@ class MovementReportTest : public reporttest::StockReportFixture {
 protected:
     // A detail row as "date caption item | in boxes/pieces/m²/price/amount | out ...".
     static QString detailRow(const ReportResultWindow& w, int r) {
-        auto group = [&](int base) {
-            QStringList g;
-            for (int c = base; c < base + 5; ++c) g << w.model()->stored(r, c);
-            return g.join(u'/');
-        };
+        auto group = [&](int base) { return cells(w, r, base, base + 4); };
         return QStringList{w.model()->stored(r, 1), w.model()->stored(r, 3), w.model()->stored(r, 4),
                            group(8), group(13)}
             .join(u' ');
@@ -49,11 +45,7 @@ protected:
 
     // A ledger row as "caption | in | out | balance", each group boxes/pieces/m²/price/amount.
     static QString ledgerRow(const ReportResultWindow& w, int r) {
-        auto group = [&](int base) {
-            QStringList g;
-            for (int c = base; c < base + 5; ++c) g << w.model()->stored(r, c);
-            return g.join(u'/');
-        };
+        auto group = [&](int base) { return cells(w, r, base, base + 4); };
         return QStringList{w.model()->stored(r, 3), group(6), group(11), group(16)}.join(
             QStringLiteral(" | "));
     }
@@ -213,16 +205,13 @@ TEST_F(MovementReportTest, DetailDrillOpensTheBillReadOnly) {
     EXPECT_EQ(seen.value(1), x2No);
 
     // the total row: nothing opens
-    w->grid()->setCurrentIndex(w->model()->index(5, 2));
-    w->drill();
+    drillCell(w, 5, 2);
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 
     // a bill removed since the report ran
-    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {x2});
-    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {x2});
+    removeBill(x2);
     whenModal(QStringLiteral("frmMainBill1"), [](QWidget* d) { d->close(); });
-    w->grid()->setCurrentIndex(w->model()->index(4, 2));
-    w->drill();
+    drillCell(w, 4, 2);
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据读取错误!")});
     closeFind(f);
 }
@@ -280,8 +269,7 @@ TEST_F(MovementReportTest, LedgerRowsOpenTheirBills) {
     EXPECT_EQ(title, QStringLiteral("销售出库单查看"));
     EXPECT_EQ(w->action(QStringLiteral("MenuDrill"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     for (int row : {0, 5}) {
-        w->grid()->setCurrentIndex(w->model()->index(row, 3));
-        w->drill();
+        drillCell(w, row, 3);
     }
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
     closeFind(f);
@@ -494,17 +482,7 @@ TEST_F(MovementReportTest, LedgerFromCurrentStock) {
 // The ledger opened from current stock checks its own right: R07 shows the stock, R12 the ledger.
 TEST_F(MovementReportTest, LedgerFromCurrentStockNeedsItsOwnRight) {
     installStockLedgerDrill();
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    auto grant = [this](const char* code) {
-        db.exec(
-            "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-            "tblSystemPrivillenge "
-            "WHERE fNumber = ?",
-            {QString::fromLatin1(code)});
-    };
-    grant("R07");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({QStringLiteral("R07")});
     ReportFindWindow* stock = makeCurrentStockWindow(reportEnv(true), StockKind::Finished, 0, nullptr);
     stock->panel()->clearCriteria();
     ASSERT_TRUE(stock->runQuery());
@@ -567,9 +545,7 @@ TEST(LedgerRows, PostedBoxesPricesAndZeros) {
 
 // The entry methods open the two criteria windows after their rights.
 TEST_F(MovementReportTest, EntryMethodsCheckTheirRights) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({});
     clsReport lib(&db);
     EXPECT_FALSE(lib.goodsInOutDetail(QString::fromLatin1(kDetailCode)));
     EXPECT_FALSE(lib.goodsDetailByItem(QString::fromLatin1(kLedgerCode)));

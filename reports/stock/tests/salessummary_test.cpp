@@ -102,8 +102,7 @@ TEST_F(SalesSummaryTest, SalesSummaryBySalesman) {
     EXPECT_EQ(drillRow(*w, 0, 13, 17, QStringLiteral("5/50/18/50/900")),
               (QStringList{billNo(x1) + " | 3/30/10.8/50/540", billNo(x2) + " | 2/20/7.2/50/360"}));
     // a subtotal opens nothing
-    w->grid()->setCurrentIndex(w->model()->index(1, 1));
-    w->drill();
+    drillCell(w, 1, 1);
     EXPECT_TRUE(w->findChildren<ReportResultWindow*>(QStringLiteral("frmGoodsInOutDetailResult")).isEmpty());
 
     f->panel()->status()->setCurrentIndex(0);  // 审核
@@ -386,9 +385,7 @@ TEST_F(SalesSummaryTest, TemplatesPrint) {
 
 // report5, report7 and report9 check their code and R14, then open their criteria windows.
 TEST_F(SalesSummaryTest, EntryMethodsOpenTheirWindows) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '业务员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({}, QStringLiteral("业务员"));
     clsReport lib(&db);
     EXPECT_FALSE(lib.report5(QString::fromLatin1(kSummaryCode)));
     EXPECT_FALSE(lib.report7(QString::fromLatin1(kSummaryCode)));

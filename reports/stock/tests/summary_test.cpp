@@ -143,8 +143,7 @@ TEST_F(SummaryReportTest, BillSummaryOfFebruary) {
                            " | 3/30/10.8/50/540 | 4/40/14.4/50/720"}));
     // the total row opens nothing
     seen.clear();
-    w->grid()->setCurrentIndex(w->model()->index(2, 1));
-    w->drill();
+    drillCell(w, 2, 1);
     EXPECT_TRUE(seen.isEmpty());
 
     // each bound of the range also takes the codes that begin with it; a quote matches itself
@@ -191,8 +190,7 @@ TEST_F(SummaryReportTest, TeamOutputOfOneTeam) {
     EXPECT_EQ(drillRow(*w, 0, 5),
               (QStringList{billNo(g1) + " | 10/100/36/50/1800 | ////", " | 10/100/36/50/1800 | ////"}));
     // a subtotal opens nothing
-    w->grid()->setCurrentIndex(w->model()->index(2, 2));
-    w->drill();
+    drillCell(w, 2, 2);
     EXPECT_TRUE(drills(*w).isEmpty());
 
     // the end month before the start: refused, and the drill still reads January and February
@@ -593,9 +591,7 @@ TEST_F(SummaryReportTest, TemplatesPrint) {
 // the comparison modally with their own criteria, the others through their criteria windows; the
 // per-batch comparison runs at once.
 TEST_F(SummaryReportTest, EntryMethodsOpenTheirWindows) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({});
     clsReport lib(&db);
     // a user without R09, R13, R05, R11 and R07: every entry method refuses and nothing opens
     QStringList refusedButOpened;

@@ -48,9 +48,7 @@ TEST_F(StockWindowTest, EntryMethodLeavesTheResultOpen) {
     clsReport lib(&db);
     whenModal(QStringLiteral("frmTimeStockFind"), [](QWidget* w) {
         auto* f = qobject_cast<ReportFindWindow*>(w);
-        f->panel()->grid()->chooseField(1, 1);  // 物料代码
-        f->panel()->grid()->chooseWord(1, QStringLiteral("等于"));
-        f->panel()->grid()->setValue(1, QStringLiteral("A1"));
+        typeCriterion(f, 1, 1, QStringLiteral("等于"), QStringLiteral("A1"));  // 物料代码
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
     });
     EXPECT_FALSE(lib.timeStock());
@@ -72,9 +70,7 @@ TEST_F(StockWindowTest, EntryMethodLeavesTheResultOpen) {
 
 // The method checks its right; a user without R07 sees the refusal and no window.
 TEST_F(StockWindowTest, TheMethodChecksItsRight) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({});
     clsReport lib(&db);
     EXPECT_FALSE(lib.timeStock());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
@@ -95,10 +91,8 @@ TEST_F(StockWindowTest, LastCriteriaPerUserAndList) {
     ReportFindWindow* f = makeCurrentStockWindow(reportEnv(), StockKind::Finished, 0, nullptr);
     bills::CriteriaGrid* g = f->panel()->grid();
     g->clearCriteria();
-    g->chooseField(1, 5);  // 仓库代码
-    g->chooseWord(1, QStringLiteral("等于"));
-    g->setValue(1, QStringLiteral("02"));
-    g->chooseField(3, 13);  // 箱数, row 2 left blank
+    typeCriterion(f, 1, 5, QStringLiteral("等于"), QStringLiteral("02"));  // 仓库代码
+    g->chooseField(3, 13);                                                 // 箱数, row 2 left blank
     f->unload();
     flushDeletes();
     EXPECT_EQ(
@@ -207,9 +201,7 @@ TEST_F(StockWindowTest, NoTemplateAndNoRight) {
     EXPECT_TRUE(empty);
     EXPECT_EQ(title, QStringLiteral("单据打印模板设计器"));
 
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({});
     box.clear();
     EXPECT_FALSE(w->designTemplate());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
@@ -413,18 +405,12 @@ TEST_F(StockWindowTest, PushDownHandsTheChosenItemsOver) {
 // The base-data picker gets the rights of the user and the user's groups; an administrator none.
 TEST_F(StockWindowTest, PickerTakesTheSessionsRights) {
     EXPECT_EQ(reportframe::sessionRightsText(db), QString());
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
+    userWith({QStringLiteral("R07")});
     db.exec("INSERT INTO tblUserGroup (fGroupId, fGroupName) VALUES (10, '仓库组')");
     db.exec("INSERT INTO tblUserGroupRelation (fUserId, fGroupId) VALUES (2, 10)");
     db.exec(
-        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-        "tblSystemPrivillenge "
-        "WHERE fNumber = 'R07'");
-    db.exec(
         "INSERT INTO tblGroupPrivillenge (fuserid, fPrivillengeId) SELECT 10, fitemid FROM "
         "tblSystemPrivillenge WHERE fNumber = 'W05'");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
     EXPECT_EQ(reportframe::sessionRightsText(db), QStringLiteral(",R07,W05,"));
 }
 

@@ -26,6 +26,7 @@ using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
 using reportframe::ReportRow;
 using reportframe::RowKind;
+using reporttest::drillCell;
 using reporttest::flushDeletes;
 using reporttest::whenModal;
 
@@ -118,8 +119,7 @@ TEST_F(DieReportTest, UsageTeamBoundsBeginWithTheCode) {
 TEST_F(DieReportTest, UsageWindowRefreshesPrintsAndExports) {
     ReportFindWindow* f = makeDieUsageWindow(reportEnv());
     EXPECT_EQ(f->objectName(), QStringLiteral("frmReportFind4"));
-    f->panel()->date(0)->setDate({2024, 2, 1});
-    f->panel()->date(1)->setDate({2024, 2, 29});
+    reporttest::setDates(f, {2024, 2, 1}, {2024, 2, 29});
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     w->show();
@@ -368,8 +368,7 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
     emit w->grid()->doubleClicked(w->model()->index(0, 3));
     EXPECT_EQ(opened, 1);
     // the total row opens nothing
-    w->grid()->setCurrentIndex(w->model()->index(3, 3));
-    w->drill();
+    drillCell(w, 3, 3);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // closing the result closes the criteria, which keeps its six boxes; the three others start ticked
@@ -552,7 +551,7 @@ TEST_F(DieReportTest, DetailChecksTheRightWhenItOpens) {
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     w->show();
-    db.exec("DELETE FROM tblUserPrivillenge WHERE fuserid = 2");
+    revokeRights();
     w->grid()->setCurrentIndex(w->model()->index(0, 3));
     box.clear();
     w->drill();

@@ -22,6 +22,7 @@
 using namespace tradereport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
+using reporttest::drillCell;
 using reporttest::flushDeletes;
 using reporttest::whenModal;
 
@@ -87,7 +88,7 @@ TEST_F(MovementWindowTest, EntryMethodsCheckCodeAndRight) {
                  {"scItemInOutReport", inOut, "R11", "frmSCItemInOutSum", "素材收发存报表"}};
     for (const auto& c : cases) {
         box.clear();
-        db.exec("DELETE FROM tblUserPrivillenge WHERE fuserid = 2");
+        revokeRights();
         EXPECT_FALSE(lib.call(QString::fromLatin1(c.method), c.code));
         EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")}) << c.method;
         EXPECT_TRUE(clsReport::methodsWithWindows().contains(QString::fromLatin1(c.method))) << c.method;
@@ -198,8 +199,7 @@ TEST_F(MovementWindowTest, DrillOpensTheDetailOfItsOwnRun) {
     ReportResultWindow* w = xc->resultWindow();
     w->show();
     ASSERT_EQ(w->model()->rowCount(), 3);
-    w->grid()->setCurrentIndex(w->model()->index(2, 1));
-    w->drill();  // the total row
+    drillCell(w, 2, 1);  // the total row
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     QStringList menuShown, toolbarShown;

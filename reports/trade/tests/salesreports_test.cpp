@@ -19,13 +19,7 @@ using namespace tradereport;
 using reportframe::Criteria;
 using reportframe::ReportRow;
 using reportframe::RowKind;
-
-namespace {
-
-// The cells `from` to `to` of a row joined by "|".
-QString cellsOf(const ReportRow& r, int from, int to) { return reporttest::rowCells(r, from, to, u'|'); }
-
-}  // namespace
+using reporttest::cellsOf;
 
 class SalesReportTest : public reporttest::ProfileFixture {
 protected:
@@ -380,9 +374,7 @@ TEST_F(SalesReportTest, EachReportPrintsItsCriteria) {
 
 // The entry methods: code, then R14; without the right the refusal and no window.
 TEST_F(SalesReportTest, EntryMethodsCheckCodeAndRight) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '会计', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    plainUser();
     clsReport lib(&db);
     const QString code = QString::fromLatin1(vusk::access::kTradeSales);
     EXPECT_FALSE(lib.dailySaleReport(code.toUpper()));
@@ -402,9 +394,7 @@ TEST_F(SalesReportTest, EntryMethodsCheckCodeAndRight) {
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
     EXPECT_EQ(reporttest::visibleWindow<reportframe::ReportResultWindow>(QStringLiteral("frmOrderOutResult")),
               nullptr);
-    db.exec(
-        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-        "tblSystemPrivillenge WHERE fNumber = 'R14'");
+    grant("R14");
     box.clear();
     bool opened = false;
     reporttest::whenModal(QStringLiteral("frmOrderFind3"), [&](QWidget* w) {

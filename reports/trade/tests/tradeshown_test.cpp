@@ -104,8 +104,7 @@ TEST_F(TradeShownTest, HeadingFollowsTheRowsAfterFilter) {
     for (const Report& r : reports()) {
         ReportFindWindow* f = run(r, {2024, 2, 1}, {2024, 2, 29});
         ReportResultWindow* w = f->resultWindow();
-        f->panel()->date(0)->setDate({2024, 2, 10});
-        f->panel()->date(1)->setDate({2024, 2, 28});
+        reporttest::setDates(f, {2024, 2, 10}, {2024, 2, 28});
         ASSERT_TRUE(f->runQuery());
         EXPECT_TRUE(w->headingLine()->text().contains(QStringLiteral("2024-02-10"))) << r.name;
         EXPECT_FALSE(w->headingLine()->text().contains(QStringLiteral("2024-02-01"))) << r.name;

@@ -21,6 +21,7 @@
 using namespace tradereport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
+using reporttest::drillCell;
 using reporttest::flushDeletes;
 using reporttest::visibleWindow;
 using reporttest::whenModal;
@@ -103,9 +104,7 @@ TEST_F(TradeWindowTest, CodesAndRights) {
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
     EXPECT_EQ(visibleWindow<ReportFindWindow>(QStringLiteral("frmLBFInd1")), nullptr);
     // with R16 the ledger's criteria window opens
-    db.exec(
-        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-        "tblSystemPrivillenge WHERE fNumber = 'R16'");
+    grant("R16");
     box.clear();
     bool opened = false;
     whenModal(QStringLiteral("frmLBFInd1"), [&](QWidget* w) {
@@ -150,8 +149,7 @@ TEST_F(TradeWindowTest, LedgerWindowDrillsToStockBillsOnly) {
 
     // SK1 (row 2), the opening (row 0), a subtotal (row 5) and the total (row 10): nothing opens
     for (int row : {2, 0, 5, 10}) {
-        w->grid()->setCurrentIndex(w->model()->index(row, ledgercol::kName));
-        w->drill();
+        drillCell(w, row, ledgercol::kName);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << row;
     }
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
@@ -338,9 +336,7 @@ TEST_F(TradeWindowTest, StockMethodsCheckCodeAndRight) {
         EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")}) << m;
         EXPECT_TRUE(clsReport::methodsWithWindows().contains(QString::fromLatin1(m))) << m;
     }
-    db.exec(
-        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-        "tblSystemPrivillenge WHERE fNumber = 'R08'");
+    grant("R08");
     box.clear();
     QString caption;
     whenModal(QStringLiteral("frmLBFInd2"), [&](QWidget* w) {
