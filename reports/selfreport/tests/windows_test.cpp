@@ -21,6 +21,7 @@
 #include "reports/selfreport/reporteditor.h"
 #include "reports/selfreport/reportlistwindow.h"
 #include "reports/selfreport/selfreportstore.h"
+#include "reports/selfreport/tests/selfreportfixture.h"
 
 using namespace selfreport;
 
@@ -42,18 +43,8 @@ void choose(QComboBox* box, const QString& text) {
     emit box->activated(i);
 }
 
-class SelfReportWindowTest : public kvtest::DbTest {
+class SelfReportWindowTest : public selfreporttest::SelfReportFixture {
 protected:
-    void SetUp() override {
-        kvtest::DbTest::SetUp();
-        kv::session().isAdmin = true;
-        state.db = &db;
-        kv::ensureReaderRole(db);
-    }
-    void TearDown() override {
-        kv::session().isAdmin = false;
-        kvtest::DbTest::TearDown();
-    }
     QString templateFile() {
         const QString path = kvtest::scratchDir() + QStringLiteral("/客户销售明细.grf");
         QFile f(path);
@@ -62,7 +53,6 @@ protected:
         return path;
     }
     int count(const char* sql) { return db.scalar(QString::fromUtf8(sql)).toInt(); }
-    LibraryState state;
 };
 
 }  // namespace
