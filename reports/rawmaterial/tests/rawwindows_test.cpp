@@ -188,9 +188,8 @@ TEST_F(RawWindowTest, LedgerWindowPagesAndRefuses) {
     box.clear();
     // the same month, the start's day after the end's: one month
     setDates(f, QDate(2024, 2, 20), QDate(2024, 2, 10));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(w->context().reportId, 5);
     EXPECT_EQ(w->headingLine()->text(), QStringLiteral("仓库代码: 全部\r\n"));
     auto enabled = [w] {
@@ -247,9 +246,8 @@ TEST_F(RawWindowTest, LedgerWindowPagesAndRefuses) {
 // CG2's line opens the purchase receipt read-only without 审核; a removed bill says so.
 TEST_F(RawWindowTest, LedgerLineOpensItsBill) {
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     QStringList seen;
     whenModal(QStringLiteral("frmMainBill1"), [&seen](QWidget* d) {
         auto* v = qobject_cast<bills::BillViewer*>(d);

@@ -225,9 +225,8 @@ TEST_F(BalanceReportTest, HideRulesTestEveryMeasure) {
 // 23 fields a record; 69 takes 24. Export and frozen columns under "ReportA7".
 TEST_F(BalanceReportTest, PrintExportAndFrozenColumns) {
     ReportFindWindow* f = summary(QDate(2024, 2, 1), QDate(2024, 2, 29));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     const reportframe::PrintRequest req = w->printRequest();
     EXPECT_EQ(req.reportId, 68);
     EXPECT_EQ(req.table.rows.value(0).size(), 23);
@@ -259,8 +258,7 @@ TEST_F(BalanceReportTest, PrintExportAndFrozenColumns) {
                   .read(QStringLiteral("LockCols"), QStringLiteral("ReportA7")),
               QStringLiteral("3"));
     ReportFindWindow* again = summary(QDate(2024, 2, 1), QDate(2024, 2, 29), true);
-    ASSERT_TRUE(again->runQuery());
-    again->resultWindow()->show();
+    ASSERT_TRUE(showRun(again));
     EXPECT_EQ(again->resultWindow()->lockedColumns(), 3);
     EXPECT_EQ(again->resultWindow()->printRequest().reportId, 69);
     EXPECT_EQ(again->resultWindow()->printRequest().table.rows.value(0).size(), 24);

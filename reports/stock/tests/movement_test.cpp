@@ -175,9 +175,8 @@ TEST_F(MovementReportTest, DetailCaptionsAndCodeRanges) {
 TEST_F(MovementReportTest, DetailDrillOpensTheBillReadOnly) {
     layOutSalesIssue(true);
     ReportFindWindow* f = detailWindow();
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     QStringList seen;
     auto inspect = [&](QWidget* d) {
         auto* v = qobject_cast<bills::BillViewer*>(d);
@@ -256,9 +255,8 @@ TEST_F(MovementReportTest, LedgerRowsOpenTheirBills) {
     layOutSalesIssue(true);
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
     setRange(f->panel(), "item", "A1", "A1");
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     QString title;
     whenModal(QStringLiteral("frmMainBill1"), [&title](QWidget* d) {
         title = d->windowTitle();
@@ -434,9 +432,8 @@ TEST_F(MovementReportTest, LedgerFromCurrentStock) {
     ledgerToday() = [] { return QDate(2024, 3, 15); };
     ReportFindWindow* stock = makeCurrentStockWindow(reportEnv(true), StockKind::Finished, 0, nullptr);
     stock->panel()->clearCriteria();
-    ASSERT_TRUE(stock->runQuery());
+    ASSERT_TRUE(showRun(stock));
     ReportResultWindow* s = stock->resultWindow();
-    s->show();
     // the row of A1 at warehouse 02
     int row = -1;
     for (int r = 0; r < s->model()->rowCount(); ++r)
@@ -485,9 +482,8 @@ TEST_F(MovementReportTest, LedgerFromCurrentStockNeedsItsOwnRight) {
     userWith({QStringLiteral("R07")});
     ReportFindWindow* stock = makeCurrentStockWindow(reportEnv(true), StockKind::Finished, 0, nullptr);
     stock->panel()->clearCriteria();
-    ASSERT_TRUE(stock->runQuery());
+    ASSERT_TRUE(showRun(stock));
     ReportResultWindow* s = stock->resultWindow();
-    s->show();
     ASSERT_GT(s->model()->rowCount(), 0);
     s->grid()->setCurrentIndex(s->model()->index(0, 3));
     auto ledger = [s] {

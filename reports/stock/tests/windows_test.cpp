@@ -378,9 +378,8 @@ TEST_F(StockWindowTest, PushDownHandsTheChosenItemsOver) {
     db.exec("UPDATE ICItem SET fUnitId = 3 WHERE fitemid = ?", {a10});
     ReportFindWindow* f = makeCurrentStockWindow(reportEnv(), StockKind::Finished, 0, nullptr, true);
     f->panel()->clearCriteria();
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     ASSERT_NE(w->action(QStringLiteral("MenuEditDown")), nullptr);
     EXPECT_FALSE(w->action(QStringLiteral("MenuEditDown"))->isVisible());
     w->setPickMode(true);

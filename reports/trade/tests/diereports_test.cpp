@@ -120,9 +120,8 @@ TEST_F(DieReportTest, UsageWindowRefreshesPrintsAndExports) {
     ReportFindWindow* f = makeDieUsageWindow(reportEnv());
     EXPECT_EQ(f->objectName(), QStringLiteral("frmReportFind4"));
     reporttest::setDates(f, {2024, 2, 1}, {2024, 2, 29});
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("模具使用情况表"));
     EXPECT_EQ(w->context().reportId, 206);
     EXPECT_EQ(w->headingLine()->text(),
@@ -197,9 +196,8 @@ TEST_F(DieReportTest, RequisitionWindowShowsItsRangesAndPrints) {
     ReportFindWindow* f = makeDieRequisitionWindow(reportEnv());
     EXPECT_TRUE(f->panel()->check(QStringLiteral("Check1"))->isChecked());
     EXPECT_EQ(f->panel()->codeRange(QStringLiteral("die"))->classId(), 15);
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(w->context().reportId, 207);
     EXPECT_EQ(w->headingLine()->text(), QStringLiteral("模具编码：  全部  部门代码:  全部"));
     EXPECT_TRUE(w->grid()->isColumnHidden(0));
@@ -331,9 +329,8 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
               QStringLiteral("0"));
     EXPECT_EQ(kv::IniFile(file).read(QStringLiteral("Kvostrel"), QStringLiteral("MJReport01")),
               QStringLiteral("1"));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(w->context().reportId, 600);
     EXPECT_FALSE(w->headingLine()->isVisible());
     auto productAndDie = [&] {
@@ -387,9 +384,8 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
 
 TEST_F(DieReportTest, RegisterPrintsAndExports) {
     ReportFindWindow* f = makeDieRegisterWindow(reportEnv());
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     const QString pdf = scratch(QStringLiteral("register.pdf"));
     ASSERT_TRUE(w->printToPdf(pdf)) << box.last().toStdString();
     const QString text = pdfText(pdf);
@@ -548,9 +544,8 @@ TEST_F(DieReportTest, DetailChecksTheRightWhenItOpens) {
     plainUser();
     grant("R13");
     ReportFindWindow* f = makeDieRegisterWindow(reportEnv());
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     revokeRights();
     w->grid()->setCurrentIndex(w->model()->index(0, 3));
     box.clear();

@@ -161,9 +161,8 @@ TEST_F(ProfileStockTest, PushDownFromTheWindow) {
         "(1, 99, 0, 0, 0, 0, 'old', 1)");
     reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr, true);
     f->panel()->clearCriteria();
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     reportframe::ReportResultWindow* w = f->resultWindow();
-    w->show();
     w->setPickMode(true);
     ASSERT_NE(w->action(QStringLiteral("MenuEditDown")), nullptr);
     EXPECT_FALSE(w->pushDown());
@@ -280,9 +279,8 @@ TEST_F(ProfileStockTest, WindowTexts) {
         reportframe::ReportFindWindow* f = makeProfileStockWindow(reportEnv(), k.kind, nullptr);
         EXPECT_EQ(f->windowTitle(), caption);
         f->panel()->clearCriteria();
-        ASSERT_TRUE(f->runQuery());
+        ASSERT_TRUE(reporttest::showRun(f));
         reportframe::ReportResultWindow* w = f->resultWindow();
-        w->show();
         EXPECT_EQ(w->windowTitle(), caption);
         EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), caption);
         EXPECT_EQ(w->action(QStringLiteral("MenuPrintModle"))->text(), QString::fromUtf8(k.design));
@@ -331,9 +329,8 @@ TEST_F(ProfileStockTest, BilletStockPrintsAndExports) {
     const reportframe::ReportEnv env = reportEnv();
     reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Billet, nullptr);
     f->panel()->clearCriteria();
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     reportframe::ReportResultWindow* w = f->resultWindow();
-    w->show();
     const QString pdf = scratch(QStringLiteral("billet.pdf"));
     ASSERT_TRUE(w->printToPdf(pdf)) << box.last().toStdString();
     const QString text = pdfText(pdf);

@@ -135,9 +135,8 @@ TEST_F(PurchaseReportTest, EachReportPrintsItsCriteria) {
         reportframe::ReportFindWindow* f = makePurchaseWindow(reportEnv(), k.report);
         reporttest::setDates(f, {2024, 2, 1}, {2024, 2, 29});
         f->panel()->codeRange(QStringLiteral("supplier"))->setRange({QStringLiteral("S01"), QString()});
-        ASSERT_TRUE(f->runQuery()) << box.last().toStdString();
+        ASSERT_TRUE(reporttest::showRun(f)) << box.last().toStdString();
         reportframe::ReportResultWindow* w = f->resultWindow();
-        w->show();
         EXPECT_EQ(w->context().reportId, purchaseReportId(k.report));
         expectPrintsAndExports(w, k.texts, box);
 

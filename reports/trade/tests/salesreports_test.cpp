@@ -361,9 +361,8 @@ TEST_F(SalesReportTest, EachReportPrintsItsCriteria) {
         f->panel()->date(0)->setDate({2024, 2, k.report == SalesReport::Daily ? 10 : 1});
         if (k.report == SalesReport::SalesmanStats)
             f->panel()->codeRange(QStringLiteral("colour"))->setRange({QStringLiteral("K1"), QString()});
-        ASSERT_TRUE(f->runQuery()) << box.last().toStdString();
+        ASSERT_TRUE(reporttest::showRun(f)) << box.last().toStdString();
         reportframe::ReportResultWindow* w = f->resultWindow();
-        w->show();
         EXPECT_EQ(w->context().reportId, salesReportId(k.report));
         expectPrintsAndExports(w, k.texts, box);
         f->unload();

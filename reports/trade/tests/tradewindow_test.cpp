@@ -127,9 +127,8 @@ TEST_F(TradeWindowTest, LedgerWindowDrillsToStockBillsOnly) {
     layOutSalesIssue(false);
     ReportFindWindow* f = makeTradeWindow(reportEnv(), TradeReport::CustomerLedger);
     criteria(f, QString(), QString(), QDate(2024, 1, 1), QDate(2024, 2, 29));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     ASSERT_EQ(w->model()->rowCount(), 11);
     EXPECT_EQ(w->model()->shown(3, ledgercol::kBalance), QStringLiteral("700"));
     EXPECT_EQ(w->model()->stored(3, ledgercol::kInterId).toLongLong(), xs3);
@@ -176,9 +175,8 @@ TEST_F(TradeWindowTest, LedgerWindowDrillsToStockBillsOnly) {
 TEST_F(TradeWindowTest, StatementPrintsExportsAndKeepsItsRowsOnAFailedRerun) {
     ReportFindWindow* f = makeTradeWindow(reportEnv(), TradeReport::CustomerStatement);
     criteria(f, QString(), QString(), QDate(2024, 2, 1), QDate(2024, 2, 29));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(w->headingLine()->text(),
               QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29  客户代码： 全部"));
     ASSERT_EQ(w->model()->rowCount(), 3);
@@ -238,9 +236,8 @@ TEST_F(TradeWindowTest, StatementAndLedgerShowTheirConfiguredColumns) {
 
     ReportFindWindow* f = makeTradeWindow(reportEnv(), TradeReport::CustomerStatement);
     criteria(f, QString(), QString(), QDate(2024, 2, 1), QDate(2024, 2, 29));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(headers(w), (QStringList{"客户名称", "余额合计", "收款"}));
     ASSERT_EQ(w->model()->rowCount(), 3);
     EXPECT_EQ(rowText(w, 0), QStringLiteral("客户甲|750|-50"));
@@ -251,9 +248,8 @@ TEST_F(TradeWindowTest, StatementAndLedgerShowTheirConfiguredColumns) {
 
     ReportFindWindow* g = makeTradeWindow(reportEnv(), TradeReport::CustomerLedger);
     criteria(g, QString(), QString(), QDate(2024, 1, 1), QDate(2024, 2, 29));
-    ASSERT_TRUE(g->runQuery());
+    ASSERT_TRUE(reporttest::showRun(g));
     ReportResultWindow* l = g->resultWindow();
-    l->show();
     EXPECT_EQ(headers(l), (QStringList{"客户", "结余", "说明", "增加"}));
     ASSERT_EQ(l->model()->rowCount(), 11);
     EXPECT_EQ(rowText(l, 0), QStringLiteral("客户甲|1000|期初余额|"));
@@ -283,8 +279,7 @@ TEST_F(TradeWindowTest, BalancesHeadingLineNamesTheCodeRange) {
     for (const auto& c : cases) {
         ReportFindWindow* f = makeTradeWindow(reportEnv(), c.report);
         criteria(f, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
-        ASSERT_TRUE(f->runQuery()) << c.line;
-        f->resultWindow()->show();
+        ASSERT_TRUE(reporttest::showRun(f)) << c.line;
         EXPECT_EQ(f->resultWindow()->headingLine()->text(), QString::fromUtf8(c.line));
         f->resultWindow()->close();
         flushDeletes();
