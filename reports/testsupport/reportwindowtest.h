@@ -55,14 +55,15 @@ inline QList<reportframe::ReportResultWindow*> visibleResults(const QString& nam
 
 inline void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-// The shown detail windows that drills opened, and closing them.
-inline QList<reportframe::ReportResultWindow*> drillWindows() {
-    return visibleResults(QStringLiteral("frmGoodsInOutDetailResult"));
-}
 // Drills from the cell (`row`, `column`) of a result window.
 inline void drillCell(reportframe::ReportResultWindow* w, int row, int column) {
     w->grid()->setCurrentIndex(w->model()->index(row, column));
     w->drill();
+}
+
+// The shown detail windows that drills opened, and closing them.
+inline QList<reportframe::ReportResultWindow*> drillWindows() {
+    return visibleResults(QStringLiteral("frmGoodsInOutDetailResult"));
 }
 inline void closeDrills() {
     for (reportframe::ReportResultWindow* w : drillWindows()) w->close();
