@@ -374,11 +374,10 @@ TEST_F(SelfReportRunTest, OnlyHoldersOfTheReportsRightRunIt) {
             {kRightsGroup + state.reportId});
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmReportFind") && w->isVisible()) {
-                shown = true;
-                static_cast<QDialog*>(w)->reject();
-            }
+        if (auto* d = reporttest::visibleWindow<QDialog>(QStringLiteral("frmReportFind"))) {
+            shown = true;
+            d->reject();
+        }
     });
     runSelfReport(state, nullptr);
     EXPECT_TRUE(shown);

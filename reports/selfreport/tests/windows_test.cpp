@@ -22,6 +22,7 @@
 #include "reports/selfreport/reportlistwindow.h"
 #include "reports/selfreport/selfreportstore.h"
 #include "reports/selfreport/tests/selfreportfixture.h"
+#include "reports/testsupport/reportwindowtest.h"
 
 using namespace selfreport;
 
@@ -281,11 +282,10 @@ TEST_F(SelfReportWindowTest, TheEntryRefusesWrongCodesAndOthers) {
     db.forgetStatements();
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmSelfReportMain") && w->isVisible()) {
-                shown = true;
-                static_cast<QDialog*>(w)->reject();
-            }
+        if (auto* d = reporttest::visibleWindow<QDialog>(QStringLiteral("frmSelfReportMain"))) {
+            shown = true;
+            d->reject();
+        }
     });
     EXPECT_FALSE(lib.selfReport(QStringLiteral("uri"), QStringLiteral("标题"),
                                 QString::fromLatin1(vusk::access::kUserReportManager),
