@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QStringList>
-
-#include "reports/testsupport/reportusers.h"
-#include "reports/testsupport/stockreportfixture.h"
+#include "reports/testsupport/reportfixture.h"
 
 // The account set of the raw-material report tests: 2024 in calendar periods, January closed by the
 // period closing, two raw materials R1 (千克) and R2 (张), warehouses W1 01 and W2 02, suppliers
@@ -24,8 +21,9 @@
 // Current stock then: R1 W1 40 / 240, R1 W2 20 / 100, R2 W1 60 / 140.
 namespace reporttest {
 
-class RawMaterialFixture : public StockReportFixture {
+class RawMaterialFixture : public ReportFixture {
 protected:
+    int w1 = 0, w2 = 0, d01 = 0;
     int kg = 0, sheet = 0;  // units
     int r1 = 0, r2 = 0, s01 = 0, s02 = 0, d02 = 0;
     qint64 cg1 = 0, ll1 = 0, po1 = 0, cg2 = 0, db1 = 0, ll2 = 0, aj1 = 0, ll3 = 0, cg3 = 0;
@@ -34,6 +32,13 @@ protected:
         openAccountSet();
         makeRawBaseData();
         makeRawBills();
+    }
+
+    // The report windows' environment, with the raw-material library's section for frozen columns.
+    reportframe::ReportEnv rawEnv(bool picking = false) {
+        reportframe::ReportEnv e = reportEnv(picking);
+        e.values.lockSection = QStringLiteral("LockColsYCL");
+        return e;
     }
 
     void makeRawBaseData() {
@@ -72,34 +77,22 @@ protected:
 
     qint64 saveRaw(int kind, const QDate& date, const QList<bills::ColumnValue>& header,
                    const QList<RawLine>& lines) {
-        const bills::BillKindDef* def = bills::billKind(kind);
-        EXPECT_NE(def, nullptr);
-        bills::SaveContext ctx;
-        ctx.userId = 1;
-        ctx.currentYear = kv::session().currentYear;
-        ctx.currentPeriod = kv::session().currentPeriod;
-        bills::BillHeaderInput h;
-        h.date = date;
-        h.fields = header;
-        QList<bills::BillLineInput> in;
+        QList<QList<bills::ColumnValue>> in;
         for (const RawLine& l : lines) {
-            bills::BillLineInput line;
-            line.columns = {{QStringLiteral("fitemid"), l.item},
-                            {QStringLiteral("famount"), kv::Decimal::parse(QString::fromLatin1(l.amount))}};
+            QList<bills::ColumnValue> line{
+                {QStringLiteral("fitemid"), l.item},
+                {QStringLiteral("famount"), kv::Decimal::parse(QString::fromLatin1(l.amount))}};
             if (l.qty) {
                 const int unit = l.item == r1 ? kg : sheet;
-                line.columns << bills::ColumnValue{QStringLiteral("fqty2"),
-                                                   kv::Decimal::parse(QString::fromLatin1(l.qty))}
-                             << bills::ColumnValue{QStringLiteral("funitid"), unit}
-                             << bills::ColumnValue{QStringLiteral("fprice"),
-                                                   kv::Decimal::parse(QString::fromLatin1(l.price))};
+                line << bills::ColumnValue{QStringLiteral("fqty2"),
+                                           kv::Decimal::parse(QString::fromLatin1(l.qty))}
+                     << bills::ColumnValue{QStringLiteral("funitid"), unit}
+                     << bills::ColumnValue{QStringLiteral("fprice"),
+                                           kv::Decimal::parse(QString::fromLatin1(l.price))};
             }
-            line.columns << l.more;
-            in << line;
+            in << (line << l.more);
         }
-        const bills::SaveResult r = bills::BillSaveService(db, *def, ctx).insert(h, in);
-        EXPECT_TRUE(r.ok) << r.message.toStdString();
-        return r.id;
+        return saveLines(kind, date, header, in);
     }
 
     void makeRawBills() {
@@ -136,9 +129,6 @@ protected:
         run(4, BillOp::Void, ll3);
         cg3 = saveRaw(2, QDate(2024, 2, 25), {{stock1, V(w1)}, {supplier, V(s02)}}, {{r2, "10", "2", "20"}});
     }
-
-    // Signs in a user without any right but those given.
-    void userWith(const QStringList& rights) { signInPlainUser(db, QStringLiteral("仓管员"), rights); }
 };
 
 }  // namespace reporttest

@@ -9,6 +9,9 @@
 // Users of the report window tests.
 namespace reporttest {
 
+// What a user without the right is told.
+inline const QString kRefused = QStringLiteral("您无此权限！请与系统管理员联系");
+
 // Gives user 2 the right with system code `right`.
 inline void grantRight(kv::Database& db, const QString& right) {
     db.exec(

@@ -4,12 +4,15 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QEvent>
+#include <QList>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
+#include "reportengine/designer.h"
 #include "reportengine/report.h"
+#include "reports/frame/criteriapanel.h"
 #include "reports/frame/findwindow.h"
 #include "reports/frame/resultwindow.h"
 
@@ -41,16 +44,75 @@ T* visibleWindow(const QString& name) {
     return nullptr;
 }
 
+// The visible result windows named `name`, such as the detail windows drills opened.
+inline QList<reportframe::ReportResultWindow*> visibleResults(const QString& name) {
+    QList<reportframe::ReportResultWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto* r = qobject_cast<reportframe::ReportResultWindow*>(w)) out << r;
+    return out;
+}
+
 inline void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Drills from the cell (`row`, `column`) of a result window.
+inline void drillCell(reportframe::ReportResultWindow* w, int row, int column) {
+    w->grid()->setCurrentIndex(w->model()->index(row, column));
+    w->drill();
+}
+
+// The shown detail windows that drills opened, and closing them.
+inline QList<reportframe::ReportResultWindow*> drillWindows() {
+    return visibleResults(QStringLiteral("frmGoodsInOutDetailResult"));
+}
+inline void closeDrills() {
+    for (reportframe::ReportResultWindow* w : drillWindows()) w->close();
+    flushDeletes();
+}
+// Closes the shown detail windows, drills from the cell (`row`, `column`) of `w` and gives the
+// detail windows shown then.
+inline QList<reportframe::ReportResultWindow*> drillAt(reportframe::ReportResultWindow* w, int row,
+                                                       int column) {
+    closeDrills();
+    drillCell(w, row, column);
+    return drillWindows();
+}
+
+// Types the date range `from`..`to` into a criteria window; the window.
+inline reportframe::ReportFindWindow* setDates(reportframe::ReportFindWindow* f, const QDate& from,
+                                               const QDate& to) {
+    f->panel()->date(0)->setDate(from);
+    f->panel()->date(1)->setDate(to);
+    return f;
+}
+
+// Types the code range `from`..`to` into the criteria box `key`.
+inline void setRange(reportframe::CriteriaPanel* p, const char* key, const char* from, const char* to) {
+    p->codeRange(QString::fromLatin1(key))->setRange({QString::fromUtf8(from), QString::fromUtf8(to)});
+}
+
+// Types a criterion into row `row` of a criteria window's grid: the field at `field` of its list,
+// the comparison `word` and the value.
+inline void typeCriterion(reportframe::ReportFindWindow* f, int row, int field, const QString& word,
+                          const QString& value) {
+    bills::CriteriaGrid* g = f->panel()->grid();
+    g->chooseField(row, field);
+    g->chooseWord(row, word);
+    g->setValue(row, value);
+}
+
+// Runs a criteria window as it stands and shows the result; whether the run went through.
+inline bool showRun(reportframe::ReportFindWindow* f) {
+    if (!f->runQuery()) return false;
+    f->resultWindow()->show();
+    return true;
+}
 
 // Runs a criteria window with its date range set to `from`..`to` and shows the result; whether the run
 // went through.
 inline bool runShown(reportframe::ReportFindWindow* f, const QDate& from, const QDate& to) {
-    f->panel()->date(0)->setDate(from);
-    f->panel()->date(1)->setDate(to);
-    if (!f->runQuery()) return false;
-    f->resultWindow()->show();
-    return true;
+    setDates(f, from, to);
+    return showRun(f);
 }
 
 // Closes a criteria window's result window, which takes the criteria window with it.
@@ -59,11 +121,47 @@ inline void closeShown(reportframe::ReportFindWindow* f) {
     flushDeletes();
 }
 
+// Closes a criteria window: through its result window when that is shown, else on its own.
+inline void closeFind(reportframe::ReportFindWindow* f) {
+    if (f->resultWindow()->isVisible())
+        f->resultWindow()->close();
+    else
+        f->unload();
+    flushDeletes();
+}
+
+// Answers every question `w` asks for a text with `answer`, keeping the question in `prompt`.
+inline void answerAsked(reportframe::ReportResultWindow* w, const QString& answer, QString* prompt) {
+    w->askText = [answer, prompt](const QString& p, const QString&) -> std::optional<QString> {
+        *prompt = p;
+        return answer;
+    };
+}
+
+// Adds the text `text` to the report header of the template open in the designer window `d` and
+// stores the template; the designer.
+inline kvreport::DesignerWindow* storeMarkedTemplate(QWidget* d, const QString& text) {
+    auto* designer = qobject_cast<kvreport::DesignerWindow*>(d);
+    kvreport::ReportItem mark;
+    mark.rect = QRectF(150, 12, 60, 6);
+    mark.text = text;
+    designer->report().layout().reportHeader.items << mark;
+    designer->store();
+    return designer;
+}
+
 // The stored cells `from` to `to` of a row, joined by "/".
 inline QString cells(const reportframe::ReportResultWindow& w, int r, int from, int to) {
     QStringList s;
     for (int c = from; c <= to; ++c) s << w.model()->stored(r, c);
     return s.join(u'/');
+}
+
+// The stored cells `from` to `to` of every row, each joined by "/".
+inline QStringList gridRows(const reportframe::ReportResultWindow& w, int from, int to) {
+    QStringList out;
+    for (int r = 0; r < w.model()->rowCount(); ++r) out << cells(w, r, from, to);
+    return out;
 }
 
 // The field a grid column prints to: "f" and its place among the shown columns (from 1).

@@ -1,22 +1,6 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QDate>
-#include <QFile>
-#include <QProcess>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
-#include <memory>
-
-#include "basedata/basedatastore.h"
-#include "bills/framework/billsave.h"
-#include "bills/framework/billstate.h"
-#include "common/connection.h"
-#include "common/session.h"
-#include "common/stock/stockprocs.h"
-#include "common/testsupport/kvtest.h"
+#include "reports/testsupport/reportfixture.h"
 
 // The account set every stock-report test starts from: 2024 in calendar periods, January closed by
 // the period closing, two finished goods (10 pieces a box, 0.36 m² a piece) in two warehouses, and
@@ -34,7 +18,7 @@
 // Current stock then: A1 W1 5/50/18/900, A1 W2 1/10/3.6/180, A10 W1 5/50/18/990.
 namespace reporttest {
 
-class StockReportFixture : public ::testing::Test {
+class StockReportFixture : public ReportFixture {
 protected:
     // Base-data ids.
     int w1 = 0, w2 = 0, a1 = 0, a10 = 0, d01 = 0, c01 = 0, e01 = 0;
@@ -45,61 +29,6 @@ protected:
         openAccountSet();
         makeBaseData();
         makeBills();
-    }
-
-    // An empty account set started in January 2024, with the administrator logged in.
-    void openAccountSet() {
-        kv::registerStockProcedures();
-        savedSession = kv::session();
-        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Empty);
-        db = set->open();
-        kv::setConnectionString(set->uri());
-        kv::setConnectionPassword(set->password());
-        startIn2024();
-        login();
-    }
-
-    void TearDown() override {
-        kv::closeDB();
-        kv::setConnectionString(QString());
-        kv::clearConnectionPassword();
-        kv::session() = savedSession;
-        db.close();
-        set.reset();
-    }
-
-    // The account set starts in January 2024 with calendar months for 2024 and 2025.
-    void startIn2024() {
-        db.exec(
-            "INSERT INTO tblSystemInfo (fTypeId, fName, fValue, fDescription) VALUES (1, '账套启用年份', "
-            "'2024', '账套启用年份')");
-        for (const auto& [row, value] : {std::pair{2, "1"}, {4, "2024"}, {5, "1"}})
-            db.exec("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = ?",
-                    {QString::fromLatin1(value), row});
-        for (int year = 2024; year <= 2025; ++year)
-            for (int m = 1; m <= 12; ++m) {
-                const QDate first(year, m, 1);
-                db.exec(
-                    "INSERT INTO tblPeriod (fYear, fPeriod, fStartDate, fEndDate, fTypeId) VALUES (?, ?, ?, "
-                    "?, 1)",
-                    {year, m, first, first.addMonths(1).addDays(-1)});
-            }
-    }
-
-    // The administrator of the account set, with the data folder of this test and the session
-    // published as the main program publishes it.
-    void login() {
-        kv::Session& s = kv::session();
-        s.connectionString = set->uri();
-        s.userId = 1;
-        s.userName = QStringLiteral("管理员");
-        s.isAdmin = true;
-        s.currentYear = 2024;
-        s.currentPeriod = 1;
-        s.qtyDecimals = 2;
-        s.priceDecimals = 2;
-        s.appPath = dataDir.path();
-        kv::publishSession(s);
     }
 
     void makeBaseData() {
@@ -118,14 +47,6 @@ protected:
         e01 = store.addDetail(9, QStringLiteral("E01"), QStringLiteral("张三"));
     }
 
-    // The team and salesman header fields belong to the kinds' layouts; the fixture adds the
-    // columns as a layout save would when they are not there yet.
-    void ensureHeaderColumn(const QString& column) {
-        const QSqlRecord rec = db.exec("SELECT * FROM icstockbill WHERE 1 = 0").record();
-        if (rec.indexOf(column) < 0)
-            db.exec(QStringLiteral("ALTER TABLE icstockbill ADD COLUMN %1 INTEGER DEFAULT 0").arg(column));
-    }
-
     struct Line {
         int item;
         const char* boxes;
@@ -136,49 +57,86 @@ protected:
     };
 
     qint64 save(int kind, const QDate& date, const QList<bills::ColumnValue>& header, const Line& l) {
-        const bills::BillKindDef* def = bills::billKind(kind);
-        EXPECT_NE(def, nullptr);
-        bills::SaveContext ctx;
-        ctx.userId = 1;
-        ctx.currentYear = kv::session().currentYear;
-        ctx.currentPeriod = kv::session().currentPeriod;
-        bills::BillHeaderInput h;
-        h.date = date;
-        h.fields = header;
-        bills::BillLineInput line;
         const kv::Decimal area = kv::Decimal::parse(QString::fromLatin1(l.area));
         const kv::Decimal amount = kv::Decimal::parse(QString::fromLatin1(l.amount));
-        line.columns = {{QStringLiteral("fitemid"), l.item},
-                        {QStringLiteral("fqty"), kv::Decimal::parse(QString::fromLatin1(l.boxes))},
-                        {QStringLiteral("fzs"), kv::Decimal::parse(QString::fromLatin1(l.pieces))},
-                        {QStringLiteral("fweight"), area},
-                        {QStringLiteral("fprice"), area.isZero() ? kv::Decimal() : amount / area},
-                        {QStringLiteral("famount"), amount}};
+        QList<bills::ColumnValue> line{
+            {QStringLiteral("fitemid"), l.item},
+            {QStringLiteral("fqty"), kv::Decimal::parse(QString::fromLatin1(l.boxes))},
+            {QStringLiteral("fzs"), kv::Decimal::parse(QString::fromLatin1(l.pieces))},
+            {QStringLiteral("fweight"), area},
+            {QStringLiteral("fprice"), area.isZero() ? kv::Decimal() : amount / area},
+            {QStringLiteral("famount"), amount}};
         if (l.taxAmount) {
             const kv::Decimal tax = kv::Decimal::parse(QString::fromLatin1(l.taxAmount));
-            line.columns << bills::ColumnValue{QStringLiteral("famountTax"), tax}
-                         << bills::ColumnValue{QStringLiteral("famountTaxZK"), tax};
+            line << bills::ColumnValue{QStringLiteral("famountTax"), tax}
+                 << bills::ColumnValue{QStringLiteral("famountTaxZK"), tax};
         }
-        const bills::SaveResult r = bills::BillSaveService(db, *def, ctx).insert(h, {line});
-        EXPECT_TRUE(r.ok) << r.message.toStdString();
-        return r.id;
+        return saveLines(kind, date, header, {line});
     }
 
-    void run(int kind, bills::BillOp op, qint64 id) {
-        const bills::OpResult r = bills::BillStateService(db, *bills::billKind(kind), 1).run(op, {id});
-        EXPECT_TRUE(r.ok) << r.message.toStdString();
+    // A stock line written straight into the bill tables: boxes, pieces, m², amount and the
+    // quantity fqty2 in the unit `unit` (a tblMeasureUnit id).
+    struct TableLine {
+        int item;
+        const char* boxes;
+        const char* pieces;
+        const char* area = "0";
+        const char* amount = "0";
+        const char* qty2 = "0";
+        int unit = 0;
+    };
+    static QList<bills::ColumnValue> tableColumns(const TableLine& l) {
+        auto d = [](const char* t) { return kv::Decimal::parse(QString::fromLatin1(t)); };
+        return {{QStringLiteral("fitemid"), l.item},     {QStringLiteral("funitid"), l.unit},
+                {QStringLiteral("fqty"), d(l.boxes)},    {QStringLiteral("fqty2"), d(l.qty2)},
+                {QStringLiteral("fzs"), d(l.pieces)},    {QStringLiteral("fweight"), d(l.area)},
+                {QStringLiteral("famount"), d(l.amount)}};
     }
 
-    void closePeriod() {
-        kv::Transaction tx(db);
-        QString message;
-        ASSERT_EQ(kv::PeriodClosing::close(db, &message), 1) << message.toStdString();
-        tx.commit();
-        const kv::PeriodRef cur = kv::StockPeriods::readCurrent(db);
-        kv::session().currentYear = cur.year;
-        kv::session().currentPeriod = cur.period;
-        kv::publishSystemSetup(kv::session());
+    // A bill of `kind` at W1 written straight into the bill tables, past the bill services (the
+    // summaries read the tables): numbered `prefix` and its id (from 9001), in state `status`, with
+    // the header columns `more` and its lines' columns; its id.
+    qint64 writeBill(int kind, const char* prefix, const QDate& date, int status,
+                     const QList<bills::ColumnValue>& more, const QList<QList<bills::ColumnValue>>& lines,
+                     int rob = 0, int cancelled = 0) {
+        const qint64 id = 9000 + ++written;
+        QList<bills::ColumnValue> header{
+            {QStringLiteral("finterid"), id},
+            {QStringLiteral("fbillno"), QString::fromLatin1(prefix) + QString::number(id)},
+            {QStringLiteral("fdate"), date},
+            {QStringLiteral("fyear"), date.year()},
+            {QStringLiteral("fperiod"), date.month()},
+            {QStringLiteral("ftrantype"), kind},
+            {QStringLiteral("frob"), rob},
+            {QStringLiteral("fstatus"), status},
+            {QStringLiteral("fcancellation"), cancelled},
+            {QStringLiteral("fstockid1"), w1},
+            {QStringLiteral("fstockid2"), 0}};
+        insertRow(QStringLiteral("icstockbill"), header << more);
+        int entry = 0;
+        for (const QList<bills::ColumnValue>& l : lines) {
+            ++entry;
+            insertRow(QStringLiteral("icstockbillentry"),
+                      QList<bills::ColumnValue>{{QStringLiteral("finterid"), id},
+                                                {QStringLiteral("fentryid"), entry},
+                                                {QStringLiteral("forderid"), entry}}
+                          << l);
+        }
+        return id;
     }
+    void insertRow(const QString& table, const QList<bills::ColumnValue>& row) {
+        QStringList names, marks;
+        kv::Params values;
+        for (const bills::ColumnValue& c : row) {
+            names << c.first;
+            marks << QStringLiteral("?");
+            values.push_back(c.second);
+        }
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                values);
+    }
+    int written = 0;
 
     // Bills a test adds to January before it is closed.
     virtual void moreJanuaryBills() {}
@@ -211,25 +169,6 @@ protected:
         v1 = save(8, QDate(2024, 2, 22), {{stock1, V(w1)}}, {a1, "1", "10", "3.6", "180"});
         run(8, BillOp::Void, v1);
     }
-
-    // The text of a PDF as pdftotext reads it (CJK radicals folded to the characters they stand for).
-    static QString pdfText(const QString& path) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
-        QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-        const char* const folds[][2] = {{"⻚", "页"}, {"⻓", "长"}, {"⻔", "门"},
-                                        {"⻋", "车"}, {"⻅", "见"}, {"⻢", "马"}};
-        for (const auto& f : folds) text.replace(QString::fromUtf8(f[0]), QString::fromUtf8(f[1]));
-        return text;
-    }
-
-    QString scratch(const QString& name) const { return dataDir.filePath(name); }
-
-    QTemporaryDir dataDir;
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    kv::Session savedSession;
 };
 
 }  // namespace reporttest

@@ -15,6 +15,7 @@
 #include "reportengine/templatestore.h"
 #include "reports/rawmaterial/clsyclreport.h"
 #include "reports/testsupport/rawmaterialfixture.h"
+#include "reports/testsupport/reportrows.h"
 #include "reports/testsupport/reportwindowtest.h"
 
 using namespace yclreport;
@@ -27,8 +28,6 @@ using reportframe::ReportResultWindow;
 using namespace reporttest;
 
 namespace {
-
-const QString kRefused = QStringLiteral("您无此权限！请与系统管理员联系");
 
 enum class Record { Receipts, Orders, Suppliers };
 
@@ -49,14 +48,6 @@ ReportDef recordOf(Record r) {
 
 class PurchaseSummaryTest : public RawMaterialFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.values.lockSection = QStringLiteral("LockColsYCL");
-        e.db = &db;
-        e.pick = [this](int, bool) { return picked; };
-        return e;
-    }
     // The rows of a record's run as the grid gets them (zeros blanked), each as its columns 1 to the
     // last shown one joined by "/".
     QStringList rows(Record rec, int fromMonth, int toMonth, bool itemOnly = false, int status = 10,
@@ -69,50 +60,33 @@ protected:
         c.status = status;
         c.ranges.insert(QStringLiteral("item"), items);
         c.ranges.insert(QStringLiteral("supplier"), suppliers);
-        reportframe::CancelFlag cancel{false};
-        QList<reportframe::ReportRow> out = d.query(db, c, cancel).rows;
-        reportframe::finishRows(d, out);
+        const QList<reportframe::ReportRow> out = finishedRun(db, d, c).rows;
         const int last = rec == Record::Orders ? kInQty : kAmount;
         QStringList lines;
         for (const reportframe::ReportRow& r : out) lines << r.cells.mid(1, last).join(u'/');
         return lines;
     }
     static void setMonths(ReportFindWindow* f, int from, int to) {
-        f->panel()->date(0)->setDate(QDate(2024, from, 1));
-        f->panel()->date(1)->setDate(QDate(2024, to, 1));
+        setDates(f, QDate(2024, from, 1), QDate(2024, to, 1));
     }
     ReportFindWindow* window(Record rec, int from, int to, bool itemOnly = false) {
-        ReportFindWindow* f = rec == Record::Receipts ? makePurchaseReceiptWindow(env(), nullptr)
-                              : rec == Record::Orders ? makePurchaseOrderWindow(env(), nullptr)
-                                                      : makeSupplierPurchaseWindow(env(), nullptr);
+        ReportFindWindow* f = rec == Record::Receipts ? makePurchaseReceiptWindow(rawEnv(true), nullptr)
+                              : rec == Record::Orders ? makePurchaseOrderWindow(rawEnv(true), nullptr)
+                                                      : makeSupplierPurchaseWindow(rawEnv(true), nullptr);
         setMonths(f, from, to);
         if (QCheckBox* c = f->panel()->check(QStringLiteral("itemOnly"))) c->setChecked(itemOnly);
-        EXPECT_TRUE(f->runQuery());
-        f->resultWindow()->show();
+        EXPECT_TRUE(showRun(f));
         return f;
     }
     void close(ReportFindWindow* f) {
         closeDrills();
-        f->resultWindow()->close();
-        flushDeletes();
-    }
-    static QList<ReportResultWindow*> drills() {
-        QList<ReportResultWindow*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
-                if (auto* r = qobject_cast<ReportResultWindow*>(w)) out << r;
-        return out;
-    }
-    static void closeDrills() {
-        for (ReportResultWindow* d : drills()) d->close();
-        flushDeletes();
+        closeShown(f);
     }
     // The drill of a summary row: its detail window, or nothing.
     static ReportResultWindow* drillAt(ReportResultWindow* w, int row) {
         closeDrills();
-        w->grid()->setCurrentIndex(w->model()->index(row, kNumber));
-        w->drill();
-        const QList<ReportResultWindow*> d = drills();
+        drillCell(w, row, kNumber);
+        const QList<ReportResultWindow*> d = drillWindows();
         return d.size() == 1 ? d[0] : nullptr;
     }
     // The bills of a detail window's lines, and its total row: received quantity/amount, issued
@@ -124,7 +98,6 @@ protected:
     }
     static QString totalOf(ReportResultWindow* d) { return cells(*d, d->model()->rowCount() - 1, 9, 15); }
 
-    std::optional<QString> picked;
     kv::MsgBoxScript box;
 };
 
@@ -359,8 +332,8 @@ TEST_F(PurchaseSummaryTest, ReceiptSummaryThroughTheEntryMethod) {
     closeDrills();
     w->grid()->setCurrentIndex(w->model()->index(2, kNumber));
     QTest::keyClick(w->grid(), Qt::Key_Return);
-    ASSERT_EQ(drills().size(), 1);
-    EXPECT_EQ(billsOf(drills()[0]), QList<qint64>{cg3});
+    ASSERT_EQ(drillWindows().size(), 1);
+    EXPECT_EQ(billsOf(drillWindows()[0]), QList<qint64>{cg3});
 
     // per raw material of supplier S02, audited: nothing; all: R2 with CG3 alone
     auto* f = qobject_cast<ReportFindWindow*>(w->parentWidget());
@@ -469,12 +442,7 @@ TEST_F(PurchaseSummaryTest, SupplierSummaryPrintsWithTemplate12) {
     const std::optional<QByteArray> before =
         kvreport::TemplateStore(db, kvreport::TemplateTable::Report).content(100);
     whenModal(QStringLiteral("frmUserDesignB"), [](QWidget* dw) {
-        auto* designer = qobject_cast<kvreport::DesignerWindow*>(dw);
-        kvreport::ReportItem mark;
-        mark.rect = QRectF(150, 12, 60, 6);
-        mark.text = QStringLiteral("供应商模板标记");
-        designer->report().layout().reportHeader.items << mark;
-        designer->store();
+        auto* designer = storeMarkedTemplate(dw, QStringLiteral("供应商模板标记"));
         designer->close();
     });
     EXPECT_TRUE(w->designTemplate());
@@ -514,16 +482,12 @@ TEST_F(PurchaseSummaryTest, CommandsOfTheResultWindow) {
     ReportFindWindow* f = window(Record::Receipts, 1, 2);
     ReportResultWindow* w = f->resultWindow();
     QString prompt;
-    w->askText = [&prompt](const QString& p, const QString&) {
-        prompt = p;
-        return std::optional<QString>(QStringLiteral("2.5"));
-    };
+    answerAsked(w, QStringLiteral("2.5"), &prompt);
     EXPECT_TRUE(w->lockColumns());
     EXPECT_EQ(prompt, QStringLiteral("请输入锁定列数(整型)"));
     EXPECT_EQ(w->lockedColumns(), 2);
 
-    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("receipts.xlsx")); };
-    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_TRUE(exportTo(w, QStringLiteral("receipts.xlsx")));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
     box.clear();
     w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("no/such/dir/x.xlsx")); };
@@ -542,7 +506,7 @@ TEST_F(PurchaseSummaryTest, CommandsOfTheResultWindow) {
     close(f);
 
     box.clear();
-    reportframe::ReportEnv e = env();
+    reportframe::ReportEnv e = rawEnv(true);
     e.db = nullptr;
     ReportResultWindow none(e, purchaseReceiptReport(Figures{}));
     kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));

@@ -3,6 +3,7 @@
 #include "common/stock/stockbalance.h"
 #include "reports/frame/reportprint.h"
 #include "reports/testsupport/rawmaterialfixture.h"
+#include "reports/testsupport/reportrows.h"
 
 using namespace yclreport;
 using reportframe::Criteria;
@@ -122,11 +123,8 @@ TEST_F(RawDetailTest, RecordOfTheReport) {
     EXPECT_EQ(d.templateTable, kvreport::TemplateTable::ReportYCL);
     EXPECT_EQ(d.widthKey, QStringLiteral("frmGoodsInOutDetailResultYCL"));
     EXPECT_EQ(d.lockKey, QStringLiteral("ReportA2"));
-    reportframe::PrintRequest req;
-    req.reportId = 2;
-    req.templateTable = kvreport::TemplateTable::ReportYCL;
     QString error;
-    auto report = reportframe::prepareReport(db, req, &error);
+    auto report = reporttest::preparedTemplate(db, kvreport::TemplateTable::ReportYCL, 2, &error);
     ASSERT_NE(report, nullptr) << error.toStdString();
     int visible = 0;
     for (const auto& c : d.columns) visible += c.hidden ? 0 : 1;
@@ -157,7 +155,6 @@ TEST_F(RawDetailTest, StocktakingSidesByTypedQuantity) {
         ASSERT_EQ(r.size(), 2) << k.qty;
         EXPECT_EQ(r[0].cells.mid(8, 4).join(u'/'), QString::fromUtf8(k.in)) << k.qty;
         EXPECT_EQ(r[0].cells.mid(12, 4).join(u'/'), QString::fromUtf8(k.out)) << k.qty;
-        db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {pd});
-        db.exec("DELETE FROM icstockbill WHERE finterid = ?", {pd});
+        removeBill(pd);
     }
 }

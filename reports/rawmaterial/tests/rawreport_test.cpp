@@ -5,6 +5,7 @@
 #include "reports/rawmaterial/rawcurrentstock.h"
 #include "reports/rawmaterial/rawledger.h"
 #include "reports/testsupport/rawmaterialfixture.h"
+#include "reports/testsupport/reportrows.h"
 
 using namespace yclreport;
 using reportframe::Criteria;
@@ -14,7 +15,7 @@ using reportframe::ReportRow;
 namespace {
 
 // A row's cells `from` to `to`, joined by "/".
-QString span(const ReportRow& r, int from, int to) { return r.cells.mid(from, to - from + 1).join(u'/'); }
+QString span(const ReportRow& r, int from, int to) { return reporttest::rowCells(r, from, to, u'/'); }
 
 }  // namespace
 
@@ -25,10 +26,7 @@ protected:
         c.queryFields = bills::loadQueryFields(db, 3001);
         c.sort = sort;
         const reportframe::ReportDef def = rawCurrentStockReport(Figures{2, 2});
-        reportframe::CancelFlag cancel{false};
-        ReportResult r = def.query(db, c, cancel);
-        reportframe::finishRows(def, r.rows);
-        return r.rows;
+        return reporttest::finishedRun(db, def, c).rows;
     }
     Criteria ledgerCriteria(const QDate& from, const QDate& to, const QString& stockFrom = {},
                             const QString& stockTo = {}) {
@@ -176,19 +174,14 @@ TEST_F(RawReportTest, RecordsPrintFromTheirTable) {
     EXPECT_EQ(led.widthKey, QStringLiteral("RfrmGoodsDetailByItemResultYCL"));
     EXPECT_EQ(led.lockKey, QStringLiteral("ReportA100"));
     // the stock library's record of the same id reads tblReportPrint, which has no row 11
-    reportframe::PrintRequest req;
-    req.reportId = 11;
-    req.templateTable = kvreport::TemplateTable::ReportYCL;
     QString error;
-    auto report = reportframe::prepareReport(db, req, &error);
+    auto report = reporttest::preparedTemplate(db, kvreport::TemplateTable::ReportYCL, 11, &error);
     ASSERT_NE(report, nullptr) << error.toStdString();
     EXPECT_EQ(report->fieldCount(), 11);
-    req.reportId = 5;
-    report = reportframe::prepareReport(db, req, &error);
+    report = reporttest::preparedTemplate(db, kvreport::TemplateTable::ReportYCL, 5, &error);
     ASSERT_NE(report, nullptr) << error.toStdString();
     EXPECT_EQ(report->fieldCount(), 15);
-    req.templateTable = kvreport::TemplateTable::Report;
-    EXPECT_EQ(reportframe::prepareReport(db, req, &error), nullptr);
+    EXPECT_EQ(reporttest::preparedTemplate(db, kvreport::TemplateTable::Report, 5, &error), nullptr);
     EXPECT_EQ(error, reportframe::noTemplateText(5));
 }
 

@@ -15,17 +15,10 @@ using reportframe::ReportResultWindow;
 
 class RawShownTest : public reporttest::RawMaterialFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
     ReportFindWindow* run(ReportFindWindow* f, const QDate& from, const QDate& to) {
         EXPECT_TRUE(reporttest::runShown(f, from, to)) << box.last().toStdString();
         return f;
     }
-    static void close(ReportFindWindow* f) { reporttest::closeShown(f); }
     kv::MsgBoxScript box;
 };
 
@@ -40,14 +33,14 @@ TEST_F(RawShownTest, PrintedFiguresAreThoseOfTheScreen) {
     const Case cases[] = {
         {false, 0, 8, "1,200.00"}, {false, 1, 8, "1,200.00"}, {true, 1, 8, "1,200.00"}, {true, 0, 6, "200"}};
     for (const Case& c : cases) {
-        ReportFindWindow* f = makePurchaseOrderWindow(env(), nullptr);
+        ReportFindWindow* f = makePurchaseOrderWindow(reportEnv(), nullptr);
         f->panel()->check(QStringLiteral("itemOnly"))->setChecked(c.itemOnly);
         run(f, {2024, 1, 1}, {2024, 2, 1});
         ReportResultWindow* w = f->resultWindow();
         EXPECT_EQ(w->model()->shown(c.row, c.column), QString::fromUtf8(c.shown));
         EXPECT_EQ(reporttest::printedCell(db, *w, c.row, c.column), QString::fromUtf8(c.shown))
             << c.itemOnly << " " << c.row << " " << c.column;
-        close(f);
+        reporttest::closeShown(f);
     }
 }
 
@@ -55,9 +48,9 @@ TEST_F(RawShownTest, PrintedFiguresAreThoseOfTheScreen) {
 // range, in each report.
 TEST_F(RawShownTest, HeadingFollowsTheRowsAfterFilter) {
     const QList<std::function<ReportFindWindow*()>> makes{
-        [this] { return makeRawBalanceWindow(env(), nullptr); },
-        [this] { return makePurchaseOrderWindow(env(), nullptr); },
-        [this] { return makePurchaseReceiptWindow(env(), nullptr); }};
+        [this] { return makeRawBalanceWindow(reportEnv(), nullptr); },
+        [this] { return makePurchaseOrderWindow(reportEnv(), nullptr); },
+        [this] { return makePurchaseReceiptWindow(reportEnv(), nullptr); }};
     for (const auto& make : makes) {
         ReportFindWindow* f = run(make(), {2024, 1, 1}, {2024, 2, 29});
         ReportResultWindow* w = f->resultWindow();
@@ -69,6 +62,6 @@ TEST_F(RawShownTest, HeadingFollowsTheRowsAfterFilter) {
         EXPECT_TRUE(w->headingLine()->text().contains(shown)) << w->headingLine()->text().toStdString();
         EXPECT_NE(w->headingLine()->text(), first);
         EXPECT_EQ(w->context().headings[0], shown);
-        close(f);
+        reporttest::closeShown(f);
     }
 }

@@ -26,8 +26,6 @@ using namespace reporttest;
 
 namespace {
 
-const QString kRefused = QStringLiteral("您无此权限！请与系统管理员联系");
-
 // Department, item, quantity / price / amount of a requisition row.
 QString requisitionLine(const QStringList& cells) {
     using namespace requisitioncol;
@@ -43,13 +41,6 @@ QString billLine(const QStringList& cells) {
 
 class RawSummaryTest : public RawMaterialFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.values.lockSection = QStringLiteral("LockColsYCL");
-        e.db = &db;
-        return e;
-    }
     QStringList requisitions(const QDate& from, const QDate& to, int status = 10,
                              const reportframe::CodeRange& depts = {},
                              const reportframe::CodeRange& items = {}) {
@@ -88,13 +79,6 @@ protected:
         db.exec("UPDATE icstockbill SET fdeptid = NULL WHERE finterid = ?", {id});
         db.exec("UPDATE icstockbillentry SET funitid = 903, fqty2 = 5000 WHERE finterid = ?", {id});
         return id;
-    }
-    static QList<ReportResultWindow*> drills() {
-        QList<ReportResultWindow*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
-                if (auto* r = qobject_cast<ReportResultWindow*>(w)) out << r;
-        return out;
     }
     // Bill ids of a detail window's lines, and its total row's 入库 and 出库 quantity / amount.
     static QString detailOf(const ReportResultWindow& d) {
@@ -207,8 +191,7 @@ TEST_F(RawSummaryTest, RequisitionWindowAndItsDrill) {
     clsReport lib(&db);
     whenModal(QStringLiteral("frmFind5"), [](QWidget* w) {
         auto* f = qobject_cast<ReportFindWindow*>(w);
-        f->panel()->date(0)->setDate(QDate(2024, 1, 1));
-        f->panel()->date(1)->setDate(QDate(2024, 2, 1));
+        setDates(f, QDate(2024, 1, 1), QDate(2024, 2, 1));
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
     });
     EXPECT_FALSE(lib.report5(QString::fromLatin1(kSummaryCode)));
@@ -221,13 +204,7 @@ TEST_F(RawSummaryTest, RequisitionWindowAndItsDrill) {
     EXPECT_EQ(w->model()->stored(2, requisitioncol::kDays), QStringLiteral("2024-01-01,2024-02-29"));
     EXPECT_TRUE(w->headingLine()->text().contains(QStringLiteral("部门代码: 全部")));
 
-    auto drillAt = [&](int row) {
-        for (ReportResultWindow* d : drills()) d->close();
-        flushDeletes();
-        w->grid()->setCurrentIndex(w->model()->index(row, 2));
-        w->drill();
-        return drills();
-    };
+    auto drillAt = [&](int row) { return reporttest::drillAt(w, row, 2); };
     // D02's R1: LL2 alone, not D01's LL1, summing to the row
     QList<ReportResultWindow*> d = drillAt(2);
     ASSERT_EQ(d.size(), 1);
@@ -246,18 +223,14 @@ TEST_F(RawSummaryTest, RequisitionWindowAndItsDrill) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
     EXPECT_EQ(w->printRequest().templateTable, kvreport::TemplateTable::ReportYCL);
 
-    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("requisitions.xlsx")); };
-    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_TRUE(exportTo(w, QStringLiteral("requisitions.xlsx")));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
     QString prompt;
-    w->askText = [&prompt](const QString& p, const QString&) -> std::optional<QString> {
-        prompt = p;
-        return QStringLiteral("2");
-    };
+    answerAsked(w, QStringLiteral("2"), &prompt);
     EXPECT_TRUE(w->lockColumns());
     EXPECT_EQ(prompt, QStringLiteral("请输入锁定列数(整型)"));
     EXPECT_EQ(w->lockedColumns(), 2);
-    for (ReportResultWindow* x : drills()) x->close();
+    for (ReportResultWindow* x : drillWindows()) x->close();
     w->close();
     flushDeletes();
     EXPECT_EQ(kv::IniFile(reportframe::LibraryValues::read().settingsFile())
@@ -265,9 +238,8 @@ TEST_F(RawSummaryTest, RequisitionWindowAndItsDrill) {
               QStringLiteral("2"));
 
     // a start after the end runs nothing
-    ReportFindWindow* f = makeRequisitionSummaryWindow(env(), nullptr);
-    f->panel()->date(0)->setDate(QDate(2024, 3, 1));
-    f->panel()->date(1)->setDate(QDate(2024, 2, 29));
+    ReportFindWindow* f = makeRequisitionSummaryWindow(rawEnv(), nullptr);
+    setDates(f, QDate(2024, 3, 1), QDate(2024, 2, 29));
     box.clear();
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
@@ -276,7 +248,7 @@ TEST_F(RawSummaryTest, RequisitionWindowAndItsDrill) {
     flushDeletes();
 
     // without the right: the refusal and no window
-    db.exec("DELETE FROM tblUserPrivillenge WHERE fuserid = 2");
+    revokeRights();
     box.clear();
     EXPECT_FALSE(lib.report5(QString::fromLatin1(kSummaryCode)));
     EXPECT_EQ(box.texts(), QStringList{kRefused});
@@ -285,15 +257,13 @@ TEST_F(RawSummaryTest, RequisitionWindowAndItsDrill) {
 // With the run at 审核 the drill lists the audited lines only.
 TEST_F(RawSummaryTest, RequisitionDrillKeepsDepartmentAndState) {
     const qint64 none = requisitionWithoutDepartment();
-    ReportFindWindow* f = makeRequisitionSummaryWindow(env(), nullptr);
-    f->panel()->date(0)->setDate(QDate(2024, 2, 1));
-    f->panel()->date(1)->setDate(QDate(2024, 2, 1));
+    ReportFindWindow* f = makeRequisitionSummaryWindow(rawEnv(), nullptr);
+    setDates(f, QDate(2024, 2, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     ASSERT_EQ(w->model()->rowCount(), 5);
-    w->grid()->setCurrentIndex(w->model()->index(0, 2));
-    w->drill();
-    QList<ReportResultWindow*> d = drills();
+    drillCell(w, 0, 2);
+    QList<ReportResultWindow*> d = drillWindows();
     ASSERT_EQ(d.size(), 1);
     EXPECT_EQ(detailOf(*d[0]), id(none) + QStringLiteral("|/|5/25"));
     d[0]->close();
@@ -303,9 +273,8 @@ TEST_F(RawSummaryTest, RequisitionDrillKeepsDepartmentAndState) {
     ASSERT_TRUE(f->runQuery());
     ASSERT_EQ(w->model()->rowCount(), 3);
     // the unaudited bill is no longer in the run: the drill on D02 still lists LL2 alone
-    w->grid()->setCurrentIndex(w->model()->index(0, 2));
-    w->drill();
-    d = drills();
+    drillCell(w, 0, 2);
+    d = drillWindows();
     ASSERT_EQ(d.size(), 1);
     EXPECT_EQ(detailOf(*d[0]), id(ll2) + QStringLiteral("|/|50/250"));
     d[0]->close();
@@ -315,13 +284,12 @@ TEST_F(RawSummaryTest, RequisitionDrillKeepsDepartmentAndState) {
 
 // A connection that cannot be opened is said as such, by both summaries.
 TEST_F(RawSummaryTest, NoConnectionSaysSo) {
-    reportframe::ReportEnv broken = env();
+    reportframe::ReportEnv broken = rawEnv();
     broken.connect = []() -> kv::Database {
         throw kv::DbError(kv::DbErrorKind::Unreachable, QStringLiteral("could not connect to server"));
     };
     ReportFindWindow* f = makeRequisitionSummaryWindow(broken, nullptr);
-    f->panel()->date(0)->setDate(QDate(2024, 2, 1));
-    f->panel()->date(1)->setDate(QDate(2024, 2, 1));
+    setDates(f, QDate(2024, 2, 1), QDate(2024, 2, 1));
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据库连接失败!")});
     f->unload();
@@ -350,7 +318,7 @@ TEST_F(RawSummaryTest, BillSummaryWindowAndItsDrill) {
     EXPECT_FALSE(lib.goodsBillInOutSum(QString::fromLatin1(kBillSumCode)));
     EXPECT_EQ(shownId, 1);
 
-    ReportResultWindow* w = makeRawBillSummaryWindow(env(), nullptr);
+    ReportResultWindow* w = makeRawBillSummaryWindow(rawEnv(), nullptr);
     w->show();
     auto* bar = w->findChild<stockreport::BillSummaryBar*>();
     ASSERT_NE(bar, nullptr);
@@ -383,13 +351,11 @@ TEST_F(RawSummaryTest, BillSummaryWindowAndItsDrill) {
         seen = detailOf(*qobject_cast<ReportResultWindow*>(d));
         d->close();
     });
-    w->grid()->setCurrentIndex(w->model()->index(1, 1));
-    w->drill();
+    drillCell(w, 1, 1);
     EXPECT_EQ(seen, QStringList({id(aj1), id(cg3)}).join(u',') + QStringLiteral("|10/40|/"));
     // the total row opens nothing
     seen.clear();
-    w->grid()->setCurrentIndex(w->model()->index(2, 1));
-    w->drill();
+    drillCell(w, 2, 1);
     EXPECT_TRUE(seen.isEmpty());
 
     const QString pdf = scratch(QStringLiteral("billsummary.pdf"));
@@ -416,12 +382,7 @@ TEST_F(RawSummaryTest, CarriedWindowsShareTheStockLibrarys) {
     int width = 0;
     bool designed = false;
     whenModal(QStringLiteral("frmUserDesignA"), [](QWidget* d) {
-        auto* designer = qobject_cast<kvreport::DesignerWindow*>(d);
-        kvreport::ReportItem mark;
-        mark.rect = QRectF(150, 12, 60, 6);
-        mark.text = QStringLiteral("新模板标记");
-        designer->report().layout().reportHeader.items << mark;
-        designer->store();
+        auto* designer = storeMarkedTemplate(d, QStringLiteral("新模板标记"));
         designer->close();
     });
     whenModal(QStringLiteral("frmNoticeResult"), [&](QWidget* d) {

@@ -228,17 +228,13 @@ TEST_F(RawLedgerHandTest, LedgerFiguresEqualTheHandWrittenStatements) {
     t.name = QStringLiteral("吨");
     t.factor = Decimal(1000);
     const int ton = kv::basedata::MeasureUnitStore(db).add(t);
-    bills::SaveContext ctx;
-    ctx.userId = 1;
-    bills::BillHeaderInput h;
-    h.date = QDate(2024, 2, 27);
-    h.fields = {{QStringLiteral("fstockid1"), w1}, {QStringLiteral("fsupplyid"), s01}};
-    bills::BillLineInput l;
-    l.columns = {{QStringLiteral("fitemid"), r1},
-                 {QStringLiteral("fqty2"), Decimal::parse(QStringLiteral("0.125"))},
-                 {QStringLiteral("funitid"), ton},
-                 {QStringLiteral("famount"), Decimal(700)}};
-    ASSERT_TRUE(bills::BillSaveService(db, *bills::billKind(2), ctx).insert(h, {l}).ok);
+    ASSERT_GT(saveLines(2, QDate(2024, 2, 27),
+                        {{QStringLiteral("fstockid1"), w1}, {QStringLiteral("fsupplyid"), s01}},
+                        {{{QStringLiteral("fitemid"), r1},
+                          {QStringLiteral("fqty2"), Decimal::parse(QStringLiteral("0.125"))},
+                          {QStringLiteral("funitid"), ton},
+                          {QStringLiteral("famount"), Decimal(700)}}}),
+              0);
 
     for (const auto& [from, to] : {std::pair{1, 2}, {2, 2}, {1, 1}})
         for (int item : {r1, r2}) {

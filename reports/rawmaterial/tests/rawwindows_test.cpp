@@ -28,43 +28,19 @@ using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
 using namespace reporttest;
 
-namespace {
-
-const QString kRefused = QStringLiteral("您无此权限！请与系统管理员联系");
-
-}  // namespace
-
 class RawWindowTest : public reporttest::RawMaterialFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.values.lockSection = QStringLiteral("LockColsYCL");
-        e.db = &db;
-        e.pick = [this](int, bool) { return picked; };
-        return e;
-    }
     ReportFindWindow* stockWindow() {
-        ReportFindWindow* f = makeRawCurrentStockWindow(env(), nullptr);
+        ReportFindWindow* f = makeRawCurrentStockWindow(rawEnv(true), nullptr);
         f->panel()->clearCriteria();
-        EXPECT_TRUE(f->runQuery());
-        f->resultWindow()->show();
+        EXPECT_TRUE(showRun(f));
         return f;
     }
     ReportFindWindow* ledgerWindow(const QDate& from, const QDate& to) {
-        ReportFindWindow* f = makeRawLedgerWindow(env(), nullptr);
+        ReportFindWindow* f = makeRawLedgerWindow(rawEnv(true), nullptr);
         setDates(f, from, to);
         return f;
     }
-    static void setDates(ReportFindWindow* f, const QDate& from, const QDate& to) {
-        f->panel()->date(0)->setDate(from);
-        f->panel()->date(1)->setDate(to);
-    }
-    void close(ReportFindWindow* f) {
-        f->resultWindow()->close();
-        flushDeletes();
-    }
-    std::optional<QString> picked;
     kv::MsgBoxScript box;
 };
 
@@ -110,9 +86,7 @@ TEST_F(RawWindowTest, CurrentStockThroughTheEntryMethod) {
         auto* f = qobject_cast<ReportFindWindow*>(w);
         EXPECT_EQ(f->windowTitle(), QStringLiteral("原材料即时库存查询"));
         f->panel()->grid()->clearCriteria();
-        f->panel()->grid()->chooseField(1, 1);  // 物料代码
-        f->panel()->grid()->chooseWord(1, QStringLiteral("等于"));
-        f->panel()->grid()->setValue(1, QStringLiteral("R1"));
+        typeCriterion(f, 1, 1, QStringLiteral("等于"), QStringLiteral("R1"));  // 物料代码
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
     });
     EXPECT_FALSE(lib.timeStockYCL());
@@ -190,7 +164,7 @@ TEST_F(RawWindowTest, LastConditionsPerUserAndList) {
     keep(2, 3001, "R2");
     keep(1, 3001, "R1");
     // the window of user 1 restores its own rows and saves them back without touching the others
-    ReportFindWindow* f = makeRawCurrentStockWindow(env(), nullptr);
+    ReportFindWindow* f = makeRawCurrentStockWindow(rawEnv(true), nullptr);
     EXPECT_EQ(f->panel()->grid()->rows().value(0).at(7), QStringLiteral("R1"));
     f->panel()->grid()->setValue(1, QStringLiteral("R2"));
     f->unload();
@@ -214,9 +188,8 @@ TEST_F(RawWindowTest, LedgerWindowPagesAndRefuses) {
     box.clear();
     // the same month, the start's day after the end's: one month
     setDates(f, QDate(2024, 2, 20), QDate(2024, 2, 10));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(w->context().reportId, 5);
     EXPECT_EQ(w->headingLine()->text(), QStringLiteral("仓库代码: 全部\r\n"));
     auto enabled = [w] {
@@ -248,17 +221,13 @@ TEST_F(RawWindowTest, LedgerWindowPagesAndRefuses) {
 
     // frozen columns, kept in this library's own section
     QString prompt;
-    w->askText = [&prompt](const QString& p, const QString&) -> std::optional<QString> {
-        prompt = p;
-        return QStringLiteral("3");
-    };
+    answerAsked(w, QStringLiteral("3"), &prompt);
     EXPECT_TRUE(w->lockColumns());
     EXPECT_EQ(prompt, QStringLiteral("请输入锁定列数(整型)"));
     box.clear();
-    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("ledger.xlsx")); };
-    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_TRUE(exportTo(w, QStringLiteral("ledger.xlsx")));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
-    close(f);
+    closeShown(f);
     const QString ini = reportframe::LibraryValues::read().settingsFile();
     EXPECT_EQ(kv::IniFile(ini).read(QStringLiteral("LockColsYCL"), QStringLiteral("ReportA100")),
               QStringLiteral("3"));
@@ -277,9 +246,8 @@ TEST_F(RawWindowTest, LedgerWindowPagesAndRefuses) {
 // CG2's line opens the purchase receipt read-only without 审核; a removed bill says so.
 TEST_F(RawWindowTest, LedgerLineOpensItsBill) {
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     QStringList seen;
     whenModal(QStringLiteral("frmMainBill1"), [&seen](QWidget* d) {
         auto* v = qobject_cast<bills::BillViewer*>(d);
@@ -293,19 +261,15 @@ TEST_F(RawWindowTest, LedgerLineOpensItsBill) {
     const QString no = db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {cg2}).toString();
     EXPECT_EQ(seen, (QStringList{no, QStringLiteral("-")}));
     // the opening and total rows open nothing
-    w->grid()->setCurrentIndex(w->model()->index(0, 2));
-    w->drill();
-    w->grid()->setCurrentIndex(w->model()->index(5, 2));
-    w->drill();
+    drillCell(w, 0, 2);
+    drillCell(w, 5, 2);
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 
-    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {ll2});
-    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {ll2});
+    removeBill(ll2);
     whenModal(QStringLiteral("frmMainBill1"), [](QWidget* d) { d->close(); });
-    w->grid()->setCurrentIndex(w->model()->index(4, 2));
-    w->drill();
+    drillCell(w, 4, 2);
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据读取错误!")});
-    close(f);
+    closeShown(f);
 }
 
 // goodsInOutDetail (R02) opens the criteria window: a start after the end is refused and the window
@@ -347,8 +311,7 @@ TEST_F(RawWindowTest, MovementDetailThroughTheEntryMethod) {
     QTest::keyClick(w->grid(), Qt::Key_Return);
     EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("MenuDrill"))->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_S));
-    w->grid()->setCurrentIndex(w->model()->index(6, 2));
-    w->drill();
+    drillCell(w, 6, 2);
     EXPECT_EQ(seen,
               QStringList{db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {cg2}).toString()});
 
@@ -375,20 +338,7 @@ TEST_F(RawWindowTest, BalanceSummaryAndItsDrill) {
         EXPECT_FALSE(lib.inOutSumDate(QString(), QString::fromLatin1(kBalanceCode)));
         return visibleWindow<ReportResultWindow>(QStringLiteral("ItemInOutDateResult"));
     };
-    auto drills = [] {
-        QList<ReportResultWindow*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
-                if (auto* r = qobject_cast<ReportResultWindow*>(w)) out << r;
-        return out;
-    };
-    auto drillAt = [&](ReportResultWindow* w, int row) {
-        for (ReportResultWindow* d : drills()) d->close();
-        flushDeletes();
-        w->grid()->setCurrentIndex(w->model()->index(row, 3));
-        w->drill();
-        return drills();
-    };
+    auto drillAt = [&](ReportResultWindow* w, int row) { return reporttest::drillAt(w, row, 3); };
     ReportResultWindow* w = run();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->context().reportId, 3);
@@ -431,7 +381,7 @@ TEST_F(RawWindowTest, BalanceSummaryAndItsDrill) {
     EXPECT_EQ(d[0]->model()->stored(0, 0).toLongLong(), db1);
     EXPECT_EQ(d[0]->model()->stored(0, 9), QStringLiteral("20"));
     EXPECT_TRUE(drillAt(w, 2).isEmpty());
-    for (ReportResultWindow* x : drills()) x->close();
+    for (ReportResultWindow* x : drillWindows()) x->close();
     w->close();
     flushDeletes();
 }
@@ -443,14 +393,8 @@ TEST_F(RawWindowTest, DesignNeedsW06AndLandsInItsTable) {
     ReportResultWindow* w = f->resultWindow();
     QString title;
     whenModal(QStringLiteral("frmUserDesignB"), [&title](QWidget* d) {
-        auto* designer = qobject_cast<kvreport::DesignerWindow*>(d);
-        title = designer->windowTitle();
-        kvreport::ReportItem mark;
-        mark.rect = QRectF(150, 12, 60, 6);
-        mark.text = QStringLiteral("新模板标记");
-        designer->report().layout().reportHeader.items << mark;
-        designer->store();
-        designer->close();
+        title = d->windowTitle();
+        storeMarkedTemplate(d, QStringLiteral("新模板标记"))->close();
     });
     EXPECT_TRUE(w->designTemplate());
     EXPECT_EQ(title, QStringLiteral("单据打印模板设计器"));
@@ -466,12 +410,12 @@ TEST_F(RawWindowTest, DesignNeedsW06AndLandsInItsTable) {
     box.clear();
     EXPECT_FALSE(w->designTemplate());
     EXPECT_EQ(box.texts(), QStringList{kRefused});
-    close(f);
+    closeShown(f);
 }
 
 // The ledger beside current stock says so when its connection cannot be opened, and opens nothing.
 TEST_F(RawWindowTest, LedgerFromStockSaysTheConnectionFailed) {
-    reportframe::ReportEnv broken = env();
+    reportframe::ReportEnv broken = rawEnv(true);
     broken.connect = []() -> kv::Database {
         throw kv::DbError(kv::DbErrorKind::Unreachable, QStringLiteral("could not connect to server"));
     };
@@ -489,7 +433,7 @@ TEST_F(RawWindowTest, RecordsPrintWithTheirTemplates) {
     const QString ta = pdfText(a);
     for (const char* t : {"即时库存", "胶水", "480", "管理员"})
         EXPECT_TRUE(ta.contains(QString::fromUtf8(t))) << t;
-    close(s);
+    closeShown(s);
 
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
     f->panel()->codeRange(QStringLiteral("stock"))->setRange({QStringLiteral("01"), QStringLiteral("02")});
@@ -501,7 +445,7 @@ TEST_F(RawWindowTest, RecordsPrintWithTheirTemplates) {
                           "5.67", "管理员"})
         EXPECT_TRUE(tb.contains(QString::fromUtf8(t))) << t << "\n" << tb.toStdString();
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeShown(f);
 }
 
 // A failure while the raw materials are listed is shown, and the criteria window stays without a

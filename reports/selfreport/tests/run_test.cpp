@@ -26,6 +26,8 @@
 #include "reports/selfreport/reportfind.h"
 #include "reports/selfreport/reportrun.h"
 #include "reports/selfreport/selfreportstore.h"
+#include "reports/selfreport/tests/selfreportfixture.h"
+#include "reports/testsupport/reportwindowtest.h"
 
 using namespace selfreport;
 
@@ -168,18 +170,11 @@ namespace {
 const char* kTemplate =
     R"({"format": "kvreport", "version": 1, "title": "t", "fields": [{"name": "fno", "type": 3}, {"name": "fname", "type": 1}]})";
 
-class SelfReportRunTest : public kvtest::DbTest {
+class SelfReportRunTest : public selfreporttest::SelfReportFixture {
 protected:
     void SetUp() override {
-        kvtest::DbTest::SetUp();
-        kv::session().isAdmin = true;
-        state.db = &db;
-        kv::ensureReaderRole(db);
+        SelfReportFixture::SetUp();
         db.exec(QStringLiteral("INSERT INTO tblUser (fuserid, fusername) VALUES (2, '王五')"));
-    }
-    void TearDown() override {
-        kv::session().isAdmin = false;
-        kvtest::DbTest::TearDown();
     }
     int addReport(const QString& sql, int type = ReportDef::Query, const QString& content = {}) {
         ReportDef d;
@@ -225,7 +220,6 @@ protected:
         EXPECT_EQ(r.title(), QStringLiteral("客户销售明细"));
         return r.recordCount();
     }
-    LibraryState state;
 };
 
 }  // namespace
@@ -380,11 +374,10 @@ TEST_F(SelfReportRunTest, OnlyHoldersOfTheReportsRightRunIt) {
             {kRightsGroup + state.reportId});
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmReportFind") && w->isVisible()) {
-                shown = true;
-                static_cast<QDialog*>(w)->reject();
-            }
+        if (auto* d = reporttest::visibleWindow<QDialog>(QStringLiteral("frmReportFind"))) {
+            shown = true;
+            d->reject();
+        }
     });
     runSelfReport(state, nullptr);
     EXPECT_TRUE(shown);
@@ -662,19 +655,7 @@ TEST_F(SelfReportRunTest, TheStatementRunsBehindTheWaitWindowAndACancelKeepsTheC
 
 namespace {
 
-// Runs `fn` on the modal window named `name` once it is shown.
-void whenModal(const QString& name, std::function<void(QWidget*)> fn) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name) return;
-        timer->stop();
-        timer->deleteLater();
-        fn(w);
-    });
-    timer->start();
-}
+using reporttest::whenModal;
 
 void clickIn(QWidget* w, const char* name) {
     auto* b = w->findChild<QPushButton*>(QLatin1String(name));

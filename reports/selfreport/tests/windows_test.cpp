@@ -21,6 +21,8 @@
 #include "reports/selfreport/reporteditor.h"
 #include "reports/selfreport/reportlistwindow.h"
 #include "reports/selfreport/selfreportstore.h"
+#include "reports/selfreport/tests/selfreportfixture.h"
+#include "reports/testsupport/reportwindowtest.h"
 
 using namespace selfreport;
 
@@ -42,18 +44,8 @@ void choose(QComboBox* box, const QString& text) {
     emit box->activated(i);
 }
 
-class SelfReportWindowTest : public kvtest::DbTest {
+class SelfReportWindowTest : public selfreporttest::SelfReportFixture {
 protected:
-    void SetUp() override {
-        kvtest::DbTest::SetUp();
-        kv::session().isAdmin = true;
-        state.db = &db;
-        kv::ensureReaderRole(db);
-    }
-    void TearDown() override {
-        kv::session().isAdmin = false;
-        kvtest::DbTest::TearDown();
-    }
     QString templateFile() {
         const QString path = kvtest::scratchDir() + QStringLiteral("/客户销售明细.grf");
         QFile f(path);
@@ -62,7 +54,6 @@ protected:
         return path;
     }
     int count(const char* sql) { return db.scalar(QString::fromUtf8(sql)).toInt(); }
-    LibraryState state;
 };
 
 }  // namespace
@@ -291,11 +282,10 @@ TEST_F(SelfReportWindowTest, TheEntryRefusesWrongCodesAndOthers) {
     db.forgetStatements();
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmSelfReportMain") && w->isVisible()) {
-                shown = true;
-                static_cast<QDialog*>(w)->reject();
-            }
+        if (auto* d = reporttest::visibleWindow<QDialog>(QStringLiteral("frmSelfReportMain"))) {
+            shown = true;
+            d->reject();
+        }
     });
     EXPECT_FALSE(lib.selfReport(QStringLiteral("uri"), QStringLiteral("标题"),
                                 QString::fromLatin1(vusk::access::kUserReportManager),

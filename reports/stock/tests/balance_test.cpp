@@ -22,42 +22,15 @@ using reportframe::ReportResultWindow;
 
 using namespace reporttest;
 
-namespace {
-
-// The shown detail windows a drill opened.
-QList<ReportResultWindow*> drillWindows() {
-    QList<ReportResultWindow*> out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
-            if (auto* r = qobject_cast<ReportResultWindow*>(w)) out << r;
-    return out;
-}
-
-void closeDrills() {
-    for (ReportResultWindow* w : drillWindows()) w->close();
-    flushDeletes();
-}
-
-}  // namespace
-
 class BalanceReportTest : public reporttest::StockReportFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
-
     ReportFindWindow* summary(const QDate& from, const QDate& to, bool perStock = false) {
-        ReportFindWindow* f = makeBalanceSummaryWindow(env(), nullptr);
-        f->panel()->date(0)->setDate(from);
-        f->panel()->date(1)->setDate(to);
+        ReportFindWindow* f = setDates(makeBalanceSummaryWindow(reportEnv(), nullptr), from, to);
         f->panel()->check(QStringLiteral("perStock"))->setChecked(perStock);
         return f;
     }
     ReportFindWindow* oneQuantity(InOutKind kind, const QDate& from, const QDate& to, bool perStock) {
-        ReportFindWindow* f = makeInOutWindow(env(), kind, nullptr);
+        ReportFindWindow* f = makeInOutWindow(reportEnv(), kind, nullptr);
         f->panel()->date(0)->setDate(from);
         if (kind == InOutKind::DateRange) f->panel()->date(1)->setDate(to);
         f->panel()->check(QStringLiteral("perStock"))->setChecked(perStock);
@@ -65,22 +38,11 @@ protected:
         f->panel()->check(QStringLiteral("adjustments"))->setChecked(true);
         return f;
     }
-    void close(ReportFindWindow* f) {
-        if (f->resultWindow()->isVisible())
-            f->resultWindow()->close();
-        else
-            f->unload();
-        flushDeletes();
-    }
 
     // A summary row: "warehouse code | opening | receipts | issues | closing", each group
     // boxes/pieces/m²/price/amount as stored.
     static QString summaryRow(const ReportResultWindow& w, int r) {
-        auto group = [&](int base) {
-            QStringList g;
-            for (int c = base; c < base + 5; ++c) g << w.model()->stored(r, c);
-            return g.join(u'/');
-        };
+        auto group = [&](int base) { return cells(w, r, base, base + 4); };
         QString head = w.model()->stored(r, balancecol::kNumber);
         if (!w.grid()->isColumnHidden(balancecol::kStock))
             head = w.model()->stored(r, balancecol::kStock) + u' ' + head;
@@ -111,11 +73,7 @@ protected:
     static QStringList detailRows(const ReportResultWindow& w) {
         QStringList out;
         for (int r = 0; r < w.model()->rowCount(); ++r) {
-            auto group = [&](int base) {
-                QStringList g;
-                for (int c = base; c < base + 5; ++c) g << w.model()->stored(r, c);
-                return g.join(u'/');
-            };
+            auto group = [&](int base) { return cells(w, r, base, base + 4); };
             out << QStringList{w.model()->stored(r, 1), w.model()->stored(r, 3), group(8), group(13)}.join(
                 QStringLiteral(" | "));
         }
@@ -153,8 +111,7 @@ TEST_F(BalanceReportTest, FebruaryPerItem) {
 
     // from the 10th of January to the 15th of February: the opening from G1 alone, nothing stored
     // for January; X1 and T1 out among the issues; no A10 (G2 is of the 18th)
-    f->panel()->date(0)->setDate(QDate(2024, 1, 10));
-    f->panel()->date(1)->setDate(QDate(2024, 2, 15));
+    setDates(f, QDate(2024, 1, 10), QDate(2024, 2, 15));
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(summaryRows(*w),
               (QStringList{
@@ -166,7 +123,7 @@ TEST_F(BalanceReportTest, FebruaryPerItem) {
     f->panel()->date(0)->setDate(QDate(2024, 2, 16));
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
-    close(f);
+    closeFind(f);
 }
 
 // Per warehouse (69): W1 and W2 of A1 with the subtotal after them (closing boxes as the running
@@ -193,8 +150,8 @@ TEST_F(BalanceReportTest, FebruaryPerWarehouse) {
     ReportFindWindow* g = summary(QDate(2024, 2, 1), QDate(2024, 2, 29));
     ASSERT_TRUE(g->runQuery());
     EXPECT_EQ(QStringLiteral(" ") + summaryRow(*g->resultWindow(), 0), summaryRow(*w, 2));
-    close(g);
-    close(f);
+    closeFind(g);
+    closeFind(f);
 }
 
 // The drill lists exactly the lines of the row: an item row its item's lines of the run's days, a
@@ -218,8 +175,7 @@ TEST_F(BalanceReportTest, DrillsListTheRowsLines) {
     closeDrills();
 
     // the total row opens nothing
-    w->grid()->setCurrentIndex(w->model()->index(2, 3));
-    w->drill();
+    drillCell(w, 2, 3);
     EXPECT_TRUE(drillWindows().isEmpty());
 
     f->panel()->check(QStringLiteral("perStock"))->setChecked(true);
@@ -239,7 +195,7 @@ TEST_F(BalanceReportTest, DrillsListTheRowsLines) {
     EXPECT_EQ(drillWindows().first()->model()->rowCount(), 5);
     closeDrills();
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeFind(f);
 }
 
 // 本期未发生不显示 tests every measure: a row moved in amount alone stays; a row without movement goes.
@@ -262,16 +218,15 @@ TEST_F(BalanceReportTest, HideRulesTestEveryMeasure) {
     f->panel()->check(QStringLiteral("zeroBalance"))->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 3);
-    close(f);
+    closeFind(f);
 }
 
 // Template 68 prints the dates in place of header item 3's text, the ranges behind items 2 and 4,
 // 23 fields a record; 69 takes 24. Export and frozen columns under "ReportA7".
 TEST_F(BalanceReportTest, PrintExportAndFrozenColumns) {
     ReportFindWindow* f = summary(QDate(2024, 2, 1), QDate(2024, 2, 29));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     const reportframe::PrintRequest req = w->printRequest();
     EXPECT_EQ(req.reportId, 68);
     EXPECT_EQ(req.table.rows.value(0).size(), 23);
@@ -282,8 +237,7 @@ TEST_F(BalanceReportTest, PrintExportAndFrozenColumns) {
                           "仓库代码: 全部", "胡桃木地板", "合计", "2,070", "管理员"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
 
-    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("summary.xlsx")); };
-    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_TRUE(exportTo(w, QStringLiteral("summary.xlsx")));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
     const auto book = kv::Workbook::open(scratch(QStringLiteral("summary.xlsx")));
     ASSERT_TRUE(book);
@@ -295,24 +249,20 @@ TEST_F(BalanceReportTest, PrintExportAndFrozenColumns) {
     EXPECT_EQ(sheet->cell(4, 0), QStringLiteral("合计"));
 
     QString prompt;
-    w->askText = [&prompt](const QString& p, const QString&) -> std::optional<QString> {
-        prompt = p;
-        return QStringLiteral("3");
-    };
+    answerAsked(w, QStringLiteral("3"), &prompt);
     w->action(QStringLiteral("MenuLockCols"))->trigger();
     EXPECT_EQ(prompt, QStringLiteral("请输入锁定列数(整型)"));
     EXPECT_EQ(w->lockedColumns(), 3);
-    close(f);
-    EXPECT_EQ(
-        kv::IniFile(env().values.settingsFile()).read(QStringLiteral("LockCols"), QStringLiteral("ReportA7")),
-        QStringLiteral("3"));
+    closeFind(f);
+    EXPECT_EQ(kv::IniFile(reportEnv().values.settingsFile())
+                  .read(QStringLiteral("LockCols"), QStringLiteral("ReportA7")),
+              QStringLiteral("3"));
     ReportFindWindow* again = summary(QDate(2024, 2, 1), QDate(2024, 2, 29), true);
-    ASSERT_TRUE(again->runQuery());
-    again->resultWindow()->show();
+    ASSERT_TRUE(showRun(again));
     EXPECT_EQ(again->resultWindow()->lockedColumns(), 3);
     EXPECT_EQ(again->resultWindow()->printRequest().reportId, 69);
     EXPECT_EQ(again->resultWindow()->printRequest().table.rows.value(0).size(), 24);
-    close(again);
+    closeFind(again);
 }
 
 // The one-quantity reports with transfers and stocktaking ticked, in pieces: the daily report of
@@ -328,8 +278,7 @@ TEST_F(BalanceReportTest, OneQuantityReports) {
     EXPECT_EQ(w->model()->stored(0, inoutcol::kUnit), QStringLiteral("片"));
     EXPECT_EQ(w->headingLine()->text(), QStringLiteral("日期: 2024-02-10\r\n物料代码: 全部  仓库代码: 全部"));
     // the drill of W2's row: T1's receiving side alone
-    w->grid()->setCurrentIndex(w->model()->index(1, 3));
-    w->drill();
+    drillCell(w, 1, 3);
     ASSERT_EQ(drillWindows().size(), 1);
     EXPECT_EQ(
         detailRows(*drillWindows().first()),
@@ -342,7 +291,7 @@ TEST_F(BalanceReportTest, OneQuantityReports) {
     const reportframe::PrintRequest req = w->printRequest();
     EXPECT_EQ(req.table.rows.value(0).size(), 11);
     EXPECT_EQ(req.appended.value(2), QStringLiteral(" 2024-02-10"));
-    close(d);
+    closeFind(d);
 
     ReportFindWindow* r = oneQuantity(InOutKind::DateRange, QDate(2024, 2, 1), QDate(2024, 2, 29), false);
     ASSERT_TRUE(r->runQuery());
@@ -353,7 +302,7 @@ TEST_F(BalanceReportTest, OneQuantityReports) {
     r->panel()->date(0)->setDate(QDate(2024, 3, 1));
     EXPECT_FALSE(r->runQuery());
     EXPECT_EQ(box.last(), QStringLiteral("起始日期应小于或等于截止日期!"));
-    close(r);
+    closeFind(r);
 
     ReportFindWindow* p = oneQuantity(InOutKind::Period, QDate(2024, 2, 20), {}, false);
     ASSERT_TRUE(p->runQuery());
@@ -378,25 +327,25 @@ TEST_F(BalanceReportTest, OneQuantityReports) {
     p->panel()->check(QStringLiteral("locked"))->setChecked(false);
     ASSERT_TRUE(p->runQuery());
     EXPECT_EQ(quantityRows(*s), (QStringList{"A1 70||20|50", "合计 70||20|50"}));
-    close(p);
+    closeFind(p);
 }
 
 // The older summary keeps its four code boxes as typed; the next opening shows them again.
 TEST_F(BalanceReportTest, OlderSummaryKeepsItsCodes) {
-    ReportFindWindow* p = makeInOutWindow(env(), InOutKind::Period, nullptr);
+    ReportFindWindow* p = makeInOutWindow(reportEnv(), InOutKind::Period, nullptr);
     p->panel()->codeRange(QStringLiteral("item"))->setRange({QStringLiteral("A1"), QStringLiteral("A2")});
     p->panel()->codeRange(QStringLiteral("stock"))->setRange({QStringLiteral("01"), QStringLiteral("02")});
-    close(p);
-    const kv::IniFile ini(env().values.settingsFile());
+    closeFind(p);
+    const kv::IniFile ini(reportEnv().values.settingsFile());
     QStringList kept;
     for (const char* key : {"R01", "R02", "R03", "R04"})
         kept << ini.read(QStringLiteral("ReportA07"), QString::fromLatin1(key));
     EXPECT_EQ(kept, (QStringList{"A1", "A2", "02", "01"}));
-    ReportFindWindow* again = makeInOutWindow(env(), InOutKind::Period, nullptr);
+    ReportFindWindow* again = makeInOutWindow(reportEnv(), InOutKind::Period, nullptr);
     EXPECT_EQ(again->panel()->codeRange(QStringLiteral("item"))->box(0)->text(), QStringLiteral("A1"));
     EXPECT_EQ(again->panel()->codeRange(QStringLiteral("stock"))->box(1)->text(), QStringLiteral("02"));
     EXPECT_TRUE(again->panel()->check(QStringLiteral("locked"))->isChecked());
-    close(again);
+    closeFind(again);
 }
 
 // A raw material's lines in its default unit's terms: 2 吨 into 千克; a unit without a factor stops
@@ -422,14 +371,12 @@ TEST_F(BalanceReportTest, RawMaterialsInTheirDefaultUnit) {
     EXPECT_FALSE(r->runQuery());
     EXPECT_EQ(box.texts(),
               QStringList{QStringLiteral("物料[B1]的计量单位[袋]没有换算系数,无法换算为默认计量单位!")});
-    close(r);
+    closeFind(r);
 }
 
 // The entry methods open the four criteria windows after the access code and R11.
 TEST_F(BalanceReportTest, EntryMethodsCheckCodesAndRights) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({});
     clsReport lib(&db);
     EXPECT_FALSE(lib.inOutSumDate(QString(), QString::fromLatin1(kBalanceCode)));
     EXPECT_FALSE(lib.inOutSum());

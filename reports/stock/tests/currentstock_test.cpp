@@ -8,28 +8,20 @@
 
 #include "common/msgbox.h"
 #include "reports/stock/clsreport.h"
+#include "reports/testsupport/reportrows.h"
 #include "reports/testsupport/stockreportfixture.h"
 
 using namespace stockreport;
 using reportframe::Criteria;
 using reportframe::ReportRow;
 using reportframe::RowKind;
+using reporttest::criteriaRow;
 
 namespace {
 
 // The figure columns of a finished-goods row: boxes/pieces/m²/price/amount, as stored.
 QString figures(const ReportRow& r) { return r.cells.mid(11, 5).join(u'/'); }
 QString where(const ReportRow& r) { return r.cells[3] + u' ' + r.cells[1]; }
-
-bills::CriteriaRow row(const char* join, const char* field, const char* word, const QString& value) {
-    bills::CriteriaRow r;
-    r.at(1) = QString::fromUtf8(join);
-    r.at(2) = QStringLiteral("字段");
-    r.at(3) = QString::fromLatin1(field);
-    r.at(5) = QString::fromUtf8(word);
-    r.at(7) = value;
-    return r;
-}
 
 }  // namespace
 
@@ -84,52 +76,56 @@ TEST_F(CurrentStockTest, ConditionCases) {
         QString total;
     };
     const QList<Case> cases = {
-        {"等于 A1", {row("", "fItemIdNumber", "等于", "A1")}, {"A1 W1", "A1 W2"}, {}, "6/60/21.6//1080"},
-        {"包含 A1", {row("", "fItemIdNumber", "包含", "A1")}, {"A1 W1", "A1 W2", "A10 W1"}, {}, {}},
-        {"不包含 10", {row("", "fItemIdNumber", "不包含", "10")}, {"A1 W1", "A1 W2"}, {}, {}},
-        {"quote", {row("", "fItemIdName", "等于", "橡木' OR '1'='1")}, {}, {}, {}},
-        {"quote in like", {row("", "fItemIdName", "包含", "'")}, {}, {}, {}},
+        {"等于 A1",
+         {criteriaRow("", "fItemIdNumber", "等于", "A1")},
+         {"A1 W1", "A1 W2"},
+         {},
+         "6/60/21.6//1080"},
+        {"包含 A1", {criteriaRow("", "fItemIdNumber", "包含", "A1")}, {"A1 W1", "A1 W2", "A10 W1"}, {}, {}},
+        {"不包含 10", {criteriaRow("", "fItemIdNumber", "不包含", "10")}, {"A1 W1", "A1 W2"}, {}, {}},
+        {"quote", {criteriaRow("", "fItemIdName", "等于", "橡木' OR '1'='1")}, {}, {}, {}},
+        {"quote in like", {criteriaRow("", "fItemIdName", "包含", "'")}, {}, {}, {}},
         {"为空 ignores the value",
-         {row("", "fstockplaceidname", "为空", "x")},
+         {criteriaRow("", "fstockplaceidname", "为空", "x")},
          {"A1 W1", "A1 W2", "A10 W1"},
          {},
          {}},
-        {"不为空", {row("", "fstockplaceidname", "不为空", "")}, {}, {}, {}},
-        {"warehouse code", {row("", "fStockIdNumber", "等于", "02")}, {"A1 W2"}, {}, {}},
-        {"boxes", {row("", "fqty", "大于", "4")}, {"A1 W1", "A10 W1"}, {}, {}},
-        {"empty number is 0", {row("", "fqty", "大于", "")}, {"A1 W1", "A1 W2", "A10 W1"}, {}, {}},
+        {"不为空", {criteriaRow("", "fstockplaceidname", "不为空", "")}, {}, {}, {}},
+        {"warehouse code", {criteriaRow("", "fStockIdNumber", "等于", "02")}, {"A1 W2"}, {}, {}},
+        {"boxes", {criteriaRow("", "fqty", "大于", "4")}, {"A1 W1", "A10 W1"}, {}, {}},
+        {"empty number is 0", {criteriaRow("", "fqty", "大于", "")}, {"A1 W1", "A1 W2", "A10 W1"}, {}, {}},
         {"或",
-         {row("", "fItemIdNumber", "等于", "A10"), row("或", "fStockIdNumber", "等于", "02")},
+         {criteriaRow("", "fItemIdNumber", "等于", "A10"), criteriaRow("或", "fStockIdNumber", "等于", "02")},
          {"A1 W2", "A10 W1"},
          {},
          {}},
         {"与",
-         {row("", "fItemIdNumber", "等于", "A1"), row("与", "fStockIdNumber", "等于", "01")},
+         {criteriaRow("", "fItemIdNumber", "等于", "A1"), criteriaRow("与", "fStockIdNumber", "等于", "01")},
          {"A1 W1"},
          {},
          {}},
         {"row without join word counts not",
-         {row("", "fItemIdNumber", "等于", "A10"), row("", "fqty", "大于", "100")},
+         {criteriaRow("", "fItemIdNumber", "等于", "A10"), criteriaRow("", "fqty", "大于", "100")},
          {"A10 W1"},
          {},
          {}},
         {"unknown field",
-         {row("", "fBogus", "等于", "x")},
+         {criteriaRow("", "fBogus", "等于", "x")},
          {},
          bills::ConditionBuilder::unknownFieldText(1, "fBogus"),
          {}},
         {"field of the other list",
-         {row("", "fQty2", "大于", "0")},
+         {criteriaRow("", "fQty2", "大于", "0")},
          {},
          bills::ConditionBuilder::unknownFieldText(1, "fQty2"),
          {}},
         {"word of another type",
-         {row("", "fqty", "包含", "1")},
+         {criteriaRow("", "fqty", "包含", "1")},
          {},
          bills::ConditionBuilder::unknownWordText(1, "包含"),
          {}},
         {"not a number",
-         {row("", "fzs", "等于", "abc")},
+         {criteriaRow("", "fzs", "等于", "abc")},
          {},
          bills::ConditionBuilder::badNumberText(1, "abc"),
          {}},
@@ -175,8 +171,8 @@ TEST_F(CurrentStockTest, PricesOverSquareMetres) {
         "INSERT INTO tblTimeStock (fstockid, fitemid, fbatchno, fqty, fzs, fweight, famount) "
         "VALUES (?, ?, 'B0', 2, 20, 0, 5)",
         {w2, a10});
-    const QList<ReportRow> got =
-        rows(criteria({row("", "fStockIdNumber", "等于", "02"), row("与", "fItemIdNumber", "等于", "A10")}));
+    const QList<ReportRow> got = rows(criteria({criteriaRow("", "fStockIdNumber", "等于", "02"),
+                                                criteriaRow("与", "fItemIdNumber", "等于", "A10")}));
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[0].cells[7], QStringLiteral("B0"));
     EXPECT_EQ(figures(got[0]), QStringLiteral("2/20///5"));
@@ -204,7 +200,7 @@ TEST_F(CurrentStockTest, RawMaterialsArePricedPerUnit) {
     EXPECT_EQ(got[0].cells.mid(8, 4).join(u'/'), QStringLiteral("千克/8/0.12/1"));
     EXPECT_EQ(got[1].cells.mid(8, 4).join(u'/'), QStringLiteral("/8//1"));
     // finished goods are not raw materials, and the other way round
-    EXPECT_EQ(rows(criteria({row("", "fItemIdNumber", "等于", "R1")})).size(), 0);
+    EXPECT_EQ(rows(criteria({criteriaRow("", "fItemIdNumber", "等于", "R1")})).size(), 0);
 }
 
 // Sums per warehouse and item (variants): pieces for finished goods, groups of 0 left out.

@@ -129,20 +129,16 @@ TEST_F(MeasureUnitFlowTest, CurrentStockFollowsTheItemsDefaultUnit) {
     pickDefaultUnit(steel, 0, QStringLiteral("千克"));
     EXPECT_EQ(db.scalar("SELECT fUnitId FROM ICItem WHERE fitemid = ?", {steel}).toInt(), kg->id);
 
-    bills::SaveContext ctx;
-    ctx.userId = 1;
-    bills::BillHeaderInput h;
-    h.date = QDate(2024, 2, 6);
-    h.fields = {{QStringLiteral("fstockid1"), w1}, {QStringLiteral("fsupplyid"), supplier}};
-    bills::BillLineInput line;
-    line.columns = {{QStringLiteral("fitemid"), steel},
-                    {QStringLiteral("fqty2"), kv::Decimal(2500)},
-                    {QStringLiteral("fprice"), kv::Decimal(2)},
-                    {QStringLiteral("famount"), kv::Decimal(5000)}};
-    const bills::SaveResult r = bills::BillSaveService(db, *bills::billKind(2), ctx).insert(h, {line});
-    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const qint64 receipt = saveLines(
+        2, QDate(2024, 2, 6), {{QStringLiteral("fstockid1"), w1}, {QStringLiteral("fsupplyid"), supplier}},
+        {{{QStringLiteral("fitemid"), steel},
+          {QStringLiteral("fqty2"), kv::Decimal(2500)},
+          {QStringLiteral("fprice"), kv::Decimal(2)},
+          {QStringLiteral("famount"), kv::Decimal(5000)}}});
+    ASSERT_GT(receipt, 0);
     // the line took the item's unit
-    EXPECT_EQ(db.scalar("SELECT funitid FROM icstockbillentry WHERE finterid = ?", {r.id}).toInt(), kg->id);
+    EXPECT_EQ(db.scalar("SELECT funitid FROM icstockbillentry WHERE finterid = ?", {receipt}).toInt(),
+              kg->id);
 
     // then 吨 becomes its default unit: current stock shows 2.5 in 吨
     pickDefaultUnit(steel, 1, QStringLiteral("吨"));

@@ -30,21 +30,9 @@ using namespace reporttest;
 
 class MovementReportTest : public reporttest::StockReportFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        e.pick = [this](int, bool) { return picked; };
-        return e;
-    }
-
     // A detail row as "date caption item | in boxes/pieces/m²/price/amount | out ...".
     static QString detailRow(const ReportResultWindow& w, int r) {
-        auto group = [&](int base) {
-            QStringList g;
-            for (int c = base; c < base + 5; ++c) g << w.model()->stored(r, c);
-            return g.join(u'/');
-        };
+        auto group = [&](int base) { return cells(w, r, base, base + 4); };
         return QStringList{w.model()->stored(r, 1), w.model()->stored(r, 3), w.model()->stored(r, 4),
                            group(8), group(13)}
             .join(u' ');
@@ -57,11 +45,7 @@ protected:
 
     // A ledger row as "caption | in | out | balance", each group boxes/pieces/m²/price/amount.
     static QString ledgerRow(const ReportResultWindow& w, int r) {
-        auto group = [&](int base) {
-            QStringList g;
-            for (int c = base; c < base + 5; ++c) g << w.model()->stored(r, c);
-            return g.join(u'/');
-        };
+        auto group = [&](int base) { return cells(w, r, base, base + 4); };
         return QStringList{w.model()->stored(r, 3), group(6), group(11), group(16)}.join(
             QStringLiteral(" | "));
     }
@@ -72,58 +56,14 @@ protected:
     }
 
     ReportFindWindow* detailWindow() {
-        ReportFindWindow* f = makeMovementDetailWindow(env(), nullptr);
-        f->panel()->date(0)->setDate(QDate(2024, 2, 1));
-        f->panel()->date(1)->setDate(QDate(2024, 2, 29));
-        return f;
+        return setDates(makeMovementDetailWindow(reportEnv(true), nullptr), QDate(2024, 2, 1),
+                        QDate(2024, 2, 29));
     }
     ReportFindWindow* ledgerWindow(const QDate& from, const QDate& to) {
-        ReportFindWindow* f = makeStockLedgerWindow(env(), nullptr);
-        f->panel()->date(0)->setDate(from);
-        f->panel()->date(1)->setDate(to);
-        return f;
-    }
-    void setRange(ReportFindWindow* f, const char* key, const char* from, const char* to) {
-        f->panel()
-            ->codeRange(QString::fromLatin1(key))
-            ->setRange({QString::fromLatin1(from), QString::fromLatin1(to)});
-    }
-    void close(ReportFindWindow* f) {
-        if (f->resultWindow()->isVisible())
-            f->resultWindow()->close();
-        else
-            f->unload();
-        flushDeletes();
-    }
-
-    // The sales issue's layout and view, as its library seeds them, for the viewer of X2.
-    void layOutSalesIssue() {
-        if (db.scalar("SELECT count(*) FROM tblBillInfoEntry WHERE fTypeId = 3").toInt() > 0) return;
-        db.exec(
-            "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, "
-            "fItemClassId, "
-            "fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES "
-            "(3, 1, '客户：', 'fcustomerid', 0, 1, 1, 240, 120, 3600, 0, 1, 1, 1), "
-            "(3, 2, '发货仓库：', 'fstockid1', 0, 1, 4, 5100, 120, 3600, 1, 1, 1, 1)");
-        db.exec(
-            "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumberDec, "
-            "fIsMultiRows, "
-            "FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, fSystemType, "
-            "fSystemTypeId, fIsInsert, fIsVisible) VALUES "
-            "(3, 1, '物料代码', 'fitemid', 3, 0, 0, '', 0, 0, 1, 3, 0, 0, 12, 1, 1, 1, 1), "
-            "(3, 2, '物料名称', 'fitemidName', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 18, 1, 2, 0, 1), "
-            "(3, 3, '箱数', 'fqty', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 8, 1, 5, 1, 1), "
-            "(3, 4, '片数', 'fzs', 2, 0, 0, '', 1, 1, 0, 0, 1, 1, 8, 1, 16, 1, 1), "
-            "(3, 5, '平方米', 'fweight', 2, 4, 0, '', 1, 1, 0, 0, 1, 1, 10, 1, 13, 1, 1), "
-            "(3, 6, '单价', 'fprice', 2, 4, 0, '', 0, 0, 0, 0, 1, 0, 10, 1, 6, 1, 1), "
-            "(3, 7, '金额', 'famount', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 12, 1, 9, 1, 1)");
-        if (db.scalar("SELECT count(*) FROM tblFindInfo WHERE fTypeId = 3").toInt() == 0)
-            db.exec("INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (3, 'vSCOut', '销售出库单')");
-        bills::createBillView(db, 3);
+        return setDates(makeStockLedgerWindow(reportEnv(true), nullptr), from, to);
     }
 
     kv::MsgBoxScript box;
-    std::optional<QString> picked;
 };
 
 // 收发明细表 of February: every kind, every state, in date and kind order; the transfer on both sides,
@@ -165,13 +105,13 @@ TEST_F(MovementReportTest, DetailOfFebruary) {
     EXPECT_EQ(w->model()->rowCount(), 0);
     EXPECT_TRUE(f->resultShown());
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeFind(f);
 }
 
 // A long detail shows its first rows with the total of every row at once and reads the rest as the
 // grid scrolls to it, or whole before printing and export: the same rows and total as one read.
 TEST_F(MovementReportTest, DetailReadsTheRestOfALongResultOnDemand) {
-    const Figures f{env().values.qtyDecimals, env().values.priceDecimals};
+    const Figures f{reportEnv(true).values.qtyDecimals, reportEnv(true).values.priceDecimals};
     reportframe::Criteria c;
     c.dateFrom = QDate(2024, 2, 1);
     c.dateTo = QDate(2024, 2, 29);
@@ -193,9 +133,9 @@ TEST_F(MovementReportTest, DetailReadsTheRestOfALongResultOnDemand) {
     EXPECT_EQ(page[1].cells, whole.rows[2].cells);
     EXPECT_EQ(first.more(db, 2, -1).size(), 3);
 
-    ReportResultWindow all(env(), movementDetailReport(f));
+    ReportResultWindow all(reportEnv(true), movementDetailReport(f));
     all.setResult(whole);
-    ReportResultWindow paged(env(), movementDetailReport(f));
+    ReportResultWindow paged(reportEnv(true), movementDetailReport(f));
     paged.setResult(first);
     EXPECT_EQ(paged.model()->rowCount(), 3);
     EXPECT_TRUE(paged.model()->canFetchMore({}));
@@ -203,7 +143,7 @@ TEST_F(MovementReportTest, DetailReadsTheRestOfALongResultOnDemand) {
     EXPECT_EQ(detailRows(paged), detailRows(all));
     EXPECT_FALSE(paged.model()->canFetchMore({}));
 
-    ReportResultWindow exported(env(), movementDetailReport(f));
+    ReportResultWindow exported(reportEnv(true), movementDetailReport(f));
     exported.setResult(first);
     EXPECT_EQ(exported.exportSheet().rows, all.exportSheet().rows);
     EXPECT_EQ(exported.printRequest().table.rows.size(), 6);
@@ -215,29 +155,28 @@ TEST_F(MovementReportTest, DetailCaptionsAndCodeRanges) {
     ReportFindWindow* f = detailWindow();
     EXPECT_EQ(f->panel()->kindBox(1)->text(), QStringLiteral("成品入库"));
     EXPECT_EQ(f->panel()->kindBox(9)->text(), QStringLiteral("调拨单"));
-    setRange(f, "item", "A1", "A1");
+    setRange(f->panel(), "item", "A1", "A1");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(w->model()->rowCount(), 6);  // A1 and A10
     EXPECT_EQ(w->model()->stored(3, 3), QStringLiteral("成品入库"));
-    setRange(f, "item", "", "");
-    setRange(f, "stock", "02", "");
+    setRange(f->panel(), "item", "", "");
+    setRange(f->panel(), "stock", "02", "");
     ASSERT_TRUE(f->runQuery());
     // at warehouse 02: T1 received, P1, X2
     EXPECT_EQ(w->model()->rowCount(), 4);
     EXPECT_EQ(w->model()->stored(3, 12), QStringLiteral("540"));
     EXPECT_EQ(w->model()->stored(3, 17), QStringLiteral("360"));
-    close(f);
+    closeFind(f);
 }
 
 // A double click on X2's row shows that sales issue read-only without 审核; Ctrl+S the same; the
 // total row opens nothing; a removed bill says "数据读取错误!".
 TEST_F(MovementReportTest, DetailDrillOpensTheBillReadOnly) {
-    layOutSalesIssue();
+    layOutSalesIssue(true);
     ReportFindWindow* f = detailWindow();
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     QStringList seen;
     auto inspect = [&](QWidget* d) {
         auto* v = qobject_cast<bills::BillViewer*>(d);
@@ -265,25 +204,22 @@ TEST_F(MovementReportTest, DetailDrillOpensTheBillReadOnly) {
     EXPECT_EQ(seen.value(1), x2No);
 
     // the total row: nothing opens
-    w->grid()->setCurrentIndex(w->model()->index(5, 2));
-    w->drill();
+    drillCell(w, 5, 2);
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 
     // a bill removed since the report ran
-    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {x2});
-    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {x2});
+    removeBill(x2);
     whenModal(QStringLiteral("frmMainBill1"), [](QWidget* d) { d->close(); });
-    w->grid()->setCurrentIndex(w->model()->index(4, 2));
-    w->drill();
+    drillCell(w, 4, 2);
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据读取错误!")});
-    close(f);
+    closeFind(f);
 }
 
 // A summary row's drill opens a detail window of its own, without printing and 过滤; the criteria
 // window's detail keeps its rows.
 TEST_F(MovementReportTest, SummaryDrillOpensADetailWindowOfItsOwn) {
     ReportFindWindow* f = detailWindow();
-    setRange(f, "item", "A10", "A10");
+    setRange(f->panel(), "item", "A10", "A10");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     DetailDrill d;
@@ -292,12 +228,12 @@ TEST_F(MovementReportTest, SummaryDrillOpensADetailWindowOfItsOwn) {
     d.itemNumber = QStringLiteral(" A1 ");
     d.prefixes = true;
     d.tip = QStringLiteral("汇总行");
-    ReportResultWindow* begins = openDetailDrill(env(), d, nullptr);
+    ReportResultWindow* begins = openDetailDrill(reportEnv(true), d, nullptr);
     ASSERT_NE(begins, nullptr);
     d.itemNumber = QStringLiteral("A1");
     d.prefixes = false;
     d.tip.clear();
-    ReportResultWindow* equals = openDetailDrill(env(), d, nullptr);
+    ReportResultWindow* equals = openDetailDrill(reportEnv(true), d, nullptr);
     ASSERT_NE(equals, nullptr);
     EXPECT_NE(begins, w);
     EXPECT_NE(begins, equals);
@@ -311,17 +247,16 @@ TEST_F(MovementReportTest, SummaryDrillOpensADetailWindowOfItsOwn) {
     begins->close();
     equals->close();
     flushDeletes();
-    close(f);
+    closeFind(f);
 }
 
 // A movement row of the ledger opens its bill (Ctrl+R); the opening and totals rows open nothing.
 TEST_F(MovementReportTest, LedgerRowsOpenTheirBills) {
-    layOutSalesIssue();
+    layOutSalesIssue(true);
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    setRange(f, "item", "A1", "A1");
-    ASSERT_TRUE(f->runQuery());
+    setRange(f->panel(), "item", "A1", "A1");
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     QString title;
     whenModal(QStringLiteral("frmMainBill1"), [&title](QWidget* d) {
         title = d->windowTitle();
@@ -332,18 +267,17 @@ TEST_F(MovementReportTest, LedgerRowsOpenTheirBills) {
     EXPECT_EQ(title, QStringLiteral("销售出库单查看"));
     EXPECT_EQ(w->action(QStringLiteral("MenuDrill"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     for (int row : {0, 5}) {
-        w->grid()->setCurrentIndex(w->model()->index(row, 3));
-        w->drill();
+        drillCell(w, row, 3);
     }
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeFind(f);
 }
 
 // 库存台账 of A1 in February: January's closing as the opening, the balance after each line, the
 // totals with the boxes by the box rule and prices per m².
 TEST_F(MovementReportTest, LedgerOfFebruary) {
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 20), QDate(2024, 2, 3));
-    setRange(f, "item", "A1", "A1");
+    setRange(f->panel(), "item", "A1", "A1");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(ledgerRows(*w), (QStringList{
@@ -380,14 +314,14 @@ TEST_F(MovementReportTest, LedgerOfFebruary) {
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(ledgerRow(*w, 0), QStringLiteral("期初结存 | //// | //// | 7/70/25.2/50/1260"));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeFind(f);
 }
 
 // Paging through A to A2: the buttons follow the position; pages and 跳转 keep the criteria of
 // the OK; a warehouse range; the refusals.
 TEST_F(MovementReportTest, LedgerPagesThroughTheItems) {
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    setRange(f, "item", "A", "A2");
+    setRange(f->panel(), "item", "A", "A2");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     auto enabled = [&] {
@@ -428,8 +362,8 @@ TEST_F(MovementReportTest, LedgerPagesThroughTheItems) {
     EXPECT_EQ(w->context().pageIndex, 1);
 
     // warehouse 02 alone
-    setRange(f, "item", "A1", "A1");
-    setRange(f, "stock", "02", "02");
+    setRange(f->panel(), "item", "A1", "A1");
+    setRange(f->panel(), "stock", "02", "02");
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(enabled(), QStringLiteral("0000"));
     EXPECT_EQ(
@@ -444,10 +378,10 @@ TEST_F(MovementReportTest, LedgerPagesThroughTheItems) {
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.last(), QStringLiteral("起始日期应小于或等于截止日期!"));
     f->panel()->date(0)->setDate(QDate(2024, 2, 1));
-    setRange(f, "item", "B", "");
+    setRange(f->panel(), "item", "B", "");
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.last(), QStringLiteral("没有符合条件的数据!"));
-    close(f);
+    closeFind(f);
 }
 
 // 本期未发生不显示 and 余额为零不显示 narrow the item list.
@@ -463,7 +397,7 @@ TEST_F(MovementReportTest, LedgerItemListChecks) {
     f->panel()->check(QStringLiteral("zeroBalance"))->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->context().pageKeys, QStringList{QString::number(a1)});  // A10 holds nothing at January's end
-    close(f);
+    closeFind(f);
 }
 
 // The template of each report prints its rows, its heading texts and the user.
@@ -475,10 +409,10 @@ TEST_F(MovementReportTest, TemplatesPrint) {
     const QString ta = pdfText(a);
     for (const char* s : {"收发明细表", "胡桃木地板", "合计", "2024-02-29", "管理员", "1,530"})
         EXPECT_TRUE(ta.contains(QString::fromUtf8(s))) << s;
-    close(d);
+    closeFind(d);
 
     ReportFindWindow* l = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    setRange(l, "stock", "01", "02");
+    setRange(l->panel(), "stock", "01", "02");
     ASSERT_TRUE(l->runQuery());
     const QString b = scratch(QStringLiteral("ledger.pdf"));
     ASSERT_TRUE(l->resultWindow()->printToPdf(b));
@@ -486,12 +420,9 @@ TEST_F(MovementReportTest, TemplatesPrint) {
     for (const char* s : {"库存台账", "物料代码:A1", "01--02", "本期合计", "1,260", "管理员"})
         EXPECT_TRUE(tb.contains(QString::fromUtf8(s))) << s;
     // the ledger's export
-    l->resultWindow()->chooseSaveFile = [this](const QString&) {
-        return scratch(QStringLiteral("ledger.xlsx"));
-    };
-    EXPECT_TRUE(l->resultWindow()->exportToExcel());
+    EXPECT_TRUE(exportTo(l->resultWindow(), QStringLiteral("ledger.xlsx")));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
-    close(l);
+    closeFind(l);
 }
 
 // 库存台账 of the current-stock window: the item of the row over the month that ends today, in
@@ -499,11 +430,10 @@ TEST_F(MovementReportTest, TemplatesPrint) {
 TEST_F(MovementReportTest, LedgerFromCurrentStock) {
     installStockLedgerDrill();
     ledgerToday() = [] { return QDate(2024, 3, 15); };
-    ReportFindWindow* stock = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr);
+    ReportFindWindow* stock = makeCurrentStockWindow(reportEnv(true), StockKind::Finished, 0, nullptr);
     stock->panel()->clearCriteria();
-    ASSERT_TRUE(stock->runQuery());
+    ASSERT_TRUE(showRun(stock));
     ReportResultWindow* s = stock->resultWindow();
-    s->show();
     // the row of A1 at warehouse 02
     int row = -1;
     for (int r = 0; r < s->model()->rowCount(); ++r)
@@ -543,28 +473,17 @@ TEST_F(MovementReportTest, LedgerFromCurrentStock) {
         0);
     ledgerToday() = [] { return QDate::currentDate(); };
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(stock);
+    closeFind(stock);
 }
 
 // The ledger opened from current stock checks its own right: R07 shows the stock, R12 the ledger.
 TEST_F(MovementReportTest, LedgerFromCurrentStockNeedsItsOwnRight) {
     installStockLedgerDrill();
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    auto grant = [this](const char* code) {
-        db.exec(
-            "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-            "tblSystemPrivillenge "
-            "WHERE fNumber = ?",
-            {QString::fromLatin1(code)});
-    };
-    grant("R07");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
-    ReportFindWindow* stock = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr);
+    userWith({QStringLiteral("R07")});
+    ReportFindWindow* stock = makeCurrentStockWindow(reportEnv(true), StockKind::Finished, 0, nullptr);
     stock->panel()->clearCriteria();
-    ASSERT_TRUE(stock->runQuery());
+    ASSERT_TRUE(showRun(stock));
     ReportResultWindow* s = stock->resultWindow();
-    s->show();
     ASSERT_GT(s->model()->rowCount(), 0);
     s->grid()->setCurrentIndex(s->model()->index(0, 3));
     auto ledger = [s] {
@@ -583,7 +502,7 @@ TEST_F(MovementReportTest, LedgerFromCurrentStockNeedsItsOwnRight) {
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
     ledger()->close();
     flushDeletes();
-    close(stock);
+    closeFind(stock);
 }
 
 // The posted boxes, prices and empty zeros of the ledger rows: the running boxes meet the totals row
@@ -622,9 +541,7 @@ TEST(LedgerRows, PostedBoxesPricesAndZeros) {
 
 // The entry methods open the two criteria windows after their rights.
 TEST_F(MovementReportTest, EntryMethodsCheckTheirRights) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({});
     clsReport lib(&db);
     EXPECT_FALSE(lib.goodsInOutDetail(QString::fromLatin1(kDetailCode)));
     EXPECT_FALSE(lib.goodsDetailByItem(QString::fromLatin1(kLedgerCode)));

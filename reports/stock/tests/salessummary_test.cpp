@@ -24,31 +24,10 @@ using reportframe::RowKind;
 
 using namespace reporttest;
 
-namespace {
-
-QStringList rowsOf(const ReportResultWindow& w, int from, int to) {
-    QStringList out;
-    for (int r = 0; r < w.model()->rowCount(); ++r) out << cells(w, r, from, to);
-    return out;
-}
-
-}  // namespace
-
 // The fixture's sales: X1 (January, audited) and X2 (February, not audited) of A1 to 客户甲 by 张三:
 // 30 + 20 pieces, 10.8 + 7.2 m², stored amounts (the cost) 540 + 360, 756 + 504 including tax.
 class SalesSummaryTest : public reporttest::StockReportFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
-
-    QString billNo(qint64 id) {
-        return db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {id}).toString();
-    }
-
     // A sales line written straight into the tables: boxes, pieces, m², stored amount, amount
     // including tax, quantity fqty2.
     struct Sale {
@@ -63,42 +42,15 @@ protected:
     };
     qint64 rawSale(const QDate& date, int customer, int salesman, int status, const QList<Sale>& lines,
                    int rob = 1, int cancelled = 0) {
-        const qint64 id = 9000 + ++raw;
-        db.exec(
-            "INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, frob, fstatus, "
-            "fcancellation, fstockid1, fstockid2, fcustomerid, femperid) VALUES (?, ?, ?, ?, ?, 3, ?, ?, ?, "
-            "?, 0, "
-            "?, ?)",
-            {id, QStringLiteral("XS%1").arg(id), date, date.year(), date.month(), rob, status, cancelled, w1,
-             customer, salesman});
-        int entry = 0;
-        auto d = [](const char* t) { return kv::Decimal::parse(QString::fromLatin1(t)); };
-        for (const Sale& l : lines) {
-            ++entry;
-            db.exec(
-                "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, funitid, fqty, fqty2, "
-                "fzs, "
-                "fweight, fprice, famount, famountTax) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
-                {id, entry, entry, l.item, l.unit, d(l.boxes), d(l.qty2), d(l.pieces), d(l.area), d(l.amount),
-                 d(l.tax)});
-        }
-        return id;
-    }
-
-    ReportFindWindow* months(ReportFindWindow* f, const QDate& from, const QDate& to) {
-        f->panel()->date(0)->setDate(from);
-        f->panel()->date(1)->setDate(to);
-        return f;
-    }
-    void setRange(reportframe::CriteriaPanel* p, const char* key, const char* from, const char* to) {
-        p->codeRange(QString::fromLatin1(key))->setRange({QString::fromUtf8(from), QString::fromUtf8(to)});
-    }
-    void close(ReportFindWindow* f) {
-        if (f->resultWindow()->isVisible())
-            f->resultWindow()->close();
-        else
-            f->unload();
-        flushDeletes();
+        QList<QList<bills::ColumnValue>> columns;
+        for (const Sale& l : lines)
+            columns << (tableColumns({l.item, l.boxes, l.pieces, l.area, l.amount, l.qty2, l.unit})
+                        << bills::ColumnValue{QStringLiteral("fprice"), 0}
+                        << bills::ColumnValue{QStringLiteral("famountTax"),
+                                              kv::Decimal::parse(QString::fromLatin1(l.tax))});
+        return writeBill(3, "XS", date, status,
+                         {{QStringLiteral("fcustomerid"), customer}, {QStringLiteral("femperid"), salesman}},
+                         columns, rob, cancelled);
     }
 
     // Drills row `r` and returns the detail window's rows (columns from..to of each), after checking
@@ -126,18 +78,18 @@ protected:
     }
 
     kv::MsgBoxScript box;
-    int raw = 0;
 };
 
 // 销售汇总表 January to February, 全部 then 审核: the item row, the salesman's subtotal and the total,
 // the price per m² over the summed m²; the row drills into its sales-issue lines, of the run's state.
 TEST_F(SalesSummaryTest, SalesSummaryBySalesman) {
     ReportFindWindow* f =
-        months(makeSalesSummaryWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeSalesSummaryWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
-    EXPECT_EQ(rowsOf(*w, 1, 10), (QStringList{"张三/客户甲/A1/橡木地板/1218*197*12/5/50/18/70/1260",
-                                              "张三(小计)/////5/50/18/70/1260", "合计/////5/50/18/70/1260"}));
+    EXPECT_EQ(gridRows(*w, 1, 10),
+              (QStringList{"张三/客户甲/A1/橡木地板/1218*197*12/5/50/18/70/1260",
+                           "张三(小计)/////5/50/18/70/1260", "合计/////5/50/18/70/1260"}));
     EXPECT_EQ(w->model()->kind(1), RowKind::Subtotal);
     EXPECT_EQ(w->model()->stored(0, 0), QStringLiteral("A1"));
     EXPECT_EQ(w->model()->stored(1, 0), QString());
@@ -150,13 +102,12 @@ TEST_F(SalesSummaryTest, SalesSummaryBySalesman) {
     EXPECT_EQ(drillRow(*w, 0, 13, 17, QStringLiteral("5/50/18/50/900")),
               (QStringList{billNo(x1) + " | 3/30/10.8/50/540", billNo(x2) + " | 2/20/7.2/50/360"}));
     // a subtotal opens nothing
-    w->grid()->setCurrentIndex(w->model()->index(1, 1));
-    w->drill();
+    drillCell(w, 1, 1);
     EXPECT_TRUE(w->findChildren<ReportResultWindow*>(QStringLiteral("frmGoodsInOutDetailResult")).isEmpty());
 
     f->panel()->status()->setCurrentIndex(0);  // 审核
     ASSERT_TRUE(f->runQuery());
-    EXPECT_EQ(rowsOf(*w, 1, 10),
+    EXPECT_EQ(gridRows(*w, 1, 10),
               (QStringList{"张三/客户甲/A1/橡木地板/1218*197*12/3/30/10.8/70/756",
                            "张三(小计)/////3/30/10.8/70/756", "合计/////3/30/10.8/70/756"}));
     EXPECT_EQ(drillRow(*w, 0, 13, 17, QStringLiteral("3/30/10.8/50/540")),
@@ -174,7 +125,7 @@ TEST_F(SalesSummaryTest, SalesSummaryBySalesman) {
     EXPECT_TRUE(
         w->headingLine()->text().endsWith(QStringLiteral("客户代码: 小于等于C01  业务员代码:E01--E01")));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeFind(f);
 }
 
 // Lines are summed by ids first: a bill whose salesman and customer are 0 and one whose are NULL
@@ -184,13 +135,13 @@ TEST_F(SalesSummaryTest, BillsWithoutSalesmanOrCustomerShareOneRow) {
     const qint64 blank = rawSale(QDate(2024, 2, 6), 0, 0, 1, {{a1, "1", "10", "3.6", "180", "150"}});
     db.exec("UPDATE icstockbill SET femperid = NULL, fcustomerid = NULL WHERE finterid = ?", {blank});
     ReportFindWindow* f =
-        months(makeSalesSummaryWindow(env(), nullptr), QDate(2024, 2, 1), QDate(2024, 2, 1));
+        setDates(makeSalesSummaryWindow(reportEnv(), nullptr), QDate(2024, 2, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     ASSERT_GE(w->model()->rowCount(), 2);
     EXPECT_EQ(cells(*w, 0, 1, 3) + u' ' + cells(*w, 0, 6, 10), QStringLiteral("//A1 2/20/7.2/41.67/300"));
     EXPECT_EQ(w->model()->stored(1, 1), QStringLiteral("(小计)"));
-    close(f);
+    closeFind(f);
 }
 
 // Bills without salesman or customer form groups of their own in both summaries, and each row's
@@ -215,7 +166,7 @@ TEST_F(SalesSummaryTest, EmptySalesmanAndCustomerGroups) {
     db.exec("UPDATE icstockbill SET femperid = NULL, fcustomerid = NULL WHERE finterid = ?", {none});
 
     ReportFindWindow* f =
-        months(makeSalesSummaryWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeSalesSummaryWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     auto line = [&](int r) { return cells(*w, r, 1, 3) + u' ' + cells(*w, r, 6, 10); };
@@ -230,15 +181,15 @@ TEST_F(SalesSummaryTest, EmptySalesmanAndCustomerGroups) {
     EXPECT_EQ(drillRow(*w, 2, 13, 15, QStringLiteral("5/50/18")).size(), 2);
     EXPECT_EQ(drillRow(*w, 4, 13, 15, QStringLiteral("2/20/7.2")),
               (QStringList{billNo(other) + " | 2/20/7.2"}));
-    close(f);
+    closeFind(f);
 
     // 客户产品销售汇总表: "(无客户)" first, the raw material in its own unit (0.004 t = 4 kg)
     ReportFindWindow* p =
-        months(makeCustomerProductWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeCustomerProductWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(p->runQuery());
     ReportResultWindow* v = p->resultWindow();
     EXPECT_EQ(
-        rowsOf(*v, 1, 10),
+        gridRows(*v, 1, 10),
         (QStringList{"(无客户)/A1/橡木地板/1218*197*12/10/18/180/15/150/-30",
                      "(无客户)(小计)////10/18/180/15/150/-30",
                      "客户甲/A1/橡木地板/1218*197*12/50/18/900/25.2/1260/360",
@@ -259,17 +210,17 @@ TEST_F(SalesSummaryTest, EmptySalesmanAndCustomerGroups) {
     EXPECT_EQ(box.texts(),
               QStringList{QStringLiteral("物料[R1]的计量单位[箱]没有换算系数,无法换算为默认计量单位!")});
     EXPECT_EQ(v->model()->rowCount(), 8);
-    close(p);
+    closeFind(p);
 }
 
 // 客户产品销售汇总表 over the fixture: the customer's row, its subtotal, the total without prices; the
 // row drills into its lines, whose quantities and amounts sum to the row.
 TEST_F(SalesSummaryTest, CustomerProductSummary) {
     ReportFindWindow* f =
-        months(makeCustomerProductWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeCustomerProductWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
-    EXPECT_EQ(rowsOf(*w, 1, 10),
+    EXPECT_EQ(gridRows(*w, 1, 10),
               (QStringList{"客户甲/A1/橡木地板/1218*197*12/50/18/900/25.2/1260/360",
                            "客户甲(小计)////50/18/900/25.2/1260/360", "合计////50//900//1260/360"}));
     EXPECT_EQ(w->context().reportId, 106);
@@ -280,11 +231,11 @@ TEST_F(SalesSummaryTest, CustomerProductSummary) {
               (QStringList{billNo(x1) + " | 片/30/50/540", billNo(x2) + " | 片/20/50/360"}));
     f->panel()->status()->setCurrentIndex(0);
     ASSERT_TRUE(f->runQuery());
-    EXPECT_EQ(rowsOf(*w, 5, 10).first(), QStringLiteral("30/18/540/25.2/756/216"));
+    EXPECT_EQ(gridRows(*w, 5, 10).first(), QStringLiteral("30/18/540/25.2/756/216"));
     EXPECT_EQ(drillRow(*w, 0, 15, 17, QStringLiteral("30/18/540")),
               (QStringList{billNo(x1) + " | 30/50/540"}));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeFind(f);
 }
 
 // 产品销售汇总表 per item (111) and per item and customer (108): the same figures, the customer column
@@ -295,13 +246,13 @@ TEST_F(SalesSummaryTest, ProductSalesWithAndWithoutCustomers) {
     rawSale(QDate(2024, 2, 6), c02, e01, 1, {{a1, "1", "10", "3.6", "180", "300"}});
     rawSale(QDate(2024, 2, 7), c01, e01, 1, {{a10, "1", "10", "3.6", "198", "300"}});
     ReportFindWindow* f =
-        months(makeProductSalesWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeProductSalesWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     setRange(f->panel(), "customer", "C01", "C01");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
-    EXPECT_EQ(rowsOf(*w, 0, 10), (QStringList{"A1/A1/橡木地板/1218*197*12//50/18/900/25.2/1260/360",
-                                              "A10/A10/胡桃木地板/1218*197*12//10/19.8/198/30/300/102",
-                                              "/合计////60//1098//1560/462"}));
+    EXPECT_EQ(gridRows(*w, 0, 10), (QStringList{"A1/A1/橡木地板/1218*197*12//50/18/900/25.2/1260/360",
+                                                "A10/A10/胡桃木地板/1218*197*12//10/19.8/198/30/300/102",
+                                                "/合计////60//1098//1560/462"}));
     EXPECT_EQ(w->context().reportId, 111);
     EXPECT_TRUE(w->grid()->isColumnHidden(4));
     // the drill keeps the run's customers and A1 alone: X1 30 and X2 20, amounts 900, average 18
@@ -311,10 +262,11 @@ TEST_F(SalesSummaryTest, ProductSalesWithAndWithoutCustomers) {
     f->panel()->check(QStringLiteral("byCustomer"))->setChecked(true);
     setRange(f->panel(), "customer", "", "");
     ASSERT_TRUE(f->runQuery());
-    EXPECT_EQ(rowsOf(*w, 0, 10), (QStringList{"A1/A1/橡木地板/1218*197*12/客户甲/50/18/900/25.2/1260/360",
-                                              "A1////客户乙/10/18/180/30/300/120",
-                                              "A10/A10/胡桃木地板/1218*197*12/客户甲/10/19.8/198/30/300/102",
-                                              "/合计////70//1278//1860/582"}));
+    EXPECT_EQ(
+        gridRows(*w, 0, 10),
+        (QStringList{
+            "A1/A1/橡木地板/1218*197*12/客户甲/50/18/900/25.2/1260/360", "A1////客户乙/10/18/180/30/300/120",
+            "A10/A10/胡桃木地板/1218*197*12/客户甲/10/19.8/198/30/300/102", "/合计////70//1278//1860/582"}));
     EXPECT_EQ(w->context().reportId, 108);
     EXPECT_FALSE(w->grid()->isColumnHidden(4));
     EXPECT_EQ(drillRow(*w, 1, 15, 17, QStringLiteral("10/18/180")).size(), 1);
@@ -323,7 +275,7 @@ TEST_F(SalesSummaryTest, ProductSalesWithAndWithoutCustomers) {
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 0);
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeFind(f);
 }
 
 // A red issue alone in March: its sums stay negative in every summary, prices keep their signs and
@@ -337,22 +289,22 @@ TEST_F(SalesSummaryTest, RedIssueKeepsNegativeSums) {
         QString row;
     };
     const QList<Case> cases{
-        {[&] { return makeSalesSummaryWindow(env(), nullptr); }, 6, 10,
+        {[&] { return makeSalesSummaryWindow(reportEnv(), nullptr); }, 6, 10,
          QStringLiteral("-1/-10/-3.6/70/-252")},
-        {[&] { return makeCustomerProductWindow(env(), nullptr); }, 5, 10,
+        {[&] { return makeCustomerProductWindow(reportEnv(), nullptr); }, 5, 10,
          QStringLiteral("-10/18/-180/25.2/-252/-72")},
-        {[&] { return makeProductSalesWindow(env(), nullptr); }, 5, 10,
+        {[&] { return makeProductSalesWindow(reportEnv(), nullptr); }, 5, 10,
          QStringLiteral("-10/18/-180/25.2/-252/-72")},
     };
     for (const Case& c : cases) {
-        ReportFindWindow* f = months(c.make(), march, march);
+        ReportFindWindow* f = setDates(c.make(), march, march);
         ASSERT_TRUE(f->runQuery());
         ReportResultWindow* w = f->resultWindow();
         EXPECT_EQ(cells(*w, 0, c.from, c.to), c.row) << f->objectName().toStdString();
         const int last = w->model()->rowCount() - 1;
         EXPECT_EQ(w->model()->kind(last), RowKind::Total);
         EXPECT_TRUE(cells(*w, last, c.to, c.to).startsWith(u'-')) << f->objectName().toStdString();
-        close(f);
+        closeFind(f);
     }
 }
 
@@ -364,7 +316,7 @@ TEST_F(SalesSummaryTest, MonthsNameTheirPeriods) {
                 {QDate(2024, m, 1).addMonths(-1).addDays(25), QDate(2024, m, 25), m});
     rawSale(QDate(2024, 1, 26), c01, e01, 1, {{a1, "1", "10", "3.6", "100", "200"}});
     rawSale(QDate(2024, 2, 26), c01, e01, 1, {{a1, "1", "10", "3.6", "100", "200"}});
-    ReportFindWindow* f = makeCustomerProductWindow(env(), nullptr);
+    ReportFindWindow* f = makeCustomerProductWindow(reportEnv(), nullptr);
     EXPECT_EQ(f->panel()->date(0)->date(), QDate(2024, 2, 1));
     EXPECT_EQ(f->panel()->date(1)->date(), QDate(2024, 2, 1));
     ASSERT_TRUE(f->runQuery());
@@ -378,74 +330,62 @@ TEST_F(SalesSummaryTest, MonthsNameTheirPeriods) {
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
     // the rows and the drill stay those of the run
     EXPECT_EQ(drillRow(*w, 0, 15, 15, QStringLiteral("30")).size(), 2);
-    close(f);
+    closeFind(f);
 
     // frmFind5 opens on this calendar month
-    ReportFindWindow* s = makeSalesSummaryWindow(env(), nullptr);
+    ReportFindWindow* s = makeSalesSummaryWindow(reportEnv(), nullptr);
     const QDate today = QDate::currentDate();
     EXPECT_EQ(s->panel()->date(0)->date(), QDate(today.year(), today.month(), 1));
     EXPECT_EQ(s->panel()->date(1)->date().month(), today.month());
-    close(s);
+    closeFind(s);
 }
 
 // Template 104 prints the months and the item, customer and salesman ranges; 106, 108 and 111 print
 // their rows; 108 and 111 map the visible columns to their fields; export.
 TEST_F(SalesSummaryTest, TemplatesPrint) {
-    auto pdfOf = [&](ReportResultWindow* w, const char* name) {
-        const QString path = scratch(QString::fromLatin1(name));
-        EXPECT_TRUE(w->printToPdf(path)) << name;
-        return pdfText(path);
-    };
-    auto expectAll = [](const QString& text, std::initializer_list<const char*> parts) {
-        for (const char* s : parts)
-            EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
-    };
     ReportFindWindow* s =
-        months(makeSalesSummaryWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeSalesSummaryWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     setRange(s->panel(), "salesman", "E01", "E01");
     setRange(s->panel(), "item", "A1", "");
     ASSERT_TRUE(s->runQuery());
     expectAll(
-        pdfOf(s->resultWindow(), "104.pdf"),
+        printedText(s->resultWindow(), QStringLiteral("104.pdf")),
         {"销售汇总表", "起始日期:", "2024-01", "截止日期:", "2024-02", "物料代码:", "大于等于A1",
          "客户代码:", "全部", "业务员代码:", "E01--E01", "张三(小计)", "1,260.00", "制表人:", "管理员"});
-    s->resultWindow()->chooseSaveFile = [this](const QString&) {
-        return scratch(QStringLiteral("sales.xlsx"));
-    };
-    EXPECT_TRUE(s->resultWindow()->exportToExcel());
+    EXPECT_TRUE(exportTo(s->resultWindow(), QStringLiteral("sales.xlsx")));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
-    close(s);
+    closeFind(s);
 
     ReportFindWindow* c =
-        months(makeCustomerProductWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeCustomerProductWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(c->runQuery());
-    expectAll(pdfOf(c->resultWindow(), "106.pdf"),
+    expectAll(printedText(c->resultWindow(), QStringLiteral("106.pdf")),
               {"客户产品销售汇总表", "产品代码:", "客户甲(小计)", "25.2", "1,260.00", "360", "管理员"});
-    close(c);
+    closeFind(c);
 
     ReportFindWindow* p =
-        months(makeProductSalesWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeProductSalesWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(p->runQuery());
     const auto fields111 = p->resultWindow()->printRequest().table.rows.value(0);
     ASSERT_EQ(fields111.size(), 9);
     EXPECT_EQ(fields111[3], QStringLiteral("50"));   // f4: the quantity
     EXPECT_EQ(fields111[8], QStringLiteral("360"));  // f9: the gross profit
-    expectAll(pdfOf(p->resultWindow(), "111.pdf"), {"产品销售汇总表", "橡木地板", "25.2", "360", "管理员"});
+    expectAll(printedText(p->resultWindow(), QStringLiteral("111.pdf")),
+              {"产品销售汇总表", "橡木地板", "25.2", "360", "管理员"});
     p->panel()->check(QStringLiteral("byCustomer"))->setChecked(true);
     ASSERT_TRUE(p->runQuery());
     const auto fields108 = p->resultWindow()->printRequest().table.rows.value(0);
     ASSERT_EQ(fields108.size(), 10);
     EXPECT_EQ(fields108[3], QStringLiteral("客户甲"));  // f4: the customer
     EXPECT_EQ(fields108[9], QStringLiteral("360"));     // f10: the gross profit
-    expectAll(pdfOf(p->resultWindow(), "108.pdf"), {"产品销售汇总表", "客户甲", "360", "管理员"});
-    close(p);
+    expectAll(printedText(p->resultWindow(), QStringLiteral("108.pdf")),
+              {"产品销售汇总表", "客户甲", "360", "管理员"});
+    closeFind(p);
 }
 
 // report5, report7 and report9 check their code and R14, then open their criteria windows.
 TEST_F(SalesSummaryTest, EntryMethodsOpenTheirWindows) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '业务员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({}, QStringLiteral("业务员"));
     clsReport lib(&db);
     EXPECT_FALSE(lib.report5(QString::fromLatin1(kSummaryCode)));
     EXPECT_FALSE(lib.report7(QString::fromLatin1(kSummaryCode)));

@@ -39,14 +39,6 @@ QStringList detailRows(const ReportResultWindow& w) {
     return out;
 }
 
-template <typename T>
-T* shownWindow(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
-}
-
 }  // namespace
 
 class SummaryReportTest : public reporttest::StockReportFixture {
@@ -57,45 +49,12 @@ protected:
         db.exec("UPDATE ICItem SET fMinQty = 60, fMaxQty = 200 WHERE fitemid = ?", {a10});
     }
 
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
-
-    QString billNo(qint64 id) {
-        return db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {id}).toString();
-    }
-
     // A bill written straight into the tables (what the summaries read), audited or not.
-    struct RawLine {
-        int item;
-        const char* boxes;
-        const char* pieces;
-        const char* area = "0";
-        const char* amount = "0";
-        const char* qty2 = "0";
-        int unit = 0;
-    };
+    using RawLine = TableLine;
     qint64 rawBill(int kind, const QDate& date, int dept, int status, const QList<RawLine>& lines) {
-        const qint64 id = 9000 + ++raw;
-        db.exec(
-            "INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, frob, fstatus, "
-            "fcancellation, fstockid1, fstockid2, fDeptId) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0, ?, 0, ?)",
-            {id, QStringLiteral("RAW%1").arg(id), date, date.year(), date.month(), kind, status, w1, dept});
-        int entry = 0;
-        for (const RawLine& l : lines) {
-            ++entry;
-            auto d = [](const char* t) { return kv::Decimal::parse(QString::fromLatin1(t)); };
-            db.exec(
-                "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, funitid, fqty, fqty2, "
-                "fzs, "
-                "fweight, famount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {id, entry, entry, l.item, l.unit, d(l.boxes), d(l.qty2), d(l.pieces), d(l.area),
-                 d(l.amount)});
-        }
-        return id;
+        QList<QList<bills::ColumnValue>> columns;
+        for (const RawLine& l : lines) columns << tableColumns(l);
+        return writeBill(kind, "RAW", date, status, {{QStringLiteral("fDeptId"), dept}}, columns);
     }
     // An item of the kind, pieces per box and own unit (tblMeasureUnit id) given.
     int rawItem(const char* code, int type, const char* perBox, int unit = 0) {
@@ -107,22 +66,6 @@ protected:
                              {QStringLiteral("fUnit"), QStringLiteral("千克")}});
         db.exec("UPDATE ICItem SET fUnitId = ? WHERE fitemid = ?", {unit, id});
         return id;
-    }
-
-    ReportFindWindow* monthsWindow(ReportFindWindow* f, const QDate& from, const QDate& to) {
-        f->panel()->date(0)->setDate(from);
-        f->panel()->date(1)->setDate(to);
-        return f;
-    }
-    void setRange(reportframe::CriteriaPanel* p, const char* key, const char* from, const char* to) {
-        p->codeRange(QString::fromLatin1(key))->setRange({QString::fromUtf8(from), QString::fromUtf8(to)});
-    }
-    void close(ReportFindWindow* f) {
-        if (f->resultWindow()->isVisible())
-            f->resultWindow()->close();
-        else
-            f->unload();
-        flushDeletes();
     }
 
     // The drill windows a summary window opened, newest last.
@@ -153,14 +96,13 @@ protected:
     }
 
     kv::MsgBoxScript box;
-    int raw = 0;
 };
 
 // 收发单据汇总表 of February: per item what came in and went out as the movement lines place them,
 // boxes by the box rule, the total's price over the summed m²; A1's drill lists the lines that make
 // its row, modally, with the dates of the run.
 TEST_F(SummaryReportTest, BillSummaryOfFebruary) {
-    ReportResultWindow* w = makeBillSummaryWindow(env(), nullptr);
+    ReportResultWindow* w = makeBillSummaryWindow(reportEnv(), nullptr);
     auto* bar = w->findChild<BillSummaryBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(w->model()->rowCount(), 0);
@@ -201,8 +143,7 @@ TEST_F(SummaryReportTest, BillSummaryOfFebruary) {
                            " | 3/30/10.8/50/540 | 4/40/14.4/50/720"}));
     // the total row opens nothing
     seen.clear();
-    w->grid()->setCurrentIndex(w->model()->index(2, 1));
-    w->drill();
+    drillCell(w, 2, 1);
     EXPECT_TRUE(seen.isEmpty());
 
     // each bound of the range also takes the codes that begin with it; a quote matches itself
@@ -226,7 +167,7 @@ TEST_F(SummaryReportTest, BillSummaryOfFebruary) {
 // G1 only; a month range backwards is refused and the drill keeps the months of the run.
 TEST_F(SummaryReportTest, TeamOutputOfOneTeam) {
     ReportFindWindow* f =
-        monthsWindow(makeTeamOutputWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeTeamOutputWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     auto line = [&](int r) {
@@ -249,8 +190,7 @@ TEST_F(SummaryReportTest, TeamOutputOfOneTeam) {
     EXPECT_EQ(drillRow(*w, 0, 5),
               (QStringList{billNo(g1) + " | 10/100/36/50/1800 | ////", " | 10/100/36/50/1800 | ////"}));
     // a subtotal opens nothing
-    w->grid()->setCurrentIndex(w->model()->index(2, 2));
-    w->drill();
+    drillCell(w, 2, 2);
     EXPECT_TRUE(drills(*w).isEmpty());
 
     // the end month before the start: refused, and the drill still reads January and February
@@ -258,7 +198,7 @@ TEST_F(SummaryReportTest, TeamOutputOfOneTeam) {
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
     EXPECT_EQ(drillRow(*w, 0, 5).size(), 2);
-    close(f);
+    closeFind(f);
 }
 
 // Two teams and a receipt without one: each team's rows, its subtotal, "(无班组)" as a group of its
@@ -274,7 +214,7 @@ TEST_F(SummaryReportTest, TeamOutputOfTwoTeams) {
     rawBill(1, QDate(2024, 2, 8), d02, 1, {{rawItem("R1", 2, "0"), "0", "0", "0", "50", "5"}});
 
     ReportFindWindow* f =
-        monthsWindow(makeTeamOutputWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeTeamOutputWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     auto rows = [&] {
@@ -308,7 +248,7 @@ TEST_F(SummaryReportTest, TeamOutputOfTwoTeams) {
     EXPECT_EQ(rows(), (QStringList{"二班 A1 2/20/7.2/50/360", "二班(小计)  2/20/7.2/50/360",
                                    "合计  2/20/7.2/50/360"}));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeFind(f);
 }
 
 // 入库汇总表 January to February: per item, the pieces and the price not totalled; the item code in
@@ -318,7 +258,7 @@ TEST_F(SummaryReportTest, ReceiptSummary) {
     const int d02 = store.addDetail(5, QStringLiteral("D02"), QStringLiteral("二班"));
     const qint64 g3 = rawBill(1, QDate(2024, 2, 5), d02, 0, {{a1, "2", "20", "7.2", "360"}});
     ReportFindWindow* f =
-        monthsWindow(makeReceiptSummaryWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeReceiptSummaryWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     f->panel()->status()->setCurrentIndex(0);  // 审核
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
@@ -345,7 +285,7 @@ TEST_F(SummaryReportTest, ReceiptSummary) {
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 2);
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeFind(f);
 }
 
 // A month names its period: with February running from January 26th, a receipt of January 27th
@@ -355,7 +295,7 @@ TEST_F(SummaryReportTest, MonthsNameTheirPeriods) {
     db.exec("UPDATE tblPeriod SET fStartDate = ? WHERE fYear = 2024 AND fPeriod = 2", {QDate(2024, 1, 26)});
     const qint64 g3 = rawBill(1, QDate(2024, 1, 27), d01, 1, {{a1, "1", "10", "3.6", "180"}});
     ReportFindWindow* f =
-        monthsWindow(makeReceiptSummaryWindow(env(), nullptr), QDate(2024, 2, 1), QDate(2024, 2, 1));
+        setDates(makeReceiptSummaryWindow(reportEnv(), nullptr), QDate(2024, 2, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     ASSERT_EQ(w->model()->rowCount(), 3);
@@ -363,7 +303,7 @@ TEST_F(SummaryReportTest, MonthsNameTheirPeriods) {
     EXPECT_EQ(cells(*w, 1, 0, 0) + u' ' + cells(*w, 1, 5, 9), QStringLiteral("A10 5/50/18/55/990"));
     EXPECT_EQ(drillRow(*w, 0, 5).first(), billNo(g3) + QStringLiteral(" | 1/10/3.6//180 | ////"));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeFind(f);
 }
 
 // The boxes of a summed row, as a table through the receipt summary: the posted boxes summed, never
@@ -389,7 +329,7 @@ TEST_F(SummaryReportTest, PostedBoxesOfSummedLines) {
         rawBill(1, QDate(2024, 2, 3), 0, 1, lines);
     }
     ReportFindWindow* f =
-        monthsWindow(makeReceiptSummaryWindow(env(), nullptr), QDate(2024, 2, 1), QDate(2024, 2, 1));
+        setDates(makeReceiptSummaryWindow(reportEnv(), nullptr), QDate(2024, 2, 1), QDate(2024, 2, 1));
     setRange(f->panel(), "item", "B", "B9");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
@@ -399,14 +339,14 @@ TEST_F(SummaryReportTest, PostedBoxesOfSummedLines) {
                   QString::fromLatin1(cases[i].boxes) + u'/' + QString::fromLatin1(cases[i].pieces))
             << "B" << i + 1;
     EXPECT_EQ(w->model()->stored(n, 5), QStringLiteral("15"));  // 0 + 5 + 0 + 9 + 1
-    close(f);
+    closeFind(f);
 }
 
 // 收发汇总表 of periods 1 and 2 in pieces: January's stored closing opens February, transfers on both
 // sides, the void bill nowhere; a later period opens with the current one carried forward; the
 // refusals.
 TEST_F(SummaryReportTest, GoodsReceiptAndIssueSummary) {
-    ReportFindWindow* f = makeGoodsSumWindow(env(), nullptr);
+    ReportFindWindow* f = makeGoodsSumWindow(reportEnv(), nullptr);
     reportframe::CriteriaPanel* p = f->panel();
     // the periods start at the current one (February, after January's closing)
     EXPECT_EQ(p->month(0)->value(), 2024);
@@ -456,7 +396,7 @@ TEST_F(SummaryReportTest, GoodsReceiptAndIssueSummary) {
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.last(), QStringLiteral("年份和期间必须是整数!"));
     EXPECT_EQ(w->model()->rowCount(), 1);  // the rows shown stay
-    close(f);
+    closeFind(f);
 }
 
 // The one quantity of raw materials is their quantity in the item's own unit; a unit without a
@@ -470,7 +410,7 @@ TEST_F(SummaryReportTest, GoodsSummaryUnitsAndKeptRange) {
             {{r1, "0", "0", "0", "300", "2", 902},
              {r1, "0", "0", "0", "50", "500", 901},
              {r1, "0", "0", "0", "10", "7", 0}});
-    ReportFindWindow* f = makeGoodsSumWindow(env(), nullptr);
+    ReportFindWindow* f = makeGoodsSumWindow(reportEnv(), nullptr);
     setRange(f->panel(), "item", "R", "R1");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
@@ -496,9 +436,9 @@ TEST_F(SummaryReportTest, GoodsSummaryUnitsAndKeptRange) {
     f->unload();
     flushDeletes();
 
-    const kv::IniFile ini(env().values.settingsFile());
+    const kv::IniFile ini(reportEnv().values.settingsFile());
     EXPECT_EQ(ini.read(QStringLiteral("ReportA05"), QStringLiteral("R01")), QStringLiteral("R"));
-    ReportFindWindow* again = makeGoodsSumWindow(env(), nullptr);
+    ReportFindWindow* again = makeGoodsSumWindow(reportEnv(), nullptr);
     EXPECT_EQ(again->panel()->codeRange(QStringLiteral("item"))->range().to, QStringLiteral("R1"));
     again->unload();
     flushDeletes();
@@ -507,7 +447,7 @@ TEST_F(SummaryReportTest, GoodsSummaryUnitsAndKeptRange) {
 // 存货存量比较表: A1 at 60 above its 55, A10 at 50 below its 60; the state boxes choose the rows; the
 // criteria window per item and per batch, and "只显示不足与超出物料".
 TEST_F(SummaryReportTest, StockLevelComparison) {
-    ReportFindWindow* f = makeNoticeWindow(env(), nullptr);
+    ReportFindWindow* f = makeNoticeWindow(reportEnv(), nullptr);
     ReportResultWindow* w = f->resultWindow();
     auto* bar = w->findChild<NoticeBar*>();
     ASSERT_NE(bar, nullptr);
@@ -552,7 +492,7 @@ TEST_F(SummaryReportTest, StockLevelComparison) {
     EXPECT_EQ(rows().size(), 3);
     f->unload();
     flushDeletes();
-    const kv::IniFile ini(env().values.settingsFile());
+    const kv::IniFile ini(reportEnv().values.settingsFile());
     EXPECT_EQ(ini.read(QStringLiteral("ReportA02"), QStringLiteral("R03")), QStringLiteral("1"));
     EXPECT_EQ(ini.read(QStringLiteral("ReportA02"), QStringLiteral("R04")), QStringLiteral("0"));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
@@ -577,7 +517,7 @@ TEST_F(SummaryReportTest, StockLevelsOfRawMaterials) {
     };
     stockLine(r1, "P1", 902, "2");
     stockLine(r1, "P2", 901, "500");
-    ReportFindWindow* f = makeNoticeWindow(env(), nullptr);
+    ReportFindWindow* f = makeNoticeWindow(reportEnv(), nullptr);
     ReportResultWindow* w = f->resultWindow();
     auto* bar = w->findChild<NoticeBar*>();
     setRange(bar->panel(), "item", "R", "R9");
@@ -605,67 +545,53 @@ TEST_F(SummaryReportTest, StockLevelsOfRawMaterials) {
 
 // The templates print their rows, their criteria and the user; 101 grid-prints; export.
 TEST_F(SummaryReportTest, TemplatesPrint) {
-    auto pdfOf = [&](ReportResultWindow* w, const char* name) {
-        const QString path = scratch(QString::fromLatin1(name));
-        EXPECT_TRUE(w->printToPdf(path)) << name;
-        return pdfText(path);
-    };
-    auto expectAll = [](const QString& text, std::initializer_list<const char*> parts) {
-        for (const char* s : parts)
-            EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
-    };
-
-    ReportResultWindow* bill = makeBillSummaryWindow(env(), nullptr);
+    ReportResultWindow* bill = makeBillSummaryWindow(reportEnv(), nullptr);
     auto* bar = bill->findChild<BillSummaryBar*>();
     bar->panel()->date(0)->setDate(QDate(2024, 2, 1));
     bar->panel()->date(1)->setDate(QDate(2024, 2, 29));
     ASSERT_TRUE(bar->runQuery());
-    expectAll(pdfOf(bill, "62.pdf"),
+    expectAll(printedText(bill, QStringLiteral("62.pdf")),
               {"收发单据汇总表", "起始日期:", "2024-02-01", "截止日期:", "2024-02-29", "物料代码:", "全部",
                "胡桃木地板", "合计", "53.12", "1,530", "制表人:", "管理员"});
     bill->close();
     flushDeletes();
 
     ReportFindWindow* team =
-        monthsWindow(makeTeamOutputWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeTeamOutputWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     setRange(team->panel(), "team", "D01", "D01");
     ASSERT_TRUE(team->runQuery());
     expectAll(
-        pdfOf(team->resultWindow(), "100.pdf"),
+        printedText(team->resultWindow(), QStringLiteral("100.pdf")),
         {"部门产量汇总表", "2024-01", "2024-02", "班组代码:", "D01--D01", "一班(小计)", "2,790", "管理员"});
-    team->resultWindow()->chooseSaveFile = [this](const QString&) {
-        return scratch(QStringLiteral("team.xlsx"));
-    };
-    EXPECT_TRUE(team->resultWindow()->exportToExcel());
+    EXPECT_TRUE(exportTo(team->resultWindow(), QStringLiteral("team.xlsx")));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
-    close(team);
+    closeFind(team);
 
     ReportFindWindow* receipts =
-        monthsWindow(makeReceiptSummaryWindow(env(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
+        setDates(makeReceiptSummaryWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
     ASSERT_TRUE(receipts->runQuery());
-    expectAll(pdfOf(receipts->resultWindow(), "110.pdf"),
+    expectAll(printedText(receipts->resultWindow(), QStringLiteral("110.pdf")),
               {"入库汇总表", "2024-01", "物料代码:", "全部", "橡木地板", "合计", "2,790", "管理员"});
-    close(receipts);
+    closeFind(receipts);
 
-    ReportFindWindow* notice = makeNoticeWindow(env(), nullptr);
+    ReportFindWindow* notice = makeNoticeWindow(reportEnv(), nullptr);
     ASSERT_TRUE(notice->runQuery());
-    expectAll(pdfOf(notice->resultWindow(), "64.pdf"),
+    expectAll(printedText(notice->resultWindow(), QStringLiteral("64.pdf")),
               {"存量比较表", "货品代码:", "全部", "胡桃木地板", "110", "管理员"});
-    close(notice);
+    closeFind(notice);
 
-    ReportFindWindow* goods = makeGoodsSumWindow(env(), nullptr);
+    ReportFindWindow* goods = makeGoodsSumWindow(reportEnv(), nullptr);
     ASSERT_TRUE(goods->runQuery());
-    expectAll(pdfOf(goods->resultWindow(), "101.pdf"), {"存货收发汇总表", "期初结存", "胡桃木地板", "1,260"});
-    close(goods);
+    expectAll(printedText(goods->resultWindow(), QStringLiteral("101.pdf")),
+              {"存货收发汇总表", "期初结存", "胡桃木地板", "1,260"});
+    closeFind(goods);
 }
 
 // The entry methods check their codes and rights, then open their windows: the bill summary and
 // the comparison modally with their own criteria, the others through their criteria windows; the
 // per-batch comparison runs at once.
 TEST_F(SummaryReportTest, EntryMethodsOpenTheirWindows) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({});
     clsReport lib(&db);
     // a user without R09, R13, R05, R11 and R07: every entry method refuses and nothing opens
     QStringList refusedButOpened;
@@ -685,7 +611,7 @@ TEST_F(SummaryReportTest, EntryMethodsOpenTheirWindows) {
     EXPECT_FALSE(lib.goodsNotice2());
     guard.stop();
     EXPECT_TRUE(refusedButOpened.isEmpty()) << refusedButOpened.join(u' ').toStdString();
-    EXPECT_EQ(shownWindow<ReportResultWindow>(QStringLiteral("frmNoticeResult")), nullptr);
+    EXPECT_EQ(visibleWindow<ReportResultWindow>(QStringLiteral("frmNoticeResult")), nullptr);
     EXPECT_EQ(box.texts(), QStringList(6, QStringLiteral("您无此权限！请与系统管理员联系")));
     box.clear();
     EXPECT_FALSE(lib.goodsBillInOutSum(QStringLiteral("kvbillsum-a245")));
@@ -710,7 +636,7 @@ TEST_F(SummaryReportTest, EntryMethodsOpenTheirWindows) {
                                    "frmNoticeResult:存货存量比较表"}));
 
     lib.goodsNotice2();
-    ReportResultWindow* batches = shownWindow<ReportResultWindow>(QStringLiteral("frmNoticeResult"));
+    ReportResultWindow* batches = visibleWindow<ReportResultWindow>(QStringLiteral("frmNoticeResult"));
     ASSERT_NE(batches, nullptr);
     EXPECT_EQ(batches->context().reportId, 65);
     EXPECT_EQ(batches->model()->rowCount(), 3);  // A1 (both warehouses in one batch), A10, 合计

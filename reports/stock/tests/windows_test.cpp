@@ -29,37 +29,14 @@ using reportframe::ReportResultWindow;
 
 using namespace reporttest;
 
-namespace {
-
-template <typename T>
-T* shownWindow(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
-}
-
-}  // namespace
-
 class StockWindowTest : public reporttest::StockReportFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
     // A criteria window whose query ran, with its result window shown.
     ReportFindWindow* run(StockKind kind, int variant = 0) {
-        ReportFindWindow* f = makeCurrentStockWindow(env(), kind, variant, nullptr);
+        ReportFindWindow* f = makeCurrentStockWindow(reportEnv(), kind, variant, nullptr);
         f->panel()->clearCriteria();
-        EXPECT_TRUE(f->runQuery());
-        f->resultWindow()->show();
+        EXPECT_TRUE(showRun(f));
         return f;
-    }
-    void close(ReportFindWindow* f) {
-        f->resultWindow()->close();
-        flushDeletes();
     }
     kv::MsgBoxScript box;
 };
@@ -71,13 +48,11 @@ TEST_F(StockWindowTest, EntryMethodLeavesTheResultOpen) {
     clsReport lib(&db);
     whenModal(QStringLiteral("frmTimeStockFind"), [](QWidget* w) {
         auto* f = qobject_cast<ReportFindWindow*>(w);
-        f->panel()->grid()->chooseField(1, 1);  // 物料代码
-        f->panel()->grid()->chooseWord(1, QStringLiteral("等于"));
-        f->panel()->grid()->setValue(1, QStringLiteral("A1"));
+        typeCriterion(f, 1, 1, QStringLiteral("等于"), QStringLiteral("A1"));  // 物料代码
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
     });
     EXPECT_FALSE(lib.timeStock());
-    ReportResultWindow* result = shownWindow<ReportResultWindow>(QStringLiteral("frmTimeStockResult"));
+    ReportResultWindow* result = visibleWindow<ReportResultWindow>(QStringLiteral("frmTimeStockResult"));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->context().reportId, 60);
     EXPECT_EQ(result->model()->rowCount(), 3);
@@ -95,13 +70,11 @@ TEST_F(StockWindowTest, EntryMethodLeavesTheResultOpen) {
 
 // The method checks its right; a user without R07 sees the refusal and no window.
 TEST_F(StockWindowTest, TheMethodChecksItsRight) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({});
     clsReport lib(&db);
     EXPECT_FALSE(lib.timeStock());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
-    EXPECT_EQ(shownWindow<ReportResultWindow>(QStringLiteral("frmTimeStockResult")), nullptr);
+    EXPECT_EQ(visibleWindow<ReportResultWindow>(QStringLiteral("frmTimeStockResult")), nullptr);
     box.clear();
     EXPECT_FALSE(lib.timeStockYCL());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
@@ -115,20 +88,18 @@ TEST_F(StockWindowTest, TheMethodChecksItsRight) {
 // The last criteria belong to the user and the list: the raw-material window and another user
 // start without them; restored rows are resolved again against the query fields.
 TEST_F(StockWindowTest, LastCriteriaPerUserAndList) {
-    ReportFindWindow* f = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr);
+    ReportFindWindow* f = makeCurrentStockWindow(reportEnv(), StockKind::Finished, 0, nullptr);
     bills::CriteriaGrid* g = f->panel()->grid();
     g->clearCriteria();
-    g->chooseField(1, 5);  // 仓库代码
-    g->chooseWord(1, QStringLiteral("等于"));
-    g->setValue(1, QStringLiteral("02"));
-    g->chooseField(3, 13);  // 箱数, row 2 left blank
+    typeCriterion(f, 1, 5, QStringLiteral("等于"), QStringLiteral("02"));  // 仓库代码
+    g->chooseField(3, 13);                                                 // 箱数, row 2 left blank
     f->unload();
     flushDeletes();
     EXPECT_EQ(
         db.scalar("SELECT count(*) FROM tblprojectEntry WHERE finterid = 5001 AND ftype = '3000'").toInt(),
         3);
 
-    ReportFindWindow* again = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr);
+    ReportFindWindow* again = makeCurrentStockWindow(reportEnv(), StockKind::Finished, 0, nullptr);
     const QList<bills::CriteriaRow> rows = again->panel()->grid()->rows();
     EXPECT_EQ(rows[0].at(3), QStringLiteral("fStockIdNumber"));
     EXPECT_EQ(rows[0].at(7), QStringLiteral("02"));
@@ -139,11 +110,11 @@ TEST_F(StockWindowTest, LastCriteriaPerUserAndList) {
     EXPECT_EQ(again->resultWindow()->model()->rowCount(), 2);  // A1 W2 and the total
     again->unload();
 
-    ReportFindWindow* raw = makeCurrentStockWindow(env(), StockKind::RawMaterial, 0, nullptr);
+    ReportFindWindow* raw = makeCurrentStockWindow(reportEnv(), StockKind::RawMaterial, 0, nullptr);
     EXPECT_TRUE(raw->panel()->grid()->rows()[0].isEmpty());
     raw->unload();
     kv::session().userId = 2;
-    ReportFindWindow* other = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr);
+    ReportFindWindow* other = makeCurrentStockWindow(reportEnv(), StockKind::Finished, 0, nullptr);
     EXPECT_TRUE(other->panel()->grid()->rows()[0].isEmpty());
     other->unload();
     flushDeletes();
@@ -167,7 +138,7 @@ TEST_F(StockWindowTest, Template60PrintsRowsTotalAndUser) {
     EXPECT_EQ(text.count(QStringLiteral("管理员")), 1);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("制表人:\\s+管理员"))));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
-    close(f);
+    closeShown(f);
 }
 
 // Two open result windows print with their own ids and headings.
@@ -188,8 +159,8 @@ TEST_F(StockWindowTest, TwoWindowsKeepTheirOwnContext) {
     EXPECT_TRUE(tb.contains(QStringLiteral("乙条件")));
     EXPECT_FALSE(tb.contains(QStringLiteral("甲条件")));
     EXPECT_TRUE(tb.contains(QStringLiteral("计量单位")));
-    close(raw);
-    close(finished);
+    closeShown(raw);
+    closeShown(finished);
 }
 
 // A design saved in the designer prints next time; 另存为文件 writes the file.
@@ -198,12 +169,7 @@ TEST_F(StockWindowTest, ASavedDesignPrintsNextTime) {
     ReportResultWindow* w = f->resultWindow();
     const QString file = scratch(QStringLiteral("design.grf"));
     whenModal(QStringLiteral("frmUserDesignA"), [file](QWidget* d) {
-        auto* designer = qobject_cast<kvreport::DesignerWindow*>(d);
-        kvreport::ReportItem mark;
-        mark.rect = QRectF(150, 12, 60, 6);
-        mark.text = QStringLiteral("新模板标记");
-        designer->report().layout().reportHeader.items << mark;
-        designer->store();
+        auto* designer = storeMarkedTemplate(d, QStringLiteral("新模板标记"));
         designer->saveAsFile(file);
         designer->close();
     });
@@ -213,7 +179,7 @@ TEST_F(StockWindowTest, ASavedDesignPrintsNextTime) {
     const QString pdf = scratch(QStringLiteral("designed.pdf"));
     ASSERT_TRUE(w->printToPdf(pdf));
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("新模板标记")));
-    close(f);
+    closeShown(f);
 }
 
 // A report id without a template says so and the designer starts empty; saving a design needs W05.
@@ -235,13 +201,11 @@ TEST_F(StockWindowTest, NoTemplateAndNoRight) {
     EXPECT_TRUE(empty);
     EXPECT_EQ(title, QStringLiteral("单据打印模板设计器"));
 
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    userWith({});
     box.clear();
     EXPECT_FALSE(w->designTemplate());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
-    close(f);
+    closeShown(f);
 }
 
 // Widths stored narrower than the values cut nothing short: every shown column opens to its widest
@@ -262,7 +226,7 @@ TEST_F(StockWindowTest, NarrowStoredWidthsCutNothingShort) {
     EXPECT_GT(shown, 10);
     // the model column (规格型号) is wider than the width stored for it
     EXPECT_GT(g->columnWidth(5), 150 / 15);
-    close(f);
+    closeShown(f);
 }
 
 // The 编辑 menu offers the Excel export; the text export stays out of sight.
@@ -275,12 +239,12 @@ TEST_F(StockWindowTest, EditMenuHidesTheTextExport) {
         if (a->isVisible()) shown << a->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("导出到Excel")));
     EXPECT_FALSE(shown.contains(QStringLiteral("导出到文本文件")));
-    close(f);
+    closeShown(f);
 }
 
 // Without a database the print and the designer stop with "数据库连接失败!".
 TEST_F(StockWindowTest, NoDatabase) {
-    reportframe::ReportEnv e = env();
+    reportframe::ReportEnv e = reportEnv();
     e.db = nullptr;
     ReportResultWindow w(e, currentStockReport(StockKind::Finished, Figures{}));
     kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));
@@ -319,7 +283,7 @@ TEST_F(StockWindowTest, ExportWritesTheVisibleColumns) {
     w->chooseSaveFile = [](const QString&) { return QString(); };
     EXPECT_FALSE(w->exportToExcel());
     EXPECT_TRUE(box.texts().isEmpty());
-    close(f);
+    closeShown(f);
 }
 
 // Widths and frozen columns survive a reopen; the count is a whole number below the column count.
@@ -340,7 +304,7 @@ TEST_F(StockWindowTest, WidthsAndFrozenColumnsSurviveAReopen) {
         return std::nullopt;
     };
     EXPECT_FALSE(w->lockColumns());
-    close(f);
+    closeShown(f);
     EXPECT_EQ(kv::IniFile(reportframe::LibraryValues::read().settingsFile())
                   .read(QStringLiteral("LockCols"), QStringLiteral("ReportA60")),
               QStringLiteral("4"));
@@ -354,7 +318,7 @@ TEST_F(StockWindowTest, WidthsAndFrozenColumnsSurviveAReopen) {
     EXPECT_FALSE(w2->grid()->frozenView()->isColumnHidden(3));
     w2->restoreDefaultWidths();
     EXPECT_EQ(w2->grid()->columnWidth(3), preset);
-    close(again);
+    closeShown(again);
 }
 
 // Grid printing: the margins of the preview are kept under the id it printed, with the defaults
@@ -381,7 +345,7 @@ TEST_F(StockWindowTest, GridPrintingKeepsMarginsPerId) {
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("第\\s*1\\s*页\\s+共\\s*1\\s*页"))));
     EXPECT_TRUE(text.contains(QStringLiteral("即时库存(存量)")));
-    close(f);
+    closeShown(f);
 }
 
 // A failed run leaves the rows of the last good one; a cancelled run returns at once and gives nothing.
@@ -396,7 +360,7 @@ TEST_F(StockWindowTest, FailedAndCancelledRunsLeaveTheShownRows) {
 
     reportframe::QueryRunner::onWait() = [](reportframe::WaitWindow* wait) { wait->cancelButton()->click(); };
     const reportframe::QueryOutcome out = reportframe::QueryRunner::run(
-        nullptr, reportframe::connectionFactory(env()),
+        nullptr, reportframe::connectionFactory(reportEnv()),
         [](kv::Database&, const reportframe::CancelFlag& cancel) {
             while (!cancel) QThread::msleep(5);
             return reportframe::ReportResult{{{{QStringLiteral("x")}, reportframe::RowKind::Data}}, {}};
@@ -405,18 +369,17 @@ TEST_F(StockWindowTest, FailedAndCancelledRunsLeaveTheShownRows) {
     EXPECT_TRUE(out.cancelled);
     EXPECT_FALSE(out.ok);
     EXPECT_TRUE(out.result.rows.isEmpty());
-    close(f);
+    closeShown(f);
 }
 
 // The picking mode: 下推 hands the chosen items, with their units, to this session's buffer and
 // closes the window; the total row is never handed over.
 TEST_F(StockWindowTest, PushDownHandsTheChosenItemsOver) {
     db.exec("UPDATE ICItem SET fUnitId = 3 WHERE fitemid = ?", {a10});
-    ReportFindWindow* f = makeCurrentStockWindow(env(), StockKind::Finished, 0, nullptr, true);
+    ReportFindWindow* f = makeCurrentStockWindow(reportEnv(), StockKind::Finished, 0, nullptr, true);
     f->panel()->clearCriteria();
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     ASSERT_NE(w->action(QStringLiteral("MenuEditDown")), nullptr);
     EXPECT_FALSE(w->action(QStringLiteral("MenuEditDown"))->isVisible());
     w->setPickMode(true);
@@ -441,18 +404,12 @@ TEST_F(StockWindowTest, PushDownHandsTheChosenItemsOver) {
 // The base-data picker gets the rights of the user and the user's groups; an administrator none.
 TEST_F(StockWindowTest, PickerTakesTheSessionsRights) {
     EXPECT_EQ(reportframe::sessionRightsText(db), QString());
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '仓管员', 0, 1)");
+    userWith({QStringLiteral("R07")});
     db.exec("INSERT INTO tblUserGroup (fGroupId, fGroupName) VALUES (10, '仓库组')");
     db.exec("INSERT INTO tblUserGroupRelation (fUserId, fGroupId) VALUES (2, 10)");
     db.exec(
-        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-        "tblSystemPrivillenge "
-        "WHERE fNumber = 'R07'");
-    db.exec(
         "INSERT INTO tblGroupPrivillenge (fuserid, fPrivillengeId) SELECT 10, fitemid FROM "
         "tblSystemPrivillenge WHERE fNumber = 'W05'");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
     EXPECT_EQ(reportframe::sessionRightsText(db), QStringLiteral(",R07,W05,"));
 }
 
@@ -462,7 +419,7 @@ TEST_F(StockWindowTest, ARunChoosesItsIdAndHiddenColumns) {
     reportframe::ReportDef def = currentStockReport(StockKind::Finished, Figures{2, 2});
     def.reportIdFor = [](const reportframe::Criteria& c) { return c.sort == 1 ? 160 : 60; };
     def.hiddenFor = [](const reportframe::Criteria& c) { return c.sort == 1 ? QList<int>{2} : QList<int>{}; };
-    auto* f = new ReportFindWindow(env(), currentStockFind(StockKind::Finished), def);
+    auto* f = new ReportFindWindow(reportEnv(), currentStockFind(StockKind::Finished), def);
     f->panel()->clearCriteria();
     f->panel()->sortButtons()[1]->setChecked(true);
     ASSERT_TRUE(f->runQuery());

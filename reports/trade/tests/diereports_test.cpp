@@ -26,6 +26,7 @@ using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
 using reportframe::ReportRow;
 using reportframe::RowKind;
+using reporttest::drillCell;
 using reporttest::flushDeletes;
 using reporttest::whenModal;
 
@@ -33,13 +34,6 @@ namespace {
 
 class DieReportTest : public reporttest::DieFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
-
     // The usage rows as the window shows them: code team length/weight/mounted/nitriding/scrapped/reason.
     QStringList usage(const QDate& from, const QDate& to, const CodeRange& teams = {}) {
         QList<ReportRow> rows = dieUsageGridRows(modleUseInfo(db, from, to, teams));
@@ -50,15 +44,6 @@ protected:
                        r.cells.mid(5, 6).join(u'/');
         return out;
     }
-
-    static QStringList shownRows(const ReportResultWindow& w, int from, int to) {
-        QStringList out;
-        for (int r = 0; r < w.model()->rowCount(); ++r) out << reporttest::cells(w, r, from, to);
-        return out;
-    }
-
-    void plainUser() { reporttest::signInPlainUser(db, QStringLiteral("会计")); }
-    void grant(const char* right) { reporttest::grantRight(db, QString::fromLatin1(right)); }
 
     kv::MsgBoxScript box;
 };
@@ -132,31 +117,29 @@ TEST_F(DieReportTest, UsageTeamBoundsBeginWithTheCode) {
 // The window: criteria line, a start after the end refused before anything runs, 刷新 twice gives the
 // same rows, printing with its own headings and the export.
 TEST_F(DieReportTest, UsageWindowRefreshesPrintsAndExports) {
-    ReportFindWindow* f = makeDieUsageWindow(env());
+    ReportFindWindow* f = makeDieUsageWindow(reportEnv());
     EXPECT_EQ(f->objectName(), QStringLiteral("frmReportFind4"));
-    f->panel()->date(0)->setDate({2024, 2, 1});
-    f->panel()->date(1)->setDate({2024, 2, 29});
-    ASSERT_TRUE(f->runQuery());
+    reporttest::setDates(f, {2024, 2, 1}, {2024, 2, 29});
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("模具使用情况表"));
     EXPECT_EQ(w->context().reportId, 206);
     EXPECT_EQ(w->headingLine()->text(),
               QStringLiteral("起始日期：2024-02-01 截止日期：2024-02-29\n部门代码: 全部"));
     EXPECT_TRUE(w->grid()->isColumnHidden(0));
     EXPECT_EQ(w->model()->shown(0, 5), QStringLiteral("2,000"));
-    const QStringList first = shownRows(*w, 1, 10);
+    const QStringList first = reporttest::gridRows(*w, 1, 10);
     ASSERT_EQ(first.size(), 3);
     w->action(QStringLiteral("Refresh"))->trigger();
     w->action(QStringLiteral("Refresh"))->trigger();
-    EXPECT_EQ(shownRows(*w, 1, 10), first);
+    EXPECT_EQ(reporttest::gridRows(*w, 1, 10), first);
 
     // a start after the end: the message, nothing runs and the rows stay
     f->panel()->date(0)->setDate({2024, 3, 1});
     box.clear();
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
-    EXPECT_EQ(shownRows(*w, 1, 10), first);
+    EXPECT_EQ(reporttest::gridRows(*w, 1, 10), first);
     f->panel()->date(0)->setDate({2024, 2, 1});
 
     const QString pdf = scratch(QStringLiteral("usage.pdf"));
@@ -167,8 +150,7 @@ TEST_F(DieReportTest, UsageWindowRefreshesPrintsAndExports) {
          {"模具使用情况表", "起始日期: 2024-02-01", "截止日期: 2024-02-29", "部门代码:", "全部", "使用班组",
           "一车间", "M1", "模孔磨损", "2,100", "合计", "制表人:", "管理员"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
-    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("usage.xlsx")); };
-    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_TRUE(exportTo(w, QStringLiteral("usage.xlsx")));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
     w->close();
     flushDeletes();
@@ -211,21 +193,20 @@ TEST_F(DieReportTest, RequisitionsOfDiesStillOutOrAll) {
 }
 
 TEST_F(DieReportTest, RequisitionWindowShowsItsRangesAndPrints) {
-    ReportFindWindow* f = makeDieRequisitionWindow(env());
+    ReportFindWindow* f = makeDieRequisitionWindow(reportEnv());
     EXPECT_TRUE(f->panel()->check(QStringLiteral("Check1"))->isChecked());
     EXPECT_EQ(f->panel()->codeRange(QStringLiteral("die"))->classId(), 15);
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(w->context().reportId, 207);
     EXPECT_EQ(w->headingLine()->text(), QStringLiteral("模具编码：  全部  部门代码:  全部"));
     EXPECT_TRUE(w->grid()->isColumnHidden(0));
-    EXPECT_EQ(shownRows(*w, 0, 6), QStringList{"/M1/窗框模/Φ250/一车间/2024-02-01/"});
+    EXPECT_EQ(reporttest::gridRows(*w, 0, 6), QStringList{"/M1/窗框模/Φ250/一车间/2024-02-01/"});
 
     f->panel()->check(QStringLiteral("Check1"))->setChecked(false);
     f->panel()->codeRange(QStringLiteral("die"))->setRange({"M1", "M9"});
     ASSERT_TRUE(f->runQuery());
-    EXPECT_EQ(shownRows(*w, 1, 1), (QStringList{"M1", "M2", "M3"}));
+    EXPECT_EQ(reporttest::gridRows(*w, 1, 1), (QStringList{"M1", "M2", "M3"}));
     EXPECT_EQ(reporttest::cells(*w, 1, 6, 6), QStringLiteral("2024-01-25"));
     EXPECT_EQ(w->headingLine()->text(), QStringLiteral("模具编码： M1--M9  部门代码:  全部"));
     const QString pdf = scratch(QStringLiteral("taken.pdf"));
@@ -339,8 +320,8 @@ TEST_F(DieReportTest, RegisterTotalsFollowTheFlags) {
 // The window: boxes from the settings (written back when the window goes), the rows, the detail of a
 // die on a double click and nothing on the total.
 TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
-    const QString file = env().values.settingsFile();
-    ReportFindWindow* f = makeDieRegisterWindow(env());
+    const QString file = reportEnv().values.settingsFile();
+    ReportFindWindow* f = makeDieRegisterWindow(reportEnv());
     for (const DieStatusBox& b : dieStatusBoxes())
         EXPECT_EQ(f->panel()->check(b.key)->isChecked(), b.ticked) << b.key.toStdString();
     EXPECT_EQ(dieRegisterCriteria(f->panel()->criteria()).statuses, (QList<int>{-2, 7, 1, 3, 4, 0, 6, 2}));
@@ -348,9 +329,8 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
               QStringLiteral("0"));
     EXPECT_EQ(kv::IniFile(file).read(QStringLiteral("Kvostrel"), QStringLiteral("MJReport01")),
               QStringLiteral("1"));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(w->context().reportId, 600);
     EXPECT_FALSE(w->headingLine()->isVisible());
     auto productAndDie = [&] {
@@ -385,8 +365,7 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
     emit w->grid()->doubleClicked(w->model()->index(0, 3));
     EXPECT_EQ(opened, 1);
     // the total row opens nothing
-    w->grid()->setCurrentIndex(w->model()->index(3, 3));
-    w->drill();
+    drillCell(w, 3, 3);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // closing the result closes the criteria, which keeps its six boxes; the three others start ticked
@@ -396,7 +375,7 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
               QStringLiteral("1"));
     EXPECT_EQ(kv::IniFile(file).read(QStringLiteral("Kvostrel"), QStringLiteral("MJReport01")),
               QStringLiteral("0"));
-    std::unique_ptr<ReportFindWindow> again(makeDieRegisterWindow(env()));
+    std::unique_ptr<ReportFindWindow> again(makeDieRegisterWindow(reportEnv()));
     EXPECT_TRUE(again->panel()->check(QStringLiteral("chk4"))->isChecked());
     EXPECT_FALSE(again->panel()->check(QStringLiteral("chk0"))->isChecked());
     EXPECT_TRUE(again->panel()->check(QStringLiteral("chk8"))->isChecked());
@@ -404,18 +383,16 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
 }
 
 TEST_F(DieReportTest, RegisterPrintsAndExports) {
-    ReportFindWindow* f = makeDieRegisterWindow(env());
-    ASSERT_TRUE(f->runQuery());
+    ReportFindWindow* f = makeDieRegisterWindow(reportEnv());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     const QString pdf = scratch(QStringLiteral("register.pdf"));
     ASSERT_TRUE(w->printToPdf(pdf)) << box.last().toStdString();
     const QString text = pdfText(pdf);
     for (const char* s :
          {"模具信息表", "产品代码", "模具厂", "型材甲", "M2", "归还入库", "供应商甲", "制表人:", "管理员"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
-    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("register.xlsx")); };
-    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_TRUE(exportTo(w, QStringLiteral("register.xlsx")));
     EXPECT_EQ(box.last(), QStringLiteral("导出成功!"));
     w->close();
     flushDeletes();
@@ -424,7 +401,7 @@ TEST_F(DieReportTest, RegisterPrintsAndExports) {
 // The look-ups ask the base data for the classes of the data model: dies 15, departments 5, products
 // (items) 3, locations (storage places) 10, makers (suppliers) 2.
 TEST_F(DieReportTest, LookUpsUseTheBaseDataClasses) {
-    reportframe::ReportEnv e = env();
+    reportframe::ReportEnv e = reportEnv();
     QList<int> asked;
     e.pick = [&](int classId, bool) -> std::optional<QString> {
         asked << classId;
@@ -459,7 +436,7 @@ TEST_F(DieReportTest, DetailShowsBillsOnceWithTheirColours) {
     EXPECT_EQ(list.billStarts, (QList<bool>{true, false, false, true, true}));
     EXPECT_FALSE(list.cut);
 
-    DieDetailWindow w(env(), m1);
+    DieDetailWindow w(reportEnv(), m1);
     EXPECT_EQ(w.tabs()->count(), 4);
     EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral("氮化记录"));
     EXPECT_EQ(w.tabs()->tabText(3), QStringLiteral("图纸"));
@@ -501,7 +478,7 @@ TEST_F(DieReportTest, DetailSaysWhenItCutsTheLines) {
     EXPECT_EQ(list.rows[2].cells[2], QStringLiteral("B3"));
 
     db.exec("DROP VIEW vMJ3");
-    DieDetailWindow w(env(), m2);
+    DieDetailWindow w(reportEnv(), m2);
     EXPECT_EQ(w.grid(0)->reportModel()->rowCount(), kDieDetailLimit + 1);
     EXPECT_EQ(w.grid(0)->reportModel()->stored(kDieDetailLimit - 1, 2), QStringLiteral("B20000"));
     EXPECT_FALSE(w.cutNote(0)->isHidden());
@@ -516,14 +493,14 @@ TEST_F(DieReportTest, DrawingFromTheStoredBytes) {
     EXPECT_EQ(dieDrawing(db, m2), std::nullopt);
     // the later of two pictures
     db.exec("INSERT INTO ICItemPhoto (fItemId, fPhoto) VALUES (?, ?)", {p1, QVariant(drawing(20, 10))});
-    DieDetailWindow w(env(), m3);
+    DieDetailWindow w(reportEnv(), m3);
     EXPECT_EQ(w.picture()->pixmap().size(), QSize(20, 10));
     // bytes that are no picture: the message, an empty picture
     db.exec("DELETE FROM ICItemPhoto");
     db.exec("INSERT INTO ICItemPhoto (fItemId, fPhoto) VALUES (?, ?)",
             {p1, QVariant(QByteArray("not a picture"))});
     box.clear();
-    DieDetailWindow broken(env(), m1);
+    DieDetailWindow broken(reportEnv(), m1);
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("图纸不是可以显示的图片")});
     EXPECT_TRUE(broken.picture()->pixmap().isNull());
 }
@@ -566,11 +543,10 @@ TEST_F(DieReportTest, EntryMethodsCheckCodeAndRight) {
 TEST_F(DieReportTest, DetailChecksTheRightWhenItOpens) {
     plainUser();
     grant("R13");
-    ReportFindWindow* f = makeDieRegisterWindow(env());
-    ASSERT_TRUE(f->runQuery());
+    ReportFindWindow* f = makeDieRegisterWindow(reportEnv());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
-    db.exec("DELETE FROM tblUserPrivillenge WHERE fuserid = 2");
+    revokeRights();
     w->grid()->setCurrentIndex(w->model()->index(0, 3));
     box.clear();
     w->drill();
@@ -581,12 +557,12 @@ TEST_F(DieReportTest, DetailChecksTheRightWhenItOpens) {
 
 // Each window prints with its own report id and headings, whatever another die window ran since.
 TEST_F(DieReportTest, EachWindowKeepsItsOwnHeadings) {
-    ReportFindWindow* usageFind = makeDieUsageWindow(env());
+    ReportFindWindow* usageFind = makeDieUsageWindow(reportEnv());
     usageFind->panel()->date(0)->setDate({2024, 2, 1});
     usageFind->panel()->date(1)->setDate({2024, 2, 29});
     usageFind->panel()->codeRange(QStringLiteral("team"))->setRange({"D01", ""});
     ASSERT_TRUE(usageFind->runQuery());
-    ReportFindWindow* takenFind = makeDieRequisitionWindow(env());
+    ReportFindWindow* takenFind = makeDieRequisitionWindow(reportEnv());
     takenFind->panel()->codeRange(QStringLiteral("die"))->setRange({"M1", "M3"});
     ASSERT_TRUE(takenFind->runQuery());
     const reportframe::PrintRequest usage = usageFind->resultWindow()->printRequest();
@@ -605,7 +581,7 @@ TEST_F(DieReportTest, EachWindowKeepsItsOwnHeadings) {
 
 // Without a database the print stops with "数据库连接失败!".
 TEST_F(DieReportTest, NoDatabase) {
-    reportframe::ReportEnv e = env();
+    reportframe::ReportEnv e = reportEnv();
     e.db = nullptr;
     ReportResultWindow w(e, dieUsageReport());
     kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));

@@ -1,4 +1,5 @@
 #include "reports/frame/reportdef.h"
+#include "reports/testsupport/reportrows.h"
 #include "reports/trade/movementreports.h"
 #include "reports/trade/profilebalance.h"
 #include "reports/trade/tests/movementfixture.h"
@@ -12,7 +13,7 @@ namespace {
 
 QStringList joined(const QList<ReportRow>& rows, int from, int to) {
     QStringList out;
-    for (const ReportRow& r : rows) out << r.cells.mid(from, to - from + 1).join(u'/');
+    for (const ReportRow& r : rows) out << reporttest::rowCells(r, from, to, u'/');
     return out;
 }
 
@@ -28,10 +29,7 @@ protected:
         c.dateFrom = from;
         c.dateTo = to;
         c.ranges.insert(QStringLiteral("item"), {itemFrom, itemTo});
-        reportframe::CancelFlag cancel{false};
-        QList<ReportRow> rows = def.query(db, c, cancel).rows;
-        reportframe::finishRows(def, rows);
-        return rows;
+        return reporttest::finishedRun(db, def, c).rows;
     }
     // code | opening | in | out | closing, pieces/weight
     static QString figures(const ReportRow& r) {
@@ -46,10 +44,7 @@ protected:
         c.dateFrom = from;
         c.dateTo = to;
         c.ranges.insert(QStringLiteral("second"), {secondFrom, secondTo});
-        reportframe::CancelFlag cancel{false};
-        QList<ReportRow> rows = def.query(db, c, cancel).rows;
-        reportframe::finishRows(def, rows);
-        return rows;
+        return reporttest::finishedRun(db, def, c).rows;
     }
     // Received and issued pieces/weight of an item's movement lines, as the detail total shows them.
     QString drillTotals(BalanceKind k, const QString& item, const QDate& from, const QDate& to) {

@@ -22,6 +22,7 @@
 using namespace tradereport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
+using reporttest::drillCell;
 using reporttest::flushDeletes;
 using reporttest::whenModal;
 
@@ -29,16 +30,6 @@ namespace {
 
 class MovementWindowTest : public reporttest::MovementFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
-    static void dates(ReportFindWindow* f, const QDate& d1, const QDate& d2) {
-        f->panel()->date(0)->setDate(d1);
-        f->panel()->date(1)->setDate(d2);
-    }
     // The row of the grid whose code column holds `code`.
     static int rowOf(const ReportResultWindow* w, const QString& code) {
         for (int r = 0; r < w->model()->rowCount(); ++r)
@@ -70,8 +61,6 @@ protected:
         return seen;
     }
     std::function<void(ReportResultWindow*)> detailSeen = [](ReportResultWindow*) {};
-    void plainUser() { reporttest::signInPlainUser(db, QStringLiteral("会计")); }
-    void grant(const char* right) { reporttest::grantRight(db, QString::fromLatin1(right)); }
     kv::MsgBoxScript box;
 };
 
@@ -99,7 +88,7 @@ TEST_F(MovementWindowTest, EntryMethodsCheckCodeAndRight) {
                  {"scItemInOutReport", inOut, "R11", "frmSCItemInOutSum", "素材收发存报表"}};
     for (const auto& c : cases) {
         box.clear();
-        db.exec("DELETE FROM tblUserPrivillenge WHERE fuserid = 2");
+        revokeRights();
         EXPECT_FALSE(lib.call(QString::fromLatin1(c.method), c.code));
         EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")}) << c.method;
         EXPECT_TRUE(clsReport::methodsWithWindows().contains(QString::fromLatin1(c.method))) << c.method;
@@ -129,12 +118,12 @@ TEST_F(MovementWindowTest, StartAfterTheEndIsRefused) {
     std::vector<std::unique_ptr<ReportFindWindow>> windows;
     for (MovementSummary s : {MovementSummary::BilletOut, MovementSummary::RawOut, MovementSummary::RawIn,
                               MovementSummary::ProfileInOut})
-        windows.emplace_back(makeMovementSummaryWindow(env(), s, nullptr));
+        windows.emplace_back(makeMovementSummaryWindow(reportEnv(), s, nullptr));
     for (BalanceKind k : {BalanceKind::Profile, BalanceKind::RawProfile})
-        windows.emplace_back(makeBalanceWindow(env(), k, nullptr));
+        windows.emplace_back(makeBalanceWindow(reportEnv(), k, nullptr));
     for (auto& f : windows) {
         box.clear();
-        dates(f.get(), {2024, 2, 29}, {2024, 2, 1});
+        reporttest::setDates(f.get(), {2024, 2, 29}, {2024, 2, 1});
         EXPECT_FALSE(f->runQuery()) << f->objectName().toStdString();
         EXPECT_EQ(box.texts(), QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
         EXPECT_EQ(f->resultWindow()->model()->rowCount(), 0);
@@ -145,8 +134,8 @@ TEST_F(MovementWindowTest, StartAfterTheEndIsRefused) {
 // 2 to 4 on template 618.
 TEST_F(MovementWindowTest, SummaryShowsAndPrintsItsCriteria) {
     std::unique_ptr<ReportFindWindow> f(
-        makeMovementSummaryWindow(env(), MovementSummary::BilletOut, nullptr));
-    dates(f.get(), {2024, 1, 1}, {2024, 2, 29});
+        makeMovementSummaryWindow(reportEnv(), MovementSummary::BilletOut, nullptr));
+    reporttest::setDates(f.get(), {2024, 1, 1}, {2024, 2, 29});
     f->panel()->codeRange(QStringLiteral("second"))->setRange({QStringLiteral("D02"), QString()});
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
@@ -171,8 +160,8 @@ TEST_F(MovementWindowTest, SummaryShowsAndPrintsItsCriteria) {
 // 型材收发存报表: the window's caption and criteria line; the print is titled 型材收发存报表 with the
 // start date and the range (not the end date); the export says "导出成功!".
 TEST_F(MovementWindowTest, BalancePrintsItsTitleStartDateAndRange) {
-    std::unique_ptr<ReportFindWindow> f(makeBalanceWindow(env(), BalanceKind::Profile, nullptr));
-    dates(f.get(), {2024, 2, 1}, {2024, 2, 29});
+    std::unique_ptr<ReportFindWindow> f(makeBalanceWindow(reportEnv(), BalanceKind::Profile, nullptr));
+    reporttest::setDates(f.get(), {2024, 2, 1}, {2024, 2, 29});
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("仓库收发存报表"));
@@ -188,8 +177,7 @@ TEST_F(MovementWindowTest, BalancePrintsItsTitleStartDateAndRange) {
     for (const char* s : {"型材收发存报表", "起始日期: 2024-02-01", "全部", "P1", "型材甲", "合计", "管理员"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("2024-02-29"))) << text.toStdString();
-    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("xc.xlsx")); };
-    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_TRUE(exportTo(w, QStringLiteral("xc.xlsx")));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
 }
 
@@ -197,22 +185,21 @@ TEST_F(MovementWindowTest, BalancePrintsItsTitleStartDateAndRange) {
 // lines and total, printing from the toolbar only, under 203 with the balance window's dates even
 // after another balance window ran other dates; the raw-profile window drills with Ctrl+R.
 TEST_F(MovementWindowTest, DrillOpensTheDetailOfItsOwnRun) {
-    std::unique_ptr<ReportFindWindow> xc(makeBalanceWindow(env(), BalanceKind::Profile, nullptr));
-    dates(xc.get(), {2024, 2, 1}, {2024, 2, 29});
+    std::unique_ptr<ReportFindWindow> xc(makeBalanceWindow(reportEnv(), BalanceKind::Profile, nullptr));
+    reporttest::setDates(xc.get(), {2024, 2, 1}, {2024, 2, 29});
     ASSERT_TRUE(xc->runQuery());
-    std::unique_ptr<ReportFindWindow> sc(makeBalanceWindow(env(), BalanceKind::RawProfile, nullptr));
-    dates(sc.get(), {2024, 2, 1}, {2024, 2, 29});
+    std::unique_ptr<ReportFindWindow> sc(makeBalanceWindow(reportEnv(), BalanceKind::RawProfile, nullptr));
+    reporttest::setDates(sc.get(), {2024, 2, 1}, {2024, 2, 29});
     ASSERT_TRUE(sc->runQuery());
     // another run with other dates in between
-    std::unique_ptr<ReportFindWindow> other(makeBalanceWindow(env(), BalanceKind::Profile, nullptr));
-    dates(other.get(), {2024, 1, 1}, {2024, 1, 31});
+    std::unique_ptr<ReportFindWindow> other(makeBalanceWindow(reportEnv(), BalanceKind::Profile, nullptr));
+    reporttest::setDates(other.get(), {2024, 1, 1}, {2024, 1, 31});
     ASSERT_TRUE(other->runQuery());
 
     ReportResultWindow* w = xc->resultWindow();
     w->show();
     ASSERT_EQ(w->model()->rowCount(), 3);
-    w->grid()->setCurrentIndex(w->model()->index(2, 1));
-    w->drill();  // the total row
+    drillCell(w, 2, 1);  // the total row
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     QStringList menuShown, toolbarShown;
@@ -263,8 +250,8 @@ TEST_F(MovementWindowTest, DrillOpensTheDetailOfItsOwnRun) {
 
 // A drill whose lines cannot be read shows the error and opens no detail window.
 TEST_F(MovementWindowTest, AFailedDrillOpensNothing) {
-    std::unique_ptr<ReportFindWindow> f(makeBalanceWindow(env(), BalanceKind::Profile, nullptr));
-    dates(f.get(), {2024, 2, 1}, {2024, 2, 29});
+    std::unique_ptr<ReportFindWindow> f(makeBalanceWindow(reportEnv(), BalanceKind::Profile, nullptr));
+    reporttest::setDates(f.get(), {2024, 2, 1}, {2024, 2, 29});
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     db.exec("DROP VIEW vGXCProductOut");
@@ -285,7 +272,7 @@ TEST_F(MovementWindowTest, AFailedDrillOpensNothing) {
 TEST_F(MovementWindowTest, LookUpsAndACancelledPick) {
     QList<int> asked;
     std::optional<QString> answer;
-    reportframe::ReportEnv e = env();
+    reportframe::ReportEnv e = reportEnv();
     e.pick = [&](int classId, bool) {
         asked << classId;
         return answer;
@@ -321,8 +308,8 @@ TEST_F(MovementWindowTest, LookUpsAndACancelledPick) {
 
 // A template the engine cannot read stops the print with the message: nothing stale is printed.
 TEST_F(MovementWindowTest, ABrokenTemplateStopsThePrint) {
-    std::unique_ptr<ReportFindWindow> f(makeBalanceWindow(env(), BalanceKind::RawProfile, nullptr));
-    dates(f.get(), {2024, 2, 1}, {2024, 2, 29});
+    std::unique_ptr<ReportFindWindow> f(makeBalanceWindow(reportEnv(), BalanceKind::RawProfile, nullptr));
+    reporttest::setDates(f.get(), {2024, 2, 1}, {2024, 2, 29});
     ASSERT_TRUE(f->runQuery());
     kvreport::TemplateStore(db, kvreport::TemplateTable::Report).store(610, QByteArray("{not a template"));
     const QString pdf = scratch(QStringLiteral("broken.pdf"));
@@ -334,7 +321,7 @@ TEST_F(MovementWindowTest, ABrokenTemplateStopsThePrint) {
 
 // Without a database the print stops with "数据库连接失败!".
 TEST_F(MovementWindowTest, NoDatabase) {
-    reportframe::ReportEnv e = env();
+    reportframe::ReportEnv e = reportEnv();
     e.db = nullptr;
     ReportResultWindow w(e, balanceReport(BalanceKind::Profile));
     kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));

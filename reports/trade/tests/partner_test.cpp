@@ -1,5 +1,6 @@
 #include <QSqlQuery>
 
+#include "reports/testsupport/reportrows.h"
 #include "reports/trade/partnerreports.h"
 #include "reports/trade/tests/tradefixture.h"
 #include "reports/trade/tradereports.h"
@@ -12,7 +13,7 @@ namespace {
 
 Decimal dec(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
 
-class PartnerTest : public tradetest::TradeFixture {
+class PartnerTest : public reporttest::TradeFixture {
 protected:
     static constexpr int kCust = PartnerOpening::kCustomer, kSupp = PartnerOpening::kSupplier;
 
@@ -163,9 +164,7 @@ TEST_F(PartnerTest, BalancesOfTheMoment) {
         const reportframe::ReportDef d = tradeReport(db, r);
         reportframe::Criteria c;
         c.ranges.insert(QStringLiteral("partner"), range);
-        reportframe::CancelFlag cancel{false};
-        QList<reportframe::ReportRow> rows = d.query(db, c, cancel).rows;
-        reportframe::finishRows(d, rows);
+        const QList<reportframe::ReportRow> rows = reporttest::finishedRun(db, d, c).rows;
         QStringList out;
         for (const auto& row : rows) out << row.cells[1] + u'|' + Decimal::parse(row.cells[2]).toString();
         return out;
@@ -199,9 +198,7 @@ TEST_F(PartnerTest, StatementsOverADateRange) {
     reportframe::Criteria c;
     c.dateFrom = feb1;
     c.dateTo = feb29;
-    reportframe::CancelFlag cancel{false};
-    QList<reportframe::ReportRow> rows = d.query(db, c, cancel).rows;
-    reportframe::finishRows(d, rows);
+    const QList<reportframe::ReportRow> rows = reporttest::finishedRun(db, d, c).rows;
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[2].cells[3], QStringLiteral("合计"));
     QStringList total;

@@ -2,9 +2,8 @@
 
 #include "common/msgbox.h"
 #include "reports/frame/reportdef.h"
-#include "reports/frame/reportenv.h"
 #include "reports/frame/resultwindow.h"
-#include "reports/testsupport/stockreportfixture.h"
+#include "reports/testsupport/reportfixture.h"
 
 // The profile edition's account set: 2024 in calendar periods; P1, P2 profiles (finished goods, 型号
 // XC-01/XC-02, 壁厚 1.2/1.4, colour K1 on each of their lines), B1 a billet (raw material in 千克,
@@ -30,8 +29,9 @@
 // Current stock then: P1 W1 50/125/2500, P1 W2 10/25/500, P2 W1 40/120/2400, B1 W1 900/16200.
 namespace reporttest {
 
-class ProfileFixture : public StockReportFixture {
+class ProfileFixture : public ReportFixture {
 protected:
+    int w1 = 0, w2 = 0, c01 = 0, e01 = 0, d01 = 0;
     int p1 = 0, p2 = 0, b1 = 0, k1 = 0, kg = 0, s01 = 0, c02 = 0, e02 = 0, d02 = 0;
     // The orders and their first lines (fentryid 1; PO1's P2 line is 2).
     qint64 so1 = 0, so2 = 0, po1 = 0;
@@ -96,13 +96,6 @@ protected:
                 {QStringLiteral("famount"), a}};
     }
 
-    // The report windows' environment on this account set.
-    reportframe::ReportEnv reportEnv() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
     // Criteria of the days from `from` to `to`, audited bills only with status 1.
     static reportframe::Criteria days(const QDate& from, const QDate& to, int status = 10) {
         reportframe::Criteria c;
@@ -121,8 +114,7 @@ protected:
         for (const QString& t : texts)
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("管理员")));
-        w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("report.xlsx")); };
-        EXPECT_TRUE(w->exportToExcel());
+        EXPECT_TRUE(exportTo(w, QStringLiteral("report.xlsx")));
         EXPECT_EQ(box.last(), QStringLiteral("导出成功!"));
     }
 
@@ -158,25 +150,6 @@ protected:
                 {line});
     }
 
-    qint64 saveLines(int kind, const QDate& date, const QList<bills::ColumnValue>& header,
-                     const QList<QList<bills::ColumnValue>>& lines) {
-        bills::SaveContext ctx;
-        ctx.userId = 1;
-        ctx.currentYear = kv::session().currentYear;
-        ctx.currentPeriod = kv::session().currentPeriod;
-        bills::BillHeaderInput h;
-        h.date = date;
-        h.fields = header;
-        QList<bills::BillLineInput> in;
-        for (const auto& l : lines) {
-            bills::BillLineInput line;
-            line.columns = l;
-            in << line;
-        }
-        const bills::SaveResult r = bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, in);
-        EXPECT_TRUE(r.ok) << r.message.toStdString();
-        return r.id;
-    }
     qint64 audited(int kind, const QDate& date, const QList<bills::ColumnValue>& header,
                    const QList<QList<bills::ColumnValue>>& lines) {
         const qint64 id = saveLines(kind, date, header, lines);

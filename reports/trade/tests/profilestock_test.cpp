@@ -12,6 +12,7 @@
 #include "common/msgbox.h"
 #include "common/rowreader.h"
 #include "reports/frame/resultwindow.h"
+#include "reports/testsupport/reportrows.h"
 #include "reports/testsupport/reportwindowtest.h"
 #include "reports/trade/tests/profilefixture.h"
 #include "reports/trade/tradeentry.h"
@@ -20,39 +21,17 @@ using namespace tradereport;
 using reportframe::Criteria;
 using reportframe::ReportRow;
 using reportframe::RowKind;
-
-namespace {
-
-bills::CriteriaRow row(const char* join, const char* field, const char* word, const QString& value) {
-    bills::CriteriaRow r;
-    r.at(1) = QString::fromUtf8(join);
-    r.at(2) = QStringLiteral("字段");
-    r.at(3) = QString::fromLatin1(field);
-    r.at(5) = QString::fromUtf8(word);
-    r.at(7) = value;
-    return r;
-}
-
-}  // namespace
+using reporttest::criteriaRow;
 
 class ProfileStockTest : public reporttest::ProfileFixture {
 protected:
-    // The windows' settings, on the test's connection.
-    reportframe::ReportEnv windowEnv() {
-        reportframe::ReportEnv env;
-        env.values = reportframe::LibraryValues::read();
-        env.db = &db;
-        return env;
-    }
     QList<ReportRow> rows(ProfileStock k, QList<bills::CriteriaRow> criteria = {}, QString* tip = nullptr) {
         Criteria c;
         c.rows = std::move(criteria);
         c.queryFields = bills::loadQueryFields(db, profileReportId(k));
         const reportframe::ReportDef def = profileStockReport(db, k, 2);
-        reportframe::CancelFlag cancel{false};
-        reportframe::ReportResult r = def.query(db, c, cancel);
+        const reportframe::ReportResult r = reporttest::finishedRun(db, def, c);
         if (tip) *tip = r.subHeading;
-        reportframe::finishRows(def, r.rows);
         return r.rows;
     }
     // code name warehouse | pieces/weight/amount | price, from a profile row
@@ -90,16 +69,16 @@ TEST_F(ProfileStockTest, CriteriaRowsSelectTheStockLines) {
         QStringList expected;  // item and warehouse of the data rows
     };
     const QList<Case> cases{
-        {"等于", {row("", "fItemIdNumber", "等于", "P1")}, {"P1 W1", "P1 W2"}},
+        {"等于", {criteriaRow("", "fItemIdNumber", "等于", "P1")}, {"P1 W1", "P1 W2"}},
         {"或 in one bracket",
-         {row("", "fStockIdNumber", "等于", "02"), row("或", "fItemIdNumber", "等于", "P2")},
+         {criteriaRow("", "fStockIdNumber", "等于", "02"), criteriaRow("或", "fItemIdNumber", "等于", "P2")},
          {"P1 W2", "P2 W1"}},
         {"与",
-         {row("", "fStockIdNumber", "等于", "01"), row("与", "fItemIdNumber", "等于", "P1")},
+         {criteriaRow("", "fStockIdNumber", "等于", "01"), criteriaRow("与", "fItemIdNumber", "等于", "P1")},
          {"P1 W1"}},
-        {"为空", {row("", "fsbname", "为空", "")}, {}},
-        {"不为空", {row("", "fsbname", "不为空", "")}, {"P1 W1", "P1 W2", "P2 W1"}},
-        {"a quote", {row("", "fItemIdName", "等于", "型材甲' OR '1'='1")}, {}},
+        {"为空", {criteriaRow("", "fsbname", "为空", "")}, {}},
+        {"不为空", {criteriaRow("", "fsbname", "不为空", "")}, {"P1 W1", "P1 W2", "P2 W1"}},
+        {"a quote", {criteriaRow("", "fItemIdName", "等于", "型材甲' OR '1'='1")}, {}},
     };
     for (const Case& k : cases) {
         QStringList got;
@@ -107,12 +86,13 @@ TEST_F(ProfileStockTest, CriteriaRowsSelectTheStockLines) {
             if (r.kind == RowKind::Data) got << r.cells[1] + u' ' + r.cells[5];
         EXPECT_EQ(got, k.expected) << k.name;
     }
-    const QList<ReportRow> p1 = rows(ProfileStock::Profile, {row("", "fItemIdNumber", "等于", "P1")});
+    const QList<ReportRow> p1 = rows(ProfileStock::Profile, {criteriaRow("", "fItemIdNumber", "等于", "P1")});
     EXPECT_EQ(p1.last().cells[10] + u'/' + p1.last().cells[11], QStringLiteral("60/150"));
-    const QList<ReportRow> either = rows(ProfileStock::Profile, {row("", "fStockIdNumber", "等于", "02"),
-                                                                 row("或", "fItemIdNumber", "等于", "P2")});
+    const QList<ReportRow> either = rows(
+        ProfileStock::Profile,
+        {criteriaRow("", "fStockIdNumber", "等于", "02"), criteriaRow("或", "fItemIdNumber", "等于", "P2")});
     EXPECT_EQ(either.last().cells[10] + u'/' + either.last().cells[11], QStringLiteral("50/145"));
-    EXPECT_THROW(rows(ProfileStock::Profile, {row("", "fnothing", "等于", "1")}), kv::DbError);
+    EXPECT_THROW(rows(ProfileStock::Profile, {criteriaRow("", "fnothing", "等于", "1")}), kv::DbError);
 }
 
 TEST_F(ProfileStockTest, RawProfilesLeaveTheRepeatedItemBlankWithoutSubtotals) {
@@ -175,15 +155,14 @@ TEST_F(ProfileStockTest, PushDownReplacesThisUsersLinesInOneGo) {
 // stock lines replace them and the window closes. The plain mode has no 下推.
 TEST_F(ProfileStockTest, PushDownFromTheWindow) {
     kv::MsgBoxScript box;
-    const reportframe::ReportEnv env = windowEnv();
+    const reportframe::ReportEnv env = reportEnv();
     db.exec(
         "INSERT INTO tbltimedown (fuserid, fitemid, fsb, fbz, fgy, flength, fbatchno, fprice) VALUES "
         "(1, 99, 0, 0, 0, 0, 'old', 1)");
     reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr, true);
     f->panel()->clearCriteria();
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     reportframe::ReportResultWindow* w = f->resultWindow();
-    w->show();
     w->setPickMode(true);
     ASSERT_NE(w->action(QStringLiteral("MenuEditDown")), nullptr);
     EXPECT_FALSE(w->pushDown());
@@ -237,7 +216,7 @@ TEST_F(ProfileStockTest, PushDownByKeysKeepsTheWindowUntilLinesGo) {
         return got;
     };
     reportframe::ReportFindWindow* f =
-        makeProfileStockWindow(windowEnv(), ProfileStock::Profile, nullptr, true);
+        makeProfileStockWindow(reportEnv(), ProfileStock::Profile, nullptr, true);
     f->panel()->clearCriteria();
     ASSERT_TRUE(f->runQuery());
     QPointer<reportframe::ReportResultWindow> w = f->resultWindow();
@@ -297,12 +276,11 @@ TEST_F(ProfileStockTest, WindowTexts) {
     for (const Case& k : cases) {
         SCOPED_TRACE(profileReportId(k.kind));
         const QString caption = QString::fromUtf8(k.caption);
-        reportframe::ReportFindWindow* f = makeProfileStockWindow(windowEnv(), k.kind, nullptr);
+        reportframe::ReportFindWindow* f = makeProfileStockWindow(reportEnv(), k.kind, nullptr);
         EXPECT_EQ(f->windowTitle(), caption);
         f->panel()->clearCriteria();
-        ASSERT_TRUE(f->runQuery());
+        ASSERT_TRUE(reporttest::showRun(f));
         reportframe::ReportResultWindow* w = f->resultWindow();
-        w->show();
         EXPECT_EQ(w->windowTitle(), caption);
         EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), caption);
         EXPECT_EQ(w->action(QStringLiteral("MenuPrintModle"))->text(), QString::fromUtf8(k.design));
@@ -348,19 +326,17 @@ TEST_F(ProfileStockTest, EachCustomerGetsItsSubtotal) {
 // 铝棒即时库存 prints on its template with the user in the footer, and exports.
 TEST_F(ProfileStockTest, BilletStockPrintsAndExports) {
     kv::MsgBoxScript box;
-    const reportframe::ReportEnv env = windowEnv();
+    const reportframe::ReportEnv env = reportEnv();
     reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Billet, nullptr);
     f->panel()->clearCriteria();
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     reportframe::ReportResultWindow* w = f->resultWindow();
-    w->show();
     const QString pdf = scratch(QStringLiteral("billet.pdf"));
     ASSERT_TRUE(w->printToPdf(pdf)) << box.last().toStdString();
     const QString text = pdfText(pdf);
     for (const char* s : {"铝棒即时库存", "铝棒代码", "B1", "900", "16200", "合计", "制表人:", "管理员"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
-    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("billet.xlsx")); };
-    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_TRUE(exportTo(w, QStringLiteral("billet.xlsx")));
     EXPECT_EQ(box.last(), QStringLiteral("导出成功!"));
     f->unload();
     reporttest::flushDeletes();
@@ -381,9 +357,10 @@ std::function<std::optional<QString>(const QString&)> answering(const QString& n
 // asks first, and a scheme another window deleted meanwhile is reported, not deleted twice.
 TEST_F(ProfileStockTest, CriteriaWindowsKeepSchemes) {
     kv::MsgBoxScript box;
-    const reportframe::ReportEnv env = windowEnv();
-    const QList<bills::CriteriaRow> criteria{row("", "fStockIdNumber", "等于", "01"), bills::CriteriaRow{},
-                                             row("或", "fItemIdNumber", "等于", "P1")};
+    const reportframe::ReportEnv env = reportEnv();
+    const QList<bills::CriteriaRow> criteria{criteriaRow("", "fStockIdNumber", "等于", "01"),
+                                             bills::CriteriaRow{},
+                                             criteriaRow("或", "fItemIdNumber", "等于", "P1")};
     for (ProfileStock k : kStockKinds) {
         const int id = profileReportId(k);
         SCOPED_TRACE(id);
@@ -452,12 +429,12 @@ TEST_F(ProfileStockTest, CriteriaWindowsKeepSchemes) {
 // criteria, and runs as it was saved.
 TEST_F(ProfileStockTest, ASchemeNamedDefaultOpensTheWindow) {
     kv::MsgBoxScript box;
-    const reportframe::ReportEnv env = windowEnv();
+    const reportframe::ReportEnv env = reportEnv();
     reportframe::ReportFindWindow* f = makeProfileStockWindow(env, ProfileStock::Profile, nullptr);
-    f->panel()->grid()->setRows({row("", "fItemIdNumber", "等于", "P1")});
+    f->panel()->grid()->setRows({criteriaRow("", "fItemIdNumber", "等于", "P1")});
     f->panel()->schemes()->askText = answering(QStringLiteral("默认方案"));
     ASSERT_TRUE(f->panel()->schemes()->saveScheme());
-    f->panel()->grid()->setRows({row("", "fItemIdNumber", "等于", "P2")});
+    f->panel()->grid()->setRows({criteriaRow("", "fItemIdNumber", "等于", "P2")});
     f->unload();  // keeps P2 as the last criteria
     reporttest::flushDeletes();
 

@@ -5,6 +5,7 @@
 
 #include "common/msgbox.h"
 #include "reports/frame/resultwindow.h"
+#include "reports/testsupport/reportrows.h"
 #include "reports/testsupport/reportwindowtest.h"
 #include "reports/trade/tests/profilefixture.h"
 #include "reports/trade/tradeentry.h"
@@ -13,21 +14,13 @@ using namespace tradereport;
 using reportframe::Criteria;
 using reportframe::ReportRow;
 using reportframe::RowKind;
-
-namespace {
-
-QString cellsOf(const ReportRow& r, int from, int to) { return r.cells.mid(from, to - from + 1).join(u'|'); }
-
-}  // namespace
+using reporttest::cellsOf;
 
 class PurchaseReportTest : public reporttest::ProfileFixture {
 protected:
     QList<ReportRow> rows(PurchaseReport r, const Criteria& c) {
         const reportframe::ReportDef def = purchaseReport(db, r, 2);
-        reportframe::CancelFlag cancel{false};
-        reportframe::ReportResult out = def.query(db, c, cancel);
-        reportframe::finishRows(def, out.rows);
-        return out.rows;
+        return reporttest::finishedRun(db, def, c).rows;
     }
     static QStringList shown(const QList<ReportRow>& rows, int from, int to) {
         QStringList s;
@@ -140,12 +133,10 @@ TEST_F(PurchaseReportTest, EachReportPrintsItsCriteria) {
     };
     for (const Case& k : cases) {
         reportframe::ReportFindWindow* f = makePurchaseWindow(reportEnv(), k.report);
-        f->panel()->date(0)->setDate({2024, 2, 1});
-        f->panel()->date(1)->setDate({2024, 2, 29});
+        reporttest::setDates(f, {2024, 2, 1}, {2024, 2, 29});
         f->panel()->codeRange(QStringLiteral("supplier"))->setRange({QStringLiteral("S01"), QString()});
-        ASSERT_TRUE(f->runQuery()) << box.last().toStdString();
+        ASSERT_TRUE(reporttest::showRun(f)) << box.last().toStdString();
         reportframe::ReportResultWindow* w = f->resultWindow();
-        w->show();
         EXPECT_EQ(w->context().reportId, purchaseReportId(k.report));
         expectPrintsAndExports(w, k.texts, box);
 
@@ -161,9 +152,7 @@ TEST_F(PurchaseReportTest, EachReportPrintsItsCriteria) {
 
 // order1, order2, order4 need R07 and take no code; find5 its code and R05.
 TEST_F(PurchaseReportTest, EntryMethodsCheckTheirRights) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '会计', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    plainUser();
     clsReport lib(&db);
     for (const char* m : {"order1", "order2", "order4"}) {
         box.clear();
@@ -176,9 +165,8 @@ TEST_F(PurchaseReportTest, EntryMethodsCheckTheirRights) {
     EXPECT_TRUE(box.texts().isEmpty());
     EXPECT_FALSE(lib.find5(code));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
-    db.exec(
-        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-        "tblSystemPrivillenge WHERE fNumber IN ('R05', 'R07')");
+    grant("R05");
+    grant("R07");
     box.clear();
     QStringList opened;
     for (const char* w : {"frmFind5", "frmOrderFind1", "frmOrderFind2", "frmOrderFind4"}) {

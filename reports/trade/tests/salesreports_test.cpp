@@ -9,6 +9,7 @@
 #include "common/appsettings.h"
 #include "common/msgbox.h"
 #include "reports/frame/resultwindow.h"
+#include "reports/testsupport/reportrows.h"
 #include "reports/testsupport/reportwindowtest.h"
 #include "reports/trade/tests/profilefixture.h"
 #include "reports/trade/tradeentry.h"
@@ -18,13 +19,7 @@ using namespace tradereport;
 using reportframe::Criteria;
 using reportframe::ReportRow;
 using reportframe::RowKind;
-
-namespace {
-
-// The cells `from` to `to` of a row joined by "|".
-QString cellsOf(const ReportRow& r, int from, int to) { return r.cells.mid(from, to - from + 1).join(u'|'); }
-
-}  // namespace
+using reporttest::cellsOf;
 
 class SalesReportTest : public reporttest::ProfileFixture {
 protected:
@@ -36,10 +31,7 @@ protected:
     }
     QList<ReportRow> rows(SalesReport r, const Criteria& c) {
         const reportframe::ReportDef def = salesReport(db, r);
-        reportframe::CancelFlag cancel{false};
-        reportframe::ReportResult out = def.query(db, c, cancel);
-        reportframe::finishRows(def, out.rows);
-        return out.rows;
+        return reporttest::finishedRun(db, def, c).rows;
     }
     std::function<QString(qint64)> billNo;
     kv::MsgBoxScript box;
@@ -369,9 +361,8 @@ TEST_F(SalesReportTest, EachReportPrintsItsCriteria) {
         f->panel()->date(0)->setDate({2024, 2, k.report == SalesReport::Daily ? 10 : 1});
         if (k.report == SalesReport::SalesmanStats)
             f->panel()->codeRange(QStringLiteral("colour"))->setRange({QStringLiteral("K1"), QString()});
-        ASSERT_TRUE(f->runQuery()) << box.last().toStdString();
+        ASSERT_TRUE(reporttest::showRun(f)) << box.last().toStdString();
         reportframe::ReportResultWindow* w = f->resultWindow();
-        w->show();
         EXPECT_EQ(w->context().reportId, salesReportId(k.report));
         expectPrintsAndExports(w, k.texts, box);
         f->unload();
@@ -382,9 +373,7 @@ TEST_F(SalesReportTest, EachReportPrintsItsCriteria) {
 
 // The entry methods: code, then R14; without the right the refusal and no window.
 TEST_F(SalesReportTest, EntryMethodsCheckCodeAndRight) {
-    db.exec("INSERT INTO tblUser (fuserid, fusername, fusertype, fType) VALUES (2, '会计', 0, 1)");
-    kv::session().userId = 2;
-    kv::session().isAdmin = false;
+    plainUser();
     clsReport lib(&db);
     const QString code = QString::fromLatin1(vusk::access::kTradeSales);
     EXPECT_FALSE(lib.dailySaleReport(code.toUpper()));
@@ -404,9 +393,7 @@ TEST_F(SalesReportTest, EntryMethodsCheckCodeAndRight) {
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
     EXPECT_EQ(reporttest::visibleWindow<reportframe::ReportResultWindow>(QStringLiteral("frmOrderOutResult")),
               nullptr);
-    db.exec(
-        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-        "tblSystemPrivillenge WHERE fNumber = 'R14'");
+    grant("R14");
     box.clear();
     bool opened = false;
     reporttest::whenModal(QStringLiteral("frmOrderFind3"), [&](QWidget* w) {

@@ -13,14 +13,8 @@ using kvreport::GridMargins;
 
 namespace {
 
-class TradePrintTest : public tradetest::TradeFixture {
+class TradePrintTest : public reporttest::TradeFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
     // The stored rows of an id: "left,right,top,bottom,orientation".
     QStringList rowsOf(int id) {
         QStringList out;
@@ -48,7 +42,7 @@ protected:
 // Closing the print window before any page setup stores the current id's row: margins and
 // orientation 0, as the library starts.
 TEST_F(TradePrintTest, ClosingBeforeAnyPageSetupStoresTheCurrentIdsRow) {
-    ReportPrintPath path(env());
+    ReportPrintPath path(reportEnv());
     path.reportId = 605;
     kvreport::GridPrintWindow* w = path.window();
     EXPECT_EQ(w->objectName(), QStringLiteral("frmReportPrint"));
@@ -62,7 +56,7 @@ TEST_F(TradePrintTest, ClosingBeforeAnyPageSetupStoresTheCurrentIdsRow) {
 // printing does nothing; under 101 it renders the daily sales grid under its title with the new
 // settings, "第 1 页  共 1 页" at the foot.
 TEST_F(TradePrintTest, PageSetupRendersOnlyTheServedIds) {
-    ReportPrintPath path(env());
+    ReportPrintPath path(reportEnv());
     path.reportId = 605;
     kvreport::GridPrintWindow* w = path.window();
     const GridMargins wanted{1000, 800, 1200, 600, 1};
@@ -92,7 +86,7 @@ TEST_F(TradePrintTest, PageSetupRendersOnlyTheServedIds) {
 
 // Each of the ids 100 to 104 renders its report's grid under its own title.
 TEST_F(TradePrintTest, EachServedIdRendersItsReport) {
-    ReportPrintPath path(env());
+    ReportPrintPath path(reportEnv());
     const std::pair<int, const char*> ids[] = {{100, "即时库存"},
                                                {101, "销售日报表"},
                                                {102, "销售时间段报表"},
@@ -111,7 +105,7 @@ TEST_F(TradePrintTest, EachServedIdRendersItsReport) {
 
 // Two page setups, and a close after each: the id keeps one row, the last one.
 TEST_F(TradePrintTest, TwoPageSetupsLeaveOneRow) {
-    ReportPrintPath path(env());
+    ReportPrintPath path(reportEnv());
     path.reportId = 604;
     kvreport::GridPrintWindow* w = path.window();
     pageSetup(w, {100, 200, 300, 400, 0});
@@ -123,7 +117,7 @@ TEST_F(TradePrintTest, TwoPageSetupsLeaveOneRow) {
 
 // Printing with no page does nothing, with or without the printer dialog.
 TEST_F(TradePrintTest, PrintingWithNoPageDoesNothing) {
-    ReportPrintPath path(env());
+    ReportPrintPath path(reportEnv());
     path.reportId = 605;
     path.printBill();
     kvreport::GridPrintWindow* w = path.window();

@@ -31,7 +31,6 @@ protected:
         EXPECT_TRUE(reporttest::runShown(f, from, to)) << box.last().toStdString();
         return f;
     }
-    static void close(ReportFindWindow* f) { reporttest::closeShown(f); }
     kv::MsgBoxScript box;
 };
 
@@ -53,7 +52,7 @@ TEST_F(TradeShownTest, ZeroFiguresShowEmpty) {
             << reports()[c.report].name << " " << c.column;
         // printed as shown
         EXPECT_EQ(reporttest::printedCell(db, *w, c.row, c.column), QString()) << reports()[c.report].name;
-        close(f);
+        reporttest::closeShown(f);
     }
 }
 
@@ -71,7 +70,7 @@ TEST_F(TradeShownTest, PrintedFiguresAreThoseOfTheScreen) {
         EXPECT_EQ(w->model()->shown(c.row, c.column), QString::fromUtf8(c.shown)) << reports()[c.report].name;
         EXPECT_EQ(reporttest::printedCell(db, *w, c.row, c.column), QString::fromUtf8(c.shown))
             << reports()[c.report].name << " " << c.column;
-        close(f);
+        reporttest::closeShown(f);
     }
 }
 
@@ -97,7 +96,7 @@ TEST_F(TradeShownTest, ExportWritesNumbersTextsAndDates) {
     EXPECT_EQ(at(1, 13).type, QString());                // 入库数 0 of the second line: no cell
     EXPECT_EQ(at(0, 13).type, QStringLiteral("n"));
     EXPECT_EQ(at(3, 1).type, QStringLiteral("s"));  // 合计
-    close(f);
+    reporttest::closeShown(f);
 }
 
 // A second run with other dates (过滤, then 确定) shows the heading of its own dates above its rows.
@@ -105,12 +104,11 @@ TEST_F(TradeShownTest, HeadingFollowsTheRowsAfterFilter) {
     for (const Report& r : reports()) {
         ReportFindWindow* f = run(r, {2024, 2, 1}, {2024, 2, 29});
         ReportResultWindow* w = f->resultWindow();
-        f->panel()->date(0)->setDate({2024, 2, 10});
-        f->panel()->date(1)->setDate({2024, 2, 28});
+        reporttest::setDates(f, {2024, 2, 10}, {2024, 2, 28});
         ASSERT_TRUE(f->runQuery());
         EXPECT_TRUE(w->headingLine()->text().contains(QStringLiteral("2024-02-10"))) << r.name;
         EXPECT_FALSE(w->headingLine()->text().contains(QStringLiteral("2024-02-01"))) << r.name;
         EXPECT_EQ(w->context().headings[0], QStringLiteral("2024-02-10")) << r.name;
-        close(f);
+        reporttest::closeShown(f);
     }
 }

@@ -21,58 +21,21 @@
 using namespace tradereport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
+using reporttest::drillCell;
 using reporttest::flushDeletes;
+using reporttest::visibleWindow;
 using reporttest::whenModal;
 
 namespace {
 
-template <typename T>
-T* shownWindow(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
-}
-
-class TradeWindowTest : public tradetest::TradeFixture {
+class TradeWindowTest : public reporttest::TradeFixture {
 protected:
-    reportframe::ReportEnv env() {
-        reportframe::ReportEnv e;
-        e.values = reportframe::LibraryValues::read();
-        e.db = &db;
-        return e;
-    }
     // Types a code range and dates into a criteria window.
     static void criteria(ReportFindWindow* f, const QString& from, const QString& to, const QDate& d1 = {},
                          const QDate& d2 = {}) {
         f->panel()->codeRange(QStringLiteral("partner"))->setRange({from, to});
-        if (d1.isValid()) {
-            f->panel()->date(0)->setDate(d1);
-            f->panel()->date(1)->setDate(d2);
-        }
+        if (d1.isValid()) reporttest::setDates(f, d1, d2);
     }
-    void layOutSalesIssue() {
-        if (db.scalar("SELECT count(*) FROM tblBillInfoEntry WHERE fTypeId = 3").toInt() > 0) return;
-        db.exec(
-            "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, "
-            "fItemClassId, "
-            "fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES "
-            "(3, 1, '客户：', 'fcustomerid', 0, 1, 1, 240, 120, 3600, 0, 1, 1, 1), "
-            "(3, 2, '发货仓库：', 'fstockid1', 0, 1, 4, 5100, 120, 3600, 1, 1, 1, 1)");
-        db.exec(
-            "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fNumberDec, "
-            "fIsMultiRows, "
-            "FFormula, fIsSum, fIsRed, FFieldType, fColId, fCanNull, fIsLock, fWidth, fSystemType, "
-            "fSystemTypeId, fIsInsert, fIsVisible) VALUES "
-            "(3, 1, '物料代码', 'fitemid', 3, 0, 0, '', 0, 0, 1, 3, 0, 0, 12, 1, 1, 1, 1), "
-            "(3, 2, '物料名称', 'fitemidName', 3, 0, 0, '', 0, 0, 0, 0, 1, 1, 18, 1, 2, 0, 1), "
-            "(3, 3, '金额', 'famount', 2, 2, 0, '', 1, 1, 0, 0, 1, 0, 12, 1, 9, 1, 1)");
-        if (db.scalar("SELECT count(*) FROM tblFindInfo WHERE fTypeId = 3").toInt() == 0)
-            db.exec("INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES (3, 'vSCOut', '销售出库单')");
-        bills::createBillView(db, 3);
-    }
-    // A user without rights.
-    void plainUser() { reporttest::signInPlainUser(db, QStringLiteral("会计")); }
     kv::MsgBoxScript box;
 };
 
@@ -84,7 +47,7 @@ TEST_F(TradeWindowTest, Order5OpensTheBalancesWithoutACode) {
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
     });
     EXPECT_FALSE(lib.call(QStringLiteral("order5"), QString()));
-    auto* result = shownWindow<ReportResultWindow>(QStringLiteral("frmOrderResult5"));
+    auto* result = visibleWindow<ReportResultWindow>(QStringLiteral("frmOrderResult5"));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->context().reportId, 615);
     ASSERT_EQ(result->model()->rowCount(), 2);
@@ -112,7 +75,7 @@ TEST_F(TradeWindowTest, BalancesHeadingShowsTheTypedCodeRange) {
         QTest::keyClick(to, Qt::Key_Return);
     });
     EXPECT_FALSE(lib.call(QStringLiteral("order5"), QString()));
-    auto* result = shownWindow<ReportResultWindow>(QStringLiteral("frmOrderResult5"));
+    auto* result = visibleWindow<ReportResultWindow>(QStringLiteral("frmOrderResult5"));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->headingLine()->text(), QStringLiteral("客户代码： C01--C01"));
     ASSERT_EQ(result->model()->rowCount(), 2);
@@ -139,11 +102,9 @@ TEST_F(TradeWindowTest, CodesAndRights) {
     box.clear();
     EXPECT_FALSE(lib.order5());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")});
-    EXPECT_EQ(shownWindow<ReportFindWindow>(QStringLiteral("frmLBFInd1")), nullptr);
+    EXPECT_EQ(visibleWindow<ReportFindWindow>(QStringLiteral("frmLBFInd1")), nullptr);
     // with R16 the ledger's criteria window opens
-    db.exec(
-        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-        "tblSystemPrivillenge WHERE fNumber = 'R16'");
+    grant("R16");
     box.clear();
     bool opened = false;
     whenModal(QStringLiteral("frmLBFInd1"), [&](QWidget* w) {
@@ -163,12 +124,11 @@ TEST_F(TradeWindowTest, CodesAndRights) {
 // 客户往来账 in its window: the rows of the run, a stock bill's row opens the bill read-only, a money
 // bill's row and the total open nothing; each window prints its own criteria.
 TEST_F(TradeWindowTest, LedgerWindowDrillsToStockBillsOnly) {
-    layOutSalesIssue();
-    ReportFindWindow* f = makeTradeWindow(env(), TradeReport::CustomerLedger);
+    layOutSalesIssue(false);
+    ReportFindWindow* f = makeTradeWindow(reportEnv(), TradeReport::CustomerLedger);
     criteria(f, QString(), QString(), QDate(2024, 1, 1), QDate(2024, 2, 29));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     ASSERT_EQ(w->model()->rowCount(), 11);
     EXPECT_EQ(w->model()->shown(3, ledgercol::kBalance), QStringLiteral("700"));
     EXPECT_EQ(w->model()->stored(3, ledgercol::kInterId).toLongLong(), xs3);
@@ -188,14 +148,13 @@ TEST_F(TradeWindowTest, LedgerWindowDrillsToStockBillsOnly) {
 
     // SK1 (row 2), the opening (row 0), a subtotal (row 5) and the total (row 10): nothing opens
     for (int row : {2, 0, 5, 10}) {
-        w->grid()->setCurrentIndex(w->model()->index(row, ledgercol::kName));
-        w->drill();
+        drillCell(w, row, ledgercol::kName);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << row;
     }
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 
     // a second window of the supplier ledger: each prints its own ids and criteria
-    ReportFindWindow* g = makeTradeWindow(env(), TradeReport::SupplierLedger);
+    ReportFindWindow* g = makeTradeWindow(reportEnv(), TradeReport::SupplierLedger);
     criteria(g, QStringLiteral("S01"), QStringLiteral("S01"), QDate(2024, 2, 1), QDate(2024, 2, 29));
     ASSERT_TRUE(g->runQuery());
     const reportframe::PrintRequest first = w->printRequest();
@@ -214,11 +173,10 @@ TEST_F(TradeWindowTest, LedgerWindowDrillsToStockBillsOnly) {
 // 客户应收款(时间段): the print carries the dates and the range on the template of 605, the export
 // says "导出成功!", a failed rerun keeps the rows and the tip line of the last run.
 TEST_F(TradeWindowTest, StatementPrintsExportsAndKeepsItsRowsOnAFailedRerun) {
-    ReportFindWindow* f = makeTradeWindow(env(), TradeReport::CustomerStatement);
+    ReportFindWindow* f = makeTradeWindow(reportEnv(), TradeReport::CustomerStatement);
     criteria(f, QString(), QString(), QDate(2024, 2, 1), QDate(2024, 2, 29));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(w->headingLine()->text(),
               QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29  客户代码： 全部"));
     ASSERT_EQ(w->model()->rowCount(), 3);
@@ -232,8 +190,7 @@ TEST_F(TradeWindowTest, StatementPrintsExportsAndKeepsItsRowsOnAFailedRerun) {
                           "客户代码:", "全部", "客户甲", "客户乙", "合计", "期初余额", "本期收款", "管理员"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 
-    w->chooseSaveFile = [this](const QString&) { return scratch(QStringLiteral("statement.xlsx")); };
-    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_TRUE(exportTo(w, QStringLiteral("statement.xlsx")));
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
 
     // the moves cannot be read: the message, and the window keeps what it showed
@@ -277,11 +234,10 @@ TEST_F(TradeWindowTest, StatementAndLedgerShowTheirConfiguredColumns) {
         return cells.join(u'|');
     };
 
-    ReportFindWindow* f = makeTradeWindow(env(), TradeReport::CustomerStatement);
+    ReportFindWindow* f = makeTradeWindow(reportEnv(), TradeReport::CustomerStatement);
     criteria(f, QString(), QString(), QDate(2024, 2, 1), QDate(2024, 2, 29));
-    ASSERT_TRUE(f->runQuery());
+    ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
-    w->show();
     EXPECT_EQ(headers(w), (QStringList{"客户名称", "余额合计", "收款"}));
     ASSERT_EQ(w->model()->rowCount(), 3);
     EXPECT_EQ(rowText(w, 0), QStringLiteral("客户甲|750|-50"));
@@ -290,11 +246,10 @@ TEST_F(TradeWindowTest, StatementAndLedgerShowTheirConfiguredColumns) {
     EXPECT_EQ(kv::Decimal::parse(w->model()->stored(2, 4)).toString(), QStringLiteral("750"));
     EXPECT_EQ(w->model()->stored(2, 5), QString());
 
-    ReportFindWindow* g = makeTradeWindow(env(), TradeReport::CustomerLedger);
+    ReportFindWindow* g = makeTradeWindow(reportEnv(), TradeReport::CustomerLedger);
     criteria(g, QString(), QString(), QDate(2024, 1, 1), QDate(2024, 2, 29));
-    ASSERT_TRUE(g->runQuery());
+    ASSERT_TRUE(reporttest::showRun(g));
     ReportResultWindow* l = g->resultWindow();
-    l->show();
     EXPECT_EQ(headers(l), (QStringList{"客户", "结余", "说明", "增加"}));
     ASSERT_EQ(l->model()->rowCount(), 11);
     EXPECT_EQ(rowText(l, 0), QStringLiteral("客户甲|1000|期初余额|"));
@@ -322,10 +277,9 @@ TEST_F(TradeWindowTest, BalancesHeadingLineNamesTheCodeRange) {
         {TradeReport::SupplierBalances, "S01", "", "供应商代码：  大于等于S01"},
     };
     for (const auto& c : cases) {
-        ReportFindWindow* f = makeTradeWindow(env(), c.report);
+        ReportFindWindow* f = makeTradeWindow(reportEnv(), c.report);
         criteria(f, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
-        ASSERT_TRUE(f->runQuery()) << c.line;
-        f->resultWindow()->show();
+        ASSERT_TRUE(reporttest::showRun(f)) << c.line;
         EXPECT_EQ(f->resultWindow()->headingLine()->text(), QString::fromUtf8(c.line));
         f->resultWindow()->close();
         flushDeletes();
@@ -334,7 +288,7 @@ TEST_F(TradeWindowTest, BalancesHeadingLineNamesTheCodeRange) {
 
 // Without a database the print stops with "数据库连接失败!".
 TEST_F(TradeWindowTest, NoDatabase) {
-    reportframe::ReportEnv e = env();
+    reportframe::ReportEnv e = reportEnv();
     e.db = nullptr;
     ReportResultWindow w(e, tradeReport(db, TradeReport::CustomerBalances));
     kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));
@@ -347,13 +301,13 @@ TEST_F(TradeWindowTest, CriteriaWindowsOpenOnThisMonth) {
     const QDate today = QDate::currentDate();
     for (TradeReport r : {TradeReport::CustomerStatement, TradeReport::SupplierStatement,
                           TradeReport::CustomerLedger, TradeReport::SupplierLedger}) {
-        std::unique_ptr<ReportFindWindow> f(makeTradeWindow(env(), r));
+        std::unique_ptr<ReportFindWindow> f(makeTradeWindow(reportEnv(), r));
         ASSERT_NE(f->panel()->date(0), nullptr);
         EXPECT_EQ(f->panel()->date(0)->date(), QDate(today.year(), today.month(), 1));
         EXPECT_EQ(f->panel()->date(1)->date(), today);
         EXPECT_NE(f->panel()->codeRange(QStringLiteral("partner")), nullptr);
     }
-    std::unique_ptr<ReportFindWindow> f(makeTradeWindow(env(), TradeReport::SupplierBalances));
+    std::unique_ptr<ReportFindWindow> f(makeTradeWindow(reportEnv(), TradeReport::SupplierBalances));
     EXPECT_EQ(f->panel()->date(0), nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("供应商应付款"));
 }
@@ -377,9 +331,7 @@ TEST_F(TradeWindowTest, StockMethodsCheckCodeAndRight) {
         EXPECT_EQ(box.texts(), QStringList{QStringLiteral("您无此权限！请与系统管理员联系")}) << m;
         EXPECT_TRUE(clsReport::methodsWithWindows().contains(QString::fromLatin1(m))) << m;
     }
-    db.exec(
-        "INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeId) SELECT 2, fitemid FROM "
-        "tblSystemPrivillenge WHERE fNumber = 'R08'");
+    grant("R08");
     box.clear();
     QString caption;
     whenModal(QStringLiteral("frmLBFInd2"), [&](QWidget* w) {
