@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <map>
@@ -70,6 +71,17 @@ struct EffectBill {
     QList<EffectLine> lines;
 };
 
+// A bill's header row as a change or a state change holds it: its state, its number and what its
+// effects read of the header (the lines are not read).
+struct HeldHeader {
+    QString billNo;
+    QString sequence;  // fBillNumber
+    int status = 0;
+    int cancelled = 0;  // 1 for any value that is not 0
+    QDate date;
+    EffectBill bill;
+};
+
 // A source line whose running totals a bill moves, ordered as the lock order takes them.
 struct SourceLineKey {
     QString table;  // lower case
@@ -114,6 +126,15 @@ public:
 
     static QString negativeStockRefusal();
     static QString negativeStockQuestion();
+
+    // 2. of the lock order: the header rows of `ids` (sorted, distinct), held (FOR UPDATE on
+    // PostgreSQL), in finterid order. A bill that is gone, or of another kind in a shared table, is
+    // missing from the result.
+    static QList<HeldHeader> holdHeaders(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids);
+    // 3.-5. of the lock order: writes `effects` (times `sign`) and applies the negative-stock switch to
+    // the stock rows they lowered.
+    static PostingResult post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
+                              bool confirmed);
 
     // The effects of one bill of `kind`.
     static BillEffects effectsOf(const BillKindDef& kind, const EffectBill& bill);
