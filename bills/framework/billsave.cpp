@@ -124,10 +124,43 @@ void readItemTypes(kv::Database& db, const BillKindDef& kind, QList<NewLine>& li
     for (NewLine& l : lines) l.effect.itemType = type.value(l.effect.stock.itemId);
 }
 
+// The items' default units and, with `held` (a new bill), the lines' units held as holdLineUnits holds
+// them, with their factors: one statement for both.
+std::vector<QVariantList> readItemUnits(kv::Database& db, const QList<qint64>& items,
+                                        const QList<NewLine>& lines, bool held) {
+    const QString itemUnits =
+        QStringLiteral("SELECT fitemid, coalesce(fUnitId, 0) FROM icitem WHERE fitemid IN (%1)")
+            .arg(placeholders(items.size()));
+    if (!held) return db.select(itemUnits, idParams(items));
+    QList<qint64> given;
+    for (const NewLine& l : lines)
+        if (find(l.columns, QStringLiteral("funitid")) && l.effect.stock.unitId != 0 &&
+            !given.contains(l.effect.stock.unitId))
+            given << l.effect.stock.unitId;
+    std::sort(given.begin(), given.end());
+    kv::Params p = idParams(items);
+    for (qint64 u : given) p.emplace_back(qlonglong(u));
+    // by id, the order every save takes them in
+    return db.select(
+        QStringLiteral(
+            "WITH i AS (SELECT fitemid, coalesce(fUnitId, 0) AS u FROM icitem WHERE fitemid IN (%1)), m AS "
+            "(SELECT fitemid, fXS FROM tblMeasureUnit WHERE fitemid IN (SELECT u FROM i WHERE u <> 0)%2 "
+            "ORDER BY fitemid%3) SELECT fitemid, u, 0, NULL FROM i UNION ALL SELECT fitemid, 0, 1, fXS FROM "
+            "m")
+            .arg(placeholders(items.size()),
+                 given.isEmpty() ? QString()
+                                 : QStringLiteral(" OR fitemid IN (%1)").arg(placeholders(given.size())),
+                 db.pick(QString(), QStringLiteral(" FOR SHARE"))),
+        p);
+}
+
 // A line the window gives no unit takes its item's default unit, so that the reports can convert
 // its quantity when the item's default unit changes later; a kept line of the same item keeps the
-// unit it was stored with. One statement, none when the table has no unit column.
-void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& lines, const EffectBill& old) {
+// unit it was stored with. One statement, none when the table has no unit column. With `held` (a new
+// bill) that statement also holds the lines' units and reads their factors into it; it stays empty
+// when no line needed its item's unit, and holdLineUnits holds them then.
+void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& lines, const EffectBill& old,
+                   std::optional<QHash<int, Decimal>>* held = nullptr) {
     const QString unit = QStringLiteral("funitid");
     if (lines.isEmpty() || !db.columnsOf(kind.lineTable).contains(unit) ||
         !db.hasTable(QStringLiteral("icitem")))
@@ -147,11 +180,13 @@ void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& li
         QList<qint64> ids;
         for (int i : items) ids << i;
         std::sort(ids.begin(), ids.end());
-        for (const QVariantList& r : db.select(
-                 QStringLiteral("SELECT fitemid, coalesce(fUnitId, 0) FROM icitem WHERE fitemid IN (%1)")
-                     .arg(placeholders(ids.size())),
-                 idParams(ids)))
-            units.insert(r[0].toInt(), r[1].toInt());
+        QHash<int, Decimal> factors;
+        for (const QVariantList& r : readItemUnits(db, ids, lines, held))
+            if (r.size() > 2 && r[2].toInt() == 1)
+                factors.insert(r[0].toInt(), kv::decimalOf(r[3]));
+            else
+                units.insert(r[0].toInt(), r[1].toInt());
+        if (held) *held = std::move(factors);
     }
     for (NewLine& l : lines) {
         if (find(l.columns, unit)) continue;
@@ -159,6 +194,19 @@ void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& li
         l.columns << ColumnValue{unit, id};
         l.effect.stock.unitId = id;
     }
+}
+
+// The factors of units held already (fillLineUnits) given to the lines; the refusal of the first line
+// whose unit is gone, as kv::LineUnits::hold gives it.
+QString applyHeldUnits(QList<NewLine>& lines, const QHash<int, Decimal>& factors) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        kv::StockBillLine& l = lines[i].effect.stock;
+        if (l.unitId == 0) continue;
+        const auto it = factors.constFind(l.unitId);
+        if (it == factors.cend()) return kv::LineUnits::goneText(int(i) + 1);
+        l.unitFactor = *it;
+    }
+    return {};
 }
 
 // The lines' units, held until the save commits so that none is deleted or given another factor
@@ -373,6 +421,7 @@ QString sourceLineRefusal(kv::Database& db, const BillKindDef& kind, const Effec
     }
     return sourceRefusal(db, kind, lines, bill.partnerId);
 }
+
 namespace {
 
 SaveResult refused(const QString& why) {
@@ -628,7 +677,7 @@ QString SaveAttempt::warehouseRefusal() const {
 void SaveAttempt::placeNewLines() {
     if (!in_.isNew) return;
     assignEntries();
-    fillLineUnits(db_, kind_, write_, oldBill_);
+    fillLineUnits(db_, kind_, write_, oldBill_, &heldUnits_);
     if (pg_ && hasLines_) newLineWrites_ = lineStatements(kind_.lineTable, in_.drawnId, write_);
 }
 
@@ -703,7 +752,10 @@ QString SaveAttempt::checkLines() {
     if (const QString why = sourceRefusal(db_, kind_, write_, newBill_.partnerId); !why.isEmpty()) return why;
     if (const QString why = copiedSourceRefusal(db_, kind_, in_.lines, newBill_.partnerId); !why.isEmpty())
         return why;
-    if (const QString why = holdLineUnits(db_, kind_, write_); !why.isEmpty()) return why;
+    if (const QString why =
+            heldUnits_ ? applyHeldUnits(write_, *heldUnits_) : holdLineUnits(db_, kind_, write_);
+        !why.isEmpty())
+        return why;
     for (const NewLine& l : write_) newBill_.lines << l.effect;
     return {};
 }

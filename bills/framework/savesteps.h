@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -61,8 +62,8 @@ class SaveAttempt {
 public:
     SaveAttempt(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, const SaveInput& in);
 
-    // A new bill's lines: their identifiers and default units; on PostgreSQL their statements, which
-    // go in with the period read.
+    // A new bill's lines: their identifiers and default units (the lines' units held with them); on
+    // PostgreSQL their statements, which go in with the period read.
     void placeNewLines();
     // 1. The period guard and the periods of the bill's date, read once; the refusal of the date.
     QString readPeriod();
@@ -112,6 +113,7 @@ private:
     QHash<qint64, QList<kv::Decimal>> kept_;  // stored line -> the running totals it keeps
     EffectBill oldBill_, newBill_;
     std::vector<std::pair<QString, kv::Params>> newLineWrites_;
+    std::optional<QHash<int, kv::Decimal>> heldUnits_;  // a new bill's units, held with its items' units
     DatedPeriods periods_;
     int stampYear_ = 0;
     int stampPeriod_ = 0;
