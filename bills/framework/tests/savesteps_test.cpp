@@ -290,6 +290,61 @@ TEST_F(SaveStepsTest, ChangeEffectsAreNewLessStored) {
     EXPECT_EQ(stock(), Decimal(6));  // nothing written yet
 }
 
+// A new bill's lines take their items' default units and hold every unit they name from the first
+// step on (a unit's change waits for the save); a unit that is gone refuses its line.
+TEST_F(SaveStepsTest, NewBillHoldsItsLinesUnitsFromTheFirstStep) {
+    constexpr int kKilo = 9301, kPair = 9302, kGone = 9399, kWeighed = 9202;
+    db.exec(
+        "INSERT INTO tblMeasureUnit (fitemid, fNumber, fName, fXS, fisDefault) VALUES (?, 'U1', 'U1', 1000, "
+        "0)",
+        {kKilo});
+    db.exec(
+        "INSERT INTO tblMeasureUnit (fitemid, fNumber, fName, fXS, fisDefault) VALUES (?, 'U2', 'U2', 2, 0)",
+        {kPair});
+    db.exec("INSERT INTO ICItem (fitemid, fnumber, fname, ftype, fUnitId) VALUES (?, 'W1', 'W1', 2, ?)",
+            {kWeighed, kKilo});
+    BillLineInput weighed = line("1", "1");
+    weighed.columns[0].second = kWeighed;
+    auto withUnit = [](int unit) {
+        BillLineInput l = line("1", "1");
+        l.columns << ColumnValue{"funitid", unit};
+        return l;
+    };
+    kv::Database other = set->open();
+    auto unitHeld = [&](int unit) {
+        try {
+            other.select("SELECT fitemid FROM tblMeasureUnit WHERE fitemid = ? FOR UPDATE NOWAIT", {unit});
+            return false;
+        } catch (const kv::DbError&) {
+            return true;
+        }
+    };
+    const BillHeaderInput h = head();
+    struct Case {
+        QList<BillLineInput> lines;
+        QString refusal;
+    } cases[] = {
+        {{weighed, withUnit(kPair)}, QString()},
+        {{withUnit(kGone), weighed}, QStringLiteral("第1行的计量单位已不存在，请重新选择计量单位！")}};
+    for (const Case& c : cases) {
+        const bills::SaveInput in = prepare(true, 0, h, c.lines);
+        kv::JoiningTransaction tx(db);
+        bills::SaveAttempt save(db, receipt(), ctx, in);
+        save.placeNewLines();
+        if (kvtest::onPostgres()) {
+            EXPECT_TRUE(unitHeld(kKilo));
+            EXPECT_EQ(unitHeld(kPair), c.refusal.isEmpty());
+        }
+        ASSERT_EQ(save.readPeriod(), QString());
+        EXPECT_EQ(save.checkLines(), c.refusal);
+        if (!c.refusal.isEmpty()) continue;  // rolled back
+        ASSERT_EQ(save.lines().size(), 2);
+        EXPECT_EQ(save.lines()[0].effect.stock.unitId, kKilo);
+        EXPECT_EQ(save.lines()[0].effect.stock.unitFactor, Decimal(1000));
+        EXPECT_EQ(save.lines()[1].effect.stock.unitFactor, Decimal(2));
+    }
+}
+
 // A state change holds the bills of its kind that are still there, in identifier order.
 TEST_F(SaveStepsTest, HoldHeadersReadsOnlyTheKindsBillsStillThere) {
     auto save = [&] {
