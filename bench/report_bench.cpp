@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "bench/benchsupport.h"
 #include "bench/report_bench_detail.h"
@@ -18,6 +19,7 @@
 #include "bench/report_bench_self.h"
 #include "bench/summaryaggregate.h"
 #include "common/rowreader.h"
+#include "common/stock/partneropening.h"
 #include "common/stock/stockmovement.h"
 #include "common/stock/stockprocs.h"
 #include "reports/stock/balancereport.h"
@@ -252,6 +254,22 @@ std::map<QString, QString> balances(kv::Database& db, kv::PeriodRef p, int type)
     return out;
 }
 
+// The partners' stored openings of a period as texts by key.
+std::map<QString, QString> partnerOpenings(kv::Database& db, kv::PeriodRef p) {
+    std::map<QString, QString> out;
+    for (const auto& [table, column] :
+         {std::pair{"tblcustbal", "fcustid"}, std::pair{"tblsuppbal", "fsupplyid"}}) {
+        kv::RowReader q(db,
+                        QStringLiteral("SELECT %1, famount FROM %2 WHERE fyear = ? AND fperiod = ?")
+                            .arg(QLatin1String(column), QLatin1String(table)),
+                        {p.year, p.period});
+        while (q.next())
+            out[QStringLiteral("%1/%2").arg(QLatin1String(table)).arg(q.integer(0))] =
+                q.decimal(1).toString();
+    }
+    return out;
+}
+
 // The closing by hand: the period's closing balance (its stored opening and its lines placed by kind,
 // summed per warehouse and item) and the next period's opening, and the current period moved on, in
 // one transaction.
@@ -285,6 +303,12 @@ void closeByHand(kv::Database& db, kv::PeriodRef cur, const QDate& from, const Q
         " FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid WHERE a.fdate >= ? AND "
         "a.fdate <= ? AND a.fcancellation = 0");
     kv::Transaction tx(db);
+    // a correct closing refuses a period with unaudited stock bills: the same count
+    if (db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype <> 0 AND coalesce(fcancellation, 0) = 0 "
+                  "AND coalesce(fstatus, 0) = 0 AND fdate >= ? AND fdate <= ?",
+                  {from, to})
+            .toInt() > 0)
+        throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("unaudited bills in the period"));
     db.exec("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2",
             {cur.year, cur.period});
     db.exec("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 1",
@@ -307,6 +331,26 @@ void closeByHand(kv::Database& db, kv::PeriodRef cur, const QDate& from, const Q
         "famount) SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), 1, fstockid, fitemid, fqty, fqty2, fzs, "
         "fweight, famount FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND fTypeId = 2",
         {nxt.year, nxt.period, cur.year, cur.period});
+    // the partners' openings of the next period: the current period's stored openings plus the
+    // period's partner moves, and the row that marks the period as stored
+    for (const auto& [type, table, column] :
+         {std::tuple{kv::PartnerOpening::kCustomer, "tblcustbal", "fcustid"},
+          std::tuple{kv::PartnerOpening::kSupplier, "tblsuppbal", "fsupplyid"}}) {
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE fyear = ? AND fperiod = ?").arg(QLatin1String(table)),
+                {nxt.year, nxt.period});
+        db.exec(
+            QStringLiteral("INSERT INTO %1 (fyear, fperiod, %2, famount) SELECT CAST(? AS INTEGER), "
+                           "CAST(? AS INTEGER), x.p, round(sum(x.a), 6) FROM (SELECT %2 AS p, famount AS a "
+                           "FROM %1 WHERE fyear = ? AND fperiod = ? AND %2 <> 0 UNION ALL SELECT "
+                           "fpartnerid, famount FROM vPartnerMove WHERE fpartnertype = %3 AND fdate >= ? "
+                           "AND fdate < ?) x GROUP BY x.p HAVING round(sum(x.a), 6) <> 0")
+                .arg(QLatin1String(table), QLatin1String(column))
+                .arg(type),
+            {nxt.year, nxt.period, cur.year, cur.period, from, to.addDays(1)});
+        db.exec(QStringLiteral("INSERT INTO %1 (fyear, fperiod, %2, famount) VALUES (?, ?, 0, 0)")
+                    .arg(QLatin1String(table), QLatin1String(column)),
+                {nxt.year, nxt.period});
+    }
     db.exec("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 4", {QString::number(nxt.year)});
     db.exec("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 5", {QString::number(nxt.period)});
     tx.commit();
@@ -411,17 +455,21 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
         const kv::PeriodRef cur{2026, 12}, nxt{2027, 1};
         Step s;
         s.name = QStringLiteral("period closing");
-        std::map<QString, QString> byService, byHand;
+        std::map<QString, QString> byService, byHand, partnersByService, partnersByHand;
         for (int i = 0; i < runs; ++i) {
             s.service.push_back(timed([&] { kv::PeriodClosing::close(db, &message); }));
             byService = balances(db, nxt, 1);
+            partnersByService = partnerOpenings(db, nxt);
             kv::PeriodClosing::reopen(db, &message);
             s.hand.push_back(timed([&] { closeByHand(db, cur, periodFrom, yearTo); }));
             byHand = balances(db, nxt, 1);
+            partnersByHand = partnerOpenings(db, nxt);
             kv::PeriodClosing::reopen(db, &message);
         }
         s.serviceFigures = QString::number(byService.size());
-        s.handFigures = byService == byHand && !byHand.empty() ? s.serviceFigures : QStringLiteral("differ");
+        s.handFigures = byService == byHand && !byHand.empty() && partnersByService == partnersByHand
+                            ? s.serviceFigures
+                            : QStringLiteral("differ");
         steps.push_back(s);
     }
 

@@ -126,11 +126,13 @@ void registerSetup() {
                          });
 }
 
-// The stock report library: the methods whose windows this build carries.
-void registerStockReports() {
-    for (const QString& method : stockreport::clsReport::methodsWithWindows())
-        LibraryRegistry::add(QStringLiteral("VuskReport"), method, [method](const LibraryCall& c) {
-            stockreport::clsReport lib;
+// A report library's entry points: the methods whose windows this build carries, each through a
+// fresh entry class.
+template <typename EntryClass>
+void registerReportLibrary(const char* library) {
+    for (const QString& method : EntryClass::methodsWithWindows())
+        LibraryRegistry::add(QString::fromLatin1(library), method, [method](const LibraryCall& c) {
+            EntryClass lib;
             lib.parent = c.parent;
             lib.call(method, c.accessCode, c.args);
         });
@@ -153,26 +155,6 @@ void registerSelfReport() {
                               c.args.value(QStringLiteral("msgTitle")).toString(), c.accessCode, c.appPath,
                               c.args.value(QStringLiteral("reportNo")).toInt(),
                               c.args.value(QStringLiteral("reportName")).toString());
-        });
-}
-
-// The raw-material report library: the methods whose windows this build carries.
-void registerRawMaterialReports() {
-    for (const QString& method : yclreport::clsReport::methodsWithWindows())
-        LibraryRegistry::add(QStringLiteral("VuskYCLReport"), method, [method](const LibraryCall& c) {
-            yclreport::clsReport lib;
-            lib.parent = c.parent;
-            lib.call(method, c.accessCode, c.args);
-        });
-}
-
-// The trade report library: the methods whose windows this build carries.
-void registerTradeReports() {
-    for (const QString& method : tradereport::clsReport::methodsWithWindows())
-        LibraryRegistry::add(QStringLiteral("VuskYSKReport"), method, [method](const LibraryCall& c) {
-            tradereport::clsReport lib;
-            lib.parent = c.parent;
-            lib.call(method, c.accessCode, c.args);
         });
 }
 
@@ -206,10 +188,10 @@ void wireMainProgram() {
     registerBillLibrary<otherreceipt::clsOtherIn>("VuskOtherIn");
     registerBillLibrary<stocktaking::clsPD>("VuskPD");
     registerSetup();
-    registerStockReports();
+    registerReportLibrary<stockreport::clsReport>("VuskReport");
     registerSelfReport();
-    registerRawMaterialReports();
-    registerTradeReports();
+    registerReportLibrary<yclreport::clsReport>("VuskYCLReport");
+    registerReportLibrary<tradereport::clsReport>("VuskYSKReport");
     MdiMain::setLaunchPadFactory([](MdiMain* frame) {
         auto* pad = new FrmMain(frame);
         QObject::connect(pad, &FrmMain::exitRequested, frame, &QWidget::close);

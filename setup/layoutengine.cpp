@@ -64,6 +64,49 @@ QStringList storedRows(kv::Database& db, int kind, QList<QVariantList>* header =
     return out;
 }
 
+// A tblBillInfo row (kHeaderColumns) as the designer edits it.
+DesignHeaderField headerFieldOf(const QVariantList& r) {
+    DesignHeaderField f;
+    f.index = intOf(r[0], 0);
+    f.caption = r[1].toString();
+    f.fieldName = r[2].toString().trimmed();
+    f.canNull = flagOf(r[3], 0);
+    f.lookupKind = intOf(r[4], 0);
+    f.classId = intOf(r[5], 0);
+    f.left = intOf(r[6], 0);
+    f.top = intOf(r[7], 0);
+    f.width = intOf(r[8], 0);
+    f.tabIndex = intOf(r[9], 0);
+    f.systemType = intOf(r[10], 0);
+    f.isInsert = intOf(r[11], 0);
+    f.isVisible = flagOf(r[12], 0);
+    return f;
+}
+
+// A tblBillInfoEntry row (kLineColumns) as the designer edits it.
+DesignLineColumn lineColumnOf(const QVariantList& r) {
+    DesignLineColumn c;
+    c.caption = r[1].toString();
+    c.fieldName = r[2].toString().trimmed();
+    c.dataType = intOf(r[3], 0);
+    c.numberDec = intOf(r[4], 0);
+    c.multiRows = flagOf(r[5], 0);
+    c.formula = r[6].toString();
+    c.isSum = flagOf(r[7], 0);
+    c.isRed = flagOf(r[8], 0);
+    c.lookupKind = intOf(r[9], 0);
+    c.classId = intOf(r[10], 0);
+    c.canNull = flagOf(r[11], 1);
+    c.isLock = flagOf(r[12], 0);
+    c.width = r[13].toDouble();
+    c.systemType = intOf(r[14], 0);
+    c.role = intOf(r[15], 0);
+    c.isInsert = flagOf(r[16], 0);
+    c.isVisible = intOf(r[17], 1) != 0 ? 1 : 0;
+    c.storedCol = intOf(r[0], 0);
+    return c;
+}
+
 QSet<QString> columnNames(kv::Database& db, const QString& table) {
     QSet<QString> out;
     if (table.isEmpty()) return out;
@@ -113,13 +156,6 @@ struct Statement {
     kv::Params params;
 };
 
-// The save, composed: every statement, or why the design cannot be saved.
-struct Composed {
-    LayoutSaveResult refusal;
-    bool refused = false;
-    std::vector<Statement> statements;
-};
-
 LayoutSaveResult refuse(const QString& text, int headerIndex = 0, int lineColumn = 0) {
     LayoutSaveResult r;
     r.message = text;
@@ -131,6 +167,252 @@ LayoutSaveResult refuse(const QString& text, int headerIndex = 0, int lineColumn
 bool isLockFailure(const kv::DbError& e) {
     return e.kind() == kv::DbErrorKind::Busy || e.code() == QLatin1String("55P03") ||
            e.text().contains(QLatin1String("lock timeout"));
+}
+
+// The captions, before anything else; texts must fit their columns on both engines.
+std::optional<LayoutSaveResult> checkCaptions(const LayoutDesign& design) {
+    auto length = [](const QString& t) { return int(t.toUcs4().size()); };
+    for (const DesignHeaderField& h : design.header) {
+        if (h.caption.trimmed().isEmpty()) return refuse(LayoutEngine::missingCaptionText(), h.index);
+        if (length(h.caption.trimmed()) > LayoutEngine::kCaptionLength)
+            return refuse(LayoutEngine::captionTooLongText(), h.index);
+    }
+    for (qsizetype j = 0; j < design.lines.size(); ++j) {
+        if (length(design.lines[j].caption) > LayoutEngine::kCaptionLength)
+            return refuse(LayoutEngine::captionTooLongText(), 0, int(j + 1));
+        if (length(design.lines[j].formula) > LayoutEngine::kFormulaLength)
+            return refuse(LayoutEngine::formulaTooLongText(), 0, int(j + 1));
+    }
+    return std::nullopt;
+}
+
+// The family's tables and the classes' tables as they are when the save starts.
+struct TablesNow {
+    QHash<QString, QString> headerTypes, lineTypes;  // column name, lower case -> SQL type
+    QHash<int, QVariant> classTables;
+};
+
+TablesNow readTablesNow(kv::Database& db, const bills::LayoutProfile& p) {
+    TablesNow now;
+    for (const auto& [name, type] : tableColumnTypes(db, p.headerTable)) now.headerTypes.insert(name, type);
+    if (p.hasLines())
+        for (const auto& [name, type] : tableColumnTypes(db, p.lineTable)) now.lineTypes.insert(name, type);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT fitemclassid, fItemTable FROM tblItemClass"));
+    while (q.next()) now.classTables.insert(q.value(0).toInt(), q.value(1));
+    return now;
+}
+
+// Trims the header fields, drops a stray class and sorts them by index; refuses a field whose index,
+// name, class or type the tables cannot take. Fields above `lastLoaded` are new: their columns are
+// added, so only the loaded ones must match the table.
+std::optional<LayoutSaveResult> normaliseHeader(QList<DesignHeaderField>& header, int lastLoaded,
+                                                const bills::LayoutProfile& p,
+                                                const QHash<QString, QString>& headerTypes) {
+    QSet<int> indexes;
+    for (DesignHeaderField& h : header) {
+        const QString caption = h.caption.trimmed();
+        h.caption = caption;
+        h.fieldName = h.fieldName.trimmed();
+        if (h.index < 1 || indexes.contains(h.index))
+            return refuse(QStringLiteral("表头字段序号无效：%1").arg(h.index), h.index);
+        indexes.insert(h.index);
+        if (!kv::isPlainIdentifier(h.fieldName))
+            return refuse(QStringLiteral("无效的字段名: %1").arg(h.fieldName), h.index);
+        if (h.lookupKind == 0) h.classId = 0;
+        if (isLookup(h.lookupKind) && h.classId == 0)
+            return refuse(caption + LayoutEngine::missingClassText(), h.index);
+        const bool added = h.index > lastLoaded;
+        const auto have = headerTypes.constFind(h.fieldName.toLower());
+        if (!added && have != headerTypes.constEnd() && classOf(*have) != classOf(headerType(p, h)) &&
+            classOf(*have) != TypeClass::Other)
+            return refuse(caption + LayoutEngine::typeMismatchText(), h.index);
+    }
+    std::sort(header.begin(), header.end(),
+              [](const DesignHeaderField& a, const DesignHeaderField& b) { return a.index < b.index; });
+    return std::nullopt;
+}
+
+// The kind's layout rows and descriptions removed, and its header and line rows written anew; a line
+// column is stored at its grid position.
+std::vector<Statement> layoutRowStatements(int kind, const QList<DesignHeaderField>& header,
+                                           const QList<DesignLineColumn>& lines) {
+    std::vector<Statement> out;
+    out.push_back({QStringLiteral("DELETE FROM tblBillInfo WHERE fTypeId = ?"), {kind}});
+    out.push_back({QStringLiteral("DELETE FROM tblBillInfoEntry WHERE fTypeId = ?"), {kind}});
+    out.push_back({QStringLiteral("DELETE FROM tblViewDesc WHERE fTypeId = ?"), {kind}});
+    for (const DesignHeaderField& h : header)
+        out.push_back(
+            {QStringLiteral("INSERT INTO tblBillInfo (fTypeId, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                            "?, ?, ?, ?)")
+                 .arg(QLatin1String(kHeaderColumns)),
+             {kind, h.index, h.caption, h.fieldName, h.canNull, h.lookupKind, h.classId, h.left, h.top,
+              h.width, h.tabIndex, h.systemType, h.isInsert, h.isVisible}});
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        const DesignLineColumn& c = lines[j];
+        out.push_back(
+            {QStringLiteral("INSERT INTO tblBillInfoEntry (fTypeId, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                 .arg(QLatin1String(kLineColumns)),
+             {kind, int(j + 1), c.caption, c.fieldName, c.dataType, c.numberDec, c.multiRows, c.formula,
+              c.isSum, c.isRed, c.lookupKind, c.classId, c.canNull, c.isLock, c.width, c.systemType, c.role,
+              c.isInsert, c.isVisible}});
+    }
+    return out;
+}
+
+// The layout as the view generator reads it: what the rows above store, each look-up with its
+// class's table.
+bills::KindLayout viewLayout(const QList<DesignHeaderField>& header, const QList<DesignLineColumn>& lines,
+                             const QHash<int, QVariant>& classTables) {
+    bills::KindLayout layout;
+    for (const DesignHeaderField& h : header) {
+        bills::ViewField f;
+        f.fieldName = h.fieldName;
+        f.caption = h.caption;
+        f.lookupKind = h.lookupKind;
+        f.classId = h.classId;
+        f.classTable = classTables.value(h.classId, QVariant());
+        layout.header << f;
+    }
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        const DesignLineColumn& c = lines[j];
+        bills::ViewField f;
+        f.fieldName = c.fieldName;
+        f.caption = c.caption;
+        f.lookupKind = c.lookupKind;
+        f.classId = c.classId;
+        f.classTable = classTables.value(c.classId, QVariant());
+        f.dataType = c.dataType;
+        f.stored = c.isInsert == 1;
+        f.systemType = c.systemType;
+        f.role = c.role;
+        f.col = int(j + 1);
+        layout.lines << f;
+    }
+    return layout;
+}
+
+std::vector<Statement> descriptionStatements(int kind, const bills::KindOutputs& outputs) {
+    std::vector<Statement> out;
+    for (const bills::ViewDescription& v : outputs.descriptions)
+        out.push_back({QStringLiteral("INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, fFieldType) "
+                                      "VALUES (?, ?, ?, ?)"),
+                       {kind, v.fieldName, v.description, v.fieldType}});
+    return out;
+}
+
+// A column in the family's tables for every field and column new in this design.
+std::vector<Statement> tableChangeStatements(const bills::LayoutProfile& p, int lastLoaded,
+                                             const QList<DesignHeaderField>& header,
+                                             const QList<DesignLineColumn>& lines) {
+    std::vector<Statement> out;
+    for (const DesignHeaderField& h : header)
+        if (h.index > lastLoaded)
+            out.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                               .arg(p.headerTable, h.fieldName, headerType(p, h)),
+                           {}});
+    if (p.hasLines())
+        for (const DesignLineColumn& c : lines)
+            if (c.newColumnNo > 0)
+                out.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                   .arg(p.lineTable, c.fieldName, lineType(p, c)),
+                               {}});
+    return out;
+}
+
+std::vector<Statement> viewRebuildStatements(const bills::LayoutProfile& p,
+                                             const bills::KindOutputs& outputs) {
+    std::vector<Statement> out;
+    out.push_back({QStringLiteral("DROP VIEW IF EXISTS %1").arg(p.view), {}});
+    out.push_back({outputs.createView, {}});
+    // SQLite takes a view whose body names a missing column; reading it once finds out
+    out.push_back({QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(p.view), {}});
+    return out;
+}
+
+// Every statement of the save, in the order they run: the rows, the descriptions, the table changes,
+// the view rebuild. Throws DbError when the view cannot be composed.
+std::vector<Statement> composeStatements(kv::Database& db, const bills::LayoutProfile& p, int lastLoaded,
+                                         const QList<DesignHeaderField>& header,
+                                         const QList<DesignLineColumn>& lines,
+                                         const QHash<int, QVariant>& classTables) {
+    std::vector<Statement> out = layoutRowStatements(p.kind, header, lines);
+    const bills::KindOutputs outputs =
+        bills::generateKindOutputs(db, p.kind, viewLayout(header, lines, classTables));
+    for (std::vector<Statement> part :
+         {descriptionStatements(p.kind, outputs), tableChangeStatements(p, lastLoaded, header, lines),
+          viewRebuildStatements(p, outputs)})
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The transaction of the save: the layout rows must still be those loaded (`loadedRows`), then every
+// statement runs and `stored` gets the rows as written. `last` names a statement that failed.
+// Throws DbError.
+LayoutSaveResult runStatements(kv::Database& db, int lockTimeoutMs, int kind, const QStringList& loadedRows,
+                               const std::vector<Statement>& statements, QStringList* stored, QString* last) {
+    LayoutSaveResult r;
+    kv::Transaction tx(db);
+    if (db.engine() != kv::Engine::SQLite) {
+        db.exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
+        // one layout save of a kind at a time, so the check below sees the rows it replaces
+        db.exec(QStringLiteral("LOCK TABLE tblBillInfo, tblBillInfoEntry IN SHARE ROW EXCLUSIVE MODE"));
+    }
+    if (storedRows(db, kind) != loadedRows) {
+        r.message = LayoutEngine::staleText();
+        return r;
+    }
+    for (const Statement& s : statements) {
+        *last = s.sql;
+        if (s.sql.startsWith(QLatin1String("INSERT")))
+            db.execAffected(s.sql, s.params);
+        else
+            db.exec(s.sql, s.params);
+    }
+    last->clear();
+    *stored = storedRows(db, kind);
+    tx.commit();
+    r.ok = true;
+    return r;
+}
+
+// Runs the statements in one transaction under a lock timeout (SQLite's busy timeout stands in for it
+// and is put back after). A failure rolls back and says why; a lock held elsewhere is lockedText().
+LayoutSaveResult runInOneTransaction(kv::Database& db, int lockTimeoutMs, int kind,
+                                     const QStringList& loadedRows, const std::vector<Statement>& statements,
+                                     QStringList* stored) {
+    LayoutSaveResult r;
+    const bool sqlite = db.engine() == kv::Engine::SQLite;
+    int busy = 0;
+    QString last;
+    try {
+        if (sqlite) {
+            busy = db.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
+            db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, lockTimeoutMs)));
+        }
+        r = runStatements(db, lockTimeoutMs, kind, loadedRows, statements, stored, &last);
+    } catch (const kv::DbError& e) {
+        if (db.inTransaction()) {
+            try {
+                db.rollback();
+            } catch (...) {
+            }
+        }
+        if (isLockFailure(e)) {
+            r.message = LayoutEngine::lockedText();
+        } else {
+            r.message = e.text();
+            r.detail = last;
+        }
+    }
+    db.forgetStatements();
+    if (sqlite) {
+        try {
+            db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busy));
+        } catch (const kv::DbError&) {
+        }
+    }
+    return r;
 }
 
 }  // namespace
@@ -244,64 +526,41 @@ std::optional<LayoutDesign> LayoutEngine::load(int kind, const QString& viewName
     d.hasLines_ = p->hasLines();
     QList<QVariantList> head, lines;
     d.storedRows_ = storedRows(db_, kind, &head, &lines);
-    std::sort(head.begin(), head.end(),
+    if (const QString why = readHeaderFields(d, head); !why.isEmpty()) return refused(why);
+    readLineColumns(d, lines);
+    d.headerColumns_ = columnNames(db_, p->headerTable);
+    d.lineColumns_ = columnNames(db_, p->lineTable);
+    return d;
+}
+
+QString LayoutEngine::readHeaderFields(LayoutDesign& d, QList<QVariantList> rows) {
+    std::sort(rows.begin(), rows.end(),
               [](const QVariantList& a, const QVariantList& b) { return intOf(a[0], 0) < intOf(b[0], 0); });
     QSet<int> seen;
-    for (const QVariantList& r : head) {
-        DesignHeaderField f;
-        f.index = intOf(r[0], 0);
-        if (f.index < 1 || seen.contains(f.index))
-            return refused(QStringLiteral("表头字段序号无效：%1").arg(f.index));
+    for (const QVariantList& r : rows) {
+        const DesignHeaderField f = headerFieldOf(r);
+        if (f.index < 1 || seen.contains(f.index)) return QStringLiteral("表头字段序号无效：%1").arg(f.index);
         seen.insert(f.index);
-        f.caption = r[1].toString();
-        f.fieldName = r[2].toString().trimmed();
-        f.canNull = flagOf(r[3], 0);
-        f.lookupKind = intOf(r[4], 0);
-        f.classId = intOf(r[5], 0);
-        f.left = intOf(r[6], 0);
-        f.top = intOf(r[7], 0);
-        f.width = intOf(r[8], 0);
-        f.tabIndex = intOf(r[9], 0);
-        f.systemType = intOf(r[10], 0);
-        f.isInsert = intOf(r[11], 0);
-        f.isVisible = flagOf(r[12], 0);
         d.header << f;
         d.lastLoadedIndex_ = f.index;
     }
     d.nextHeaderIndex_ = d.lastLoadedIndex_ + 1;
-    std::stable_sort(lines.begin(), lines.end(), [](const QVariantList& a, const QVariantList& b) {
+    return {};
+}
+
+void LayoutEngine::readLineColumns(LayoutDesign& d, QList<QVariantList> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) {
         return intOf(a[0], 0) < intOf(b[0], 0);
     });
     int lastCol = 1;
-    for (const QVariantList& r : lines) {
-        DesignLineColumn c;
-        c.caption = r[1].toString();
-        c.fieldName = r[2].toString().trimmed();
-        c.dataType = intOf(r[3], 0);
-        c.numberDec = intOf(r[4], 0);
-        c.multiRows = flagOf(r[5], 0);
-        c.formula = r[6].toString();
-        c.isSum = flagOf(r[7], 0);
-        c.isRed = flagOf(r[8], 0);
-        c.lookupKind = intOf(r[9], 0);
-        c.classId = intOf(r[10], 0);
-        c.canNull = flagOf(r[11], 1);
-        c.isLock = flagOf(r[12], 0);
-        c.width = r[13].toDouble();
-        c.systemType = intOf(r[14], 0);
-        c.role = intOf(r[15], 0);
-        c.isInsert = flagOf(r[16], 0);
-        c.isVisible = intOf(r[17], 1) != 0 ? 1 : 0;
-        c.storedCol = intOf(r[0], 0);
+    for (const QVariantList& r : rows) {
+        DesignLineColumn c = lineColumnOf(r);
         c.loadedInsert_ = c.isInsert;
         c.loadedRole_ = c.role;
         d.lines << c;
         lastCol = intOf(r[0], 0);
     }
     d.nextEntryNo_ = lastCol + 1;
-    d.headerColumns_ = columnNames(db_, p->headerTable);
-    d.lineColumns_ = columnNames(db_, p->lineTable);
-    return d;
 }
 
 // ---- saving ---------------------------------------------------------------------------------
@@ -324,204 +583,61 @@ LayoutSaveResult LayoutEngine::save(LayoutDesign& design) {
     const bills::LayoutProfile* p = bills::layoutProfile(design.kind_);
     if (!p || p->view.compare(design.view_, Qt::CaseInsensitive) != 0)
         return refuse(QStringLiteral("不是可以自定义格式的单据类型：%1").arg(design.kind_));
-    const int kind = design.kind_;
+    if (std::optional<LayoutSaveResult> refusal = checkCaptions(design)) return *refusal;
 
-    // 1. the captions, before anything else; texts must fit their columns on both engines
-    auto length = [](const QString& t) { return int(t.toUcs4().size()); };
-    for (const DesignHeaderField& h : design.header) {
-        if (h.caption.trimmed().isEmpty()) return refuse(missingCaptionText(), h.index);
-        if (length(h.caption.trimmed()) > kCaptionLength) return refuse(captionTooLongText(), h.index);
-    }
-    for (qsizetype j = 0; j < design.lines.size(); ++j) {
-        if (length(design.lines[j].caption) > kCaptionLength)
-            return refuse(captionTooLongText(), 0, int(j + 1));
-        if (length(design.lines[j].formula) > kFormulaLength)
-            return refuse(formulaTooLongText(), 0, int(j + 1));
-    }
-
-    // 2. what is written, normalised, checked against the tables as they are now
+    // what is written, normalised and checked against the tables as they are now, then composed
     QList<DesignHeaderField> header = design.header;
     QList<DesignLineColumn> lines = design.lines;
     std::vector<Statement> statements;
-    bills::KindLayout layout;
     try {
-        QHash<QString, QString> headerTypes, lineTypes;
-        for (const auto& [name, type] : tableColumnTypes(db_, p->headerTable)) headerTypes.insert(name, type);
-        if (p->hasLines())
-            for (const auto& [name, type] : tableColumnTypes(db_, p->lineTable)) lineTypes.insert(name, type);
-        QHash<int, QVariant> classTables;
-        {
-            QSqlQuery q = db_.exec(QStringLiteral("SELECT fitemclassid, fItemTable FROM tblItemClass"));
-            while (q.next()) classTables.insert(q.value(0).toInt(), q.value(1));
-        }
-        auto classTable = [&](int classId) { return classTables.value(classId, QVariant()); };
-
-        QSet<int> indexes;
-        for (DesignHeaderField& h : header) {
-            const QString caption = h.caption.trimmed();
-            h.caption = caption;
-            h.fieldName = h.fieldName.trimmed();
-            if (h.index < 1 || indexes.contains(h.index))
-                return refuse(QStringLiteral("表头字段序号无效：%1").arg(h.index), h.index);
-            indexes.insert(h.index);
-            if (!kv::isPlainIdentifier(h.fieldName))
-                return refuse(QStringLiteral("无效的字段名: %1").arg(h.fieldName), h.index);
-            if (h.lookupKind == 0) h.classId = 0;
-            if (isLookup(h.lookupKind) && h.classId == 0)
-                return refuse(caption + missingClassText(), h.index);
-            const bool added = h.index > design.lastLoadedIndex_;
-            const auto have = headerTypes.constFind(h.fieldName.toLower());
-            if (!added && have != headerTypes.constEnd() && classOf(*have) != classOf(headerType(*p, h)) &&
-                classOf(*have) != TypeClass::Other)
-                return refuse(caption + typeMismatchText(), h.index);
-        }
-        std::sort(header.begin(), header.end(),
-                  [](const DesignHeaderField& a, const DesignHeaderField& b) { return a.index < b.index; });
-        for (qsizetype j = 0; j < lines.size(); ++j) {
-            DesignLineColumn& c = lines[j];
-            const int col = int(j + 1);
-            const QString caption = c.caption.trimmed();
-            c.fieldName = c.fieldName.trimmed();
-            // the bill windows store a role column of the framework exactly as loaded
-            if (c.loadedInsert_ >= 0 && c.loadedRole_ >= 1 && c.loadedRole_ <= 20)
-                c.isInsert = c.loadedInsert_;
-            if (c.lookupKind == 0) c.classId = 0;
-            const bool added = c.newColumnNo > 0;
-            const bool stored = c.isInsert == 1;
-            if (!stored && !added) continue;
-            if (!kv::isPlainIdentifier(c.fieldName))
-                return refuse(QStringLiteral("无效的字段名: %1").arg(c.fieldName), 0, col);
-            if (isLookup(c.lookupKind) && c.classId == 0) return refuse(caption + missingClassText(), 0, col);
-            if (c.classId == 0 && !knownType(c.dataType)) return refuse(caption + unknownTypeText(), 0, col);
-            if (added) continue;
-            const auto have = lineTypes.constFind(c.fieldName.toLower());
-            if (have == lineTypes.constEnd()) return refuse(caption + notInTableText(), 0, col);
-            if (classOf(*have) != classOf(lineType(*p, c)) && classOf(*have) != TypeClass::Other)
-                return refuse(caption + typeMismatchText(), 0, col);
-        }
-
-        // 3. the statements, in the order they run
-        statements.push_back({QStringLiteral("DELETE FROM tblBillInfo WHERE fTypeId = ?"), {kind}});
-        statements.push_back({QStringLiteral("DELETE FROM tblBillInfoEntry WHERE fTypeId = ?"), {kind}});
-        statements.push_back({QStringLiteral("DELETE FROM tblViewDesc WHERE fTypeId = ?"), {kind}});
-        for (const DesignHeaderField& h : header) {
-            statements.push_back(
-                {QStringLiteral("INSERT INTO tblBillInfo (fTypeId, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                "?, ?, ?, ?)")
-                     .arg(QLatin1String(kHeaderColumns)),
-                 {kind, h.index, h.caption, h.fieldName, h.canNull, h.lookupKind, h.classId, h.left, h.top,
-                  h.width, h.tabIndex, h.systemType, h.isInsert, h.isVisible}});
-            bills::ViewField f;
-            f.fieldName = h.fieldName;
-            f.caption = h.caption;
-            f.lookupKind = h.lookupKind;
-            f.classId = h.classId;
-            f.classTable = classTable(h.classId);
-            layout.header << f;
-        }
-        for (qsizetype j = 0; j < lines.size(); ++j) {
-            const DesignLineColumn& c = lines[j];
-            statements.push_back(
-                {QStringLiteral(
-                     "INSERT INTO tblBillInfoEntry (fTypeId, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                     "?, ?, ?, ?, ?, ?, ?, ?)")
-                     .arg(QLatin1String(kLineColumns)),
-                 {kind, int(j + 1), c.caption, c.fieldName, c.dataType, c.numberDec, c.multiRows, c.formula,
-                  c.isSum, c.isRed, c.lookupKind, c.classId, c.canNull, c.isLock, c.width, c.systemType,
-                  c.role, c.isInsert, c.isVisible}});
-            bills::ViewField f;
-            f.fieldName = c.fieldName;
-            f.caption = c.caption;
-            f.lookupKind = c.lookupKind;
-            f.classId = c.classId;
-            f.classTable = classTable(c.classId);
-            f.dataType = c.dataType;
-            f.stored = c.isInsert == 1;
-            f.systemType = c.systemType;
-            f.role = c.role;
-            f.col = int(j + 1);
-            layout.lines << f;
-        }
-        const bills::KindOutputs outputs = bills::generateKindOutputs(db_, kind, layout);
-        for (const bills::ViewDescription& v : outputs.descriptions)
-            statements.push_back({QStringLiteral("INSERT INTO tblViewDesc (fTypeId, fFieldName, FFieldDesc, "
-                                                 "fFieldType) VALUES (?, ?, ?, ?)"),
-                                  {kind, v.fieldName, v.description, v.fieldType}});
-        for (const DesignHeaderField& h : header)
-            if (h.index > design.lastLoadedIndex_)
-                statements.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                          .arg(p->headerTable, h.fieldName, headerType(*p, h)),
-                                      {}});
-        if (p->hasLines())
-            for (const DesignLineColumn& c : lines)
-                if (c.newColumnNo > 0)
-                    statements.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                              .arg(p->lineTable, c.fieldName, lineType(*p, c)),
-                                          {}});
-        statements.push_back({QStringLiteral("DROP VIEW IF EXISTS %1").arg(p->view), {}});
-        statements.push_back({outputs.createView, {}});
-        // SQLite takes a view whose body names a missing column; reading it once finds out
-        statements.push_back({QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(p->view), {}});
+        const TablesNow now = readTablesNow(db_, *p);
+        if (std::optional<LayoutSaveResult> refusal =
+                normaliseHeader(header, design.lastLoadedIndex_, *p, now.headerTypes))
+            return *refusal;
+        if (std::optional<LayoutSaveResult> refusal = normaliseLines(lines, *p, now.lineTypes))
+            return *refusal;
+        statements = composeStatements(db_, *p, design.lastLoadedIndex_, header, lines, now.classTables);
     } catch (const kv::DbError& e) {
         return refuse(e.text());
     }
 
-    // 4. one transaction that runs what was composed, under a lock timeout
-    LayoutSaveResult r;
-    const bool sqlite = db_.engine() == kv::Engine::SQLite;
-    int busy = 0;
-    QString last;
     QStringList stored;
-    try {
-        if (sqlite) {
-            busy = db_.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
-            db_.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, lockTimeoutMs_)));
-        }
-        kv::Transaction tx(db_);
-        if (!sqlite) {
-            db_.exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax(1, lockTimeoutMs_)));
-            // one layout save of a kind at a time, so the check below sees the rows it replaces
-            db_.exec(QStringLiteral("LOCK TABLE tblBillInfo, tblBillInfoEntry IN SHARE ROW EXCLUSIVE MODE"));
-        }
-        if (storedRows(db_, kind) != design.storedRows_) {
-            r.message = staleText();
-        } else {
-            for (const Statement& s : statements) {
-                last = s.sql;
-                if (s.sql.startsWith(QLatin1String("INSERT")))
-                    db_.execAffected(s.sql, s.params);
-                else
-                    db_.exec(s.sql, s.params);
-            }
-            last.clear();
-            stored = storedRows(db_, kind);
-            tx.commit();
-            r.ok = true;
-        }
-    } catch (const kv::DbError& e) {
-        if (db_.inTransaction()) {
-            try {
-                db_.rollback();
-            } catch (...) {
-            }
-        }
-        if (isLockFailure(e)) {
-            r.message = lockedText();
-        } else {
-            r.message = e.text();
-            r.detail = last;
-        }
-    }
-    db_.forgetStatements();
-    if (sqlite) {
-        try {
-            db_.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busy));
-        } catch (const kv::DbError&) {
-        }
-    }
-    if (!r.ok) return r;
+    const LayoutSaveResult r =
+        runInOneTransaction(db_, lockTimeoutMs_, design.kind_, design.storedRows_, statements, &stored);
+    if (r.ok) takeWhatWasStored(design, header, lines, stored, *p);
+    return r;
+}
 
-    // the design now is what was stored
+std::optional<LayoutSaveResult> LayoutEngine::normaliseLines(QList<DesignLineColumn>& lines,
+                                                             const bills::LayoutProfile& p,
+                                                             const QHash<QString, QString>& lineTypes) {
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        DesignLineColumn& c = lines[j];
+        const int col = int(j + 1);
+        const QString caption = c.caption.trimmed();
+        c.fieldName = c.fieldName.trimmed();
+        // the bill windows store a role column of the framework exactly as loaded
+        if (c.loadedInsert_ >= 0 && c.loadedRole_ >= 1 && c.loadedRole_ <= 20) c.isInsert = c.loadedInsert_;
+        if (c.lookupKind == 0) c.classId = 0;
+        const bool added = c.newColumnNo > 0;
+        const bool stored = c.isInsert == 1;
+        if (!stored && !added) continue;
+        if (!kv::isPlainIdentifier(c.fieldName))
+            return refuse(QStringLiteral("无效的字段名: %1").arg(c.fieldName), 0, col);
+        if (isLookup(c.lookupKind) && c.classId == 0) return refuse(caption + missingClassText(), 0, col);
+        if (c.classId == 0 && !knownType(c.dataType)) return refuse(caption + unknownTypeText(), 0, col);
+        if (added) continue;
+        const auto have = lineTypes.constFind(c.fieldName.toLower());
+        if (have == lineTypes.constEnd()) return refuse(caption + notInTableText(), 0, col);
+        if (classOf(*have) != classOf(lineType(p, c)) && classOf(*have) != TypeClass::Other)
+            return refuse(caption + typeMismatchText(), 0, col);
+    }
+    return std::nullopt;
+}
+
+void LayoutEngine::takeWhatWasStored(LayoutDesign& design, const QList<DesignHeaderField>& header,
+                                     QList<DesignLineColumn> lines, const QStringList& stored,
+                                     const bills::LayoutProfile& p) {
     design.header = header;
     for (DesignLineColumn& c : lines) {
         c.newColumnNo = 0;
@@ -534,9 +650,8 @@ LayoutSaveResult LayoutEngine::save(LayoutDesign& design) {
     for (const DesignHeaderField& h : header)
         design.lastLoadedIndex_ = qMax(design.lastLoadedIndex_, h.index);
     design.nextHeaderIndex_ = qMax(design.nextHeaderIndex_, design.lastLoadedIndex_ + 1);
-    design.headerColumns_ = columnNames(db_, p->headerTable);
-    design.lineColumns_ = columnNames(db_, p->lineTable);
-    return r;
+    design.headerColumns_ = columnNames(db_, p.headerTable);
+    design.lineColumns_ = columnNames(db_, p.lineTable);
 }
 
 }  // namespace vusksetup

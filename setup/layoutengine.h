@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 
 #include "common/database.h"
@@ -153,6 +155,20 @@ public:
     static QString lockedText();  // 单据正在被其他用户使用，请稍后再保存！
 
 private:
+    // Loading: the header fields by index (a refusal when an index is no good) and the line columns by
+    // stored position, each as loaded.
+    static QString readHeaderFields(LayoutDesign& d, QList<QVariantList> rows);
+    static void readLineColumns(LayoutDesign& d, QList<QVariantList> rows);
+    // Trims the line columns and puts right what the bill windows read otherwise; refuses a stored or
+    // new column whose name, class or type the line table cannot take.
+    static std::optional<LayoutSaveResult> normaliseLines(QList<DesignLineColumn>& lines,
+                                                          const bills::LayoutProfile& p,
+                                                          const QHash<QString, QString>& lineTypes);
+    // The read-back: the design now is what was stored, nothing in it new.
+    void takeWhatWasStored(LayoutDesign& design, const QList<DesignHeaderField>& header,
+                           QList<DesignLineColumn> lines, const QStringList& stored,
+                           const bills::LayoutProfile& p);
+
     kv::Database& db_;
     int lockTimeoutMs_ = 5000;
 };

@@ -33,7 +33,18 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     setWindowTitle(s_.billCaption + QStringLiteral("查询"));
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(new QLabel(QStringLiteral("请从下面表格中选择查询条件"), this));
+    buildCriteriaAndSchemes(lay);
+    buildStateBoxes(lay);
+    buildButtons(lay);
+    resize(900, 520);
+    lookupValue = [this](const QueryField& f) { return pickLookupValue(f); };
+    restoreStateChoices();
+    loadFields();
+    listSchemes();
+    loadLastCriteria();
+}
 
+void BillFindWindow::buildCriteriaAndSchemes(QVBoxLayout* lay) {
     auto* middle = new QHBoxLayout;
     grid_ = new CriteriaGrid(this);
     grid_->lookupValue = [this](const QueryField& f) -> std::optional<QString> {
@@ -55,7 +66,9 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     schemes_ = schemePanel_->list();
     middle->addWidget(schemePanel_, 1);
     lay->addLayout(middle);
+}
 
+void BillFindWindow::buildStateBoxes(QVBoxLayout* lay) {
     auto* boxes = new QGridLayout;
     const char* labels[] = {"钩稽情况：", nullptr, "审核标志：", "作废标志：", "红蓝字：", "对等核销："};
     const QList<QList<Choice>> rows = {{},
@@ -90,7 +103,9 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
         boxes->addWidget(choice_, 2, 1);
     }
     lay->addLayout(boxes);
+}
 
+void BillFindWindow::buildButtons(QVBoxLayout* lay) {
     auto* buttons = new QHBoxLayout;
     auto* clear = new QPushButton(QStringLiteral("清空查询条件"), this);
     clear->setObjectName(QStringLiteral("cmdClearSeek"));
@@ -106,30 +121,31 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     buttons->addWidget(ok);
     buttons->addWidget(close);
     lay->addLayout(buttons);
-    resize(900, 520);
-
     connect(ok, &QPushButton::clicked, this, &BillFindWindow::onOk);
     connect(close, &QPushButton::clicked, this, &BillFindWindow::onClose);
     connect(clear, &QPushButton::clicked, this, &BillFindWindow::clearCriteria);
+}
 
-    lookupValue = [this](const QueryField& f) -> std::optional<QString> {
-        if (f.classKind == 0) {
-            kv::basedata::BaseDataPicker p;
-            p.setDatabase(s_.db);
-            p.ClassId = f.classId;
-            const QString key =
-                kv::session().seekItem.isEmpty() ? QStringLiteral("fNumber") : kv::session().seekItem;
-            if (!p.showBaseData(f.classId, key, QString(), QString(), 1, kv::basedata::kBaseDataCode))
-                return std::nullopt;
-            return f.numberName == 0 ? p.PickedText : p.PickedName;
-        }
-        kv::basedata::OtherDataPicker p;
+std::optional<QString> BillFindWindow::pickLookupValue(const QueryField& f) {
+    if (f.classKind == 0) {
+        kv::basedata::BaseDataPicker p;
         p.setDatabase(s_.db);
-        if (!p.pickOtherData(1, f.classId, QString(), kv::basedata::kOtherPickCode)) return std::nullopt;
+        p.ClassId = f.classId;
+        const QString key =
+            kv::session().seekItem.isEmpty() ? QStringLiteral("fNumber") : kv::session().seekItem;
+        if (!p.showBaseData(f.classId, key, QString(), QString(), 1, kv::basedata::kBaseDataCode))
+            return std::nullopt;
         return f.numberName == 0 ? p.PickedText : p.PickedName;
-    };
+    }
+    kv::basedata::OtherDataPicker p;
+    p.setDatabase(s_.db);
+    if (!p.pickOtherData(1, f.classId, QString(), kv::basedata::kOtherPickCode)) return std::nullopt;
+    return f.numberName == 0 ? p.PickedText : p.PickedName;
+}
 
+void BillFindWindow::restoreStateChoices() {
     // period choice remembered per kind, up to the kind's last remembered entry
+    const PeriodBox& periods = s_.kind.periodBox;
     bool okIndex = false;
     kv::IniFile ini(iniPath());
     const QString key = QStringLiteral("A1%1").arg(s_.kind.kind);
@@ -151,10 +167,6 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
         pc_[2]->setEnabled(false);
         pc_[3]->setEnabled(false);
     }
-
-    loadFields();
-    listSchemes();
-    loadLastCriteria();
 }
 
 BillFindWindow::~BillFindWindow() = default;

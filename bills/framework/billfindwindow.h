@@ -16,6 +16,7 @@ class QComboBox;
 class QGridLayout;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 
 namespace bills {
 
@@ -83,6 +84,14 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    // The parts of the window, top to bottom.
+    void buildCriteriaAndSchemes(QVBoxLayout* lay);
+    void buildStateBoxes(QVBoxLayout* lay);
+    void buildButtons(QVBoxLayout* lay);
+    // The value of a look-up criterion, picked from its base data or other data.
+    std::optional<QString> pickLookupValue(const QueryField& f);
+    // The period remembered for the kind and the state boxes' defaults (fixed for a pick).
+    void restoreStateChoices();
     void onOk();
     void onClose();
     void loadFields();

@@ -79,7 +79,8 @@ inline PeriodBox stockPeriodBox() {
 // and the received pieces.
 QList<int> finishedGoodsColumnRoles();
 
-// Everything a kind's bills share with the framework. One row per bill kind.
+// Everything a kind's bills share with the framework. One row per bill kind, read from the kind's record
+// beside its library (bills/<kind>/kind.json, see billkindrecord.h).
 struct BillKindDef {
     int kind = 0;
     QString caption;  // default caption; tblMaxBillNo.fNewBillName overrides

@@ -182,7 +182,17 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     auto* lay = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
     lay->setMenuBar(bar);
+    createActions();
+    buildMenus(bar);
+    buildToolbar(lay);
+    buildGrid(lay);
+    resize(1000, 600);
+    enableForMode();
+    wireCommands();
+    wireGrid();
+}
 
+void BillResultWindow::createActions() {
     auto act = [this](const QString& text, const QString& name, const QKeySequence& key = {}) {
         auto* a = new QAction(text, this);
         a->setObjectName(name);
@@ -214,27 +224,31 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
         act(QStringLiteral("下推"), QStringLiteral("MenuEditDown"), QKeySequence(QStringLiteral("Ctrl+D")));
     actRefresh = act(QStringLiteral("刷新"), QStringLiteral("Refresh"));
     actFilter = act(QStringLiteral("过滤"), QStringLiteral("Filter"));
+}
 
+void BillResultWindow::buildMenus(QMenuBar* bar) {
     QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
     file->addAction(actExcel);
     file->addAction(actText);
     file->addSeparator();
     file->addAction(actExit);
     // one of the two edit menus is on the menu bar: two would share Alt+E, which then opens neither
-    auto* edit = new QMenu(QStringLiteral("编辑(&E)"), this);
-    edit->setObjectName(QStringLiteral("MenuEdit"));
-    edit->addActions({actAdd, actUpdate, actDelete});
-    edit->addSeparator();
-    edit->addActions({actCheck, actUnCheck});
-    edit->addSeparator();
-    edit->addActions({actCancel, actUnCancel, actLockCols});
-    edit->addSeparator();
-    edit->addAction(actRestoreWidths);
-    auto* pick = new QMenu(QStringLiteral("编辑(&E)"), this);
-    pick->setObjectName(QStringLiteral("MenuEdit1"));
-    pick->addActions({actAppend, actDown});
-    bar->addMenu(s_.pickerMode ? pick : edit);
+    editMenu_ = new QMenu(QStringLiteral("编辑(&E)"), this);
+    editMenu_->setObjectName(QStringLiteral("MenuEdit"));
+    editMenu_->addActions({actAdd, actUpdate, actDelete});
+    editMenu_->addSeparator();
+    editMenu_->addActions({actCheck, actUnCheck});
+    editMenu_->addSeparator();
+    editMenu_->addActions({actCancel, actUnCancel, actLockCols});
+    editMenu_->addSeparator();
+    editMenu_->addAction(actRestoreWidths);
+    pickMenu_ = new QMenu(QStringLiteral("编辑(&E)"), this);
+    pickMenu_->setObjectName(QStringLiteral("MenuEdit1"));
+    pickMenu_->addActions({actAppend, actDown});
+    bar->addMenu(s_.pickerMode ? pickMenu_ : editMenu_);
+}
 
+void BillResultWindow::buildToolbar(QVBoxLayout* lay) {
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));
     if (!s_.pickerMode) {
@@ -257,8 +271,11 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     auto* close = new QAction(QStringLiteral("关闭"), this);
     close->setObjectName(QStringLiteral("Exit"));
     toolbar_->addAction(close);
+    connect(close, &QAction::triggered, this, &QDialog::accept);
     lay->addWidget(toolbar_);
+}
 
+void BillResultWindow::buildGrid(QVBoxLayout* lay) {
     title_ = new QLabel(s_.billCaption, this);
     title_->setObjectName(QStringLiteral("Label1"));
     title_->setAlignment(Qt::AlignCenter);
@@ -283,8 +300,9 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("lblTitle"));
     lay->addWidget(count_);
-    resize(1000, 600);
+}
 
+void BillResultWindow::enableForMode() {
     // picker or list: one of the two edit menus
     if (s_.pickerMode) {
         actAppend->setVisible(s_.findMode == FindMode::PickBills);
@@ -299,15 +317,10 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
         actAdd->setVisible(false);
         actUpdate->setVisible(false);
     }
+}
 
-    connect(grid_, &QTableView::customContextMenuRequested, this, [this, edit, pick](const QPoint& p) {
-        (s_.pickerMode ? pick : edit)->popup(grid_->viewport()->mapToGlobal(p));
-    });
-    connect(grid_, &QTableView::doubleClicked, this, [this] {
-        if (!s_.pickerMode) openCurrentBill(false);
-    });
+void BillResultWindow::wireCommands() {
     connect(actExit, &QAction::triggered, this, &QDialog::accept);
-    connect(close, &QAction::triggered, this, &QDialog::accept);
     connect(actAdd, &QAction::triggered, this, &BillResultWindow::openNewBill);
     connect(actUpdate, &QAction::triggered, this, [this] { openCurrentBill(true); });
     connect(actDelete, &QAction::triggered, this, [this] { runOperation(BillOp::Delete); });
@@ -331,12 +344,24 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
         if (find_) find_->exec();
         restore();
     });
-
     askAuditNote = [this]() { return askAuditNoteText(this); };
     askText = [this](const QString& prompt, const QString& proposed) {
         return kv::inputText(this, prompt, proposed);
     };
+    chooseSaveFile = [this](const QString& filter) {
+        return QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+    };
+}
+
+void BillResultWindow::wireGrid() {
+    connect(grid_, &QTableView::customContextMenuRequested, this, [this](const QPoint& p) {
+        (s_.pickerMode ? pickMenu_ : editMenu_)->popup(grid_->viewport()->mapToGlobal(p));
+    });
+    connect(grid_, &QTableView::doubleClicked, this, [this] {
+        if (!s_.pickerMode) openCurrentBill(false);
+    });
     grid_->installEventFilter(this);
+    // the locked columns follow the grid's widths and heights
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
         if (frozen_) frozen_->setColumnWidth(c, size);
         placeFrozen();
@@ -345,9 +370,6 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     connect(grid_->verticalHeader(), &QHeaderView::sectionResized, this, [this](int r, int, int size) {
         if (frozen_) frozen_->setRowHeight(r, size);
     });
-    chooseSaveFile = [this](const QString& filter) {
-        return QFileDialog::getSaveFileName(this, QString(), QString(), filter);
-    };
 }
 
 BillResultWindow::~BillResultWindow() {

@@ -12,8 +12,11 @@
 
 class QAction;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QTableView;
 class QToolBar;
+class QVBoxLayout;
 
 namespace bills {
 
@@ -104,6 +107,15 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The parts of the window, built in this order.
+    void createActions();
+    void buildMenus(QMenuBar* bar);
+    void buildToolbar(QVBoxLayout* lay);
+    void buildGrid(QVBoxLayout* lay);
+    // Picking hides the list's commands and the list the pick's; without a bill window no bill opens.
+    void enableForMode();
+    void wireCommands();
+    void wireGrid();
     void remember();
     void restore();
     QString widthKey() const;
@@ -122,6 +134,8 @@ private:
     QLabel* count_;
     QLabel* title_;
     QToolBar* toolbar_;
+    QMenu* editMenu_ = nullptr;  // the list's commands
+    QMenu* pickMenu_ = nullptr;  // the pick's
     int listRow_ = -1;
     int listTopRow_ = 0;
     bool layoutApplied_ = false;

@@ -244,6 +244,132 @@ QList<ViewDescription> fixedDescriptions(const LayoutProfile& p) {
     return out;
 }
 
+// The fixed columns of the kind's family, with the joins they need in `from`.
+void fixedColumns(kv::Database& db, const LayoutProfile& p, SelectList& s, QString& from) {
+    switch (p.family) {
+        case LayoutFamily::Stock:
+        case LayoutFamily::Order:
+        case LayoutFamily::Invoice:
+            linedFixed(db, p, s, from);
+            break;
+        case LayoutFamily::Notice:
+            noticeFixed(p, s, from);
+            break;
+        case LayoutFamily::Money:
+            moneyFixed(db, s);
+            break;
+    }
+}
+
+// The header table (joined to its lines and their items when the family has lines), its users and
+// its period.
+QString baseSource(const LayoutProfile& p) {
+    if (!p.hasLines())
+        return QStringLiteral(" FROM %1 a").arg(p.headerTable) + QLatin1String(kUsersAndPeriod) +
+               QLatin1String(kPeriodJoin);
+    return QStringLiteral(" FROM %1 a INNER JOIN %2 b ON a.finterid = b.finterid")
+               .arg(p.headerTable, p.lineTable) +
+           QLatin1String(kUsersAndPeriod) + QStringLiteral(" LEFT JOIN icitem c4 ON c4.fitemid = b.fitemid") +
+           QLatin1String(kPeriodJoin);
+}
+
+// A kind's view as it is composed: the select list, the source with its look-up joins, the
+// descriptions of the columns so far.
+struct ViewUnderConstruction {
+    SelectList select;
+    QString source;
+    QList<ViewDescription> descriptions;
+    int lookups = 0;
+};
+
+// A field with a class is a look-up whatever its kind: list classes (kind 2) read tblSubType, the
+// others their class's table, and a class without a table shows empty texts.
+void addLookup(ViewUnderConstruction& v, const QString& owner, const ViewField& f) {
+    QString table;
+    if (f.lookupKind == 2)
+        table = QStringLiteral("tblSubType");
+    else if (!f.classTable.isNull())
+        table = checked(f.classTable.toString().trimmed());
+    v.select.add(QStringLiteral("coalesce(%1.%2, 0)").arg(owner, f.fieldName), f.fieldName);
+    if (table.isEmpty()) {
+        v.select.add(QStringLiteral("''"), f.fieldName + QStringLiteral("Number"));
+        v.select.add(QStringLiteral("''"), f.fieldName + QStringLiteral("Name"));
+    } else {
+        const QString alias = QStringLiteral("lk%1").arg(++v.lookups);
+        v.select.add(QStringLiteral("coalesce(%1.fNumber, '')").arg(alias),
+                     f.fieldName + QStringLiteral("Number"));
+        v.select.add(QStringLiteral("coalesce(%1.fName, '')").arg(alias),
+                     f.fieldName + QStringLiteral("Name"));
+        v.source +=
+            QStringLiteral(" LEFT JOIN %1 %2 ON %2.fitemid = %3.%4").arg(table, alias, owner, f.fieldName);
+    }
+    v.descriptions << ViewDescription{f.fieldName + QStringLiteral("Number"),
+                                      f.caption + QStringLiteral("编码"), 0}
+                   << ViewDescription{f.fieldName + QStringLiteral("Name"),
+                                      f.caption + QStringLiteral("名称"), 0};
+}
+
+// The stored line columns, the framework's first (by system type, then role), then by position.
+QList<ViewField> storedLinesInViewOrder(const QList<ViewField>& all) {
+    QList<ViewField> lines;
+    for (const ViewField& f : all)
+        if (f.stored && !f.fieldName.isEmpty()) lines << f;
+    std::stable_sort(lines.begin(), lines.end(), [](const ViewField& a, const ViewField& b) {
+        if (a.systemType != b.systemType) return a.systemType > b.systemType;
+        if (a.role != b.role) return a.role < b.role;
+        return a.col < b.col;
+    });
+    return lines;
+}
+
+// The stored line columns after the fixed ones, each with a default by its data type; a name taken
+// already is left out.
+void addLineColumns(ViewUnderConstruction& v, kv::Database& db, const QList<ViewField>& all) {
+    const QString dateDefault = db.pick(QStringLiteral("'1900-01-01'"), QStringLiteral("DATE '1900-01-01'"));
+    for (const ViewField& f : storedLinesInViewOrder(all)) {
+        checked(f.fieldName);
+        if (!v.select.claim(f.fieldName, f.classId != 0)) continue;
+        if (f.classId != 0) {
+            addLookup(v, QStringLiteral("b"), f);
+            continue;
+        }
+        switch (f.dataType) {
+            case 3:
+                v.select.add(QStringLiteral("coalesce(b.%1, '')").arg(f.fieldName), f.fieldName);
+                break;
+            case 1:
+            case 2:
+            case 4:
+            case 7:
+                v.select.add(QStringLiteral("coalesce(b.%1, 0)").arg(f.fieldName), f.fieldName);
+                break;
+            case 6:
+                v.select.add(QStringLiteral("coalesce(b.%1, %2)").arg(f.fieldName, dateDefault), f.fieldName);
+                break;
+            default:
+                v.select.addRaw(QStringLiteral("b.%1").arg(f.fieldName), f.fieldName);
+        }
+        v.descriptions << ViewDescription{f.fieldName, f.caption,
+                                          (f.dataType == 1 || f.dataType == 2) ? 1 : 0};
+    }
+}
+
+// The header fields last, as texts; a name taken already is left out.
+void addHeaderFields(ViewUnderConstruction& v, const QList<ViewField>& header) {
+    for (const ViewField& f : header) {
+        if (f.fieldName.isEmpty()) continue;
+        checked(f.fieldName);
+        if (!v.select.claim(f.fieldName, f.classId != 0)) continue;
+        if (f.classId != 0) {
+            addLookup(v, QStringLiteral("a"), f);
+            continue;
+        }
+        v.select.add(QStringLiteral("coalesce(CAST(a.%1 AS VARCHAR(255)), '')").arg(f.fieldName),
+                     f.fieldName);
+        v.descriptions << ViewDescription{f.fieldName, f.caption, 0};
+    }
+}
+
 }  // namespace
 
 const LayoutProfile* layoutProfile(int kind) {
@@ -305,109 +431,17 @@ KindOutputs generateKindOutputs(kv::Database& db, int kind, const KindLayout& la
     checked(p->headerTable);
     if (p->hasLines()) checked(p->lineTable);
 
-    KindOutputs out;
-    out.descriptions = fixedDescriptions(*p);
-    SelectList s;
+    ViewUnderConstruction v;
+    v.descriptions = fixedDescriptions(*p);
     QString from;
-    switch (p->family) {
-        case LayoutFamily::Stock:
-        case LayoutFamily::Order:
-        case LayoutFamily::Invoice:
-            linedFixed(db, *p, s, from);
-            break;
-        case LayoutFamily::Notice:
-            noticeFixed(*p, s, from);
-            break;
-        case LayoutFamily::Money:
-            moneyFixed(db, s);
-            break;
-    }
-    QString source = p->hasLines() ? QStringLiteral(" FROM %1 a INNER JOIN %2 b ON a.finterid = b.finterid")
-                                             .arg(p->headerTable, p->lineTable) +
-                                         QLatin1String(kUsersAndPeriod) +
-                                         QStringLiteral(" LEFT JOIN icitem c4 ON c4.fitemid = b.fitemid") +
-                                         QLatin1String(kPeriodJoin)
-                                   : QStringLiteral(" FROM %1 a").arg(p->headerTable) +
-                                         QLatin1String(kUsersAndPeriod) + QLatin1String(kPeriodJoin);
-    source += from;
+    fixedColumns(db, *p, v.select, from);
+    v.source = baseSource(*p) + from;
+    if (p->hasLines()) addLineColumns(v, db, layout.lines);
+    addHeaderFields(v, layout.header);
 
-    // A field with a class is a look-up whatever its kind: list classes (kind 2) read tblSubType, the
-    // others their class's table, and a class without a table shows empty texts.
-    int lookups = 0;
-    auto lookup = [&](const QString& owner, const ViewField& f) {
-        QString table;
-        if (f.lookupKind == 2)
-            table = QStringLiteral("tblSubType");
-        else if (!f.classTable.isNull())
-            table = checked(f.classTable.toString().trimmed());
-        s.add(QStringLiteral("coalesce(%1.%2, 0)").arg(owner, f.fieldName), f.fieldName);
-        if (table.isEmpty()) {
-            s.add(QStringLiteral("''"), f.fieldName + QStringLiteral("Number"));
-            s.add(QStringLiteral("''"), f.fieldName + QStringLiteral("Name"));
-        } else {
-            const QString alias = QStringLiteral("lk%1").arg(++lookups);
-            s.add(QStringLiteral("coalesce(%1.fNumber, '')").arg(alias),
-                  f.fieldName + QStringLiteral("Number"));
-            s.add(QStringLiteral("coalesce(%1.fName, '')").arg(alias), f.fieldName + QStringLiteral("Name"));
-            source += QStringLiteral(" LEFT JOIN %1 %2 ON %2.fitemid = %3.%4")
-                          .arg(table, alias, owner, f.fieldName);
-        }
-        out.descriptions << ViewDescription{f.fieldName + QStringLiteral("Number"),
-                                            f.caption + QStringLiteral("编码"), 0}
-                         << ViewDescription{f.fieldName + QStringLiteral("Name"),
-                                            f.caption + QStringLiteral("名称"), 0};
-    };
-
-    if (p->hasLines()) {
-        const QString dateDefault =
-            db.pick(QStringLiteral("'1900-01-01'"), QStringLiteral("DATE '1900-01-01'"));
-        QList<ViewField> lines;
-        for (const ViewField& f : layout.lines)
-            if (f.stored && !f.fieldName.isEmpty()) lines << f;
-        std::stable_sort(lines.begin(), lines.end(), [](const ViewField& a, const ViewField& b) {
-            if (a.systemType != b.systemType) return a.systemType > b.systemType;
-            if (a.role != b.role) return a.role < b.role;
-            return a.col < b.col;
-        });
-        for (const ViewField& f : lines) {
-            checked(f.fieldName);
-            if (!s.claim(f.fieldName, f.classId != 0)) continue;
-            if (f.classId != 0) {
-                lookup(QStringLiteral("b"), f);
-                continue;
-            }
-            switch (f.dataType) {
-                case 3:
-                    s.add(QStringLiteral("coalesce(b.%1, '')").arg(f.fieldName), f.fieldName);
-                    break;
-                case 1:
-                case 2:
-                case 4:
-                case 7:
-                    s.add(QStringLiteral("coalesce(b.%1, 0)").arg(f.fieldName), f.fieldName);
-                    break;
-                case 6:
-                    s.add(QStringLiteral("coalesce(b.%1, %2)").arg(f.fieldName, dateDefault), f.fieldName);
-                    break;
-                default:
-                    s.addRaw(QStringLiteral("b.%1").arg(f.fieldName), f.fieldName);
-            }
-            out.descriptions << ViewDescription{f.fieldName, f.caption,
-                                                (f.dataType == 1 || f.dataType == 2) ? 1 : 0};
-        }
-    }
-    for (const ViewField& f : layout.header) {
-        if (f.fieldName.isEmpty()) continue;
-        checked(f.fieldName);
-        if (!s.claim(f.fieldName, f.classId != 0)) continue;
-        if (f.classId != 0) {
-            lookup(QStringLiteral("a"), f);
-            continue;
-        }
-        s.add(QStringLiteral("coalesce(CAST(a.%1 AS VARCHAR(255)), '')").arg(f.fieldName), f.fieldName);
-        out.descriptions << ViewDescription{f.fieldName, f.caption, 0};
-    }
-    out.createView = QStringLiteral("CREATE VIEW %1 AS SELECT ").arg(p->view) + s.joined() + source +
+    KindOutputs out;
+    out.descriptions = v.descriptions;
+    out.createView = QStringLiteral("CREATE VIEW %1 AS SELECT ").arg(p->view) + v.select.joined() + v.source +
                      QStringLiteral(" WHERE a.ftrantype = %1").arg(kind);
     return out;
 }

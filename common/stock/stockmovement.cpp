@@ -28,13 +28,9 @@ QString flipCondition() {
 }
 
 QString leg(Database& db, const StockMovement::Leg& l) {
-    const QString adjust = inList(kindsOf(StockEffect::Kind::Adjust));
     // The reports read the bills of a date range: SQLite takes the bills first and finds each one's
     // lines of an item by the (item, bill) index, as it would with statistics, instead of reading
     // the item's whole history when it has none (PostgreSQL plans by its statistics).
-    // adjustments never move the quantity fqty2
-    const QString qty2 = QStringLiteral("CASE WHEN a.ftrantype IN (%1) THEN 0 ELSE %2 END")
-                             .arg(adjust, l.placed(QStringLiteral("fqty2")));
     return QStringLiteral(
                "SELECT a.finterid, b.fentryid, b.forderid, a.fdate, a.fbillno, %1 AS fTrantype, a.fstatus, "
                "a.frob, %2 AS fside, coalesce(%3, 0) AS fstockid, st.fNumber AS fStockIdNumber, "
@@ -53,8 +49,9 @@ QString leg(Database& db, const StockMovement::Leg& l) {
                "LEFT JOIN tblItem pl ON pl.fitemid = b.fstockplaceid "
                "LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid "
                "WHERE coalesce(a.fcancellation, 0) = 0 AND %9")
-        .arg(l.kind, l.side, l.stock, l.placed(QStringLiteral("fqty")), qty2, l.placed(QStringLiteral("fzs")),
-             l.placed(QStringLiteral("fweight")), l.placed(QStringLiteral("famount")), l.bills,
+        .arg(l.kind, l.side, l.stock, l.placed(QStringLiteral("fqty")), l.typedQuantity(),
+             l.placed(QStringLiteral("fzs")), l.placed(QStringLiteral("fweight")),
+             l.placed(QStringLiteral("famount")), l.bills,
              db.pick(QStringLiteral("CROSS JOIN"), QStringLiteral("JOIN")));
 }
 
@@ -98,6 +95,11 @@ QString StockMovement::Leg::placed(const QString& measure) const {
     if (flip.isEmpty()) return QStringLiteral("coalesce(b.%1, 0)").arg(measure);
     return QStringLiteral("CASE WHEN %1 THEN -coalesce(b.%2, 0) ELSE coalesce(b.%2, 0) END")
         .arg(flip, measure);
+}
+
+QString StockMovement::Leg::typedQuantity() const {
+    return QStringLiteral("CASE WHEN a.ftrantype IN (%1) THEN 0 ELSE %2 END")
+        .arg(inList(kindsOf(StockEffect::Kind::Adjust)), placed(QStringLiteral("fqty2")));
 }
 
 std::vector<StockMovement::Leg> StockMovement::legs() {

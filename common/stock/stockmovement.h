@@ -39,6 +39,7 @@ public:
         QString bills;      // the bills it covers (void ones included)
         QString flip;       // true where the measures are placed negated
         QString placed(const QString& measure) const;  // b.<measure> as placed (0 for NULL)
+        QString typedQuantity() const;  // fqty2 as placed; 0 on adjustment lines, which never move it
     };
     // The flip reads the line's item kind from its ICItem row c.
     static std::vector<Leg> legs();

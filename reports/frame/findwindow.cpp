@@ -152,11 +152,4 @@ void ReportFindWindow::showModal(ReportFindWindow* w) {
     if (guard && !guard->resultShown()) guard->unload();
 }
 
-bool ReportFindWindow::openChecked(const ReportEnv& env, bool codeOk, const char* right,
-                                   const std::function<ReportFindWindow*()>& make) {
-    if (!codeOk || !hasRight(env, right)) return false;
-    if (ReportFindWindow* w = make()) showModal(w);
-    return false;
-}
-
 }  // namespace reportframe

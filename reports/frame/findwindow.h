@@ -61,10 +61,6 @@ public:
 
     // Shows the window modally and leaves it open only while its result window is.
     static void showModal(ReportFindWindow* w);
-    // A report method's entry: when `codeOk` and the user holds `right`, the window `make` builds
-    // opens modally. False, as the report methods answer.
-    static bool openChecked(const ReportEnv& env, bool codeOk, const char* right,
-                            const std::function<ReportFindWindow*()>& make);
 
     // Hiding leaves what the windows opened from this one (the result window, its drills) still have
     // to paint painted.

@@ -99,11 +99,6 @@ struct Sums {
     }
 };
 
-const QList<int>& everyKind() {
-    static const QList<int> kinds{2, 4, 5, 7, 8, 6, 1, 3, 9};
-    return kinds;
-}
-
 // A group row's drill: its raw material (the code exactly) in the row's own days; the receipt
 // summary lists the purchase receipts that make the row (its supplier, or the run's supplier range,
 // and the run's state), the others every movement of the raw material.
@@ -129,7 +124,7 @@ void drillRow(const PurchaseRecord& rec, reportframe::ReportResultWindow& w, int
             c.checks.insert(QStringLiteral("supplierExact"), true);
         }
     } else {
-        c.kinds = everyKind();
+        c.kinds = stockreport::everyKind(rawMovementDetail());
         c.status = 10;
     }
     QWidget* owner = w.parentWidget() ? w.parentWidget()->parentWidget() : nullptr;
@@ -212,34 +207,6 @@ reportframe::ReportFindWindow* makeWindow(const PurchaseRecord& rec, const repor
 
 }  // namespace
 
-QString supplierCondition(kv::Database& db, const QString& column, const CodeRange& r, bool exact,
-                          kv::Params& params) {
-    const QString from = r.from.trimmed(), to = r.to.trimmed();
-    const QString suppliers =
-        QStringLiteral(" AND %1 IN (SELECT fitemid FROM tblItem WHERE fitemclassid = 2%2)");
-    if (exact) {
-        if (from.isEmpty())
-            return QStringLiteral(
-                       " AND coalesce(%1, 0) NOT IN (SELECT fitemid FROM tblItem WHERE fitemclassid = 2)")
-                .arg(column);
-        params.push_back(from);
-        return suppliers.arg(column, QStringLiteral(" AND fNumber = ?"));
-    }
-    QString parts;
-    if (!from.isEmpty()) {
-        parts +=
-            QStringLiteral(" AND ") + kv::codeCompare(db, QStringLiteral("fNumber"), QStringLiteral(">="));
-        params.push_back(from);
-    }
-    if (!to.isEmpty()) {
-        parts +=
-            QStringLiteral(" AND ") + kv::codeCompare(db, QStringLiteral("fNumber"), QStringLiteral("<="));
-        params.push_back(to);
-    }
-    if (parts.isEmpty()) return {};
-    return suppliers.arg(column, parts);
-}
-
 std::vector<PurchaseSum> purchaseSums(kv::Database& db, const PurchaseQuery& q,
                                       const reportframe::CancelFlag& cancel) {
     const bool orders = q.source == PurchaseSource::Orders;
@@ -258,7 +225,7 @@ std::vector<PurchaseSum> purchaseSums(kv::Database& db, const PurchaseQuery& q,
                  orders ? QStringLiteral("icorderbill") : QStringLiteral("icstockbill"),
                  orders ? QStringLiteral("icorderbillentry") : QStringLiteral("icstockbillentry"));
     inner += kv::movementCondition(db, filter, QStringLiteral("b.fitemid"), QString(), QString(), p);
-    inner += supplierCondition(db, QStringLiteral("a.fsupplyid"), q.suppliers, false, p);
+    inner += stockreport::supplierCondition(db, QStringLiteral("a.fsupplyid"), q.suppliers, false, p);
     if (q.auditedOnly) inner += QStringLiteral(" AND a.fstatus = 1");
     inner += QStringLiteral(" GROUP BY coalesce(a.fsupplyid, 0), b.fitemid, coalesce(b.funitid, 0)");
     // the groups by ids first, their names joined on after

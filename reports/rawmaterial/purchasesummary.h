@@ -78,10 +78,4 @@ reportframe::ReportFindWindow* makePurchaseReceiptWindow(const reportframe::Repo
 reportframe::ReportFindWindow* makePurchaseOrderWindow(const reportframe::ReportEnv& env, QWidget* parent);
 reportframe::ReportFindWindow* makeSupplierPurchaseWindow(const reportframe::ReportEnv& env, QWidget* parent);
 
-// The condition on a supplier column: codes within `r` (text, both bounds included; open bounds add
-// nothing), or with `exact` the code `r.from` alone ("" the rows naming no supplier). Values go to
-// `params`.
-QString supplierCondition(kv::Database& db, const QString& column, const reportframe::CodeRange& r,
-                          bool exact, kv::Params& params);
-
 }  // namespace yclreport

@@ -26,9 +26,6 @@ namespace {
 
 constexpr int kRequisition = 4;
 
-// Every kind the detail window lists (the transfer box lists both sides).
-const QList<int> kAllKinds{2, 4, 5, 7, 8, 6, 1, 3, 9};
-
 ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
                  bool hidden = false) {
     return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
@@ -148,7 +145,7 @@ void drillBillSummary(reportframe::ReportResultWindow& w, int row) {
     Criteria c;
     c.dateFrom = run.dateFrom;
     c.dateTo = run.dateTo;
-    c.kinds = kAllKinds;
+    c.kinds = stockreport::everyKind(rawMovementDetail());
     c.ranges.insert(QStringLiteral("item"), {item, item});
     c.checks.insert(QStringLiteral("itemExact"), true);
     openRawDetailDrill(w.env(), c, w.headingLine()->text(), &w, true);

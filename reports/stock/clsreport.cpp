@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 
-#include "common/msgbox.h"
 #include "reports/stock/balancereport.h"
 #include "reports/stock/billsummary.h"
 #include "reports/stock/currentstock.h"
@@ -18,98 +17,25 @@ namespace stockreport {
 
 namespace {
 
-using reportframe::codeMatches;
+using reportframe::EntryMethod;
+using reportframe::ReportEnv;
+using reportframe::ReportFindWindow;
+using reportframe::Shown;
 
-}  // namespace
-
-clsReport::clsReport(kv::Database* db) {
-    env_.values = reportframe::LibraryValues::read();
-    env_.db = db;
-    installStockLedgerDrill();
+template <StockKind kind>
+ReportFindWindow* currentStock(const ReportEnv& env, QWidget* parent) {
+    return makeCurrentStockWindow(env, kind, 0, parent);
 }
 
-bool clsReport::checkRight(const char* code) { return reportframe::hasRight(env_, code); }
-
-bool clsReport::timeStock() {
-    if (!checkRight("R07")) return false;
-    reportframe::ReportFindWindow::showModal(makeCurrentStockWindow(env_, StockKind::Finished, 0, parent));
-    return false;
+template <InOutKind kind>
+ReportFindWindow* inOut(const ReportEnv& env, QWidget* parent) {
+    return makeInOutWindow(env, kind, parent);
 }
 
-bool clsReport::timeStockYCL() {
-    if (!checkRight("R08")) return false;
-    reportframe::ReportFindWindow::showModal(makeCurrentStockWindow(env_, StockKind::RawMaterial, 0, parent));
-    return false;
-}
-
-bool clsReport::timeStockGroups(bool rawMaterial, int variant) {
-    if (variant != 1 && variant != 2) return false;
-    if (!checkRight(rawMaterial ? "R08" : "R07")) return false;
-    reportframe::ReportFindWindow::showModal(makeCurrentStockWindow(
-        env_, rawMaterial ? StockKind::RawMaterial : StockKind::Finished, variant, parent));
-    return false;
-}
-
-bool clsReport::timeStockPick(bool rawMaterial) {
-    if (!checkRight(rawMaterial ? "R08" : "R07")) return false;
-    reportframe::ReportFindWindow::showModal(makeCurrentStockWindow(
-        env_, rawMaterial ? StockKind::RawMaterial : StockKind::Finished, 0, parent, true));
-    return false;
-}
-
-// The methods below open the windows of the reports built on this library's frame; each checks its
-// code and right here, and its report adds the window it opens.
-bool clsReport::inOutDaily(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kDailyCode)) return false;
-    if (!checkRight("R11")) return false;
-    reportframe::ReportFindWindow::showModal(makeInOutWindow(env_, InOutKind::Daily, parent));
-    return false;
-}
-
-bool clsReport::inOutDateReport(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kDateRangeCode)) return false;
-    if (!checkRight("R11")) return false;
-    reportframe::ReportFindWindow::showModal(makeInOutWindow(env_, InOutKind::DateRange, parent));
-    return false;
-}
-
-bool clsReport::inOutSum() {
-    if (!checkRight("R11")) return false;
-    reportframe::ReportFindWindow::showModal(makeBalanceSummaryWindow(env_, parent));
-    return false;
-}
-
-bool clsReport::inOutSumByPeriod() {
-    if (!checkRight("R11")) return false;
-    reportframe::ReportFindWindow::showModal(makeInOutWindow(env_, InOutKind::Period, parent));
-    return false;
-}
-
-bool clsReport::goodsInOutSum() {
-    if (!checkRight("R11")) return false;
-    reportframe::ReportFindWindow::showModal(makeGoodsSumWindow(env_, parent));
-    return false;
-}
-
-bool clsReport::goodsBillInOutSum(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kBillSumCode)) return false;
-    if (!checkRight("R09")) return false;
-    makeBillSummaryWindow(env_, parent)->exec();
-    return false;
-}
-
-bool clsReport::goodsNotice(const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kNoticeCode)) return false;
-    if (!checkRight("R07")) return false;
-    // the result window first, empty; closing it sends its criteria window away too
-    makeNoticeWindow(env_, parent)->resultWindow()->exec();
-    return false;
-}
-
-bool clsReport::goodsNotice2() {
-    if (!checkRight("R07")) return false;
-    // the per-batch comparison at once, with the criteria window's code range as it starts
-    reportframe::ReportFindWindow* find = makeNoticeWindow(env_, parent);
+// 存货存量比较表 per batch at once, with the criteria window's code range as it starts; the result
+// window shows modeless, the criteria window stays hidden. Nothing stays after a failure.
+ReportFindWindow* noticePerBatch(const ReportEnv& env, QWidget* parent) {
+    ReportFindWindow* find = makeNoticeWindow(env, parent);
     QCheckBox* batch = find->panel()->check(QStringLiteral("batch"));
     const bool kept = batch->isChecked();
     batch->setChecked(true);
@@ -117,102 +43,63 @@ bool clsReport::goodsNotice2() {
     batch->setChecked(kept);
     if (!ok) {
         find->unload();
-        return false;
+        return nullptr;
     }
     find->resultWindow()->show();
     find->resultWindow()->raise();
-    return false;
+    return find;
 }
 
-bool clsReport::goodsInOutDetail(const QString& strSerialNo) {
-    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kDetailCode), "R10",
-                                                      [&] { return makeMovementDetailWindow(env_, parent); });
+}  // namespace
+
+const reportframe::EntryTable& clsReport::table() {
+    static const reportframe::EntryTable t = {
+        {"timeStock", nullptr, "R07", currentStock<StockKind::Finished>},
+        {"inOutDaily", kDailyCode, "R11", inOut<InOutKind::Daily>},
+        {"inOutDateReport", kDateRangeCode, "R11", inOut<InOutKind::DateRange>},
+        {"inOutSum", nullptr, "R11", makeBalanceSummaryWindow},
+        {"goodsInOutSum", nullptr, "R11", makeGoodsSumWindow},
+        {"goodsBillInOutSum", kBillSumCode, "R09", makeBillSummaryWindow, Shown::OwnLoop},
+        // the result window first, empty; closing it sends its criteria window away too
+        {"goodsNotice", kNoticeCode, "R07", makeNoticeWindow, Shown::ResultFirst},
+        {"goodsNotice2", nullptr, "R07", noticePerBatch, Shown::AsBuilt},
+        {"goodsInOutDetail", kDetailCode, "R10", makeMovementDetailWindow},
+        {.name = "inOutSumDate",
+         .code = kBalanceCode,
+         .right = "R11",
+         .make = makeBalanceSummaryWindow,
+         .keepsPath = true},
+        {"goodsDetailByItem", kLedgerCode, "R12", makeStockLedgerWindow},
+        {"report1", kSummaryCode, "R13", makeTeamOutputWindow},
+        {"report3", kSummaryCode, "R05", makeReceiptSummaryWindow},
+        {"report5", kSummaryCode, "R14", makeSalesSummaryWindow},
+        {"report7", kSummaryCode, "R14", makeCustomerProductWindow},
+        {"report9", kSummaryCode, "R14", makeProductSalesWindow},
+        {"timeStockYCL", nullptr, "R08", currentStock<StockKind::RawMaterial>},
+        {.name = "inOutSumByPeriod",
+         .code = nullptr,
+         .right = "R11",
+         .make = inOut<InOutKind::Period>,
+         .extra = true},
+    };
+    return t;
 }
 
-bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo) {
-    if (!codeMatches(strSerialNo, kBalanceCode)) return false;
-    animationPath_ = strPath;
-    if (!checkRight("R11")) return false;
-    reportframe::ReportFindWindow::showModal(makeBalanceSummaryWindow(env_, parent));
-    return false;
+clsReport::clsReport(kv::Database* db) : StockMethods(table(), db) { installStockLedgerDrill(); }
+
+bool clsReport::timeStockGroups(bool rawMaterial, int variant) {
+    if (variant != 1 && variant != 2) return false;
+    return openModal(rawMaterial ? "R08" : "R07", [&] {
+        return makeCurrentStockWindow(env_, rawMaterial ? StockKind::RawMaterial : StockKind::Finished,
+                                      variant, parent);
+    });
 }
 
-bool clsReport::goodsDetailByItem(const QString& strSerialNo) {
-    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kLedgerCode), "R12",
-                                                      [&] { return makeStockLedgerWindow(env_, parent); });
-}
-
-bool clsReport::report1(const QString& strSerialNo) {
-    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kSummaryCode), "R13",
-                                                      [&] { return makeTeamOutputWindow(env_, parent); });
-}
-
-bool clsReport::report3(const QString& strSerialNo) {
-    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kSummaryCode), "R05",
-                                                      [&] { return makeReceiptSummaryWindow(env_, parent); });
-}
-
-bool clsReport::report5(const QString& strSerialNo) {
-    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kSummaryCode), "R14",
-                                                      [&] { return makeSalesSummaryWindow(env_, parent); });
-}
-
-bool clsReport::report7(const QString& strSerialNo) {
-    return reportframe::ReportFindWindow::openChecked(
-        env_, codeMatches(strSerialNo, kSummaryCode), "R14",
-        [&] { return makeCustomerProductWindow(env_, parent); });
-}
-
-bool clsReport::report9(const QString& strSerialNo) {
-    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(strSerialNo, kSummaryCode), "R14",
-                                                      [&] { return makeProductSalesWindow(env_, parent); });
-}
-
-QStringList clsReport::methods() {
-    return {QStringLiteral("timeStock"),         QStringLiteral("inOutDaily"),
-            QStringLiteral("inOutDateReport"),   QStringLiteral("inOutSum"),
-            QStringLiteral("goodsInOutSum"),     QStringLiteral("goodsBillInOutSum"),
-            QStringLiteral("goodsNotice"),       QStringLiteral("goodsNotice2"),
-            QStringLiteral("goodsInOutDetail"),  QStringLiteral("inOutSumDate"),
-            QStringLiteral("goodsDetailByItem"), QStringLiteral("report1"),
-            QStringLiteral("report3"),           QStringLiteral("report5"),
-            QStringLiteral("report7"),           QStringLiteral("report9"),
-            QStringLiteral("timeStockYCL")};
-}
-
-QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("timeStock"),         QStringLiteral("goodsInOutSum"),
-            QStringLiteral("goodsBillInOutSum"), QStringLiteral("goodsNotice"),
-            QStringLiteral("goodsNotice2"),      QStringLiteral("goodsInOutDetail"),
-            QStringLiteral("goodsDetailByItem"), QStringLiteral("report1"),
-            QStringLiteral("report3"),           QStringLiteral("timeStockYCL"),
-            QStringLiteral("inOutSumDate"),      QStringLiteral("inOutSum"),
-            QStringLiteral("inOutDaily"),        QStringLiteral("inOutDateReport"),
-            QStringLiteral("inOutSumByPeriod"),  QStringLiteral("report5"),
-            QStringLiteral("report7"),           QStringLiteral("report9")};
-}
-
-bool clsReport::call(const QString& method, const QString& code, const QVariantMap& args) {
-    if (method == QLatin1String("timeStock")) return timeStock();
-    if (method == QLatin1String("inOutDaily")) return inOutDaily(code);
-    if (method == QLatin1String("inOutDateReport")) return inOutDateReport(code);
-    if (method == QLatin1String("inOutSum")) return inOutSum();
-    if (method == QLatin1String("goodsInOutSum")) return goodsInOutSum();
-    if (method == QLatin1String("goodsBillInOutSum")) return goodsBillInOutSum(code);
-    if (method == QLatin1String("goodsNotice")) return goodsNotice(code);
-    if (method == QLatin1String("goodsNotice2")) return goodsNotice2();
-    if (method == QLatin1String("goodsInOutDetail")) return goodsInOutDetail(code);
-    if (method == QLatin1String("inOutSumDate"))
-        return inOutSumDate(args.value(QStringLiteral("aviPath")).toString(), code);
-    if (method == QLatin1String("goodsDetailByItem")) return goodsDetailByItem(code);
-    if (method == QLatin1String("report1")) return report1(code);
-    if (method == QLatin1String("report3")) return report3(code);
-    if (method == QLatin1String("report5")) return report5(code);
-    if (method == QLatin1String("report7")) return report7(code);
-    if (method == QLatin1String("report9")) return report9(code);
-    if (method == QLatin1String("timeStockYCL")) return timeStockYCL();
-    if (method == QLatin1String("inOutSumByPeriod")) return inOutSumByPeriod();
-    return false;
+bool clsReport::timeStockPick(bool rawMaterial) {
+    return openModal(rawMaterial ? "R08" : "R07", [&] {
+        return makeCurrentStockWindow(env_, rawMaterial ? StockKind::RawMaterial : StockKind::Finished, 0,
+                                      parent, true);
+    });
 }
 
 }  // namespace stockreport

@@ -6,20 +6,15 @@
 #include "reports/frame/reportdef.h"
 #include "reports/frame/reportenv.h"
 #include "reports/stock/currentstock.h"
+#include "reports/stock/movementdetail.h"
 
-// The movement detail 收发明细表 (report 63): every stock movement line of a date range, its
-// figures under 入库 or 出库 by the side the movement view gives it, with a total row; a line opens
-// its bill in the bill viewer.
+// The stock library's movement detail 收发明细表 (report 63): every stock movement line with its
+// boxes, pieces, m², price and amount; a line opens its bill in the bill viewer.
 namespace stockreport {
 
-// The rows for the criteria: the dates (both included), the ticked kinds (the transfer box, 9,
-// lists both sides, 9 and 10), the item, warehouse and location code ranges (each bound also takes
-// the codes that begin with it; the check "itemExact" compares the item codes only) and the state
-// (1: audited bills only); a range "customer" or "salesman" keeps the bills whose customer or
-// salesman has its code `from` exactly (empty: none). An amount adjustment shows its amount alone.
-// Throws kv::DbError.
-// The first `firstRows` data rows are read with the total row (from one aggregate statement); the
-// result reads the others on demand. With -1 every row is read and the total summed from them.
+MovementDetail stockMovementDetail();
+
+// The rows of the stock detail (detailRows), on its first page of `firstRows` rows. Throws kv::DbError.
 reportframe::ReportResult movementDetailRows(kv::Database& db, const reportframe::Criteria& c, Figures f,
                                              const reportframe::CancelFlag& cancel, int firstRows = 1000);
 
@@ -55,8 +50,5 @@ reportframe::ReportResultWindow* openDetailDrill(const reportframe::ReportEnv& e
 // The drill of a summary window's row: `d` at the warehouse of id `stockId` (0: every warehouse). The
 // detail window belongs to the summary's owner, so it stays open when the summary closes.
 void drillFromSummary(reportframe::ReportResultWindow& summary, DetailDrill d, int stockId);
-
-// The drill of a movement row to its bill (column 0): the bill viewer in the report mode, modal.
-void openBillOfRow(reportframe::ReportResultWindow& w, int row);
 
 }  // namespace stockreport

@@ -7,6 +7,7 @@
 #include "common/stock/stockbalance.h"
 #include "reports/frame/resultwindow.h"
 #include "reports/stock/detailreport.h"
+#include "reports/stock/summarysupport.h"
 
 namespace stockreport {
 
@@ -177,15 +178,7 @@ ReportDef inOutReport(InOutKind kind, Figures f) {
               << col(QStringLiteral("最高库存"), 1000, right, qty) << col(QString(), 600, left, {}, true);
     d.blankZerosFrom = kOpening;
     d.hiddenFor = [](const Criteria& c) { return check(c, "perStock") ? QList<int>{} : QList<int>{kStock}; };
-    d.toolbar = {{QStringLiteral("Refresh"), QStringLiteral("刷新")},
-                 {QStringLiteral("Filter"), QStringLiteral("过滤")},
-                 {},
-                 {QStringLiteral("Check"), QStringLiteral("审核")},
-                 {},
-                 {QStringLiteral("Preview"), QStringLiteral("预览")},
-                 {QStringLiteral("Print"), QStringLiteral("打印")},
-                 {},
-                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.toolbar = auditToolbar();
     if (!period) {
         d.drillCaption = QStringLiteral("关联报表查看");
         d.drillMenu = QStringLiteral("关联报表(&R)");

@@ -60,15 +60,7 @@ reportframe::ReportDef summaryReportFrame(const char* window, const char* captio
     d.reportId = reportId;
     d.printing = reportframe::Printing::Engine;
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
-    d.toolbar = {{QStringLiteral("Refresh"), QStringLiteral("刷新")},
-                 {QStringLiteral("Filter"), QStringLiteral("过滤")},
-                 {},
-                 {QStringLiteral("Check"), QStringLiteral("审核")},
-                 {},
-                 {QStringLiteral("Preview"), QStringLiteral("预览")},
-                 {QStringLiteral("Print"), QStringLiteral("打印")},
-                 {},
-                 {QStringLiteral("Exit"), QStringLiteral("关闭")}};
+    d.toolbar = auditToolbar();
     d.blankZerosFrom = 5;
     d.drillCaption = QStringLiteral("关联报表查看");
     d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
@@ -138,6 +130,18 @@ void finishCriteriaBar(QWidget* bar, QDialog* window, const QString& runText, st
     lay->addStretch(1);
     QObject::connect(ok, &QPushButton::clicked, bar, std::move(run));
     QObject::connect(close, &QPushButton::clicked, window, &QDialog::reject);
+}
+
+QList<reportframe::ToolButton> auditToolbar() {
+    return {{QStringLiteral("Refresh"), QStringLiteral("刷新")},
+            {QStringLiteral("Filter"), QStringLiteral("过滤")},
+            {},
+            {QStringLiteral("Check"), QStringLiteral("审核")},
+            {},
+            {QStringLiteral("Preview"), QStringLiteral("预览")},
+            {QStringLiteral("Print"), QStringLiteral("打印")},
+            {},
+            {QStringLiteral("Exit"), QStringLiteral("关闭")}};
 }
 
 QList<reportframe::ToolButton> filterToolbar() {

@@ -69,6 +69,8 @@ void placeAboveGrid(QWidget* window, QWidget* grid, QWidget* bar);
 reportframe::CriteriaPanel* startCriteriaBar(QWidget* bar, const reportframe::ReportEnv& env);
 void finishCriteriaBar(QWidget* bar, QDialog* window, const QString& runText, std::function<void()> run);
 
+// The toolbar of a summary: 刷新, 过滤, 审核, 预览, 打印 and 关闭.
+QList<reportframe::ToolButton> auditToolbar();
 // The toolbar of a report without refreshing and auditing: 过滤, 预览, 打印 and 关闭.
 QList<reportframe::ToolButton> filterToolbar();
 

@@ -1,5 +1,7 @@
 #include "reports/trade/tradeentry.h"
 
+#include <type_traits>
+
 #include "common/msgbox.h"
 #include "reports/trade/diereports.h"
 #include "reports/trade/movementreports.h"
@@ -16,300 +18,128 @@ namespace {
 
 using namespace vusk::access;
 
-using reportframe::codeMatches;
+using reportframe::ReportEnv;
+using reportframe::ReportFindWindow;
+
+// A window that reads its result list's columns as it is built: when they cannot be read, the
+// failure is shown and nothing opens.
+ReportFindWindow* unlessUnreadable(const std::function<ReportFindWindow*()>& make) {
+    try {
+        return make();
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return nullptr;
+    }
+}
+
+// The window of one report of a family, each family by its kind.
+template <auto kind>
+ReportFindWindow* window(const ReportEnv& env, QWidget* parent) {
+    using Kind = decltype(kind);
+    if constexpr (std::is_same_v<Kind, TradeReport>)
+        return unlessUnreadable([&] { return makeTradeWindow(env, kind, parent); });
+    else if constexpr (std::is_same_v<Kind, SalesReport>)
+        return makeSalesWindow(env, kind, parent);
+    else if constexpr (std::is_same_v<Kind, PurchaseReport>)
+        return makePurchaseWindow(env, kind, parent);
+    else if constexpr (std::is_same_v<Kind, ProfileStock>)
+        return makeProfileStockWindow(env, kind, parent);
+    else if constexpr (std::is_same_v<Kind, BalanceKind>)
+        return makeBalanceWindow(env, kind, parent);
+    else
+        return makeMovementSummaryWindow(env, kind, parent);
+}
+
+ReportFindWindow* dieRegister(const ReportEnv& env, QWidget* parent) {
+    return unlessUnreadable([&] { return makeDieRegisterWindow(env, parent); });
+}
+
+ReportFindWindow* profileStockPick(const ReportEnv& env, QWidget* parent) {
+    return makeProfileStockWindow(env, ProfileStock::Profile, parent, true);
+}
+
+ReportFindWindow* deliveryTomorrow(const ReportEnv& env, QWidget* parent) {
+    return runDeliveryForTomorrow(env, parent);
+}
 
 }  // namespace
 
-clsReport::clsReport(kv::Database* db) {
-    env_.values = reportframe::LibraryValues::read();
-    env_.db = db;
+const reportframe::EntryTable& clsReport::table() {
+    using reportframe::Shown;
+    static const reportframe::EntryTable t = {
+        {"timeStock", kTradeStock, "R07", window<ProfileStock::Profile>},
+        {"dailySaleReport", kTradeSales, "R14", window<SalesReport::Daily>},
+        {"saleBetweenReport", kTradeSales, "R14", window<SalesReport::Between>},
+        {"saleBetweenReport2", kTradeSales, "R14", window<SalesReport::Salesman>},
+        {"itemInOutReport", kTradeInOut, "R11", window<BalanceKind::Profile>},
+        {"scItemInOutReport", kTradeInOut, "R11", window<BalanceKind::RawProfile>},
+        {"orderOut", kTradeDelivery, "R14", window<SalesReport::Delivery>},
+        // the orders due tomorrow at once, the criteria window hidden
+        {"orderOut1", kTradeDelivery, "R14", deliveryTomorrow, Shown::AsBuilt},
+        {"report4", kTradeDies, "R13", makeDieUsageWindow},
+        {"modleReport1", kAccountReport, "R13", makeDieRequisitionWindow},
+        {"find5", kAccountReport, "R05", window<PurchaseReport::ReceiptSummary>},
+        {"mjReport2", kAccountReport, "R13", dieRegister},
+        {"lbFind1", kAccountReport, "R16", window<TradeReport::CustomerLedger>},  // 客户往来账
+        {"custWL", kAccountReport, "R16", window<TradeReport::CustomerLedger>},
+        {"suppWL", kAccountReport, "R18", window<TradeReport::SupplierLedger>},  // 供应商往来账
+        {"lbFind2", kAccountReport, "R08", window<ProfileStock::Billet>},
+        {"scFind2", kAccountReport, "R07", window<ProfileStock::RawProfile>},
+        {"lbFind3", kAccountReport, "R18", window<TradeReport::SupplierLedger>},
+        {"lbFind4", kAccountReport, "R09", window<MovementSummary::BilletOut>},
+        {"scFind4", kAccountReport, "R09", window<MovementSummary::RawOut>},
+        {"xcfind1", kAccountReport, "R09", window<MovementSummary::ProfileInOut>},
+        {"scFind3", kAccountReport, "R09", window<MovementSummary::RawIn>},
+        {"order1", nullptr, "R07", window<PurchaseReport::OrderSummary>},
+        {"order2", nullptr, "R07", window<PurchaseReport::OrderDetail>},
+        {"order3", nullptr, "R14", window<SalesReport::SalesmanStats>},
+        {"order4", nullptr, "R07", window<PurchaseReport::ProductStats>},
+        {"order5", nullptr, "R15", window<TradeReport::CustomerBalances>},  // 客户应收款报表
+        {"order6", nullptr, "R17", window<TradeReport::SupplierBalances>},  // 供应商应付款报表
+        {"timeStock1", kTradeStock, "R07", profileStockPick},
+        {"suppFind1", kAccountReport, "R17", window<TradeReport::SupplierStatement>},  // 供应商应付款(时间段)
+        {"custFind1", kAccountReport, "R15", window<TradeReport::CustomerStatement>},  // 客户应收款(时间段)
+    };
+    return t;
 }
+
+clsReport::clsReport(kv::Database* db) : ReportEntry(table(), db) {}
+
+// The named methods the main program and the tests call.
+bool clsReport::timeStock(const QString& code) { return open("timeStock", code); }
+bool clsReport::dailySaleReport(const QString& code) { return open("dailySaleReport", code); }
+bool clsReport::saleBetweenReport(const QString& code) { return open("saleBetweenReport", code); }
+bool clsReport::saleBetweenReport2(const QString& code) { return open("saleBetweenReport2", code); }
+bool clsReport::itemInOutReport(const QString& code) { return open("itemInOutReport", code); }
+bool clsReport::scItemInOutReport(const QString& code) { return open("scItemInOutReport", code); }
+bool clsReport::orderOut(const QString& code) { return open("orderOut", code); }
+bool clsReport::orderOut1(const QString& code) { return open("orderOut1", code); }
+bool clsReport::report4(const QString& code) { return open("report4", code); }
+bool clsReport::modleReport1(const QString& code) { return open("modleReport1", code); }
+bool clsReport::find5(const QString& code) { return open("find5", code); }
+bool clsReport::mjReport2(const QString& code) { return open("mjReport2", code); }
+bool clsReport::lbFind1(const QString& code) { return open("lbFind1", code); }
+bool clsReport::custWL(const QString& code) { return open("custWL", code); }
+bool clsReport::suppWL(const QString& code) { return open("suppWL", code); }
+bool clsReport::lbFind2(const QString& code) { return open("lbFind2", code); }
+bool clsReport::scFind2(const QString& code) { return open("scFind2", code); }
+bool clsReport::lbFind3(const QString& code) { return open("lbFind3", code); }
+bool clsReport::lbFind4(const QString& code) { return open("lbFind4", code); }
+bool clsReport::scFind4(const QString& code) { return open("scFind4", code); }
+bool clsReport::xcfind1(const QString& code) { return open("xcfind1", code); }
+bool clsReport::scFind3(const QString& code) { return open("scFind3", code); }
+bool clsReport::order1() { return open("order1"); }
+bool clsReport::order2() { return open("order2"); }
+bool clsReport::order3() { return open("order3"); }
+bool clsReport::order4() { return open("order4"); }
+bool clsReport::order5() { return open("order5"); }
+bool clsReport::order6() { return open("order6"); }
+bool clsReport::timeStock1(const QString& code) { return open("timeStock1", code); }
+bool clsReport::suppFind1(const QString& code) { return open("suppFind1", code); }
+bool clsReport::custFind1(const QString& code) { return open("custFind1", code); }
 
 ReportPrintPath& clsReport::printPath() { return ReportPrintPath::library(env_); }
 void clsReport::printBill() { printPath().printBill(); }
 bool clsReport::saveSetupInfo() { return printPath().saveSetupInfo(); }
-
-bool clsReport::checkRight(const char* code) { return reportframe::hasRight(env_, code); }
-
-bool clsReport::gate(const QString& given, const char* code, const char* right) {
-    if (code && !codeMatches(given, code)) return false;
-    checkRight(right);
-    return false;
-}
-
-namespace {
-
-bool open(clsReport& lib, TradeReport r) {
-    reportframe::ReportFindWindow* w = nullptr;
-    try {
-        w = makeTradeWindow(lib.env(), r, lib.parent);
-    } catch (const kv::DbError& e) {
-        // the result list could not be read
-        kv::msgBox(e.text(), QMessageBox::Critical);
-        return false;
-    }
-    reportframe::ReportFindWindow::showModal(w);
-    return false;
-}
-
-bool openSales(clsReport& lib, SalesReport r) {
-    reportframe::ReportFindWindow::showModal(makeSalesWindow(lib.env(), r, lib.parent));
-    return false;
-}
-
-bool openPurchase(clsReport& lib, PurchaseReport r) {
-    reportframe::ReportFindWindow::showModal(makePurchaseWindow(lib.env(), r, lib.parent));
-    return false;
-}
-
-bool openStock(clsReport& lib, ProfileStock k, bool pick = false) {
-    if (reportframe::ReportFindWindow* w = makeProfileStockWindow(lib.env(), k, lib.parent, pick))
-        reportframe::ReportFindWindow::showModal(w);
-    return false;
-}
-
-bool openBalance(clsReport& lib, BalanceKind k) {
-    reportframe::ReportFindWindow::showModal(makeBalanceWindow(lib.env(), k, lib.parent));
-    return false;
-}
-
-}  // namespace
-
-// The movement summaries: code F, right R09.
-bool clsReport::openSummary(const QString& c, MovementSummary s) {
-    if (!codeMatches(c, kAccountReport) || !checkRight("R09")) return false;
-    reportframe::ReportFindWindow::showModal(makeMovementSummaryWindow(env_, s, parent));
-    return false;
-}
-
-bool clsReport::timeStock(const QString& c) {
-    if (!codeMatches(c, kTradeStock) || !checkRight("R07")) return false;
-    return openStock(*this, ProfileStock::Profile);
-}
-bool clsReport::dailySaleReport(const QString& c) {
-    if (!codeMatches(c, kTradeSales) || !checkRight("R14")) return false;
-    return openSales(*this, SalesReport::Daily);
-}
-bool clsReport::saleBetweenReport(const QString& c) {
-    if (!codeMatches(c, kTradeSales) || !checkRight("R14")) return false;
-    return openSales(*this, SalesReport::Between);
-}
-bool clsReport::saleBetweenReport2(const QString& c) {
-    if (!codeMatches(c, kTradeSales) || !checkRight("R14")) return false;
-    return openSales(*this, SalesReport::Salesman);
-}
-bool clsReport::itemInOutReport(const QString& c) {
-    if (!codeMatches(c, kTradeInOut) || !checkRight("R11")) return false;
-    return openBalance(*this, BalanceKind::Profile);
-}
-bool clsReport::scItemInOutReport(const QString& c) {
-    if (!codeMatches(c, kTradeInOut) || !checkRight("R11")) return false;
-    return openBalance(*this, BalanceKind::RawProfile);
-}
-bool clsReport::orderOut(const QString& c) {
-    if (!codeMatches(c, kTradeDelivery) || !checkRight("R14")) return false;
-    return openSales(*this, SalesReport::Delivery);
-}
-bool clsReport::orderOut1(const QString& c) {
-    if (!codeMatches(c, kTradeDelivery) || !checkRight("R14")) return false;
-    runDeliveryForTomorrow(env_, parent);
-    return false;
-}
-bool clsReport::report4(const QString& c) {
-    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(c, kTradeDies), "R13",
-                                                      [&] { return makeDieUsageWindow(env_, parent); });
-}
-bool clsReport::modleReport1(const QString& c) {
-    return reportframe::ReportFindWindow::openChecked(env_, codeMatches(c, kAccountReport), "R13",
-                                                      [&] { return makeDieRequisitionWindow(env_, parent); });
-}
-bool clsReport::find5(const QString& c) {
-    if (!codeMatches(c, kAccountReport) || !checkRight("R05")) return false;
-    return openPurchase(*this, PurchaseReport::ReceiptSummary);
-}
-bool clsReport::mjReport2(const QString& c) {
-    if (!codeMatches(c, kAccountReport) || !checkRight("R13")) return false;
-    reportframe::ReportFindWindow* w = nullptr;
-    try {
-        w = makeDieRegisterWindow(env_, parent);
-    } catch (const kv::DbError& e) {
-        kv::msgBox(e.text(), QMessageBox::Critical);
-        return false;
-    }
-    reportframe::ReportFindWindow::showModal(w);
-    return false;
-}
-bool clsReport::lbFind2(const QString& c) {
-    if (!codeMatches(c, kAccountReport) || !checkRight("R08")) return false;
-    return openStock(*this, ProfileStock::Billet);
-}
-bool clsReport::scFind2(const QString& c) {
-    if (!codeMatches(c, kAccountReport) || !checkRight("R07")) return false;
-    return openStock(*this, ProfileStock::RawProfile);
-}
-bool clsReport::lbFind4(const QString& c) { return openSummary(c, MovementSummary::BilletOut); }
-bool clsReport::scFind4(const QString& c) { return openSummary(c, MovementSummary::RawOut); }
-bool clsReport::xcfind1(const QString& c) { return openSummary(c, MovementSummary::ProfileInOut); }
-bool clsReport::scFind3(const QString& c) { return openSummary(c, MovementSummary::RawIn); }
-bool clsReport::order1() {
-    if (!checkRight("R07")) return false;
-    return openPurchase(*this, PurchaseReport::OrderSummary);
-}
-bool clsReport::order2() {
-    if (!checkRight("R07")) return false;
-    return openPurchase(*this, PurchaseReport::OrderDetail);
-}
-bool clsReport::order3() {
-    if (!checkRight("R14")) return false;
-    return openSales(*this, SalesReport::SalesmanStats);
-}
-bool clsReport::order4() {
-    if (!checkRight("R07")) return false;
-    return openPurchase(*this, PurchaseReport::ProductStats);
-}
-bool clsReport::timeStock1(const QString& c) {
-    if (!codeMatches(c, kTradeStock) || !checkRight("R07")) return false;
-    return openStock(*this, ProfileStock::Profile, true);
-}
-
-bool clsReport::lbFind1(const QString& c) { return custWL(c); }
-
-bool clsReport::custWL(const QString& c) {
-    if (!codeMatches(c, kAccountReport) || !checkRight("R16")) return false;
-    return open(*this, TradeReport::CustomerLedger);
-}
-
-bool clsReport::suppWL(const QString& c) {
-    if (!codeMatches(c, kAccountReport) || !checkRight("R18")) return false;
-    return open(*this, TradeReport::SupplierLedger);
-}
-
-bool clsReport::lbFind3(const QString& c) { return suppWL(c); }
-
-bool clsReport::order5() {
-    if (!checkRight("R15")) return false;
-    return open(*this, TradeReport::CustomerBalances);
-}
-
-bool clsReport::order6() {
-    if (!checkRight("R17")) return false;
-    return open(*this, TradeReport::SupplierBalances);
-}
-
-bool clsReport::suppFind1(const QString& c) {
-    if (!codeMatches(c, kAccountReport) || !checkRight("R17")) return false;
-    return open(*this, TradeReport::SupplierStatement);
-}
-
-bool clsReport::custFind1(const QString& c) {
-    if (!codeMatches(c, kAccountReport) || !checkRight("R15")) return false;
-    return open(*this, TradeReport::CustomerStatement);
-}
-
-QStringList clsReport::methods() {
-    return {QStringLiteral("timeStock"),
-            QStringLiteral("dailySaleReport"),
-            QStringLiteral("saleBetweenReport"),
-            QStringLiteral("saleBetweenReport2"),
-            QStringLiteral("itemInOutReport"),
-            QStringLiteral("scItemInOutReport"),
-            QStringLiteral("orderOut"),
-            QStringLiteral("orderOut1"),
-            QStringLiteral("report4"),
-            QStringLiteral("modleReport1"),
-            QStringLiteral("find5"),
-            QStringLiteral("mjReport2"),
-            QStringLiteral("lbFind1"),
-            QStringLiteral("custWL"),
-            QStringLiteral("suppWL"),
-            QStringLiteral("lbFind2"),
-            QStringLiteral("scFind2"),
-            QStringLiteral("lbFind3"),
-            QStringLiteral("lbFind4"),
-            QStringLiteral("scFind4"),
-            QStringLiteral("xcfind1"),
-            QStringLiteral("scFind3"),
-            QStringLiteral("order1"),
-            QStringLiteral("order2"),
-            QStringLiteral("order3"),
-            QStringLiteral("order4"),
-            QStringLiteral("order5"),
-            QStringLiteral("order6"),
-            QStringLiteral("timeStock1"),
-            QStringLiteral("suppFind1"),
-            QStringLiteral("custFind1")};
-}
-
-QStringList clsReport::methodsWithWindows() {
-    return {QStringLiteral("lbFind1"),
-            QStringLiteral("custWL"),
-            QStringLiteral("suppWL"),
-            QStringLiteral("lbFind3"),
-            QStringLiteral("order5"),
-            QStringLiteral("order6"),
-            QStringLiteral("suppFind1"),
-            QStringLiteral("custFind1"),
-            QStringLiteral("timeStock"),
-            QStringLiteral("timeStock1"),
-            QStringLiteral("scFind2"),
-            QStringLiteral("lbFind2"),
-            QStringLiteral("dailySaleReport"),
-            QStringLiteral("saleBetweenReport"),
-            QStringLiteral("saleBetweenReport2"),
-            QStringLiteral("order3"),
-            QStringLiteral("orderOut"),
-            QStringLiteral("orderOut1"),
-            QStringLiteral("order1"),
-            QStringLiteral("order2"),
-            QStringLiteral("order4"),
-            QStringLiteral("find5"),
-            QStringLiteral("itemInOutReport"),
-            QStringLiteral("scItemInOutReport"),
-            QStringLiteral("lbFind4"),
-            QStringLiteral("scFind4"),
-            QStringLiteral("xcfind1"),
-            QStringLiteral("scFind3"),
-            QStringLiteral("report4"),
-            QStringLiteral("modleReport1"),
-            QStringLiteral("mjReport2")};
-}
-
-bool clsReport::call(const QString& method, const QString& code, const QVariantMap&) {
-    using Coded = bool (clsReport::*)(const QString&);
-    using Plain = bool (clsReport::*)();
-    static const QHash<QString, Coded> coded = {
-        {QStringLiteral("timeStock"), &clsReport::timeStock},
-        {QStringLiteral("dailySaleReport"), &clsReport::dailySaleReport},
-        {QStringLiteral("saleBetweenReport"), &clsReport::saleBetweenReport},
-        {QStringLiteral("saleBetweenReport2"), &clsReport::saleBetweenReport2},
-        {QStringLiteral("itemInOutReport"), &clsReport::itemInOutReport},
-        {QStringLiteral("scItemInOutReport"), &clsReport::scItemInOutReport},
-        {QStringLiteral("orderOut"), &clsReport::orderOut},
-        {QStringLiteral("orderOut1"), &clsReport::orderOut1},
-        {QStringLiteral("report4"), &clsReport::report4},
-        {QStringLiteral("modleReport1"), &clsReport::modleReport1},
-        {QStringLiteral("find5"), &clsReport::find5},
-        {QStringLiteral("mjReport2"), &clsReport::mjReport2},
-        {QStringLiteral("lbFind1"), &clsReport::lbFind1},
-        {QStringLiteral("custWL"), &clsReport::custWL},
-        {QStringLiteral("suppWL"), &clsReport::suppWL},
-        {QStringLiteral("lbFind2"), &clsReport::lbFind2},
-        {QStringLiteral("scFind2"), &clsReport::scFind2},
-        {QStringLiteral("lbFind3"), &clsReport::lbFind3},
-        {QStringLiteral("lbFind4"), &clsReport::lbFind4},
-        {QStringLiteral("scFind4"), &clsReport::scFind4},
-        {QStringLiteral("xcfind1"), &clsReport::xcfind1},
-        {QStringLiteral("scFind3"), &clsReport::scFind3},
-        {QStringLiteral("timeStock1"), &clsReport::timeStock1},
-        {QStringLiteral("suppFind1"), &clsReport::suppFind1},
-        {QStringLiteral("custFind1"), &clsReport::custFind1}};
-    static const QHash<QString, Plain> plain = {
-        {QStringLiteral("order1"), &clsReport::order1}, {QStringLiteral("order2"), &clsReport::order2},
-        {QStringLiteral("order3"), &clsReport::order3}, {QStringLiteral("order4"), &clsReport::order4},
-        {QStringLiteral("order5"), &clsReport::order5}, {QStringLiteral("order6"), &clsReport::order6}};
-    if (auto it = coded.constFind(method); it != coded.constEnd()) return (this->**it)(code);
-    if (auto it = plain.constFind(method); it != plain.constEnd()) return (this->**it)();
-    return false;
-}
 
 }  // namespace tradereport

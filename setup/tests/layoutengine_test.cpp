@@ -646,6 +646,53 @@ TEST_F(LayoutEngineTest, AMovedColumnKeepsItsNameAndNumberAndTakesThePlacesWidth
     EXPECT_EQ(typeOf("icstockbillentry", "fEntrySelfBA17"), QStringLiteral("DATE"));
 }
 
+// The read-back: after a save the design is what was stored. Saved again it writes the same rows and
+// adds no column a second time; what is added after it is new again and gets its own column.
+TEST_F(LayoutEngineTest, ASavedDesignSavesAgainAsIfLoadedFromWhatWasStored) {
+    LayoutDesign d = open(2);
+    d.addHeaderField().caption = QStringLiteral("车号");
+    DesignLineColumn* made = d.addLineColumn();
+    made->caption = QStringLiteral("生产日期");
+    made->dataType = 6;
+    const LayoutSaveResult first = save(d);
+    ASSERT_TRUE(first.ok) << first.message.toStdString() << " " << first.detail.toStdString();
+    const QStringList stored = state(2);
+
+    const LayoutSaveResult again = save(d);
+    ASSERT_TRUE(again.ok) << again.message.toStdString() << " " << again.detail.toStdString();
+    EXPECT_EQ(state(2), stored);
+
+    DesignHeaderField& driver = d.addHeaderField();
+    driver.caption = QStringLiteral("司机");
+    EXPECT_EQ(driver.index, 4);
+    EXPECT_EQ(driver.fieldName, QStringLiteral("fMainSelfAA4"));
+    DesignLineColumn* expiry = d.addLineColumn();
+    expiry->caption = QStringLiteral("有效期");
+    expiry->dataType = 6;
+    EXPECT_EQ(expiry->fieldName, QStringLiteral("fEntrySelfBA18"));
+    const LayoutSaveResult third = save(d);
+    ASSERT_TRUE(third.ok) << third.message.toStdString() << " " << third.detail.toStdString();
+    EXPECT_EQ(typeOf("icstockbill", "fMainSelfAA4"), QStringLiteral("VARCHAR(200)"));
+    EXPECT_EQ(typeOf("icstockbillentry", "fEntrySelfBA18"), QStringLiteral("DATE"));
+    EXPECT_EQ(d.lastLoadedIndex(), 4);
+
+    // and what the design holds is what a fresh load reads
+    const LayoutDesign loaded = open(2);
+    ASSERT_EQ(loaded.header.size(), d.header.size());
+    for (qsizetype i = 0; i < d.header.size(); ++i) {
+        EXPECT_EQ(loaded.header[i].index, d.header[i].index);
+        EXPECT_EQ(loaded.header[i].fieldName, d.header[i].fieldName);
+        EXPECT_EQ(loaded.header[i].caption, d.header[i].caption);
+    }
+    ASSERT_EQ(loaded.lines.size(), d.lines.size());
+    for (qsizetype j = 0; j < d.lines.size(); ++j) {
+        EXPECT_EQ(loaded.lines[j].fieldName, d.lines[j].fieldName);
+        EXPECT_EQ(loaded.lines[j].isInsert, d.lines[j].isInsert);
+        EXPECT_EQ(loaded.lines[j].newColumnNo, 0);
+        EXPECT_EQ(d.lines[j].newColumnNo, 0);
+    }
+}
+
 // The notice and invoice views: their own fixed columns and descriptions over their own tables.
 TEST_F(LayoutEngineTest, NoticeAndInvoiceViewsCarryTheirOwnColumns) {
     // the layouts their libraries seed, for a kind that has none yet: the customer, the item and the

@@ -12,6 +12,120 @@
 
 namespace bills {
 
+using SourceRow = QMap<QString, QVariant>;
+
+// Lines read from a source bill's view, column names in lower case.
+struct SourceRows {
+    QList<SourceRow> rows;
+    QSet<QString> columns;
+};
+
+namespace {
+
+QVariant valueOf(const SourceRow& row, const QString& name) { return row.value(name.toLower()); }
+
+QString textOf(const SourceRow& row, const QString& name) {
+    const QVariant v = valueOf(row, name);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// The source lines (bill id, line id) the bill holds already.
+QSet<QPair<qint64, qint64>> sourceLinesHeld(const BillLines& lines, int sourceKind) {
+    QSet<QPair<qint64, qint64>> present;
+    for (int r = 1; r <= lines.lastDataRow(); ++r)
+        if (const auto src = lines.sourceOf(r, sourceKind)) present.insert(*src);
+    return present;
+}
+
+// The picked source lines the bill does not hold yet, as a condition on the source view.
+struct NotYetTaken {
+    QString where;  // empty: every picked line is held already
+    kv::Params params;
+    bool skipped = false;  // some were
+};
+
+NotYetTaken notYetTaken(const QStringList& bills, const QStringList& entries,
+                        const QSet<QPair<qint64, qint64>>& present) {
+    NotYetTaken out;
+    for (qsizetype i = 0; i < bills.size(); ++i) {
+        const QPair<qint64, qint64> pr(bills[i].trimmed().toLongLong(), entries[i].trimmed().toLongLong());
+        if (present.contains(pr)) {
+            out.skipped = true;
+            continue;
+        }
+        out.where += (out.where.isEmpty() ? QString() : QStringLiteral(" OR ")) +
+                     QStringLiteral("(finterid = ? AND fentryid = ?)");
+        out.params.emplace_back(qlonglong(pr.first));
+        out.params.emplace_back(qlonglong(pr.second));
+    }
+    return out;
+}
+
+SourceRows readSourceRows(kv::Database& db, const QString& view, const NotYetTaken& wanted) {
+    SourceRows out;
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY finterid, forderid").arg(view, wanted.where),
+        wanted.params);
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) out.columns.insert(rec.fieldName(i).toLower());
+    while (q.next()) {
+        SourceRow row;
+        for (int i = 0; i < rec.count(); ++i) row.insert(rec.fieldName(i).toLower(), q.value(i));
+        out.rows << row;
+    }
+    return out;
+}
+
+// One partner per bill: the picked lines' and, once the bill has lines, the bill's. Says why not.
+bool partnerAgrees(const BillKindDef& kind, const QMap<int, HeadEdit*>& fields, int itemRows,
+                   const SourceRows& src) {
+    const QString partnerWord =
+        kind.partner == Partner::Customer ? QStringLiteral("客户") : QStringLiteral("供应商");
+    const QString partnerField = kind.partnerField.toLower();
+    HeadEdit* partnerEdit = nullptr;
+    for (HeadEdit* f : fields)
+        if (!partnerField.isEmpty() && f->fFieldName.compare(partnerField, Qt::CaseInsensitive) == 0)
+            partnerEdit = f;
+    if (partnerField.isEmpty() || !src.columns.contains(partnerField)) return true;
+    const qint64 partner = src.rows.first().value(partnerField).toLongLong();
+    for (const auto& row : src.rows)
+        if (row.value(partnerField).toLongLong() != partner) {
+            kv::msgBox(
+                QStringLiteral("所选分录的") + partnerWord + QStringLiteral("不同,不能引用到同一张单据!"),
+                QMessageBox::Warning);
+            return false;
+        }
+    const qint64 billPartner = partnerEdit ? storedId(partnerEdit->fItemId).value_or(0) : 0;
+    if (itemRows > 0 && billPartner != 0 && billPartner != partner) {
+        kv::msgBox(QStringLiteral("所选分录的") + partnerWord + QStringLiteral("与本单据的") + partnerWord +
+                       QStringLiteral("不同,不能引用!"),
+                   QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
+// The header fields the source view has, from its first line; a look-up takes its id and its text.
+void takeSourceHeader(const QMap<int, HeadEdit*>& fields, const SourceRow& first,
+                      const QSet<QString>& columns) {
+    for (HeadEdit* f : fields) {
+        if (f->fFieldName.isEmpty() || !columns.contains(f->fFieldName.toLower())) continue;
+        if (f->fItemClassId != 0 && f->fFieldType != 0) {
+            const QString id = textOf(first, f->fFieldName);
+            if (id.isEmpty() || id == QLatin1String("0")) continue;
+            f->setText(textOf(first, f->fFieldName + QStringLiteral("Name")));
+            f->fItemId = id + kStoredSeparator +
+                         textOf(first, f->fFieldName + (f->fFieldType == 5 ? QStringLiteral("Name")
+                                                                           : QStringLiteral("Number")));
+            f->setStoredName(f->text());
+        } else {
+            f->setText(textOf(first, f->fFieldName));
+        }
+    }
+}
+
+}  // namespace
+
 QAction* BillWindow::addEditCommand(const QString& name, const QString& text, std::function<void()> fn) {
     QAction* a = editMenu_->addAction(text);
     a->setObjectName(name);
@@ -24,129 +138,48 @@ bool BillWindow::takeSourceLines(int sourceKind, const QString& billIds, const Q
     if (readOnly_ || billIds.trimmed().isEmpty()) return false;
     const BillKindDef* source = billKind(sourceKind);
     const QString view = source ? source->view : QString();
-    const QString partnerWord =
-        s_.kind.partner == Partner::Customer ? QStringLiteral("客户") : QStringLiteral("供应商");
     const QStringList bills = billIds.split(u',', Qt::SkipEmptyParts);
     const QStringList entries = lineIds.split(u',', Qt::SkipEmptyParts);
     if (!lines_->takesFrom(sourceKind) || !kv::isPlainIdentifier(view) || bills.size() != entries.size()) {
         kv::msgBox(QStringLiteral("所选分录无效!"), QMessageBox::Warning);
         return false;
     }
-    QList<QPair<qint64, qint64>> picked;
-    for (qsizetype i = 0; i < bills.size(); ++i)
-        picked << qMakePair(bills[i].trimmed().toLongLong(), entries[i].trimmed().toLongLong());
-
-    // the source lines the bill already holds are not taken again
-    QSet<QPair<qint64, qint64>> present;
-    bool hasSourceLines = false;
-    for (int r = 1; r <= lines_->lastDataRow(); ++r)
-        if (const auto src = lines_->sourceOf(r, sourceKind)) {
-            present.insert(*src);
-            hasSourceLines = true;
-        }
-    bool skipped = false;
-    QString where;
-    kv::Params p;
-    for (const auto& pr : picked) {
-        if (present.contains(pr)) {
-            skipped = true;
-            continue;
-        }
-        where += (where.isEmpty() ? QString() : QStringLiteral(" OR ")) +
-                 QStringLiteral("(finterid = ? AND fentryid = ?)");
-        p.emplace_back(qlonglong(pr.first));
-        p.emplace_back(qlonglong(pr.second));
-    }
-    if (where.isEmpty()) {
+    const QSet<QPair<qint64, qint64>> present = sourceLinesHeld(*lines_, sourceKind);
+    const NotYetTaken wanted = notYetTaken(bills, entries, present);
+    if (wanted.where.isEmpty()) {
         kv::msgBox(QStringLiteral("所选分录已在本单据中,不能重复引用!"), QMessageBox::Warning);
         return false;
     }
-
-    QList<QMap<QString, QVariant>> rows;
-    QSet<QString> columns;
+    SourceRows src;
     try {
-        withDb(s_, [&](kv::Database& db) {
-            QSqlQuery q = db.exec(
-                QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY finterid, forderid").arg(view, where), p);
-            const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i) columns.insert(rec.fieldName(i).toLower());
-            while (q.next()) {
-                QMap<QString, QVariant> row;
-                for (int i = 0; i < rec.count(); ++i) row.insert(rec.fieldName(i).toLower(), q.value(i));
-                rows << row;
-            }
-        });
+        withDb(s_, [&](kv::Database& db) { src = readSourceRows(db, view, wanted); });
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Warning);
         return false;
     }
-    if (rows.isEmpty()) return false;
-
-    // one partner per bill: the picked lines' and, once the bill has lines, the bill's
-    const QString partnerField = s_.kind.partnerField.toLower();
-    HeadEdit* partnerEdit = nullptr;
-    for (HeadEdit* f : fields_)
-        if (!partnerField.isEmpty() && f->fFieldName.compare(partnerField, Qt::CaseInsensitive) == 0)
-            partnerEdit = f;
-    if (!partnerField.isEmpty() && columns.contains(partnerField)) {
-        const qint64 partner = rows.first().value(partnerField).toLongLong();
-        for (const auto& row : rows)
-            if (row.value(partnerField).toLongLong() != partner) {
-                kv::msgBox(
-                    QStringLiteral("所选分录的") + partnerWord + QStringLiteral("不同,不能引用到同一张单据!"),
-                    QMessageBox::Warning);
-                return false;
-            }
-        const qint64 billPartner = partnerEdit ? storedId(partnerEdit->fItemId).value_or(0) : 0;
-        if (lines_->itemRowCount() > 0 && billPartner != 0 && billPartner != partner) {
-            kv::msgBox(QStringLiteral("所选分录的") + partnerWord + QStringLiteral("与本单据的") +
-                           partnerWord + QStringLiteral("不同,不能引用!"),
-                       QMessageBox::Warning);
-            return false;
-        }
-    }
-
-    auto value = [](const QMap<QString, QVariant>& row, const QString& name) {
-        return row.value(name.toLower());
-    };
-    auto text = [&](const QMap<QString, QVariant>& row, const QString& name) {
-        const QVariant v = value(row, name);
-        return v.isNull() ? QString() : v.toString().trimmed();
-    };
+    if (src.rows.isEmpty()) return false;
+    if (!partnerAgrees(s_.kind, fields_, lines_->itemRowCount(), src)) return false;
     // the header once: with the first source lines the bill takes
-    if (!hasSourceLines) {
-        const QMap<QString, QVariant>& first = rows.first();
-        for (HeadEdit* f : fields_) {
-            if (f->fFieldName.isEmpty() || !columns.contains(f->fFieldName.toLower())) continue;
-            if (f->fItemClassId != 0 && f->fFieldType != 0) {
-                const QString id = text(first, f->fFieldName);
-                if (id.isEmpty() || id == QLatin1String("0")) continue;
-                f->setText(text(first, f->fFieldName + QStringLiteral("Name")));
-                f->fItemId = id + kStoredSeparator +
-                             text(first, f->fFieldName + (f->fFieldType == 5 ? QStringLiteral("Name")
-                                                                             : QStringLiteral("Number")));
-                f->setStoredName(f->text());
-            } else {
-                f->setText(text(first, f->fFieldName));
-            }
-        }
-    }
+    if (present.isEmpty()) takeSourceHeader(fields_, src.rows.first(), src.columns);
+    appendSourceLines(sourceKind, src);
+    if (wanted.skipped)
+        kv::msgBox(QStringLiteral("所选分录中有分录已在本单据中,不再重复引用!"), QMessageBox::Information);
+    return true;
+}
 
+void BillWindow::appendSourceLines(int sourceKind, const SourceRows& src) {
     int r = qMax(1, lines_->lastDataRow());
     if (lines_->hasItem(r)) ++r;
-    auto has = [&columns](const QString& name) { return columns.contains(name.toLower()); };
-    for (const auto& row : rows) {
+    auto has = [&src](const QString& name) { return src.columns.contains(name.toLower()); };
+    for (const auto& row : src.rows) {
         lines_->loadSourceLine(
-            r, [&](const QString& name) { return value(row, name); }, has, sourceKind);
+            r, [&](const QString& name) { return valueOf(row, name); }, has, sourceKind);
         showItemKindColumns(lines_->itemKind(r));
         ++r;
     }
     if (lines_->rowCount() < r + 10) lines_->setRowCount(r + 10);
     billChanged_ = true;
     refreshGrid();
-    if (skipped)
-        kv::msgBox(QStringLiteral("所选分录中有分录已在本单据中,不再重复引用!"), QMessageBox::Information);
-    return true;
 }
 
 }  // namespace bills

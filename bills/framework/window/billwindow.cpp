@@ -1241,23 +1241,7 @@ void BillWindow::readLineIds() {
 }
 
 bool BillWindow::saveBill(bool isNew) {
-    const kv::Session& session = kv::session();
-    // the amount first, on every way to a save (the changed question's included)
-    if (money_)
-        if (const QString why = money_->check(); !why.isEmpty()) {
-            kv::msgBox(why, QMessageBox::Warning);
-            return false;
-        }
-    if (!hasRight(isNew ? "01" : "02", true)) return false;
-    const QDate periodStart = QDate::fromString(s_.periodStartDate, Qt::ISODate);
-    auto periodRefused = [&] {
-        if (s_.kind.periodBound && periodStart.isValid() && periodStart > date_->date()) {
-            kv::msgBox(QStringLiteral("不能保存以前期间的单据!"), QMessageBox::Warning);
-            return true;
-        }
-        return false;
-    };
-    if (isNew && periodRefused()) return false;
+    if (!maySave(isNew)) return false;
     QList<HeaderValue> values;
     QList<HeadEdit*> order;
     for (HeadEdit* f : fields_) {
@@ -1265,6 +1249,37 @@ bool BillWindow::saveBill(bool isNew) {
         values << HeaderValue{def ? *def : HeaderFieldDef{}, f->text(), f->fItemId};
         order << f;
     }
+    if (!billComplete(isNew, values, order)) return false;
+    BillHeaderInput header;
+    QList<BillLineInput> lines;
+    if (!composeSaveInput(values, order, &header, &lines)) return false;
+    const std::optional<SaveResult> r = runSave(isNew, header, lines);
+    if (!r) return false;
+    takeSavedBill(isNew, *r);
+    return true;
+}
+
+bool BillWindow::periodRefused() {
+    const QDate periodStart = QDate::fromString(s_.periodStartDate, Qt::ISODate);
+    if (s_.kind.periodBound && periodStart.isValid() && periodStart > date_->date()) {
+        kv::msgBox(QStringLiteral("不能保存以前期间的单据!"), QMessageBox::Warning);
+        return true;
+    }
+    return false;
+}
+
+bool BillWindow::maySave(bool isNew) {
+    // the amount first, on every way to a save (the changed question's included)
+    if (money_)
+        if (const QString why = money_->check(); !why.isEmpty()) {
+            kv::msgBox(why, QMessageBox::Warning);
+            return false;
+        }
+    if (!hasRight(isNew ? "01" : "02", true)) return false;
+    return !(isNew && periodRefused());
+}
+
+bool BillWindow::billComplete(bool isNew, const QList<HeaderValue>& values, const QList<HeadEdit*>& order) {
     if (const int i = firstEmptyRequired(values); i >= 0) {
         kv::msgBox(captionMessage(order[i]->caption(), QStringLiteral("不能为空")), QMessageBox::Warning);
         order[i]->edit()->setFocus();
@@ -1289,28 +1304,36 @@ bool BillWindow::saveBill(bool isNew) {
                        QMessageBox::Warning);
         }
     }
-    if (session.isUpdateBillNo == 1 && billNo_->text().trimmed().isEmpty()) {
+    if (kv::session().isUpdateBillNo == 1 && billNo_->text().trimmed().isEmpty()) {
         kv::msgBox(QStringLiteral("请输入单据编号!"), QMessageBox::Warning);
         return false;
     }
     if (!checkTextWidths(values, order)) return false;
-    if (!isNew && periodRefused()) return false;
-    BillHeaderInput header;
+    return !(!isNew && periodRefused());
+}
+
+bool BillWindow::composeSaveInput(const QList<HeaderValue>& values, const QList<HeadEdit*>& order,
+                                  BillHeaderInput* header, QList<BillLineInput>* lines) {
     int bad = -1;
-    if (!buildHeaderInput(values, date_->date(), red_, billNo_->text(), &header, &bad)) {
+    if (!buildHeaderInput(values, date_->date(), red_, billNo_->text(), header, &bad)) {
         kv::msgBox(fieldRefusal(order[bad]->caption()), QMessageBox::Warning);
         order[bad]->edit()->setFocus();
         return false;
     }
-    if (money_) header.fields << money_->columns();
+    if (money_) header->fields << money_->columns();
     QString error;
     int errorRow = 0;
-    const QList<BillLineInput> lines =
-        money_ ? QList<BillLineInput>() : lines_->lineInputs(red_, &error, &errorRow);
+    if (!money_) *lines = lines_->lineInputs(red_, &error, &errorRow);
     if (!error.isEmpty()) {
         kv::msgBox(error, QMessageBox::Critical);
         return false;
     }
+    return true;
+}
+
+std::optional<SaveResult> BillWindow::runSave(bool isNew, const BillHeaderInput& header,
+                                              const QList<BillLineInput>& lines) {
+    const kv::Session& session = kv::session();
     SaveContext ctx;
     ctx.userId = session.userId;
     ctx.currentYear = session.currentYear;
@@ -1329,7 +1352,7 @@ bool BillWindow::saveBill(bool isNew) {
         // negative stock: nothing was written; the lines are listed with no transaction open, and
         // 继续 saves again
         const std::optional<SaveResult> done = runConfirmingNegativeStock(run, this);
-        if (!done) return false;
+        if (!done) return std::nullopt;
         r = *done;
     } catch (const kv::DbError& e) {
         r.ok = false;
@@ -1337,8 +1360,12 @@ bool BillWindow::saveBill(bool isNew) {
     }
     if (!r.ok) {
         kv::msgBox(r.message, QMessageBox::Warning);
-        return false;
+        return std::nullopt;
     }
+    return r;
+}
+
+void BillWindow::takeSavedBill(bool isNew, const SaveResult& r) {
     if (isNew) billId_ = r.id;
     billNo_->setText(r.billNo);
     try {
@@ -1352,7 +1379,6 @@ bool BillWindow::saveBill(bool isNew) {
         });
     } catch (const kv::DbError&) {
     }
-    return true;
 }
 
 bool BillWindow::checkTextWidths(const QList<HeaderValue>& values, const QList<HeadEdit*>& fields) {

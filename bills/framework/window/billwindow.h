@@ -25,6 +25,7 @@ class QToolBar;
 namespace bills {
 
 class ColumnGroups;
+struct SourceRows;
 class HeadEdit;
 class MoneyFields;
 
@@ -165,7 +166,24 @@ private:
     void onHeadFocusLost(HeadEdit* f);
     bool commitActiveCell();
     bool commitActiveHeadField();
+    // Source lines taken into the grid after the bill's last line, with the columns their items need.
+    void appendSourceLines(int sourceKind, const SourceRows& src);
+    // The save, step by step; each step that refuses shows why and puts the cursor where it is.
     bool saveBill(bool isNew);
+    // 不能保存以前期间的单据: shown, true.
+    bool periodRefused();
+    // The amount of a money bill, the right and, for a new bill, the period.
+    bool maySave(bool isNew);
+    // Required fields, lines with items and measures, the typed number, text widths and, for a
+    // changed bill, the period; a new bill with one item on two lines gets a notice only.
+    bool billComplete(bool isNew, const QList<HeaderValue>& values, const QList<HeadEdit*>& order);
+    bool composeSaveInput(const QList<HeaderValue>& values, const QList<HeadEdit*>& order,
+                          BillHeaderInput* header, QList<BillLineInput>* lines);
+    // Runs the save service (asking about negative stock); nothing when it refused or was not confirmed.
+    std::optional<SaveResult> runSave(bool isNew, const BillHeaderInput& header,
+                                      const QList<BillLineInput>& lines);
+    // The saved bill's id, number, line ids and sequence number.
+    void takeSavedBill(bool isNew, const SaveResult& r);
     // Texts longer than their columns: the message, the cursor on the field or cell, false.
     bool checkTextWidths(const QList<HeaderValue>& values, const QList<HeadEdit*>& fields);
     void readFrozenColumns();

@@ -1,0 +1,114 @@
+#include "bills/framework/billkindrecord.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
+using namespace bills;
+
+namespace {
+
+QString refusal(const QByteArray& json) {
+    try {
+        readBillKindRecord(kPurchaseReceipt, json, QStringLiteral("bad/kind.json"));
+    } catch (const std::runtime_error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(BillKindRecords, EveryKindHasARecordThatLoads) {
+    const int constants[] = {kOpening,        kFinishedReceipt, kPurchaseReceipt, kSalesIssue,
+                             kRequisition,    kStocktaking,     kAmountAdjust,    kOtherReceipt,
+                             kOtherIssue,     kTransfer,        kPurchaseOrder,   kSalesOrder,
+                             kDeliveryNotice, kPayment,         kMoneyReceipt,    kSalesInvoice};
+    for (int kind : constants) {
+        const BillKindDef* d = billKind(kind);
+        ASSERT_NE(d, nullptr) << kind;
+        EXPECT_FALSE(d->caption.isEmpty()) << kind;
+        EXPECT_FALSE(d->view.isEmpty()) << kind;
+        EXPECT_FALSE(d->rightsLetter.isNull()) << kind;
+    }
+    // no record beyond the constants, none twice, and every kind a record names has one
+    QSet<int> seen;
+    for (const BillKindDef& d : allBillKinds()) {
+        EXPECT_TRUE(std::find(std::begin(constants), std::end(constants), d.kind) != std::end(constants))
+            << d.kind;
+        EXPECT_FALSE(seen.contains(d.kind)) << d.kind;
+        seen.insert(d.kind);
+        for (const SourceLink& s : d.sources) EXPECT_NE(billKind(s.sourceKind), nullptr) << d.kind;
+        for (const auto& [source, role] : d.copiedSources) EXPECT_NE(billKind(source), nullptr) << d.kind;
+    }
+    EXPECT_EQ(seen.size(), std::size(constants));
+}
+
+TEST(BillKindRecords, ARecordKeepsItsBasesDefaults) {
+    struct Case {
+        const char* base;
+        const char* headerTable;
+        const char* lineTable;
+        bool periodBound;
+        bool movesStock;
+        int balanceSign;
+    } cases[] = {
+        {"\"base\": \"stock\",", "icstockbill", "icstockbillentry", true, true, 0},
+        {"\"base\": \"order\",", "icorderbill", "icorderbillentry", false, false, 0},
+        {"\"base\": \"money\",", "tblMoney", "", true, false, -1},
+        {"\"headerTable\": \"ICSale\", \"lineTable\": \"ICSaleentry\", \"idCounter\": \"ICSale\",", "ICSale",
+         "ICSaleentry", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        const QByteArray json =
+            QByteArray("{") + c.base + R"( "caption": "单", "view": "v", "rightsLetter": "Q"})";
+        const BillKindDef d = readBillKindRecord(kOtherIssue, json, QStringLiteral("kind.json"));
+        EXPECT_EQ(d.kind, kOtherIssue);
+        EXPECT_EQ(d.caption, QStringLiteral("单"));
+        EXPECT_EQ(d.headerTable, QLatin1String(c.headerTable)) << c.base;
+        EXPECT_EQ(d.lineTable, QLatin1String(c.lineTable)) << c.base;
+        EXPECT_EQ(d.periodBound, c.periodBound) << c.base;
+        EXPECT_EQ(d.movesStock, c.movesStock) << c.base;
+        EXPECT_EQ(d.balanceSign, c.balanceSign) << c.base;
+        EXPECT_EQ(d.warehouseFields, c.movesStock ? QStringList{"fstockid1"} : QStringList()) << c.base;
+        EXPECT_EQ(d.finishedGoodsRoles, finishedGoodsColumnRoles()) << c.base;
+    }
+}
+
+TEST(BillKindRecords, AMalformedRecordIsRefusedNamingFileAndField) {
+    const QByteArray valid = R"("base": "stock", "caption": "单", "view": "v", "rightsLetter": "Q")";
+    struct Case {
+        QByteArray json;
+        const char* expected;
+    } cases[] = {
+        {"{" + valid, "not JSON"},
+        {"[1]", "not a JSON object"},
+        {"{" + valid + R"(, "captoin": "单"})", "field \"captoin\": unknown field"},
+        {R"({"base": "stock", "caption": 3, "view": "v", "rightsLetter": "Q"})",
+         "field \"caption\": expected a string"},
+        {R"({"base": "stock", "caption": "单", "rightsLetter": "Q"})", "field \"view\": missing"},
+        {R"({"caption": "单", "view": "v", "rightsLetter": "Q"})", "field \"headerTable\": missing"},
+        {R"({"base": "stock", "caption": "单", "view": "v", "rightsLetter": "QB"})",
+         "field \"rightsLetter\""},
+        {R"({"base": "stok", "caption": "单", "view": "v", "rightsLetter": "Q"})", "field \"base\""},
+        {"{" + valid + R"(, "partner": "vendor"})", "field \"partner\""},
+        {"{" + valid + R"(, "periodBound": "yes"})", "field \"periodBound\": expected true or false"},
+        {"{" + valid + R"(, "negativeRoles": [9, 1.5]})", "field \"negativeRoles\": expected a whole number"},
+        {"{" + valid + R"(, "warehouseFields": "fstockid1"})", "field \"warehouseFields\": expected a list"},
+        {"{" + valid + R"(, "sources": [{"sourceKind": "nosuch"}]})",
+         "field \"sources[0].sourceKind\": no bill kind \"nosuch\""},
+        {"{" + valid + R"(, "sources": [{"gridRole": 36}, {"qtyField": "fInQty"}]})",
+         "field \"sources[1].qtyField\": unknown field"},
+        {"{" + valid + R"(, "shownTotals": [31]})", "field \"shownTotals[0]\": expected an object"},
+    };
+    for (const Case& c : cases) {
+        const QString text = refusal(c.json);
+        EXPECT_TRUE(text.contains(QStringLiteral("bad/kind.json")))
+            << c.json.constData() << " -> " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected)))
+            << c.json.constData() << " -> " << text.toStdString();
+    }
+}

@@ -1,0 +1,526 @@
+#include "reports/stock/movementdetail.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include "bills/framework/viewer/billviewer.h"
+#include "common/msgbox.h"
+#include "common/rowreader.h"
+#include "common/stock/stockledger.h"
+#include "common/stock/stockmovement.h"
+#include "common/stock/unitfactors.h"
+#include "reports/frame/reportformat.h"
+#include "reports/frame/resultwindow.h"
+#include "reports/stock/summarysupport.h"
+
+namespace stockreport {
+
+using kv::Decimal;
+using reportframe::Criteria;
+using reportframe::ReportRow;
+
+namespace {
+
+constexpr int kIn = 8;  // the first column of 入库; 出库 follows it
+
+// A side's columns: how many, their captions, and the first whose zeros are blanked (from the side's
+// first column).
+struct Side {
+    int width;
+    const char* const* captions;
+    int blankFrom;
+};
+constexpr const char* kBoxCaptions[] = {"箱数", "件数", "平方", "单价", "金额"};
+constexpr const char* kQuantityCaptions[] = {"计量单位", "数量", "单价", "金额"};
+
+Side sideOf(DetailMeasures m) {
+    return m == DetailMeasures::Boxes ? Side{5, kBoxCaptions, 0} : Side{4, kQuantityCaptions, 1};
+}
+int outOf(DetailMeasures m) { return kIn + sideOf(m).width; }
+int columnsOf(DetailMeasures m) { return kIn + 2 * sideOf(m).width; }
+
+QMap<int, QString> formatsOf(DetailMeasures measures, Figures f) {
+    const QString count = QStringLiteral("#,###"), money = QStringLiteral("#,###.##");
+    QMap<int, QString> m;
+    for (int base : {kIn, outOf(measures)}) {
+        if (measures == DetailMeasures::Boxes) {
+            m.insert(base, count);
+            m.insert(base + 1, count);
+            ++base;
+        }
+        m.insert(base + 1, reportframe::quantityFormat(f.qtyDecimals));
+        m.insert(base + 2, reportframe::priceFormat(f.priceDecimals));
+        m.insert(base + 3, money);
+    }
+    return m;
+}
+
+QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
+
+// The columns a side's line reads, after the ones every line has, as placed on the leg `d`.
+QString measureColumns(DetailMeasures m, const kv::StockMovement::Leg& d) {
+    if (m == DetailMeasures::Boxes)
+        return QStringLiteral("%1 AS q, %2 AS z, %3 AS w, coalesce(b.fprice, 0) AS pr, %4 AS m")
+            .arg(d.placed(QStringLiteral("fqty")), d.placed(QStringLiteral("fzs")),
+                 d.placed(QStringLiteral("fweight")), d.placed(QStringLiteral("famount")));
+    return QStringLiteral(
+               "%1 AS q2, %2 AS m, coalesce(b.funitid, 0) AS u, coalesce(c.fUnitId, 0) AS du, "
+               "coalesce(du.fName, c.fUnit) AS un")
+        .arg(d.typedQuantity(), d.placed(QStringLiteral("famount")));
+}
+QString measureNames(DetailMeasures m) {
+    return m == DetailMeasures::Boxes ? QStringLiteral("q, z, w, pr, m") : QStringLiteral("q2, m, u, du, un");
+}
+QString measureJoins(DetailMeasures m) {
+    return m == DetailMeasures::Boxes
+               ? QString()
+               : QStringLiteral(" LEFT JOIN tblMeasureUnit du ON du.fitemid = c.fUnitId");
+}
+
+// Each side of the movements over the bill tables with its own conditions and values, as the
+// movement view places them: the page and the total need neither the view's names nor its sort.
+struct Leg {
+    kv::StockMovement::Leg def;
+    QString where;
+    kv::Params p;
+};
+
+std::vector<Leg> legsFor(kv::Database& db, const MovementDetail& m, const Criteria& c,
+                         const QList<int>& kinds) {
+    kv::MovementFilter filter;
+    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to,
+                    !c.checks.value(QStringLiteral("itemExact"))};
+    filter.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to,
+                     !c.checks.value(QStringLiteral("stockExact"))};
+    filter.places = {c.range(QStringLiteral("place")).from, c.range(QStringLiteral("place")).to, true};
+    filter.itemType = m.itemType;
+    QStringList marks;
+    for (int i = 0; i < kinds.size(); ++i) marks << QStringLiteral("?");
+    std::vector<Leg> legs;
+    for (const kv::StockMovement::Leg& d : kv::StockMovement::legs()) {
+        if (d.fixedKind != 0 && !kinds.contains(d.fixedKind)) continue;
+        Leg l{d, {}, {c.dateFrom, c.dateTo}};
+        l.where = QStringLiteral(" WHERE a.fcancellation = 0 AND %1 AND a.fdate >= ? AND a.fdate <= ?")
+                      .arg(d.bills);
+        if (d.fixedKind == 0) {
+            l.where += QStringLiteral(" AND a.ftrantype IN (%1)").arg(marks.join(u','));
+            for (int k : kinds) l.p.push_back(k);
+        }
+        l.where += kv::movementCondition(db, filter, QStringLiteral("b.fitemid"),
+                                         QStringLiteral("coalesce(%1, 0)").arg(d.stock),
+                                         QStringLiteral("coalesce(b.fstockplaceid, 0)"), l.p);
+        // a summary row of finished-goods receipts by team drills into its team's bills alone
+        l.where += teamCondition(db, QStringLiteral("a.finterid"), c.range(QStringLiteral("team")),
+                                 c.checks.value(QStringLiteral("noTeam")), l.p);
+        // a sales summary row drills into the bills of its customer and salesman alone
+        if (c.ranges.contains(QStringLiteral("customer")))
+            l.where += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("fcustomerid"), 1,
+                                          c.range(QStringLiteral("customer")).from, l.p);
+        if (c.ranges.contains(QStringLiteral("salesman")))
+            l.where += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("femperid"), 9,
+                                          c.range(QStringLiteral("salesman")).from, l.p);
+        // a purchase summary's row: the bills of its supplier, or of the run's supplier range
+        l.where += supplierCondition(db, QStringLiteral("a.fsupplyid"), c.range(QStringLiteral("supplier")),
+                                     c.checks.value(QStringLiteral("supplierExact")), l.p);
+        if (c.status == 1) l.where += QStringLiteral(" AND a.fstatus = 1");
+        // a requisition summary's row: the bills of its department, as the summary groups them
+        if (c.checks.value(QStringLiteral("deptExact"))) {
+            l.where += QStringLiteral(
+                " AND coalesce((SELECT dp.fNumber FROM tblItem dp WHERE dp.fitemid = a.fdeptid AND "
+                "dp.fitemclassid = 5), '') = ?");
+            l.p.push_back(c.range(QStringLiteral("dept")).from.trimmed());
+        }
+        legs.push_back(l);
+    }
+    return legs;
+}
+
+// The lines of a detail as rows, and their total.
+class DetailReader {
+public:
+    DetailReader(kv::Database& db, const MovementDetail& m, std::vector<Leg> legs, Figures f)
+        : measures_(m.measures),
+          legs_(std::move(legs)),
+          join_(db.pick(QStringLiteral("CROSS JOIN"), QStringLiteral("JOIN"))),
+          captions_(kv::StockLedger::kindCaptions(db)),
+          transfer_(kv::StockLedger::transferCaption()),
+          f_(f) {
+        if (measures_ == DetailMeasures::Quantity) units_ = kv::UnitFactors::read(db);
+    }
+
+    // `n` data rows from `offset` on (all that are left for -1); each side's sums added to `sums` (in,
+    // then out: boxes, pieces, m² and amount, or quantity and amount) when given
+    QList<ReportRow> read(kv::Database& db, int offset, int n, const reportframe::CancelFlag* cancel,
+                          Decimal* sums) const {
+        kv::Params params;
+        QString statement = pageSql(offset, n, params);
+        if (n >= 0) {
+            statement += QStringLiteral(" LIMIT ? OFFSET ?");
+            params.push_back(n);
+            params.push_back(offset);
+        } else if (offset > 0) {
+            statement += db.pick(QStringLiteral(" LIMIT -1 OFFSET ?"), QStringLiteral(" OFFSET ?"));
+            params.push_back(offset);
+        }
+        QList<ReportRow> rows;
+        kv::RowReader q(db, statement, params);
+        const int columns = columnsOf(measures_);
+        while (q.next()) {
+            if (cancel && *cancel) return QList<ReportRow>{};
+            ReportRow row;
+            row.cells = QStringList(columns);
+            const int kind = int(q.integer(3));
+            row.cells[0] = q.text(0);
+            row.cells[1] = q.dateText(1);
+            row.cells[2] = q.text(2);
+            row.cells[3] = captions_.value(kind, transfer_);
+            for (int col = 4; col <= 7; ++col) row.cells[col] = q.text(col);
+            const bool out = q.integer(8) < 0;
+            const int base = out ? outOf(measures_) : kIn;
+            if (measures_ == DetailMeasures::Boxes)
+                putBoxes(q, kind, row.cells, base, sums ? sums + (out ? 4 : 0) : nullptr);
+            else
+                putQuantity(q, row.cells, base, sums ? sums + (out ? 2 : 0) : nullptr);
+            rows << row;
+        }
+        return rows;
+    }
+
+    // the total row of the sums `read` adds
+    ReportRow total(const Decimal* sums) const {
+        ReportRow total = reportframe::totalRow(columnsOf(measures_));
+        for (int side = 0; side < 2; ++side) {
+            const int base = side == 0 ? kIn : outOf(measures_);
+            if (measures_ == DetailMeasures::Boxes) {
+                const Decimal* m = sums + 4 * side;
+                total.cells[base] = m[0].toString();
+                total.cells[base + 1] = m[1].toString();
+                total.cells[base + 2] = m[2].toString();
+                total.cells[base + 3] = reportframe::unitPriceText(m[3], m[2], f_.priceDecimals);
+                total.cells[base + 4] = m[3].toString();
+            } else {
+                const Decimal& qty = sums[2 * side];
+                const Decimal& amount = sums[2 * side + 1];
+                total.cells[base + 1] = cellOf(qty);
+                total.cells[base + 2] = reportframe::unitPriceText(amount, qty, f_.priceDecimals);
+                total.cells[base + 3] = cellOf(amount);
+            }
+        }
+        return total;
+    }
+
+    // The number of lines and each side's boxes, pieces, m² and amount into `sums`, from one aggregate
+    // statement over the bill tables, without the names (the item kind places stocktaking lines; a
+    // join, as PostgreSQL prices a subquery per line as if it ran on each).
+    qint64 countAndSum(kv::Database& db, Decimal* sums) const {
+        const bool sqlite = db.engine() == kv::Engine::SQLite;
+        auto sum = [&](const QString& x) {
+            // SQLite holds the figures as doubles: summed as whole millionths, which is exact
+            return sqlite ? QStringLiteral("sum(CAST(round(%1 * 1000000) AS INTEGER))").arg(x)
+                          : QStringLiteral("sum(%1)").arg(x);
+        };
+        QStringList sumSql;
+        for (const char* side : {"a.s >= 0", "a.s < 0"})
+            for (const char* m : {"a.q", "a.z", "a.w", "a.m"}) {
+                const QString measure = QString::fromLatin1(m);
+                const QString when = measure == QLatin1String("a.m")
+                                         ? QLatin1String(side)
+                                         : QStringLiteral("%1 AND a.k <> 6").arg(QLatin1String(side));
+                sumSql << sum(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, measure));
+            }
+        QStringList totalParts;
+        kv::Params p;
+        for (const Leg& l : legs_) {
+            const kv::StockMovement::Leg& d = l.def;
+            totalParts << QStringLiteral(
+                              "SELECT %1 AS k, %2 AS s, %3 AS q, %4 AS z, %5 AS w, %6 AS m FROM icstockbill "
+                              "a %7 icstockbillentry b ON b.finterid = a.finterid LEFT JOIN ICItem c ON "
+                              "c.fitemid = b.fitemid")
+                                  .arg(d.kind, d.side, d.placed(QStringLiteral("fqty")),
+                                       d.placed(QStringLiteral("fzs")), d.placed(QStringLiteral("fweight")),
+                                       d.placed(QStringLiteral("famount")), join_) +
+                              l.where;
+            p.insert(p.end(), l.p.begin(), l.p.end());
+        }
+        kv::RowReader agg(
+            db,
+            QStringLiteral("SELECT count(*), %1 FROM (%2) a")
+                .arg(sumSql.join(QStringLiteral(", ")), totalParts.join(QStringLiteral(" UNION ALL "))),
+            p);
+        if (!agg.next()) return 0;
+        const qint64 count = agg.integer(0);
+        for (int i = 0; i < 8 && count > 0; ++i)
+            sums[i] = sqlite ? Decimal::fromUnits(agg.integer(i + 1)) : agg.decimal(i + 1);
+        return count;
+    }
+
+private:
+    // boxes, pieces, m², price and amount; an amount adjustment shows its amount alone
+    static void putBoxes(kv::RowReader& q, int kind, QStringList& cells, int base, Decimal* side) {
+        const Decimal amount = q.decimal(13);
+        cells[base + 4] = amount.toString();
+        if (side) side[3] += amount;
+        if (kind == 6) return;
+        for (int m = 0; m < 4; ++m) {
+            const Decimal v = q.decimal(9 + m);
+            cells[base + m] = v.toString();
+            if (side && m < 3) side[m] += v;
+        }
+    }
+    // the unit, the quantity in it, the price over it and the amount
+    void putQuantity(kv::RowReader& q, QStringList& cells, int base, Decimal* side) const {
+        const Decimal qty = units_.inDefault(q.decimal(9), int(q.integer(11)), int(q.integer(12)), q.text(4));
+        const Decimal amount = q.decimal(10);
+        cells[base] = q.text(13);
+        cells[base + 1] = cellOf(qty);
+        cells[base + 2] = reportframe::unitPriceText(amount, qty, f_.priceDecimals);
+        cells[base + 3] = cellOf(amount);
+        if (!side) return;
+        side[0] += qty;
+        side[1] += amount;
+    }
+
+    // A side's rows in the report's order; `limit` (a bound value) keeps the first ones.
+    QString legRows(const Leg& l, bool limit) const {
+        const kv::StockMovement::Leg& d = l.def;
+        return QStringLiteral(
+                   "SELECT a.finterid, a.fdate, a.fbillno, %1 AS k, it.fNumber AS num, it.fName AS nm, "
+                   "c.fModel AS md, b.fmemory AS mo, %2 AS s, %3, b.fentryid AS e FROM icstockbill a %4 "
+                   "icstockbillentry b ON b.finterid = a.finterid LEFT JOIN tblItem it ON it.fitemid = "
+                   "b.fitemid LEFT JOIN ICItem c ON c.fitemid = b.fitemid%5")
+                   .arg(d.kind, d.side, measureColumns(measures_, d), join_, measureJoins(measures_)) +
+               l.where +
+               (limit ? QStringLiteral(
+                            " ORDER BY a.fdate, a.ftrantype, a.finterid, it.fNumber, b.fentryid LIMIT ?")
+                      : QString());
+    }
+    // the sides merged in the report's order: by day, then kind, bill, item code and line
+    QString pageSql(int offset, int n, kv::Params& params) const {
+        QStringList parts;
+        for (const Leg& l : legs_) {
+            params.insert(params.end(), l.p.begin(), l.p.end());
+            if (n >= 0) {
+                parts << QStringLiteral("SELECT * FROM (%1) x").arg(legRows(l, true));
+                params.push_back(offset + n);
+            } else {
+                parts << legRows(l, false);
+            }
+        }
+        return QStringLiteral(
+                   "SELECT finterid, fdate, fbillno, k, num, nm, md, mo, s, %1 FROM (%2) y "
+                   "ORDER BY fdate, k, finterid, num, e")
+            .arg(measureNames(measures_), parts.join(QStringLiteral(" UNION ALL ")));
+    }
+
+    DetailMeasures measures_;
+    std::vector<Leg> legs_;
+    QString join_;
+    QMap<int, QString> captions_;
+    QString transfer_;
+    Figures f_;
+    kv::UnitFactors units_;
+};
+
+reportframe::ReportColumn col(const char* caption, int width, Qt::Alignment align, bool hidden = false) {
+    return reportframe::ReportColumn{QString::fromUtf8(caption), width, align, QString(), hidden};
+}
+
+}  // namespace
+
+reportframe::ReportResult detailRows(const MovementDetail& m, kv::Database& db, const Criteria& c, Figures f,
+                                     const reportframe::CancelFlag& cancel, int firstRows) {
+    reportframe::ReportResult r;
+    r.formats = formatsOf(m.measures, f);
+    QList<int> kinds;
+    for (int k : c.kinds) {
+        kinds << k;
+        if (k == 9) kinds << kv::StockMovement::kTransferIssue;
+    }
+    if (kinds.isEmpty()) return r;  // no kind ticked: nothing matches
+    std::vector<Leg> legs = legsFor(db, m, c, kinds);
+    if (legs.empty()) return r;
+    auto reader = std::make_shared<const DetailReader>(db, m, std::move(legs), f);
+
+    Decimal sums[8];
+    if (firstRows < 0 || m.measures == DetailMeasures::Quantity) {
+        // every row at once: the totals are summed from the decimals read
+        r.rows = reader->read(db, 0, -1, &cancel, sums);
+        if (cancel) return {};
+        if (!r.rows.isEmpty()) r.rows << reader->total(sums);
+        return r;
+    }
+
+    const qint64 count = reader->countAndSum(db, sums);
+    if (count == 0) return r;
+    if (cancel) return {};
+    r.rows = reader->read(db, 0, firstRows, &cancel, nullptr);
+    if (cancel) return {};
+    r.unread = int(qMax<qint64>(0, count - r.rows.size()));
+    if (r.unread > 0)
+        r.more = [reader](kv::Database& db, int offset, int n) {
+            return reader->read(db, offset, n, nullptr, nullptr);
+        };
+    r.rows << reader->total(sums);
+    return r;
+}
+
+reportframe::ReportDef detailReport(const MovementDetail& m, Figures f) {
+    reportframe::ReportDef d;
+    d.windowName = QStringLiteral("frmGoodsInOutDetailResult");
+    d.caption = QStringLiteral("收发明细表");
+    d.widthKey = m.widthKey;
+    d.lockKey = QStringLiteral("ReportA2");
+    d.reportId = m.reportId;
+    d.templateTable = m.templates;
+    d.printing = reportframe::Printing::Engine;
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
+    d.columns << col("", 900, left, true) << col("日期", 900, centre) << col("单据编号", 900, left)
+              << col("单据类型", 900, centre) << col("物料代码", 1305, left) << col("物料名称", 1515, left)
+              << col("规格型号", 1590, left) << col("备注", 900, left);
+    const QMap<int, QString> formats = formatsOf(m.measures, f);
+    const Side side = sideOf(m.measures);
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < side.width; ++k) {
+            const char* c = side.captions[k];
+            reportframe::ReportColumn rc = col(c, 900, qstrcmp(c, "计量单位") == 0 ? left : right);
+            rc.format = formats.value(int(d.columns.size()));
+            d.columns << rc;
+        }
+    reportframe::setGroupedHeader(d, kIn, side.width, {QStringLiteral("入库"), QStringLiteral("出库")});
+    d.blankZerosFrom = kIn + side.blankFrom;
+    d.toolbar = filterToolbar();
+    d.drillCaption = QStringLiteral("关联单据查看");
+    d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_S);
+    d.drillMenu = QStringLiteral("关联单据(&B)");
+    d.drill = openBillOfRow;
+    d.closeKey = m.closeKey;
+    d.query = [m, f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
+        return detailRows(m, db, c, f, cancel);
+    };
+    return d;
+}
+
+reportframe::FindDef detailFind(const MovementDetail& m, const reportframe::ReportEnv& env) {
+    reportframe::FindDef d;
+    d.windowName = QStringLiteral("frmGoodsInOutDetailFind");
+    d.caption = QStringLiteral("收发明细表");
+    d.build = [m, env](reportframe::CriteriaPanel& p) {
+        const QDate today = QDate::currentDate();
+        p.addDateRange(QStringLiteral("日  期："),
+                       m.firstDay.isValid() ? m.firstDay : QDate(today.year(), today.month(), 1), today);
+        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
+        p.addCodeRange(QStringLiteral("stock"), QStringLiteral("仓库代码："), 4);
+        if (m.places) p.addCodeRange(QStringLiteral("place"), QStringLiteral("库位代码："), 10);
+        p.addKinds(m.kindBoxes, 3);
+        p.addStatus();
+        // the kinds' own captions; a box whose kind has none keeps its built-in one
+        try {
+            reportframe::withDb(env, [&](kv::Database& db) {
+                const QMap<int, QString> captions = kv::StockLedger::kindCaptions(db);
+                for (auto it = captions.cbegin(); it != captions.cend(); ++it) {
+                    QCheckBox* box = it.key() >= 1 && it.key() <= 9 ? p.kindBox(it.key()) : nullptr;
+                    if (box && !it.value().trimmed().isEmpty()) box->setText(it.value().trimmed());
+                }
+            });
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+        }
+    };
+    if (m.refuseReversed)
+        d.validate = [](const Criteria& c) {
+            return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();
+        };
+    const bool places = m.places;
+    d.headingLine = [places](const Criteria&, const QStringList& h) {
+        QString line = QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral("  截止日期: ") +
+                       h.value(1) + QStringLiteral(" 物料代码:") + h.value(2) +
+                       QStringLiteral("\r\n 仓库代码：") + h.value(3);
+        if (places) line += QStringLiteral("  库位代码：") + h.value(4);
+        return line;
+    };
+    d.filterModal = false;
+    return d;
+}
+
+reportframe::ReportResultWindow* openDetailWindow(const MovementDetail& m, const reportframe::ReportEnv& env,
+                                                  const Criteria& c, const QString& tip, QWidget* parent,
+                                                  bool modal) {
+    const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
+    auto* w = new reportframe::ReportResultWindow(env, detailReport(m, f), parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setDrillMode(1);
+    w->context().criteria = c;
+    if (!w->runJob([m, c, f](kv::Database& db, const reportframe::CancelFlag& cancel) {
+            return detailRows(m, db, c, f, cancel);
+        })) {
+        delete w;
+        return nullptr;
+    }
+    w->headingLine()->setText(tip);
+    if (modal) {
+        w->exec();  // deletes the window when it closes
+        return nullptr;
+    }
+    w->show();
+    return w;
+}
+
+QList<int> everyKind(const MovementDetail& m) {
+    QList<int> kinds;
+    for (const auto& box : m.kindBoxes) kinds << box.first;
+    return kinds;
+}
+
+bool narrowToStock(const reportframe::ReportEnv& env, int stockId, Criteria& c) {
+    QString stock;
+    try {
+        stock = reportframe::withDb(env, [&](kv::Database& db) {
+            return db.scalar(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemid = ?"), {stockId})
+                .toString();
+        });
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return false;
+    }
+    if (stock.isEmpty()) return false;
+    c.ranges.insert(QStringLiteral("stock"), {stock, stock});
+    c.checks.insert(QStringLiteral("stockExact"), true);
+    return true;
+}
+
+void openBillOfRow(reportframe::ReportResultWindow& w, int row) {
+    bool ok = false;
+    const qint64 id = w.model()->stored(row, 0).trimmed().toLongLong(&ok);
+    if (!ok || id == 0) return;
+    bills::BillViewer::showBill(id, bills::BillViewer::Mode::Report, &w, w.env().db);
+}
+
+QString supplierCondition(kv::Database& db, const QString& column, const reportframe::CodeRange& r,
+                          bool exact, kv::Params& params) {
+    const QString from = r.from.trimmed(), to = r.to.trimmed();
+    const QString suppliers =
+        QStringLiteral(" AND %1 IN (SELECT fitemid FROM tblItem WHERE fitemclassid = 2%2)");
+    if (exact) {
+        if (from.isEmpty())
+            return QStringLiteral(
+                       " AND coalesce(%1, 0) NOT IN (SELECT fitemid FROM tblItem WHERE fitemclassid = 2)")
+                .arg(column);
+        params.push_back(from);
+        return suppliers.arg(column, QStringLiteral(" AND fNumber = ?"));
+    }
+    QString parts;
+    if (!from.isEmpty()) {
+        parts +=
+            QStringLiteral(" AND ") + kv::codeCompare(db, QStringLiteral("fNumber"), QStringLiteral(">="));
+        params.push_back(from);
+    }
+    if (!to.isEmpty()) {
+        parts +=
+            QStringLiteral(" AND ") + kv::codeCompare(db, QStringLiteral("fNumber"), QStringLiteral("<="));
+        params.push_back(to);
+    }
+    if (parts.isEmpty()) return {};
+    return suppliers.arg(column, parts);
+}
+
+}  // namespace stockreport
