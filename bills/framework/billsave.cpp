@@ -677,7 +677,8 @@ QString SaveAttempt::warehouseRefusal() const {
 void SaveAttempt::placeNewLines() {
     if (!in_.isNew) return;
     assignEntries();
-    fillLineUnits(db_, kind_, write_, oldBill_, &heldUnits_);
+    // on PostgreSQL, where a statement is a round trip, the units are held with the items' look-up
+    fillLineUnits(db_, kind_, write_, oldBill_, pg_ ? &heldUnits_ : nullptr);
     if (pg_ && hasLines_) newLineWrites_ = lineStatements(kind_.lineTable, in_.drawnId, write_);
 }
 

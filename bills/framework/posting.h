@@ -31,7 +31,7 @@ namespace bills {
 // read (1.). No other session can hold a new bill's header and lines.
 // The lines' units (tblMeasureUnit, FOR SHARE) stand outside this order: only a unit's own change
 // waits for them, and it holds nothing a posting takes. A change holds them after its source bills; a
-// new bill with the look-up of its items' default units, before 1.
+// new bill on PostgreSQL with the look-up of its items' default units, before 1.
 // A transaction that still meets a deadlock (or a busy SQLite file) is run again whole
 // (kv::inRetriedTransaction).
 

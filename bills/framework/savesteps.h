@@ -62,8 +62,8 @@ class SaveAttempt {
 public:
     SaveAttempt(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, const SaveInput& in);
 
-    // A new bill's lines: their identifiers and default units (the lines' units held with them); on
-    // PostgreSQL their statements, which go in with the period read.
+    // A new bill's lines: their identifiers and default units; on PostgreSQL the lines' units held
+    // with that look-up, and the lines' statements, which go in with the period read.
     void placeNewLines();
     // 1. The period guard and the periods of the bill's date, read once; the refusal of the date.
     QString readPeriod();
