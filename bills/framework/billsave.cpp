@@ -9,6 +9,7 @@
 #include "bills/framework/billstate.h"
 #include "bills/framework/periodlock.h"
 #include "bills/framework/posting.h"
+#include "bills/framework/savesteps.h"
 #include "common/counters.h"
 #include "common/stock/stockeffect.h"
 #include "common/stock/unitfactors.h"
@@ -18,12 +19,6 @@ namespace bills {
 using kv::Decimal;
 
 namespace {
-
-class Refusal : public std::exception {
-public:
-    explicit Refusal(QString text) : text(std::move(text)) {}
-    QString text;
-};
 
 void checkColumns(const QList<ColumnValue>& cols) {
     for (const auto& c : cols)
@@ -88,13 +83,6 @@ QString partnerWord(Partner p) {
     return p == Partner::Customer ? QStringLiteral("客户") : QStringLiteral("供应商");
 }
 
-// A line ready to write: its columns as given and what its effects read of them.
-struct NewLine {
-    qint64 entryId = 0;
-    QList<ColumnValue> columns;
-    EffectLine effect;
-};
-
 EffectLine effectOf(const BillKindDef& kind, const QList<ColumnValue>& cols) {
     EffectLine l;
     l.stock.itemId = int(wholeOf(find(cols, QStringLiteral("fitemid"))));
@@ -136,10 +124,43 @@ void readItemTypes(kv::Database& db, const BillKindDef& kind, QList<NewLine>& li
     for (NewLine& l : lines) l.effect.itemType = type.value(l.effect.stock.itemId);
 }
 
+// The items' default units and, with `held` (a new bill), the lines' units held as holdLineUnits holds
+// them, with their factors: one statement for both.
+std::vector<QVariantList> readItemUnits(kv::Database& db, const QList<qint64>& items,
+                                        const QList<NewLine>& lines, bool held) {
+    const QString itemUnits =
+        QStringLiteral("SELECT fitemid, coalesce(fUnitId, 0) FROM icitem WHERE fitemid IN (%1)")
+            .arg(placeholders(items.size()));
+    if (!held) return db.select(itemUnits, idParams(items));
+    QList<qint64> given;
+    for (const NewLine& l : lines)
+        if (find(l.columns, QStringLiteral("funitid")) && l.effect.stock.unitId != 0 &&
+            !given.contains(l.effect.stock.unitId))
+            given << l.effect.stock.unitId;
+    std::sort(given.begin(), given.end());
+    kv::Params p = idParams(items);
+    for (qint64 u : given) p.emplace_back(qlonglong(u));
+    // by id, the order every save takes them in
+    return db.select(
+        QStringLiteral(
+            "WITH i AS (SELECT fitemid, coalesce(fUnitId, 0) AS u FROM icitem WHERE fitemid IN (%1)), m AS "
+            "(SELECT fitemid, fXS FROM tblMeasureUnit WHERE fitemid IN (SELECT u FROM i WHERE u <> 0)%2 "
+            "ORDER BY fitemid%3) SELECT fitemid, u, 0, NULL FROM i UNION ALL SELECT fitemid, 0, 1, fXS FROM "
+            "m")
+            .arg(placeholders(items.size()),
+                 given.isEmpty() ? QString()
+                                 : QStringLiteral(" OR fitemid IN (%1)").arg(placeholders(given.size())),
+                 db.pick(QString(), QStringLiteral(" FOR SHARE"))),
+        p);
+}
+
 // A line the window gives no unit takes its item's default unit, so that the reports can convert
 // its quantity when the item's default unit changes later; a kept line of the same item keeps the
-// unit it was stored with. One statement, none when the table has no unit column.
-void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& lines, const EffectBill& old) {
+// unit it was stored with. One statement, none when the table has no unit column. With `held` (a new
+// bill) that statement also holds the lines' units and reads their factors into it; it stays empty
+// when no line needed its item's unit, and holdLineUnits holds them then.
+void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& lines, const EffectBill& old,
+                   std::optional<QHash<int, Decimal>>* held = nullptr) {
     const QString unit = QStringLiteral("funitid");
     if (lines.isEmpty() || !db.columnsOf(kind.lineTable).contains(unit) ||
         !db.hasTable(QStringLiteral("icitem")))
@@ -159,11 +180,13 @@ void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& li
         QList<qint64> ids;
         for (int i : items) ids << i;
         std::sort(ids.begin(), ids.end());
-        for (const QVariantList& r : db.select(
-                 QStringLiteral("SELECT fitemid, coalesce(fUnitId, 0) FROM icitem WHERE fitemid IN (%1)")
-                     .arg(placeholders(ids.size())),
-                 idParams(ids)))
-            units.insert(r[0].toInt(), r[1].toInt());
+        QHash<int, Decimal> factors;
+        for (const QVariantList& r : readItemUnits(db, ids, lines, held))
+            if (r.size() > 2 && r[2].toInt() == 1)
+                factors.insert(r[0].toInt(), kv::decimalOf(r[3]));
+            else
+                units.insert(r[0].toInt(), r[1].toInt());
+        if (held) *held = std::move(factors);
     }
     for (NewLine& l : lines) {
         if (find(l.columns, unit)) continue;
@@ -171,6 +194,19 @@ void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& li
         l.columns << ColumnValue{unit, id};
         l.effect.stock.unitId = id;
     }
+}
+
+// The factors of units held already (fillLineUnits) given to the lines; the refusal of the first line
+// whose unit is gone, as kv::LineUnits::hold gives it.
+QString applyHeldUnits(QList<NewLine>& lines, const QHash<int, Decimal>& factors) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        kv::StockBillLine& l = lines[i].effect.stock;
+        if (l.unitId == 0) continue;
+        const auto it = factors.constFind(l.unitId);
+        if (it == factors.cend()) return kv::LineUnits::goneText(int(i) + 1);
+        l.unitFactor = *it;
+    }
+    return {};
 }
 
 // The lines' units, held until the save commits so that none is deleted or given another factor
@@ -343,8 +379,8 @@ struct NewHeader {
 // rows stay locked from here to the commit alone (every other row of the save is taken before, which
 // keeps one lock order) and a failed save gives the number back with its rollback. `typedNo`, when
 // given, is stored instead of the drawn number. Returns the number stored.
-QString writeNumberedHeader(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
-                            const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head) {
+QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
+                               const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head) {
     const QString insert = QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (?, ")
                                .arg(kind.headerTable, head.columns.join(u','));
     const QString values = head.marks.join(u',') + u')';
@@ -385,6 +421,98 @@ QString sourceLineRefusal(kv::Database& db, const BillKindDef& kind, const Effec
     }
     return sourceRefusal(db, kind, lines, bill.partnerId);
 }
+
+namespace {
+
+SaveResult refused(const QString& why) {
+    SaveResult r;
+    r.message = why;
+    return r;
+}
+
+SaveResult refused(const PostingResult& posted) {
+    SaveResult r = refused(posted.message);
+    r.needsConfirmation = posted.needsConfirmation;
+    r.negativeLines = posted.negativeLines;
+    return r;
+}
+
+// On PostgreSQL a new bill's identifier is drawn first, in a statement that commits at once, so its
+// counter row is never held by a save; a failed save gives it back unless another session has drawn
+// one since.
+qint64 drawIdentifierFirst(kv::Database& db, const BillKindDef& kind) {
+    try {
+        return kv::nextIdOf(db, kind.idCounter, kind.headerTable);
+    } catch (const kv::DbError& e) {
+        // whatever became of the counter, no bill was written: at most an identifier is spent
+        if (e.kind() != kv::DbErrorKind::OutcomeUnknown) throw;
+        throw kv::DbError(kv::DbErrorKind::ConnectionLost, kv::connectionLostText());
+    }
+}
+
+void execAll(kv::Database& db, const std::vector<std::pair<QString, kv::Params>>& writes) {
+    for (const auto& [sql, params] : writes) db.execAffected(sql, params);
+}
+
+// On PostgreSQL a new bill's stock and partner balance move in one statement, the last before the
+// number: many bills share stock rows and partners, and their rows are then held the shortest time.
+struct LastMoves {
+    std::optional<std::pair<QString, kv::Params>> stock, partner;
+    kv::StockDeltas stockMoved;
+};
+
+// Takes out of `effects` what the last statement moves: the stock when one statement upserts it, the
+// partner balance when there is one partner.
+LastMoves takeLastMoves(kv::Database& db, BillEffects& effects) {
+    LastMoves last;
+    auto upserts = kv::StockEffect::upserts(effects.stock, +1);
+    if (upserts.size() == 1) {
+        last.stock = std::move(upserts[0]);
+        last.stockMoved = std::move(effects.stock);
+        effects.stock.clear();
+    }
+    if (effects.partners.size() == 1 && kv::isPlainIdentifier(effects.partnerTable) &&
+        db.hasTable(effects.partnerTable)) {
+        const auto& [partner, v] = *effects.partners.begin();
+        if (partner != 0 && !v.isZero())
+            last.partner = std::make_pair(
+                QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) "
+                               "WHERE fitemid = ?%2 RETURNING famount")
+                    .arg(effects.partnerTable,
+                         last.stock ? QStringLiteral(" AND (SELECT count(*) FROM t) >= 0") : QString()),
+                kv::Params{v, partner});
+        effects.partners.clear();
+    }
+    return last;
+}
+
+// Writes the last moves, stock first, then the partner: the order every posting takes them in.
+PostingResult writeLastMoves(kv::Database& db, const BillKindDef& kind, const LastMoves& last,
+                             bool confirmed) {
+    if (!last.stock && !last.partner) return {};
+    std::vector<QVariantList> rows;
+    if (last.stock && last.partner) {
+        kv::Params all = last.stock->second;
+        all.insert(all.end(), last.partner->second.begin(), last.partner->second.end());
+        rows = db.select(QStringLiteral("WITH t AS (%1), p AS (%2) SELECT fstockid, fitemid, fstockplaceid, "
+                                        "fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, famount FROM t")
+                             .arg(last.stock->first, last.partner->first),
+                         all);
+    } else {
+        const auto& only = last.stock ? *last.stock : *last.partner;
+        rows = db.select(only.first, only.second);
+    }
+    if (!last.stock) return {};
+    std::map<kv::StockKey, kv::StockMeasures> after;
+    for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
+    // rarely a receipt empties a row
+    kv::StockEffect::removeEmptied(db, after);
+    if (!kind.movesStock) return {};
+    return Posting::checkNegative(db, last.stockMoved, after, confirmed);
+}
+
+}  // namespace
+
 QString BillSaveService::noWarehouseText() { return QStringLiteral("请选择仓库!"); }
 
 BillSaveService::BillSaveService(kv::Database& db, const BillKindDef& kind, SaveContext ctx)
@@ -400,377 +528,334 @@ SaveResult BillSaveService::update(qint64 id, const BillHeaderInput& header,
     return run(false, id, header, lines, confirmed);
 }
 
-SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& header,
-                                const QList<BillLineInput>& lineInputs, bool confirmed) {
-    SaveResult r;
-    const bool pg = db_.engine() == kv::Engine::PostgreSQL;
-    const bool outsideTransaction = !db_.inTransaction();
-    qint64 drawnId = 0;
-    try {
-        // Everything that needs no database first: columns, lines and what they move.
-        checkColumns(header.fields);
-        const bool hasLines = !kind_.lineTable.isEmpty();
-        if (lineInputs.isEmpty() && hasLines) throw Refusal(QStringLiteral("请录入明细!"));
-        if (!hasLines && isNew && !find(header.fields, QStringLiteral("famount")))
-            throw Refusal(QStringLiteral("请录入金额!"));
-        const QString typed = header.typedBillNo.trimmed();
-        if (ctx_.typedNumbers && typed.isEmpty()) throw Refusal(QStringLiteral("请输入单据编号!"));
-        if (!header.date.isValid()) throw Refusal(invalidDateText());
-        QList<NewLine> lines;
-        Decimal newTotal;
-        if (hasLines)
-            for (const BillLineInput& in : lineInputs) {
-                checkColumns(in.columns);
-                NewLine l;
-                l.entryId = in.entryId;
-                l.columns = in.columns;
-                l.effect = effectOf(kind_, in.columns);
-                newTotal += l.effect.stock.m.amount;
-                lines << l;
-            }
-        if (newTotal.isOverflow()) throw Refusal(Decimal::overflowText());
-        // nothing is stored for a line whose computed figures do not fit
-        if (hasLines)
-            for (const BillLineInput& in : lineInputs)
-                if (computedOverflow(in.columns)) throw Refusal(Decimal::overflowText());
-        const QList<QString> keptNames = (!isNew && hasLines) ? keptTotals(db_, kind_) : QList<QString>();
-
-        // On PostgreSQL a new bill's identifier is drawn first, in a statement that commits at once, so
-        // its counter row is never held by a save; a failed save gives it back unless another session
-        // has drawn one since.
-        if (isNew && pg) {
-            try {
-                drawnId = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
-            } catch (const kv::DbError& e) {
-                // whatever became of the counter, no bill was written: at most an identifier is spent
-                if (e.kind() != kv::DbErrorKind::OutcomeUnknown) throw;
-                throw kv::DbError(kv::DbErrorKind::ConnectionLost, kv::connectionLostText());
-            }
+CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool isNew,
+                        const BillHeaderInput& header, const QList<BillLineInput>& lineInputs) {
+    auto refuse = [](const QString& why) { return CheckedInput{why, {}, {}}; };
+    checkColumns(header.fields);
+    const bool hasLines = !kind.lineTable.isEmpty();
+    if (lineInputs.isEmpty() && hasLines) return refuse(QStringLiteral("请录入明细!"));
+    if (!hasLines && isNew && !find(header.fields, QStringLiteral("famount")))
+        return refuse(QStringLiteral("请录入金额!"));
+    if (ctx.typedNumbers && header.typedBillNo.trimmed().isEmpty())
+        return refuse(QStringLiteral("请输入单据编号!"));
+    if (!header.date.isValid()) return refuse(invalidDateText());
+    CheckedInput out;
+    if (hasLines)
+        for (const BillLineInput& in : lineInputs) {
+            checkColumns(in.columns);
+            NewLine l;
+            l.entryId = in.entryId;
+            l.columns = in.columns;
+            l.effect = effectOf(kind, in.columns);
+            out.total += l.effect.stock.m.amount;
+            out.lines << l;
         }
+    if (out.total.isOverflow()) return refuse(Decimal::overflowText());
+    // nothing is stored for a line whose computed figures do not fit
+    if (hasLines)
+        for (const BillLineInput& in : lineInputs)
+            if (computedOverflow(in.columns)) return refuse(Decimal::overflowText());
+    return out;
+}
 
-        r = kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
-            SaveResult out;
-            QList<NewLine> write = lines;
-            qint64 nextEntry = 1;
-            QHash<qint64, QList<Decimal>> kept;
-            // New lines go above every identifier in use; a line whose identifier another line of the
-            // bill already carries (a window that loaded the bill before another session changed it)
-            // becomes a new line too, so no line is lost and no key repeats. Only a line that keeps its
-            // stored identifier keeps the running totals stored with it.
-            auto assignEntries = [&] {
-                for (const NewLine& l : write) nextEntry = qMax(nextEntry, l.entryId + 1);
-                QSet<qint64> taken;
-                for (NewLine& l : write) {
-                    const bool keeps = l.entryId > 0 && !taken.contains(l.entryId);
-                    if (!keeps) l.entryId = nextEntry++;
-                    taken.insert(l.entryId);
-                    auto it = keeps ? kept.constFind(l.entryId) : kept.constEnd();
-                    if (it == kept.constEnd()) continue;
-                    for (qsizetype k = 0; k < keptNames.size(); ++k) {
-                        bool replaced = false;
-                        for (auto& c : l.columns)
-                            if (c.first.compare(keptNames[k], Qt::CaseInsensitive) == 0) {
-                                c.second = (*it)[k];
-                                replaced = true;
-                            }
-                        if (!replaced) l.columns << ColumnValue{keptNames[k], (*it)[k]};
-                    }
-                }
-            };
-            EffectBill oldBill, newBill;
-            // what the bill's effects read of its header (a change keeps what the header omits)
-            auto fillNewBill = [&](EffectBill& b) {
-                b.id = id;
-                b.stockId1 = int(wholeOf(find(header.fields, QStringLiteral("fstockid1")), oldBill.stockId1));
-                b.stockId2 = int(wholeOf(find(header.fields, QStringLiteral("fstockid2")), oldBill.stockId2));
-                if (kind_.partner != Partner::None)
-                    b.partnerId = wholeOf(find(header.fields, kind_.partnerField), oldBill.partnerId);
-                if (!hasLines) {
-                    const kv::Value* amount = find(header.fields, QStringLiteral("famount"));
-                    b.headerAmount = amount ? decimalOf(amount) : oldBill.headerAmount;
-                    b.red = isNew ? header.red : oldBill.red;  // a change keeps the stored colour
-                }
-            };
-            // A new bill's lines are its own rows, which no other session can hold: on PostgreSQL they
-            // go in with the period read, within what one statement carries.
-            std::vector<std::pair<QString, kv::Params>> newLineWrites, lineWrites;
-            if (isNew) {
-                assignEntries();
-                fillLineUnits(db_, kind_, write, oldBill);
-                if (pg && hasLines) newLineWrites = lineStatements(kind_.lineTable, drawnId, write);
-            }
-            size_t newLineParams = 0;
-            for (const auto& w : newLineWrites) newLineParams += w.second.size();
-            const bool withPeriodRead = newLineParams <= size_t(kOneStatementParams);
+SaveResult saveInTransaction(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
+                             const SaveInput& in, kv::JoiningTransaction& tx) {
+    SaveAttempt save(db, kind, ctx, in);
+    save.placeNewLines();
+    if (const QString why = save.readPeriod(); !why.isEmpty()) return refused(why);
+    if (const QString why = save.holdStoredHeader(); !why.isEmpty()) return refused(why);
+    if (const QString why = save.checkNumber(); !why.isEmpty()) return refused(why);
+    save.readStoredLines();
+    if (const QString why = save.checkLines(); !why.isEmpty()) return refused(why);
+    save.writeChangedHeader();
+    if (const PostingResult posted = save.postEffects(); !posted.ok) return refused(posted);
+    save.writeLines();
+    save.writeNumberedHeader();
+    tx.commit();
+    return save.saved();
+}
 
-            // 1. the period guard and the period, read once, here
-            const DatedPeriods periods = readDatedPeriods(
-                db_, header.date,
-                withPeriodRead ? newLineWrites : std::vector<std::pair<QString, kv::Params>>());
-            if (!withPeriodRead)
-                for (const auto& [sql, params] : newLineWrites) db_.execAffected(sql, params);
-            if (const QString why = dateRefusal(periods, header.date, kind_.periodBound); !why.isEmpty())
-                throw Refusal(why);
-            const auto [stampYear, stampPeriod] = stampOf(periods);
+SaveInput prepareSave(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, bool isNew,
+                      qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
+                      bool confirmed) {
+    SaveInput in{isNew, id, 0, header, lines, checkInput(kind, ctx, isNew, header, lines), {}, confirmed};
+    if (!in.checked.refusal.isEmpty()) return in;
+    if (!isNew && !kind.lineTable.isEmpty()) in.keptNames = keptTotals(db, kind);
+    if (isNew && db.engine() == kv::Engine::PostgreSQL) in.drawnId = drawIdentifierFirst(db, kind);
+    return in;
+}
 
-            QString oldSequence, oldBillNo;
-            Decimal oldTotal;
-            if (!isNew) {
-                // 2. the bill's own header row
-                QString sql = QStringLiteral("SELECT fstatus, fcancellation, fdate, fbillno, fBillNumber");
-                sql += kind_.movesStock ? QStringLiteral(", coalesce(fstockid1, 0), coalesce(fstockid2, 0)")
-                                        : QStringLiteral(", 0, 0");
-                sql += kind_.partner != Partner::None && kv::isPlainIdentifier(kind_.partnerField)
-                           ? QStringLiteral(", coalesce(%1, 0)").arg(kind_.partnerField)
-                           : QStringLiteral(", 0");
-                sql += hasLines ? QStringLiteral(", 0, 0") : QStringLiteral(", famount, coalesce(frob, 0)");
-                sql += QStringLiteral(" FROM %1 WHERE finterid = ?").arg(kind_.headerTable);
-                kv::Params key{qlonglong(id)};
-                if (sharesHeaderTable(kind_)) {
-                    // a bill of another kind in the same table is not this kind's to change
-                    sql += QStringLiteral(" AND ftrantype = ?");
-                    key.emplace_back(kind_.kind);
-                }
-                const auto rows = db_.select(sql + db_.pick(QString(), QStringLiteral(" FOR UPDATE")), key);
-                if (rows.empty()) throw Refusal(QStringLiteral("数据读取错误!"));
-                const QVariantList& h = rows[0];
-                if (h[0].toInt() == 1) throw Refusal(QStringLiteral("该单据已经审核,不能修改,操作不成功"));
-                if (h[1].toInt() != 0) throw Refusal(QStringLiteral("该单据已经作废,不能修改,操作不成功！"));
-                if (kind_.periodBound && periods.current &&
-                    isBeforePeriod(kv::dateFromDb(h[2]), *periods.current))
-                    throw Refusal(QStringLiteral("不能修改以前期间的单据，操作不成功！"));
-                oldBillNo = h[3].toString();
-                oldSequence = h[4].toString();
-                oldBill.id = id;
-                oldBill.stockId1 = h[5].toInt();
-                oldBill.stockId2 = h[6].toInt();
-                oldBill.partnerId = h[7].toLongLong();
-                oldBill.headerAmount = kv::decimalOf(h[8]);
-                oldBill.red = h[9].toInt() == 1;
-            }
-
-            // the number: typed ones checked, a changed bill renumbered for its date
-            QString billNo;
-            if (ctx_.typedNumbers) {
-                billNo = typed;
-                const bool taken =
-                    isNew
-                        ? db_.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fbillno = ?")
-                                         .arg(kind_.headerTable),
-                                     {typed})
-                                  .toInt() > 0
-                        : db_.scalar(
-                                 QStringLiteral("SELECT count(*) FROM %1 WHERE fbillno = ? AND finterid <> ?")
-                                     .arg(kind_.headerTable),
-                                 {typed, qlonglong(id)})
-                                  .toInt() > 0;
-                if (taken)
-                    throw Refusal(isNew ? QStringLiteral("单据编号不能重复!")
-                                        : QStringLiteral("编号不能重复!"));
-            } else if (!isNew) {
-                // a changed date keeps the sequence and takes the new date's parts
-                billNo = oldBillNo;
-                const QString renumbered =
-                    BillNumbering::numberFor(db_, kind_.kind, header.date, oldSequence);
-                if (!renumbered.isEmpty() && !oldSequence.isEmpty()) billNo = renumbered;
-            }
-
-            // the stored lines of a changed bill: their effects and the running totals they keep
-            if (!isNew && hasLines) {
-                QList<EffectBill> old{oldBill};
-                Posting::loadLines(db_, kind_, old, keptNames);
-                oldBill = old[0];
-                for (const EffectLine& l : oldBill.lines) {
-                    oldTotal += l.stock.m.amount;
-                    nextEntry = qMax(nextEntry, l.entryId + 1);
-                    if (!keptNames.isEmpty()) kept.insert(l.entryId, l.extra);
-                }
-            }
-            if (!isNew) assignEntries();
-
-            // 3. what the new lines draw on, checked; then every effect of the bill, in memory
-            fillNewBill(newBill);
-            // stock is never posted at warehouse 0
-            for (const QString& f : kind_.warehouseFields) {
-                const qint64 warehouse = f.compare(QLatin1String("fstockid1"), Qt::CaseInsensitive) == 0
-                                             ? newBill.stockId1
-                                         : f.compare(QLatin1String("fstockid2"), Qt::CaseInsensitive) == 0
-                                             ? newBill.stockId2
-                                             : wholeOf(find(header.fields, f));
-                if (warehouse == 0) throw Refusal(noWarehouseText());
-            }
-            readItemTypes(db_, kind_, write);
-            if (!isNew) fillLineUnits(db_, kind_, write, oldBill);
-            if (const QString why = sourceRefusal(db_, kind_, write, newBill.partnerId); !why.isEmpty())
-                throw Refusal(why);
-            if (const QString why = copiedSourceRefusal(db_, kind_, lineInputs, newBill.partnerId);
-                !why.isEmpty())
-                throw Refusal(why);
-            if (const QString why = holdLineUnits(db_, kind_, write); !why.isEmpty()) throw Refusal(why);
-            for (const NewLine& l : write) newBill.lines << l.effect;
-            BillEffects effects = Posting::effectsOf(kind_, newBill);
-            if (!isNew) effects.add(Posting::effectsOf(kind_, oldBill), -1);
-
-            // A changed header row is this bill's own and held already.
-            if (!isNew) {
-                QStringList sets{QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"),
-                                 QStringLiteral("fOperator = ?"), QStringLiteral("fyear = ?"),
-                                 QStringLiteral("fperiod = ?")};
-                kv::Params p{header.date, billNo, ctx_.userId, stampYear, stampPeriod};
-                const Decimal change = newTotal - oldTotal;
-                bool totalSet = false;
-                for (const auto& [col, val] : header.fields) {
-                    if (kind_.keepsTotal &&
-                        col.compare(QLatin1String("fAllAmount"), Qt::CaseInsensitive) == 0) {
-                        sets << col + QStringLiteral(" = round(?, 6)");
-                        p.push_back(decimalOf(&val) + change);
-                        totalSet = true;
-                        continue;
-                    }
-                    sets << col + QStringLiteral(" = ") + markOf(val);
-                    p.push_back(val);
-                }
-                if (kind_.keepsTotal && !totalSet) {
-                    sets << QStringLiteral("fAllAmount = round(coalesce(fAllAmount, 0) + ?, 6)");
-                    p.push_back(change);
-                }
-                p.emplace_back(qlonglong(id));
-                const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE finterid = ?")
-                                        .arg(kind_.headerTable, sets.join(u','));
-                if (kind_.keepsTotal) {
-                    for (const QVariantList& row :
-                         db_.select(sql + QStringLiteral(" RETURNING fAllAmount"), p))
-                        kv::writtenDecimal(row[0]);
-                } else {
-                    db_.execAffected(sql, p);
-                }
-            }
-
-            // 3.-5. source totals, current stock, partner balances; negative stock from the rows after.
-            // On PostgreSQL a new bill's stock and partner balance move in one statement, the last
-            // before the number: many bills share stock rows and partners, and their rows are then held
-            // the shortest time.
-            std::optional<std::pair<QString, kv::Params>> stockLast, partnerLast;
-            kv::StockDeltas stockMoved;
-            if (isNew && pg && !effects.overflowed()) {
-                auto upserts = kv::StockEffect::upserts(effects.stock, +1);
-                if (upserts.size() == 1) {
-                    stockLast = std::move(upserts[0]);
-                    stockMoved = std::move(effects.stock);
-                    effects.stock.clear();
-                }
-                if (effects.partners.size() == 1 && kv::isPlainIdentifier(effects.partnerTable) &&
-                    db_.hasTable(effects.partnerTable)) {
-                    const auto& [partner, v] = *effects.partners.begin();
-                    if (partner != 0 && !v.isZero())
-                        partnerLast = std::make_pair(
-                            QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) "
-                                           "WHERE fitemid = ?%2 RETURNING famount")
-                                .arg(effects.partnerTable,
-                                     stockLast ? QStringLiteral(" AND (SELECT count(*) FROM t) >= 0")
-                                               : QString()),
-                            kv::Params{v, partner});
-                    effects.partners.clear();
-                }
-            }
-            auto negativeStock = [&](const kv::StockDeltas& moved,
-                                     const std::map<kv::StockKey, kv::StockMeasures>& after) {
-                if (!kind_.movesStock) return false;
-                const PostingResult neg = Posting::checkNegative(db_, moved, after, confirmed);
-                if (neg.ok) return false;
-                out.message = neg.message;
-                out.needsConfirmation = neg.needsConfirmation;
-                out.negativeLines = neg.negativeLines;
-                return true;
-            };
-            if (negativeStock(effects.stock, Posting::write(db_, effects, +1))) return out;  // rolled back
-            if (stockLast || partnerLast) {
-                // stock first, then the partner: the order every posting takes them in
-                const auto rows =
-                    stockLast && partnerLast
-                        ? db_.select(QStringLiteral("WITH t AS (%1), p AS (%2) SELECT fstockid, fitemid, "
-                                                    "fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
-                                                    "fqty2, fzs, fweight, famount FROM t")
-                                         .arg(stockLast->first, partnerLast->first),
-                                     [&] {
-                                         kv::Params all = stockLast->second;
-                                         all.insert(all.end(), partnerLast->second.begin(),
-                                                    partnerLast->second.end());
-                                         return all;
-                                     }())
-                    : stockLast ? db_.select(stockLast->first, stockLast->second)
-                                : db_.select(partnerLast->first, partnerLast->second);
-                if (stockLast) {
-                    std::map<kv::StockKey, kv::StockMeasures> after;
-                    for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
-                    // rarely a receipt empties a row
-                    kv::StockEffect::removeEmptied(db_, after);
-                    if (negativeStock(stockMoved, after)) return out;  // rolled back
-                }
-            }
-
-            if (isNew) {
-                // 6. the lines, then the number with the header, last
-                if (!pg) id = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
-                if (hasLines && !pg) lineWrites = lineStatements(kind_.lineTable, id, write);
-                for (const auto& [sql, params] : lineWrites) db_.execAffected(sql, params);
-                NewHeader head;
-                head.columns = {QStringLiteral("fstatus"),   QStringLiteral("fcancellation"),
-                                QStringLiteral("fdate"),     QStringLiteral("fOperator"),
-                                QStringLiteral("ftrantype"), QStringLiteral("fyear"),
-                                QStringLiteral("fperiod"),   QStringLiteral("frob")};
-                head.params = {0,          0,         header.date, ctx_.userId,
-                               kind_.kind, stampYear, stampPeriod, header.red ? 1 : 0};
-                for (qsizetype i = 0; i < head.columns.size(); ++i) head.marks << QStringLiteral("?");
-                bool totalSet = false;
-                for (const auto& [col, val] : header.fields) {
-                    head.columns << col;
-                    if (kind_.keepsTotal &&
-                        col.compare(QLatin1String("fAllAmount"), Qt::CaseInsensitive) == 0) {
-                        head.marks << QStringLiteral("round(?, 6)");
-                        head.params.push_back(decimalOf(&val) + newTotal);
-                        totalSet = true;
-                        continue;
-                    }
-                    head.marks << markOf(val);
-                    head.params.push_back(val);
-                }
-                if (kind_.keepsTotal && !totalSet) {
-                    head.columns << QStringLiteral("fAllAmount");
-                    head.marks << QStringLiteral("round(?, 6)");
-                    head.params.push_back(newTotal);
-                }
-                if (pg) id = drawnId;
-                billNo = writeNumberedHeader(db_, kind_, ctx_, header.date, id,
-                                             ctx_.typedNumbers ? billNo : QString(), head);
-            } else {
-                if (hasLines) {
-                    db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
-                                     {qlonglong(id)});
-                    lineWrites = lineStatements(kind_.lineTable, id, write);
-                }
-                for (const auto& [sql, params] : lineWrites) db_.execAffected(sql, params);
-            }
-            tx.commit();
-            out.ok = true;
-            out.id = id;
-            out.billNo = billNo;
-            return out;
-        });
-    } catch (const Refusal& e) {
-        r = SaveResult{};
-        r.message = e.text;
+SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& header,
+                                const QList<BillLineInput>& lines, bool confirmed) {
+    const bool outsideTransaction = !db_.inTransaction();
+    std::optional<SaveInput> in;
+    SaveResult r;
+    try {
+        in.emplace(prepareSave(db_, kind_, ctx_, isNew, id, header, lines, confirmed));
+        if (!in->checked.refusal.isEmpty()) return refused(in->checked.refusal);
+        r = kv::inRetriedTransaction(
+            db_, [&](kv::JoiningTransaction& tx) { return saveInTransaction(db_, kind_, ctx_, *in, tx); });
     } catch (const kv::DbError& e) {
-        r = SaveResult{};
-        r.message = e.text();
+        r = refused(e.text());
     }
-    if (!r.ok && drawnId && outsideTransaction) {
+    if (!r.ok && in && in->drawnId && outsideTransaction) {
         try {
-            kv::giveBackId(db_, kind_.idCounter, drawnId);
+            kv::giveBackId(db_, kind_.idCounter, in->drawnId);
         } catch (const kv::DbError&) {
             // it stays spent, which nothing relies on
         }
     }
+    return r;
+}
+
+SaveAttempt::SaveAttempt(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
+                         const SaveInput& in)
+    : db_(db),
+      kind_(kind),
+      ctx_(ctx),
+      in_(in),
+      pg_(db.engine() == kv::Engine::PostgreSQL),
+      hasLines_(!kind.lineTable.isEmpty()),
+      id_(in.id),
+      write_(in.checked.lines) {}
+
+// New lines go above every identifier in use; a line whose identifier another line of the bill
+// already carries (a window that loaded the bill before another session changed it) becomes a new line
+// too, so no line is lost and no key repeats. Only a line that keeps its stored identifier keeps the
+// running totals stored with it.
+void SaveAttempt::assignEntries() {
+    for (const NewLine& l : write_) nextEntry_ = qMax(nextEntry_, l.entryId + 1);
+    QSet<qint64> taken;
+    for (NewLine& l : write_) {
+        const bool keeps = l.entryId > 0 && !taken.contains(l.entryId);
+        if (!keeps) l.entryId = nextEntry_++;
+        taken.insert(l.entryId);
+        auto it = keeps ? kept_.constFind(l.entryId) : kept_.constEnd();
+        if (it == kept_.constEnd()) continue;
+        for (qsizetype k = 0; k < in_.keptNames.size(); ++k) {
+            bool replaced = false;
+            for (auto& c : l.columns)
+                if (c.first.compare(in_.keptNames[k], Qt::CaseInsensitive) == 0) {
+                    c.second = (*it)[k];
+                    replaced = true;
+                }
+            if (!replaced) l.columns << ColumnValue{in_.keptNames[k], (*it)[k]};
+        }
+    }
+}
+
+// What the bill's effects read of its header (a change keeps what the header omits).
+void SaveAttempt::fillNewBill() {
+    const QList<ColumnValue>& fields = in_.header.fields;
+    newBill_.id = id_;
+    newBill_.stockId1 = int(wholeOf(find(fields, QStringLiteral("fstockid1")), oldBill_.stockId1));
+    newBill_.stockId2 = int(wholeOf(find(fields, QStringLiteral("fstockid2")), oldBill_.stockId2));
+    if (kind_.partner != Partner::None)
+        newBill_.partnerId = wholeOf(find(fields, kind_.partnerField), oldBill_.partnerId);
+    if (!hasLines_) {
+        const kv::Value* amount = find(fields, QStringLiteral("famount"));
+        newBill_.headerAmount = amount ? decimalOf(amount) : oldBill_.headerAmount;
+        newBill_.red = in_.isNew ? in_.header.red : oldBill_.red;  // a change keeps the stored colour
+    }
+}
+
+// Stock is never posted at warehouse 0.
+QString SaveAttempt::warehouseRefusal() const {
+    for (const QString& f : kind_.warehouseFields) {
+        const qint64 warehouse = f.compare(QLatin1String("fstockid1"), Qt::CaseInsensitive) == 0
+                                     ? newBill_.stockId1
+                                 : f.compare(QLatin1String("fstockid2"), Qt::CaseInsensitive) == 0
+                                     ? newBill_.stockId2
+                                     : wholeOf(find(in_.header.fields, f));
+        if (warehouse == 0) return BillSaveService::noWarehouseText();
+    }
+    return {};
+}
+
+// A new bill's lines are its own rows, which no other session can hold: on PostgreSQL they go in with
+// the period read, within what one statement carries.
+void SaveAttempt::placeNewLines() {
+    if (!in_.isNew) return;
+    assignEntries();
+    // on PostgreSQL, where a statement is a round trip, the units are held with the items' look-up
+    fillLineUnits(db_, kind_, write_, oldBill_, pg_ ? &heldUnits_ : nullptr);
+    if (pg_ && hasLines_) newLineWrites_ = lineStatements(kind_.lineTable, in_.drawnId, write_);
+}
+
+QString SaveAttempt::readPeriod() {
+    size_t params = 0;
+    for (const auto& w : newLineWrites_) params += w.second.size();
+    const bool withRead = params <= size_t(kOneStatementParams);
+    periods_ = readDatedPeriods(db_, in_.header.date,
+                                withRead ? newLineWrites_ : std::vector<std::pair<QString, kv::Params>>());
+    if (!withRead) execAll(db_, newLineWrites_);
+    if (const QString why = dateRefusal(periods_, in_.header.date, kind_.periodBound); !why.isEmpty())
+        return why;
+    std::tie(stampYear_, stampPeriod_) = stampOf(periods_);
+    return {};
+}
+
+QString SaveAttempt::holdStoredHeader() {
+    if (in_.isNew) return {};
+    const QList<HeldHeader> held = Posting::holdHeaders(db_, kind_, {in_.id});
+    if (held.isEmpty()) return QStringLiteral("数据读取错误!");
+    const HeldHeader& h = held[0];
+    if (h.status == 1) return QStringLiteral("该单据已经审核,不能修改,操作不成功");
+    if (h.cancelled != 0) return QStringLiteral("该单据已经作废,不能修改,操作不成功！");
+    if (kind_.periodBound && periods_.current && isBeforePeriod(h.date, *periods_.current))
+        return QStringLiteral("不能修改以前期间的单据，操作不成功！");
+    oldBillNo_ = h.billNo;
+    oldSequence_ = h.sequence;
+    oldBill_ = h.bill;
+    return {};
+}
+
+QString SaveAttempt::checkNumber() {
+    if (ctx_.typedNumbers) {
+        billNo_ = in_.header.typedBillNo.trimmed();
+        QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE fbillno = ?").arg(kind_.headerTable);
+        kv::Params p{billNo_};
+        if (!in_.isNew) {
+            sql += QStringLiteral(" AND finterid <> ?");
+            p.emplace_back(qlonglong(id_));
+        }
+        if (db_.scalar(sql, p).toInt() > 0)
+            return in_.isNew ? QStringLiteral("单据编号不能重复!") : QStringLiteral("编号不能重复!");
+    } else if (!in_.isNew) {
+        // a changed date keeps the sequence and takes the new date's parts
+        billNo_ = oldBillNo_;
+        const QString renumbered = BillNumbering::numberFor(db_, kind_.kind, in_.header.date, oldSequence_);
+        if (!renumbered.isEmpty() && !oldSequence_.isEmpty()) billNo_ = renumbered;
+    }
+    return {};
+}
+
+void SaveAttempt::readStoredLines() {
+    if (in_.isNew) return;
+    if (hasLines_) {
+        QList<EffectBill> old{oldBill_};
+        Posting::loadLines(db_, kind_, old, in_.keptNames);
+        oldBill_ = old[0];
+        for (const EffectLine& l : oldBill_.lines) {
+            oldTotal_ += l.stock.m.amount;
+            nextEntry_ = qMax(nextEntry_, l.entryId + 1);
+            if (!in_.keptNames.isEmpty()) kept_.insert(l.entryId, l.extra);
+        }
+    }
+    assignEntries();
+}
+
+QString SaveAttempt::checkLines() {
+    fillNewBill();
+    if (const QString why = warehouseRefusal(); !why.isEmpty()) return why;
+    readItemTypes(db_, kind_, write_);
+    if (!in_.isNew) fillLineUnits(db_, kind_, write_, oldBill_);
+    if (const QString why = sourceRefusal(db_, kind_, write_, newBill_.partnerId); !why.isEmpty()) return why;
+    if (const QString why = copiedSourceRefusal(db_, kind_, in_.lines, newBill_.partnerId); !why.isEmpty())
+        return why;
+    if (const QString why =
+            heldUnits_ ? applyHeldUnits(write_, *heldUnits_) : holdLineUnits(db_, kind_, write_);
+        !why.isEmpty())
+        return why;
+    for (const NewLine& l : write_) newBill_.lines << l.effect;
+    return {};
+}
+
+BillEffects SaveAttempt::effects() const {
+    BillEffects e = Posting::effectsOf(kind_, newBill_);
+    if (!in_.isNew) e.add(Posting::effectsOf(kind_, oldBill_), -1);
+    return e;
+}
+
+void SaveAttempt::writeChangedHeader() {
+    if (in_.isNew) return;
+    QStringList sets{QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"),
+                     QStringLiteral("fOperator = ?"), QStringLiteral("fyear = ?"),
+                     QStringLiteral("fperiod = ?")};
+    kv::Params p{in_.header.date, billNo_, ctx_.userId, stampYear_, stampPeriod_};
+    const Decimal change = in_.checked.total - oldTotal_;
+    bool totalSet = false;
+    for (const auto& [col, val] : in_.header.fields) {
+        if (kind_.keepsTotal && col.compare(QLatin1String("fAllAmount"), Qt::CaseInsensitive) == 0) {
+            sets << col + QStringLiteral(" = round(?, 6)");
+            p.push_back(decimalOf(&val) + change);
+            totalSet = true;
+            continue;
+        }
+        sets << col + QStringLiteral(" = ") + markOf(val);
+        p.push_back(val);
+    }
+    if (kind_.keepsTotal && !totalSet) {
+        sets << QStringLiteral("fAllAmount = round(coalesce(fAllAmount, 0) + ?, 6)");
+        p.push_back(change);
+    }
+    p.emplace_back(qlonglong(id_));
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE finterid = ?").arg(kind_.headerTable, sets.join(u','));
+    if (!kind_.keepsTotal) {
+        db_.execAffected(sql, p);
+        return;
+    }
+    for (const QVariantList& row : db_.select(sql + QStringLiteral(" RETURNING fAllAmount"), p))
+        kv::writtenDecimal(row[0]);
+}
+
+PostingResult SaveAttempt::postEffects() {
+    BillEffects e = effects();
+    const LastMoves last = in_.isNew && pg_ && !e.overflowed() ? takeLastMoves(db_, e) : LastMoves{};
+    if (PostingResult posted = Posting::post(db_, kind_, e, +1, in_.confirmed); !posted.ok) return posted;
+    return writeLastMoves(db_, kind_, last, in_.confirmed);
+}
+
+void SaveAttempt::writeLines() {
+    if (in_.isNew) {
+        if (pg_) return;  // written with the period read
+        id_ = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
+        if (hasLines_) execAll(db_, lineStatements(kind_.lineTable, id_, write_));
+        return;
+    }
+    if (!hasLines_) return;
+    db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
+                     {qlonglong(id_)});
+    execAll(db_, lineStatements(kind_.lineTable, id_, write_));
+}
+
+void SaveAttempt::writeNumberedHeader() {
+    if (!in_.isNew) return;
+    NewHeader head;
+    head.columns = {QStringLiteral("fstatus"),   QStringLiteral("fcancellation"), QStringLiteral("fdate"),
+                    QStringLiteral("fOperator"), QStringLiteral("ftrantype"),     QStringLiteral("fyear"),
+                    QStringLiteral("fperiod"),   QStringLiteral("frob")};
+    head.params = {0,          0,          in_.header.date, ctx_.userId,
+                   kind_.kind, stampYear_, stampPeriod_,    in_.header.red ? 1 : 0};
+    for (qsizetype i = 0; i < head.columns.size(); ++i) head.marks << QStringLiteral("?");
+    bool totalSet = false;
+    for (const auto& [col, val] : in_.header.fields) {
+        head.columns << col;
+        if (kind_.keepsTotal && col.compare(QLatin1String("fAllAmount"), Qt::CaseInsensitive) == 0) {
+            head.marks << QStringLiteral("round(?, 6)");
+            head.params.push_back(decimalOf(&val) + in_.checked.total);
+            totalSet = true;
+            continue;
+        }
+        head.marks << markOf(val);
+        head.params.push_back(val);
+    }
+    if (kind_.keepsTotal && !totalSet) {
+        head.columns << QStringLiteral("fAllAmount");
+        head.marks << QStringLiteral("round(?, 6)");
+        head.params.push_back(in_.checked.total);
+    }
+    if (pg_) id_ = in_.drawnId;
+    billNo_ = insertHeaderWithNumber(db_, kind_, ctx_, in_.header.date, id_,
+                                     ctx_.typedNumbers ? billNo_ : QString(), head);
+}
+
+SaveResult SaveAttempt::saved() const {
+    SaveResult r;
+    r.ok = true;
+    r.id = id_;
+    r.billNo = billNo_;
     return r;
 }
 

@@ -12,19 +12,11 @@ namespace bills {
 
 namespace {
 
-struct Header {
-    qint64 id = 0;
-    QString billNo;
-    QString sequence;
-    int status = 0;
-    int cancelled = 0;
-    QDate date;
-};
-
-QString billRef(const Header& h) { return QStringLiteral("编号为:") + h.billNo; }
+QString billRef(const HeldHeader& h) { return QStringLiteral("编号为:") + h.billNo; }
 
 // The first refusal of a bill for an operation, or an empty text.
-QString refusal(BillOp op, const Header& h, const std::optional<CurrentPeriod>& period, bool periodBound) {
+QString refusal(BillOp op, const HeldHeader& h, const std::optional<CurrentPeriod>& period,
+                bool periodBound) {
     switch (op) {
         case BillOp::Audit:
             if (h.status == 1) return billRef(h) + QStringLiteral("的单据已经审核!操作不成功");
@@ -152,191 +144,177 @@ OpResult BillStateService::run(BillOp op, const QList<qint64>& ids, bool confirm
     }
 }
 
-namespace {
-// A bill changed by another session between the read and the update (the update repeats the state
-// test): not retried, the user sees it.
-class ChangedMeanwhile : public std::exception {};
-}  // namespace
-
 QString BillStateService::goneText(const QStringList& billNos) {
     return QStringLiteral("编号为:") + billNos.join(u',') + QStringLiteral("的单据已被其他用户删除!");
 }
 
-OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& idsIn, bool confirmed,
+namespace {
+
+// A bill changed by another session between the read and the update (the update repeats the state
+// test): not retried, the user sees it.
+class ChangedMeanwhile : public std::exception {};
+
+OpResult failed(const QString& why, const QList<qint64>& gone = {}) {
+    OpResult r;
+    r.message = why;
+    r.gone = gone;
+    return r;
+}
+
+QList<qint64> idsOf(const QList<HeldHeader>& held) {
+    QList<qint64> ids;
+    for (const HeldHeader& h : held) ids << h.bill.id;
+    return ids;
+}
+
+// 1. of the lock order: the period guard, and the current period where the kind is period-bound.
+std::optional<CurrentPeriod> readPeriod(kv::Database& db, const BillKindDef& kind) {
+    if (kind.periodBound) return currentPeriod(db);
+    kv::StockPeriods::guardPeriod(db);
+    return std::nullopt;
+}
+
+// The first refusal of the held bills for `op`: their state, the period lock, later bills drawing on
+// them, the kind's own rule.
+QString refusalOf(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<HeldHeader>& held,
+                  const std::optional<CurrentPeriod>& period) {
+    for (const HeldHeader& h : held) {
+        QString why = refusal(op, h, period, kind.periodBound);
+        if (why.isEmpty()) why = followOnRefusal(db, kind, h.bill.id, h.billNo, op);
+        if (why.isEmpty() && kind.extraCheck) why = kind.extraCheck(db, h.bill.id, h.billNo, int(op));
+        if (!why.isEmpty()) return why;
+    }
+    return {};
+}
+
+// The update repeats the state test: every bill must have changed.
+void expectAll(int changed, const QList<qint64>& ids) {
+    if (changed != ids.size()) throw ChangedMeanwhile();
+}
+
+void setAudited(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<qint64>& ids, int userId,
+                const QString& auditNote) {
+    const bool hasNote = kv::isPlainIdentifier(kind.auditNoteField);
+    const QString in = placeholders(ids.size());
+    if (op == BillOp::UndoAudit) {
+        expectAll(db.execAffected(
+                      QStringLiteral("UPDATE %1 SET fstatus = 0, fchecker = 0%3 WHERE finterid IN (%2) "
+                                     "AND fstatus = 1 AND coalesce(fcancellation, 0) = 0")
+                          .arg(kind.headerTable, in,
+                               hasNote ? QStringLiteral(", %1 = ''").arg(kind.auditNoteField) : QString()),
+                      idParams(ids)),
+                  ids);
+        return;
+    }
+    kv::Params upd{userId};
+    QString note;
+    if (hasNote) {
+        note = QStringLiteral(", %1 = ?").arg(kind.auditNoteField);
+        upd.emplace_back(auditNote);
+    }
+    for (qint64 id : ids) upd.emplace_back(qlonglong(id));
+    expectAll(
+        db.execAffected(QStringLiteral("UPDATE %1 SET fstatus = 1, fchecker = ?%3 WHERE finterid IN (%2) "
+                                       "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = 0")
+                            .arg(kind.headerTable, in, note),
+                        upd),
+        ids);
+}
+
+// 3.-5. of the lock order: the bills' effects, read and summed in memory, taken back (void, delete) or
+// applied again (re-enable, whose source lines are checked again as the save checks them).
+PostingResult postEffects(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<HeldHeader>& held,
+                          bool confirmed) {
+    QList<EffectBill> bills;
+    for (const HeldHeader& h : held) bills << h.bill;
+    Posting::loadLines(db, kind, bills);
+    if (op == BillOp::Reenable)
+        for (qsizetype i = 0; i < bills.size(); ++i)
+            if (const QString why = sourceLineRefusal(db, kind, bills[i]); !why.isEmpty()) {
+                PostingResult r;
+                r.ok = false;
+                r.message = billRef(held[i]) + QStringLiteral("的单据") + why;
+                return r;
+            }
+    BillEffects all;
+    for (const EffectBill& b : bills) all.add(Posting::effectsOf(kind, b));
+    return Posting::post(db, kind, all, op == BillOp::Reenable ? +1 : -1, confirmed);
+}
+
+// 6. the numbers freed last, then the rows.
+void deleteBills(kv::Database& db, const BillKindDef& kind, const QList<HeldHeader>& held) {
+    const QList<qint64> ids = idsOf(held);
+    const QString in = placeholders(ids.size());
+    for (const HeldHeader& h : held) BillNumbering::release(db, kind.kind, h.sequence);
+    expectAll(
+        db.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2) AND coalesce(fstatus, 0) = 0 "
+                                       "AND coalesce(fcancellation, 0) = 0")
+                            .arg(kind.headerTable, in),
+                        idParams(ids)),
+        ids);
+    if (!kind.lineTable.isEmpty())
+        db.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2)").arg(kind.lineTable, in),
+                        idParams(ids));
+}
+
+void setVoid(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<qint64>& ids) {
+    const QString from = op == BillOp::Void ? QStringLiteral("= 0") : QStringLiteral("<> 0");
+    const QString to = op == BillOp::Void ? QStringLiteral("1") : QStringLiteral("0");
+    expectAll(db.execAffected(QStringLiteral("UPDATE %1 SET fcancellation = %2 WHERE finterid IN (%3) "
+                                             "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) %4")
+                                  .arg(kind.headerTable, to, placeholders(ids.size()), from),
+                              idParams(ids)),
+              ids);
+}
+
+// The state change's steps in their order, in one transaction.
+OpResult changeInTransaction(kv::Database& db, const BillKindDef& kind, BillOp op,
+                             const QList<qint64>& wanted, int userId, bool confirmed,
+                             const QString& auditNote, kv::JoiningTransaction& tx) {
+    const std::optional<CurrentPeriod> period = readPeriod(db, kind);
+    const QList<HeldHeader> held = Posting::holdHeaders(db, kind, wanted);
+    // bills deleted by another user meanwhile: the others go on
+    QList<qint64> gone;
+    for (qint64 id : wanted)
+        if (std::none_of(held.begin(), held.end(), [id](const HeldHeader& h) { return h.bill.id == id; }))
+            gone << id;
+    if (held.isEmpty()) return failed(QStringLiteral("数据读取错误！"), gone);
+    if (const QString why = refusalOf(db, kind, op, held, period); !why.isEmpty()) return failed(why, gone);
+    if (op == BillOp::Audit || op == BillOp::UndoAudit) {
+        setAudited(db, kind, op, idsOf(held), userId, auditNote);
+    } else {
+        if (const PostingResult posted = postEffects(db, kind, op, held, confirmed); !posted.ok) {
+            OpResult r = failed(posted.message, gone);
+            r.needsConfirmation = posted.needsConfirmation;
+            r.negativeLines = posted.negativeLines;
+            return r;  // rolled back
+        }
+        if (op == BillOp::Delete)
+            deleteBills(db, kind, held);
+        else
+            setVoid(db, kind, op, idsOf(held));
+    }
+    tx.commit();
+    OpResult r;
+    r.ok = true;
+    r.gone = gone;
+    return r;
+}
+
+}  // namespace
+
+OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& ids, bool confirmed,
                                    const QString& auditNote) {
-    QList<qint64> wanted = idsIn;
+    QList<qint64> wanted = ids;
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    if (wanted.isEmpty()) {
-        OpResult r;
-        r.message = QStringLiteral("数据读取错误！");
-        return r;
-    }
+    if (wanted.isEmpty()) return failed(QStringLiteral("数据读取错误！"));
     try {
         return kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
-            OpResult r;
-            QList<qint64> ids = wanted;
-            QString in = placeholders(ids.size());
-            // 1. the period guard and the current period
-            std::optional<CurrentPeriod> period;
-            if (kind_.periodBound)
-                period = currentPeriod(db_);
-            else
-                kv::StockPeriods::guardPeriod(db_);
-
-            // 2. the bills' own header rows, by finterid
-            kv::Params p = idParams(ids);
-            QString kindFilter;
-            if (sharesHeaderTable(kind_)) {
-                kindFilter = QStringLiteral(" AND ftrantype = ?");
-                p.emplace_back(kind_.kind);
-            }
-            const bool partner = kind_.partner != Partner::None && kv::isPlainIdentifier(kind_.partnerField);
-            const auto rowsRead = db_.select(
-                QStringLiteral(
-                    "SELECT finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate%1%2%3 FROM %4 "
-                    "WHERE finterid IN (%5)%6 ORDER BY finterid%7")
-                    .arg(kind_.movesStock ? QStringLiteral(", coalesce(fstockid1, 0), coalesce(fstockid2, 0)")
-                                          : QStringLiteral(", 0, 0"),
-                         partner ? QStringLiteral(", coalesce(%1, 0)").arg(kind_.partnerField)
-                                 : QStringLiteral(", 0"),
-                         kind_.lineTable.isEmpty() ? QStringLiteral(", famount, coalesce(frob, 0)")
-                                                   : QStringLiteral(", 0, 0"),
-                         kind_.headerTable, in, kindFilter,
-                         db_.pick(QString(), QStringLiteral(" FOR UPDATE"))),
-                p);
-            QList<Header> rows;
-            QList<EffectBill> bills;
-            for (const QVariantList& q : rowsRead) {
-                Header h;
-                h.id = q[0].toLongLong();
-                h.billNo = q[1].toString();
-                h.sequence = q[2].toString();
-                h.status = q[3].toInt();
-                h.cancelled = q[4].toInt() != 0 ? 1 : 0;  // any non-zero value is void
-                h.date = kv::dateFromDb(q[5]);
-                rows << h;
-                EffectBill b;
-                b.id = h.id;
-                b.stockId1 = q[6].toInt();
-                b.stockId2 = q[7].toInt();
-                b.partnerId = q[8].toLongLong();
-                b.headerAmount = kv::decimalOf(q[9]);
-                b.red = q[10].toInt() == 1;
-                bills << b;
-            }
-            if (rows.size() != ids.size()) {
-                // bills deleted by another user meanwhile: the others go on
-                QList<qint64> found;
-                for (const Header& h : rows) found << h.id;
-                for (qint64 id : ids)
-                    if (!found.contains(id)) r.gone << id;
-                if (found.isEmpty()) {
-                    r.message = QStringLiteral("数据读取错误！");
-                    return r;
-                }
-                ids = found;
-                in = placeholders(ids.size());
-            }
-            for (const Header& h : rows) {
-                QString why = refusal(op, h, period, kind_.periodBound);
-                if (why.isEmpty()) why = followOnRefusal(db_, kind_, h.id, h.billNo, op);
-                if (why.isEmpty() && kind_.extraCheck) why = kind_.extraCheck(db_, h.id, h.billNo, int(op));
-                if (!why.isEmpty()) {
-                    r.message = why;
-                    return r;
-                }
-            }
-
-            const bool hasNote = kv::isPlainIdentifier(kind_.auditNoteField);
-            auto expectAll = [&](int changed) {
-                if (changed != ids.size()) throw ChangedMeanwhile();
-            };
-            switch (op) {
-                case BillOp::Audit: {
-                    kv::Params upd{userId_};
-                    QString note;
-                    if (hasNote) {
-                        note = QStringLiteral(", %1 = ?").arg(kind_.auditNoteField);
-                        upd.emplace_back(auditNote);
-                    }
-                    for (qint64 id : ids) upd.emplace_back(qlonglong(id));
-                    expectAll(db_.execAffected(
-                        QStringLiteral("UPDATE %1 SET fstatus = 1, fchecker = ?%3 WHERE finterid IN (%2) "
-                                       "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = 0")
-                            .arg(kind_.headerTable, in, note),
-                        upd));
-                    break;
-                }
-                case BillOp::UndoAudit:
-                    expectAll(db_.execAffected(
-                        QStringLiteral("UPDATE %1 SET fstatus = 0, fchecker = 0%3 WHERE finterid IN (%2) "
-                                       "AND fstatus = 1 AND coalesce(fcancellation, 0) = 0")
-                            .arg(kind_.headerTable, in,
-                                 hasNote ? QStringLiteral(", %1 = ''").arg(kind_.auditNoteField) : QString()),
-                        idParams(ids)));
-                    break;
-                case BillOp::Void:
-                case BillOp::Reenable:
-                case BillOp::Delete: {
-                    // 3.-5. the bills' effects, read and summed in memory, taken back or applied again
-                    const int sign = op == BillOp::Reenable ? +1 : -1;
-                    Posting::loadLines(db_, kind_, bills);
-                    if (op == BillOp::Reenable)
-                        // the source lines are checked again, as the save checks them
-                        for (qsizetype i = 0; i < bills.size(); ++i)
-                            if (const QString why = sourceLineRefusal(db_, kind_, bills[i]); !why.isEmpty()) {
-                                r.message = billRef(rows[i]) + QStringLiteral("的单据") + why;
-                                return r;  // rolled back
-                            }
-                    BillEffects all;
-                    for (const EffectBill& b : bills) all.add(Posting::effectsOf(kind_, b));
-                    const auto after = Posting::write(db_, all, sign);
-                    if (kind_.movesStock) {
-                        kv::StockDeltas moved;
-                        kv::StockEffect::merge(moved, all.stock, sign);
-                        const PostingResult posted = Posting::checkNegative(db_, moved, after, confirmed);
-                        if (!posted.ok) {
-                            r.message = posted.message;
-                            r.needsConfirmation = posted.needsConfirmation;
-                            r.negativeLines = posted.negativeLines;
-                            return r;  // rolled back
-                        }
-                    }
-                    if (op == BillOp::Delete) {
-                        // 6. the numbers freed last
-                        for (const Header& h : rows) BillNumbering::release(db_, kind_.kind, h.sequence);
-                        expectAll(db_.execAffected(
-                            QStringLiteral(
-                                "DELETE FROM %1 WHERE finterid IN (%2) AND coalesce(fstatus, 0) = 0 "
-                                "AND coalesce(fcancellation, 0) = 0")
-                                .arg(kind_.headerTable, in),
-                            idParams(ids)));
-                        if (!kind_.lineTable.isEmpty())
-                            db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2)")
-                                                 .arg(kind_.lineTable, in),
-                                             idParams(ids));
-                    } else {
-                        const QString from =
-                            op == BillOp::Void ? QStringLiteral("= 0") : QStringLiteral("<> 0");
-                        const QString to = op == BillOp::Void ? QStringLiteral("1") : QStringLiteral("0");
-                        expectAll(db_.execAffected(
-                            QStringLiteral("UPDATE %1 SET fcancellation = %2 WHERE finterid IN (%3) "
-                                           "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) %4")
-                                .arg(kind_.headerTable, to, in, from),
-                            idParams(ids)));
-                    }
-                    break;
-                }
-            }
-            tx.commit();
-            r.ok = true;
-            return r;
+            return changeInTransaction(db_, kind_, op, wanted, userId_, confirmed, auditNote, tx);
         });
     } catch (const ChangedMeanwhile&) {
-        OpResult r;
-        r.message = QStringLiteral("单据已被其他用户修改，操作不成功！");
-        return r;
+        return failed(QStringLiteral("单据已被其他用户修改，操作不成功！"));
     }
 }
 

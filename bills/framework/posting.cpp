@@ -365,12 +365,61 @@ PostingResult Posting::apply(kv::Database& db, const BillKindDef& kind, const QL
     std::sort(sorted.begin(), sorted.end());
     BillEffects all;
     for (const EffectBill& b : loadBills(db, kind, sorted)) all.add(effectsOf(kind, b));
-    const auto after = write(db, all, sign);
+    if (checkNegative)
+        r = post(db, kind, all, sign, confirmed);
+    else
+        write(db, all, sign);
     if (applied) *applied = all.stock;
-    if (!checkNegative || !kind.movesStock) return r;
+    return r;
+}
+
+PostingResult Posting::post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
+                            bool confirmed) {
+    const auto after = write(db, effects, sign);
+    if (!kind.movesStock) return {};
     kv::StockDeltas moved;
-    kv::StockEffect::merge(moved, all.stock, sign);
-    return Posting::checkNegative(db, moved, after, confirmed);
+    kv::StockEffect::merge(moved, effects.stock, sign);
+    return checkNegative(db, moved, after, confirmed);
+}
+
+QList<HeldHeader> Posting::holdHeaders(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids) {
+    kv::Params p = idParams(ids);
+    QString kindFilter;
+    if (sharesHeaderTable(kind)) {
+        // a bill of another kind in the same table is not this kind's
+        kindFilter = QStringLiteral(" AND ftrantype = ?");
+        p.emplace_back(kind.kind);
+    }
+    const bool partner = kind.partner != Partner::None && kv::isPlainIdentifier(kind.partnerField);
+    QList<HeldHeader> out;
+    for (const QVariantList& q : db.select(
+             QStringLiteral(
+                 "SELECT finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate%1%2%3 FROM %4 "
+                 "WHERE finterid IN (%5)%6 ORDER BY finterid%7")
+                 .arg(kind.movesStock ? QStringLiteral(", coalesce(fstockid1, 0), coalesce(fstockid2, 0)")
+                                      : QStringLiteral(", 0, 0"),
+                      partner ? QStringLiteral(", coalesce(%1, 0)").arg(kind.partnerField)
+                              : QStringLiteral(", 0"),
+                      kind.lineTable.isEmpty() ? QStringLiteral(", famount, coalesce(frob, 0)")
+                                               : QStringLiteral(", 0, 0"),
+                      kind.headerTable, placeholders(ids.size()), kindFilter,
+                      db.pick(QString(), QStringLiteral(" FOR UPDATE"))),
+             p)) {
+        HeldHeader h;
+        h.bill.id = q[0].toLongLong();
+        h.billNo = q[1].toString();
+        h.sequence = q[2].toString();
+        h.status = q[3].toInt();
+        h.cancelled = q[4].toInt() != 0 ? 1 : 0;
+        h.date = kv::dateFromDb(q[5]);
+        h.bill.stockId1 = q[6].toInt();
+        h.bill.stockId2 = q[7].toInt();
+        h.bill.partnerId = q[8].toLongLong();
+        h.bill.headerAmount = kv::decimalOf(q[9]);
+        h.bill.red = q[10].toInt() == 1;
+        out << h;
+    }
+    return out;
 }
 
 PostingResult Posting::checkNegativeStock(kv::Database& db, const kv::StockDeltas& deltas, int sign,

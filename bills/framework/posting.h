@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <map>
@@ -28,6 +29,9 @@ namespace bills {
 // On PostgreSQL a new bill's identifier (tblMaxNum) is drawn before its transaction, in a statement
 // that commits at once, so no transaction holds that row, and its lines are written with the period
 // read (1.). No other session can hold a new bill's header and lines.
+// The lines' units (tblMeasureUnit, FOR SHARE) stand outside this order: only a unit's own change
+// waits for them, and it holds nothing a posting takes. A change holds them after its source bills; a
+// new bill on PostgreSQL with the look-up of its items' default units, before 1.
 // A transaction that still meets a deadlock (or a busy SQLite file) is run again whole
 // (kv::inRetriedTransaction).
 
@@ -68,6 +72,17 @@ struct EffectBill {
     kv::Decimal headerAmount;  // header-only kinds: the header's famount
     bool red = false;          // header-only kinds: frob 1, the amount counts negated
     QList<EffectLine> lines;
+};
+
+// A bill's header row as a change or a state change holds it: its state, its number and what its
+// effects read of the header (the lines are not read).
+struct HeldHeader {
+    QString billNo;
+    QString sequence;  // fBillNumber
+    int status = 0;
+    int cancelled = 0;  // 1 for any value that is not 0
+    QDate date;
+    EffectBill bill;
 };
 
 // A source line whose running totals a bill moves, ordered as the lock order takes them.
@@ -114,6 +129,15 @@ public:
 
     static QString negativeStockRefusal();
     static QString negativeStockQuestion();
+
+    // 2. of the lock order: the header rows of `ids` (sorted, distinct), held (FOR UPDATE on
+    // PostgreSQL), in finterid order. A bill that is gone, or of another kind in a shared table, is
+    // missing from the result.
+    static QList<HeldHeader> holdHeaders(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids);
+    // 3.-5. of the lock order: writes `effects` (times `sign`) and applies the negative-stock switch to
+    // the stock rows they lowered.
+    static PostingResult post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
+                              bool confirmed);
 
     // The effects of one bill of `kind`.
     static BillEffects effectsOf(const BillKindDef& kind, const EffectBill& bill);

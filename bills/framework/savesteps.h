@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "bills/framework/billkind.h"
+#include "bills/framework/billsave.h"
+#include "bills/framework/periodlock.h"
+#include "bills/framework/posting.h"
+#include "common/database.h"
+
+namespace bills {
+
+// A line ready to write: its columns as given and what its effects read of them.
+struct NewLine {
+    qint64 entryId = 0;
+    QList<ColumnValue> columns;
+    EffectLine effect;
+};
+
+// A save's input as checked before its transaction.
+struct CheckedInput {
+    QString refusal;       // empty when the input may go on to the transaction
+    QList<NewLine> lines;  // the lines with what they move (none after a refusal)
+    kv::Decimal total;     // the lines' famount
+};
+
+// The refusals that need no database, in the order a save gives them: no lines, no amount, no typed
+// number, an invalid date, figures that do not fit. Throws DbError for a column name that is no plain
+// identifier.
+CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool isNew,
+                        const BillHeaderInput& header, const QList<BillLineInput>& lines);
+
+// What one save's transaction is given.
+struct SaveInput {
+    bool isNew = true;
+    qint64 id = 0;       // the bill a change changes
+    qint64 drawnId = 0;  // PostgreSQL: a new bill's identifier, drawn before the transaction
+    const BillHeaderInput& header;
+    const QList<BillLineInput>& lines;  // as given: the sources copied lines name
+    CheckedInput checked;
+    QStringList keptNames;  // a change: the running totals other kinds keep on its lines
+    bool confirmed = false;
+};
+
+// Before the transaction: the input checked (checkInput), the running totals a change keeps, and on
+// PostgreSQL a new bill's identifier, drawn in a statement of its own that commits at once. After a
+// refusal nothing else is done.
+SaveInput prepareSave(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, bool isNew,
+                      qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
+                      bool confirmed);
+
+// One attempt of a save's transaction, one function per step, called in the order of its members
+// below, which is the lock order of posting.h. A step that refuses returns the refusal (empty to go
+// on); the caller then rolls back, and nothing it wrote stays.
+class SaveAttempt {
+public:
+    SaveAttempt(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, const SaveInput& in);
+
+    // A new bill's lines: their identifiers and default units; on PostgreSQL the lines' units held
+    // with that look-up, and the lines' statements, which go in with the period read.
+    void placeNewLines();
+    // 1. The period guard and the periods of the bill's date, read once; the refusal of the date.
+    QString readPeriod();
+    // 2. A changed bill's own header row, held; the refusal of a bill audited, void or of an earlier
+    // period.
+    QString holdStoredHeader();
+    // The number: a typed one must be free; a changed bill keeps its sequence with its new date's parts.
+    QString checkNumber();
+    // A changed bill's stored lines: the effects it takes back and the running totals its lines keep.
+    void readStoredLines();
+    // 3. What the lines draw on: the warehouse, the items' kinds and units, the source lines (their
+    // headers held) and the lines' units (held).
+    QString checkLines();
+    // The bill's effects in memory: a new bill's, or a change's new less its stored.
+    BillEffects effects() const;
+    // A changed bill's header row (held since 2.).
+    void writeChangedHeader();
+    // 3.-5. Source totals, current stock and the partner balance written, in that order; the
+    // negative-stock switch applied to what they left.
+    PostingResult postEffects();
+    // The lines: a change replaces its stored ones; on SQLite a new bill draws its identifier here.
+    void writeLines();
+    // 6. A new bill's number drawn and its header written with it, the last write.
+    void writeNumberedHeader();
+    // What the save returns once committed.
+    SaveResult saved() const;
+
+    const DatedPeriods& periods() const { return periods_; }
+    const QList<NewLine>& lines() const { return write_; }
+    const QString& billNo() const { return billNo_; }
+    qint64 id() const { return id_; }
+
+private:
+    void assignEntries();
+    void fillNewBill();
+    QString warehouseRefusal() const;
+
+    kv::Database& db_;
+    const BillKindDef& kind_;
+    const SaveContext& ctx_;
+    const SaveInput& in_;
+    const bool pg_;
+    const bool hasLines_;
+    qint64 id_ = 0;
+    QList<NewLine> write_;
+    qint64 nextEntry_ = 1;
+    QHash<qint64, QList<kv::Decimal>> kept_;  // stored line -> the running totals it keeps
+    EffectBill oldBill_, newBill_;
+    std::vector<std::pair<QString, kv::Params>> newLineWrites_;
+    std::optional<QHash<int, kv::Decimal>> heldUnits_;  // a new bill's units, held with its items' units
+    DatedPeriods periods_;
+    int stampYear_ = 0;
+    int stampPeriod_ = 0;
+    QString oldSequence_, oldBillNo_, billNo_;
+    kv::Decimal oldTotal_;
+};
+
+// The save's steps in their order, in one transaction (joined when the caller holds one).
+SaveResult saveInTransaction(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
+                             const SaveInput& in, kv::JoiningTransaction& tx);
+
+}  // namespace bills

@@ -1,0 +1,375 @@
+#include "bills/framework/savesteps.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "bills/framework/billstate.h"
+#include "bills/framework/periodlock.h"
+#include "common/testsupport/kvtest.h"
+
+using bills::BillHeaderInput;
+using bills::BillLineInput;
+using bills::ColumnValue;
+using kv::Decimal;
+
+namespace {
+
+constexpr int kSupplier = 9001;
+constexpr int kStock = 9101;
+constexpr int kItem = 9201;
+constexpr int kOrder = 700;
+
+BillHeaderInput head(QDate date = QDate(2026, 1, 10)) {
+    BillHeaderInput h;
+    h.date = date;
+    h.fields << ColumnValue{"fstockid1", kStock} << ColumnValue{"fsupplyid", kSupplier};
+    return h;
+}
+
+BillLineInput line(const char* qty, const char* amount, qint64 entry = 0) {
+    BillLineInput l;
+    l.entryId = entry;
+    l.columns << ColumnValue{"fitemid", kItem} << ColumnValue{"fqty2", Decimal::parse(qty)}
+              << ColumnValue{"fzs", Decimal::parse(qty)} << ColumnValue{"famount", Decimal::parse(amount)};
+    return l;
+}
+
+// A line taken from the purchase order's first line.
+BillLineInput orderLine(const char* qty, const char* amount) {
+    BillLineInput l = line(qty, amount);
+    l.columns << ColumnValue{"fAInterId", kOrder} << ColumnValue{"fAEntryId", 1};
+    return l;
+}
+
+// The refusals that need no database come before the transaction, in this order.
+TEST(SaveInputCheck, RefusalsBeforeTheTransactionNeedNoDatabase) {
+    const bills::BillKindDef& receipt = *bills::billKind(bills::kPurchaseReceipt);
+    const bills::BillKindDef& payment = *bills::billKind(bills::kPayment);
+    bills::SaveContext plain, typed;
+    typed.typedNumbers = true;
+    BillLineInput overflowing = line("1", "1");
+    overflowing.columns << ColumnValue{"fprice", Decimal::parse("999999999999")};
+    overflowing.columns[1].second = Decimal::parse("999999999999");
+    const Decimal big = Decimal::parse("999999999999");
+    BillLineInput half = line("1", "1");
+    half.columns[3].second = big;
+    struct Case {
+        const char* what;
+        const bills::BillKindDef& kind;
+        const bills::SaveContext& ctx;
+        BillHeaderInput header;
+        QList<BillLineInput> lines;
+        QString refusal;
+    } cases[] = {
+        {"no lines", receipt, plain, head(), {}, "请录入明细!"},
+        {"a money bill without amount", payment, plain, head(), {}, "请录入金额!"},
+        {"no typed number", receipt, typed, head(), {line("1", "1")}, "请输入单据编号!"},
+        {"no typed number comes before the date",
+         receipt,
+         typed,
+         head(QDate()),
+         {line("1", "1")},
+         "请输入单据编号!"},
+        {"an invalid date", receipt, plain, head(QDate()), {line("1", "1")}, bills::invalidDateText()},
+        {"a measure times a price that does not fit",
+         receipt,
+         plain,
+         head(),
+         {overflowing},
+         Decimal::overflowText()},
+        {"lines whose sum does not fit", receipt, plain, head(), QList<BillLineInput>(2, half),
+         Decimal::overflowText()},
+        {"a line that fits", receipt, plain, head(), {line("2", "3"), line("1", "1")}, QString()},
+    };
+    for (const Case& c : cases) {
+        const bills::CheckedInput checked = bills::checkInput(c.kind, c.ctx, true, c.header, c.lines);
+        EXPECT_EQ(checked.refusal, c.refusal) << c.what;
+        EXPECT_TRUE(c.refusal.isEmpty() || checked.lines.isEmpty()) << c.what;
+    }
+    const bills::CheckedInput ok =
+        bills::checkInput(receipt, plain, true, head(), {line("2", "3"), line("1", "1")});
+    ASSERT_EQ(ok.lines.size(), 2);
+    EXPECT_EQ(ok.total, Decimal(4));
+    EXPECT_EQ(ok.lines[0].effect.stock.m.qty2, Decimal(2));
+    EXPECT_EQ(ok.lines[0].effect.stock.itemId, kItem);
+}
+
+class SaveStepsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
+        db = set->open();
+        db.exec(
+            "INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, 'S', 'S', 0, "
+            "0)",
+            {kSupplier});
+        addOrder(1);
+        ctx.userId = 1;
+        ctx.currentYear = 2026;
+        ctx.currentPeriod = 1;
+    }
+    void TearDown() override {
+        db.close();
+        set.reset();
+    }
+    void addOrder(int status) {
+        db.exec(
+            "INSERT INTO ICOrderBill (finterid, fbillno, ftrantype, fstatus, fcancellation, fsupplyid) "
+            "VALUES (?, "
+            "'PO1', ?, ?, 0, ?)",
+            {kOrder, bills::kPurchaseOrder, status, kSupplier});
+        db.exec("INSERT INTO ICOrderBillEntry (finterid, fentryid, forderid, fitemid) VALUES (?, 1, 1, ?)",
+                {kOrder, kItem});
+    }
+    const bills::BillKindDef& receipt() const { return *bills::billKind(bills::kPurchaseReceipt); }
+    bills::SaveInput prepare(bool isNew, qint64 id, const BillHeaderInput& h,
+                             const QList<BillLineInput>& lines) {
+        return bills::prepareSave(db, receipt(), ctx, isNew, id, h, lines, false);
+    }
+    Decimal stock() {
+        return db.scalarDecimal("SELECT coalesce(sum(fqty2), 0) FROM tblTimeStock WHERE fitemid = ?",
+                                {kItem});
+    }
+    Decimal supplier() {
+        return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier});
+    }
+    int counter() {
+        return db.scalar("SELECT coalesce(max(fBillNo), 0) FROM tblMaxBillNo WHERE fTypeId = 2").toInt();
+    }
+
+    std::unique_ptr<kvtest::AccountSet> set;
+    kv::Database db;
+    bills::SaveContext ctx;
+};
+
+// What another session cannot lock now (PostgreSQL; SQLite holds the whole file for one writer).
+enum Held { Guard, OwnHeader, SourceHeader, Stock, Partner, Counter };
+
+std::set<Held> heldNow(kv::Database& other, qint64 own) {
+    auto held = [&](const QString& sql, const kv::Params& p) {
+        try {
+            other.select(sql + QStringLiteral(" FOR UPDATE NOWAIT"), p);
+            return false;
+        } catch (const kv::DbError&) {
+            return true;
+        }
+    };
+    std::set<Held> out;
+    if (held("SELECT fTypeId FROM tblSystemInfo WHERE fTypeId = 4", {})) out.insert(Guard);
+    if (own && held("SELECT finterid FROM icstockbill WHERE finterid = ?", {qlonglong(own)}))
+        out.insert(OwnHeader);
+    if (held("SELECT finterid FROM ICOrderBill WHERE finterid = ?", {kOrder})) out.insert(SourceHeader);
+    if (held("SELECT fitemid FROM tblTimeStock WHERE fitemid = ?", {kItem})) out.insert(Stock);
+    if (held("SELECT fitemid FROM tblSupply WHERE fitemid = ?", {kSupplier})) out.insert(Partner);
+    if (held("SELECT fTypeId FROM tblMaxBillNo WHERE fTypeId = 2", {})) out.insert(Counter);
+    return out;
+}
+
+// Each step takes its locks when the lock order says and not before: the period guard, the bill's own
+// header, the source headers, stock, the partner, the number last.
+TEST_F(SaveStepsTest, StepsTakeTheLocksInTheirOrder) {
+    const bills::SaveResult first =
+        bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("5", "50")});
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    const bool pg = kvtest::onPostgres();
+    kv::Database other = set->open();
+    using Step = std::function<QString(bills::SaveAttempt&)>;
+    auto go = [](void (bills::SaveAttempt::*f)()) {
+        return Step([f](bills::SaveAttempt& s) {
+            (s.*f)();
+            return QString();
+        });
+    };
+    auto posted = [](bills::SaveAttempt& s) { return s.postEffects().message; };
+    struct Stage {
+        const char* name;
+        Step step;
+        std::set<Held> held;
+    };
+    const BillHeaderInput h = head();
+    for (const bool isNew : {false, true}) {
+        SCOPED_TRACE(isNew ? "new bill" : "changed bill");
+        const QList<BillLineInput> lines{line("5", "50", isNew ? 0 : 1), orderLine("2", "20")};
+        const std::set<Held> own = isNew ? std::set<Held>{} : std::set<Held>{OwnHeader};
+        auto with = [&](std::set<Held> more) {
+            more.insert(Guard);
+            more.insert(own.begin(), own.end());
+            return more;
+        };
+        const Stage stages[] = {
+            {"placeNewLines", go(&bills::SaveAttempt::placeNewLines), {}},
+            {"readPeriod", &bills::SaveAttempt::readPeriod, {Guard}},
+            {"holdStoredHeader", &bills::SaveAttempt::holdStoredHeader, with({})},
+            {"checkNumber", &bills::SaveAttempt::checkNumber, with({})},
+            {"readStoredLines", go(&bills::SaveAttempt::readStoredLines), with({})},
+            {"checkLines", &bills::SaveAttempt::checkLines, with({SourceHeader})},
+            {"writeChangedHeader", go(&bills::SaveAttempt::writeChangedHeader), with({SourceHeader})},
+            {"postEffects", posted, with({SourceHeader, Stock, Partner})},
+            {"writeLines", go(&bills::SaveAttempt::writeLines), with({SourceHeader, Stock, Partner})},
+            {"writeNumberedHeader", go(&bills::SaveAttempt::writeNumberedHeader),
+             with(isNew ? std::set<Held>{SourceHeader, Stock, Partner, Counter}
+                        : std::set<Held>{SourceHeader, Stock, Partner})},
+        };
+        const bills::SaveInput in = prepare(isNew, isNew ? 0 : first.id, h, lines);
+        ASSERT_TRUE(in.checked.refusal.isEmpty());
+        kv::JoiningTransaction tx(db);
+        bills::SaveAttempt save(db, receipt(), ctx, in);
+        for (const Stage& s : stages) {
+            EXPECT_EQ(s.step(save), QString()) << s.name;
+            if (pg) {
+                EXPECT_EQ(heldNow(other, first.id), s.held) << "after " << s.name;
+            }
+        }
+        tx.commit();
+        if (pg) {
+            EXPECT_EQ(heldNow(other, first.id), std::set<Held>{});
+        }
+        const bills::SaveResult saved = save.saved();
+        EXPECT_EQ(saved.billNo, isNew ? "CGRK2026010002" : "CGRK2026010001");
+        EXPECT_EQ(db.scalarDecimal("SELECT fInQty FROM ICOrderBillEntry WHERE finterid = ?", {kOrder}),
+                  Decimal(isNew ? 4 : 2));
+    }
+    EXPECT_EQ(stock(), Decimal(14));
+    EXPECT_EQ(supplier(), Decimal(140));
+}
+
+// A line refused at the source check stops the save before any effect or header is written, and the
+// rollback takes back what went in with the period read (a new bill's lines on PostgreSQL).
+TEST_F(SaveStepsTest, RefusedLineLeavesNothingBehind) {
+    db.exec("UPDATE ICOrderBill SET fstatus = 0 WHERE finterid = ?", {kOrder});
+    const BillHeaderInput h = head();
+    const QList<BillLineInput> lines{line("5", "50"), orderLine("2", "20")};
+    const bills::SaveInput in = prepare(true, 0, h, lines);
+    ASSERT_TRUE(in.checked.refusal.isEmpty());
+    {
+        kv::JoiningTransaction tx(db);
+        bills::SaveAttempt save(db, receipt(), ctx, in);
+        save.placeNewLines();
+        ASSERT_EQ(save.readPeriod(), QString());
+        EXPECT_EQ(save.checkLines(), QStringLiteral("第2行引用的源单据PO1未审核或已作废,操作不成功！"));
+        // nothing of the effects, the header or the number yet
+        EXPECT_EQ(stock(), Decimal());
+        EXPECT_EQ(supplier(), Decimal());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+        EXPECT_EQ(counter(), 0);
+    }  // rolled back
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 0);
+    EXPECT_EQ(
+        db.scalarDecimal("SELECT coalesce(fInQty, 0) FROM ICOrderBillEntry WHERE finterid = ?", {kOrder}),
+        Decimal());
+    // the service gives the same refusal and the number stays unspent
+    const bills::SaveResult r = bills::BillSaveService(db, receipt(), ctx).insert(h, lines);
+    EXPECT_EQ(r.message, QStringLiteral("第2行引用的源单据PO1未审核或已作废,操作不成功！"));
+    EXPECT_EQ(counter(), 0);
+}
+
+// The effects step computes a change as its new lines less its stored ones, before anything is written.
+TEST_F(SaveStepsTest, ChangeEffectsAreNewLessStored) {
+    const bills::SaveResult first =
+        bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("5", "50"), line("1", "10")});
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    const BillHeaderInput h = head();
+    const QList<BillLineInput> lines{line("3", "40", 1)};
+    const bills::SaveInput in = prepare(false, first.id, h, lines);
+    kv::JoiningTransaction tx(db);
+    bills::SaveAttempt save(db, receipt(), ctx, in);
+    save.placeNewLines();
+    ASSERT_EQ(save.readPeriod(), QString());
+    ASSERT_EQ(save.holdStoredHeader(), QString());
+    ASSERT_EQ(save.checkNumber(), QString());
+    save.readStoredLines();
+    ASSERT_EQ(save.checkLines(), QString());
+    const bills::BillEffects e = save.effects();
+    ASSERT_EQ(e.stock.size(), size_t(1));
+    EXPECT_EQ(e.stock.begin()->second.m.qty2, Decimal(-3));
+    EXPECT_EQ(e.stock.begin()->second.m.amount, Decimal(-20));
+    ASSERT_EQ(e.partners.size(), size_t(1));
+    EXPECT_EQ(e.partners.at(kSupplier), Decimal(-20));
+    EXPECT_EQ(stock(), Decimal(6));  // nothing written yet
+}
+
+// A new bill's lines take their items' default units and hold every unit they name from the first
+// step on (a unit's change waits for the save); a unit that is gone refuses its line.
+TEST_F(SaveStepsTest, NewBillHoldsItsLinesUnitsFromTheFirstStep) {
+    constexpr int kKilo = 9301, kPair = 9302, kGone = 9399, kWeighed = 9202;
+    db.exec(
+        "INSERT INTO tblMeasureUnit (fitemid, fNumber, fName, fXS, fisDefault) VALUES (?, 'U1', 'U1', 1000, "
+        "0)",
+        {kKilo});
+    db.exec(
+        "INSERT INTO tblMeasureUnit (fitemid, fNumber, fName, fXS, fisDefault) VALUES (?, 'U2', 'U2', 2, 0)",
+        {kPair});
+    db.exec("INSERT INTO ICItem (fitemid, fnumber, fname, ftype, fUnitId) VALUES (?, 'W1', 'W1', 2, ?)",
+            {kWeighed, kKilo});
+    BillLineInput weighed = line("1", "1");
+    weighed.columns[0].second = kWeighed;
+    auto withUnit = [](int unit) {
+        BillLineInput l = line("1", "1");
+        l.columns << ColumnValue{"funitid", unit};
+        return l;
+    };
+    kv::Database other = set->open();
+    auto unitHeld = [&](int unit) {
+        try {
+            other.select("SELECT fitemid FROM tblMeasureUnit WHERE fitemid = ? FOR UPDATE NOWAIT", {unit});
+            return false;
+        } catch (const kv::DbError&) {
+            return true;
+        }
+    };
+    const BillHeaderInput h = head();
+    struct Case {
+        QList<BillLineInput> lines;
+        QString refusal;
+    } cases[] = {
+        {{weighed, withUnit(kPair)}, QString()},
+        {{withUnit(kGone), weighed}, QStringLiteral("第1行的计量单位已不存在，请重新选择计量单位！")}};
+    for (const Case& c : cases) {
+        const bills::SaveInput in = prepare(true, 0, h, c.lines);
+        kv::JoiningTransaction tx(db);
+        bills::SaveAttempt save(db, receipt(), ctx, in);
+        save.placeNewLines();
+        if (kvtest::onPostgres()) {
+            EXPECT_TRUE(unitHeld(kKilo));
+            EXPECT_EQ(unitHeld(kPair), c.refusal.isEmpty());
+        }
+        ASSERT_EQ(save.readPeriod(), QString());
+        EXPECT_EQ(save.checkLines(), c.refusal);
+        if (!c.refusal.isEmpty()) continue;  // rolled back
+        ASSERT_EQ(save.lines().size(), 2);
+        EXPECT_EQ(save.lines()[0].effect.stock.unitId, kKilo);
+        EXPECT_EQ(save.lines()[0].effect.stock.unitFactor, Decimal(1000));
+        EXPECT_EQ(save.lines()[1].effect.stock.unitFactor, Decimal(2));
+    }
+}
+
+// A state change holds the bills of its kind that are still there, in identifier order.
+TEST_F(SaveStepsTest, HoldHeadersReadsOnlyTheKindsBillsStillThere) {
+    auto save = [&] {
+        const bills::SaveResult r =
+            bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("1", "1")});
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.id;
+    };
+    const qint64 a = save();
+    const qint64 b = save();
+    // a bill of another kind in the same table
+    const qint64 issue = b + 1;
+    db.exec("INSERT INTO icstockbill (finterid, fbillno, ftrantype, fdate) VALUES (?, 'XS1', ?, ?)",
+            {qlonglong(issue), bills::kSalesIssue, QDate(2026, 1, 10)});
+    kv::JoiningTransaction tx(db);
+    const QList<bills::HeldHeader> held =
+        bills::Posting::holdHeaders(db, receipt(), {a, b, issue, issue + 1000});
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_EQ(held[0].bill.id, a);
+    EXPECT_EQ(held[1].bill.id, b);
+    EXPECT_EQ(held[0].billNo, "CGRK2026010001");
+    EXPECT_EQ(held[1].sequence, "0002");
+    EXPECT_EQ(held[0].bill.stockId1, kStock);
+    EXPECT_EQ(held[0].bill.partnerId, kSupplier);
+    EXPECT_EQ(held[0].date, QDate(2026, 1, 10));
+}
+
+}  // namespace
