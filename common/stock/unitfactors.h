@@ -62,7 +62,8 @@ private:
 // The units a bill's lines name, for the save that stores them.
 class LineUnits {
 public:
-    // Inside the save's transaction, after its source bills and before current stock: holds the
+    // Inside the save's transaction, before current stock (a change: after its source bills; a new bill
+    // on PostgreSQL holds them earlier, in the look-up of its items' units): holds the
     // units of the lines (FOR SHARE on PostgreSQL, which a unit's delete or new factor waits for;
     // SQLite's write lock holds every row already) and gives each line its unit's factor. The
     // refusal of the first line whose unit is gone; empty when every unit is there.
