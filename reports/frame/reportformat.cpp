@@ -101,10 +101,10 @@ kv::Decimal cellFigure(const QString& text) {
 
 bool isZeroNumber(const QString& text) {
     if (text.isEmpty()) return false;
-    if (const std::optional<kv::Decimal> d = plainFigure(text)) return d->isZero();
     // a text that starts with any other character is no number, or one of at least 1
     const QChar c = text[0];
     if (!c.isSpace() && c != u'0' && c != u'.' && c != u'+' && c != u'-') return false;
+    if (const std::optional<kv::Decimal> d = plainFigure(text)) return d->isZero();
     kv::Decimal d;
     return kv::Decimal::tryParse(text.trimmed(), &d) && d.isZero();
 }
