@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 #include "common/textcheck.h"
 #include "reportengine/recordfetch.h"
@@ -347,20 +346,6 @@ std::atomic<qint64> g_maxValues{RunLimits().maxValues};
 
 QString cancelledText() { return QStringLiteral("查询已取消!"); }
 
-// Two values read of a column that a field stores alike: the same text (not null), or the same day.
-bool sameText(const QVariant& a, const QVariant& b) {
-    const int type = a.metaType().id();
-    if (type != b.metaType().id() || a.isNull() || b.isNull()) return false;
-    switch (type) {
-        case QMetaType::QString:
-            return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
-        case QMetaType::QDate:
-            return a.toDate() == b.toDate();
-        default:
-            return false;
-    }
-}
-
 // The failures of a run as the user is told them.
 kv::DbError userError(const kv::DbError& e, int seconds, const std::atomic_bool* cancel) {
     using kv::DbErrorKind;
@@ -419,23 +404,11 @@ void fetchReport(kv::Database& db, const ReportRun& run, kvreport::Report& repor
         const qint64 maxRows = qMax<qint64>(1, limits.maxValues / qMax<qsizetype>(1, pairs.size()));
         report.setFetchRecord([&](kvreport::Report& r) {
             qint64 rows = 0;
-            // A text or day the row above read as well (a bill's number and date on each of its lines) takes
-            // what that row stored: converted once, and one text held for all of them.
-            std::vector<QVariant> above(size_t(pairs.size()));
             while (q.next()) {
                 if (cancel && cancel->load()) throw kv::DbError(kv::DbErrorKind::Statement, cancelledText());
                 if (++rows > maxRows) throw kv::DbError(kv::DbErrorKind::Statement, tooManyRowsText(maxRows));
                 r.append();
-                for (qsizetype k = 0; k < pairs.size(); ++k) {
-                    const auto& [f, c] = pairs[k];
-                    QVariant v = q.value(c);  // a NULL leaves the field unset
-                    QVariant& last = above[size_t(k)];
-                    if (rows > 1 && sameText(v, last))
-                        r.setField(f, r.value(r.recordCount() - 1, f));
-                    else
-                        r.setField(f, v);
-                    last = std::move(v);
-                }
+                for (const auto& [f, c] : pairs) r.setField(f, q.value(c));  // a NULL leaves the field unset
                 r.post();
             }
             cq.checkReadToEnd();

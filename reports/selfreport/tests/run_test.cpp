@@ -19,7 +19,6 @@
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
 #include "common/textcheck.h"
-#include "reportengine/recordfetch.h"
 #include "reportengine/report.h"
 #include "reports/frame/queryrunner.h"
 #include "reports/selfreport/clsselfreport.h"
@@ -274,64 +273,6 @@ TEST_F(SelfReportRunTest, EveryRowReachesTheReportAndAReFetchGetsThemAgain) {
     r.prepare();
     EXPECT_EQ(r.recordCount(), 40000);
     EXPECT_EQ(r.value(39999, QStringLiteral("fno")).toInt(), 40000);
-}
-
-// Lines that repeat the texts and days of the line above (a bill's number and date) store what each line
-// stores read by itself: every field type, empty texts, texts that are no number, NULLs left unset.
-TEST_F(SelfReportRunTest, RepeatedValuesStoreWhatEachLineStoresByItself) {
-    const QString day = db.pick(QStringLiteral("'2026-01-05'"), QStringLiteral("date '2026-01-05'"));
-    const char* lines[] = {"1, 'A-1', '2026-01-05', %1, '2.50', '1', '7'",
-                           "2, 'A-1', '2026-01-05', %1, '2.50', '1', '7'",
-                           "3, '', '2026-01-05', %1, 'x', '0', '7.5'",
-                           "4, '', '', %1, 'x', '0', '8.5'",
-                           "5, NULL, NULL, NULL, NULL, NULL, NULL",
-                           "6, NULL, NULL, NULL, NULL, NULL, NULL",
-                           "7, 'A-1', '2026-01-06 08:30:00', %1, '2.5', 'x', '8.5'",
-                           "8, 'A-1', '2026-01-06 08:30:00', %1, '2.5', 'x', '8.5'"};
-    QStringList selects;
-    for (const char* l : lines) selects << QStringLiteral("select ") + QString::fromLatin1(l).arg(day);
-    selects[0] =
-        QStringLiteral(
-            "select 1 as fno, 'A-1' as fname, '2026-01-05' as fday, %1 as fdate, '2.50' as fqty, '1' "
-            "as fflag, '7' as fint")
-            .arg(day);
-    const QString sql =
-        QStringLiteral(
-            "select x.fno, x.fname, x.fday, x.fdate, x.fqty, x.fflag, x.fint from (%1) x order by x.fno")
-            .arg(selects.join(QStringLiteral(" union all ")));
-    const QByteArray module =
-        R"({"format": "kvreport", "version": 1, "title": "t", "fields": [{"name": "fno", "type": 3},)"
-        R"({"name": "fname", "type": 1}, {"name": "fday", "type": 8}, {"name": "fdate", "type": 8},)"
-        R"({"name": "fqty", "type": 5}, {"name": "fflag", "type": 7}, {"name": "fint", "type": 3}]})";
-    ReportDef d;
-    d.name = QStringLiteral("重复");
-    d.sql = sql;
-    d.module = module;
-    const int id = ReportStore(db).insert(d);
-    kvreport::Report got;
-    prepareReport(db, id, QStringLiteral("重复"), {}, got);
-    kvreport::Report each;
-    ASSERT_TRUE(each.loadFromBytes(module));
-    QSqlQuery q = db.exec(sql);
-    kvreport::fetchRecords(each, q);
-    ASSERT_EQ(got.recordCount(), 8);
-    ASSERT_EQ(each.recordCount(), 8);
-    for (int i = 0; i < 8; ++i)
-        for (int f = 1; f <= 7; ++f) {
-            const QVariant a = got.value(i, f), b = each.value(i, f);
-            EXPECT_EQ(a.metaType(), b.metaType()) << i << " " << f;
-            EXPECT_EQ(a, b) << i << " " << f;
-            EXPECT_EQ(a.toString(), b.toString()) << i << " " << f;
-        }
-    EXPECT_EQ(got.value(1, 2).toString(), QStringLiteral("A-1"));
-    EXPECT_EQ(got.value(1, 3).toDateTime(), QDateTime(QDate(2026, 1, 5), QTime(0, 0), Qt::UTC));
-    EXPECT_EQ(got.value(1, 4).toDateTime(), QDateTime(QDate(2026, 1, 5), QTime(0, 0), Qt::UTC));
-    EXPECT_EQ(got.value(7, 3).toDateTime(), QDateTime(QDate(2026, 1, 6), QTime(8, 30), Qt::UTC));
-    EXPECT_EQ(got.value(1, 5).value<kv::Decimal>(), kv::Decimal::parse(QStringLiteral("2.5")));
-    EXPECT_EQ(got.value(2, 7).toInt(), 8);  // 7.5 halves to the even 8, and so does 8.5
-    EXPECT_EQ(got.value(3, 7).toInt(), 8);
-    EXPECT_FALSE(got.value(5, 2).isValid());
-    EXPECT_FALSE(got.value(5, 3).isValid());
 }
 
 TEST_F(SelfReportRunTest, AProcedureReportRunsItsQueryWithTheListsParameters) {
