@@ -154,6 +154,15 @@ QString sumsOf(const QList<reportframe::ReportRow>& rows, std::initializer_list<
     return QStringLiteral("%1: ").arg(n) + out.join(u'/');
 }
 
+// The count of the data rows and the figures of some cells of the total row (its sums), as sumsOf
+// gives them.
+QString totalsOf(const QList<reportframe::ReportRow>& rows, std::initializer_list<int> cells) {
+    int n = 0;
+    for (const reportframe::ReportRow& r : rows) n += r.kind == reportframe::RowKind::Data;
+    const QString total = sumsOf(rows, cells, reportframe::RowKind::Total);
+    return QString::number(n) + total.mid(total.indexOf(u':'));
+}
+
 QString textOf(int n, const std::vector<kv::Decimal>& sums) {
     QStringList out;
     for (const kv::Decimal& d : sums) out << d.toString();
@@ -382,14 +391,17 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
     const QDate yearFrom(2026, 1, 1), yearTo(2026, 12, 31), periodFrom(2026, 12, 1);
     std::vector<Step> steps;
 
+    // the rows as the window gets them: zeros blanked and the total row added by the frame
     reportframe::Criteria stock;
+    const reportframe::ReportDef stockDef =
+        stockreport::currentStockReport(stockreport::StockKind::Finished, kFigures);
     steps.push_back(measure(
         QStringLiteral("即时库存"), runs,
         [&] {
-            return sumsOf(
-                stockreport::currentStockRows(db, stockreport::StockKind::Finished, stock, kFigures, cancel)
-                    .rows,
-                {11, 12, 13, 15});
+            reportframe::ReportResult r =
+                stockreport::currentStockRows(db, stockreport::StockKind::Finished, stock, kFigures, cancel);
+            reportframe::finishRows(stockDef, r.rows);
+            return totalsOf(r.rows, {11, 12, 13, 15});
         },
         [&] { return currentStockHand(db); }));
 
@@ -418,11 +430,7 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
     steps.push_back(measure(
         QStringLiteral("销售汇总表 a year"), runs,
         [&] {
-            const reportframe::ReportResult r = stockreport::salesSummaryRows(db, sales, kFigures, cancel);
-            return sumsOf(r.rows, {}).split(u':').first() + QStringLiteral(": ") +
-                   sumsOf(r.rows, {6, 7, 8, 10}, reportframe::RowKind::Total)
-                       .split(QStringLiteral(": "))
-                       .value(1);
+            return totalsOf(stockreport::salesSummaryRows(db, sales, kFigures, cancel).rows, {6, 7, 8, 10});
         },
         [&] { return salesHand(db, yearFrom, yearTo); }));
 

@@ -1,5 +1,7 @@
 #include "reports/frame/reportdef.h"
 
+#include <vector>
+
 #include "common/decimal.h"
 #include "reports/frame/reportformat.h"
 
@@ -26,7 +28,7 @@ void blankZeros(const ReportDef& def, QList<ReportRow>& rows) {
         while (r.cells.size() < cols) r.cells << QString();
         if (def.blankZerosFrom < 0) continue;
         for (int c = def.blankZerosFrom; c < r.cells.size(); ++c)
-            if (isZeroNumber(r.cells[c])) r.cells[c].clear();
+            if (isZeroNumber(r.cells.at(c))) r.cells[c].clear();
     }
 }
 
@@ -42,13 +44,18 @@ void finishRows(const ReportDef& def, QList<ReportRow>& rows) {
 ReportRow sumRow(const QList<ReportRow>& rows, int columns, const QList<int>& summed, int captionColumn,
                  const QString& caption) {
     ReportRow total = totalRow(columns, captionColumn, caption);
-    for (int c : summed) {
-        if (c < 0 || c >= total.cells.size()) continue;
-        kv::Decimal sum;
-        for (const ReportRow& r : rows)
-            if (r.kind == RowKind::Data) sum += kv::Decimal::parse(r.cells.value(c).trimmed());
-        total.cells[c] = sum.toString();
+    QList<int> cols;
+    for (int c : summed)
+        if (c >= 0 && c < total.cells.size()) cols << c;
+    std::vector<kv::Decimal> sums(size_t(cols.size()));
+    // row by row, each row's cells read while they are at hand
+    for (const ReportRow& r : rows) {
+        if (r.kind != RowKind::Data) continue;
+        const qsizetype n = r.cells.size();
+        for (qsizetype i = 0; i < cols.size(); ++i)
+            if (cols[i] < n) sums[size_t(i)] += cellFigure(r.cells.at(cols[i]));
     }
+    for (qsizetype i = 0; i < cols.size(); ++i) total.cells[cols[i]] = sums[size_t(i)].toString();
     return total;
 }
 

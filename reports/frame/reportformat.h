@@ -37,5 +37,8 @@ int formatDecimals(const QString& format);
 
 // True when the text is a number equal to 0 ("0", "0.00", "-0").
 bool isZeroNumber(const QString& text);
+// The figure of a stored cell as kv::Decimal::parse reads its trimmed text: 0 for an empty cell and for
+// a text that is no number, overflow for a number too large. Totals read every cell of their columns.
+kv::Decimal cellFigure(const QString& text);
 
 }  // namespace reportframe

@@ -84,28 +84,35 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         cond.params);
     ReportResult r;
     if (q.query().size() > 0) r.rows.reserve(q.query().size());
+    const qsizetype width = finished ? 17 : 13;
     kv::Decimal measure, amount;
+    // A text equal to the one above it (the same item or warehouse on the next line) is shared with
+    // it rather than held once more.
+    const QStringList* above = nullptr;
+    auto put = [&](QString* cells, qsizetype i, QString read) {
+        if (above && (*above)[i] == read && (*above)[i].isNull() == read.isNull())
+            cells[i] = (*above)[i];
+        else
+            cells[i] = std::move(read);
+    };
     while (q.next()) {
         if (cancel) return {};
         ReportRow row;
-        row.cells.reserve(finished ? 17 : 13);
-        const QString item = q.text(0);
-        row.cells << item;
-        for (int i = 1; i < 8; ++i) row.cells << q.text(i);
+        row.cells.resize(width);
+        QString* cells = row.cells.data();
+        for (int i = 0; i < (finished ? 11 : 9); ++i) put(cells, i, q.text(i));
         // the measure and the amount are read once, for their cells and the price
+        const int figures = finished ? 11 : 9;
         if (finished) {
-            row.cells << q.text(8) << q.text(9) << q.text(10) << q.number(11) << q.number(12)
-                      << q.number(13, &measure);
-            QString amountText = q.number(14, &amount);
-            row.cells << reportframe::unitPriceText(amount, measure, f.priceDecimals) << std::move(amountText)
-                      << item;
-        } else {
-            row.cells << q.text(8) << q.number(9, &measure);
-            QString amountText = q.number(10, &amount);
-            row.cells << reportframe::unitPriceText(amount, measure, f.priceDecimals) << std::move(amountText)
-                      << item;
+            cells[11] = q.number(11);
+            cells[12] = q.number(12);
         }
+        cells[width - 4] = q.number(figures + (finished ? 2 : 0), &measure);
+        cells[width - 2] = q.number(figures + (finished ? 3 : 1), &amount);
+        cells[width - 3] = reportframe::unitPriceText(amount, measure, f.priceDecimals);
+        cells[width - 1] = cells[0];
         r.rows << std::move(row);
+        above = &r.rows.constLast().cells;
     }
     if (finished) {
         r.formats = {{11, QStringLiteral("#,###")},

@@ -142,6 +142,56 @@ TEST(ReportFigures, FinishingBlanksZerosAndAddsTheTotalRow) {
 }
 
 // Record mapping: visible column n fills field "fn" by the field's type, and the template's detail
+
+// Totals and blanked zeros read the cells as the full parse of the trimmed text does: every form of a
+// number, the rounding at the seventh decimal, signs, blanks, texts that are no number and overflow.
+TEST(ReportFigures, CellsReadAsTheFullParseReadsThem) {
+    const char* cells[] = {"",
+                           "0",
+                           "-0",
+                           "0.00",
+                           "12.5",
+                           "-12.5",
+                           "0.000001",
+                           "-0.000001",
+                           "0.0000004",
+                           "0.0000005",
+                           "-0.0000005",
+                           "1.",
+                           ".5",
+                           "-.5",
+                           "+3",
+                           " 7 ",
+                           "\t0 ",
+                           "1e5",
+                           "abc",
+                           "12abc",
+                           "0abc",
+                           "-",
+                           ".",
+                           "1.2.3",
+                           "甲",
+                           "001.50",
+                           "0000000000000001",
+                           "999999999999.999999",
+                           "-999999999999.999999",
+                           "1000000000000",
+                           "12.3456789",
+                           "--1"};
+    for (const char* c : cells) {
+        const QString text = QString::fromUtf8(c);
+        EXPECT_EQ(cellFigure(text), kv::Decimal::parse(text.trimmed())) << c;
+        kv::Decimal d;
+        EXPECT_EQ(isZeroNumber(text), kv::Decimal::tryParse(text.trimmed(), &d) && d.isZero()) << c;
+    }
+    // the sums of a total row: negatives, blanks and texts count as they read, an overflow stays one
+    const QList<ReportRow> rows = {{{"", "-1.5", "999999999999", "x"}, RowKind::Data},
+                                   {{"", "", "1", " 2.25"}, RowKind::Data},
+                                   {{"", "100", "5", "7"}, RowKind::Subtotal},
+                                   {{"", "0.000001", "0", "-0.25"}, RowKind::Data}};
+    EXPECT_EQ(sumRow(rows, 4, {1, 2, 3}, 0).cells,
+              (QStringList{"合计", "-1.499999", kv::Decimal::overflow().toString(), "2"}));
+}
 // columns take the grid's proportions of their total width.
 TEST(ReportPrinting, GridCellsFillTheFieldsByType) {
     kvreport::ReportTemplate t;
