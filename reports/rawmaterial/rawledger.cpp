@@ -203,12 +203,19 @@ QList<ReportRow> rawLedgerRows(const std::vector<QuantityLine>& lines, int itemI
     QList<ReportRow> out;
     out.reserve(qsizetype(lines.size()));
     const QString item = QString::number(itemId);
+    // lines of one day share the day's text
+    QDate day;
+    QString dayText;
     for (const QuantityLine& l : lines) {
         ReportRow g;
         g.cells = QStringList(kColumns);
         g.cells[0] = QString::number(l.interId);
         g.cells[1] = item;
-        g.cells[2] = l.date.toString(Qt::ISODate);
+        if (l.date != day || dayText.isNull()) {
+            day = l.date;
+            dayText = l.date.toString(Qt::ISODate);
+        }
+        g.cells[2] = dayText;
         g.cells[3] = l.transType;
         g.cells[4] = l.billNo;
         g.cells[5] = l.exp;
@@ -251,19 +258,21 @@ ReportResult rawLedgerPage(kv::Database& db, const std::vector<std::pair<QDate, 
     ReportResult r;
     QString unit;
     LedgerItem item{0, QString::number(itemId)};
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT i.fNumber, i.fName, c.fModel, coalesce(u.fName, c.fUnit), "
-                               "coalesce(c.fUnitId, 0) FROM ICItem c JOIN tblItem i ON i.fitemid = "
-                               "c.fitemid LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId WHERE "
-                               "c.fitemid = ?"),
-                {itemId});
+    // kept prepared: every page reads it
+    const auto rows =
+        db.select(QStringLiteral("SELECT i.fNumber, i.fName, c.fModel, coalesce(u.fName, c.fUnit), "
+                                 "coalesce(c.fUnitId, 0) FROM ICItem c JOIN tblItem i ON i.fitemid = "
+                                 "c.fitemid LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId WHERE "
+                                 "c.fitemid = ?"),
+                  {itemId});
     // an item that is gone leaves no heading and no unit behind
     r.subHeading = QStringLiteral("");
-    if (q.next()) {
-        r.subHeading = QStringLiteral("物料代码：") + q.value(0).toString() + QStringLiteral("，物料名称：") +
-                       q.value(1).toString() + QStringLiteral("，规格型号：") + q.value(2).toString();
-        unit = q.value(3).toString();
-        item = {q.value(4).toInt(), q.value(0).toString()};
+    if (!rows.empty()) {
+        const QVariantList& v = rows.front();
+        r.subHeading = QStringLiteral("物料代码：") + v[0].toString() + QStringLiteral("，物料名称：") +
+                       v[1].toString() + QStringLiteral("，规格型号：") + v[2].toString();
+        unit = v[3].toString();
+        item = {v[4].toInt(), v[0].toString()};
     }
     r.rows = rawLedgerRows(ledgerLines(db, periods, itemId, stocks, item), itemId, unit, f.priceDecimals);
     return r;
