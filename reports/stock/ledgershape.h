@@ -44,12 +44,13 @@ struct LedgerItem {
 using LedgerLines = std::function<std::vector<LedgerLine>(kv::Database&, const LedgerPeriods&, int itemId,
                                                           const kv::MovementFilter&, const LedgerItem&)>;
 
+// What one library's ledger is; everything else the libraries share.
 struct LedgerSettings {
-    int itemType = 1;           // ICItem.ftype of the items paged through
-    bool placeRange = true;     // the criteria have a 库位 range
-    bool periodBlocks = false;  // one block per period of the months, else one over all their days
-    bool unitColumn = false;    // 计量单位 after 摘要
-    std::vector<LedgerMeasure> measures;
+    int itemType = 1;                     // ICItem.ftype of the items paged through
+    bool placeRange = true;               // the criteria have a 库位 range
+    bool periodBlocks = false;            // one block per period of the months, else one over all their days
+    bool unitColumn = false;              // 计量单位 after 摘要
+    std::vector<LedgerMeasure> measures;  // a group's figures, in order
     Qt::Alignment memoAlignment = Qt::AlignRight;
     QString widthKeySuffix;
     int reportId = 0;
@@ -63,7 +64,7 @@ struct LedgerSettings {
     bool goneItemClearsHeading = false;
     // the environment of the drill's ledger from the current stock's
     std::function<reportframe::ReportEnv(const reportframe::ReportEnv&)> drillEnv;
-    // the library's own rows of one item
+    // the library's own rows of one item: as posted, or with quantities in the item's default unit
     LedgerLines lines;
 };
 
