@@ -70,9 +70,9 @@ std::vector<int> StockLedger::itemInfo(Database& db, const QDate& from, const QD
 
 QMap<int, QString> StockLedger::kindCaptions(Database& db) {
     QMap<int, QString> out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fTypeId, fNewBillName FROM tblMaxBillNo"));
-    while (q.next())
-        if (!q.value(1).isNull()) out.insert(q.value(0).toInt(), q.value(1).toString());
+    // kept prepared: a ledger reads them on every page
+    for (const QVariantList& r : db.select(QStringLiteral("SELECT fTypeId, fNewBillName FROM tblMaxBillNo")))
+        if (!r[1].isNull()) out.insert(r[0].toInt(), r[1].toString());
     return out;
 }
 

@@ -10,8 +10,9 @@ namespace kv {
 
 UnitFactors UnitFactors::read(Database& db) {
     UnitFactors u;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fitemid, fName, fXS FROM tblMeasureUnit"));
-    while (q.next()) u.units_.insert(q.value(0).toInt(), {q.value(1).toString(), decimalAt(q, 2)});
+    // kept prepared: every page of a report reads them again
+    for (const QVariantList& r : db.select(QStringLiteral("SELECT fitemid, fName, fXS FROM tblMeasureUnit")))
+        u.units_.insert(r[0].toInt(), {r[1].toString(), decimalOf(r[2])});
     return u;
 }
 

@@ -16,6 +16,14 @@ int64_t pow10(int n) {
 int64_t roundFraction(i128 num, i128 den) {
     const bool neg = num < 0;
     if (neg) num = -num;
+    // the 128-bit division is several times slower, and a report divides on every row
+    if (num <= INT64_MAX && den <= INT64_MAX / 2) {
+        const int64_t n = int64_t(num), d = int64_t(den);
+        int64_t q = n / d;
+        const int64_t twice = 2 * (n % d);
+        if (twice > d || (twice == d && (q % 2) != 0)) ++q;
+        return neg ? -q : q;
+    }
     i128 q = num / den;
     const i128 r = num % den;
     const i128 twice = 2 * r;
