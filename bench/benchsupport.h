@@ -51,10 +51,20 @@ inline double timed(const std::function<void()>& f) {
 }
 
 // The two ways run interleaved, so that a drift of the machine hits both alike.
+// KV_BENCH_ONLY=a,b runs only the steps whose names contain one of the parts (all when unset).
+inline bool wanted(const QString& name) {
+    const QString only = qEnvironmentVariable("KV_BENCH_ONLY");
+    if (only.isEmpty()) return true;
+    for (const QString& part : only.split(u',', Qt::SkipEmptyParts))
+        if (name.contains(part)) return true;
+    return false;
+}
+
 inline Step measure(const QString& name, int runs, const std::function<QString()>& service,
                     const std::function<QString()>& hand) {
     Step s;
     s.name = name;
+    if (!wanted(name)) return s;
     for (int i = 0; i < runs; ++i) {
         s.service.push_back(timed([&] { s.serviceFigures = service(); }));
         s.hand.push_back(timed([&] { s.handFigures = hand(); }));
@@ -63,6 +73,7 @@ inline Step measure(const QString& name, int runs, const std::function<QString()
 }
 
 inline void print(const Step& s) {
+    if (s.service.empty() || s.hand.empty()) return;  // not run
     const double sm = median(s.service), hm = median(s.hand);
     std::printf("  %-26s %9.1f %9.1f %9.1f %9.1f %6.2f  %s\n", qPrintable(s.name),
                 *std::min_element(s.service.begin(), s.service.end()), sm,

@@ -454,7 +454,8 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
                 summaryAggregate(db, false, open, from, yearTo);
                 return QString();
             });
-        s.serviceFigures = s.handFigures = same() ? QStringLiteral("same") : QStringLiteral("differ");
+        if (!s.service.empty())
+            s.serviceFigures = s.handFigures = same() ? QStringLiteral("same") : QStringLiteral("differ");
         steps.push_back(s);
     }
 
@@ -464,7 +465,7 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
         Step s;
         s.name = QStringLiteral("period closing");
         std::map<QString, QString> byService, byHand, partnersByService, partnersByHand;
-        for (int i = 0; i < runs; ++i) {
+        for (int i = 0; i < (wanted(s.name) ? runs : 0); ++i) {
             s.service.push_back(timed([&] { kv::PeriodClosing::close(db, &message); }));
             byService = balances(db, nxt, 1);
             partnersByService = partnerOpenings(db, nxt);
