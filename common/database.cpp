@@ -1,8 +1,11 @@
 #include "common/database.h"
 
+#include <libpq-fe.h>
+
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
@@ -147,6 +150,9 @@ struct Database::Statements {
     // Statements that failed inside a PostgreSQL transaction: the server frees them only after the
     // transaction has been rolled back.
     std::vector<std::unique_ptr<QSqlQuery>> failedInTransaction;
+    // Statements selectThenCommit prepared on the server itself: text -> their name there.
+    QHash<QString, QByteArray> pipelined;
+    int pipelinedSeq = 0;
 
     void dropOldest() {
         auto oldest = kept.end();
@@ -433,8 +439,8 @@ void Database::checkConnection() {
 // The error of a failed statement. When it failed because the connection broke, the connection is
 // opened again once and the statement is not run again: whatever was in the open transaction is
 // gone, while a COMMIT, or a write outside a transaction, may or may not have reached the server.
-DbError Database::failure(const QSqlError& e, const QString& sql) {
-    if (!connectionBroken() && !(engine() == Engine::PostgreSQL && endsConnection(e)))
+DbError Database::failure(const QSqlError& e, const QString& sql, bool broken) {
+    if (!broken && !connectionBroken() && !(engine() == Engine::PostgreSQL && endsConnection(e)))
         return statementError(e);
     const QString head = headOf(sql);
     const bool mayHaveCommitted = isCommit(head) || (!serverTx_ && !writesNothing(head));
@@ -446,7 +452,10 @@ DbError Database::failure(const QSqlError& e, const QString& sql) {
 }
 
 bool Database::reconnect() {
-    if (statements_) statements_->kept.clear();  // prepared on the old connection
+    if (statements_) {  // prepared on the old connection
+        statements_->kept.clear();
+        statements_->pipelined.clear();
+    }
     QSqlDatabase h = handle();
     h.close();
     if (!h.open()) return false;
@@ -578,6 +587,288 @@ std::vector<QVariantList> Database::select(const QString& sql, const Params& par
     }
     q.finish();
     return rows;
+}
+
+namespace {
+
+// `sql` with its '?' marks numbered as PostgreSQL writes them ($1, $2, ...); marks inside quotes
+// stay text. Empty when the marks are not `count`.
+QByteArray numberedMarks(const QString& sql, size_t count) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    size_t n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return n == count ? out.toUtf8() : QByteArray();
+}
+
+// A bound value as the text PostgreSQL reads for it; nullopt for SQL NULL. Values of the kinds
+// toDbValue makes only (a kind it does not make gives false in `known`).
+std::optional<QByteArray> pgText(const QVariant& v, bool* known) {
+    *known = true;
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    switch (v.metaType().id()) {
+        case QMetaType::QString: {
+            const QString* t = static_cast<const QString*>(v.constData());
+            if (t->isNull()) return std::nullopt;  // Qt binds a null text as NULL
+            return t->toUtf8();
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return v.toString().toUtf8();
+        default:
+            *known = false;
+            return std::nullopt;
+    }
+}
+
+// A column value of a result read as Qt's driver reads it with its default number precision.
+QVariant pgValue(const PGresult* r, int row, int column) {
+    enum : Oid {
+        Bool = 16,
+        Int8 = 20,
+        Int2 = 21,
+        Int4 = 23,
+        Oid_ = 26,
+        Float4 = 700,
+        Float8 = 701,
+        Date = 1082,
+        Timestamp = 1114,
+        TimestampTz = 1184,
+        Numeric = 1700
+    };
+    const Oid type = PQftype(r, column);
+    QMetaType meta;
+    switch (type) {
+        case Bool:
+            meta = QMetaType::fromType<bool>();
+            break;
+        case Int8:
+            meta = QMetaType::fromType<qlonglong>();
+            break;
+        case Int2:
+        case Int4:
+            meta = QMetaType::fromType<int>();
+            break;
+        case Oid_:
+            meta = QMetaType::fromType<uint>();
+            break;
+        case Float4:
+        case Float8:
+        case Numeric:
+            meta = QMetaType::fromType<double>();
+            break;
+        case Date:
+            meta = QMetaType::fromType<QDate>();
+            break;
+        case Timestamp:
+        case TimestampTz:
+            meta = QMetaType::fromType<QDateTime>();
+            break;
+        default:
+            meta = QMetaType::fromType<QString>();
+            break;
+    }
+    if (PQgetisnull(r, row, column)) return QVariant(meta);
+    const QString text = QString::fromUtf8(PQgetvalue(r, row, column), PQgetlength(r, row, column));
+    switch (type) {
+        case Bool:
+            return text == u't';
+        case Int8:
+            return text.toLongLong();
+        case Int2:
+        case Int4:
+            return text.toInt();
+        case Oid_:
+            return text.toUInt();
+        case Float4:
+        case Float8:
+        case Numeric:
+            return text.toDouble();
+        case Date:
+            return QDate::fromString(text, Qt::ISODate);
+        case Timestamp:
+            return QDateTime::fromString(text, Qt::ISODate);
+        case TimestampTz:
+            return QDateTime::fromString(text, Qt::ISODate).toLocalTime();
+        default:
+            return text;
+    }
+}
+
+bool succeeded(const PGresult* r) {
+    const ExecStatusType s = PQresultStatus(r);
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_SINGLE_TUPLE;
+}
+
+// The failure of a pipelined statement as Qt's driver reports a failed statement.
+QSqlError pgError(PGconn* conn, const PGresult* r) {
+    const char* text = r ? PQresultErrorMessage(r) : nullptr;
+    if (!text || !*text) text = PQerrorMessage(conn);
+    const QString code = QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+    QString message = QString::fromUtf8(text);
+    if (!code.isEmpty()) message += u'(' + code + u')';
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), message, QSqlError::StatementError,
+                     code);
+}
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+}  // namespace
+
+// The results of one pipeline, read up to its sync or until the connection failed: each query's
+// results in order (rows may come one per result when the connection was left in single-row mode).
+struct Database::Pipeline {
+    std::vector<std::vector<Result>> queries;
+    bool synced = false;
+
+    static Pipeline read(PGconn* conn, size_t count) {
+        Pipeline p;
+        p.queries.resize(count);
+        size_t query = 0;
+        // each query's results end with a null, the pipeline with its sync
+        while (query <= count) {
+            PGresult* r = PQgetResult(conn);
+            if (!r) {
+                if (PQstatus(conn) != CONNECTION_OK) break;
+                ++query;
+                continue;
+            }
+            Result held(r, &PQclear);
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                p.synced = true;
+                break;
+            }
+            if (query < count) p.queries[query].push_back(std::move(held));
+        }
+        return p;
+    }
+    // The result that tells how query `i` ended: its first failure, else its last; null when none came.
+    const PGresult* outcome(size_t i) const {
+        for (const Result& r : queries[i])
+            if (!succeeded(r.get())) return r.get();
+        return queries[i].empty() ? nullptr : queries[i].back().get();
+    }
+    std::vector<QVariantList> rows(size_t i) const {
+        std::vector<QVariantList> out;
+        for (const Result& part : queries[i]) {
+            const PGresult* r = part.get();
+            const int n = PQntuples(r), columns = PQnfields(r);
+            for (int row = 0; row < n; ++row) {
+                QVariantList values;
+                values.reserve(columns);
+                for (int c = 0; c < columns; ++c) values << pgValue(r, row, c);
+                out.push_back(std::move(values));
+            }
+        }
+        return out;
+    }
+};
+
+std::vector<QVariantList> Database::selectThenCommit(const QString& sql, const Params& params) {
+    if (auto rows = pipelinedThenCommit(sql, params)) return std::move(*rows);
+    std::vector<QVariantList> rows = select(sql, params);
+    commit();
+    return rows;
+}
+
+// PostgreSQL: the statement and the COMMIT in one pipeline with one sync; nullopt, nothing sent, when
+// the connection is not waiting inside the transaction or a value is of a kind it does not send.
+std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QString& sql,
+                                                                       const Params& params) {
+    if (engine() != Engine::PostgreSQL || !inTx_ || !serverTx_ || txLost_ || name_.isEmpty()) return {};
+    const QVariant h = handle().driver() ? handle().driver()->handle() : QVariant();
+    // PGconn is libpq's name for struct pg_conn
+    if (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0) return {};
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    // Qt's driver leaves the end of its last result unread: what has arrived is read first, and only
+    // when that was all of it (the server waits inside the transaction, nothing unread) does the
+    // pipeline start.
+    if (!conn || PQstatus(conn) != CONNECTION_OK || PQpipelineStatus(conn) != PQ_PIPELINE_OFF ||
+        PQconsumeInput(conn) != 1 || PQisBusy(conn) || PQtransactionStatus(conn) != PQTRANS_INTRANS)
+        return {};
+    // a server that ended the session has sent its reason, then closed: the close shows on a second read
+    if (PQconsumeInput(conn) != 1 || PQstatus(conn) != CONNECTION_OK) return {};
+    checkBoundText(params);
+    std::vector<QVariant> bound;
+    bound.reserve(params.size());
+    for (const Value& p : params) bound.push_back(toDbValue(p));
+    std::vector<std::optional<QByteArray>> texts;
+    texts.reserve(bound.size());
+    std::vector<const char*> values;
+    values.reserve(bound.size());
+    for (const QVariant& v : bound) {
+        bool known = false;
+        texts.push_back(pgText(v, &known));
+        if (!known) return {};
+        values.push_back(texts.back() ? texts.back()->constData() : nullptr);
+    }
+    if (!statements_) statements_ = std::make_unique<Statements>();
+    const auto named = statements_->pipelined.constFind(sql);
+    const bool prepare = named == statements_->pipelined.constEnd();
+    QByteArray name;
+    if (prepare) {
+        const QByteArray text = numberedMarks(sql, params.size());
+        if (text.isEmpty()) return {};
+        // beyond the kept ones a statement is prepared unnamed, for this run only
+        if (statements_->pipelined.size() < kKeptStatements)
+            name = "kv_pipelined_" + QByteArray::number(++statements_->pipelinedSeq);
+        if (PQenterPipelineMode(conn) != 1) return {};
+        PQsendPrepare(conn, name.constData(), text.constData(), int(values.size()), nullptr);
+    } else {
+        name = *named;
+        if (PQenterPipelineMode(conn) != 1) return {};
+    }
+    statementCount_ += 2;
+    // queued in the pipeline; a failure to send shows in the results read below
+    PQsendQueryPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQpipelineSync(conn);
+    const size_t first = prepare ? 1 : 0;
+    const Pipeline p = Pipeline::read(conn, first + 2);
+    const bool broken = PQstatus(conn) != CONNECTION_OK || !p.synced || PQexitPipelineMode(conn) != 1;
+    const PGresult* prepared = prepare ? p.outcome(0) : nullptr;
+    if (prepared && succeeded(prepared) && !name.isEmpty()) statements_->pipelined.insert(sql, name);
+    const PGresult* statement = p.outcome(first);
+    const PGresult* commitResult = p.outcome(first + 1);
+    const bool statementOk =
+        (!prepare || (prepared && succeeded(prepared))) && statement && succeeded(statement);
+    if (statementOk && commitResult && succeeded(commitResult) && !broken &&
+        qstrcmp(PQcmdStatus(const_cast<PGresult*>(commitResult)), "COMMIT") == 0) {
+        inTx_ = serverTx_ = false;
+        return p.rows(first);
+    }
+    // The server's own error for the statement (or its prepare) means it never reached the COMMIT:
+    // the transaction stays, aborted, for the caller's rollback, as after select().
+    const PGresult* refused = prepared && !succeeded(prepared) ? prepared : statement;
+    if (!statementOk && refused && PQresultErrorField(refused, PG_DIAG_SQLSTATE)) {
+        const QSqlError error = pgError(conn, refused);
+        if (!broken && isStalePlan(error)) {
+            statements_->pipelined.remove(sql);
+            throw DbError(DbErrorKind::Busy, errorText(error));
+        }
+        throw failure(error, sql, broken);
+    }
+    // The COMMIT was refused, or the connection failed after the statement may have reached the
+    // server: the transaction has ended either way, committed or not.
+    const QSqlError error = pgError(conn, statementOk ? commitResult : refused);
+    inTx_ = false;
+    DbError e = failure(error, QStringLiteral("COMMIT"), broken || !statementOk);
+    txLost_ = serverTx_ = false;
+    throw e;
 }
 
 Decimal Database::scalarDecimal(const QString& sql, const Params& params) {

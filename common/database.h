@@ -137,6 +137,13 @@ public:
     // Drops the prepared statements and what the connection knows of its tables (after schema changes
     // made elsewhere; this connection's own schema statements do it themselves).
     void forgetStatements();
+    // Runs `sql` (a statement that may return rows) as the last of the open transaction and commits
+    // it: afterwards no transaction is open. On PostgreSQL, when the connection waits inside the
+    // transaction, the statement and the COMMIT go to the server together, so the locks the statement
+    // takes are held for one round trip instead of two. A failed statement throws as select() does and
+    // leaves the transaction open for the caller's rollback; a failed COMMIT throws as commit() does.
+    // Outside a transaction it is select().
+    std::vector<QVariantList> selectThenCommit(const QString& sql, const Params& params = {});
     // Statements run on this connection so far (transaction control included), for measurements.
     quint64 statementCount() const { return statementCount_; }
     // Runs a script of statements separated by ';' at line ends (schema files).
@@ -168,12 +175,15 @@ public:
 
 private:
     struct Statements;
+    struct Pipeline;
+    std::optional<std::vector<QVariantList>> pipelinedThenCommit(const QString& sql, const Params& params);
     QSqlQuery run(const QString& sql, const Params& params, bool exactNumerics);
     QSqlQuery& prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare);
     void schemaChanged();
     bool connectionBroken() const;
     void checkConnection();
-    DbError failure(const QSqlError& e, const QString& sql);
+    // `broken`: the caller found the connection failed.
+    DbError failure(const QSqlError& e, const QString& sql, bool broken = false);
     // A statement of execNamed that failed inside a transaction is freed after the rollback.
     void keepUntilRollback(QSqlQuery& q, const QSqlError& error);
     bool reconnect();
@@ -203,6 +213,12 @@ public:
         db_.commit();
         done_ = true;
     }
+    // Runs the transaction's last statement and commits (Database::selectThenCommit).
+    std::vector<QVariantList> selectThenCommit(const QString& sql, const Params& params = {}) {
+        std::vector<QVariantList> rows = db_.selectThenCommit(sql, params);
+        done_ = true;
+        return rows;
+    }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
@@ -229,6 +245,14 @@ public:
     void commit() {
         if (own_) db_.commit();
         done_ = true;
+    }
+    // Runs the transaction's last statement and commits (Database::selectThenCommit); joined, only
+    // the statement runs and the commit stays the caller's.
+    std::vector<QVariantList> selectThenCommit(const QString& sql, const Params& params = {}) {
+        if (!own_) return db_.select(sql, params);
+        std::vector<QVariantList> rows = db_.selectThenCommit(sql, params);
+        done_ = true;
+        return rows;
     }
     JoiningTransaction(const JoiningTransaction&) = delete;
     JoiningTransaction& operator=(const JoiningTransaction&) = delete;

@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libsodium-dev libmuparser-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
   libgtest-dev libgmock-dev googletest
-  postgresql postgresql-client
+  postgresql postgresql-client libpq-dev
   fonts-noto-cjk fonts-wqy-microhei poppler-utils xvfb xauth
 )
 missing=()

@@ -378,9 +378,11 @@ struct NewHeader {
 // The save's last write: the kind's number drawn and the header written with it, so that the number's
 // rows stay locked from here to the commit alone (every other row of the save is taken before, which
 // keeps one lock order) and a failed save gives the number back with its rollback. `typedNo`, when
-// given, is stored instead of the drawn number. Returns the number stored.
+// given, is stored instead of the drawn number. With `tx` the statement commits it (on PostgreSQL
+// sent with the COMMIT, so the number's rows are held one round trip). Returns the number stored.
 QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
-                               const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head) {
+                               const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head,
+                               kv::JoiningTransaction* tx) {
     const QString insert = QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (?, ")
                                .arg(kind.headerTable, head.columns.join(u','));
     const QString values = head.marks.join(u',') + u')';
@@ -392,6 +394,7 @@ QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const 
         p.insert(p.end(), {billNo, n.sequence});
         p.insert(p.end(), head.params.begin(), head.params.end());
         db.execAffected(insert + QStringLiteral("?, ?, ") + values, p);
+        if (tx) tx->commit();
         return billNo;
     }
     const BillNumbering::DrawSql draw = BillNumbering::drawSql(kind.kind, date, ctx.reuseFreedNumbers);
@@ -399,13 +402,25 @@ QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const 
     all.insert(all.end(), p.begin(), p.end());
     if (!typedNo.isEmpty()) all.emplace_back(typedNo);
     all.insert(all.end(), head.params.begin(), head.params.end());
-    const auto rows = db.select(
+    // A kind without a rule leaves the number NULL: the statement itself then fails (casting the
+    // refusal to a number), so that no COMMIT sent with it can keep the bill.
+    const QString noRule = BillNumbering::noRuleText(kind.kind);
+    all.emplace_back(noRule);
+    const QString sql =
         QStringLiteral("WITH ") + draw.with + QStringLiteral(", h AS (") + insert +
-            (typedNo.isEmpty() ? draw.billNo : QStringLiteral("?")) + u',' + draw.sequence + u',' + values +
-            QStringLiteral(" RETURNING fbillno, fBillNumber) SELECT fbillno, fBillNumber FROM h"),
-        all);
-    if (rows.empty() || rows[0][1].isNull())
-        throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::noRuleText(kind.kind));
+        (typedNo.isEmpty() ? draw.billNo : QStringLiteral("?")) + u',' + draw.sequence + u',' + values +
+        QStringLiteral(
+            " RETURNING fbillno, fBillNumber) SELECT fbillno, fBillNumber, CAST(CASE WHEN fBillNumber "
+            "IS NULL THEN CAST(? AS VARCHAR(60)) ELSE '0' END AS INTEGER) FROM h");
+    std::vector<QVariantList> rows;
+    try {
+        rows = tx ? tx->selectThenCommit(sql, all) : db.select(sql, all);
+    } catch (const kv::DbError& e) {
+        if (e.kind() == kv::DbErrorKind::Statement && e.text().contains(noRule))
+            throw kv::DbError(kv::DbErrorKind::Statement, noRule);
+        throw;
+    }
+    if (rows.empty() || rows[0][1].isNull()) throw kv::DbError(kv::DbErrorKind::Statement, noRule);
     return rows[0][0].toString();
 }
 
@@ -570,8 +585,7 @@ SaveResult saveInTransaction(kv::Database& db, const BillKindDef& kind, const Sa
     save.writeChangedHeader();
     if (const PostingResult posted = save.postEffects(); !posted.ok) return refused(posted);
     save.writeLines();
-    save.writeNumberedHeader();
-    tx.commit();
+    save.writeNumberedHeaderAndCommit(tx);
     return save.saved();
 }
 
@@ -820,7 +834,14 @@ void SaveAttempt::writeLines() {
     execAll(db_, lineStatements(kind_.lineTable, id_, write_));
 }
 
-void SaveAttempt::writeNumberedHeader() {
+void SaveAttempt::writeNumberedHeader() { numberedHeader(nullptr); }
+
+void SaveAttempt::writeNumberedHeaderAndCommit(kv::JoiningTransaction& tx) {
+    numberedHeader(&tx);
+    tx.commit();
+}
+
+void SaveAttempt::numberedHeader(kv::JoiningTransaction* tx) {
     if (!in_.isNew) return;
     NewHeader head;
     head.columns = {QStringLiteral("fstatus"),   QStringLiteral("fcancellation"), QStringLiteral("fdate"),
@@ -848,7 +869,7 @@ void SaveAttempt::writeNumberedHeader() {
     }
     if (pg_) id_ = in_.drawnId;
     billNo_ = insertHeaderWithNumber(db_, kind_, ctx_, in_.header.date, id_,
-                                     ctx_.typedNumbers ? billNo_ : QString(), head);
+                                     ctx_.typedNumbers ? billNo_ : QString(), head, tx);
 }
 
 SaveResult SaveAttempt::saved() const {

@@ -88,6 +88,9 @@ public:
     void writeLines();
     // 6. A new bill's number drawn and its header written with it, the last write.
     void writeNumberedHeader();
+    // The same, and the transaction committed with it (on PostgreSQL the header's statement and the
+    // COMMIT go together, so the number is held one round trip); a changed bill only commits.
+    void writeNumberedHeaderAndCommit(kv::JoiningTransaction& tx);
     // What the save returns once committed.
     SaveResult saved() const;
 
@@ -97,6 +100,7 @@ public:
     qint64 id() const { return id_; }
 
 private:
+    void numberedHeader(kv::JoiningTransaction* tx);
     void assignEntries();
     void fillNewBill();
     QString warehouseRefusal() const;

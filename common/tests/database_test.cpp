@@ -356,6 +356,112 @@ TEST_F(DbTest, KeptStatementsOutliveSchemaChangesElsewhere) {
     EXPECT_EQ(db.scalar("SELECT v FROM t_kept WHERE id = ?", {1}).toInt(), 6);
 }
 
+// The last statement of a transaction with its commit: the rows come back as select() gives them, the
+// values bound mean what they mean through every other statement, and the transaction is over. Joined,
+// the commit stays the caller's.
+TEST_F(DbTest, StatementWithItsCommitReturnsItsRowsAndCommits) {
+    db.exec(
+        "CREATE TABLE t_last (id INTEGER PRIMARY KEY, n BIGINT, v NUMERIC(18,6), d DATE, t TIMESTAMP, "
+        "code VARCHAR(40), note VARCHAR(40), flag INTEGER)");
+    const QString insert = QStringLiteral(
+        "INSERT INTO t_last (id, n, v, d, t, code, note, flag) VALUES (?, ?, round(?, 6), ?, ?, ?, ?, ?) "
+        "RETURNING id, n, v, d, t, code, note, flag");
+    auto values = [](int id) {
+        return kv::Params{id,
+                          9007199254740993LL,
+                          Decimal::parse("123456.654321"),
+                          QDate(2026, 2, 28),
+                          QDateTime(QDate(2026, 3, 1), QTime(8, 9, 10)),
+                          QStringLiteral("甲'?\"--"),
+                          QString(""),
+                          true};
+    };
+    std::vector<QVariantList> byQt;
+    {
+        kv::Transaction tx(db);
+        byQt = db.select(insert, values(1));
+        tx.commit();
+    }
+    std::vector<QVariantList> returned;
+    {
+        kv::Transaction tx(db);
+        db.execAffected("INSERT INTO t_last (id, code) VALUES (?, ?)", {3, QString()});
+        returned = tx.selectThenCommit(insert, values(2));
+        EXPECT_FALSE(db.inTransaction());
+    }  // nothing left to roll back
+    ASSERT_EQ(returned.size(), 1u);
+    ASSERT_EQ(byQt.size(), 1u);
+    EXPECT_EQ(returned[0][0].toInt(), 2);
+    for (int c = 1; c < byQt[0].size(); ++c) EXPECT_EQ(returned[0][c], byQt[0][c]) << "column " << c;
+    kv::Database other = set->open();
+    const QString read = QStringLiteral("SELECT n, v, d, t, code, note, flag FROM t_last WHERE id = ?");
+    EXPECT_EQ(other.select(read, {2}), other.select(read, {1}));
+    EXPECT_EQ(other.scalar("SELECT count(*) FROM t_last WHERE id = 3 AND code IS NULL").toInt(), 1);
+
+    {
+        kv::Transaction outer(db);
+        kv::JoiningTransaction joined(db);
+        EXPECT_EQ(joined.selectThenCommit(insert, values(4)).size(), 1u);
+        EXPECT_TRUE(db.inTransaction());
+    }  // the caller rolled back
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_last").toInt(), 3);
+}
+
+// A last statement that fails throws what the same statement throws on its own, and with the rollback
+// leaves nothing; so does a COMMIT that fails (a deferred unique constraint, PostgreSQL). The connection
+// runs the next transaction as usual.
+TEST_F(DbTest, StatementOrCommitThatFailsWithItsCommitLeavesNothing) {
+    const bool pg = kvtest::onPostgres();
+    db.exec("CREATE TABLE t_once (v INTEGER PRIMARY KEY)");
+    db.exec(pg ? "CREATE TABLE t_later (v INTEGER, CONSTRAINT t_later_v UNIQUE (v) DEFERRABLE INITIALLY "
+                 "DEFERRED)"
+               : "CREATE TABLE t_later (v INTEGER)");
+    db.exec("INSERT INTO t_once VALUES (1)");
+    db.exec("INSERT INTO t_later VALUES (1)");
+    struct Case {
+        const char* what;
+        const char* table;
+        bool atCommit;
+    };
+    std::vector<Case> cases{{"statement", "t_once", false}};
+    if (pg) cases.push_back({"commit", "t_later", true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString insert = QStringLiteral("INSERT INTO %1 VALUES (?) RETURNING v").arg(c.table);
+        auto failed = [&](bool together) -> kv::DbError {
+            try {
+                kv::Transaction tx(db);
+                db.execAffected("INSERT INTO t_once VALUES (?)", {7});
+                if (together) {
+                    tx.selectThenCommit(insert, {1});
+                } else {
+                    db.select(insert, {1});
+                    tx.commit();
+                }
+            } catch (const kv::DbError& e) {
+                return e;
+            }
+            return kv::DbError(kv::DbErrorKind::Unreachable, QStringLiteral("no failure"));
+        };
+        const kv::DbError alone = failed(false);
+        const kv::DbError together = failed(true);
+        EXPECT_EQ(together.kind(), kv::DbErrorKind::Statement);
+        EXPECT_EQ(together.kind(), alone.kind());
+        EXPECT_EQ(together.code(), alone.code());
+        EXPECT_EQ(together.text(), alone.text());
+        if (pg) {
+            EXPECT_EQ(together.code(), QStringLiteral("23505"));
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_once").toInt(), 1);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(c.table)).toInt(), 1);
+        kv::Transaction tx(db);
+        EXPECT_EQ(tx.selectThenCommit("INSERT INTO t_once VALUES (?) RETURNING v", {8}).at(0).at(0).toInt(),
+                  8);
+        EXPECT_EQ(db.execAffected("DELETE FROM t_once WHERE v = ?", {8}), 1);
+    }
+}
+
 // Lost connections (PostgreSQL): a backend ended from another session, as a server restart or a
 // dropped network would.
 class LostConnectionTest : public DbTest {
@@ -467,6 +573,26 @@ TEST_F(LostConnectionTest, ALostTransactionIsNotRunAgain) {
         EXPECT_EQ(rows(), 1);
         db.execAffected("DELETE FROM t_lost");
     }
+}
+
+// A last statement sent with its commit on a connection that went commits nothing and says so; the
+// connection is opened again for the next transaction.
+TEST_F(LostConnectionTest, ALastStatementWithItsCommitOnALostConnectionCommitsNothing) {
+    try {
+        kv::Transaction tx(db);
+        db.execAffected("INSERT INTO t_lost VALUES (1)");
+        killBackend();
+        tx.selectThenCommit("INSERT INTO t_lost VALUES (?) RETURNING v", {2});
+        ADD_FAILURE() << "committed on a lost connection";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.kind(), kv::DbErrorKind::ConnectionLost);
+        EXPECT_EQ(e.text(), kv::connectionLostText());
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(rows(), 0);
+    kv::Transaction tx(db);
+    EXPECT_EQ(tx.selectThenCommit("INSERT INTO t_lost VALUES (?) RETURNING v", {3}).size(), 1u);
+    EXPECT_EQ(rows(), 1);
 }
 
 // A read-only run whose connection goes stays read-only: nothing runs on the new connection until it

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "bills/framework/billnumbering.h"
 #include "bills/framework/billstate.h"
 #include "bills/framework/periodlock.h"
 #include "common/procregistry.h"
@@ -148,6 +149,42 @@ TEST_F(BillSaveTest, FailedSaveSpendsNothing) {
     EXPECT_EQ(ok.billNo, "CGRK2026010001");  // the number came back
     EXPECT_EQ(ok.id, 1);                     // and so did the identifier
     EXPECT_EQ(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'").toInt(), 1);
+}
+
+// The header with its number is the save's last write: when that statement fails (a column the table
+// lacks, a kind without a number rule) nothing of the save stays, and the number is not spent.
+TEST_F(BillSaveTest, AFailedNumberedHeaderLeavesNothing) {
+    struct Case {
+        const char* what;
+        const char* headerColumn;
+        bool withoutRule;
+        QString message;  // empty: the engine's own
+    } cases[] = {
+        {"a column the header lacks", "fnosuchcolumn", false, QString()},
+        {"no number rule", nullptr, true, bills::BillNumbering::noRuleText(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BillHeaderInput h = head(kStockA, kSupplierA);
+        if (c.headerColumn) h.fields << bills::ColumnValue{c.headerColumn, 1};
+        if (c.withoutRule) db.exec("UPDATE tblMaxBillNo SET fTypeId = 902 WHERE fTypeId = 2");
+        const auto r = service().insert(h, {line("3", "30")});
+        if (c.withoutRule) db.exec("UPDATE tblMaxBillNo SET fTypeId = 2 WHERE fTypeId = 902");
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.message.isEmpty());
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(r.message, c.message);
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 0);
+        EXPECT_TRUE(stock(kStockA).isZero());
+        EXPECT_TRUE(supplier(kSupplierA).isZero());
+        EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
+    }
+    auto ok = service().insert(head(kStockA, kSupplierA), {line("1", "1")});
+    ASSERT_TRUE(ok.ok) << ok.message.toStdString();
+    EXPECT_EQ(ok.billNo, "CGRK2026010001");
 }
 
 TEST_F(BillSaveTest, TypedNumbersAreCheckedAcrossStockKinds) {

@@ -265,6 +265,58 @@ TEST_F(SaveStepsTest, RefusedLineLeavesNothingBehind) {
     EXPECT_EQ(counter(), 0);
 }
 
+// The numbered header goes with the commit of the save's own transaction: afterwards no row of the
+// save is held and the bill is there for every session. Joined, the commit and the locks stay the
+// caller's, and its rollback leaves nothing.
+TEST_F(SaveStepsTest, TheNumberedHeaderCommitsOnlyTheSavesOwnTransaction) {
+    const bool pg = kvtest::onPostgres();
+    kv::Database other = set->open();
+    const BillHeaderInput h = head();
+    const QList<BillLineInput> lines{line("5", "50"), orderLine("2", "20")};
+    auto saveWith = [&](kv::JoiningTransaction& tx, const bills::SaveInput& in) {
+        bills::SaveAttempt save(db, receipt(), ctx, in);
+        save.placeNewLines();
+        EXPECT_EQ(save.readPeriod(), QString());
+        EXPECT_EQ(save.holdStoredHeader(), QString());
+        EXPECT_EQ(save.checkNumber(), QString());
+        save.readStoredLines();
+        EXPECT_EQ(save.checkLines(), QString());
+        save.writeChangedHeader();
+        EXPECT_TRUE(save.postEffects().ok);
+        save.writeLines();
+        save.writeNumberedHeaderAndCommit(tx);
+        return save.saved();
+    };
+    {
+        const bills::SaveInput in = prepare(true, 0, h, lines);
+        kv::Transaction outer(db);
+        kv::JoiningTransaction joined(db);
+        EXPECT_EQ(saveWith(joined, in).billNo, "CGRK2026010001");
+        EXPECT_TRUE(db.inTransaction());
+        if (pg) {  // the stock row is new, not yet there for another session
+            EXPECT_EQ(heldNow(other, 0), (std::set<Held>{Guard, SourceHeader, Partner, Counter}));
+        }
+    }  // the caller rolled back
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(stock(), Decimal());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 0);
+
+    const bills::SaveInput in = prepare(true, 0, h, lines);
+    kv::JoiningTransaction tx(db);
+    const bills::SaveResult saved = saveWith(tx, in);
+    EXPECT_FALSE(db.inTransaction());
+    if (pg) {
+        EXPECT_EQ(heldNow(other, saved.id), std::set<Held>{});
+    }
+    EXPECT_EQ(saved.billNo, "CGRK2026010001");
+    EXPECT_EQ(other.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {saved.id}).toString(),
+              saved.billNo);
+    EXPECT_EQ(other.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {saved.id}).toInt(),
+              2);
+    EXPECT_EQ(stock(), Decimal(7));
+    EXPECT_EQ(supplier(), Decimal(70));
+}
+
 // The effects step computes a change as its new lines less its stored ones, before anything is written.
 TEST_F(SaveStepsTest, ChangeEffectsAreNewLessStored) {
     const bills::SaveResult first =
