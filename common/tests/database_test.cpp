@@ -362,10 +362,11 @@ TEST_F(DbTest, KeptStatementsOutliveSchemaChangesElsewhere) {
 TEST_F(DbTest, StatementWithItsCommitReturnsItsRowsAndCommits) {
     db.exec(
         "CREATE TABLE t_last (id INTEGER PRIMARY KEY, n BIGINT, v NUMERIC(18,6), d DATE, t TIMESTAMP, "
-        "code VARCHAR(40), note VARCHAR(40), flag INTEGER)");
+        "code VARCHAR(40), note VARCHAR(40), flag INTEGER, f DOUBLE PRECISION)");
     const QString insert = QStringLiteral(
-        "INSERT INTO t_last (id, n, v, d, t, code, note, flag) VALUES (?, ?, round(?, 6), ?, ?, ?, ?, ?) "
-        "RETURNING id, n, v, d, t, code, note, flag");
+        "INSERT INTO t_last (id, n, v, d, t, code, note, flag, f) VALUES (?, ?, round(?, 6), ?, ?, ?, ?, ?, "
+        "?) "
+        "RETURNING id, n, v, d, t, code, note, flag, f");
     auto values = [](int id) {
         return kv::Params{id,
                           9007199254740993LL,
@@ -374,7 +375,8 @@ TEST_F(DbTest, StatementWithItsCommitReturnsItsRowsAndCommits) {
                           QDateTime(QDate(2026, 3, 1), QTime(8, 9, 10)),
                           QStringLiteral("甲'?\"--"),
                           QString(""),
-                          true};
+                          true,
+                          0.1 + 0.2};
     };
     std::vector<QVariantList> byQt;
     {
@@ -394,7 +396,7 @@ TEST_F(DbTest, StatementWithItsCommitReturnsItsRowsAndCommits) {
     EXPECT_EQ(returned[0][0].toInt(), 2);
     for (int c = 1; c < byQt[0].size(); ++c) EXPECT_EQ(returned[0][c], byQt[0][c]) << "column " << c;
     kv::Database other = set->open();
-    const QString read = QStringLiteral("SELECT n, v, d, t, code, note, flag FROM t_last WHERE id = ?");
+    const QString read = QStringLiteral("SELECT n, v, d, t, code, note, flag, f FROM t_last WHERE id = ?");
     EXPECT_EQ(other.select(read, {2}), other.select(read, {1}));
     EXPECT_EQ(other.scalar("SELECT count(*) FROM t_last WHERE id = 3 AND code IS NULL").toInt(), 1);
 
