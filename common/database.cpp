@@ -635,77 +635,38 @@ std::optional<QByteArray> pgText(const QVariant& v, bool* known) {
     }
 }
 
+// A value of type T, or T's NULL.
+template <class T>
+QVariant typed(bool null, T value) {
+    return null ? QVariant(QMetaType::fromType<T>()) : QVariant::fromValue(value);
+}
+
 // A column value of a result read as Qt's driver reads it with its default number precision.
 QVariant pgValue(const PGresult* r, int row, int column) {
-    enum : Oid {
-        Bool = 16,
-        Int8 = 20,
-        Int2 = 21,
-        Int4 = 23,
-        Oid_ = 26,
-        Float4 = 700,
-        Float8 = 701,
-        Date = 1082,
-        Timestamp = 1114,
-        TimestampTz = 1184,
-        Numeric = 1700
-    };
-    const Oid type = PQftype(r, column);
-    QMetaType meta;
-    switch (type) {
-        case Bool:
-            meta = QMetaType::fromType<bool>();
-            break;
-        case Int8:
-            meta = QMetaType::fromType<qlonglong>();
-            break;
-        case Int2:
-        case Int4:
-            meta = QMetaType::fromType<int>();
-            break;
-        case Oid_:
-            meta = QMetaType::fromType<uint>();
-            break;
-        case Float4:
-        case Float8:
-        case Numeric:
-            meta = QMetaType::fromType<double>();
-            break;
-        case Date:
-            meta = QMetaType::fromType<QDate>();
-            break;
-        case Timestamp:
-        case TimestampTz:
-            meta = QMetaType::fromType<QDateTime>();
-            break;
-        default:
-            meta = QMetaType::fromType<QString>();
-            break;
-    }
-    if (PQgetisnull(r, row, column)) return QVariant(meta);
+    const bool null = PQgetisnull(r, row, column);
     const QString text = QString::fromUtf8(PQgetvalue(r, row, column), PQgetlength(r, row, column));
-    switch (type) {
-        case Bool:
-            return text == u't';
-        case Int8:
-            return text.toLongLong();
-        case Int2:
-        case Int4:
-            return text.toInt();
-        case Oid_:
-            return text.toUInt();
-        case Float4:
-        case Float8:
-        case Numeric:
-            return text.toDouble();
-        case Date:
-            return QDate::fromString(text, Qt::ISODate);
-        case Timestamp:
-            return QDateTime::fromString(text, Qt::ISODate);
-        case TimestampTz:
-            return QDateTime::fromString(text, Qt::ISODate).toLocalTime();
+    switch (PQftype(r, column)) {  // the type oids of pg_type
+        case 16:
+            return typed(null, text == u't');
+        case 20:
+            return typed(null, text.toLongLong());
+        case 21:
+        case 23:
+            return typed(null, text.toInt());
+        case 26:
+            return typed(null, text.toUInt());
+        case 700:
+        case 701:
+        case 1700:
+            return typed(null, text.toDouble());
+        case 1082:
+            return typed(null, QDate::fromString(text, Qt::ISODate));
+        case 1114:
+            return typed(null, QDateTime::fromString(text, Qt::ISODate));
+        case 1184:
+            return typed(null, QDateTime::fromString(text, Qt::ISODate).toLocalTime());
         default:
-            return text;
+            return typed(null, text);
     }
 }
 
@@ -728,6 +689,26 @@ QSqlError pgError(PGconn* conn, const PGresult* r) {
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 }  // namespace
+
+// Bound values as libpq takes them: each as its text, or null for NULL.
+struct PgParams {
+    std::vector<std::optional<QByteArray>> texts;
+    std::vector<const char*> values;
+    int count() const { return int(values.size()); }
+    // nullopt when a value is of a kind not sent this way
+    static std::optional<PgParams> of(const std::vector<QVariant>& bound) {
+        PgParams p;
+        p.texts.reserve(bound.size());
+        p.values.reserve(bound.size());
+        for (const QVariant& v : bound) {
+            bool known = false;
+            p.texts.push_back(pgText(v, &known));
+            if (!known) return std::nullopt;
+            p.values.push_back(p.texts.back() ? p.texts.back()->constData() : nullptr);
+        }
+        return p;
+    }
+};
 
 // The results of one pipeline, read up to its sync or until the connection failed: each query's
 // results in order (rows may come one per result when the connection was left in single-row mode).
@@ -806,16 +787,8 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
     std::vector<QVariant> bound;
     bound.reserve(params.size());
     for (const Value& p : params) bound.push_back(toDbValue(p));
-    std::vector<std::optional<QByteArray>> texts;
-    texts.reserve(bound.size());
-    std::vector<const char*> values;
-    values.reserve(bound.size());
-    for (const QVariant& v : bound) {
-        bool known = false;
-        texts.push_back(pgText(v, &known));
-        if (!known) return {};
-        values.push_back(texts.back() ? texts.back()->constData() : nullptr);
-    }
+    const std::optional<PgParams> values = PgParams::of(bound);
+    if (!values) return {};
     if (!statements_) statements_ = std::make_unique<Statements>();
     const auto named = statements_->pipelined.constFind(sql);
     const bool prepare = named == statements_->pipelined.constEnd();
@@ -827,14 +800,14 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
         if (statements_->pipelined.size() < kKeptStatements)
             name = "kv_pipelined_" + QByteArray::number(++statements_->pipelinedSeq);
         if (PQenterPipelineMode(conn) != 1) return {};
-        PQsendPrepare(conn, name.constData(), text.constData(), int(values.size()), nullptr);
+        PQsendPrepare(conn, name.constData(), text.constData(), values->count(), nullptr);
     } else {
         name = *named;
         if (PQenterPipelineMode(conn) != 1) return {};
     }
     statementCount_ += 2;
     // queued in the pipeline; a failure to send shows in the results read below
-    PQsendQueryPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    PQsendQueryPrepared(conn, name.constData(), values->count(), values->values.data(), nullptr, nullptr, 0);
     PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
     PQpipelineSync(conn);
     const size_t first = prepare ? 1 : 0;
@@ -844,19 +817,30 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
     if (prepared && succeeded(prepared) && !name.isEmpty()) statements_->pipelined.insert(sql, name);
     const PGresult* statement = p.outcome(first);
     const PGresult* commitResult = p.outcome(first + 1);
-    const bool statementOk =
-        (!prepare || (prepared && succeeded(prepared))) && statement && succeeded(statement);
-    if (statementOk && commitResult && succeeded(commitResult) && !broken &&
+    // a failure skips the rest of a pipeline: a COMMIT that ran follows a statement that succeeded
+    if (!broken && statement && succeeded(statement) && commitResult && succeeded(commitResult) &&
         qstrcmp(PQcmdStatus(const_cast<PGresult*>(commitResult)), "COMMIT") == 0) {
         inTx_ = serverTx_ = false;
         return p.rows(first);
     }
+    pipelineFailed(conn, p, prepare, broken, sql);
+}
+
+// A pipeline of [prepare,] statement, COMMIT that did not commit, thrown as the failure it was.
+void Database::pipelineFailed(PGconn* conn, const Pipeline& p, bool prepare, bool broken,
+                              const QString& sql) {
+    const size_t first = prepare ? 1 : 0;
+    const PGresult* prepared = prepare ? p.outcome(0) : nullptr;
+    const PGresult* statement = p.outcome(first);
+    const bool statementOk =
+        (!prepare || (prepared && succeeded(prepared))) && statement && succeeded(statement);
     // The server's own error for the statement (or its prepare) means it never reached the COMMIT:
     // the transaction stays, aborted, for the caller's rollback, as after select().
     const PGresult* refused = prepared && !succeeded(prepared) ? prepared : statement;
     if (!statementOk && refused && PQresultErrorField(refused, PG_DIAG_SQLSTATE)) {
         const QSqlError error = pgError(conn, refused);
-        if (!broken && isStalePlan(error)) {
+        // a kept statement whose result a schema change altered, or that the session no longer has
+        if (!broken && (isStalePlan(error) || error.nativeErrorCode() == QLatin1String("26000"))) {
             statements_->pipelined.remove(sql);
             throw DbError(DbErrorKind::Busy, errorText(error));
         }
@@ -864,7 +848,7 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
     }
     // The COMMIT was refused, or the connection failed after the statement may have reached the
     // server: the transaction has ended either way, committed or not.
-    const QSqlError error = pgError(conn, statementOk ? commitResult : refused);
+    const QSqlError error = pgError(conn, statementOk ? p.outcome(first + 1) : refused);
     inTx_ = false;
     DbError e = failure(error, QStringLiteral("COMMIT"), broken || !statementOk);
     txLost_ = serverTx_ = false;

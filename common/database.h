@@ -16,6 +16,7 @@
 #include "common/decimal.h"
 
 class QSqlError;
+struct pg_conn;  // libpq's connection
 
 namespace kv {
 
@@ -177,6 +178,8 @@ private:
     struct Statements;
     struct Pipeline;
     std::optional<std::vector<QVariantList>> pipelinedThenCommit(const QString& sql, const Params& params);
+    [[noreturn]] void pipelineFailed(::pg_conn* conn, const Pipeline& p, bool prepare, bool broken,
+                                     const QString& sql);
     QSqlQuery run(const QString& sql, const Params& params, bool exactNumerics);
     QSqlQuery& prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare);
     void schemaChanged();

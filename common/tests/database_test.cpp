@@ -356,6 +356,27 @@ TEST_F(DbTest, KeptStatementsOutliveSchemaChangesElsewhere) {
     EXPECT_EQ(db.scalar("SELECT v FROM t_kept WHERE id = ?", {1}).toInt(), 6);
 }
 
+// A last statement kept prepared for its commit runs again when another session changed the type of
+// what it returns: the transaction it ended runs once more.
+TEST_F(DbTest, ALastStatementOutlivesASchemaChangeElsewhere) {
+    db.exec("CREATE TABLE t_kept (id INTEGER, v INTEGER)");
+    db.exec("INSERT INTO t_kept VALUES (1, 5)");
+    db.exec("CREATE VIEW v_kept AS SELECT id, v FROM t_kept");
+    auto last = [&] {
+        return kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
+            return tx.selectThenCommit("SELECT v FROM v_kept WHERE id = ?", {1}).at(0).at(0).toString();
+        });
+    };
+    EXPECT_EQ(last(), "5");
+    {
+        kv::Database other = set->open();
+        other.exec("DROP VIEW v_kept");
+        other.exec("CREATE VIEW v_kept AS SELECT id, CAST(v + 1 AS VARCHAR(10)) || 'x' AS v FROM t_kept");
+    }
+    EXPECT_EQ(last(), "6x");
+    EXPECT_FALSE(db.inTransaction());
+}
+
 // The last statement of a transaction with its commit: the rows come back as select() gives them, the
 // values bound mean what they mean through every other statement, and the transaction is over. Joined,
 // the commit stays the caller's.
