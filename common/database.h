@@ -141,7 +141,7 @@ public:
     // Runs `sql` (a statement that may return rows) as the last of the open transaction and commits
     // it: afterwards no transaction is open. On PostgreSQL, when the connection waits inside the
     // transaction, the statement and the COMMIT go to the server together, so the locks the statement
-    // takes are held for one round trip instead of two. A failed statement throws as select() does and
+    // takes wait for no round trip to the client. A failed statement throws as select() does and
     // leaves the transaction open for the caller's rollback; a failed COMMIT throws as commit() does.
     // Outside a transaction it is select().
     std::vector<QVariantList> selectThenCommit(const QString& sql, const Params& params = {});

@@ -378,8 +378,8 @@ struct NewHeader {
 // The save's last write: the kind's number drawn and the header written with it, so that the number's
 // rows stay locked from here to the commit alone (every other row of the save is taken before, which
 // keeps one lock order) and a failed save gives the number back with its rollback. `typedNo`, when
-// given, is stored instead of the drawn number. With `tx` the statement commits it (on PostgreSQL
-// sent with the COMMIT, so the number's rows are held one round trip). Returns the number stored.
+// given, is stored instead of the drawn number. With `tx` the PostgreSQL statement commits it, sent
+// with the COMMIT, so the number's rows are held for no round trip. Returns the number stored.
 QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
                                const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head,
                                kv::JoiningTransaction* tx) {
@@ -394,7 +394,6 @@ QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const 
         p.insert(p.end(), {billNo, n.sequence});
         p.insert(p.end(), head.params.begin(), head.params.end());
         db.execAffected(insert + QStringLiteral("?, ?, ") + values, p);
-        if (tx) tx->commit();
         return billNo;
     }
     const BillNumbering::DrawSql draw = BillNumbering::drawSql(kind.kind, date, ctx.reuseFreedNumbers);

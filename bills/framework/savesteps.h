@@ -89,7 +89,7 @@ public:
     // 6. A new bill's number drawn and its header written with it, the last write.
     void writeNumberedHeader();
     // The same, and the transaction committed with it (on PostgreSQL the header's statement and the
-    // COMMIT go together, so the number is held one round trip); a changed bill only commits.
+    // COMMIT go together, so the number waits for no round trip); a changed bill only commits.
     void writeNumberedHeaderAndCommit(kv::JoiningTransaction& tx);
     // What the save returns once committed.
     SaveResult saved() const;
