@@ -66,8 +66,8 @@ struct ReportRow {
     // total row and the blanked zeros need not read them back off the text: figure i is the figure
     // of cell figuresFrom + i, whose text is its canonical text (kv::Decimal::toString). An overflow
     // entry (figureOfText) leaves that cell to its text, as are cells beyond them and rows without.
-    QList<kv::Decimal> figures{};
     int figuresFrom = 0;
+    QList<kv::Decimal> figures{};
 
     // The kept figure of cell `c`, nothing when the cell is read by its text.
     const kv::Decimal* keptFigure(qsizetype c) const {

@@ -102,7 +102,10 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
     auto figure = [&](ReportRow& row, int column, int field) {
         const QVariant v = q.value(field);
         if (v.isNull()) return kv::Decimal();
-        const kv::Decimal d = kv::Decimal::fromVariant(v);
+        // SQLite's figures arrive as doubles: read without the general conversion's detours
+        const kv::Decimal d = v.typeId() == QMetaType::Double
+                                  ? kv::Decimal::fromDouble(*static_cast<const double*>(v.constData()))
+                                  : kv::Decimal::fromVariant(v);
         row.cells[column] = d.isZero() ? zero : d.toString();
         row.figures[column - figures] = d;
         return d;

@@ -177,7 +177,7 @@ TEST(ReportFigures, KeptFiguresFinishAsTheirTexts) {
     QList<ReportRow> kept, texts;
     for (const Case& c : cases) {
         texts << ReportRow{c.cells, c.kind};
-        kept << ReportRow{c.cells, c.kind, c.figures, 2};
+        kept << ReportRow{c.cells, c.kind, 2, c.figures};
     }
     finishRows(d, kept);
     finishRows(d, texts);
