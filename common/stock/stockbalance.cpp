@@ -15,19 +15,36 @@ namespace {
 // Ids go into IN lists of bound values, this many at a time.
 constexpr size_t kIdsPerStatement = 500;
 
+// The records of the sorted, distinct `ids`: `fn` gets a condition on `column` and its bound values,
+// and keeps the rows whose id `wanted` holds. Ids that lie densely (at least every other id of
+// their span) are read as one range, which binds two values instead of one per id (the driver
+// rewrites every bound value when it prepares a statement); the rows between them are passed over.
 template <class F>
-void inChunks(const std::vector<int>& ids, F&& fn) {
+void byIds(const std::vector<int>& ids, const QString& column, F&& fn) {
+    auto dense = [](const int* first, size_t n) {
+        return n > 0 && int64_t(first[n - 1]) - first[0] < 2 * int64_t(n);
+    };
+    auto range = [&](const int* first, size_t n) {
+        fn(QStringLiteral("%1 >= ? AND %1 <= ?").arg(column), Params{first[0], first[n - 1]});
+    };
+    if (dense(ids.data(), ids.size())) return range(ids.data(), ids.size());
     for (size_t i = 0; i < ids.size(); i += kIdsPerStatement) {
         const size_t n = std::min(kIdsPerStatement, ids.size() - i);
+        if (dense(ids.data() + i, n)) {
+            range(ids.data() + i, n);
+            continue;
+        }
         Params p;
         QStringList marks;
         for (size_t j = 0; j < n; ++j) {
             p.push_back(ids[i + j]);
             marks << QStringLiteral("?");
         }
-        fn(marks.join(u','), p);
+        fn(QStringLiteral("%1 IN (%2)").arg(column, marks.join(u',')), p);
     }
 }
+
+bool wanted(const std::vector<int>& ids, int id) { return std::binary_search(ids.begin(), ids.end(), id); }
 
 std::vector<int> distinct(std::vector<int> ids) {
     std::sort(ids.begin(), ids.end());
@@ -138,16 +155,19 @@ std::vector<StockBalance::Sum> StockBalance::sums(Database& db, const QDate& fro
 
 QHash<int, BalanceItem> StockBalance::items(Database& db, const std::vector<int>& ids) {
     QHash<int, BalanceItem> out;
-    inChunks(distinct(ids), [&](const QString& marks, const Params& p) {
+    const std::vector<int> wantedIds = distinct(ids);
+    byIds(wantedIds, QStringLiteral("i.fitemid"), [&](const QString& condition, const Params& p) {
         QSqlQuery q = db.exec(
             QStringLiteral(
                 "SELECT i.fitemid, i.fNumber, i.fName, c.fModel, c.ftype, c.fzsper, coalesce(c.fUnitId, 0), "
                 "coalesce(u.fName, c.fUnit), c.fMinQty, c.fMaxQty, coalesce(i.fIsLock, 0) FROM tblItem i "
                 "LEFT JOIN ICItem c ON c.fitemid = i.fitemid "
-                "LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId WHERE i.fitemid IN (%1)")
-                .arg(marks),
+                "LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId WHERE %1")
+                .arg(condition),
             p);
         while (q.next()) {
+            const int id = q.value(0).toInt();
+            if (!wanted(wantedIds, id)) continue;
             BalanceItem it;
             it.number = q.value(1).toString();
             it.name = q.value(2).toString();
@@ -159,7 +179,7 @@ QHash<int, BalanceItem> StockBalance::items(Database& db, const std::vector<int>
             it.minQty = decimalAt(q, 8);
             it.maxQty = decimalAt(q, 9);
             it.locked = q.value(10).toInt() == 1;
-            out.insert(q.value(0).toInt(), it);
+            out.insert(id, it);
         }
     });
     return out;
@@ -167,11 +187,14 @@ QHash<int, BalanceItem> StockBalance::items(Database& db, const std::vector<int>
 
 QHash<int, QPair<QString, QString>> StockBalance::stocks(Database& db, const std::vector<int>& ids) {
     QHash<int, QPair<QString, QString>> out;
-    inChunks(distinct(ids), [&](const QString& marks, const Params& p) {
-        QSqlQuery q = db.exec(
-            QStringLiteral("SELECT fitemid, fNumber, fName FROM tblItem WHERE fitemid IN (%1)").arg(marks),
-            p);
-        while (q.next()) out.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString()});
+    const std::vector<int> wantedIds = distinct(ids);
+    byIds(wantedIds, QStringLiteral("fitemid"), [&](const QString& condition, const Params& p) {
+        QSqlQuery q =
+            db.exec(QStringLiteral("SELECT fitemid, fNumber, fName FROM tblItem WHERE %1").arg(condition), p);
+        while (q.next()) {
+            const int id = q.value(0).toInt();
+            if (wanted(wantedIds, id)) out.insert(id, {q.value(1).toString(), q.value(2).toString()});
+        }
     });
     return out;
 }

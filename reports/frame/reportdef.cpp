@@ -27,8 +27,13 @@ void blankZeros(const ReportDef& def, QList<ReportRow>& rows) {
     for (ReportRow& r : rows) {
         while (r.cells.size() < cols) r.cells << QString();
         if (def.blankZerosFrom < 0) continue;
-        for (int c = def.blankZerosFrom; c < r.cells.size(); ++c)
-            if (isZeroNumber(r.cells.at(c))) r.cells[c].clear();
+        for (int c = def.blankZerosFrom; c < r.cells.size(); ++c) {
+            const kv::Decimal* kept = r.keptFigure(c);
+            if (kept ? !kept->isZero() : !isZeroNumber(r.cells.at(c))) continue;
+            r.cells[c].clear();
+            // the empty cell is read as text from now on
+            if (kept) r.figures[c - r.figuresFrom] = ReportRow::figureOfText();
+        }
     }
 }
 
@@ -53,7 +58,10 @@ ReportRow sumRow(const QList<ReportRow>& rows, int columns, const QList<int>& su
         if (r.kind != RowKind::Data) continue;
         const qsizetype n = r.cells.size();
         for (qsizetype i = 0; i < cols.size(); ++i)
-            if (cols[i] < n) sums[size_t(i)] += cellFigure(r.cells.at(cols[i]));
+            if (cols[i] < n) {
+                const kv::Decimal* kept = r.keptFigure(cols[i]);
+                sums[size_t(i)] += kept ? *kept : cellFigure(r.cells.at(cols[i]));
+            }
     }
     for (qsizetype i = 0; i < cols.size(); ++i) total.cells[cols[i]] = sums[size_t(i)].toString();
     return total;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "bills/framework/querycondition.h"
+#include "common/decimal.h"
 #include "reportengine/templatestore.h"
 
 namespace kv {
@@ -61,6 +62,21 @@ enum class RowKind { Data, Subtotal, Total };
 struct ReportRow {
     QStringList cells;
     RowKind kind = RowKind::Data;
+    // The figures of cells `figuresFrom` on as the report that built the row had them, so that the
+    // total row and the blanked zeros need not read them back off the text: figure i is the figure
+    // of cell figuresFrom + i, whose text is its canonical text (kv::Decimal::toString). An overflow
+    // entry (figureOfText) leaves that cell to its text, as are cells beyond them and rows without.
+    int figuresFrom = 0;
+    QList<kv::Decimal> figures{};
+
+    // The kept figure of cell `c`, nothing when the cell is read by its text.
+    const kv::Decimal* keptFigure(qsizetype c) const {
+        const qsizetype i = c - figuresFrom;
+        if (i < 0 || i >= figures.size() || figures.at(i).isOverflow()) return nullptr;
+        return &figures.at(i);
+    }
+    // The entry of a cell read by its text.
+    static constexpr kv::Decimal figureOfText() { return kv::Decimal::overflow(); }
 };
 
 struct ReportResult {

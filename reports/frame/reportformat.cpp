@@ -13,7 +13,7 @@ int64_t pow10(int n) {
 }
 
 // q rounded from the exact fraction num/den (den > 0), halves to the even neighbour.
-int64_t roundFraction(i128 num, i128 den) {
+i128 roundFraction(i128 num, i128 den) {
     const bool neg = num < 0;
     if (neg) num = -num;
     // the 128-bit division is several times slower, and a report divides on every row
@@ -28,7 +28,7 @@ int64_t roundFraction(i128 num, i128 den) {
     const i128 r = num % den;
     const i128 twice = 2 * r;
     if (twice > den || (twice == den && (q % 2) != 0)) ++q;
-    return int64_t(neg ? -q : q);
+    return neg ? -q : q;
 }
 
 }  // namespace
@@ -46,11 +46,12 @@ QString priceFormat(int decimals) {
 kv::Decimal roundHalfEven(kv::Decimal d, int decimals) {
     decimals = qBound(0, decimals, kv::Decimal::kScale);
     const int64_t step = pow10(kv::Decimal::kScale - decimals);
-    return kv::Decimal::fromUnits(roundFraction(d.units(), step) * step);
+    return kv::Decimal::fromUnits(int64_t(roundFraction(d.units(), step)) * step);
 }
 
 std::optional<kv::Decimal> divideHalfEven(kv::Decimal a, kv::Decimal b, int decimals) {
     if (b.isZero()) return std::nullopt;
+    if (a.isOverflow() || b.isOverflow()) return kv::Decimal::overflow();
     decimals = qBound(0, decimals, kv::Decimal::kScale);
     // a/b in units of 10^-decimals: a.units * 10^decimals / b.units
     i128 num = i128(a.units()) * pow10(decimals);
@@ -59,8 +60,11 @@ std::optional<kv::Decimal> divideHalfEven(kv::Decimal a, kv::Decimal b, int deci
         num = -num;
         den = -den;
     }
-    const int64_t q = roundFraction(num, den);
-    return kv::Decimal::fromUnits(q * pow10(kv::Decimal::kScale - decimals));
+    const int64_t step = pow10(kv::Decimal::kScale - decimals);
+    // a quotient beyond the stored range is an overflow, not a product that wrapped
+    const i128 q = roundFraction(num, den), most = kv::Decimal::kMaxUnits / step;
+    if (q > most || q < -most) return kv::Decimal::overflow();
+    return kv::Decimal::fromUnits(int64_t(q) * step);
 }
 
 QString unitPriceText(kv::Decimal amount, kv::Decimal measure, int decimals) {

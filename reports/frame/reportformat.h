@@ -17,7 +17,8 @@ QString priceFormat(int decimals);
 
 // Rounded to `decimals` places (0..6), halves to the even digit.
 kv::Decimal roundHalfEven(kv::Decimal d, int decimals);
-// a ÷ b rounded to `decimals` places, halves to the even digit, exact; nothing when b is 0.
+// a ÷ b rounded to `decimals` places, halves to the even digit, exact; nothing when b is 0, the
+// overflow value when a or b is one or the quotient does not fit.
 std::optional<kv::Decimal> divideHalfEven(kv::Decimal a, kv::Decimal b, int decimals);
 // The unit price text: amount ÷ measure at `decimals` places; empty when the measure is 0.
 QString unitPriceText(kv::Decimal amount, kv::Decimal measure, int decimals);

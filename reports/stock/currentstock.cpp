@@ -85,7 +85,6 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
     ReportResult r;
     if (q.query().size() > 0) r.rows.reserve(q.query().size());
     const qsizetype width = finished ? 17 : 13;
-    kv::Decimal measure, amount;
     // A text equal to the one above it (the same item or warehouse on the next line) is shared with
     // it rather than held once more.
     const QStringList* above = nullptr;
@@ -95,22 +94,40 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         else
             cells[i] = std::move(read);
     };
+    // the figures from the boxes (finished goods) or the quantity on, each cell's text and figure
+    // made once; NULL is an empty cell
+    const int figures = finished ? 11 : 9;
+    const int measured = finished ? 13 : 9, priced = measured + 1;
+    const QString zero = QStringLiteral("0");
+    auto figure = [&](ReportRow& row, int column, int field) {
+        const QVariant v = q.value(field);
+        if (v.isNull()) return kv::Decimal();
+        // SQLite's figures arrive as doubles: read without the general conversion's detours
+        const kv::Decimal d = v.typeId() == QMetaType::Double
+                                  ? kv::Decimal::fromDouble(*static_cast<const double*>(v.constData()))
+                                  : kv::Decimal::fromVariant(v);
+        row.cells[column] = d.isZero() ? zero : d.toString();
+        row.figures[column - figures] = d;
+        return d;
+    };
     while (q.next()) {
         if (cancel) return {};
         ReportRow row;
         row.cells.resize(width);
+        row.figuresFrom = figures;
+        row.figures = QList<kv::Decimal>(width - 1 - figures, ReportRow::figureOfText());
         QString* cells = row.cells.data();
-        for (int i = 0; i < (finished ? 11 : 9); ++i) put(cells, i, q.text(i));
+        for (int i = 0; i < figures; ++i) put(cells, i, q.text(i));
         // the measure and the amount are read once, for their cells and the price
-        const int figures = finished ? 11 : 9;
-        if (finished) {
-            cells[11] = q.number(11);
-            cells[12] = q.number(12);
+        for (int c = figures; c < measured; ++c) figure(row, c, c);
+        const kv::Decimal measure = figure(row, measured, measured);
+        const kv::Decimal amount = figure(row, priced + 1, measured + 1);
+        if (const std::optional<kv::Decimal> price =
+                reportframe::divideHalfEven(amount, measure, f.priceDecimals)) {
+            row.cells[priced] = price->isZero() ? zero : price->toString();
+            row.figures[priced - figures] = *price;
         }
-        cells[width - 4] = q.number(figures + (finished ? 2 : 0), &measure);
-        cells[width - 2] = q.number(figures + (finished ? 3 : 1), &amount);
-        cells[width - 3] = reportframe::unitPriceText(amount, measure, f.priceDecimals);
-        cells[width - 1] = cells[0];
+        row.cells[width - 1] = row.cells.at(0);
         r.rows << std::move(row);
         above = &r.rows.constLast().cells;
     }

@@ -184,6 +184,33 @@ TEST_F(BalanceTest, CodesAndNamePart) {
     EXPECT_EQ(codes({"QA", "QA", true}, {}, QStringLiteral("%")), (QStringList{"Q02 QA10", "小计 QA10"}));
 }
 
+// The items and warehouses of the ids asked for, and of no other id, however the ids lie: a few
+// apart, close together among records not asked for, many spread out, and a dense run beside a
+// spread-out one.
+TEST_F(BalanceTest, RecordsOfTheIdsAskedForOnly) {
+    std::vector<int> evens, spread;
+    for (int id = 9000; id < 10000; id += 2) evens.push_back(id);
+    for (int k = 0; k < 600; ++k) spread.push_back(20000 + 7 * k);
+    std::vector<int> mixed = evens;
+    mixed.push_back(kRaw);
+    mixed.insert(mixed.end(), spread.begin(), spread.begin() + 20);
+    spread.push_back(kItem);
+    const std::pair<std::vector<int>, QList<int>> cases[] = {{{kItem, kRaw}, {kItem, kRaw}},
+                                                             {{kRaw, kW1, kRaw}, {kW1, kRaw}},
+                                                             {spread, {kItem}},
+                                                             {mixed, {kW2, kItem2, kRaw}},
+                                                             {{}, {}}};
+    for (const auto& [ids, found] : cases) {
+        QList<int> items = StockBalance::items(db, ids).keys(), stocks = StockBalance::stocks(db, ids).keys();
+        std::sort(items.begin(), items.end());
+        std::sort(stocks.begin(), stocks.end());
+        EXPECT_EQ(items, found) << ids.size();
+        EXPECT_EQ(stocks, found) << ids.size();
+    }
+    EXPECT_EQ(StockBalance::items(db, {kRaw, kItem}).value(kRaw).number, QStringLiteral("QR1"));
+    EXPECT_EQ(StockBalance::stocks(db, {kW1, kItem}).value(kW1), (QPair<QString, QString>{"Q01", "一号仓"}));
+}
+
 // A quantity into the item's default unit.
 TEST_F(BalanceTest, UnitsAsATable) {
     const kv::UnitFactors u = kv::UnitFactors::read(db);

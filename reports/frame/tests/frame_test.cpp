@@ -71,13 +71,23 @@ TEST(ReportFigures, FormatsAndPricesRoundHalvesToEven) {
         int decimals;
         const char* price;
     };
-    const Case prices[] = {{"1", "8", 2, "0.12"},          {"3", "8", 2, "0.38"},   {"900", "18", 2, "50"},
-                           {"990", "18", 2, "55"},         {"1", "3", 4, "0.3333"}, {"5", "0", 2, ""},
-                           {"-1", "8", 2, "-0.12"},        {"2.5", "1", 0, "2"},    {"3.5", "1", 0, "4"},
-                           {"1", "0.000001", 2, "1000000"}};
+    const Case prices[] = {{"1", "8", 2, "0.12"},
+                           {"3", "8", 2, "0.38"},
+                           {"900", "18", 2, "50"},
+                           {"990", "18", 2, "55"},
+                           {"1", "3", 4, "0.3333"},
+                           {"5", "0", 2, ""},
+                           {"-1", "8", 2, "-0.12"},
+                           {"2.5", "1", 0, "2"},
+                           {"3.5", "1", 0, "4"},
+                           {"1", "0.000001", 2, "1000000"},
+                           // too large a price is an overflow, never a wrapped figure
+                           {"18446744.07371", "0.000001", 2, "溢出"},
+                           {"-18446744.07371", "0.000001", 6, "溢出"},
+                           {"1000000000000", "2", 2, "溢出"}};
     for (const Case& c : prices)
         EXPECT_EQ(unitPriceText(kv::Decimal::parse(c.amount), kv::Decimal::parse(c.measure), c.decimals),
-                  QString::fromLatin1(c.price))
+                  QString::fromUtf8(c.price))
             << c.amount << "/" << c.measure;
     struct Shown {
         const char* stored;
@@ -139,6 +149,49 @@ TEST(ReportFigures, FinishingBlanksZerosAndAddsTheTotalRow) {
     QList<ReportRow> none = {{{"", "一班(小计)", "0", "", "", ""}, RowKind::Subtotal}};
     finishRows(d, none);
     EXPECT_EQ(none.size(), 1);
+}
+
+// Rows that keep their figures finish as the same rows with texts only: zeros blanked, negatives and
+// six decimals summed, an overflow and the cells left to their texts read as text, and a row
+// finished twice (a paged result's rows) keeps what the first finishing left.
+TEST(ReportFigures, KeptFiguresFinishAsTheirTexts) {
+    const ReportDef d = twoHeaderDef();
+    const kv::Decimal text = ReportRow::figureOfText();
+    auto figure = [](const char* t) { return kv::Decimal::parse(QString::fromLatin1(t)); };
+    struct Case {
+        QStringList cells;
+        RowKind kind;
+        QList<kv::Decimal> figures;  // of cells 2 on
+    };
+    const QString overflow = kv::Decimal::overflow().toString();
+    const Case cases[] = {
+        {{"1", "0", "0", "12.5", "0.000001", "12345.678901"},
+         RowKind::Data,
+         {figure("0"), figure("12.5"), figure("0.000001"), figure("12345.678901")}},
+        {{"2", "甲", "-0.000001", "", overflow, "0"}, RowKind::Data, {figure("-0.000001"), text, text}},
+        {{"", "小计", "0", "5", "7", "0"}, RowKind::Subtotal, {figure("0"), figure("5")}},
+        {{"3", "乙", "3", "-999999999999.999999", "0.00", " 4 "},
+         RowKind::Data,
+         {figure("3"), figure("-999999999999.999999"), text, text}},
+    };
+    QList<ReportRow> kept, texts;
+    for (const Case& c : cases) {
+        texts << ReportRow{c.cells, c.kind};
+        kept << ReportRow{c.cells, c.kind, 2, c.figures};
+    }
+    finishRows(d, kept);
+    finishRows(d, texts);
+    ASSERT_EQ(kept.size(), texts.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].cells, texts[i].cells) << i;
+    EXPECT_EQ(kept.constLast().cells,
+              (QStringList{"", "合计", "2.999999", "-999999999987.499999", "0.000001", "12349.678901"}));
+    EXPECT_EQ(kept[0].cells, (QStringList{"1", "0", "", "12.5", "0.000001", "12345.678901"}));
+
+    kept.removeLast();
+    texts.removeLast();
+    blankZeros(d, kept);
+    blankZeros(d, texts);
+    EXPECT_EQ(sumRow(kept, 6, d.totalColumns, 1).cells, sumRow(texts, 6, d.totalColumns, 1).cells);
 }
 
 // Record mapping: visible column n fills field "fn" by the field's type, and the template's detail

@@ -180,6 +180,33 @@ TEST_F(CurrentStockTest, PricesOverSquareMetres) {
     EXPECT_EQ(figures(got[2]), QStringLiteral("2/20/8//6"));
 }
 
+// The rows finish (zeros blanked, the total row) exactly as their texts alone would: negative, zero,
+// and six-decimal figures, on both kinds.
+TEST_F(CurrentStockTest, RowsFinishAsTheirTexts) {
+    db.exec(
+        "INSERT INTO tblTimeStock (fstockid, fitemid, fbatchno, fqty, fqty2, fzs, fweight, famount) "
+        "VALUES (?, ?, 'N1', -3, -0.000001, -30, -10.123456, -0.000001), "
+        "(?, ?, 'N2', 0, 0.5, 0, 0.000001, 123456789.654321), (?, ?, 'N3', 0, 0, 2, 0, 7)",
+        {w2, a10, w2, a10, w1, a1});
+    for (const auto& [kind, list] : {std::pair{StockKind::Finished, 3000}, {StockKind::RawMaterial, 3001}}) {
+        reportframe::CancelFlag cancel{false};
+        const reportframe::ReportDef def = currentStockReport(kind, Figures{2, 2});
+        QList<ReportRow> kept = currentStockRows(db, kind, criteria({}, 0, list), Figures{2, 2}, cancel).rows;
+        QList<ReportRow> texts;
+        for (const ReportRow& r : kept) texts << ReportRow{r.cells, r.kind};
+        reportframe::finishRows(def, kept);
+        reportframe::finishRows(def, texts);
+        ASSERT_EQ(kept.size(), texts.size());
+        for (qsizetype i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].cells, texts[i].cells) << i;
+    }
+    const QList<ReportRow> got = rows(criteria());
+    ASSERT_EQ(got.size(), 7);
+    EXPECT_EQ(figures(got[4]), QStringLiteral("-3/-30/-10.123456//-0.000001"));
+    EXPECT_EQ(figures(got[5]), QStringLiteral("//0.000001/") + kv::Decimal::overflow().toString() +
+                                   QStringLiteral("/123456789.654321"));
+    EXPECT_EQ(figures(got[6]), QStringLiteral("8/82/29.476545//123458866.65432"));
+}
+
 // Raw materials: the quantity in the item's unit, priced per unit, on list 3001.
 TEST_F(CurrentStockTest, RawMaterialsArePricedPerUnit) {
     db.exec(
