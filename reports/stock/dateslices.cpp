@@ -64,7 +64,9 @@ struct DateSlicedSum::Run {
 };
 
 bool DateSlicedSum::applies(const kv::Database& db, const QDate& from, const QDate& to, int minDays) {
-    if (db.engine() != kv::Engine::SQLite || !from.isValid() || !to.isValid()) return false;
+    // other connections would not see what the caller's open transaction wrote
+    if (db.engine() != kv::Engine::SQLite || db.inTransaction() || !from.isValid() || !to.isValid())
+        return false;
     if (from.daysTo(to) + 1 < minDays) return false;
     const QFileInfo file(db.spec().path);
     return file.isFile();

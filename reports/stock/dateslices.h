@@ -24,9 +24,10 @@ public:
     static constexpr int kWorkers = 4;  // a few cores: the page is read meanwhile, other users work on
     static constexpr int kSlices = 16;  // more slices than workers, as the days hold unequal numbers of lines
 
-    // Worth it and safe: a SQLite account-set file (other connections can open it) and a range long
-    // enough to split. An in-memory database, PostgreSQL (which plans its own parallel scan) and a
-    // short range keep one statement.
+    // Worth it and safe: a SQLite account-set file (other connections can open it), no transaction
+    // open on `db` (its writes are its own until committed) and a range long enough to split. An
+    // in-memory database, PostgreSQL (which plans its own parallel scan) and a short range keep one
+    // statement.
     static bool applies(const kv::Database& db, const QDate& from, const QDate& to, int minDays = 60);
 
     // The slices run while the caller goes on (the first page is read meanwhile on the caller's own

@@ -291,6 +291,21 @@ TEST_F(DetailPageTest, TotalOverDaySlicesEqualsTheLines) {
     }
 }
 
+// Inside a transaction of its own caller the total holds what that transaction wrote.
+TEST_F(DetailPageTest, TotalInsideATransactionHoldsItsWrites) {
+    const QDate from(2024, 2, 1), to(2024, 4, 15);
+    reportframe::Criteria c;
+    c.dateFrom = from;
+    c.dateTo = to;
+    c.kinds = {1};
+    const reportframe::CancelFlag cancel{false};
+    const QString before = movementDetailRows(db, c, Figures{2, 2}, cancel, 4).rows.last().cells[12];
+    kv::Transaction tx(db);
+    addBill(6000, QDate(2024, 3, 1), 1, false, {{a1, 1, kv::Decimal(1000000)}});
+    const QString inside = movementDetailRows(db, c, Figures{2, 2}, cancel, 4).rows.last().cells[12];
+    EXPECT_EQ(kv::Decimal::parse(inside) - kv::Decimal::parse(before), kv::Decimal(1000000));
+}
+
 // The threads of the slices end with the run: when it completes, when the user cancels (the slices not
 // begun are left out) and when a slice fails.
 TEST_F(DetailPageTest, DaySlicesLeaveNoThreadBehind) {
