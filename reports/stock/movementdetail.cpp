@@ -100,7 +100,7 @@ std::vector<Leg> legsFor(kv::Database& db, const MovementDetail& m, const Criter
     std::vector<Leg> legs;
     for (const kv::StockMovement::Leg& d : kv::StockMovement::legs()) {
         if (d.fixedKind != 0 && !kinds.contains(d.fixedKind)) continue;
-        Leg l{d, {}, {c.dateFrom, c.dateTo}};
+        Leg l{d, {}, {c.dateFrom, c.dateTo}};  // the days first: a slice of the total puts its own there
         l.where = QStringLiteral(" WHERE a.fcancellation = 0 AND %1 AND a.fdate >= ? AND a.fdate <= ?")
                       .arg(d.bills);
         if (d.fixedKind == 0) {
