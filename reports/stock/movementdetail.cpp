@@ -228,11 +228,6 @@ public:
     // prices a subquery per line as if it ran on each). On SQLite its columns are whole numbers.
     QString totalSql(kv::Engine engine, const QDate& from, const QDate& to, kv::Params& p) const {
         const bool sqlite = engine == kv::Engine::SQLite;
-        auto sum = [&](const QString& x) {
-            // SQLite holds the figures as doubles: summed as whole millionths, which is exact
-            return sqlite ? QStringLiteral("sum(CAST(round(%1 * 1000000) AS INTEGER))").arg(x)
-                          : QStringLiteral("sum(%1)").arg(x);
-        };
         QStringList sumSql;
         for (const char* side : {"a.s >= 0", "a.s < 0"})
             for (const char* m : {"a.q", "a.z", "a.w", "a.m"}) {
@@ -240,7 +235,13 @@ public:
                 const QString when = measure == QLatin1String("a.m")
                                          ? QLatin1String(side)
                                          : QStringLiteral("%1 AND a.k <> 6").arg(QLatin1String(side));
-                sumSql << sum(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, measure));
+                // SQLite holds the figures as doubles: summed as whole millionths, which is exact (and
+                // converted on the lines of the side alone)
+                sumSql << QStringLiteral("sum(CASE WHEN %1 THEN %2 END)")
+                              .arg(when,
+                                   sqlite
+                                       ? QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(measure)
+                                       : measure);
             }
         QStringList totalParts;
         for (const Leg& l : legs_) {
