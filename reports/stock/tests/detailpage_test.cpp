@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QRandomGenerator>
+#include <atomic>
 #include <functional>
+#include <tuple>
 
 #include "common/rowreader.h"
 #include "reports/stock/dateslices.h"
@@ -256,7 +258,8 @@ TEST_F(DetailPageTest, TotalOverDaySlicesEqualsTheLines) {
         addBill(++id, day, 1, true, {{a1, -2, kv::Decimal(-80)}});
         addBill(++id, day, 9, false,
                 {{a1, 3, kv::Decimal(120)}, {a10, 1, kv::Decimal::parse(QStringLiteral("40.5"))}});
-        addBill(++id, day, 5, false, {{a1, -4, kv::Decimal(-160)}, {raw, 5, kv::Decimal(0)}});
+        addBill(++id, day, 5, false,
+                {{a1, -4, kv::Decimal(-160)}, {raw, 5, kv::Decimal(0)}, {raw, -1, kv::Decimal(9)}});
         addBill(++id, day, 6, false,
                 {{a10, 0, kv::Decimal::parse(QStringLiteral("-12.345678"))},
                  {a1, 0, kv::Decimal::parse(QStringLiteral("7.000001"))}});
