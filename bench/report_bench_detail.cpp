@@ -26,17 +26,16 @@ QString placed(const char* m) {
 
 QString handFigures(kv::Database& db, const QDate& from, const QDate& to) {
     const bool sqlite = db.engine() == kv::Engine::SQLite;
-    auto sum = [&](const QString& x) {
-        return sqlite ? QStringLiteral("sum(CAST(round(%1 * 1000000) AS INTEGER))").arg(x)
-                      : QStringLiteral("sum(%1)").arg(x);
-    };
     QStringList sums;
     for (const char* side : {"s >= 0", "s < 0"})
         for (const char* m : {"q", "z", "w", "m"})
-            sums << sum(QStringLiteral("CASE WHEN %1%2 THEN %3 END")
-                            .arg(QLatin1String(side),
-                                 qstrcmp(m, "m") == 0 ? QString() : QStringLiteral(" AND k <> 6"),
-                                 QLatin1String(m)));
+            sums << QStringLiteral("sum(CASE WHEN %1%2 THEN %3 END)")
+                        .arg(
+                            QLatin1String(side),
+                            qstrcmp(m, "m") == 0 ? QString() : QStringLiteral(" AND k <> 6"),
+                            sqlite
+                                ? QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(QLatin1String(m))
+                                : QString::fromLatin1(m));
     const QString bills = QStringLiteral(
         " FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid LEFT JOIN ICItem c ON "
         "c.fitemid = b.fitemid WHERE a.fcancellation = 0 AND a.fdate >= ? AND a.fdate <= ? AND ");

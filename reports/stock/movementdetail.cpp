@@ -11,6 +11,7 @@
 #include "common/stock/unitfactors.h"
 #include "reports/frame/reportformat.h"
 #include "reports/frame/resultwindow.h"
+#include "reports/stock/dateslices.h"
 #include "reports/stock/summarysupport.h"
 
 namespace stockreport {
@@ -99,7 +100,7 @@ std::vector<Leg> legsFor(kv::Database& db, const MovementDetail& m, const Criter
     std::vector<Leg> legs;
     for (const kv::StockMovement::Leg& d : kv::StockMovement::legs()) {
         if (d.fixedKind != 0 && !kinds.contains(d.fixedKind)) continue;
-        Leg l{d, {}, {c.dateFrom, c.dateTo}};
+        Leg l{d, {}, {c.dateFrom, c.dateTo}};  // the days first: a slice of the total puts its own there
         l.where = QStringLiteral(" WHERE a.fcancellation = 0 AND %1 AND a.fdate >= ? AND a.fdate <= ?")
                       .arg(d.bills);
         if (d.fixedKind == 0) {
@@ -210,15 +211,23 @@ public:
     }
 
     // The number of lines and each side's boxes, pieces, m² and amount into `sums`, from one aggregate
-    // statement over the bill tables, without the names (the item kind places stocktaking lines; a
-    // join, as PostgreSQL prices a subquery per line as if it ran on each).
+    // statement over the bill tables.
     qint64 countAndSum(kv::Database& db, Decimal* sums) const {
-        const bool sqlite = db.engine() == kv::Engine::SQLite;
-        auto sum = [&](const QString& x) {
-            // SQLite holds the figures as doubles: summed as whole millionths, which is exact
-            return sqlite ? QStringLiteral("sum(CAST(round(%1 * 1000000) AS INTEGER))").arg(x)
-                          : QStringLiteral("sum(%1)").arg(x);
-        };
+        kv::Params p;
+        kv::RowReader agg(db, totalSql(db.engine(), {}, {}, p), p);
+        if (!agg.next()) return 0;
+        const qint64 count = agg.integer(0);
+        for (int i = 0; i < 8 && count > 0; ++i)
+            sums[i] = db.engine() == kv::Engine::SQLite ? Decimal::fromUnits(agg.integer(i + 1))
+                                                        : agg.decimal(i + 1);
+        return count;
+    }
+
+    // The aggregate of countAndSum over the days `from` to `to` of the criteria's range (invalid: the
+    // whole range), without the names (the item kind places stocktaking lines; a join, as PostgreSQL
+    // prices a subquery per line as if it ran on each). On SQLite its columns are whole numbers.
+    QString totalSql(kv::Engine engine, const QDate& from, const QDate& to, kv::Params& p) const {
+        const bool sqlite = engine == kv::Engine::SQLite;
         QStringList sumSql;
         for (const char* side : {"a.s >= 0", "a.s < 0"})
             for (const char* m : {"a.q", "a.z", "a.w", "a.m"}) {
@@ -226,10 +235,15 @@ public:
                 const QString when = measure == QLatin1String("a.m")
                                          ? QLatin1String(side)
                                          : QStringLiteral("%1 AND a.k <> 6").arg(QLatin1String(side));
-                sumSql << sum(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, measure));
+                // SQLite holds the figures as doubles: summed as whole millionths, which is exact (and
+                // converted on the lines of the side alone)
+                sumSql << QStringLiteral("sum(CASE WHEN %1 THEN %2 END)")
+                              .arg(when,
+                                   sqlite
+                                       ? QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(measure)
+                                       : measure);
             }
         QStringList totalParts;
-        kv::Params p;
         for (const Leg& l : legs_) {
             const kv::StockMovement::Leg& d = l.def;
             totalParts << QStringLiteral(
@@ -240,18 +254,14 @@ public:
                                        d.placed(QStringLiteral("fzs")), d.placed(QStringLiteral("fweight")),
                                        d.placed(QStringLiteral("famount")), join_) +
                               l.where;
+            const size_t first = p.size();
             p.insert(p.end(), l.p.begin(), l.p.end());
+            // the leg's first two values are the range's days
+            if (from.isValid()) p[first] = from;
+            if (to.isValid()) p[first + 1] = to;
         }
-        kv::RowReader agg(
-            db,
-            QStringLiteral("SELECT count(*), %1 FROM (%2) a")
-                .arg(sumSql.join(QStringLiteral(", ")), totalParts.join(QStringLiteral(" UNION ALL "))),
-            p);
-        if (!agg.next()) return 0;
-        const qint64 count = agg.integer(0);
-        for (int i = 0; i < 8 && count > 0; ++i)
-            sums[i] = sqlite ? Decimal::fromUnits(agg.integer(i + 1)) : agg.decimal(i + 1);
-        return count;
+        return QStringLiteral("SELECT count(*), %1 FROM (%2) a")
+            .arg(sumSql.join(QStringLiteral(", ")), totalParts.join(QStringLiteral(" UNION ALL ")));
     }
 
 private:
@@ -350,11 +360,31 @@ reportframe::ReportResult detailRows(const MovementDetail& m, kv::Database& db, 
         return r;
     }
 
-    const qint64 count = reader->countAndSum(db, sums);
-    if (count == 0) return r;
-    if (cancel) return {};
-    r.rows = reader->read(db, 0, firstRows, &cancel, nullptr);
-    if (cancel) return {};
+    qint64 count = 0;
+    if (DateSlicedSum::applies(db, c.dateFrom, c.dateTo)) {
+        // the total summed in day slices on connections of their own while the page is read on this one
+        DateSlicedSum total(
+            db.spec(), c.dateFrom, c.dateTo, 9,
+            [reader](const QDate& from, const QDate& to, kv::Params& p) {
+                return reader->totalSql(kv::Engine::SQLite, from, to, p);
+            },
+            cancel);
+        r.rows = reader->read(db, 0, firstRows, &cancel, nullptr);
+        const std::optional<std::vector<qint64>> columns = total.result();
+        if (!columns || cancel) return {};
+        count = (*columns)[0];
+        if (count == 0) {
+            r.rows.clear();
+            return r;
+        }
+        for (int i = 0; i < 8; ++i) sums[i] = Decimal::fromUnits((*columns)[size_t(i) + 1]);
+    } else {
+        count = reader->countAndSum(db, sums);
+        if (count == 0) return r;
+        if (cancel) return {};
+        r.rows = reader->read(db, 0, firstRows, &cancel, nullptr);
+        if (cancel) return {};
+    }
     r.unread = int(qMax<qint64>(0, count - r.rows.size()));
     if (r.unread > 0)
         r.more = [reader](kv::Database& db, int offset, int n) {

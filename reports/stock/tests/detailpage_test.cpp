@@ -1,7 +1,11 @@
+#include <QDir>
 #include <QRandomGenerator>
+#include <atomic>
 #include <functional>
+#include <tuple>
 
 #include "common/rowreader.h"
+#include "reports/stock/dateslices.h"
 #include "reports/stock/detailreport.h"
 #include "reports/testsupport/stockreportfixture.h"
 
@@ -93,8 +97,10 @@ protected:
     // The hand lines of the days that meet `where`, in the report's order, as "bill date item |
     // boxes/pieces/m²/price/amount" on their side (an amount adjustment its amount alone), and the
     // total of each side's boxes, pieces, m² and amount.
-    std::pair<QStringList, QString> byHand(const QString& where, kv::Params p) {
-        p.insert(p.begin(), {QDate(2024, 2, 10), QDate(2024, 3, 31)});
+    std::pair<QStringList, QString> byHand(const QString& where, kv::Params p,
+                                           const QDate& from = QDate(2024, 2, 10),
+                                           const QDate& to = QDate(2024, 3, 31)) {
+        p.insert(p.begin(), {from, to});
         kv::RowReader q(db,
                         QStringLiteral("SELECT finterid, fdate, k, num, s, q, z, w, pr, m FROM (%1) h WHERE "
                                        "fdate >= ? AND fdate <= ? AND %2 ORDER BY fdate, k, finterid, num, e")
@@ -121,6 +127,23 @@ protected:
         QStringList total;
         for (const kv::Decimal& d : sums) total << d.toString();
         return {rows, QStringLiteral("%1: ").arg(rows.size()) + total.join(u'/')};
+    }
+
+    // A bill of `kind` on `day` with one line per (item, boxes, amount); pieces are ten a box.
+    void addBill(int id, const QDate& day, int kind, bool red,
+                 const QList<std::tuple<int, int, kv::Decimal>>& lines) {
+        db.exec(
+            "INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype, frob, fstatus, fcancellation, "
+            "fstockid1, fstockid2) VALUES (?, ?, ?, ?, ?, 1, 0, ?, ?)",
+            {id, QStringLiteral("S%1").arg(id), day, kind, red ? 1 : 0, w1, kind == 9 ? w2 : 0});
+        int entry = 0;
+        for (const auto& [item, boxes, amount] : lines)
+            db.exec(
+                "INSERT INTO icstockbillentry (finterid, fentryid, fitemid, fqty, fqty2, fzs, fweight, "
+                "fprice, "
+                "famount) VALUES (?, ?, ?, ?, ?, ?, ?, 40, ?)",
+                {id, ++entry, item, kv::Decimal(boxes), kv::Decimal(boxes * 3), kv::Decimal(boxes * 10),
+                 kv::Decimal(boxes * 10) * kv::Decimal::parse(QStringLiteral("0.36")), amount});
     }
 
     static QString rowText(const reportframe::ReportRow& r) {
@@ -218,6 +241,135 @@ TEST_F(DetailPageTest, PageAndTotalEqualTheBillTables) {
         const reportframe::ReportResult whole = movementDetailRows(db, c, f, cancel, -1);
         EXPECT_EQ(totalText(whole.rows.last(), whole.rows.size() - 1), handTotal);
     }
+}
+
+// The total of a long range, summed in day slices on SQLite, equals the lines one by one: lines on
+// the first and last day of every slice and just outside the range, red bills, both sides of a
+// transfer, stocktaking by pieces and a raw material's by its typed quantity, amount adjustments.
+TEST_F(DetailPageTest, TotalOverDaySlicesEqualsTheLines) {
+    const QDate from(2024, 2, 1), to(2024, 4, 15);
+    ASSERT_EQ(DateSlicedSum::applies(db, from, to), db.engine() == kv::Engine::SQLite);
+    const auto slices = DateSlicedSum::slicesOf(from, to, DateSlicedSum::kSlices);
+    ASSERT_GT(slices.size(), size_t(4));
+    QList<QDate> days{from.addDays(-1), to.addDays(1)};
+    for (const auto& [first, last] : slices) days << first << last;
+    int id = 5000;
+    for (const QDate& day : days) {
+        addBill(++id, day, 1, true, {{a1, -2, kv::Decimal(-80)}});
+        addBill(++id, day, 9, false,
+                {{a1, 3, kv::Decimal(120)}, {a10, 1, kv::Decimal::parse(QStringLiteral("40.5"))}});
+        addBill(++id, day, 5, false,
+                {{a1, -4, kv::Decimal(-160)}, {raw, 5, kv::Decimal(0)}, {raw, -1, kv::Decimal(9)}});
+        addBill(++id, day, 6, false,
+                {{a10, 0, kv::Decimal::parse(QStringLiteral("-12.345678"))},
+                 {a1, 0, kv::Decimal::parse(QStringLiteral("7.000001"))}});
+    }
+    const Figures f{2, 2};
+    const reportframe::CancelFlag cancel{false};
+    const struct {
+        const char* name;
+        QList<int> kinds;
+        QString where;
+    } cases[] = {
+        {"every kind", {1, 3, 5, 7, 8, 6, 2, 4, 9}, QStringLiteral("1 = 1")},
+        {"transfers", {9}, QStringLiteral("k IN (9, 10)")},
+        {"stocktaking and adjustments", {5, 6}, QStringLiteral("k IN (5, 6)")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        reportframe::Criteria c;
+        c.dateFrom = from;
+        c.dateTo = to;
+        c.kinds = k.kinds;
+        const auto [hand, handTotal] = byHand(k.where, {}, from, to);
+        ASSERT_GT(hand.size(), 20);
+        const reportframe::ReportResult r = movementDetailRows(db, c, f, cancel, 4);
+        ASSERT_EQ(r.rows.size(), 5);
+        EXPECT_EQ(totalText(r.rows.last(), r.rows.size() - 1 + r.unread), handTotal);
+        QStringList shown;
+        for (qsizetype i = 0; i < 4; ++i) shown << rowText(r.rows[i]);
+        EXPECT_EQ(shown, hand.mid(0, 4));
+        const reportframe::ReportResult whole = movementDetailRows(db, c, f, cancel, -1);
+        EXPECT_EQ(whole.rows.last().cells, r.rows.last().cells);
+    }
+}
+
+// Inside a transaction of its own caller the total holds what that transaction wrote.
+TEST_F(DetailPageTest, TotalInsideATransactionHoldsItsWrites) {
+    const QDate from(2024, 2, 1), to(2024, 4, 15);
+    reportframe::Criteria c;
+    c.dateFrom = from;
+    c.dateTo = to;
+    c.kinds = {1};
+    const reportframe::CancelFlag cancel{false};
+    const QString before = movementDetailRows(db, c, Figures{2, 2}, cancel, 4).rows.last().cells[12];
+    kv::Transaction tx(db);
+    addBill(6000, QDate(2024, 3, 1), 1, false, {{a1, 1, kv::Decimal(1000000)}});
+    const QString inside = movementDetailRows(db, c, Figures{2, 2}, cancel, 4).rows.last().cells[12];
+    EXPECT_EQ(kv::Decimal::parse(inside) - kv::Decimal::parse(before), kv::Decimal(1000000));
+}
+
+// The threads of the slices end with the run: when it completes, when the user cancels (the slices not
+// begun are left out) and when a slice fails.
+TEST_F(DetailPageTest, DaySlicesLeaveNoThreadBehind) {
+    auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype before = threads();
+    const QDate from(2024, 2, 1), to(2024, 4, 15);
+    reportframe::Criteria c;
+    c.dateFrom = from;
+    c.dateTo = to;
+    c.kinds = {1, 3, 5, 7, 8, 6, 2, 4, 9};
+    const reportframe::CancelFlag cancelled{true};
+    const reportframe::ReportResult none = movementDetailRows(db, c, Figures{2, 2}, cancelled, 4);
+    EXPECT_TRUE(none.rows.isEmpty());
+    EXPECT_FALSE(none.more);
+    EXPECT_EQ(threads(), before);
+    if (db.engine() != kv::Engine::SQLite) return;  // PostgreSQL keeps one statement
+
+    const QString bills =
+        QStringLiteral("SELECT count(*), sum(finterid) FROM icstockbill WHERE fdate >= ? AND fdate <= ?");
+    const auto one = db.select(bills, {from, to});
+    std::atomic_int begun{0};
+    reportframe::CancelFlag cancel{false};
+    auto statement = [&](int cancelAt) {
+        return [&, cancelAt](const QDate& a, const QDate& b, kv::Params& p) {
+            if (++begun == cancelAt) cancel = true;
+            p = {a, b};
+            return bills;
+        };
+    };
+    {
+        DateSlicedSum sum(db.spec(), from, to, 2, statement(0), cancel, 3, 10);
+        const std::optional<std::vector<qint64>> all = sum.result();
+        ASSERT_TRUE(all);
+        EXPECT_EQ((*all)[0], one[0][0].toLongLong());
+        EXPECT_EQ((*all)[1], one[0][1].toLongLong());
+        EXPECT_EQ(begun, 10);
+    }
+    EXPECT_EQ(threads(), before);
+
+    begun = 0;
+    {
+        DateSlicedSum sum(db.spec(), from, to, 2, statement(2), cancel, 2, 10);
+        EXPECT_FALSE(sum.result());
+        EXPECT_LT(begun, 10);
+    }
+    EXPECT_EQ(threads(), before);
+
+    cancel = false;
+    {
+        DateSlicedSum sum(
+            db.spec(), from, to, 2,
+            [](const QDate& a, const QDate&, kv::Params&) {
+                return a.day() == 1 ? QStringLiteral("SELECT nosuchcolumn FROM icstockbill")
+                                    : QStringLiteral("SELECT 1, 2");
+            },
+            cancel, 3, 10);
+        EXPECT_THROW(sum.result(), kv::DbError);
+    }
+    EXPECT_EQ(threads(), before);
 }
 
 }  // namespace
