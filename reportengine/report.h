@@ -47,10 +47,11 @@ public:
     // even one), exact number (float and currency types), boolean, date-time; other types keep the
     // value. A null value leaves the field unset.
     void setField(int index, const QVariant& value);
+    void setField(int index, QVariant&& value);  // the same; a text is moved, not copied
     void post();
     void clearRecords();
 
-    int recordCount() const { return int(records_.size()); }
+    int recordCount() const { return rows_; }
     // The stored value of a field (1-based) in a record; invalid when unset.
     QVariant value(int record, int index) const;
     QVariant value(int record, const QString& fieldName) const;
@@ -82,8 +83,17 @@ private:
     QString title_;
     FetchRecord fetch_;
     bool prepared_ = false;
-    QList<QVariantList> records_;
-    QVariantList pending_;
+    // Where field `index` (1-based) of the appended record goes; null when nothing is appended, the index
+    // is out of range or `value` is null (the field stays unset).
+    QVariant* slotOf(int index, const QVariant& value);
+    // Gives every record `fields` fields, the new ones unset (fields added to the layout after records were).
+    void widen(int fields);
+
+    // Every record's fields in one list, `stride_` per record, the appended one after the posted ones: one
+    // allocation for all records instead of one per record.
+    QList<QVariant> cells_;
+    int stride_ = 0;
+    int rows_ = 0;
     bool appending_ = false;
 };
 
