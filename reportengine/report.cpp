@@ -86,6 +86,26 @@ qint64 roundHalfEven(kv::Decimal d) {
     return q;
 }
 
+// A stored day or time as it is shown: kept as UTC, it needs no time-zone lookup (a local time reads the
+// zone again for each value) and a time in a daylight-saving gap stays as it is. Invalid when it is none.
+QDateTime dateTimeOf(const QVariant& v) {
+    const int id = v.metaType().id();
+    if (id == QMetaType::QDate)
+        return QDateTime(*static_cast<const QDate*>(v.constData()), QTime::fromMSecsSinceStartOfDay(0),
+                         Qt::UTC);
+    if (id == QMetaType::QDateTime) return *static_cast<const QDateTime*>(v.constData());
+    const QString text =
+        id == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
+    const QStringView s = QStringView(text).trimmed();
+    const QDate day = isoDay(s);
+    QTime time = QTime::fromMSecsSinceStartOfDay(0);
+    if (s.size() > 10 && (s[10] == u'T' || s[10] == u' ')) {
+        const QTime typed = QTime::fromString(s.mid(11, 8).toString(), Qt::ISODate);
+        if (typed.isValid()) time = typed;
+    }
+    return day.isValid() ? QDateTime(day, time, Qt::UTC) : QDateTime();
+}
+
 // A value as a field of `type` keeps it (see Report::setField); `v` is neither null nor invalid. The
 // database's own types are read in place, without QVariant's conversions.
 void storeField(int type, const QVariant& v, QVariant& slot) {
@@ -112,25 +132,7 @@ void storeField(int type, const QVariant& v, QVariant& slot) {
                 slot = v.toBool();
             return;
         case FieldDateTime: {
-            // A stored day or time is shown as it stands: kept as UTC, it needs no time-zone lookup (a local
-            // time reads the zone again for each value) and a time in a daylight-saving gap stays as it is.
-            QDateTime t;
-            if (id == QMetaType::QDate) {
-                t = QDateTime(*static_cast<const QDate*>(v.constData()), QTime(0, 0), Qt::UTC);
-            } else if (id == QMetaType::QDateTime) {
-                t = *static_cast<const QDateTime*>(v.constData());
-            } else {
-                const QString text =
-                    id == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
-                const QStringView s = QStringView(text).trimmed();
-                const QDate day = isoDay(s);
-                QTime time(0, 0);
-                if (s.size() > 10 && (s[10] == u'T' || s[10] == u' ')) {
-                    const QTime typed = QTime::fromString(s.mid(11, 8).toString(), Qt::ISODate);
-                    if (typed.isValid()) time = typed;
-                }
-                if (day.isValid()) t = QDateTime(day, time, Qt::UTC);
-            }
+            const QDateTime t = dateTimeOf(v);
             if (t.isValid()) slot = t;
             return;
         }
@@ -317,24 +319,40 @@ void Report::widen(int fields) {
     stride_ = fields;
 }
 
-QVariant* Report::slotOf(int index, const QVariant& v) {
+QVariant* Report::slotOf(int index) {
     if (!appending_ || index < 1 || index > fieldCount() || index > stride_) return nullptr;
-    if (!v.isValid() || v.isNull()) return nullptr;
     return &cells_[qsizetype(rows_) * stride_ + index - 1];
 }
 
-void Report::setField(int index, const QVariant& v) {
-    if (QVariant* slot = slotOf(index, v)) storeField(templ_.fields.at(index - 1).type, v, *slot);
-}
+void Report::setField(int index, const QVariant& v) { setField(index, QVariant(v)); }
 
 void Report::setField(int index, QVariant&& v) {
-    QVariant* slot = slotOf(index, v);
-    if (!slot) return;
-    const int type = templ_.fields.at(index - 1).type;
-    if (type == FieldText && v.metaType().id() == QMetaType::QString)
-        *slot = std::move(v);
-    else
-        storeField(type, v, *slot);
+    if (QVariant* slot = slotOf(index)) store(index - 1, std::move(v), *slot);
+}
+
+void Report::store(int field, QVariant&& v, QVariant& slot) {
+    if (!v.isValid() || v.isNull()) return;
+    const int type = templ_.fields.at(field).type;
+    const int id = v.metaType().id();
+    if (type == FieldText && id == QMetaType::QString) {
+        slot = std::move(v);
+    } else if (type == FieldDateTime && (id == QMetaType::QString || id == QMetaType::QDate)) {
+        // the conversion depends on the value only
+        LastTime& last = lastTime_;
+        const bool same =
+            id == QMetaType::QString
+                ? !last.text.isNull() && *static_cast<const QString*>(v.constData()) == last.text
+                : last.day.isValid() && *static_cast<const QDate*>(v.constData()) == last.day;
+        if (!same) {
+            const QDateTime t = dateTimeOf(v);
+            last.text = id == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : QString();
+            last.day = id == QMetaType::QDate ? *static_cast<const QDate*>(v.constData()) : QDate();
+            last.value = t.isValid() ? QVariant(t) : QVariant();
+        }
+        if (last.value.isValid()) slot = last.value;
+    } else {
+        storeField(type, v, slot);
+    }
 }
 
 void Report::post() {
