@@ -18,14 +18,7 @@ QList<QPair<int, int>> fieldColumns(const Report& report, const QSqlRecord& colu
 
 void fetchRecords(Report& report, QSqlQuery& query) {
     const QList<QPair<int, int>> pairs = fieldColumns(report, query.record());
-    while (query.next()) {
-        report.append();
-        for (const auto& [f, c] : pairs) {
-            const QVariant v = query.value(c);
-            if (!v.isNull()) report.setField(f, v);
-        }
-        report.post();
-    }
+    while (query.next()) report.addRecord(pairs, [&](int c) { return query.value(c); });
 }
 
 }  // namespace kvreport

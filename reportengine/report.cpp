@@ -36,6 +36,22 @@ bool isNumberType(const QVariant& v) {
 
 // An exact decimal of a database value, or nullopt when it is no number.
 std::optional<kv::Decimal> toDecimal(const QVariant& v) {
+    // the types the databases give, read in place as Decimal::fromVariant reads them
+    switch (v.metaType().id()) {
+        case QMetaType::Double:
+            return kv::Decimal::fromDouble(*static_cast<const double*>(v.constData()));
+        case QMetaType::LongLong:
+            return kv::Decimal(int64_t(*static_cast<const qlonglong*>(v.constData())));
+        case QMetaType::Int:
+            return kv::Decimal(int64_t(*static_cast<const int*>(v.constData())));
+        case QMetaType::QString: {
+            kv::Decimal d;
+            if (kv::Decimal::tryParse(static_cast<const QString*>(v.constData())->trimmed(), &d)) return d;
+            return std::nullopt;
+        }
+        default:
+            break;
+    }
     if (v.metaType() == QMetaType::fromType<kv::Decimal>()) return v.value<kv::Decimal>();
     if (isNumberType(v)) return kv::Decimal::fromVariant(v);
     kv::Decimal d;
@@ -68,6 +84,61 @@ qint64 roundHalfEven(kv::Decimal d) {
     const int sign = d.units() < 0 ? -1 : 1;
     if (twice > one || (twice == one && (q % 2) != 0)) q += sign;
     return q;
+}
+
+// A stored day or time as it is shown: kept as UTC, it needs no time-zone lookup (a local time reads the
+// zone again for each value) and a time in a daylight-saving gap stays as it is. Invalid when it is none.
+QDateTime dateTimeOf(const QVariant& v) {
+    const int id = v.metaType().id();
+    if (id == QMetaType::QDate)
+        return QDateTime(*static_cast<const QDate*>(v.constData()), QTime::fromMSecsSinceStartOfDay(0),
+                         Qt::UTC);
+    if (id == QMetaType::QDateTime) return *static_cast<const QDateTime*>(v.constData());
+    const QString text =
+        id == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
+    const QStringView s = QStringView(text).trimmed();
+    const QDate day = isoDay(s);
+    QTime time = QTime::fromMSecsSinceStartOfDay(0);
+    if (s.size() > 10 && (s[10] == u'T' || s[10] == u' ')) {
+        const QTime typed = QTime::fromString(s.mid(11, 8).toString(), Qt::ISODate);
+        if (typed.isValid()) time = typed;
+    }
+    return day.isValid() ? QDateTime(day, time, Qt::UTC) : QDateTime();
+}
+
+// A value as a field of `type` keeps it (see Report::setField); `v` is neither null nor invalid. The
+// database's own types are read in place, without QVariant's conversions.
+void storeField(int type, const QVariant& v, QVariant& slot) {
+    const int id = v.metaType().id();
+    switch (type) {
+        case FieldText:
+            if (id == QMetaType::QString)
+                slot = v;
+            else
+                slot = v.metaType() == QMetaType::fromType<kv::Decimal>() ? v.value<kv::Decimal>().toString()
+                                                                          : v.toString();
+            return;
+        case FieldInteger:
+            if (auto d = toDecimal(v)) slot = int(roundHalfEven(*d));
+            return;
+        case FieldFloat:
+        case FieldCurrency:
+            if (auto d = toDecimal(v)) slot = QVariant::fromValue(*d);
+            return;
+        case FieldBoolean:
+            if (auto d = toDecimal(v))
+                slot = !d->isZero();
+            else
+                slot = v.toBool();
+            return;
+        case FieldDateTime: {
+            const QDateTime t = dateTimeOf(v);
+            if (t.isValid()) slot = t;
+            return;
+        }
+        default:
+            slot = v;
+    }
 }
 
 QString groupThousands(const QString& number) {
@@ -226,79 +297,80 @@ bool Report::saveToFile(const QString& path, QString* error) const {
 // ---- records ----
 
 void Report::append() {
-    pending_ = QVariantList(fieldCount());
+    const int fields = fieldCount();
+    if (rows_ == 0)
+        stride_ = fields;
+    else if (fields > stride_)
+        widen(fields);
+    // an appended record that was never posted is dropped
+    cells_.resize(qsizetype(rows_) * stride_);
+    cells_.resize(qsizetype(rows_ + 1) * stride_);
     appending_ = true;
 }
 
-void Report::setField(int index, const QVariant& v) {
-    if (!appending_ || index < 1 || index > fieldCount()) return;
+void Report::widen(int fields) {
+    QList<QVariant> wider;
+    wider.reserve(qsizetype(rows_) * fields);
+    for (int r = 0; r < rows_; ++r) {
+        for (int f = 0; f < stride_; ++f) wider << std::move(cells_[qsizetype(r) * stride_ + f]);
+        wider.resize(qsizetype(r + 1) * fields);
+    }
+    cells_ = std::move(wider);
+    stride_ = fields;
+}
+
+QVariant* Report::slotOf(int index) {
+    if (!appending_ || index < 1 || index > fieldCount() || index > stride_) return nullptr;
+    return &cells_[qsizetype(rows_) * stride_ + index - 1];
+}
+
+void Report::setField(int index, const QVariant& v) { setField(index, QVariant(v)); }
+
+void Report::setField(int index, QVariant&& v) {
+    if (QVariant* slot = slotOf(index)) store(index - 1, std::move(v), *slot);
+}
+
+void Report::store(int field, QVariant&& v, QVariant& slot) {
     if (!v.isValid() || v.isNull()) return;
-    QVariant& slot = pending_[index - 1];
-    switch (templ_.fields.at(index - 1).type) {
-        case FieldText:
-            if (v.metaType().id() == QMetaType::QString)
-                slot = v;
-            else
-                slot = v.metaType() == QMetaType::fromType<kv::Decimal>() ? v.value<kv::Decimal>().toString()
-                                                                          : v.toString();
-            break;
-        case FieldInteger:
-            if (auto d = toDecimal(v)) slot = int(roundHalfEven(*d));
-            break;
-        case FieldFloat:
-        case FieldCurrency:
-            if (auto d = toDecimal(v)) slot = QVariant::fromValue(*d);
-            break;
-        case FieldBoolean:
-            if (auto d = toDecimal(v))
-                slot = !d->isZero();
-            else
-                slot = v.toBool();
-            break;
-        case FieldDateTime: {
-            // A stored day or time is shown as it stands: kept as UTC, it needs no time-zone lookup (a local
-            // time reads the zone again for each value) and a time in a daylight-saving gap stays as it is.
-            QDateTime t;
-            if (v.metaType().id() == QMetaType::QDate) {
-                t = QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
-            } else if (v.metaType().id() == QMetaType::QDateTime) {
-                t = v.toDateTime();
-            } else {
-                const QString text = v.toString();
-                const QStringView s = QStringView(text).trimmed();
-                const QDate day = isoDay(s);
-                QTime time(0, 0);
-                if (s.size() > 10 && (s[10] == u'T' || s[10] == u' ')) {
-                    const QTime typed = QTime::fromString(s.mid(11, 8).toString(), Qt::ISODate);
-                    if (typed.isValid()) time = typed;
-                }
-                if (day.isValid()) t = QDateTime(day, time, Qt::UTC);
-            }
-            if (t.isValid()) slot = t;
-            break;
+    const int type = templ_.fields.at(field).type;
+    const int id = v.metaType().id();
+    if (type == FieldText && id == QMetaType::QString) {
+        slot = std::move(v);
+    } else if (type == FieldDateTime && (id == QMetaType::QString || id == QMetaType::QDate)) {
+        // the conversion depends on the value only
+        LastTime& last = lastTime_;
+        const bool same =
+            id == QMetaType::QString
+                ? !last.text.isNull() && *static_cast<const QString*>(v.constData()) == last.text
+                : last.day.isValid() && *static_cast<const QDate*>(v.constData()) == last.day;
+        if (!same) {
+            const QDateTime t = dateTimeOf(v);
+            last.text = id == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : QString();
+            last.day = id == QMetaType::QDate ? *static_cast<const QDate*>(v.constData()) : QDate();
+            last.value = t.isValid() ? QVariant(t) : QVariant();
         }
-        default:
-            slot = v;
+        if (last.value.isValid()) slot = last.value;
+    } else {
+        storeField(type, v, slot);
     }
 }
 
 void Report::post() {
     if (!appending_) return;
-    records_ << std::move(pending_);
-    pending_ = QVariantList();
+    ++rows_;
     appending_ = false;
 }
 
 void Report::clearRecords() {
-    records_.clear();
-    pending_.clear();
+    cells_.clear();
+    rows_ = 0;
     appending_ = false;
     prepared_ = false;
 }
 
 QVariant Report::value(int record, int index) const {
-    if (record < 0 || record >= records_.size()) return {};
-    return records_[record].value(index - 1);
+    if (record < 0 || record >= rows_ || index < 1 || index > stride_) return {};
+    return cells_.at(qsizetype(record) * stride_ + index - 1);
 }
 
 QVariant Report::value(int record, const QString& fieldName) const {
@@ -311,8 +383,8 @@ QVariant Report::total(const QString& fieldName) const {
     if (i < 0) return {};
     kv::Decimal sum;
     bool any = false;
-    for (const QVariantList& rec : records_) {
-        const QVariant& v = rec.value(i);
+    for (int r = 0; r < rows_ && i < stride_; ++r) {
+        const QVariant& v = cells_.at(qsizetype(r) * stride_ + i);
         if (!v.isValid()) continue;
         if (auto d = toDecimal(v)) {
             sum += *d;
@@ -343,9 +415,11 @@ QString Report::formatValue(const QVariant& v, const QString& format) {
 
 void Report::prepare() {
     if (prepared_) return;
-    records_.clear();
+    cells_.clear();
+    rows_ = 0;
     appending_ = false;
     if (fetch_) fetch_(*this);
+    cells_.resize(qsizetype(rows_) * stride_);  // a record appended and never posted
     appending_ = false;
     prepared_ = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -47,10 +48,22 @@ public:
     // even one), exact number (float and currency types), boolean, date-time; other types keep the
     // value. A null value leaves the field unset.
     void setField(int index, const QVariant& value);
+    void setField(int index, QVariant&& value);  // the same; a text is moved, not copied
+    // One whole record, as append, setField of each field and post make it: field `fields[i].first`
+    // (1-based) gets `valueOf(fields[i].second)`. For filling many records.
+    template <class ValueOf>
+    void addRecord(const QList<QPair<int, int>>& fields, ValueOf&& valueOf) {
+        append();
+        const int count = qMin(fieldCount(), stride_);
+        QVariant* row = cells_.data() + qsizetype(rows_) * stride_;
+        for (const auto& [f, c] : fields)
+            if (f >= 1 && f <= count) store(f - 1, valueOf(c), row[f - 1]);
+        post();
+    }
     void post();
     void clearRecords();
 
-    int recordCount() const { return int(records_.size()); }
+    int recordCount() const { return rows_; }
     // The stored value of a field (1-based) in a record; invalid when unset.
     QVariant value(int record, int index) const;
     QVariant value(int record, const QString& fieldName) const;
@@ -82,9 +95,26 @@ private:
     QString title_;
     FetchRecord fetch_;
     bool prepared_ = false;
-    QList<QVariantList> records_;
-    QVariantList pending_;
+    // Where field `index` (1-based) of the appended record goes; null when nothing is appended or the index
+    // is out of range.
+    QVariant* slotOf(int index);
+    // Sets `slot`, field `field` (0-based) of the appended record, as setField does.
+    void store(int field, QVariant&& value, QVariant& slot);
+    // Gives every record `fields` fields, the new ones unset (fields added to the layout after records were).
+    void widen(int fields);
+
+    // Every record's fields in one list, `stride_` per record, the appended one after the posted ones: one
+    // allocation for all records instead of one per record.
+    QList<QVariant> cells_;
+    int stride_ = 0;
+    int rows_ = 0;
     bool appending_ = false;
+    // The last day or time converted and what it became: rows come ordered by date more often than not.
+    struct LastTime {
+        QString text;
+        QDate day;
+        QVariant value;
+    } lastTime_;
 };
 
 // Painting of items shared by the renderer and the designer's canvas.

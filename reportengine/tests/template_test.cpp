@@ -139,7 +139,11 @@ TEST(Report, DatesAndTimesAreShownAsStored) {
     for (const QVariant& v :
          {QVariant(QStringLiteral("2026-03-29 02:30:00")), QVariant(QStringLiteral("2026-03-29T02:30")),
           QVariant(QStringLiteral(" 2026-01-15 ")), QVariant(QDate(2026, 3, 29)),
-          QVariant(QStringLiteral("2026-13-01")), QVariant(QStringLiteral("15.01.2026"))})
+          QVariant(QStringLiteral("2026-13-01")), QVariant(QStringLiteral("15.01.2026")),
+          // a value repeated, before and after another
+          QVariant(QStringLiteral("15.01.2026")), QVariant(QStringLiteral("2026-03-29T02:30")),
+          QVariant(QStringLiteral("2026-03-29T02:30")), QVariant(QDate(2026, 3, 29)),
+          QVariant(QDate(2026, 3, 29))})
         addRecord(r, {QVariant(), QVariant(), QVariant(), QVariant(), v});
     if (zone.isNull())
         qunsetenv("TZ");
@@ -153,6 +157,12 @@ TEST(Report, DatesAndTimesAreShownAsStored) {
     EXPECT_EQ(shown(3), QStringLiteral("2026-03-29"));
     EXPECT_FALSE(r.value(4, 5).isValid());  // no date: the field stays unset
     EXPECT_FALSE(r.value(5, 5).isValid());
+    EXPECT_FALSE(r.value(6, 5).isValid());
+    EXPECT_EQ(shown(7), QStringLiteral("2026-03-29 02:30:00"));
+    EXPECT_EQ(shown(8), QStringLiteral("2026-03-29 02:30:00"));
+    EXPECT_EQ(shown(9), QStringLiteral("2026-03-29"));
+    EXPECT_EQ(shown(10), QStringLiteral("2026-03-29"));
+    EXPECT_EQ(r.recordCount(), 11);
 }
 
 TEST(Report, RendersChineseTextToPdfAcrossPages) {

@@ -407,9 +407,7 @@ void fetchReport(kv::Database& db, const ReportRun& run, kvreport::Report& repor
             while (q.next()) {
                 if (cancel && cancel->load()) throw kv::DbError(kv::DbErrorKind::Statement, cancelledText());
                 if (++rows > maxRows) throw kv::DbError(kv::DbErrorKind::Statement, tooManyRowsText(maxRows));
-                r.append();
-                for (const auto& [f, c] : pairs) r.setField(f, q.value(c));  // a NULL leaves the field unset
-                r.post();
+                r.addRecord(pairs, [&](int c) { return q.value(c); });  // a NULL leaves the field unset
             }
             cq.checkReadToEnd();
         });

@@ -269,6 +269,69 @@ TEST_F(SelfReportRunTest, EveryRowReachesTheReportAndAReFetchGetsThemAgain) {
     EXPECT_EQ(r.value(39999, QStringLiteral("fno")).toInt(), 40000);
 }
 
+// Print, preview and export read what the records hold: each field as its template type makes it of the
+// engine's own column types (a date, a decimal, a text, a NULL), on the first fetch and on a later one.
+TEST_F(SelfReportRunTest, EachFieldHoldsItsTypeOfTheEnginesColumns) {
+    const QString longName = QString(100, u'砖');
+    db.exec(QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid) VALUES (?, ?, ?, 3)"),
+            {7001, QStringLiteral("SR1"), longName});
+    db.exec(
+        QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, frob, "
+                       "fstatus, fcancellation) VALUES (8001, 'SR8001', ?, 2026, 3, 1, 0, 1, 0)"),
+        {QDate(2026, 3, 29)});
+    db.exec(
+        QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, fitemid, fqty, fprice, famount) "
+                       "VALUES (8001, 1, 7001, 2.5, 10, 1234.565), (8001, 2, 7001, 3.5, 0.1, 0.35)"));
+    ReportDef d;
+    d.name = QStringLiteral("入库明细");
+    d.sql = QStringLiteral(
+        "select b.fbillno, b.fdate, b.fBillNumber, b.fcancellation, e.fentryid, e.fqty, e.fprice, e.famount, "
+        "i.fName as fitemname from icstockbill b join icstockbillentry e on e.finterid = b.finterid "
+        "join tblItem i on i.fitemid = e.fitemid order by e.fentryid");
+    d.module = QByteArray(
+        R"({"format": "kvreport", "version": 1, "title": "t", "fields": [)"
+        R"({"name": "fbillno", "type": 1}, {"name": "fdate", "type": 8}, {"name": "fbillnumber", "type": 1},)"
+        R"({"name": "fcancellation", "type": 7}, {"name": "fentryid", "type": 3}, {"name": "fqty", "type": 3},)"
+        R"({"name": "fprice", "type": 6}, {"name": "famount", "type": 5}, {"name": "fitemname", "type": 1}]})");
+    const int id = ReportStore(db).insert(d);
+    kvreport::Report r;
+    prepareReport(db, id, d.name, {}, r);
+    for (int fetch = 0; fetch < 2; ++fetch) {
+        ASSERT_EQ(r.recordCount(), 2);
+        const QDateTime day(QDate(2026, 3, 29), QTime(0, 0), Qt::UTC);
+        struct Case {
+            int record;
+            const char* field;
+            QVariant held;
+        };
+        const Case cases[] = {
+            {0, "fbillno", QStringLiteral("SR8001")},
+            {0, "fdate", day},
+            {1, "fdate", day},
+            {0, "fbillnumber", QVariant()},
+            {0, "fcancellation", false},
+            {1, "fentryid", 2},
+            {0, "fqty", 2},  // halves to the even one
+            {1, "fqty", 4},
+            {0, "fprice", dec("10")},
+            {1, "fprice", dec("0.1")},
+            {0, "famount", dec("1234.565")},
+            {1, "famount", dec("0.35")},
+            {1, "fitemname", longName},
+        };
+        for (const Case& c : cases) {
+            const QVariant v = r.value(c.record, QString::fromLatin1(c.field));
+            EXPECT_EQ(v.metaType(), c.held.metaType()) << c.field << " fetch " << fetch;
+            EXPECT_EQ(v, c.held) << c.field << " fetch " << fetch;
+        }
+        EXPECT_EQ(kvreport::Report::formatValue(r.value(0, QStringLiteral("fdate")), QString()),
+                  QStringLiteral("2026-03-29"));
+        EXPECT_EQ(r.total(QStringLiteral("famount")).value<kv::Decimal>(), kv::Decimal::parse("1234.915"));
+        r.clearRecords();
+        r.prepare();
+    }
+}
+
 TEST_F(SelfReportRunTest, AProcedureReportRunsItsQueryWithTheListsParameters) {
     const int id =
         addReport(QStringLiteral("CUST&&1,x&&9,2&&2"), ReportDef::Procedure,
