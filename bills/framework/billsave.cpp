@@ -837,6 +837,8 @@ void SaveAttempt::writeNumberedHeader() { numberedHeader(nullptr); }
 
 void SaveAttempt::writeNumberedHeaderAndCommit(kv::JoiningTransaction& tx) {
     numberedHeader(&tx);
+    // commits a changed bill and SQLite's header; after PostgreSQL's pipelined COMMIT nothing is open
+    // and this only marks the transaction done
     tx.commit();
 }
 
