@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -58,16 +59,18 @@ QString rangeText(const CodeRange& r);
 
 enum class RowKind { Data, Subtotal, Total };
 
-// One result row: the stored texts of its cells (unformatted values; numbers as plain decimals).
+// One result row: the stored texts of its cells (unformatted values; numbers as plain decimals),
+// read through text(c).
 struct ReportRow {
     QStringList cells;
     RowKind kind = RowKind::Data;
     // The figures of cells `figuresFrom` on as the report that built the row had them, so that the
     // total row and the blanked zeros need not read them back off the text: figure i is the figure
-    // of cell figuresFrom + i, whose text is its canonical text (kv::Decimal::toString). An overflow
-    // entry (figureOfText) leaves that cell to its text, as are cells beyond them and rows without.
+    // of cell figuresFrom + i, whose text, where it holds one, is the figure's (kv::Decimal::toString). An
+    // overflow entry (figureOfText) leaves that cell to its text, as are cells beyond them and rows without.
+    // Held in the row itself: a long result's rows take no allocation of their own for them.
     int figuresFrom = 0;
-    QList<kv::Decimal> figures{};
+    QVarLengthArray<kv::Decimal, 6> figures{};
 
     // The kept figure of cell `c`, nothing when the cell is read by its text.
     const kv::Decimal* keptFigure(qsizetype c) const {
@@ -77,6 +80,23 @@ struct ReportRow {
     }
     // The entry of a cell read by its text.
     static constexpr kv::Decimal figureOfText() { return kv::Decimal::overflow(); }
+
+    // The text of cell `c`. A cell with a kept figure may hold no text of its own: its text is the
+    // figure's, made when it is asked for rather than for every row of a long result.
+    QString text(qsizetype c) const {
+        if (c < 0 || c >= cells.size()) return {};
+        const QString& t = cells.at(c);
+        if (!t.isNull()) return t;
+        const kv::Decimal* kept = keptFigure(c);
+        return kept ? kept->toString() : t;
+    }
+    // Every cell's text, as text(c) gives it.
+    QStringList texts() const {
+        QStringList out = cells;
+        for (qsizetype c = figuresFrom; c < out.size() && c - figuresFrom < figures.size(); ++c)
+            if (out.at(c).isNull()) out[c] = text(c);
+        return out;
+    }
 };
 
 struct ReportResult {

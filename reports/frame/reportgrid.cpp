@@ -91,7 +91,7 @@ void ReportGridModel::setFormat(int column, const QString& format) {
 
 QString ReportGridModel::stored(int row, int column) const {
     if (row < 0 || row >= rows_.size()) return {};
-    return rows_[row].cells.value(column);
+    return rows_[row].text(column);
 }
 
 QString ReportGridModel::shown(int row, int column) const {

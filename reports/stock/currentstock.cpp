@@ -1,6 +1,7 @@
 #include "reports/stock/currentstock.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "basedata/basedatastore.h"
 #include "common/msgbox.h"
@@ -94,11 +95,10 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         else
             cells[i] = std::move(read);
     };
-    // the figures from the boxes (finished goods) or the quantity on, each cell's text and figure
-    // made once; NULL is an empty cell
+    // the figures from the boxes (finished goods) or the quantity on are kept as figures, their
+    // texts made when shown; NULL is an empty cell
     const int figures = finished ? 11 : 9;
     const int measured = finished ? 13 : 9, priced = measured + 1;
-    const QString zero = QStringLiteral("0");
     auto figure = [&](ReportRow& row, int column, int field) {
         const QVariant v = q.value(field);
         if (v.isNull()) return kv::Decimal();
@@ -106,8 +106,11 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         const kv::Decimal d = v.typeId() == QMetaType::Double
                                   ? kv::Decimal::fromDouble(*static_cast<const double*>(v.constData()))
                                   : kv::Decimal::fromVariant(v);
-        row.cells[column] = d.isZero() ? zero : d.toString();
-        row.figures[column - figures] = d;
+        // an overflow is read by its text
+        if (d.isOverflow())
+            row.cells[column] = d.toString();
+        else
+            row.figures[column - figures] = d;
         return d;
     };
     while (q.next()) {
@@ -115,7 +118,8 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         ReportRow row;
         row.cells.resize(width);
         row.figuresFrom = figures;
-        row.figures = QList<kv::Decimal>(width - 1 - figures, ReportRow::figureOfText());
+        row.figures.resize(width - 1 - figures);
+        std::fill(row.figures.begin(), row.figures.end(), ReportRow::figureOfText());
         QString* cells = row.cells.data();
         for (int i = 0; i < figures; ++i) put(cells, i, q.text(i));
         // the measure and the amount are read once, for their cells and the price
@@ -124,8 +128,10 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         const kv::Decimal amount = figure(row, priced + 1, measured + 1);
         if (const std::optional<kv::Decimal> price =
                 reportframe::divideHalfEven(amount, measure, f.priceDecimals)) {
-            row.cells[priced] = price->isZero() ? zero : price->toString();
-            row.figures[priced - figures] = *price;
+            if (price->isOverflow())
+                row.cells[priced] = price->toString();
+            else
+                row.figures[priced - figures] = *price;
         }
         row.cells[width - 1] = row.cells.at(0);
         r.rows << std::move(row);

@@ -34,9 +34,9 @@ inline reportframe::ReportResult finishedRun(kv::Database& db, const reportframe
     return r;
 }
 
-// A row's cells `from` to `to`, joined by `separator`.
+// The texts of a row's cells `from` to `to`, joined by `separator`.
 inline QString rowCells(const reportframe::ReportRow& r, int from, int to, QChar separator) {
-    return r.cells.mid(from, to - from + 1).join(separator);
+    return r.texts().mid(from, to - from + 1).join(separator);
 }
 
 // A row's cells `from` to `to`, joined by "|".

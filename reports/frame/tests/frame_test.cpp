@@ -174,24 +174,43 @@ TEST(ReportFigures, KeptFiguresFinishAsTheirTexts) {
          RowKind::Data,
          {figure("3"), figure("-999999999999.999999"), text, text}},
     };
-    QList<ReportRow> kept, texts;
+    // and the same rows again with no text in the cells of their kept figures
+    QList<ReportRow> kept, texts, bare;
     for (const Case& c : cases) {
         texts << ReportRow{c.cells, c.kind};
-        kept << ReportRow{c.cells, c.kind, 2, c.figures};
+        ReportRow k{c.cells, c.kind, 2};
+        k.figures.append(c.figures.constData(), c.figures.size());
+        kept << k;
+        for (qsizetype i = 0; i < k.cells.size(); ++i)
+            if (k.keptFigure(i)) k.cells[i] = QString();
+        bare << k;
     }
     finishRows(d, kept);
     finishRows(d, texts);
+    finishRows(d, bare);
     ASSERT_EQ(kept.size(), texts.size());
-    for (qsizetype i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].cells, texts[i].cells) << i;
+    ASSERT_EQ(bare.size(), texts.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].cells, texts[i].cells) << i;
+        EXPECT_EQ(bare[i].texts(), texts[i].cells) << i;
+        for (qsizetype c = 0; c < texts[i].cells.size(); ++c)
+            EXPECT_EQ(bare[i].text(c), texts[i].cells[c]) << i << '/' << c;
+    }
+    EXPECT_EQ(bare[0].text(-1), QString());
+    EXPECT_EQ(bare[0].text(6), QString());
     EXPECT_EQ(kept.constLast().cells,
               (QStringList{"", "合计", "2.999999", "-999999999987.499999", "0.000001", "12349.678901"}));
     EXPECT_EQ(kept[0].cells, (QStringList{"1", "0", "", "12.5", "0.000001", "12345.678901"}));
 
     kept.removeLast();
     texts.removeLast();
+    bare.removeLast();
     blankZeros(d, kept);
     blankZeros(d, texts);
+    blankZeros(d, bare);
     EXPECT_EQ(sumRow(kept, 6, d.totalColumns, 1).cells, sumRow(texts, 6, d.totalColumns, 1).cells);
+    EXPECT_EQ(sumRow(bare, 6, d.totalColumns, 1).cells, sumRow(texts, 6, d.totalColumns, 1).cells);
+    for (qsizetype i = 0; i < bare.size(); ++i) EXPECT_EQ(bare[i].texts(), texts[i].cells) << i;
 }
 
 // Record mapping: visible column n fills field "fn" by the field's type, and the template's detail

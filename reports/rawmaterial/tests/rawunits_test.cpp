@@ -143,7 +143,7 @@ protected:
         for (const reportframe::ReportRow& r :
              stockreport::currentStockRows(db, stockreport::StockKind::RawMaterial, c, Figures{6, 6}, cancel)
                  .rows)
-            if (r.cells[3] == items[i].code) return r.cells[9] + u' ' + r.cells[8] + u' ' + r.cells[11];
+            if (r.cells[3] == items[i].code) return r.text(9) + u' ' + r.text(8) + u' ' + r.text(11);
         return QStringLiteral("no stock row");
     }
     QString balance(size_t i, int lastMonth, int group = rawbalancecol::kClosing) {

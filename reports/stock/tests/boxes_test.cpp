@@ -104,8 +104,8 @@ TEST_F(PostedBoxesTest, LedgerSummaryAndCurrentStockAgree) {
         kv::Decimal boxes, pieces;
         for (const reportframe::ReportRow& r : stock.rows)
             if (r.cells[3] == QLatin1String("A1") && (!c.perStock || r.cells[1] == QLatin1String("W1"))) {
-                boxes += boxesOf(r.cells, 11);
-                pieces += boxesOf(r.cells, 12);
+                boxes += boxesOf(r.texts(), 11);
+                pieces += boxesOf(r.texts(), 12);
             }
         EXPECT_EQ(boxes.toString() + u'/' + pieces.toString(), QString::fromLatin1(c.closing))
             << label.toStdString();

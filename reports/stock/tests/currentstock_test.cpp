@@ -20,7 +20,7 @@ using reporttest::criteriaRow;
 namespace {
 
 // The figure columns of a finished-goods row: boxes/pieces/m²/price/amount, as stored.
-QString figures(const ReportRow& r) { return r.cells.mid(11, 5).join(u'/'); }
+QString figures(const ReportRow& r) { return r.texts().mid(11, 5).join(u'/'); }
 QString where(const ReportRow& r) { return r.cells[3] + u' ' + r.cells[1]; }
 
 }  // namespace
@@ -193,11 +193,11 @@ TEST_F(CurrentStockTest, RowsFinishAsTheirTexts) {
         const reportframe::ReportDef def = currentStockReport(kind, Figures{2, 2});
         QList<ReportRow> kept = currentStockRows(db, kind, criteria({}, 0, list), Figures{2, 2}, cancel).rows;
         QList<ReportRow> texts;
-        for (const ReportRow& r : kept) texts << ReportRow{r.cells, r.kind};
+        for (const ReportRow& r : kept) texts << ReportRow{r.texts(), r.kind};
         reportframe::finishRows(def, kept);
         reportframe::finishRows(def, texts);
         ASSERT_EQ(kept.size(), texts.size());
-        for (qsizetype i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].cells, texts[i].cells) << i;
+        for (qsizetype i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].texts(), texts[i].cells) << i;
     }
     const QList<ReportRow> got = rows(criteria());
     ASSERT_EQ(got.size(), 7);
@@ -224,8 +224,8 @@ TEST_F(CurrentStockTest, RawMaterialsArePricedPerUnit) {
     const QList<ReportRow> got = rows(criteria({}, 0, 3001), StockKind::RawMaterial);
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[0].cells.mid(3, 1).join(QString()), QStringLiteral("R1"));
-    EXPECT_EQ(got[0].cells.mid(8, 4).join(u'/'), QStringLiteral("千克/8/0.12/1"));
-    EXPECT_EQ(got[1].cells.mid(8, 4).join(u'/'), QStringLiteral("/8//1"));
+    EXPECT_EQ(got[0].texts().mid(8, 4).join(u'/'), QStringLiteral("千克/8/0.12/1"));
+    EXPECT_EQ(got[1].texts().mid(8, 4).join(u'/'), QStringLiteral("/8//1"));
     // finished goods are not raw materials, and the other way round
     EXPECT_EQ(rows(criteria({criteriaRow("", "fItemIdNumber", "等于", "R1")})).size(), 0);
 }

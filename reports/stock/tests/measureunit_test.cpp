@@ -149,7 +149,7 @@ TEST_F(MeasureUnitFlowTest, CurrentStockFollowsTheItemsDefaultUnit) {
     const reportframe::ReportResult got = stockreport::currentStockRows(
         db, stockreport::StockKind::RawMaterial, c, stockreport::Figures{2, 2}, cancel);
     ASSERT_EQ(got.rows.size(), 1);
-    EXPECT_EQ(got.rows[0].cells.mid(8, 4).join(u'/'), QStringLiteral("吨/2.5/2000/5000"));
+    EXPECT_EQ(got.rows[0].texts().mid(8, 4).join(u'/'), QStringLiteral("吨/2.5/2000/5000"));
 
     // 千克 is held by the receipt's line and cannot go; the window says so and keeps it
     messages.clear();

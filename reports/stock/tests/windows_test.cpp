@@ -277,7 +277,8 @@ TEST_F(StockWindowTest, ExportWritesTheVisibleColumns) {
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("仓库\t库位\t物料代码")));
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("单价\t金额")));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("W1\t\tA10\t胡桃木地板")));
-    // figures as the grid shows them
+    // figures as the grid shows them, a line's and the total's
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("5\t50\t18\t55\t990"))) << lines[3].toStdString();
     EXPECT_TRUE(lines[4].endsWith(QStringLiteral("11\t110\t39.6\t\t2,070"))) << lines[4].toStdString();
     box.clear();
     w->chooseSaveFile = [](const QString&) { return QString(); };
