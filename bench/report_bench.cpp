@@ -147,7 +147,7 @@ QString sumsOf(const QList<reportframe::ReportRow>& rows, std::initializer_list<
         if (r.kind != kind) continue;
         ++n;
         size_t i = 0;
-        for (int c : cells) sums[i++] += kv::Decimal::parse(r.cells.value(c));
+        for (int c : cells) sums[i++] += kv::Decimal::parse(r.text(c));
     }
     QStringList out;
     for (const kv::Decimal& d : sums) out << d.toString();

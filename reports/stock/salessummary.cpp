@@ -86,12 +86,18 @@ struct SalesSums {
         area += g.area;
         amount += g.amount;
     }
-    void put(QStringList& cells, int priceDecimals) const {
-        cells[6] = figure(boxes);
-        cells[7] = figure(pieces);
-        cells[8] = figure(area);
-        cells[9] = priceFigure(amount, area, priceDecimals);
-        cells[10] = figure(amount);
+    // The figures from column 6 on, kept in the row; their texts are made when shown, and a zero is
+    // an empty cell.
+    void put(ReportRow& row, int priceDecimals) const {
+        row.figuresFrom = 6;
+        row.figures.resize(5);
+        const std::optional<Decimal> price = reportframe::divideHalfEven(amount, area, priceDecimals);
+        const Decimal figures[] = {boxes, pieces, area, price.value_or(Decimal()), amount};
+        for (qsizetype i = 0; i < 5; ++i) {
+            const Decimal& d = figures[i];
+            row.figures[i] = d.isZero() || d.isOverflow() ? ReportRow::figureOfText() : d;
+            if (d.isOverflow()) row.cells[6 + i] = d.toString();
+        }
     }
 };
 
@@ -349,7 +355,7 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
         s.kind = RowKind::Subtotal;
         s.cells = QStringList(kSalesColumns);
         s.cells[1] = label + QStringLiteral("(小计)");
-        salesman.put(s.cells, f.priceDecimals);
+        salesman.put(s, f.priceDecimals);
         r.rows << std::move(s);
         salesman = {};
     };
@@ -368,7 +374,7 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
         const Decimal shown = g.boxes;
         SalesSums one;
         one.add(shown, g);
-        one.put(row.cells, f.priceDecimals);
+        one.put(row, f.priceDecimals);
         salesman.add(shown, g);
         total.add(shown, g);
         row.cells[kSalesCustomer] = g.customer;
@@ -419,7 +425,7 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     putGroup();
     subtotal();
     ReportRow t = totalRow(kSalesColumns);
-    total.put(t.cells, f.priceDecimals);
+    total.put(t, f.priceDecimals);
     r.rows << std::move(t);
     return r;
 }

@@ -508,8 +508,7 @@ TEST_F(SalesSummaryTest, SalesSummaryEqualsTheLinesGroupedByHand) {
         const reportframe::CancelFlag cancel{false};
         for (const reportframe::ReportRow& r : salesSummaryRows(db, crit, {2, 2}, cancel).rows)
             if (r.kind == RowKind::Data)
-                rows << QStringList{r.cells.mid(1, 8) << r.cells[10] << r.cells[11] << r.cells[12]}.join(
-                    u'/');
+                rows << QStringList{r.texts().mid(1, 8) << r.text(10) << r.text(11) << r.text(12)}.join(u'/');
         EXPECT_EQ(rows, hand(crit));
     }
 }
