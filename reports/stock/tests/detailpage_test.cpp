@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QRandomGenerator>
+#include <QThread>
 #include <atomic>
 #include <functional>
 #include <tuple>
@@ -315,6 +316,11 @@ TEST_F(DetailPageTest, DaySlicesLeaveNoThreadBehind) {
     auto threads = [] {
         return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     };
+    // a joined thread's entry leaves /proc a moment after the join returns: wait for the count a while
+    auto threadsAfter = [&](qsizetype expected) {
+        for (int i = 0; i < 400 && threads() != expected; ++i) QThread::msleep(5);
+        return threads();
+    };
     const qsizetype before = threads();
     const QDate from(2024, 2, 1), to(2024, 4, 15);
     reportframe::Criteria c;
@@ -325,7 +331,7 @@ TEST_F(DetailPageTest, DaySlicesLeaveNoThreadBehind) {
     const reportframe::ReportResult none = movementDetailRows(db, c, Figures{2, 2}, cancelled, 4);
     EXPECT_TRUE(none.rows.isEmpty());
     EXPECT_FALSE(none.more);
-    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(threadsAfter(before), before);
     if (db.engine() != kv::Engine::SQLite) return;  // PostgreSQL keeps one statement
 
     const QString bills =
@@ -348,7 +354,7 @@ TEST_F(DetailPageTest, DaySlicesLeaveNoThreadBehind) {
         EXPECT_EQ((*all)[1], one[0][1].toLongLong());
         EXPECT_EQ(begun, 10);
     }
-    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(threadsAfter(before), before);
 
     begun = 0;
     {
@@ -356,7 +362,7 @@ TEST_F(DetailPageTest, DaySlicesLeaveNoThreadBehind) {
         EXPECT_FALSE(sum.result());
         EXPECT_LT(begun, 10);
     }
-    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(threadsAfter(before), before);
 
     cancel = false;
     {
@@ -369,7 +375,7 @@ TEST_F(DetailPageTest, DaySlicesLeaveNoThreadBehind) {
             cancel, 3, 10);
         EXPECT_THROW(sum.result(), kv::DbError);
     }
-    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(threadsAfter(before), before);
 }
 
 }  // namespace
