@@ -61,17 +61,17 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
     const bills::ConditionSql cond = stockCondition(c);
     if (!cond.ok) throw kv::DbError(kv::DbErrorKind::Statement, cond.error);
     const bool finished = kind == StockKind::Finished;
+    // a missing name sorts first on both engines; plain columns, so the sort computes no keys
     const QString tail = finished ? QStringLiteral(
-                                        ", coalesce(fsbname, ''), coalesce(fsfname, ''), "
-                                        "coalesce(fdjname, ''), fqty")
+                                        ", fsbname NULLS FIRST, fsfname NULLS FIRST, fdjname NULLS FIRST, "
+                                        "fqty")
                                   : QStringLiteral(", fQty2");
     const QString order =
-        c.sort == 0 ? QStringLiteral(
-                          " ORDER BY coalesce(fItemIdNumber, ''), coalesce(fStockIdNumber, ''), fBatchno") +
-                          tail
-                    : QStringLiteral(
-                          " ORDER BY coalesce(fStockIdNumber, ''), coalesce(fItemIdNumber, ''), fBatchno") +
-                          tail;
+        c.sort == 0
+            ? QStringLiteral(" ORDER BY fItemIdNumber NULLS FIRST, fStockIdNumber NULLS FIRST, fBatchno") +
+                  tail
+            : QStringLiteral(" ORDER BY fStockIdNumber NULLS FIRST, fItemIdNumber NULLS FIRST, fBatchno") +
+                  tail;
     // the columns shown, in the order of the grid
     const QString columns =
         finished ? QStringLiteral(
