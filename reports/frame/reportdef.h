@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -80,6 +81,21 @@ struct ReportRow {
     }
     // The entry of a cell read by its text.
     static constexpr kv::Decimal figureOfText() { return kv::Decimal::overflow(); }
+
+    // Cells `from` on, `count` of them, take kept figures; none is kept yet.
+    void keepFigures(int from, qsizetype count) {
+        figuresFrom = from;
+        figures.resize(count);
+        std::fill(figures.begin(), figures.end(), figureOfText());
+    }
+    // `d` becomes the kept figure of cell `c` (one of keepFigures'), its text made when shown; an
+    // overflow is kept as its text.
+    void keepFigure(qsizetype c, kv::Decimal d) {
+        if (d.isOverflow())
+            cells[c] = d.toString();
+        else
+            figures[c - figuresFrom] = d;
+    }
 
     // The text of cell `c`. A cell with a kept figure may hold no text of its own: its text is the
     // figure's, made when it is asked for rather than for every row of a long result.

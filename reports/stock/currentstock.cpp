@@ -1,7 +1,6 @@
 #include "reports/stock/currentstock.h"
 
 #include <QSqlQuery>
-#include <algorithm>
 
 #include "basedata/basedatastore.h"
 #include "common/msgbox.h"
@@ -106,20 +105,14 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         const kv::Decimal d = v.typeId() == QMetaType::Double
                                   ? kv::Decimal::fromDouble(*static_cast<const double*>(v.constData()))
                                   : kv::Decimal::fromVariant(v);
-        // an overflow is read by its text
-        if (d.isOverflow())
-            row.cells[column] = d.toString();
-        else
-            row.figures[column - figures] = d;
+        row.keepFigure(column, d);
         return d;
     };
     while (q.next()) {
         if (cancel) return {};
         ReportRow row;
         row.cells.resize(width);
-        row.figuresFrom = figures;
-        row.figures.resize(width - 1 - figures);
-        std::fill(row.figures.begin(), row.figures.end(), ReportRow::figureOfText());
+        row.keepFigures(figures, width - 1 - figures);
         QString* cells = row.cells.data();
         for (int i = 0; i < figures; ++i) put(cells, i, q.text(i));
         // the measure and the amount are read once, for their cells and the price
@@ -127,12 +120,8 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         const kv::Decimal measure = figure(row, measured, measured);
         const kv::Decimal amount = figure(row, priced + 1, measured + 1);
         if (const std::optional<kv::Decimal> price =
-                reportframe::divideHalfEven(amount, measure, f.priceDecimals)) {
-            if (price->isOverflow())
-                row.cells[priced] = price->toString();
-            else
-                row.figures[priced - figures] = *price;
-        }
+                reportframe::divideHalfEven(amount, measure, f.priceDecimals))
+            row.keepFigure(priced, *price);
         row.cells[width - 1] = row.cells.at(0);
         r.rows << std::move(row);
         above = &r.rows.constLast().cells;

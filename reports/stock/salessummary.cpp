@@ -89,15 +89,11 @@ struct SalesSums {
     // The figures from column 6 on, kept in the row; their texts are made when shown, and a zero is
     // an empty cell.
     void put(ReportRow& row, int priceDecimals) const {
-        row.figuresFrom = 6;
-        row.figures.resize(5);
+        row.keepFigures(6, 5);
         const std::optional<Decimal> price = reportframe::divideHalfEven(amount, area, priceDecimals);
         const Decimal figures[] = {boxes, pieces, area, price.value_or(Decimal()), amount};
-        for (qsizetype i = 0; i < 5; ++i) {
-            const Decimal& d = figures[i];
-            row.figures[i] = d.isZero() || d.isOverflow() ? ReportRow::figureOfText() : d;
-            if (d.isOverflow()) row.cells[6 + i] = d.toString();
-        }
+        for (qsizetype i = 0; i < 5; ++i)
+            if (!figures[i].isZero()) row.keepFigure(6 + i, figures[i]);
     }
 };
 
