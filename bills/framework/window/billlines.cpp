@@ -311,6 +311,44 @@ void BillLines::setTaxPriceFromPrice(int row) {
         setNumber(row, taxPrice, number(row, price) * taxFactor(row));
 }
 
+bool BillLines::followsPrices() const {
+    return !couplesTaxPrice_ && builtInFormulas_ && layout_->roleColumn(RoleUnitPrice) &&
+           layout_->roleColumn(RoleTaxPrice);
+}
+
+// Prices typed apart: a price left empty or 0 follows the other price and the rate, so that the amount
+// with tax is never the empty price's 0; with neither given, a price that followed the other goes with it.
+void BillLines::followPrices(int row) {
+    if (!followsPrices()) return;
+    const int price = layout_->roleColumn(RoleUnitPrice), taxPrice = layout_->roleColumn(RoleTaxPrice);
+    Row& r = rows_[row - 1];
+    const bool priceGiven = !r.priceDerived && !number(row, price).isZero();
+    const bool taxPriceGiven = !r.taxPriceDerived && !number(row, taxPrice).isZero();
+    if (priceGiven && !taxPriceGiven) {
+        setNumber(row, taxPrice, number(row, price) * taxFactor(row));
+        r.taxPriceDerived = true;
+    } else if (taxPriceGiven && !priceGiven) {
+        setNumber(row, price, number(row, taxPrice) / taxFactor(row));
+        r.priceDerived = true;
+    } else if (!priceGiven) {
+        if (r.priceDerived) cell(row, price).text.clear();
+        if (r.taxPriceDerived) cell(row, taxPrice).text.clear();
+        r.priceDerived = r.taxPriceDerived = false;
+    }
+}
+
+// A stored or taken line keeps both its prices; a price with tax that is what the price and the rate
+// give follows them when either changes.
+void BillLines::markGivenPrices(int row) {
+    Row& r = rows_[row - 1];
+    r.priceDerived = false;
+    r.taxPriceDerived = false;
+    if (!followsPrices()) return;
+    const int price = layout_->roleColumn(RoleUnitPrice), taxPrice = layout_->roleColumn(RoleTaxPrice);
+    const Decimal p = number(row, price);
+    r.taxPriceDerived = !p.isZero() && number(row, taxPrice) == p * taxFactor(row);
+}
+
 void BillLines::recompute(int row) {
     if (row < 1 || row > rowCount()) return;
     rows_[row - 1].overflow = false;
@@ -319,6 +357,7 @@ void BillLines::recompute(int row) {
 
 void BillLines::computeRow(int row) {
     if (layout_->roleColumn(RoleItem) && !hasItem(row)) return;
+    followPrices(row);
     evaluateColumnFormulas(row);
     evaluateAmount(row);
     evaluateColumnFormulas(row);  // the formulas that read the amounts (tax, discounted amount)
@@ -352,6 +391,10 @@ void BillLines::applyChange(int row, int col) {
     const int m = measureColumn(row);
     const Decimal measure = m ? number(row, m) : Decimal();
     if (!couplesTaxPrice_) {
+        Row& r = rows_[row - 1];
+        // a price typed, or set by its typed amount, is the user's
+        if (col > 0 && (col == price || col == amount)) r.priceDerived = false;
+        if (col > 0 && (col == taxPrice || col == taxAmount)) r.taxPriceDerived = false;
         if (col > 0 && (col == amount || col == taxAmount)) {
             // a typed amount stays as typed and sets its own price; a signed line's price that would
             // come out below 0 keeps its value
@@ -361,6 +404,12 @@ void BillLines::applyChange(int row, int col) {
                 const int role = col == amount ? int(RoleUnitPrice) : int(RoleTaxPrice);
                 if (!(signedLines_ && v.isNegative() && !mayBeNegative(role))) setNumber(row, p, v);
             }
+            if (hasItem(row) || !layout_->roleColumn(RoleItem)) followPrices(row);
+            // the amount of a price that follows follows the typed amount
+            if (col == amount && taxAmount && r.taxPriceDerived)
+                setNumber(row, taxAmount, number(row, amount) * taxFactor(row));
+            else if (col == taxAmount && amount && r.priceDerived)
+                setNumber(row, amount, number(row, taxAmount) / taxFactor(row));
             evaluateColumnFormulas(row);
             return;
         }
@@ -443,6 +492,34 @@ int BillLines::firstLineWithoutQuantity() const {
 
 QString BillLines::noQuantityText(int row) {
     return QStringLiteral("第%1行数量、箱、片、平方不能同时为空！").arg(row);
+}
+
+int BillLines::firstLineTaxBelowZero() const {
+    const int amount = layout_->roleColumn(RoleAmount), taxAmount = layout_->roleColumn(RoleTaxAmount);
+    const int price = layout_->roleColumn(RoleUnitPrice), taxPrice = layout_->roleColumn(RoleTaxPrice);
+    const bool byAmounts = amount && taxAmount;
+    if (!byAmounts && !(price && taxPrice)) return 0;
+    const int last = lastDataRow();
+    for (int r = 1; r <= last; ++r) {
+        if (!hasItem(r)) continue;
+        const Decimal below = byAmounts ? number(r, amount) : number(r, price);
+        const Decimal above = byAmounts ? number(r, taxAmount) : number(r, taxPrice);
+        // a red bill's lines show the figures of a blue one
+        if (above < below) return r;
+    }
+    return 0;
+}
+
+QString BillLines::taxBelowZeroText(int row) const {
+    const bool byAmounts = layout_->roleColumn(RoleAmount) && layout_->roleColumn(RoleTaxAmount);
+    auto caption = [&](int role) {
+        const LineColumnDef* d = layout_->column(layout_->roleColumn(role));
+        return d ? d->caption : QString();
+    };
+    return QStringLiteral("第%1行%2不能小于%3！")
+        .arg(row)
+        .arg(caption(byAmounts ? RoleTaxAmount : RoleTaxPrice),
+             caption(byAmounts ? RoleAmount : RoleUnitPrice));
 }
 
 std::optional<QPair<int, int>> BillLines::sameItem() const {
@@ -584,6 +661,7 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
                                          QString::number(inter), QString::number(entry)};
     }
     fillStored(row, value, {});
+    markGivenPrices(row);
     for (const auto& [role, field] : shownTotals_)
         if (const int c = l.roleColumn(role))
             cell(row, c).text = Decimal::fromVariant(value(field)).toString();
@@ -616,6 +694,7 @@ void BillLines::loadSourceLine(int row, const std::function<QVariant(const QStri
         }
     }
     fillStored(row, value, hasColumn);
+    markGivenPrices(row);
     const int kind = value(QStringLiteral("ftype")).isNull() ? 1 : value(QStringLiteral("ftype")).toInt();
     setItemKind(row, kind);
     const int loose = l.roleColumn(RoleLoosePieces), boxes = l.roleColumn(RoleBoxes),

@@ -84,7 +84,8 @@ public:
     // sets the unit price to amount / measure and keeps the amount, and a typed amount with tax
     // the price with tax. When the kind couples the two prices, the price including tax stays
     // (1 + rate) x price whichever of price, price with tax, rate, amount or amount with tax was
-    // typed.
+    // typed. Otherwise each price given stays as given, and one left empty (or 0) follows the other
+    // and the rate, as does the amount of a price that follows a typed amount.
     void cellChanged(int row, int col);
     // Runs the column formulas and the row's amount formulas.
     void recompute(int row);
@@ -109,6 +110,10 @@ public:
     // The first line with an item and none of boxes, pieces, area, quantity; 0 when none.
     int firstLineWithoutQuantity() const;
     static QString noQuantityText(int row);
+    // The first line whose amount with tax lies below its amount (its tax below 0), or, in a kind
+    // without an amount column, whose price with tax lies below its price; 0 when none. With its text.
+    int firstLineTaxBelowZero() const;
+    QString taxBelowZeroText(int row) const;
     // The first pair of lines with the same item code (no letter case), or nothing.
     std::optional<QPair<int, int>> sameItem() const;
     static QString sameItemText(const QString& code, int first, int second);
@@ -162,6 +167,9 @@ private:
         AmountBy amountBy = AmountBy::None;
         QMap<int, bool> locks;  // per-row lock state overriding the column's
         bool overflow = false;  // a computed value did not fit
+        // the price (resp. the price with tax) was computed from the other one, not given
+        bool priceDerived = false;
+        bool taxPriceDerived = false;
     };
     Row blankRow() const;
     void evaluateColumnFormulas(int row);
@@ -177,6 +185,9 @@ private:
     // piece) from a view row.
     void loadItemCells(int row, const std::function<QVariant(const QString&)>& value);
     void setTaxPriceFromPrice(int row);
+    bool followsPrices() const;
+    void followPrices(int row);
+    void markGivenPrices(int row);
     void presetDiscount(int row);
     const SourceColumn* sourceColumn(int sourceKind) const;
     bool isSourceColumn(int col) const;

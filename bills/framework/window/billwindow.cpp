@@ -1294,6 +1294,11 @@ bool BillWindow::billComplete(bool isNew, const QList<HeaderValue>& values, cons
         grid_->setCurrentQuietly(model_->index(r - 1, qMax(layout_.roleColumn(RoleBoxes), 1) - 1));
         return false;
     }
+    if (const int r = money_ ? 0 : lines_->firstLineTaxBelowZero()) {
+        kv::msgBox(lines_->taxBelowZeroText(r), QMessageBox::Warning);
+        grid_->setCurrentQuietly(model_->index(r - 1, qMax(layout_.roleColumn(RoleTaxPrice), 1) - 1));
+        return false;
+    }
     // a new bill with the same item on two lines: a notice only (two batches of one item are
     // ordinary); the option turns it off
     if (isNew && itemNotice == 0 && !money_) {
