@@ -144,6 +144,22 @@ OpResult BillStateService::run(BillOp op, const QList<qint64>& ids, bool confirm
     }
 }
 
+QString BillStateService::chooseText(BillOp op) {
+    switch (op) {
+        case BillOp::Audit:
+            return QStringLiteral("请选择要审核的单据!");
+        case BillOp::UndoAudit:
+            return QStringLiteral("请选择要反审核的单据!");
+        case BillOp::Void:
+            return QStringLiteral("请选择要作废的单据!");
+        case BillOp::Reenable:
+            return QStringLiteral("请选择要反作废的单据!");
+        case BillOp::Delete:
+            return QStringLiteral("请选择要删除的单据!");
+    }
+    return {};
+}
+
 QString BillStateService::goneText(const QStringList& billNos) {
     return QStringLiteral("编号为:") + billNos.join(u',') + QStringLiteral("的单据已被其他用户删除!");
 }
