@@ -100,6 +100,23 @@ QString followOnRefusal(kv::Database& db, const BillKindDef& kind, qint64 id, co
     return {};
 }
 
+// The command's name as its messages say it.
+QString commandName(BillOp op) {
+    switch (op) {
+        case BillOp::Audit:
+            return QStringLiteral("审核");
+        case BillOp::UndoAudit:
+            return QStringLiteral("反审核");
+        case BillOp::Void:
+            return QStringLiteral("作废");
+        case BillOp::Reenable:
+            return QStringLiteral("反作废");
+        case BillOp::Delete:
+            return QStringLiteral("删除");
+    }
+    return {};
+}
+
 }  // namespace
 
 QString placeholders(qsizetype n) {
@@ -117,20 +134,10 @@ kv::Params idParams(const QList<qint64>& ids) {
 BillStateService::BillStateService(kv::Database& db, const BillKindDef& kind, int userId)
     : db_(db), kind_(kind), userId_(userId) {}
 
-QString BillStateService::successText(BillOp op) {
-    switch (op) {
-        case BillOp::Audit:
-            return QStringLiteral("审核成功!");
-        case BillOp::UndoAudit:
-            return QStringLiteral("反审核成功!");
-        case BillOp::Void:
-            return QStringLiteral("作废成功!");
-        case BillOp::Reenable:
-            return QStringLiteral("反作废成功!");
-        case BillOp::Delete:
-            return QStringLiteral("删除成功!");
-    }
-    return {};
+QString BillStateService::successText(BillOp op) { return commandName(op) + QStringLiteral("成功!"); }
+
+QString BillStateService::chooseText(BillOp op) {
+    return QStringLiteral("请选择要") + commandName(op) + QStringLiteral("的单据!");
 }
 
 OpResult BillStateService::run(BillOp op, const QList<qint64>& ids, bool confirmed,
@@ -142,22 +149,6 @@ OpResult BillStateService::run(BillOp op, const QList<qint64>& ids, bool confirm
         r.message = e.text();
         return r;
     }
-}
-
-QString BillStateService::chooseText(BillOp op) {
-    switch (op) {
-        case BillOp::Audit:
-            return QStringLiteral("请选择要审核的单据!");
-        case BillOp::UndoAudit:
-            return QStringLiteral("请选择要反审核的单据!");
-        case BillOp::Void:
-            return QStringLiteral("请选择要作废的单据!");
-        case BillOp::Reenable:
-            return QStringLiteral("请选择要反作废的单据!");
-        case BillOp::Delete:
-            return QStringLiteral("请选择要删除的单据!");
-    }
-    return {};
 }
 
 QString BillStateService::goneText(const QStringList& billNos) {
