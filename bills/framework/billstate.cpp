@@ -12,6 +12,23 @@ namespace bills {
 
 namespace {
 
+// The command's name as its messages say it.
+QString commandName(BillOp op) {
+    switch (op) {
+        case BillOp::Audit:
+            return QStringLiteral("审核");
+        case BillOp::UndoAudit:
+            return QStringLiteral("反审核");
+        case BillOp::Void:
+            return QStringLiteral("作废");
+        case BillOp::Reenable:
+            return QStringLiteral("反作废");
+        case BillOp::Delete:
+            return QStringLiteral("删除");
+    }
+    return {};
+}
+
 QString billRef(const HeldHeader& h) { return QStringLiteral("编号为:") + h.billNo; }
 
 // The first refusal of a bill for an operation, or an empty text.
@@ -41,20 +58,8 @@ QString refusal(BillOp op, const HeldHeader& h, const std::optional<CurrentPerio
     }
     if (!periodBound) return {};
     if (!period) return noCurrentPeriodText();
-    if (isBeforePeriod(h.date, *period)) {
-        switch (op) {
-            case BillOp::Audit:
-                return QStringLiteral("不能审核以前期间的单据，操作不成功！");
-            case BillOp::UndoAudit:
-                return QStringLiteral("不能反审核以前期间的单据，操作不成功！");
-            case BillOp::Delete:
-                return QStringLiteral("不能删除以前期间的单据，操作不成功！");
-            case BillOp::Void:
-                return QStringLiteral("不能作废以前期间的单据，操作不成功！");
-            case BillOp::Reenable:
-                return QStringLiteral("不能反作废以前期间的单据，操作不成功！");
-        }
-    }
+    if (isBeforePeriod(h.date, *period))
+        return QStringLiteral("不能") + commandName(op) + QStringLiteral("以前期间的单据，操作不成功！");
     return {};
 }
 
@@ -96,23 +101,6 @@ QString followOnRefusal(kv::Database& db, const BillKindDef& kind, qint64 id, co
             return QStringLiteral("编号为:") + billNo +
                    (s->usedText.isEmpty() ? QStringLiteral("的单据已被后续单据引用!操作不成功")
                                           : s->usedText);
-    }
-    return {};
-}
-
-// The command's name as its messages say it.
-QString commandName(BillOp op) {
-    switch (op) {
-        case BillOp::Audit:
-            return QStringLiteral("审核");
-        case BillOp::UndoAudit:
-            return QStringLiteral("反审核");
-        case BillOp::Void:
-            return QStringLiteral("作废");
-        case BillOp::Reenable:
-            return QStringLiteral("反作废");
-        case BillOp::Delete:
-            return QStringLiteral("删除");
     }
     return {};
 }
