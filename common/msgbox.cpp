@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QSpacerItem>
 
 namespace kv {
 
@@ -37,16 +41,40 @@ QMessageBox::StandardButton msgBox(const QString& text, QMessageBox::Icon icon,
         if (!g_script->answers_.isEmpty()) return QMessageBox::StandardButton(g_script->answers_.takeFirst());
         return def != QMessageBox::NoButton ? def : firstButton(buttons);
     }
-    QMessageBox box(icon, g_title, text, buttons, QApplication::activeWindow());
-    if (def != QMessageBox::NoButton) box.setDefaultButton(def);
-    // the system's own button texts, whatever translations are installed
+    return QMessageBox::StandardButton(
+        makeMsgBox(text, icon, buttons, def, QApplication::activeWindow())->exec());
+}
+
+std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def,
+                                        QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(icon, g_title, text, buttons, parent);
+    if (def != QMessageBox::NoButton) box->setDefaultButton(def);
+    // the system's own button texts, whatever translations are installed, with the letters a keyboard
+    // user presses them by (with or without Alt)
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Ok, "确定"},
-                                                                            {QMessageBox::Cancel, "取消"},
-                                                                            {QMessageBox::Yes, "是"},
-                                                                            {QMessageBox::No, "否"}};
+                                                                            {QMessageBox::Cancel, "取消(&C)"},
+                                                                            {QMessageBox::Yes, "是(&Y)"},
+                                                                            {QMessageBox::No, "否(&N)"}};
     for (const auto& [b, caption] : captions)
-        if (QAbstractButton* button = box.button(b)) button->setText(QString::fromUtf8(caption));
-    return QMessageBox::StandardButton(box.exec());
+        if (QAbstractButton* button = box->button(b)) button->setText(QString::fromUtf8(caption));
+    // Qt sizes a box by its text and leaves the title to a guess that a window manager's title bar
+    // outgrows; a row as wide as the title bar needs keeps the title whole
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const QMargins m = grid->contentsMargins();
+        const int room = titleBarWidth(g_title) - m.left() - m.right();
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    }
+    return box;
+}
+
+int titleBarWidth(const QString& title) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    const int button = fm.height() + 8;
+    return fm.horizontalAdvance(title) + 4 * button + 2 * fm.height();
 }
 
 std::optional<QString> inputText(QWidget* parent, const QString& prompt, const QString& proposed) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kv {
@@ -16,6 +17,16 @@ QString msgTitle();
 QMessageBox::StandardButton msgBox(const QString& text, QMessageBox::Icon icon = QMessageBox::Information,
                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                    QMessageBox::StandardButton def = QMessageBox::NoButton);
+
+// The box msgBox shows, built and not yet shown: the program's title, the system's button texts with
+// their letters (是(&Y), 否(&N), 取消(&C), 确定) and room for the whole title in the window's title bar.
+std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def,
+                                        QWidget* parent);
+
+// The width a title bar needs for `title`: its text in the title font, drawn bold as window managers
+// commonly draw it, and room for the window's icon and its three title-bar buttons.
+int titleBarWidth(const QString& title);
 
 // An input box with the program's title offering `proposed`: the text typed, nothing on Cancel.
 std::optional<QString> inputText(QWidget* parent, const QString& prompt, const QString& proposed = {});

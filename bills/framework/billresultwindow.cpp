@@ -61,10 +61,14 @@ bool isNumber(const QVariant& v) {
 
 // The list's grid. Picking, the keyboard marks lines as a list of check marks would: Enter or Space
 // marks or unmarks the current line, and the arrows (or the program) move without touching the
-// marks; the mouse selects as in any list.
+// marks; the mouse selects as in any list. Otherwise the keyboard marks as the mouse does with Ctrl
+// and Shift (Shift with the arrows extends the marks, Ctrl+Space adds or drops the current line,
+// Ctrl with the arrows moves and keeps them), and Enter opens the current line's bill.
 class ResultGrid : public QTableView {
 public:
     ResultGrid(bool marking, QWidget* parent) : QTableView(parent), marking_(marking) {}
+
+    std::function<void()> enterPressed;
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -78,9 +82,14 @@ protected:
         return QTableView::selectionCommand(index, e);
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (marking_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-            (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid()) {
+        const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enter && marking_ && currentIndex().isValid()) {
             selectionModel()->select(currentIndex(), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+            return;
+        }
+        if (enter && !marking_ && enterPressed) {
+            enterPressed();
             return;
         }
         QTableView::keyPressEvent(e);
@@ -360,6 +369,7 @@ void BillResultWindow::wireGrid() {
     connect(grid_, &QTableView::doubleClicked, this, [this] {
         if (!s_.pickerMode) openCurrentBill(false);
     });
+    static_cast<ResultGrid*>(grid_)->enterPressed = [this] { openCurrentBill(false); };
     grid_->installEventFilter(this);
     // the locked columns follow the grid's widths and heights
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
@@ -388,6 +398,12 @@ void BillResultWindow::setResult(QueryResult r) {
     model_->setResult(std::move(r));
     for (int c = 0; c < model_->columnCount(); ++c)
         grid_->setColumnHidden(c, model_->result().columns[c].hidden);
+    // the keyboard starts on the first line, marking nothing
+    for (int c = 0; c < model_->columnCount() && !model_->result().lines.isEmpty(); ++c)
+        if (!grid_->isColumnHidden(c)) {
+            grid_->selectionModel()->setCurrentIndex(model_->index(0, c), QItemSelectionModel::NoUpdate);
+            break;
+        }
     widenToContents();
     applyFrozen();
 }
@@ -467,15 +483,15 @@ bool BillResultWindow::runOperation(BillOp op) {
     }
     if (!checkRight(s_, s_.right(digits))) return false;
     if (model_->rowCount() == 0) return false;
-    if (op == BillOp::Delete) {
-        const QModelIndex cur = grid_->currentIndex();
-        if (cur.isValid() && model_->isTotalsRow(cur.row())) return false;
-        if (kv::msgBox(QStringLiteral("确定要删除所选定的单据吗?"), QMessageBox::Question,
-                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return false;
-    }
+    // every marked bill, however it was marked; the totals row never counts
     const QList<qint64> ids = selectedBillIds();
-    if (ids.isEmpty()) return false;
+    if (ids.isEmpty()) {
+        kv::msgBox(BillStateService::chooseText(op), QMessageBox::Warning);
+        return false;
+    }
+    if (op == BillOp::Delete && kv::msgBox(QStringLiteral("确定要删除所选定的单据吗?"), QMessageBox::Question,
+                                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
     s_.pickedBillIds.clear();
     for (qint64 id : ids)
         s_.pickedBillIds +=

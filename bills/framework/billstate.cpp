@@ -12,6 +12,23 @@ namespace bills {
 
 namespace {
 
+// The command's name as its messages say it.
+QString commandName(BillOp op) {
+    switch (op) {
+        case BillOp::Audit:
+            return QStringLiteral("审核");
+        case BillOp::UndoAudit:
+            return QStringLiteral("反审核");
+        case BillOp::Void:
+            return QStringLiteral("作废");
+        case BillOp::Reenable:
+            return QStringLiteral("反作废");
+        case BillOp::Delete:
+            return QStringLiteral("删除");
+    }
+    return {};
+}
+
 QString billRef(const HeldHeader& h) { return QStringLiteral("编号为:") + h.billNo; }
 
 // The first refusal of a bill for an operation, or an empty text.
@@ -41,20 +58,8 @@ QString refusal(BillOp op, const HeldHeader& h, const std::optional<CurrentPerio
     }
     if (!periodBound) return {};
     if (!period) return noCurrentPeriodText();
-    if (isBeforePeriod(h.date, *period)) {
-        switch (op) {
-            case BillOp::Audit:
-                return QStringLiteral("不能审核以前期间的单据，操作不成功！");
-            case BillOp::UndoAudit:
-                return QStringLiteral("不能反审核以前期间的单据，操作不成功！");
-            case BillOp::Delete:
-                return QStringLiteral("不能删除以前期间的单据，操作不成功！");
-            case BillOp::Void:
-                return QStringLiteral("不能作废以前期间的单据，操作不成功！");
-            case BillOp::Reenable:
-                return QStringLiteral("不能反作废以前期间的单据，操作不成功！");
-        }
-    }
+    if (isBeforePeriod(h.date, *period))
+        return QStringLiteral("不能") + commandName(op) + QStringLiteral("以前期间的单据，操作不成功！");
     return {};
 }
 
@@ -117,20 +122,10 @@ kv::Params idParams(const QList<qint64>& ids) {
 BillStateService::BillStateService(kv::Database& db, const BillKindDef& kind, int userId)
     : db_(db), kind_(kind), userId_(userId) {}
 
-QString BillStateService::successText(BillOp op) {
-    switch (op) {
-        case BillOp::Audit:
-            return QStringLiteral("审核成功!");
-        case BillOp::UndoAudit:
-            return QStringLiteral("反审核成功!");
-        case BillOp::Void:
-            return QStringLiteral("作废成功!");
-        case BillOp::Reenable:
-            return QStringLiteral("反作废成功!");
-        case BillOp::Delete:
-            return QStringLiteral("删除成功!");
-    }
-    return {};
+QString BillStateService::successText(BillOp op) { return commandName(op) + QStringLiteral("成功!"); }
+
+QString BillStateService::chooseText(BillOp op) {
+    return QStringLiteral("请选择要") + commandName(op) + QStringLiteral("的单据!");
 }
 
 OpResult BillStateService::run(BillOp op, const QList<qint64>& ids, bool confirmed,

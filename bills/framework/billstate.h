@@ -37,6 +37,8 @@ public:
 
     // The text shown after a successful operation.
     static QString successText(BillOp op);
+    // What the user is told when a command finds no bill chosen.
+    static QString chooseText(BillOp op);
     // What the user is told about chosen bills another user deleted meanwhile.
     static QString goneText(const QStringList& billNos);
 

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 #include "bills/framework/batchpicker.h"
 #include "bills/framework/billfindwindow.h"
@@ -98,6 +100,147 @@ TEST_F(ResultWindowTest, AuditsTheSelectionShowsTheSuccessAndRefillsTheList) {
     w->actCheck->trigger();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("编号为:CG%1的单据已经审核!操作不成功").arg(b)});
     EXPECT_EQ(state(c, "fstatus"), 0);
+}
+
+// The list as the active window with the keyboard in its grid.
+static void focusGrid(BillResultWindow* w) {
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->grid()->setFocus();
+}
+
+static void keys(QWidget* to, const QList<QPair<Qt::Key, Qt::KeyboardModifiers>>& presses) {
+    for (const auto& [key, mods] : presses) QTest::keyClick(to, key, mods);
+}
+
+// Marked by keyboard as a mouse marks with Ctrl and Shift: Space marks the current line, Ctrl moves
+// and keeps the marks, Ctrl+Space adds or drops a line, Shift with the arrows extends; every command
+// then acts on every marked bill.
+TEST_F(ResultWindowTest, TheKeyboardMarksSeveralBillsAndTheCommandsActOnEveryOne) {
+    const qint64 a = receipt(1, {"1", "2", "3"});
+    const qint64 b = receipt(1, {"4"});
+    const qint64 c = receipt(1, {"5"});
+    const qint64 d = receipt(1, {"6"});
+    const qint64 e = receipt(1, {"7"});
+    const qint64 f = receipt(1, {"8"});
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    focusGrid(w);
+    QTableView* g = w->grid();
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    keys(g, {{Qt::Key_Space, none},  // a, on its first line
+             {Qt::Key_Down, ctrl},
+             {Qt::Key_Down, ctrl},
+             {Qt::Key_Down, ctrl},
+             {Qt::Key_Space, ctrl},  // b
+             {Qt::Key_Down, ctrl},
+             {Qt::Key_Space, ctrl},    // c
+             {Qt::Key_Space, ctrl}});  // and c dropped again
+    EXPECT_EQ(w->selectedBillIds(), (QList<qint64>{a, b}));
+    kv::MsgBoxScript script;
+    QTest::keyClick(g, Qt::Key_S, ctrl);  // 审核
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("审核成功!")});
+    EXPECT_EQ(state(a, "fstatus"), 1);
+    EXPECT_EQ(state(b, "fstatus"), 1);
+    EXPECT_EQ(state(c, "fstatus"), 0);
+    EXPECT_EQ(state(d, "fstatus"), 0);
+
+    // the refreshed list keeps the line the keyboard was on (c's), marked; Shift extends from there
+    script.clear();
+    keys(g, {{Qt::Key_Down, shift}});
+    EXPECT_EQ(w->selectedBillIds(), (QList<qint64>{c, d}));
+    w->actCancel->trigger();  // 作废
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("作废成功!")});
+    EXPECT_EQ(state(c, "fcancellation"), 1);
+    EXPECT_EQ(state(d, "fcancellation"), 1);
+    EXPECT_EQ(state(b, "fcancellation"), 0);
+    EXPECT_EQ(state(e, "fcancellation"), 0);
+
+    // deleting with the keyboard on the totals row deletes the bills marked above it, which never
+    // counts
+    keys(g, {{Qt::Key_End, ctrl},
+             {Qt::Key_Up, none},
+             {Qt::Key_Up, shift},
+             {Qt::Key_Down, ctrl},
+             {Qt::Key_Down, ctrl}});
+    EXPECT_TRUE(w->model()->isTotalsRow(g->currentIndex().row()));
+    EXPECT_EQ(w->selectedBillIds(), (QList<qint64>{e, f}));
+    script.clear();
+    script.answer(QMessageBox::Yes);
+    w->actDelete->trigger();
+    EXPECT_EQ(script.texts(),
+              (QStringList{QStringLiteral("确定要删除所选定的单据吗?"), QStringLiteral("删除成功!")}));
+    EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 4);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM icstockbill WHERE finterid IN (?, ?)", {qlonglong(e), qlonglong(f)}), 0);
+}
+
+// A command that finds no bill chosen says which to choose, and changes nothing; delete asks
+// nothing first.
+TEST_F(ResultWindowTest, ACommandWithNoBillChosenSaysWhichToChoose) {
+    const qint64 a = receipt(1, {"1"});
+    db.exec("UPDATE icstockbill SET fstatus = 1");  // so that 反审核 would have something to do
+    struct Case {
+        std::function<QAction*(BillResultWindow*)> action;
+        const char* text;
+    };
+    const QList<Case> cases = {
+        {[](BillResultWindow* w) { return w->actCheck; }, "请选择要审核的单据!"},
+        {[](BillResultWindow* w) { return w->actUnCheck; }, "请选择要反审核的单据!"},
+        {[](BillResultWindow* w) { return w->actCancel; }, "请选择要作废的单据!"},
+        {[](BillResultWindow* w) { return w->actUnCancel; }, "请选择要反作废的单据!"},
+        {[](BillResultWindow* w) { return w->actDelete; }, "请选择要删除的单据!"},
+    };
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    focusGrid(w);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        kv::MsgBoxScript script;
+        w->grid()->clearSelection();
+        c.action(w)->trigger();
+        // only the totals row marked: no bill either
+        w->grid()->selectRow(1);
+        c.action(w)->trigger();
+        EXPECT_EQ(script.texts(), (QStringList{QString::fromUtf8(c.text), QString::fromUtf8(c.text)}));
+    }
+    EXPECT_EQ(state(a, "fstatus"), 1);
+    EXPECT_EQ(state(a, "fcancellation"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM icstockbill"), 1);
+
+    // the list opens on its first line with nothing marked, and Ctrl+S says so too
+    BillFindWindow again(settings);
+    w = query(again);
+    focusGrid(w);
+    EXPECT_EQ(w->grid()->currentIndex().row(), 0);
+    EXPECT_TRUE(w->selectedBillIds().isEmpty());
+    kv::MsgBoxScript script;
+    QTest::keyClick(w->grid(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请选择要审核的单据!")});
+}
+
+// Enter opens the current line's bill as a double click does; on the totals row it opens nothing.
+TEST_F(ResultWindowTest, EnterOpensTheBillOfTheCurrentLine) {
+    receipt(1, {"1", "2"});
+    const qint64 b = receipt(1, {"3"});
+    QList<qint64> opened;
+    settings.openBillWindow = [&](bills::LibrarySettings&, const bills::BillWindowRequest& r, QWidget*) {
+        EXPECT_EQ(r.windowMode, 1);
+        opened << r.billId;
+    };
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    focusGrid(w);
+    keys(w->grid(), {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}});
+    QTest::keyClick(w->grid(), Qt::Key_Return);
+    EXPECT_EQ(opened, QList<qint64>{b});
+    QTest::keyClick(w->grid(), Qt::Key_Down);  // the totals row
+    QTest::keyClick(w->grid(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(opened, QList<qint64>{b});
+    QTest::keyClick(w->grid(), Qt::Key_Up);
+    QTest::keyClick(w->grid(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(opened, (QList<qint64>{b, b}));
 }
 
 // Under the sanitizers this fails when the grid's headers still reach the window while ~QDialog
