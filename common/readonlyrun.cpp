@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QSqlDriver>
 #include <chrono>
+#include <climits>
 
 namespace kv {
 
@@ -62,7 +63,7 @@ struct ReadOnlyRun::SqliteGuard {
 };
 
 ReadOnlyRun::ReadOnlyRun(Database& db, int timeLimitSeconds)
-    : ReadOnlyRun(db, Options{timeLimitSeconds, false, nullptr}) {}
+    : ReadOnlyRun(db, Options{timeLimitSeconds, false, nullptr, 0}) {}
 
 ReadOnlyRun::ReadOnlyRun(Database& db, const Options& options) : db_(db) {
     const int seconds = qMax(1, options.timeLimitSeconds);
@@ -80,6 +81,9 @@ ReadOnlyRun::ReadOnlyRun(Database& db, const Options& options) : db_(db) {
                 return (g->cancel && g->cancel->load()) || std::chrono::steady_clock::now() > g->deadline;
             },
             guard_.get());
+        if (options.maxValueBytes > 0)
+            sqliteLength_ =
+                sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(qMin<qint64>(options.maxValueBytes, INT_MAX)));
         sqlite_ = h;
         return;
     }
@@ -108,6 +112,8 @@ ReadOnlyRun::~ReadOnlyRun() {
     if (sqlite_) {
         sqlite3_set_authorizer(static_cast<sqlite3*>(sqlite_), nullptr, nullptr);
         sqlite3_progress_handler(static_cast<sqlite3*>(sqlite_), 0, nullptr, nullptr);
+        if (sqliteLength_ >= 0)
+            sqlite3_limit(static_cast<sqlite3*>(sqlite_), SQLITE_LIMIT_LENGTH, sqliteLength_);
     }
     if (pgTransaction_) {
         try {

@@ -28,6 +28,9 @@ public:
         bool asReader = false;
         // SQLite: a statement stops at its next step once this is set (a cancelled wait).
         const std::atomic_bool* cancel = nullptr;
+        // SQLite: the longest text or blob a statement may read or make, in bytes (0: the engine's own); a
+        // longer one fails with SQLITE_TOOBIG before it is held.
+        qint64 maxValueBytes = 0;
     };
 
     explicit ReadOnlyRun(Database& db, int timeLimitSeconds = kTimeLimitSeconds);
@@ -48,6 +51,7 @@ private:
     Database& db_;
     bool pgTransaction_ = false;
     void* sqlite_ = nullptr;  // the connection whose authorizer and handler are set
+    int sqliteLength_ = -1;   // its length limit before the run, when the run set one
     std::unique_ptr<SqliteGuard> guard_;
 };
 

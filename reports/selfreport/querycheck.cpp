@@ -190,7 +190,8 @@ QString checkedOrThrow(const QString& text, kv::Engine engine) {
 CheckedQuery::CheckedQuery(kv::Database& db, const QString& text, const QueryLimits& limits)
     : db_(db),
       statement_(checkedOrThrow(text, db.engine())),
-      scope_(db, kv::ReadOnlyRun::Options{limits.timeLimitSeconds, true, limits.cancel}) {}
+      scope_(db,
+             kv::ReadOnlyRun::Options{limits.timeLimitSeconds, true, limits.cancel, limits.maxValueBytes}) {}
 
 QSqlQuery& CheckedQuery::run(const QList<QPair<QString, kv::Value>>& values) {
     q_ = db_.execNamed(statement_, values);
