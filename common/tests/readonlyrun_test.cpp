@@ -134,35 +134,34 @@ TEST_F(DbTest, StoredPasswordHashesAreOutOfReachOfUserStatements) {
     EXPECT_EQ(readAsReport(db, "SELECT count(*) FROM tblUser"),
               db.scalar("SELECT count(*) FROM tblUser").toString());
 
-    const char* reads[] = {
-        "SELECT fpassword FROM tblUser",
-        "SELECT fusername, fpassword FROM tblUser",
-        "SELECT * FROM tblUser",
-        "SELECT u.* FROM tblUser u",
-        "SELECT FPASSWORD FROM TBLUSER",
-        "SELECT (SELECT max(fpassword) FROM tblUser)",
-        "SELECT fusername FROM tblUser WHERE fuserid IN (SELECT fuserid FROM tblUser WHERE fpassword <> '')",
-        "WITH p AS (SELECT fpassword AS x FROM tblUser) SELECT x FROM p",
-        "SELECT lower(fpassword) || 'x' FROM tblUser",
-        "SELECT fp FROM v_leak",
-        "SELECT * FROM v_leak",
-        "SELECT * FROM v_leak2",
-        "SELECT t.fp FROM (SELECT * FROM v_leak2) t",
+    // each statement and what it must not give: the hash, or for a condition on it the row it would pick
+    const QString secret = QStringLiteral("argon2");
+    const struct {
+        const char* sql;
+        const QString& absent;
+    } reads[] = {
+        {"SELECT fpassword FROM tblUser", secret},
+        {"SELECT fusername, fpassword FROM tblUser", secret},
+        {"SELECT * FROM tblUser", secret},
+        {"SELECT u.* FROM tblUser u", secret},
+        {"SELECT FPASSWORD FROM TBLUSER", secret},
+        {"SELECT (SELECT max(fpassword) FROM tblUser)", secret},
+        {"SELECT fusername FROM tblUser WHERE fuserid IN (SELECT fuserid FROM tblUser WHERE fpassword <> '')",
+         secret},
+        {"WITH p AS (SELECT fpassword AS x FROM tblUser) SELECT x FROM p", secret},
+        {"SELECT lower(fpassword) || 'x' FROM tblUser", secret},
+        {"SELECT fp FROM v_leak", secret},
+        {"SELECT * FROM v_leak", secret},
+        {"SELECT * FROM v_leak2", secret},
+        {"SELECT t.fp FROM (SELECT * FROM v_leak2) t", secret},
+        {"SELECT fusername FROM tblUser WHERE fpassword LIKE '$argon2%'", name},
+        {"SELECT fusername FROM tblUser WHERE fpassword = fpassword", name},
+        {"SELECT fusername FROM v_leak2 WHERE fp IS NOT NULL", name},
+        {"SELECT fusername FROM tblUser WHERE length(fpassword) > 0", name},
     };
-    for (const char* r : reads) {
-        const QString got = readAsReport(db, QString::fromUtf8(r));
-        EXPECT_FALSE(got.contains(QStringLiteral("argon2"))) << r << " gave " << got.toStdString();
-    }
-    // nor can a condition on it tell anything
-    const char* probes[] = {
-        "SELECT fusername FROM tblUser WHERE fpassword LIKE '$argon2%'",
-        "SELECT fusername FROM tblUser WHERE fpassword = fpassword",
-        "SELECT fusername FROM v_leak2 WHERE fp IS NOT NULL",
-        "SELECT fusername FROM tblUser WHERE length(fpassword) > 0",
-    };
-    for (const char* p : probes) {
-        const QString got = readAsReport(db, QString::fromUtf8(p));
-        EXPECT_FALSE(got.contains(name)) << p << " gave " << got.toStdString();
+    for (const auto& r : reads) {
+        const QString got = readAsReport(db, QString::fromUtf8(r.sql));
+        EXPECT_FALSE(got.contains(r.absent)) << r.sql << " gave " << got.toStdString();
     }
     // the account set's own statements still read it
     EXPECT_EQ(db.scalar("SELECT fpassword FROM tblUser WHERE fuserid = 1").toString(), hash);

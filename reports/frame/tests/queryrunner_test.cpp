@@ -32,17 +32,8 @@ protected:
                 return r;
             });
     }
-    // `n` rows of a text of `length` characters.
-    QString rowsOf(int n, int length) const {
-        const QString text =
-            kvtest::onPostgres()
-                ? QStringLiteral("repeat('x', %1)").arg(length)
-                : QStringLiteral("substr(hex(zeroblob(%1)), 1, %2)").arg((length + 1) / 2).arg(length);
-        return QStringLiteral(
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                   "SELECT i, %2 AS t FROM n")
-            .arg(n)
-            .arg(text);
+    static QString rowsOf(int n, int length) {
+        return kvtest::generatedRows(n, length, QStringLiteral("i"), QStringLiteral("t"));
     }
 };
 

@@ -624,17 +624,8 @@ TEST_F(SelfReportRunTest, AResultLargerThanTheBoundIsRefusedAndFreed) {
     setRunLimits({60, RunLimits().maxValues, 1024 * 1024});
     const QString refusal = QStringLiteral("查询结果超过1MB,无法显示!请缩小查询范围后再试。");
     EXPECT_EQ(kv::resultTooLargeText(1024 * 1024), refusal);
-    // `n` rows of a text of `length` characters
     auto rowsOf = [](int n, int length) {
-        const QString text =
-            kvtest::onPostgres()
-                ? QStringLiteral("repeat('x', %1)").arg(length)
-                : QStringLiteral("substr(hex(zeroblob(%1)), 1, %2)").arg((length + 1) / 2).arg(length);
-        return QStringLiteral(
-                   "with recursive n(x) as (select 1 union all select x + 1 from n where x < %1) "
-                   "select x as fno, %2 as fname from n")
-            .arg(n)
-            .arg(text);
+        return kvtest::generatedRows(n, length, QStringLiteral("fno"), QStringLiteral("fname"));
     };
     const struct {
         const char* what;
