@@ -20,9 +20,9 @@ constexpr qint64 kValueOverhead = 16;
 qint64 heldBytes(const QVariant& v) {
     switch (v.metaType().id()) {
         case QMetaType::QString:
-            return qint64(v.toString().size()) * 2;
+            return qint64(static_cast<const QString*>(v.constData())->size()) * 2;
         case QMetaType::QByteArray:
-            return v.toByteArray().size();
+            return static_cast<const QByteArray*>(v.constData())->size();
         default:
             return 8;
     }
