@@ -5,17 +5,34 @@
 #include <QCryptographicHash>
 #include <QSqlDriver>
 #include <chrono>
+#include <climits>
 
 namespace kv {
 
 namespace {
 
+// Columns that hold secrets (the stored password hashes), which no statement run read-only may read,
+// lower case.
+struct SecretColumn {
+    const char* table;
+    const char* column;
+};
+constexpr SecretColumn kSecretColumns[] = {{"tbluser", "fpassword"}};
+
+bool isSecret(const char* table, const char* column) {
+    if (!table || !column) return false;
+    for (const SecretColumn& s : kSecretColumns)
+        if (qstricmp(table, s.table) == 0 && qstricmp(column, s.column) == 0) return true;
+    return false;
+}
+
 // Reading only: the statement itself, the tables and views it reads, and the functions it calls, except
-// those that reach outside the database.
+// those that reach outside the database. A secret column reads as NULL, wherever the statement names it.
 int readOnlyAuthorizer(void*, int action, const char* arg1, const char* arg2, const char*, const char*) {
     switch (action) {
-        case SQLITE_SELECT:
         case SQLITE_READ:
+            return isSecret(arg1, arg2) ? SQLITE_IGNORE : SQLITE_OK;
+        case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
         case SQLITE_FUNCTION: {
@@ -46,7 +63,7 @@ struct ReadOnlyRun::SqliteGuard {
 };
 
 ReadOnlyRun::ReadOnlyRun(Database& db, int timeLimitSeconds)
-    : ReadOnlyRun(db, Options{timeLimitSeconds, false, nullptr}) {}
+    : ReadOnlyRun(db, Options{timeLimitSeconds, false, nullptr, 0}) {}
 
 ReadOnlyRun::ReadOnlyRun(Database& db, const Options& options) : db_(db) {
     const int seconds = qMax(1, options.timeLimitSeconds);
@@ -64,6 +81,9 @@ ReadOnlyRun::ReadOnlyRun(Database& db, const Options& options) : db_(db) {
                 return (g->cancel && g->cancel->load()) || std::chrono::steady_clock::now() > g->deadline;
             },
             guard_.get());
+        if (options.maxValueBytes > 0)
+            sqliteLength_ =
+                sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(qMin<qint64>(options.maxValueBytes, INT_MAX)));
         sqlite_ = h;
         return;
     }
@@ -92,6 +112,8 @@ ReadOnlyRun::~ReadOnlyRun() {
     if (sqlite_) {
         sqlite3_set_authorizer(static_cast<sqlite3*>(sqlite_), nullptr, nullptr);
         sqlite3_progress_handler(static_cast<sqlite3*>(sqlite_), 0, nullptr, nullptr);
+        if (sqliteLength_ >= 0)
+            sqlite3_limit(static_cast<sqlite3*>(sqlite_), SQLITE_LIMIT_LENGTH, sqliteLength_);
     }
     if (pgTransaction_) {
         try {
@@ -130,6 +152,64 @@ QString readerRoleName(const QString& database) {
 
 namespace {
 
+// The relations of `schema` the reading role may not read whole, as oids separated by ",": the tables
+// of secret columns and every view that reads such a column, directly or through another view (a view
+// reads with its owner's rights).
+QString withheldRelations(Database& db, const QString& schema) {
+    QStringList out;
+    for (const SecretColumn& s : kSecretColumns) {
+        for (const QVariantList& r :
+             db.select(QStringLiteral(
+                           "WITH RECURSIVE secret AS (SELECT c.oid AS relid, a.attnum FROM pg_class c "
+                           "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid "
+                           "= c.oid "
+                           "WHERE n.nspname = ? AND c.relname = ? AND a.attname = ? AND NOT a.attisdropped), "
+                           "readers(relid) AS (SELECT relid FROM secret UNION "
+                           "SELECT w.ev_class FROM pg_depend d JOIN pg_rewrite w ON w.oid = d.objid "
+                           "JOIN readers r ON d.refobjid = r.relid "
+                           "WHERE d.classid = 'pg_rewrite'::regclass AND d.refclassid = 'pg_class'::regclass "
+                           "AND w.ev_class <> r.relid AND (r.relid NOT IN (SELECT relid FROM secret) "
+                           "OR d.refobjsubid IN (SELECT attnum FROM secret))) "
+                           "SELECT relid::text FROM readers"),
+                       {schema, QString::fromLatin1(s.table), QString::fromLatin1(s.column)}))
+            out << r[0].toString();
+    }
+    out.removeDuplicates();
+    return out.join(u',');
+}
+
+// The reading role reads a table of secret columns by its other columns only, and no view that reads a
+// secret; a grant of the whole table (an account set made before, a grant on every table) is taken back.
+void withholdSecrets(Database& db, const QString& role, const QString& withheld) {
+    for (const QString& oid : withheld.split(u',', Qt::SkipEmptyParts)) {
+        const std::vector<QVariantList> rel = db.select(
+            QStringLiteral("SELECT c.oid::regclass::text, c.relname, c.relkind::text, "
+                           "has_table_privilege(?, c.oid, 'SELECT') FROM pg_class c WHERE c.oid = ?::oid"),
+            {role, oid});
+        if (rel.empty()) continue;
+        const QString name = rel[0][0].toString();
+        if (rel[0][3].toBool()) db.exec(QStringLiteral("REVOKE SELECT ON %1 FROM %2").arg(name, role));
+        const QString kind = rel[0][2].toString();
+        if (kind != QLatin1String("r") && kind != QLatin1String("p")) continue;  // a view stays unread
+        // the table's own columns: each but the secrets readable, the secrets not
+        const QByteArray table = rel[0][1].toString().toUtf8();
+        QStringList grant, revoke;
+        for (const QVariantList& c : db.select(
+                 QStringLiteral("SELECT quote_ident(attname), attname, has_column_privilege(?, attrelid, "
+                                "attnum, 'SELECT') FROM pg_attribute WHERE attrelid = ?::oid AND attnum > 0 "
+                                "AND NOT attisdropped ORDER BY attnum"),
+                 {role, oid})) {
+            const bool secret = isSecret(table.constData(), c[1].toString().toUtf8().constData());
+            if (secret && c[2].toBool()) revoke << c[0].toString();
+            if (!secret && !c[2].toBool()) grant << c[0].toString();
+        }
+        if (!revoke.isEmpty())
+            db.exec(QStringLiteral("REVOKE SELECT (%1) ON %2 FROM %3").arg(revoke.join(u','), name, role));
+        if (!grant.isEmpty())
+            db.exec(QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(grant.join(u','), name, role));
+    }
+}
+
 void grantReading(Database& db, const QString& role) {
     const QString schema = db.scalar(QStringLiteral("SELECT current_schema()")).toString();
     if (!isPlainIdentifier(schema) || !isPlainIdentifier(role))
@@ -144,15 +224,18 @@ void grantReading(Database& db, const QString& role) {
         db.exec(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(role));
     if (!db.scalar(QStringLiteral("SELECT has_schema_privilege(?, ?, 'USAGE')"), {role, schema}).toBool())
         db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
+    const QString withheld = withheldRelations(db, schema);
     const int unread =
         db.scalar(
               QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                              "WHERE n.nspname = ? AND c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+                             "AND NOT c.oid::text = ANY (string_to_array(coalesce(?, ''), ',')) "
                              "AND NOT has_table_privilege(?, c.oid, 'SELECT')"),
-              {schema, role})
+              {schema, withheld, role})
             .toInt();
     if (unread > 0)
         db.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role));
+    withholdSecrets(db, role, withheld);
     const int defaults =
         db.scalar(
               QStringLiteral(

@@ -2,10 +2,18 @@
 
 #include <QSqlRecord>
 
+#include "common/resultbound.h"
+
 namespace kv {
 
 RowReader::RowReader(Database& db, const QString& sql, const Params& params)
     : q_(db.execExact(sql, params)), count_(q_.record().count()) {}
+
+bool RowReader::next() {
+    if (!q_.next()) return false;
+    if (ResultBudget* bound = ResultBudget::current()) bound->chargeRow(q_, count_);
+    return true;
+}
 
 int RowReader::columnOrNone(const QString& name) const { return q_.record().indexOf(name); }
 

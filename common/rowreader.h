@@ -21,7 +21,8 @@ public:
     // Runs the statement.
     RowReader(Database& db, const QString& sql, const Params& params = {});
 
-    bool next() { return q_.next(); }
+    // The next row; charged to the thread's ResultBudget when one lives (throws DbError past its limit).
+    bool next();
     // The position of a column, by name in any letter case; DbError when the result has none.
     int column(const QString& name) const;
     // -1 when the result has no such column.

@@ -362,7 +362,7 @@ void Report::post() {
 }
 
 void Report::clearRecords() {
-    cells_.clear();
+    cells_ = {};  // their storage as well: a refused result gives back what it read
     rows_ = 0;
     appending_ = false;
     prepared_ = false;

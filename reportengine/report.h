@@ -61,6 +61,7 @@ public:
         post();
     }
     void post();
+    // Drops every record and frees what they held.
     void clearRecords();
 
     int recordCount() const { return rows_; }

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <thread>
 
 #include "common/testsupport/kvtest.h"
@@ -89,6 +91,80 @@ TEST_F(DbTest, ReadOnlyRunStopsAStatementAtItsLimitOrACancel) {
     }
     later.join();
     EXPECT_LT(timer.elapsed(), 10000);
+}
+
+namespace {
+
+// Every value of every row `sql` gives as a user's report runs it (as the reading role), joined by "|";
+// "refused" when the run refused it.
+QString readAsReport(kv::Database& db, const QString& sql) {
+    try {
+        kv::ReadOnlyRun readOnly(db, kv::ReadOnlyRun::Options{60, true, nullptr});
+        QSqlQuery q = db.exec(sql);
+        const int columns = q.record().count();
+        QStringList out;
+        while (q.next())
+            for (int i = 0; i < columns; ++i) out << q.value(i).toString();
+        return out.join(u'|');
+    } catch (const kv::DbError& e) {
+        return kv::ReadOnlyRun::refusedByScope(e) ? QStringLiteral("refused") : e.text();
+    }
+}
+
+}  // namespace
+
+// A stored password hash is a secret: however a statement reaches for it (the column, every column, a
+// subquery, a WITH, a view, a view over a view, a condition on it), it reads nothing of it, while reports
+// that list users by name still run.
+TEST_F(DbTest, StoredPasswordHashesAreOutOfReachOfUserStatements) {
+    const QString hash = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2g");
+    db.exec("UPDATE tblUser SET fpassword = ?", {hash});
+    db.exec("CREATE VIEW v_leak AS SELECT fusername, fpassword AS fp FROM tblUser");
+    db.exec("CREATE VIEW v_leak2 AS SELECT fusername, fp FROM v_leak");
+    db.exec("CREATE VIEW v_names AS SELECT fuserid, fusername FROM tblUser");
+    kv::ensureReaderRole(db);  // as opening the account set does
+    const QString name = db.scalar("SELECT fusername FROM tblUser WHERE fuserid = 1").toString();
+    ASSERT_FALSE(name.isEmpty());
+
+    EXPECT_EQ(readAsReport(db, "SELECT fusername FROM tblUser WHERE fuserid = 1"), name);
+    EXPECT_EQ(
+        readAsReport(db, "SELECT u.fusername, u.fusertype FROM tblUser u WHERE u.fuserid = 1"),
+        name + QStringLiteral("|") + db.scalar("SELECT fusertype FROM tblUser WHERE fuserid = 1").toString());
+    EXPECT_EQ(readAsReport(db, "SELECT fusername FROM v_names WHERE fuserid = 1"), name);
+    EXPECT_EQ(readAsReport(db, "SELECT count(*) FROM tblUser"),
+              db.scalar("SELECT count(*) FROM tblUser").toString());
+
+    // each statement and what it must not give: the hash, or for a condition on it the row it would pick
+    const QString secret = QStringLiteral("argon2");
+    const struct {
+        const char* sql;
+        const QString& absent;
+    } reads[] = {
+        {"SELECT fpassword FROM tblUser", secret},
+        {"SELECT fusername, fpassword FROM tblUser", secret},
+        {"SELECT * FROM tblUser", secret},
+        {"SELECT u.* FROM tblUser u", secret},
+        {"SELECT FPASSWORD FROM TBLUSER", secret},
+        {"SELECT (SELECT max(fpassword) FROM tblUser)", secret},
+        {"SELECT fusername FROM tblUser WHERE fuserid IN (SELECT fuserid FROM tblUser WHERE fpassword <> '')",
+         secret},
+        {"WITH p AS (SELECT fpassword AS x FROM tblUser) SELECT x FROM p", secret},
+        {"SELECT lower(fpassword) || 'x' FROM tblUser", secret},
+        {"SELECT fp FROM v_leak", secret},
+        {"SELECT * FROM v_leak", secret},
+        {"SELECT * FROM v_leak2", secret},
+        {"SELECT t.fp FROM (SELECT * FROM v_leak2) t", secret},
+        {"SELECT fusername FROM tblUser WHERE fpassword LIKE '$argon2%'", name},
+        {"SELECT fusername FROM tblUser WHERE fpassword = fpassword", name},
+        {"SELECT fusername FROM v_leak2 WHERE fp IS NOT NULL", name},
+        {"SELECT fusername FROM tblUser WHERE length(fpassword) > 0", name},
+    };
+    for (const auto& r : reads) {
+        const QString got = readAsReport(db, QString::fromUtf8(r.sql));
+        EXPECT_FALSE(got.contains(r.absent)) << r.sql << " gave " << got.toStdString();
+    }
+    // the account set's own statements still read it
+    EXPECT_EQ(db.scalar("SELECT fpassword FROM tblUser WHERE fuserid = 1").toString(), hash);
 }
 
 TEST(ReaderRoleName, IsAPlainIdentifierOfItsOwnForEachDatabase) {
@@ -183,6 +259,30 @@ TEST_F(ReaderRoleTest, TablesAndViewsMadeOrRebuiltLaterStayReadable) {
     db.exec("DROP VIEW v_other");
     db.exec(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1").arg(maker));
     db.exec(QStringLiteral("DROP ROLE %1").arg(maker));
+}
+
+// An account set whose role was given the whole user table (made before, or by a grant on every table)
+// loses the password column again when it is opened, and its other columns stay readable.
+TEST_F(ReaderRoleTest, AGrantThatGaveThePasswordColumnIsTakenBackAtTheNextOpening) {
+    EXPECT_EQ(asReader(db, "SELECT count(fpassword) FROM tblUser"), QStringLiteral("refused"));
+    db.exec(QStringLiteral("GRANT SELECT ON tblUser TO %1").arg(role()));
+    EXPECT_EQ(asReader(db, "SELECT count(fpassword) FROM tblUser"), QString());
+    kv::ensureReaderRole(db);
+    EXPECT_EQ(asReader(db, "SELECT count(fpassword) FROM tblUser"), QStringLiteral("refused"));
+    EXPECT_EQ(asReader(db, "SELECT count(fusername) FROM tblUser"), QString());
+
+    db.exec(QStringLiteral("GRANT SELECT (fpassword) ON tblUser TO %1").arg(role()));
+    db.exec("CREATE TABLE t_unread (id INTEGER)");
+    db.exec(QStringLiteral("REVOKE SELECT ON t_unread FROM %1").arg(role()));  // read after a grant on all
+    kv::ensureReaderRole(db);
+    EXPECT_EQ(asReader(db, "SELECT count(*) FROM t_unread"), QString());
+    EXPECT_EQ(asReader(db, "SELECT count(fpassword) FROM tblUser"), QStringLiteral("refused"));
+    EXPECT_EQ(asReader(db, "SELECT count(fusername) FROM tblUser"), QString());
+    // a view that reads the column, made after the opening, is taken back at the next
+    db.exec("CREATE VIEW v_later_leak AS SELECT fpassword FROM tblUser");
+    kv::ensureReaderRole(db);
+    EXPECT_EQ(asReader(db, "SELECT count(fpassword) FROM v_later_leak"), QStringLiteral("refused"));
+    EXPECT_NO_THROW(kv::ensureReaderRole(db));
 }
 
 TEST_F(ReaderRoleTest, EachAccountSetHasARoleThatReadsItsOwnOnly) {

@@ -78,6 +78,17 @@ QString pgPassword() { return qEnvironmentVariable("KV_TEST_PG_PASSWORD"); }
 
 QString scratchDir() { return g_dir->path(); }
 
+QString generatedRows(int rows, int length, const QString& numberColumn, const QString& textColumn) {
+    const QString text =
+        onPostgres() ? QStringLiteral("repeat('x', %1)").arg(length)
+                     : QStringLiteral("substr(hex(zeroblob(%1)), 1, %2)").arg((length + 1) / 2).arg(length);
+    return QStringLiteral(
+               "with recursive n(x) as (select 1 union all select x + 1 from n where x < %1) "
+               "select x as %2, %3 as %4 from n")
+        .arg(rows)
+        .arg(numberColumn, text, textColumn);
+}
+
 AccountSet::AccountSet(kv::AccountTemplate t) {
     const QString tmpl = templateFor(t);
     if (engine() == kv::Engine::SQLite) {

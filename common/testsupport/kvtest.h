@@ -22,6 +22,10 @@ QString pgPassword();
 // A temporary folder for this test process (data folder and settings live under it).
 QString scratchDir();
 
+// A query of `rows` rows, each its number as `numberColumn` and a text of `length` characters as
+// `textColumn`, made by the engine under test (large results without tables to fill).
+QString generatedRows(int rows, int length, const QString& numberColumn, const QString& textColumn);
+
 // A fresh account set on the engine under test, dropped when the object goes.
 class AccountSet {
 public:

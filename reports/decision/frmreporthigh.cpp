@@ -30,6 +30,7 @@
 #include "common/connection.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "common/resultbound.h"
 #include "common/rights.h"
 #include "common/session.h"
 #include "reports/frame/reportformat.h"
@@ -324,6 +325,7 @@ bool FrmReportHigh::query() {
     QList<ChartColumn> chart;
     QStringList chartFormats;
     try {
+        kv::ResultBudget bound;  // the rows read for the criteria, as every report's
         kv::onGivenOrSharedDb(db_, [&](kv::Database& db) {
             setup = readSetup(db, type);
             if (setup.size() != setupRowsFor(type)) return;

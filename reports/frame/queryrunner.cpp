@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "common/resultbound.h"
+
 namespace reportframe {
 
 namespace {
@@ -33,6 +35,9 @@ QueryOutcome QueryRunner::run(QWidget* parent, const std::function<kv::Database(
         QueryOutcome out;
         try {
             kv::Database db = connect();
+            // the rows a report reads for its criteria take no more than the bound; past it the job throws
+            // and what it read goes with it
+            kv::ResultBudget bound;
             out.result = job(db, shared->cancelled);
             out.ok = !shared->cancelled;
             out.cancelled = shared->cancelled;

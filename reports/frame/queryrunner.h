@@ -24,7 +24,8 @@ struct QueryOutcome {
 
 // Runs a report's query on a worker thread with a connection of its own, while the wait window
 // shows; the caller gets the result only when the query completed. Cancel returns at once; the
-// worker stops at its next row and its rows are dropped.
+// worker stops at its next row and its rows are dropped. The rows the job reads are bounded by a
+// kv::ResultBudget: past it the run fails with its text and keeps nothing.
 class QueryRunner {
 public:
     using Job = std::function<ReportResult(kv::Database&, const CancelFlag&)>;

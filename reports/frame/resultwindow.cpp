@@ -17,6 +17,7 @@
 #include "bills/framework/billutil.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "common/resultbound.h"
 #include "ui/columnwidths.h"
 
 namespace reportframe {
@@ -348,6 +349,7 @@ void ReportResultWindow::setResult(ReportResult r) {
             [this, more](int offset, int count) {
                 QList<ReportRow> rows;
                 try {
+                    kv::ResultBudget bound;  // printing reads all that is left
                     rows = withDb(env_, [&](kv::Database& db) { return more(db, offset, count); });
                 } catch (const kv::DbError& e) {
                     kv::msgBox(e.text(), QMessageBox::Critical);

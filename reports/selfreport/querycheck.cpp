@@ -17,7 +17,6 @@ public:
         r.refusal = singleQueryText();
         const int n = int(t_.size());
         int end = -1;  // position of the first ";"
-        QString firstWord;
         bool any = false;
         for (int i = 0; i < n;) {
             const QChar c = t_[i];
@@ -41,6 +40,8 @@ public:
                 ++i;
                 continue;
             }
+            // a statement that is not one query is that, whatever else it holds
+            if (!any && !isWordChar(c)) return r;
             if (c == u'\'') {
                 const bool escapes = pg_ && i > 0 && (t_[i - 1] == u'e' || t_[i - 1] == u'E') &&
                                      (i < 2 || !isWordChar(t_[i - 2]));
@@ -68,14 +69,14 @@ public:
                 const int start = i;
                 while (i < n && (isWordChar(t_[i]) || t_[i] == u'$')) ++i;
                 const QString word = t_.mid(start, i - start);
-                if (!any) firstWord = word.toLower();
+                if (!any && !isQueryWord(word)) return r;
                 if (outOfReach(word, false)) return refuse(r);
             } else {
                 ++i;
             }
             any = true;
         }
-        if (firstWord != QLatin1String("select") && firstWord != QLatin1String("with")) return r;
+        if (!any) return r;
         r.ok = true;
         r.refusal.clear();
         r.statement = (end >= 0 ? t_.left(end) : t_).trimmed();
@@ -83,6 +84,11 @@ public:
     }
 
 private:
+    static bool isQueryWord(const QString& word) {
+        return word.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 ||
+               word.compare(QLatin1String("with"), Qt::CaseInsensitive) == 0;
+    }
+
     QChar at(int i) const { return i < t_.size() ? t_[i] : QChar(); }
 
     // INTO makes a query create a table; on PostgreSQL set_config changes settings (the role among them)
@@ -184,7 +190,8 @@ QString checkedOrThrow(const QString& text, kv::Engine engine) {
 CheckedQuery::CheckedQuery(kv::Database& db, const QString& text, const QueryLimits& limits)
     : db_(db),
       statement_(checkedOrThrow(text, db.engine())),
-      scope_(db, kv::ReadOnlyRun::Options{limits.timeLimitSeconds, true, limits.cancel}) {}
+      scope_(db,
+             kv::ReadOnlyRun::Options{limits.timeLimitSeconds, true, limits.cancel, limits.maxValueBytes}) {}
 
 QSqlQuery& CheckedQuery::run(const QList<QPair<QString, kv::Value>>& values) {
     q_ = db_.execNamed(statement_, values);

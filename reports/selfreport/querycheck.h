@@ -37,6 +37,7 @@ QueryCheck checkQuery(const QString& text, kv::Engine engine);
 struct QueryLimits {
     int timeLimitSeconds = kv::ReadOnlyRun::kTimeLimitSeconds;
     const std::atomic_bool* cancel = nullptr;  // SQLite: stops the statement
+    qint64 maxValueBytes = 0;                  // SQLite: the longest value the statement may make; 0 its own
 };
 class CheckedQuery {
 public:

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -358,6 +359,9 @@ kv::DbError userError(const kv::DbError& e, int seconds, const std::atomic_bool*
         return kv::DbError(DbErrorKind::Statement,
                            cancel && cancel->load() ? cancelledText() : timeLimitText(seconds), e.code());
     if (e.kind() == DbErrorKind::Overflow) return kv::DbError(DbErrorKind::Statement, valueOutOfRangeText());
+    // SQLite's SQLITE_TOOBIG: a value longer than the run allows
+    if (e.code() == QLatin1String("18"))
+        return kv::DbError(DbErrorKind::Statement, kv::resultTooLargeText(kv::resultByteLimit()), e.code());
     return e;
 }
 
@@ -366,9 +370,10 @@ kv::DbError userError(const kv::DbError& e, int seconds, const std::atomic_bool*
 void setRunLimits(const RunLimits& limits) {
     g_timeLimit = qMax(1, limits.timeLimitSeconds);
     g_maxValues = qMax<qint64>(1, limits.maxValues);
+    kv::setResultByteLimit(limits.maxBytes);
 }
 
-RunLimits runLimits() { return RunLimits{g_timeLimit.load(), g_maxValues.load()}; }
+RunLimits runLimits() { return RunLimits{g_timeLimit.load(), g_maxValues.load(), kv::resultByteLimit()}; }
 
 QString timeLimitText(int seconds) {
     return QStringLiteral("查询超过%1秒,已停止!请缩小查询范围后再试。").arg(seconds);
@@ -398,15 +403,18 @@ void fetchReport(kv::Database& db, const ReportRun& run, kvreport::Report& repor
                  const std::atomic_bool* cancel) {
     const RunLimits limits = runLimits();
     try {
-        CheckedQuery cq(db, run.statement, {limits.timeLimitSeconds, cancel});
+        CheckedQuery cq(db, run.statement, {limits.timeLimitSeconds, cancel, limits.maxBytes});
         QSqlQuery& q = cq.run(run.values);
-        const QList<QPair<int, int>> pairs = kvreport::fieldColumns(report, q.record());
+        const QSqlRecord record = q.record();
+        const QList<QPair<int, int>> pairs = kvreport::fieldColumns(report, record);
         const qint64 maxRows = qMax<qint64>(1, limits.maxValues / qMax<qsizetype>(1, pairs.size()));
+        kv::ResultBudget bound(limits.maxBytes);
         report.setFetchRecord([&](kvreport::Report& r) {
             qint64 rows = 0;
             while (q.next()) {
                 if (cancel && cancel->load()) throw kv::DbError(kv::DbErrorKind::Statement, cancelledText());
                 if (++rows > maxRows) throw kv::DbError(kv::DbErrorKind::Statement, tooManyRowsText(maxRows));
+                bound.chargeRow(q, record.count());                     // before its values are made
                 r.addRecord(pairs, [&](int c) { return q.value(c); });  // a NULL leaves the field unset
             }
             cq.checkReadToEnd();

@@ -7,6 +7,7 @@
 
 #include "common/database.h"
 #include "common/readonlyrun.h"
+#include "common/resultbound.h"
 #include "reports/selfreport/reportkeys.h"
 
 namespace kvreport {
@@ -58,11 +59,13 @@ struct ReportRun {
 };
 ReportRun planReport(kv::Database& db, int reportId, const QList<KeyValue>& values);
 
-// How long a report's statement may run (seconds) and how many values (rows times the template's fields)
-// its rows may hold; settable for tests.
+// How long a report's statement may run (seconds), how many values (rows times the template's fields)
+// its rows may hold, and how many bytes its rows may take (kv::resultByteLimit(), the bound every report
+// that reads a result into memory shares); settable for tests.
 struct RunLimits {
     int timeLimitSeconds = kv::ReadOnlyRun::kTimeLimitSeconds;
     qint64 maxValues = 5'000'000;
+    qint64 maxBytes = kv::kDefaultResultBytes;
 };
 void setRunLimits(const RunLimits& limits);
 RunLimits runLimits();
@@ -74,7 +77,8 @@ QString valueOutOfRangeText();         // a figure beyond what the database's ty
 // the records of `report` (whose template is loaded); a later fetch of the report gives the same rows.
 // `cancel` stops it (SQLite inside the statement, both engines at the next row). Throws kv::DbError with
 // the texts the user is shown: readOnlyText() for a statement that tried to write or to reach past the
-// account set, timeLimitText(), tooManyRowsText(), valueOutOfRangeText(), the database module's texts of a
+// account set, timeLimitText(), tooManyRowsText(), kv::resultTooLargeText() (the rows would take more than
+// maxBytes; the report then holds none), valueOutOfRangeText(), the database module's texts of a
 // lost connection, ReadOnlyRun::readerUnavailableText(); otherwise the engine's own text. Nothing is
 // written either way.
 void fetchReport(kv::Database& db, const ReportRun& run, kvreport::Report& report,

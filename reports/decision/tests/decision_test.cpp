@@ -11,6 +11,7 @@
 
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "common/resultbound.h"
 #include "common/rowreader.h"
 #include "reports/decision/frmreporthigh.h"
 #include "reports/testsupport/stockreportfixture.h"
@@ -254,6 +255,21 @@ TEST_F(DecisionTest, RefusalsRunNothing) {
     EXPECT_FALSE(w->query());
     EXPECT_EQ(messages.last(), "报表列设置不正确!");
     EXPECT_EQ(before.size(), 4);
+}
+
+// The rows read for the criteria are bounded as every report's: past the bound the window says so and
+// keeps what it showed.
+TEST_F(DecisionTest, ResultsPastTheBoundAreRefused) {
+    auto w = window(1);
+    ASSERT_TRUE(w->query());
+    const QStringList before = rows(*w, 3, 7);
+    const qint64 saved = kv::resultByteLimit();
+    kv::setResultByteLimit(64);
+    const bool ran = w->query();
+    kv::setResultByteLimit(saved);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(messages.last(), kv::resultTooLargeText(64));
+    EXPECT_EQ(rows(*w, 3, 7), before);
 }
 
 TEST_F(DecisionTest, AnEmptyRangeShowsTheHeaderOnly) {

@@ -69,13 +69,18 @@ TEST(QueryCheck, FindsOneQueryStatement) {
 }
 
 // What would write or leave the reading role is refused with its own text, however it is spelt; names
-// that only look alike stay.
+// that only look alike stay. A statement that is not one query is refused as that first, whatever it holds.
 TEST(QueryCheck, RefusesWhatWritesOrLeavesTheReadingRole) {
     const struct {
         const char* text;
-        bool sqlite;  // refused on SQLite
-        bool pg;      // refused on PostgreSQL
+        bool sqlite;             // refused on SQLite
+        bool pg;                 // refused on PostgreSQL
+        bool notAQuery = false;  // refused with singleQueryText()
     } cases[] = {
+        {"insert into tblUser select * from tblUser where 1 = 0", true, true, true},
+        {"INSERT INTO tblCopy SELECT fuserid FROM tblUser", true, true, true},
+        {"/* into */ delete from tblUser where fuserid in (select 1)", true, true, true},
+        {"\"set_config\"('role', 'none', true)", true, true, true},
         {"select fuserid into tblCopy from tblUser", true, true},
         {"SELECT 1 INTO TEMP t", true, true},
         {"select set_config('role', 'none', true)", false, true},
@@ -95,7 +100,8 @@ TEST(QueryCheck, RefusesWhatWritesOrLeavesTheReadingRole) {
             const auto r = checkQuery(QString::fromUtf8(c.text), e);
             EXPECT_EQ(r.ok, !refused) << c.text << (e == kv::Engine::SQLite ? " (sqlite)" : " (postgresql)");
             if (refused) {
-                EXPECT_EQ(r.refusal, selfreport::readOnlyText()) << c.text;
+                EXPECT_EQ(r.refusal, c.notAQuery ? selfreport::singleQueryText() : selfreport::readOnlyText())
+                    << c.text;
             }
         }
     }

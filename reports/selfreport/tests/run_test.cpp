@@ -617,6 +617,42 @@ TEST_F(SelfReportRunTest, AStatementStopsAtTheTimeLimitAndAResultTooBigIsRefused
     EXPECT_EQ(rows(enough, {}), 500);
 }
 
+// What the rows may take is bounded as well: many rows, one large value or several large ones are refused
+// with the bound's text, and the report holds none of what was read; a result within it comes whole.
+TEST_F(SelfReportRunTest, AResultLargerThanTheBoundIsRefusedAndFreed) {
+    LimitsGuard guard;
+    setRunLimits({60, RunLimits().maxValues, 1024 * 1024});
+    const QString refusal = QStringLiteral("查询结果超过1MB,无法显示!请缩小查询范围后再试。");
+    EXPECT_EQ(kv::resultTooLargeText(1024 * 1024), refusal);
+    auto rowsOf = [](int n, int length) {
+        return kvtest::generatedRows(n, length, QStringLiteral("fno"), QStringLiteral("fname"));
+    };
+    const struct {
+        const char* what;
+        int rows;
+        int length;
+    } cases[] = {
+        {"rows past the size", 20000, 100},
+        {"one large value", 1, 3 * 1024 * 1024},
+        {"several large values", 6, 300 * 1024},
+    };
+    for (const auto& c : cases) {
+        const int id = storedReport(rowsOf(c.rows, c.length));
+        kvreport::Report r;
+        try {
+            prepareReport(db, id, QStringLiteral("客户销售明细"), {}, r);
+            ADD_FAILURE() << c.what << ": ran";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.text(), refusal) << c.what;
+        }
+        EXPECT_EQ(r.recordCount(), 0) << c.what;
+        r.prepare();  // a later fetch finds nothing either
+        EXPECT_EQ(r.recordCount(), 0) << c.what;
+    }
+    EXPECT_EQ(rows(storedReport(rowsOf(20, 1000)), {}), 20);
+    EXPECT_EQ(users(), 2);
+}
+
 TEST_F(SelfReportRunTest, ALostConnectionDuringTheRunIsToldAsEverywhere) {
     if (!kvtest::onPostgres()) GTEST_SKIP() << "an SQLite file has no connection to lose";
     const int id = storedReport(QStringLiteral("select pg_sleep(5) as fname"));

@@ -1,0 +1,76 @@
+#include "reports/frame/queryrunner.h"
+
+#include "common/resultbound.h"
+#include "common/rowreader.h"
+#include "common/testsupport/kvtest.h"
+
+using namespace reportframe;
+
+namespace {
+
+// Puts the bound back when a test ends.
+struct BoundGuard {
+    qint64 saved = kv::resultByteLimit();
+    ~BoundGuard() { kv::setResultByteLimit(saved); }
+};
+
+class BoundedRunTest : public kvtest::DbTest {
+protected:
+    // Runs a report whose query reads the rows of `sql` (two columns) into its result, as the report
+    // libraries do.
+    QueryOutcome run(const QString& sql) {
+        return QueryRunner::run(
+            nullptr, [this] { return set->open(); },
+            [sql](kv::Database& db, const CancelFlag& cancel) {
+                ReportResult r;
+                kv::RowReader q(db, sql);
+                while (q.next() && !cancel) {
+                    ReportRow row;
+                    row.cells << q.text(0) << q.text(1);
+                    r.rows << row;
+                }
+                return r;
+            });
+    }
+    static QString rowsOf(int n, int length) {
+        return kvtest::generatedRows(n, length, QStringLiteral("i"), QStringLiteral("t"));
+    }
+};
+
+}  // namespace
+
+// A report's rows take no more than the bound, however they would pass it (many rows, one large value,
+// several large ones): the run fails with the bound's text and keeps none of them; within it the rows
+// come whole.
+TEST_F(BoundedRunTest, AReportWhoseRowsWouldPassTheBoundIsRefusedAndKeepsNothing) {
+    BoundGuard guard;
+    kv::setResultByteLimit(64 * 1024);
+    const QString refusal = QStringLiteral("查询结果超过64KB,无法显示!请缩小查询范围后再试。");
+    EXPECT_EQ(kv::resultTooLargeText(64 * 1024), refusal);
+    const struct {
+        const char* what;
+        int rows;
+        int length;
+    } cases[] = {
+        {"rows past the size", 5000, 100},
+        {"one large value", 1, 200 * 1024},
+        {"several large values", 6, 30 * 1024},
+    };
+    for (const auto& c : cases) {
+        const QueryOutcome out = run(rowsOf(c.rows, c.length));
+        EXPECT_FALSE(out.ok) << c.what;
+        EXPECT_FALSE(out.cancelled) << c.what;
+        EXPECT_EQ(out.error, refusal) << c.what;
+        EXPECT_TRUE(out.result.rows.isEmpty()) << c.what;
+    }
+    const QueryOutcome within = run(rowsOf(20, 1000));
+    ASSERT_TRUE(within.ok) << within.error.toStdString();
+    ASSERT_EQ(within.result.rows.size(), 20);
+    EXPECT_EQ(within.result.rows.last().text(1).size(), 1000);
+
+    // the bound is the run's: the same reads outside a report are not bounded
+    kv::RowReader free(db, rowsOf(5000, 100));
+    int n = 0;
+    while (free.next()) ++n;
+    EXPECT_EQ(n, 5000);
+}
