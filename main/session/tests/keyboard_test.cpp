@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "main/wiring.h"
 #include "reports/frame/criteriapanel.h"
 #include "reports/frame/resultwindow.h"
+#include "ui/testsupport/dateclick.h"
 
 namespace {
 
@@ -37,14 +39,22 @@ QString focusName() {
                                                                          : f->objectName();
 }
 
-// Runs `fn` once the modal window named `name` has the keyboard; closes whatever modal window is
+// The visible top-level window named `name`, or nullptr.
+QWidget* shownWindow(const QString& name) {
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == name && t->isVisible()) return t;
+    return nullptr;
+}
+
+// Runs `fn` once the modal window named `name` has the keyboard (or, for `fn` that clicks first, once
+// the window is shown: a window shown before its exec is not modal); closes whatever modal window is
 // open when it does not come within ten seconds, so that a failure never hangs the test.
-void whenModal(const QString& name, std::function<void()> fn) {
+void whenModal(const QString& name, std::function<void()> fn, bool keyboard = true) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, fn, tries] {
-        QWidget* w = QApplication::activeModalWidget();
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn, tries, keyboard] {
+        QWidget* w = keyboard ? QApplication::activeModalWidget() : shownWindow(name);
         if (++*tries > 1000) {
             timer->stop();
             timer->deleteLater();
@@ -52,7 +62,7 @@ void whenModal(const QString& name, std::function<void()> fn) {
             if (w) w->close();
             return;
         }
-        if (!w || w->objectName() != name || !QApplication::focusWidget()) return;
+        if (!w || w->objectName() != name || (keyboard && !QApplication::focusWidget())) return;
         timer->stop();
         timer->deleteLater();
         // run outside the timer: a window it opens in turn needs timers of its own
@@ -358,6 +368,80 @@ TEST_F(ProgramByKeys, CriteriaBarRunsFromItsLastField) {
     EXPECT_EQ(ran.from, QStringLiteral("01"));
     EXPECT_EQ(ran.to, QStringLiteral("02"));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+// A date typed whole after a click behind the year is taken whole in the date boxes of every kind of
+// window: a bill's header (whose number follows the month typed), a bill's acceptance date, report
+// criteria, month boxes and the decision analysis.
+TEST_F(ProgramByKeys, ADateTypedAfterAClickIsTakenWholeInEveryWindow) {
+    ASSERT_EQ(login([] {
+                  typeKeys("pw-1");
+                  press(Qt::Key_Tab);
+                  press(Qt::Key_Return);
+              }),
+              vusk::LoginOutcome::Accepted);
+    vusk::MdiMain frame;
+    frame.show();
+    struct Case {
+        const char* command;
+        const char* window;
+        const char* box;
+        const char* typed;
+        const char* shown;   // the box's text after Tab
+        const char* number;  // how the bill number begins, when the window has one
+        const char* tick;    // a check box that shows the date box first
+    };
+    const Case cases[] = {
+        {"MenuSaleOrder", "frmMainBill", "tHdate", "2026-12-15", "2026-12-15", "XSDD202612", nullptr},
+        {"MenuSaleOrder", "frmMainBill", "tHdate", "20260101", "2026-01-01", "XSDD202601", nullptr},
+        {"MenuMoneyIn", "frmMainBill", "DTPicker1", "2026-12-15", "2026-12-15", nullptr, "Check1"},
+        {"MenuMoneyIn", "frmMainBill", "DTPicker1", "20260101", "2026-01-01", nullptr, "Check1"},
+        {"MenuGoodsInOutDetail", "frmGoodsInOutDetailFind", "dtp0", "2026-12-15", "2026-12-15", nullptr,
+         nullptr},
+        {"MenuGoodsInOutDetail", "frmGoodsInOutDetailFind", "dtp0", "20260101", "2026-01-01", nullptr,
+         nullptr},
+        {"MenuGoodsInOutDetail", "frmGoodsInOutDetailFind", "dtp1", "2026-01-01", "2026-01-01", nullptr,
+         nullptr},
+        {"MenuGoodsItemInOutTZ", "frmGoodsDetailByItemFind", "dtp0", "2026-12", "2026-12", nullptr, nullptr},
+        {"MenuGoodsItemInOutTZ", "frmGoodsDetailByItemFind", "dtp1", "202601", "2026-01", nullptr, nullptr},
+        {"MenuReportHigh", "frmReportHigh", "dtp0", "2026-12-15", "2026-12-15", nullptr, nullptr},
+        {"MenuReportHigh", "frmReportHigh", "dtp1", "20260101", "2026-01-01", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.command) + " " + c.box + ": " + c.typed;
+        const vusk::CommandSpec* command = vusk::findCommand(QString::fromLatin1(c.command));
+        ASSERT_NE(command, nullptr) << c.command;
+        QString shown, number;
+        bool reached = false;
+        whenModal(
+            QString::fromLatin1(c.window),
+            [&] {
+                QWidget* w = shownWindow(QString::fromLatin1(c.window));
+                if (c.tick) w->findChild<QCheckBox*>(QString::fromLatin1(c.tick))->setChecked(true);
+                auto* date = w->findChild<QDateEdit*>(QString::fromLatin1(c.box));
+                if (date && date->isVisible()) {
+                    reached = true;
+                    // a day whose month and year differ from those typed
+                    date->setDate(QDate(2025, 6, 19));
+                    uitest::clickAt(date, uitest::positionAfter(date, QDateTimeEdit::YearSection));
+                    typeKeys(QString::fromLatin1(c.typed));
+                    press(Qt::Key_Tab);
+                    shown = date->text();
+                    if (auto* no = w->findChild<QWidget*>(QStringLiteral("txtBillNo")))
+                        if (auto* edit = no->findChild<QLineEdit*>()) number = edit->text();
+                }
+                box.answer(QMessageBox::No);  // a changed bill is not saved
+                w->close();
+            },
+            false);
+        EXPECT_TRUE(vusk::dispatchLibrary(*command, &frame)) << name;
+        ASSERT_TRUE(reached) << name;
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << name;
+        if (c.number) {
+            EXPECT_TRUE(number.startsWith(QLatin1String(c.number))) << name << ": " << number.toStdString();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace
