@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include "common/keyentry.h"
 #include "common/msgbox.h"
 #include "common/password.h"
+#include "common/programwindow.h"
 #include "main/session/mdimain.h"
 #include "main/session/tests/sessiontest.h"
 #include "main/shell/commands.h"
@@ -24,9 +27,10 @@
 
 namespace {
 
-// Keys go to whatever has the keyboard, as a user's do.
+// Keys go to whatever has the keyboard, as a user's do: an open menu first.
 void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), k, m);
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup : QApplication::focusWidget(), k, m);
 }
 void typeKeys(const QString& text) {
     for (const QChar c : text) QTest::keyClicks(QApplication::focusWidget(), QString(c));
@@ -441,6 +445,88 @@ TEST_F(ProgramByKeys, ADateTypedAfterAClickIsTakenWholeInEveryWindow) {
             EXPECT_TRUE(number.startsWith(QLatin1String(c.number))) << name << ": " << number.toStdString();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// 帮助 → 关于 opens the about box from the menu bar the user sees: by mouse, by its letters (Alt+H again
+// when another menu shares the letter) and by Ctrl+A.
+TEST_F(ProgramByKeys, AboutOpensFromTheHelpMenuByMouseByKeysAndByItsShortcut) {
+    ASSERT_EQ(login([] {
+                  typeKeys("pw-1");
+                  press(Qt::Key_Tab);
+                  press(Qt::Key_Return);
+              }),
+              vusk::LoginOutcome::Accepted);
+    vusk::MdiMain frame;
+    kv::showFrame(frame);  // as the program shows it
+    frame.openLaunchPad();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QMenuBar* bar = nullptr;
+    for (QMenuBar* b : frame.findChildren<QMenuBar*>())
+        if (b->isVisible()) bar = b;
+    ASSERT_NE(bar, nullptr);
+    QAction* help = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->isVisible() && a->text() == QStringLiteral("帮助(&H)")) help = a;
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(help->menu(), nullptr);
+    const auto shownMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    const auto aboutIn = [](QMenu* m) -> QAction* {
+        for (QAction* a : m ? m->actions() : QList<QAction*>{})
+            if (a->isVisible() && a->text() == QStringLiteral("关于")) return a;
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"mouse",
+         [&] {
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help).center());
+             for (int i = 0; i < 100 && !shownMenu(); ++i) QTest::qWait(10);
+             QMenu* m = shownMenu();
+             ASSERT_EQ(m, help->menu());
+             QAction* about = aboutIn(m);
+             ASSERT_NE(about, nullptr);
+             QTest::mouseMove(m, m->actionGeometry(about).center());
+             QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(about).center());
+         }},
+        {"letters",
+         [&] {
+             for (int i = 0; i < bar->actions().size() && shownMenu() != help->menu(); ++i)
+                 press(Qt::Key_H, Qt::AltModifier);
+             ASSERT_EQ(shownMenu(), help->menu());
+             ASSERT_EQ(help->menu()->activeAction(), aboutIn(help->menu()));
+             press(Qt::Key_Return);
+         }},
+        {"Ctrl+A", [&] { press(Qt::Key_A, Qt::ControlModifier); }},
+    };
+    // the about box as it is shown: its title noted, then closed
+    struct AboutShown : QObject {
+        QString title;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("frmAbout")) {
+                auto* w = static_cast<QWidget*>(o);
+                title = w->windowTitle();
+                QTimer::singleShot(0, w, &QWidget::close);
+            }
+            return false;
+        }
+    };
+    auto* pad = frame.findChild<QWidget*>(QStringLiteral("frmMain"));
+    ASSERT_NE(pad, nullptr);
+    for (const Case& c : cases) {
+        QApplication::setActiveWindow(&frame);
+        pad->setFocus();
+        AboutShown shown;
+        qApp->installEventFilter(&shown);
+        c.reach();
+        for (int i = 0; i < 100 && shown.title.isEmpty(); ++i) QTest::qWait(10);
+        qApp->removeEventFilter(&shown);
+        EXPECT_EQ(shown.title, QStringLiteral("关于TovrelVX8(地板)")) << c.name;
+        while (QWidget* p = QApplication::activePopupWidget()) p->close();
     }
 }
 
