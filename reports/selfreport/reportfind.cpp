@@ -22,6 +22,7 @@
 #include "reportengine/report.h"
 #include "reports/frame/queryrunner.h"
 #include "reports/selfreport/selfreportstore.h"
+#include "ui/datebox.h"
 
 namespace selfreport {
 
@@ -186,7 +187,7 @@ void ReportFindWindow::addRow(const ReportKey& k) {
     if (hasPicker(k)) {
         editor = new PickBox([this, row] { pickKeyValue(row); });
     } else if (k.fieldType == ReportKey::Date) {
-        auto* d = new QDateEdit(QDate::currentDate());
+        auto* d = new kv::DateBox(QDate::currentDate());
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
         editor = d;

@@ -130,6 +130,8 @@ QTableView* newTotalsGrid(QWidget* owner) {
     auto* totals = new QTableView(owner);
     totals->setObjectName(QStringLiteral("fps2"));
     totals->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // shown, never typed: Tab and Shift+Tab pass it by, and no keys scroll it away from the lines
+    totals->setFocusPolicy(Qt::NoFocus);
     totals->horizontalHeader()->hide();
     totals->setFixedHeight(totals->verticalHeader()->defaultSectionSize() + 4);
     totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -164,7 +166,11 @@ void alignTotals(LineGridView* grid, QTableView* totals, const BillLayout& layou
     totals->verticalHeader()->setFixedWidth(rowHeaderWidth);
     QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, totals,
                      [totals](int i, int, int w) { totals->setColumnWidth(i, w); });
+    // either one scrolled (the lines by the keyboard, the totals by a click on a total) takes the
+    // other along
     QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, totals->horizontalScrollBar(),
+                     &QScrollBar::setValue);
+    QObject::connect(totals->horizontalScrollBar(), &QScrollBar::valueChanged, grid->horizontalScrollBar(),
                      &QScrollBar::setValue);
 }
 

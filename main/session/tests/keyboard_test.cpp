@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +15,7 @@
 #include "common/keyentry.h"
 #include "common/msgbox.h"
 #include "common/password.h"
+#include "common/programwindow.h"
 #include "main/session/mdimain.h"
 #include "main/session/tests/sessiontest.h"
 #include "main/shell/commands.h"
@@ -19,12 +23,14 @@
 #include "main/wiring.h"
 #include "reports/frame/criteriapanel.h"
 #include "reports/frame/resultwindow.h"
+#include "ui/testsupport/dateclick.h"
 
 namespace {
 
-// Keys go to whatever has the keyboard, as a user's do.
+// Keys go to whatever has the keyboard, as a user's do: an open menu first.
 void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), k, m);
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup : QApplication::focusWidget(), k, m);
 }
 void typeKeys(const QString& text) {
     for (const QChar c : text) QTest::keyClicks(QApplication::focusWidget(), QString(c));
@@ -37,14 +43,22 @@ QString focusName() {
                                                                          : f->objectName();
 }
 
-// Runs `fn` once the modal window named `name` has the keyboard; closes whatever modal window is
+// The visible top-level window named `name`, or nullptr.
+QWidget* shownWindow(const QString& name) {
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->objectName() == name && t->isVisible()) return t;
+    return nullptr;
+}
+
+// Runs `fn` once the modal window named `name` has the keyboard (or, for `fn` that clicks first, once
+// the window is shown: a window shown before its exec is not modal); closes whatever modal window is
 // open when it does not come within ten seconds, so that a failure never hangs the test.
-void whenModal(const QString& name, std::function<void()> fn) {
+void whenModal(const QString& name, std::function<void()> fn, bool keyboard = true) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, fn, tries] {
-        QWidget* w = QApplication::activeModalWidget();
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn, tries, keyboard] {
+        QWidget* w = keyboard ? QApplication::activeModalWidget() : shownWindow(name);
         if (++*tries > 1000) {
             timer->stop();
             timer->deleteLater();
@@ -52,7 +66,7 @@ void whenModal(const QString& name, std::function<void()> fn) {
             if (w) w->close();
             return;
         }
-        if (!w || w->objectName() != name || !QApplication::focusWidget()) return;
+        if (!w || w->objectName() != name || (keyboard && !QApplication::focusWidget())) return;
         timer->stop();
         timer->deleteLater();
         // run outside the timer: a window it opens in turn needs timers of its own
@@ -358,6 +372,162 @@ TEST_F(ProgramByKeys, CriteriaBarRunsFromItsLastField) {
     EXPECT_EQ(ran.from, QStringLiteral("01"));
     EXPECT_EQ(ran.to, QStringLiteral("02"));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+// A date typed whole after a click behind the year is taken whole in the date boxes of every kind of
+// window: a bill's header (whose number follows the month typed), a bill's acceptance date, report
+// criteria, month boxes and the decision analysis.
+TEST_F(ProgramByKeys, ADateTypedAfterAClickIsTakenWholeInEveryWindow) {
+    ASSERT_EQ(login([] {
+                  typeKeys("pw-1");
+                  press(Qt::Key_Tab);
+                  press(Qt::Key_Return);
+              }),
+              vusk::LoginOutcome::Accepted);
+    vusk::MdiMain frame;
+    frame.show();
+    struct Case {
+        const char* command;
+        const char* window;
+        const char* box;
+        const char* typed;
+        const char* shown;   // the box's text after Tab
+        const char* number;  // how the bill number begins, when the window has one
+        const char* tick;    // a check box that shows the date box first
+    };
+    const Case cases[] = {
+        {"MenuSaleOrder", "frmMainBill", "tHdate", "2026-12-15", "2026-12-15", "XSDD202612", nullptr},
+        {"MenuSaleOrder", "frmMainBill", "tHdate", "20260101", "2026-01-01", "XSDD202601", nullptr},
+        {"MenuMoneyIn", "frmMainBill", "DTPicker1", "2026-12-15", "2026-12-15", nullptr, "Check1"},
+        {"MenuMoneyIn", "frmMainBill", "DTPicker1", "20260101", "2026-01-01", nullptr, "Check1"},
+        {"MenuGoodsInOutDetail", "frmGoodsInOutDetailFind", "dtp0", "2026-12-15", "2026-12-15", nullptr,
+         nullptr},
+        {"MenuGoodsInOutDetail", "frmGoodsInOutDetailFind", "dtp0", "20260101", "2026-01-01", nullptr,
+         nullptr},
+        {"MenuGoodsInOutDetail", "frmGoodsInOutDetailFind", "dtp1", "2026-01-01", "2026-01-01", nullptr,
+         nullptr},
+        {"MenuGoodsItemInOutTZ", "frmGoodsDetailByItemFind", "dtp0", "2026-12", "2026-12", nullptr, nullptr},
+        {"MenuGoodsItemInOutTZ", "frmGoodsDetailByItemFind", "dtp1", "202601", "2026-01", nullptr, nullptr},
+        {"MenuReportHigh", "frmReportHigh", "dtp0", "2026-12-15", "2026-12-15", nullptr, nullptr},
+        {"MenuReportHigh", "frmReportHigh", "dtp1", "20260101", "2026-01-01", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.command) + " " + c.box + ": " + c.typed;
+        const vusk::CommandSpec* command = vusk::findCommand(QString::fromLatin1(c.command));
+        ASSERT_NE(command, nullptr) << c.command;
+        QString shown, number;
+        bool reached = false;
+        whenModal(
+            QString::fromLatin1(c.window),
+            [&] {
+                QWidget* w = shownWindow(QString::fromLatin1(c.window));
+                if (c.tick) w->findChild<QCheckBox*>(QString::fromLatin1(c.tick))->setChecked(true);
+                auto* date = w->findChild<QDateEdit*>(QString::fromLatin1(c.box));
+                if (date && date->isVisible()) {
+                    reached = true;
+                    // a day whose month and year differ from those typed
+                    date->setDate(QDate(2025, 6, 19));
+                    uitest::clickAt(date, uitest::positionAfter(date, QDateTimeEdit::YearSection));
+                    typeKeys(QString::fromLatin1(c.typed));
+                    press(Qt::Key_Tab);
+                    shown = date->text();
+                    if (auto* no = w->findChild<QWidget*>(QStringLiteral("txtBillNo")))
+                        if (auto* edit = no->findChild<QLineEdit*>()) number = edit->text();
+                }
+                box.answer(QMessageBox::No);  // a changed bill is not saved
+                w->close();
+            },
+            false);
+        EXPECT_TRUE(vusk::dispatchLibrary(*command, &frame)) << name;
+        ASSERT_TRUE(reached) << name;
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << name;
+        if (c.number) {
+            EXPECT_TRUE(number.startsWith(QLatin1String(c.number))) << name << ": " << number.toStdString();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// 帮助 → 关于 opens the about box from the menu bar the user sees: by mouse, by its letters (Alt+H again
+// when another menu shares the letter) and by Ctrl+A.
+TEST_F(ProgramByKeys, AboutOpensFromTheHelpMenuByMouseByKeysAndByItsShortcut) {
+    ASSERT_EQ(login([] {
+                  typeKeys("pw-1");
+                  press(Qt::Key_Tab);
+                  press(Qt::Key_Return);
+              }),
+              vusk::LoginOutcome::Accepted);
+    vusk::MdiMain frame;
+    kv::showFrame(frame);  // as the program shows it
+    frame.openLaunchPad();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QMenuBar* bar = nullptr;
+    for (QMenuBar* b : frame.findChildren<QMenuBar*>())
+        if (b->isVisible()) bar = b;
+    ASSERT_NE(bar, nullptr);
+    QAction* help = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->isVisible() && a->text() == QStringLiteral("帮助(&H)")) help = a;
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(help->menu(), nullptr);
+    const auto shownMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    const auto aboutIn = [](QMenu* m) -> QAction* {
+        for (QAction* a : m ? m->actions() : QList<QAction*>{})
+            if (a->isVisible() && a->text() == QStringLiteral("关于")) return a;
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"mouse",
+         [&] {
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help).center());
+             for (int i = 0; i < 100 && !shownMenu(); ++i) QTest::qWait(10);
+             QMenu* m = shownMenu();
+             ASSERT_EQ(m, help->menu());
+             QAction* about = aboutIn(m);
+             ASSERT_NE(about, nullptr);
+             QTest::mouseMove(m, m->actionGeometry(about).center());
+             QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(about).center());
+         }},
+        {"letters",
+         [&] {
+             for (int i = 0; i < bar->actions().size() && shownMenu() != help->menu(); ++i)
+                 press(Qt::Key_H, Qt::AltModifier);
+             ASSERT_EQ(shownMenu(), help->menu());
+             ASSERT_EQ(help->menu()->activeAction(), aboutIn(help->menu()));
+             press(Qt::Key_Return);
+         }},
+        {"Ctrl+A", [&] { press(Qt::Key_A, Qt::ControlModifier); }},
+    };
+    // the about box as it is shown: its title noted, then closed
+    struct AboutShown : QObject {
+        QString title;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("frmAbout")) {
+                auto* w = static_cast<QWidget*>(o);
+                title = w->windowTitle();
+                QTimer::singleShot(0, w, &QWidget::close);
+            }
+            return false;
+        }
+    };
+    auto* pad = frame.findChild<QWidget*>(QStringLiteral("frmMain"));
+    ASSERT_NE(pad, nullptr);
+    for (const Case& c : cases) {
+        QApplication::setActiveWindow(&frame);
+        pad->setFocus();
+        AboutShown shown;
+        qApp->installEventFilter(&shown);
+        c.reach();
+        for (int i = 0; i < 100 && shown.title.isEmpty(); ++i) QTest::qWait(10);
+        qApp->removeEventFilter(&shown);
+        EXPECT_EQ(shown.title, QStringLiteral("关于TovrelVX8(地板)")) << c.name;
+        while (QWidget* p = QApplication::activePopupWidget()) p->close();
+    }
 }
 
 }  // namespace

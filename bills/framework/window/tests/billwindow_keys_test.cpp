@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 #include "bills/framework/billkind.h"
 #include "bills/framework/billstate.h"
@@ -493,6 +495,62 @@ TEST_F(BillWindowKeysTest, WindowsOpenShowingTheAmountAndItsTotalWhole) {
         }
         EXPECT_EQ(w->totalsGrid()->model()->index(0, amount - 1).data().toString(),
                   QStringLiteral("1899798000.03"));
+        closeDiscarding(*w, box);
+    }
+}
+
+// Shift+Tab from the lines walks round the window and never into the read-only 合计 row, and the totals
+// stay under their columns wherever the keyboard or a click on the totals moves them.
+TEST_F(BillWindowKeysTest, TheTotalsRowTakesNoFocusAndStaysUnderItsColumns) {
+    for (int kind : {bills::kSalesOrder, bills::kPurchaseReceipt, bills::kSalesIssue}) {
+        SCOPED_TRACE(kind);
+        kv::MsgBoxScript box;
+        auto w = window(kind);
+        // narrower than the lines, so that they scroll
+        w->resize(640, w->height());
+        QCoreApplication::processEvents();
+        QTableView* grid = w->grid();
+        QTableView* totals = w->totalsGrid();
+        const auto inTotals = [&] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == totals || totals->isAncestorOf(f));
+        };
+        // the first column of the lines whose left edge both grids show, and where each shows it
+        const auto edges = [&] {
+            const int c = grid->columnAt(grid->viewport()->width() / 2);
+            const auto left = [&](QTableView* v) {
+                return v->viewport()->mapTo(w.get(), QPoint(v->columnViewportPosition(c), 0)).x();
+            };
+            return std::pair{left(grid), left(totals)};
+        };
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QStringList walked;
+        for (int i = 0; i < 12; ++i) {
+            press(Qt::Key_Backtab);
+            QWidget* f = QApplication::focusWidget();
+            walked << (f ? f->objectName() : QString());
+            EXPECT_FALSE(inTotals()) << walked.join(u' ').toStdString();
+        }
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), totals->horizontalScrollBar()->value());
+        // along the first line to its last cell: the lines scroll and the totals with them
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        for (int i = 0; i < grid->model()->columnCount(); ++i) press(Qt::Key_Tab);
+        ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(edges().first, edges().second);
+        // nor does a click on a total or the wheel turned sideways over the totals
+        grid->horizontalScrollBar()->setValue(0);
+        const QPoint lastTotal(totals->viewport()->width() - 2, totals->rowViewportPosition(0) + 2);
+        QTest::mouseClick(totals->viewport(), Qt::LeftButton, {}, lastTotal);
+        EXPECT_EQ(edges().first, edges().second);
+        QWheelEvent sideways(lastTotal, totals->viewport()->mapToGlobal(lastTotal), QPoint(), QPoint(-120, 0),
+                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(totals->viewport(), &sideways);
+        EXPECT_GT(totals->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(edges().first, edges().second);
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), totals->horizontalScrollBar()->value());
+        EXPECT_FALSE(inTotals());
         closeDiscarding(*w, box);
     }
 }
