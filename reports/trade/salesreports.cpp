@@ -209,6 +209,7 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
     ReportDef d;
     d.reportId = salesReportId(r);
     d.printing = reportframe::Printing::Engine;
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.toolbar = stockreport::filterToolbar();
     d.totalCaptionColumn = 1;
     switch (r) {
@@ -276,6 +277,8 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
             break;
     }
     d.widthKey = QStringLiteral("R") + d.windowName;
+    // of the sales windows only the salesman statistics pop up 编辑 on the right button
+    d.rightButtonMenu = r == SalesReport::SalesmanStats;
     if (!d.query)
         d.query = [r](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
             return salesRows(db, r, c, cancel);

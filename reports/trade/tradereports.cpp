@@ -51,6 +51,7 @@ ReportDef balancesReport(TradeReport r) {
     d.caption = cust ? QStringLiteral("客户应收款") : QStringLiteral("供应商应付款");
     d.printTitle = cust ? QStringLiteral("客户应收款报表") : QStringLiteral("供应商应付款报表");
     d.reportId = cust ? 615 : 616;
+    d.rightButtonMenu = false;
     d.columns << col(QStringLiteral("finterid"), 600, Qt::AlignLeft, {}, true)
               << col(partnerWord(r), 2400, Qt::AlignLeft)
               << col(cust ? QStringLiteral("应收款") : QStringLiteral("应付款"), 1600, Qt::AlignRight,
@@ -189,6 +190,7 @@ ReportDef ledgerReport(kv::Database& db, TradeReport r) {
     d.subHeading = true;
     d.drillCaption = cust ? QStringLiteral("查看单据") : QStringLiteral("查看详细信息");
     d.drill = drillLedger;
+    d.drillAfterEdits = true;
     if (cust) {
         // the first date directly after its label, the others after a blank
         d.headerTexts = [](const QStringList& h) {
@@ -297,6 +299,7 @@ ReportDef tradeReport(kv::Database& db, TradeReport r) {
     d.widthKey = QStringLiteral("R") + d.windowName;
     d.printing = reportframe::Printing::Engine;
     d.toolbar = stockreport::filterToolbar();
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     return d;
 }
 
