@@ -68,6 +68,18 @@ ReportDef balancesReport(TradeReport r) {
     return d;
 }
 
+// The statements and ledgers lay out at most 58 configured columns beside their three hidden ones,
+// each with its caption, whole-number alignment and format: rows beyond that refuse the run, with
+// the row named, instead of a grid laid out on a guess.
+constexpr int kMostConfiguredColumns = 58;
+QString columnsRefusal(const reportframe::ConfiguredColumns& cols) {
+    if (cols.rowsRead > kMostConfiguredColumns)
+        return QStringLiteral("报表列设置有%1行，超过了表格能容纳的%2列")
+            .arg(cols.rowsRead)
+            .arg(kMostConfiguredColumns);
+    return cols.fault;
+}
+
 // The fields a statement's configured columns may name, in the order of its row cells.
 QStringList statementFields(TradeReport r) {
     return {isCustomer(r) ? QStringLiteral("fcustidname") : QStringLiteral("fsupplyidname"),
@@ -103,6 +115,8 @@ ReportDef statementReport(kv::Database& db, TradeReport r) {
     const int type = partnerType(r);
     d.query = [type, fields, cols](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
         ReportResult out;
+        out.refusal = columnsRefusal(cols);
+        if (!out.refusal.isEmpty()) return out;
         out.subHeading = cols.tip();
         for (const StatementRow& s : partnerStatement(db, type, rangeOf(c), c.dateFrom, c.dateTo)) {
             const QStringList values{s.name, s.opening.toString(), s.raised.toString(), s.lowered.toString(),
@@ -205,6 +219,8 @@ ReportDef ledgerReport(kv::Database& db, TradeReport r) {
     d.query = [type, cust, sources, summed, cols](kv::Database& db, const Criteria& c,
                                                   const reportframe::CancelFlag&) {
         ReportResult out;
+        out.refusal = columnsRefusal(cols);
+        if (!out.refusal.isEmpty()) return out;
         out.subHeading = cols.tip();
         out.rows = configuredLedgerRows(
             ledgerGridRows(partnerLedger(db, type, rangeOf(c), c.dateFrom, c.dateTo), cust), sources, summed);

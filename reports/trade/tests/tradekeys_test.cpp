@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -157,6 +158,77 @@ TEST_F(TradeKeysTest, LedgersDrillThirdInEditAndStatementsOfferNoDrill) {
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(visibleTexts(edit), texts);
         find->unload();
+        flushDeletes();
+    }
+}
+
+// The configured rows of the statements and ledgers: a row the grid cannot lay out refuses the run
+// at 确定 with the row named, and the criteria window stays open; a summed name column keeps its
+// "合计" and the run goes through.
+TEST_F(TradeKeysTest, ConfiguredRowsTheGridCannotTakeRefuseTheRun) {
+    struct Case {
+        TradeReport report;
+        int id;
+        const char* row2;  // the second row's fFieldName .. fIsSum, as SQL values
+        int extraRows;     // rows beyond the two
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {TradeReport::CustomerStatement, 605, "'famount4', NULL, '7', '#,###.##', 1", 0,
+         "报表列设置第2行（famount4）没有列标题"},
+        {TradeReport::SupplierStatement, 604, "'famount4', '余额', NULL, '#,###.##', 1", 0,
+         "报表列设置第2行（famount4）没有对齐方式"},
+        {TradeReport::CustomerLedger, 601, "'fbalance', '结余', '7.5', '#,###.##', 1", 0,
+         "报表列设置第2行（fbalance）的对齐方式不是整数"},
+        {TradeReport::SupplierLedger, 603, "'fbalance', '结余', '7', NULL, 1", 0,
+         "报表列设置第2行（fbalance）没有显示格式"},
+        {TradeReport::CustomerStatement, 605, "'famount4', '余额', '7', '#,###.##', 1", 57,
+         "报表列设置有59行，超过了表格能容纳的58列"},
+        // a summed name column: its total cell keeps "合计", the amounts are summed
+        {TradeReport::SupplierStatement, 604, "'famount4', '余额', '7', '#,###.##', 1", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal ? c.refusal : "summed name");
+        box.clear();
+        const char* name = c.id == 604 ? "fsupplyidname" : "fcustidname";
+        db.exec("DELETE FROM tblFindInfoEntry WHERE ftypeid = ?", {c.id});
+        db.exec(
+            QStringLiteral("INSERT INTO tblFindInfoEntry (ftypeid, fEntryid, fFieldName, fTitleName, fAlign, "
+                           "fDataFormat, fIsSum) VALUES (?, 1, '%1', '名称', '1', '', 1)")
+                .arg(QLatin1String(name)),
+            {c.id});
+        db.exec(
+            QStringLiteral("INSERT INTO tblFindInfoEntry (ftypeid, fEntryid, fFieldName, fTitleName, fAlign, "
+                           "fDataFormat, fIsSum) VALUES (?, 2, %1)")
+                .arg(QLatin1String(c.row2)),
+            {c.id});
+        for (int i = 0; i < c.extraRows; ++i)
+            db.exec(
+                "INSERT INTO tblFindInfoEntry (ftypeid, fEntryid, fFieldName, fTitleName, fAlign, "
+                "fDataFormat, fIsSum) VALUES (?, ?, 'famount1', '期初', '7', '', 0)",
+                {c.id, 3 + i});
+        ReportFindWindow* f = makeTradeWindow(reportEnv(), c.report);
+        reporttest::setDates(f, QDate(2024, 1, 1), QDate(2024, 2, 29));
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+        ReportResultWindow* w = f->resultWindow();
+        if (c.refusal) {
+            EXPECT_EQ(box.texts(), QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(w->model()->rowCount(), 0);
+            f->unload();
+        } else {
+            EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+            ASSERT_TRUE(w->isVisible());
+            ASSERT_EQ(w->model()->rowCount(), 2);
+            EXPECT_EQ(w->model()->stored(0, 3), QStringLiteral("供应商甲"));
+            EXPECT_EQ(w->model()->stored(1, 3), QStringLiteral("合计"));
+            EXPECT_EQ(kv::Decimal::parse(w->model()->stored(1, 4)),
+                      kv::Decimal::parse(w->model()->stored(0, 4)));
+            w->close();
+        }
         flushDeletes();
     }
 }
