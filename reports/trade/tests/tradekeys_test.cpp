@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -229,6 +230,29 @@ TEST_F(TradeKeysTest, ConfiguredRowsTheGridCannotTakeRefuseTheRun) {
                       kv::Decimal::parse(w->model()->stored(0, 4)));
             w->close();
         }
+        flushDeletes();
+    }
+}
+
+// The sales criteria windows write "至:" between the bounds, as their windows have it, beside the
+// status caption "单据状态："; the salesman statistics keep "至".
+TEST_F(TradeKeysTest, SalesCriteriaWriteTheirOwnRangeWord) {
+    const std::pair<SalesReport, const char*> cases[] = {{SalesReport::Daily, "至:"},
+                                                         {SalesReport::Between, "至:"},
+                                                         {SalesReport::Salesman, "至:"},
+                                                         {SalesReport::Delivery, "至:"},
+                                                         {SalesReport::SalesmanStats, "至"}};
+    for (const auto& [r, word] : cases) {
+        ReportFindWindow* f = makeSalesWindow(reportEnv(), r);
+        SCOPED_TRACE(f->objectName().toStdString());
+        QStringList labels;
+        for (QLabel* l : f->findChildren<QLabel*>()) labels << l->text();
+        const QString other =
+            QString::fromUtf8(word) == QStringLiteral("至") ? QStringLiteral("至:") : QStringLiteral("至");
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(word))) << labels.join(u' ').toStdString();
+        EXPECT_FALSE(labels.contains(other)) << labels.join(u' ').toStdString();
+        EXPECT_FALSE(labels.contains(QStringLiteral("单据状态:")));
+        f->unload();
         flushDeletes();
     }
 }
