@@ -893,7 +893,9 @@ bool DesignerWindow::saveAsFile(const QString& path) {
 }
 
 void DesignerWindow::saveAs() {
-    const QString path = chooseTemplateSaveFile(this, QString());
+    // a report's template is offered as a print template, a bill's as a bill print template
+    const QString path = chooseTemplateSaveFile(
+        this, QString(), table_ == TemplateTable::Bill ? billTemplateFilter() : reportTemplateFilter());
     if (path.isEmpty()) return;
     saveAsFile(path);
 }

@@ -9,8 +9,10 @@ namespace kvreport {
 
 // The template file dialogs, by default with the filter "单据打印模板文件(*.grf)". An empty result means
 // cancelled.
-QString billTemplateFilter();  // "单据打印模板文件(*.grf)"
-QString chooseTemplateSaveFile(QWidget* parent, const QString& suggested);
+QString billTemplateFilter();    // "单据打印模板文件(*.grf)"
+QString reportTemplateFilter();  // "打印模板文件(*.grf)", the report designers'
+QString chooseTemplateSaveFile(QWidget* parent, const QString& suggested,
+                               const QString& filter = billTemplateFilter());
 QString chooseTemplateOpenFile(QWidget* parent, const QString& suggested,
                                const QString& filter = billTemplateFilter());
 

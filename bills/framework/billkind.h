@@ -103,10 +103,11 @@ struct BillKindDef {
     QueryChoice queryChoice;
     // The period choices of the kind's query window; a library whose kind offers others sets them.
     PeriodBox periodBox = stockPeriodBox();
-    // Bills without lines (money bills): the caption of the date field ("日期：" when empty),
-    // whether the window offers the acceptance-bill tick with its date (fcd, fcddate), and whether a
-    // refused look-up code reads "输入不正确" before the caption (else after it).
+    // Bills without lines (money bills): the caption of the date field ("日期：" when empty), of the
+    // remarks ("备 注：" when empty), whether the window offers the acceptance-bill tick with its date (fcd,
+    // fcddate), and whether a refused look-up code reads "输入不正确" before the caption (else after it).
     QString dateCaption;
+    QString memoryCaption;
     bool acceptanceDate = false;
     bool refusalTextFirst = false;
     // The partner balance moves by this line column instead of the line amounts famount.

@@ -238,6 +238,7 @@ void readIdentity(FieldReader& r, BillKindDef& d) {
 // How the kind's bill and query windows behave.
 void readWindow(FieldReader& r, BillKindDef& d) {
     r.text("dateCaption", d.dateCaption);
+    r.text("memoryCaption", d.memoryCaption);
     r.flag("acceptanceDate", d.acceptanceDate);
     r.flag("refusalTextFirst", d.refusalTextFirst);
     r.flag("salesCodes", d.salesCodes);

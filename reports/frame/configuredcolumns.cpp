@@ -61,6 +61,19 @@ ConfiguredColumns configuredColumns(kv::Database& db, int reportId, const QStrin
     while (q.next()) {
         const QString field = q.text(0).trimmed();
         const QString key = field.toLower();
+        ++out.rowsRead;
+        if (out.fault.isEmpty()) {
+            bool whole = false;
+            q.text(2).trimmed().toInt(&whole);
+            const char* missing = q.isNull(1)   ? "没有列标题"
+                                  : q.isNull(2) ? "没有对齐方式"
+                                  : !whole      ? "的对齐方式不是整数"
+                                  : q.isNull(3) ? "没有显示格式"
+                                                : nullptr;
+            if (missing)
+                out.fault = QStringLiteral("报表列设置第%1行（%2）").arg(out.rowsRead).arg(field) +
+                            QString::fromUtf8(missing);
+        }
         if (!kv::isPlainIdentifier(field) || !source.contains(key)) {
             out.skipped << field;
             continue;

@@ -21,6 +21,10 @@ struct ConfiguredColumns {
     QList<int> summed;    // positions of the columns added up in the total row
     QList<int> merged;    // the first M positions, M the number of entries flagged as merge columns
     QStringList skipped;  // configured fields the row source lacks, as configured
+    int rowsRead = 0;     // the report's rows, skipped ones included
+    // The first row whose caption, alignment or format is NULL, or whose alignment is no whole
+    // number, in words; empty when none is. Reports that take such rows as they come ignore it.
+    QString fault;
 
     // The tip naming the skipped fields; empty when none was skipped.
     QString tip() const;

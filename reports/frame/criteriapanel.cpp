@@ -61,7 +61,7 @@ QList<bills::CriteriaRow> LastCriteriaStore::load() {
 
 // ---- code boxes ----
 
-CodeRangeBox::CodeRangeBox(const ReportEnv& env, int classId, QWidget* parent)
+CodeRangeBox::CodeRangeBox(const ReportEnv& env, int classId, QWidget* parent, const QString& toWord)
     : QWidget(parent), env_(env), classId_(classId) {
     auto* lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +79,7 @@ CodeRangeBox::CodeRangeBox(const ReportEnv& env, int classId, QWidget* parent)
         });
         lay->addWidget(boxes_[i]);
         lay->addWidget(buttons_[i]);
-        if (i == 0) lay->addWidget(new QLabel(QStringLiteral("至"), this));
+        if (i == 0) lay->addWidget(new QLabel(toWord, this));
     }
 }
 
@@ -206,7 +206,7 @@ void CriteriaPanel::addDateRange(const QString& caption, const QDate& from, cons
         dates_[i]->setDisplayFormat(format);
         dates_[i]->setCalendarPopup(true);
         row->addWidget(dates_[i]);
-        if (i == 0) row->addWidget(new QLabel(QStringLiteral("至"), this));
+        if (i == 0) row->addWidget(new QLabel(toWord, this));
     }
     form()->addRow(caption, row);
 }
@@ -262,13 +262,13 @@ void CriteriaPanel::addMonthRange(const QString& caption, int year, int period) 
         months_[i]->setValue(isYear ? year : period);
         row->addWidget(months_[i]);
         row->addWidget(new QLabel(isYear ? QStringLiteral("年") : QStringLiteral("期"), this));
-        if (i == 1) row->addWidget(new QLabel(QStringLiteral("至"), this));
+        if (i == 1) row->addWidget(new QLabel(toWord, this));
     }
     form()->addRow(caption, row);
 }
 
 CodeRangeBox* CriteriaPanel::addCodeRange(const QString& key, const QString& caption, int classId) {
-    auto* box = new CodeRangeBox(env_, classId, this);
+    auto* box = new CodeRangeBox(env_, classId, this, toWord);
     box->setObjectName(key);
     ranges_.insert(key, box);
     rangeOrder_ << key;
@@ -298,7 +298,7 @@ QComboBox* CriteriaPanel::addStatus() {
     status_->addItem(QStringLiteral("审核"), 1);
     status_->addItem(QStringLiteral("全部"), 10);
     status_->setCurrentIndex(1);
-    form()->addRow(QStringLiteral("单据状态："), status_);
+    form()->addRow(statusCaption, status_);
     return status_;
 }
 

@@ -49,7 +49,8 @@ private:
 class CodeRangeBox : public QWidget {
     Q_OBJECT
 public:
-    CodeRangeBox(const ReportEnv& env, int classId, QWidget* parent = nullptr);
+    CodeRangeBox(const ReportEnv& env, int classId, QWidget* parent = nullptr,
+                 const QString& toWord = QStringLiteral("至"));
     QLineEdit* box(int i) const { return boxes_[i]; }
     QToolButton* button(int i) const { return buttons_[i]; }
     int classId() const { return classId_; }
@@ -74,6 +75,11 @@ class CriteriaPanel : public QWidget {
     Q_OBJECT
 public:
     CriteriaPanel(const ReportEnv& env, QWidget* parent = nullptr);
+
+    // The report's own texts of the fields added after they are set: the word between the two
+    // bounds of a range, and the caption of the bill status.
+    QString toWord = QStringLiteral("至");
+    QString statusCaption = QStringLiteral("单据状态：");
 
     // The criteria grid over query-field list `listId` (tblFindInfoEntry2), with the user's last
     // criteria of that list put back.

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "common/msgbox.h"
@@ -18,7 +19,14 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     panel_ = new CriteriaPanel(env_, this);
     panel_->setObjectName(QStringLiteral("panel"));
     if (find_.build) find_.build(*panel_);
-    lay->addWidget(panel_, 1);
+    if (find_.tab.isEmpty()) {
+        lay->addWidget(panel_, 1);
+    } else {
+        auto* tabs = new QTabWidget(this);
+        tabs->setObjectName(QStringLiteral("SSTab1"));
+        tabs->addTab(panel_, find_.tab);
+        lay->addWidget(tabs, 1);
+    }
 
     auto* buttons = new QHBoxLayout;
     auto* clear = new QPushButton(QStringLiteral("清空查询条件"), this);

@@ -19,6 +19,8 @@ struct FindDef {
     QString windowName;
     QString caption;
     std::function<void(CriteriaPanel&)> build;
+    // The caption of the one tab the fields sit on; empty: no tab.
+    QString tab;
     // A refusal text for criteria that cannot run (shown), or empty.
     std::function<QString(const Criteria&)> validate;
     // The icon the refusal is shown with.

@@ -206,6 +206,10 @@ struct ReportDef {
     // which the grid's right button pops up.
     QKeySequence drillKey;
     QString drillMenu;
+    // The drill stands in 编辑 after the entries of its own (恢复预设列宽, 导出到Excel), not before them.
+    bool drillAfterEdits = false;
+    // The grid's right button pops up 编辑 (or the drill's own menu) at the pointer.
+    bool rightButtonMenu = true;
 
     // The window shows the runs' sub-heading above the grid; printing puts it in place of the text
     // of report-header item `subHeadingItem` (0: not printed).

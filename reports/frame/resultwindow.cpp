@@ -155,9 +155,11 @@ ReportResultWindow::ReportResultWindow(const ReportEnv& env, ReportDef def, QWid
         if (c >= 0 && c < designWidths_.size() && !grid_->isColumnHidden(c) && size > 0)
             designWidths_[c] = size * kTwipsPerPixel;
     });
-    connect(grid_, &QTableView::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (QMenu* m = contextMenu_ ? contextMenu_ : editMenu_) m->popup(grid_->viewport()->mapToGlobal(p));
-    });
+    if (def_.rightButtonMenu)
+        connect(grid_, &QTableView::customContextMenuRequested, this, [this](const QPoint& p) {
+            if (QMenu* m = contextMenu_ ? contextMenu_ : editMenu_)
+                m->popup(grid_->viewport()->mapToGlobal(p));
+        });
     if (def_.drill && def_.drillOnActivate) {
         connect(grid_, &QTableView::doubleClicked, this, [this] { drill(); });
         grid_->installEventFilter(new EnterFilter(this, [this] { drill(); }));
@@ -222,9 +224,11 @@ void ReportResultWindow::buildMenus() {
     if (def_.drill && !def_.drillCaption.isEmpty()) {
         drillAction = makeAction(QStringLiteral("MenuDrill"), def_.drillCaption, def_.drillKey);
         connect(drillAction, &QAction::triggered, this, &ReportResultWindow::drill);
-        if (def_.drillMenu.isEmpty()) editMenu_->addAction(drillAction);
+        if (def_.drillMenu.isEmpty() && !def_.drillAfterEdits) editMenu_->addAction(drillAction);
     }
-    editMenu_->addActions({restore, excel, text});
+    editMenu_->addActions({restore, excel});
+    if (drillAction && def_.drillMenu.isEmpty() && def_.drillAfterEdits) editMenu_->addAction(drillAction);
+    editMenu_->addAction(text);
     // the text export stays out of sight: the Excel export serves the user
     text->setVisible(false);
     if (!def_.lockKey.isEmpty() || def_.lockCommand) editMenu_->addAction(lock);

@@ -239,7 +239,7 @@ reportframe::FindDef requisitionSummaryFind() {
     m.secondKey = QStringLiteral("dept");
     m.secondCaption = QStringLiteral("部门代码:");
     m.secondClass = 5;
-    m.secondLineIndent = QStringLiteral("  ");
+    m.tipItemCaption = QStringLiteral("  物料代码:");
     return stockreport::monthSummaryFind(m);
 }
 

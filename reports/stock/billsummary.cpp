@@ -150,7 +150,8 @@ bool BillSummaryBar::runQuery() {
         }))
         return false;
     w_.context().keepRun(c, h);
-    w_.headingLine()->setText(QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") +
+    // the texts joined as they stand, the end date's caption with its trailing blank
+    w_.headingLine()->setText(QStringLiteral("起始日期：") + h.value(0) + QStringLiteral("截止日期： ") +
                               h.value(1) + QStringLiteral("\r\n物料代码：") + h.value(2));
     return true;
 }

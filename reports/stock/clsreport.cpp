@@ -12,6 +12,7 @@
 #include "reports/stock/outputsummary.h"
 #include "reports/stock/salessummary.h"
 #include "reports/stock/stocknotice.h"
+#include "reports/stock/stockprint.h"
 
 namespace stockreport {
 
@@ -101,5 +102,9 @@ bool clsReport::timeStockPick(bool rawMaterial) {
                                       parent, true);
     });
 }
+
+StockPrintPath& clsReport::printPath() { return StockPrintPath::library(env_); }
+void clsReport::printBill() { printPath().printBill(); }
+bool clsReport::saveSetupInfo() { return printPath().saveSetupInfo(); }
 
 }  // namespace stockreport

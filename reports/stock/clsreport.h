@@ -8,6 +8,8 @@
 
 namespace stockreport {
 
+class StockPrintPath;
+
 // Access codes of the methods (shared with the main program).
 inline constexpr const char* kDailyCode = vusk::access::kDailyReport;          // inOutDaily
 inline constexpr const char* kDateRangeCode = vusk::access::kDateRangeReport;  // inOutDateReport
@@ -37,6 +39,12 @@ public:
     // Current stock in the picking mode: 下推 puts the chosen items into this session's picked-items
     // buffer for the bill that asked; R07 or R08.
     bool timeStockPick(bool rawMaterial);
+
+    // The library's direct grid printing, which no menu reaches: its current report id and page
+    // settings, printBill (ids 100, 101, 102, 104 and 133) and saveSetupInfo (tblPrintInfo).
+    StockPrintPath& printPath();
+    void printBill();
+    bool saveSetupInfo();
 
     static const reportframe::EntryTable& table();
     static QStringList methods() { return table().methods(); }

@@ -288,6 +288,8 @@ reportframe::FindDef salesFind(const char* window, const char* caption, const QD
     d.windowName = QString::fromLatin1(window);
     d.caption = QString::fromUtf8(caption);
     d.build = [from, to, bySalesman, byCustomerCheck](reportframe::CriteriaPanel& p) {
+        p.toWord = QStringLiteral("至:");
+        p.statusCaption = QStringLiteral("单据状态:");
         p.addDateRange(QStringLiteral("起始日期:"), from, to, QStringLiteral("yyyy-MM"));
         p.addCodeRange(QStringLiteral("item"),
                        bySalesman ? QStringLiteral("物料代码:") : QStringLiteral("产品代码:"), 3);

@@ -158,6 +158,7 @@ reportframe::FindDef noticeFind(const reportframe::ReportEnv& env) {
     d.caption = QStringLiteral("物料存量比较表");
     const QString file = env.values.settingsFile();
     d.build = [file](reportframe::CriteriaPanel& p) {
+        p.toWord = QStringLiteral("至：");
         p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
         QCheckBox* batch = p.addCheck(QStringLiteral("batch"), QStringLiteral("按批次查询"));
         QCheckBox* off = p.addCheck(QStringLiteral("onlyOff"), QStringLiteral("只显示不足与超出物料"));

@@ -165,6 +165,8 @@ reportframe::FindDef monthSummaryFind(const MonthSummaryFind& m) {
     d.windowName = m.window;
     d.caption = m.caption;
     d.build = [m](reportframe::CriteriaPanel& p) {
+        p.toWord = QStringLiteral("至:");
+        p.statusCaption = QStringLiteral("单据状态:");
         const QDate today = QDate::currentDate();
         p.addDateRange(QStringLiteral("起始日期:"), QDate(today.year(), today.month(), 1), today,
                        QStringLiteral("yyyy-MM"));
@@ -177,8 +179,8 @@ reportframe::FindDef monthSummaryFind(const MonthSummaryFind& m) {
     d.validate = monthOrderRefusal;
     d.headingLine = [m](const reportframe::Criteria&, const QStringList& h) {
         return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
-               QStringLiteral("\r\n") + m.secondLineIndent + m.itemCaption + h.value(2) +
-               QStringLiteral("  ") + m.secondCaption + h.value(3);
+               QStringLiteral("\r\n") + (m.tipItemCaption.isEmpty() ? m.itemCaption : m.tipItemCaption) +
+               h.value(2) + QStringLiteral("  ") + m.secondCaption + h.value(3);
     };
     d.filterModal = false;
     return d;

@@ -89,7 +89,8 @@ struct MonthSummaryFind {
     QString secondKey;
     QString secondCaption;
     int secondClass = 0;
-    QString secondLineIndent;
+    // The item range's caption in the criteria line; empty: itemCaption.
+    QString tipItemCaption;
     std::function<void(reportframe::CriteriaPanel&)> extra;
 };
 reportframe::FindDef monthSummaryFind(const MonthSummaryFind& m);

@@ -526,6 +526,7 @@ ReportDef dieUsageReport() {
     d.widthKey = d.windowName + QStringLiteral("JZP");
     d.printing = reportframe::Printing::Engine;
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
+    d.rightButtonMenu = false;
     const QString amounts = QStringLiteral("#,###.##"), counts = QStringLiteral("#,###");
     d.columns << col(QStringLiteral("fitemid"), 600, Qt::AlignLeft, {}, true)
               << col(QStringLiteral("使用班组"), 1400, Qt::AlignLeft)
@@ -579,6 +580,7 @@ ReportDef dieRequisitionReport() {
     d.widthKey = QStringLiteral("R") + d.windowName;
     d.printing = reportframe::Printing::Engine;
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
+    d.rightButtonMenu = false;
     // the leading cell stays empty: out of sight, and out of the printed fields
     d.columns << col(QString(), 300, Qt::AlignLeft, {}, true)
               << col(QStringLiteral("模具代码"), 1200, Qt::AlignLeft)
@@ -639,6 +641,7 @@ ReportDef dieRegisterReport(const reportframe::ConfiguredColumns& columns) {
     d.headerTexts = [](const QStringList&) { return reportframe::HeaderTexts{}; };
     d.subHeading = !columns.skipped.isEmpty();
     d.drillCaption = QStringLiteral("查看详细信息");
+    d.drillAfterEdits = true;
     d.drill = [](reportframe::ReportResultWindow& w, int row) {
         bool ok = false;
         const int dieId = w.model()->stored(row, 0).trimmed().toInt(&ok);

@@ -277,6 +277,7 @@ ReportDef movementDetailDef(BalanceKind k) {
     d.widthKey = QStringLiteral("R") + d.windowName;
     d.printing = reportframe::Printing::Engine;
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
+    d.rightButtonMenu = false;
     using C = reportframe::ReportColumn;
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
     d.columns << C{QStringLiteral("finterid"), 630, left, {}, true}

@@ -132,6 +132,8 @@ ReportDef profileStockReport(kv::Database& db, ProfileStock k, int priceDecimals
             d.caption = QStringLiteral("即时库存");
             d.printTitle = QStringLiteral("铝型材即时库存");
             d.designCaption = QStringLiteral("打印页面设计");
+            // its right button selects, it opens no menu
+            d.rightButtonMenu = false;
             break;
         case ProfileStock::RawProfile:
             d.windowName = QStringLiteral("frmscResult2");

@@ -166,10 +166,12 @@ ReportDef purchaseReport(kv::Database& db, PurchaseReport r, int priceDecimals) 
     ReportDef d;
     d.reportId = purchaseReportId(r);
     d.printing = reportframe::Printing::Engine;
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.toolbar = stockreport::filterToolbar();
     d.totalCaptionColumn = 1;
     if (r == PurchaseReport::ReceiptSummary) {
         d.windowName = QStringLiteral("frmResult5");
+        d.rightButtonMenu = false;
         d.caption = QStringLiteral("采购汇总表");
         d.columns << reportColumn("", 300, Qt::AlignLeft, {}, true)
                   << reportColumn("供应商", 2000, Qt::AlignLeft)

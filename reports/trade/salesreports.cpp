@@ -209,6 +209,7 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
     ReportDef d;
     d.reportId = salesReportId(r);
     d.printing = reportframe::Printing::Engine;
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.toolbar = stockreport::filterToolbar();
     d.totalCaptionColumn = 1;
     switch (r) {
@@ -276,6 +277,8 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
             break;
     }
     d.widthKey = QStringLiteral("R") + d.windowName;
+    // of the sales windows only the salesman statistics pop up 编辑 on the right button
+    d.rightButtonMenu = r == SalesReport::SalesmanStats;
     if (!d.query)
         d.query = [r](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
             return salesRows(db, r, c, cancel);
@@ -292,6 +295,7 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             d.windowName = QStringLiteral("frmDailySale");
             d.caption = QStringLiteral("销售日报表");
             d.build = [today](reportframe::CriteriaPanel& p) {
+                p.toWord = QStringLiteral("至:");
                 p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
                 p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
                 p.addDay(QStringLiteral("日期："), today);
@@ -306,6 +310,7 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             d.windowName = QStringLiteral("frmDailyBetweenSale");
             d.caption = QStringLiteral("销售时间段报表");
             d.build = [today, monthAgo](reportframe::CriteriaPanel& p) {
+                p.toWord = QStringLiteral("至:");
                 p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
                 p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
                 p.addDateRange(QStringLiteral("日期："), monthAgo, today);
@@ -320,6 +325,7 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             d.windowName = QStringLiteral("frmEmperSaleFind");
             d.caption = QStringLiteral("业务员销售时间段报表");
             d.build = [today, monthAgo](reportframe::CriteriaPanel& p) {
+                p.toWord = QStringLiteral("至:");
                 p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
                 p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
                 p.addCodeRange(QStringLiteral("salesman"), QStringLiteral("业务员代码："), 9);
@@ -353,6 +359,7 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             d.caption = QStringLiteral("发货情况表");
             // 启动时显示 is the user's own setting, read when the window comes and kept when it goes
             d.build = [today](reportframe::CriteriaPanel& p) {
+                p.toWord = QStringLiteral("至:");
                 p.addDateRange(QStringLiteral("交货日期："), today, today);
                 p.addCheck(QStringLiteral("chkTip"), QStringLiteral("启动时显示"),
                            kv::getAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),

@@ -51,6 +51,7 @@ ReportDef balancesReport(TradeReport r) {
     d.caption = cust ? QStringLiteral("客户应收款") : QStringLiteral("供应商应付款");
     d.printTitle = cust ? QStringLiteral("客户应收款报表") : QStringLiteral("供应商应付款报表");
     d.reportId = cust ? 615 : 616;
+    d.rightButtonMenu = false;
     d.columns << col(QStringLiteral("finterid"), 600, Qt::AlignLeft, {}, true)
               << col(partnerWord(r), 2400, Qt::AlignLeft)
               << col(cust ? QStringLiteral("应收款") : QStringLiteral("应付款"), 1600, Qt::AlignRight,
@@ -65,6 +66,18 @@ ReportDef balancesReport(TradeReport r) {
         return out;
     };
     return d;
+}
+
+// The statements and ledgers lay out at most 58 configured columns beside their three hidden ones,
+// each with its caption, whole-number alignment and format: rows beyond that refuse the run, with
+// the row named, instead of a grid laid out on a guess.
+constexpr int kMostConfiguredColumns = 58;
+QString columnsRefusal(const reportframe::ConfiguredColumns& cols) {
+    if (cols.rowsRead > kMostConfiguredColumns)
+        return QStringLiteral("报表列设置有%1行，超过了表格能容纳的%2列")
+            .arg(cols.rowsRead)
+            .arg(kMostConfiguredColumns);
+    return cols.fault;
 }
 
 // The fields a statement's configured columns may name, in the order of its row cells.
@@ -102,6 +115,8 @@ ReportDef statementReport(kv::Database& db, TradeReport r) {
     const int type = partnerType(r);
     d.query = [type, fields, cols](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
         ReportResult out;
+        out.refusal = columnsRefusal(cols);
+        if (!out.refusal.isEmpty()) return out;
         out.subHeading = cols.tip();
         for (const StatementRow& s : partnerStatement(db, type, rangeOf(c), c.dateFrom, c.dateTo)) {
             const QStringList values{s.name, s.opening.toString(), s.raised.toString(), s.lowered.toString(),
@@ -189,6 +204,7 @@ ReportDef ledgerReport(kv::Database& db, TradeReport r) {
     d.subHeading = true;
     d.drillCaption = cust ? QStringLiteral("查看单据") : QStringLiteral("查看详细信息");
     d.drill = drillLedger;
+    d.drillAfterEdits = true;
     if (cust) {
         // the first date directly after its label, the others after a blank
         d.headerTexts = [](const QStringList& h) {
@@ -203,6 +219,8 @@ ReportDef ledgerReport(kv::Database& db, TradeReport r) {
     d.query = [type, cust, sources, summed, cols](kv::Database& db, const Criteria& c,
                                                   const reportframe::CancelFlag&) {
         ReportResult out;
+        out.refusal = columnsRefusal(cols);
+        if (!out.refusal.isEmpty()) return out;
         out.subHeading = cols.tip();
         out.rows = configuredLedgerRows(
             ledgerGridRows(partnerLedger(db, type, rangeOf(c), c.dateFrom, c.dateTo), cust), sources, summed);
@@ -297,6 +315,7 @@ ReportDef tradeReport(kv::Database& db, TradeReport r) {
     d.widthKey = QStringLiteral("R") + d.windowName;
     d.printing = reportframe::Printing::Engine;
     d.toolbar = stockreport::filterToolbar();
+    d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     return d;
 }
 

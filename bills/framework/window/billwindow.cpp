@@ -374,7 +374,7 @@ void BillWindow::buildToolbar() {
 
 void BillWindow::buildMoneyFields() {
     // a bill without lines: its amount, remarks and acceptance fields take the place of the grids
-    money_ = new MoneyFields(s_.kind.acceptanceDate, this);
+    money_ = new MoneyFields(s_.kind.acceptanceDate, s_.kind.memoryCaption, this);
     auto* root = static_cast<QVBoxLayout*>(QWidget::layout());
     root->insertWidget(root->indexOf(headerArea_) + 1, money_, 1);
     grid_->hide();

@@ -32,7 +32,7 @@ QString amountRefusal(const QString& text, kv::Decimal* amount) {
     return {};
 }
 
-MoneyFields::MoneyFields(bool acceptance, QWidget* parent) : QWidget(parent) {
+MoneyFields::MoneyFields(bool acceptance, const QString& memoryCaption, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("moneyFields"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +56,7 @@ MoneyFields::MoneyFields(bool acceptance, QWidget* parent) : QWidget(parent) {
         connect(accepted_, &QCheckBox::toggled, acceptDate_, &QWidget::setVisible);
     }
     grid->setColumnStretch(4, 1);
-    memoryLabel_ = new QLabel(QStringLiteral("备 注："), this);
+    memoryLabel_ = new QLabel(memoryCaption.isEmpty() ? QStringLiteral("备 注：") : memoryCaption, this);
     memoryLabel_->setObjectName(QStringLiteral("Label2"));
     memory_ = new QTextEdit(this);
     memory_->setObjectName(QStringLiteral("txtMemory"));

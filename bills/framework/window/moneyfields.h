@@ -30,7 +30,7 @@ QString amountRefusal(const QString& text, kv::Decimal* amount = nullptr);
 class MoneyFields : public QWidget {
     Q_OBJECT
 public:
-    MoneyFields(bool acceptance, QWidget* parent = nullptr);
+    MoneyFields(bool acceptance, const QString& memoryCaption = {}, QWidget* parent = nullptr);
 
     QLineEdit* amount() const { return amount_; }
     QTextEdit* memory() const { return memory_; }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 
 #include "bills/framework/billfindwindow.h"
 #include "bills/framework/billresultwindow.h"
@@ -140,6 +141,24 @@ TEST_F(PaymentWindowTest, EntryClassOpensThePaymentWindowAfterItsCodeAndRight) {
                                                     EXPECT_EQ(w.windowTitle(), QStringLiteral("新增付款单"));
                                                     EXPECT_NE(w.moneyFields(), nullptr);
                                                 });
+}
+
+// The payment's remarks are captioned "备注：" (the money receipt's read "备 注："), and remarks too
+// long for their column are refused under that caption, nothing stored.
+TEST_F(PaymentWindowTest, RemarksCaptionAndTheirRefusal) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    auto* label = w->moneyFields()->findChild<QLabel*>(QStringLiteral("Label2"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("备注："));
+    w->dateField()->setDate(QDate(2026, 1, 5));
+    ASSERT_TRUE(supplier(*w, "01"));
+    amount(*w, "100");
+    w->moneyFields()->memory()->setFocus();
+    QTest::keyClicks(w->moneyFields()->memory(), QString(256, u'x'));
+    billtest::expectSaveRefused(*w, box, QStringLiteral("备注的长度不能超过255个字符!"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMoney").toInt(), 0);
+    EXPECT_EQ(balance(), Decimal(500));
 }
 
 }  // namespace
