@@ -1,5 +1,7 @@
 #include "reportengine/report.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
 
@@ -499,12 +502,28 @@ void Report::printPreview(QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     setupPrinter(&printer);
     QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setObjectName(QStringLiteral("frmPrintPreview"));
     dlg.setWindowTitle(title().isEmpty() ? QStringLiteral("打印预览") : title());
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this](QPrinter* pr) { render(pr); });
+    openPreviewFull(dlg);
     dlg.exec();
 }
 
 QString Report::printFailedText() { return QStringLiteral("无法开始打印,请检查打印机或文件名,打印不成功！"); }
+
+void openPreviewFull(QDialog& preview) {
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    auto* view = preview.findChild<QPrintPreviewWidget*>();
+    if (!view) return;
+    // the dialog's own 适合宽度 button, so that its zoom buttons show the mode; the view itself else
+    const QString fitWidth = QCoreApplication::translate("QPrintPreviewDialog", "Fit width");
+    for (QAction* a : preview.findChildren<QAction*>())
+        if (a->isCheckable() && a->text() == fitWidth) {
+            a->trigger();
+            break;
+        }
+    if (view->zoomMode() != QPrintPreviewWidget::FitToWidth) view->fitToWidth();
+}
 
 bool Report::print(QWidget* parent, bool showDialog, QString* error) {
     prepare();

@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPrinter;
+class QDialog;
 class QWidget;
 
 namespace kvreport {
@@ -116,6 +117,10 @@ private:
         QVariant value;
     } lastTime_;
 };
+
+// Opens a print preview window (a QPrintPreviewDialog or a window holding a QPrintPreviewWidget)
+// maximised, its pages zoomed to fit the width.
+void openPreviewFull(QDialog& preview);
 
 // Painting of items shared by the renderer and the designer's canvas.
 struct PaintContext {
