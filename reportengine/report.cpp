@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -584,6 +586,15 @@ void paintItem(QPainter& p, const ReportItem& it, QPointF origin, const PaintCon
     p.restore();
 }
 
+double printedWidthMm(const FontSpec& f, const QString& text) {
+    // measured at a printer's resolution, where hinting no longer rounds the advances
+    constexpr double dpi = 1200;
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    return QFontMetricsF(makeFont(f, 1), &device).horizontalAdvance(text) * 25.4 / dpi;
+}
+
 void paintGridRow(QPainter& p, const DetailGrid& g, int record, QPointF origin, const PaintContext& ctx) {
     const double k = ctx.pxPerMm;
     const double h = (record == kGridHeading ? g.headerHeight : g.rowHeight) * k;
@@ -614,7 +625,7 @@ void paintGridRow(QPainter& p, const DetailGrid& g, int record, QPointF origin, 
             text = Report::formatValue(ctx.report->value(record, col.field), col.format);
         }
         p.setPen(Qt::black);
-        const double pad = 0.8 * k;
+        const double pad = kCellPadMm * k;
         p.drawText(cell.adjusted(pad, 0, -pad, 0), align | Qt::AlignVCenter, text);
     }
     p.restore();

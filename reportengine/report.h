@@ -132,6 +132,11 @@ struct PaintContext {
     int pages = 1;
 };
 QFont makeFont(const FontSpec& f, double scale);
+// The room a grid cell leaves its text on either side (mm).
+inline constexpr double kCellPadMm = 0.8;
+// The width of `text` printed in `f` (mm); a cell shows it whole when it is at most the column's width
+// less twice the padding.
+double printedWidthMm(const FontSpec& f, const QString& text);
 // Paints one item of a band whose top-left corner lies at `origin` (device pixels).
 void paintItem(QPainter& p, const ReportItem& item, QPointF origin, const PaintContext& ctx);
 // Paints the detail grid's heading row (record -1), a record row, or the totals row (record -2).
