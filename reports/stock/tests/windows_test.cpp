@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@
 #include "reportengine/designer.h"
 #include "reportengine/gridprint.h"
 #include "reportengine/templatestore.h"
+#include "reports/frame/reportprint.h"
 #include "reports/stock/clsreport.h"
 #include "reports/stock/currentstock.h"
 #include "reports/testsupport/reportwindowtest.h"
@@ -159,6 +161,37 @@ TEST_F(StockWindowTest, TwoWindowsKeepTheirOwnContext) {
     EXPECT_TRUE(tb.contains(QStringLiteral("乙条件")));
     EXPECT_FALSE(tb.contains(QStringLiteral("甲条件")));
     EXPECT_TRUE(tb.contains(QStringLiteral("计量单位")));
+    closeShown(raw);
+    closeShown(finished);
+}
+
+// The two current-stock windows share their caption, but each prints under its own title, which the
+// printer takes as the document's name: the file a print to PDF offers is named after it.
+TEST_F(StockWindowTest, EachCurrentStockPrintsUnderItsOwnTitle) {
+    ReportFindWindow* finished = run(StockKind::Finished);
+    ReportFindWindow* raw = run(StockKind::RawMaterial);
+    const struct {
+        ReportFindWindow* f;
+        const char* title;
+    } cases[] = {{finished, "即时库存"}, {raw, "原材料即时库存"}};
+    QStringList names;
+    for (const auto& c : cases) {
+        ReportResultWindow* w = c.f->resultWindow();
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("即时库存"));
+        QString error;
+        const auto report = reportframe::prepareReport(db, w->printRequest(), &error);
+        ASSERT_TRUE(report) << error.toStdString();
+        QPrinter printer;
+        report->setupPrinter(&printer);
+        EXPECT_EQ(printer.docName(), QString::fromUtf8(c.title));
+        names << printer.docName();
+        const QString pdf = scratch(QString::fromUtf8(c.title) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(w->printToPdf(pdf));
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
     closeShown(raw);
     closeShown(finished);
 }
