@@ -595,6 +595,39 @@ double printedWidthMm(const FontSpec& f, const QString& text) {
     return QFontMetricsF(makeFont(f, 1), &device).horizontalAdvance(text) * 25.4 / dpi;
 }
 
+void fitColumnsToText(Report& report) {
+    DetailGrid& g = report.layout().detail;
+    const int n = int(g.columns.size());
+    QList<double> want(n, 0), floor(n, 0);
+    for (int c = 0; c < n; ++c) {
+        const DetailColumn& col = g.columns[c];
+        double w = 0;
+        for (int r = 0; r < report.recordCount(); ++r)
+            w = qMax(w, printedWidthMm(g.font, Report::formatValue(report.value(r, col.field), col.format)));
+        if (g.hasTotals()) {
+            const QString total = col.sum ? Report::formatValue(report.total(col.field), col.format)
+                                          : (c == 0 ? g.totalsCaption : QString());
+            w = qMax(w, printedWidthMm(g.font, total));
+        }
+        want[c] = w > 0 ? w + 2 * kCellPadMm : 0;
+        floor[c] = qMax(want[c], printedWidthMm(g.headerFont, col.title) + 2 * kCellPadMm);
+    }
+    double deficit = 0, spare = 0;
+    for (int c = 0; c < n; ++c) {
+        deficit += qMax(0.0, want[c] - g.columns[c].width);
+        spare += qMax(0.0, g.columns[c].width - floor[c]);
+    }
+    if (deficit <= 0 || spare <= 0) return;
+    const double moved = qMin(deficit, spare);
+    for (int c = 0; c < n; ++c) {
+        double& w = g.columns[c].width;
+        if (want[c] > w)
+            w += (want[c] - w) / deficit * moved;
+        else if (w > floor[c])
+            w -= (w - floor[c]) / spare * moved;
+    }
+}
+
 void paintGridRow(QPainter& p, const DetailGrid& g, int record, QPointF origin, const PaintContext& ctx) {
     const double k = ctx.pxPerMm;
     const double h = (record == kGridHeading ? g.headerHeight : g.rowHeight) * k;

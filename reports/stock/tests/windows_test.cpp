@@ -165,6 +165,38 @@ TEST_F(StockWindowTest, TwoWindowsKeepTheirOwnContext) {
     closeShown(finished);
 }
 
+// The printed 即时库存 shows the demo's longest name and model whole in the seeded template 60 at the
+// grid's own widths: the empty columns give up the room the name and model need.
+TEST_F(StockWindowTest, ThePrintedCurrentStockCutsNoNameOrModel) {
+    const QString name = QStringLiteral("强化复合地板 橡木纹"), model = QStringLiteral("2440*1220*12");
+    db.exec("UPDATE tblItem SET fName = ? WHERE fNumber = 'A10' AND fitemclassid = 3", {name});
+    db.exec("UPDATE ICItem SET fname = ?, fModel = ? WHERE fnumber = 'A10'", {name, model});
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    QString error;
+    const auto report = reportframe::prepareReport(db, w->printRequest(), &error);
+    ASSERT_TRUE(report) << error.toStdString();
+    report->prepare();
+    const kvreport::DetailGrid& g = report->layout().detail;
+    double total = 0;
+    QStringList shown;
+    for (const kvreport::DetailColumn& c : g.columns) {
+        total += c.width;
+        for (int r = 0; r < report->recordCount(); ++r) {
+            const QString text = kvreport::Report::formatValue(report->value(r, c.field), c.format);
+            shown << text;
+            EXPECT_LE(kvreport::printedWidthMm(g.font, text) + 2 * kvreport::kCellPadMm, c.width + 1e-9)
+                << c.title.toStdString() << " cuts " << text.toStdString();
+        }
+        EXPECT_LE(kvreport::printedWidthMm(g.headerFont, c.title) + 2 * kvreport::kCellPadMm, c.width + 1e-9)
+            << "heading " << c.title.toStdString();
+    }
+    EXPECT_TRUE(shown.contains(name));
+    EXPECT_TRUE(shown.contains(model));
+    EXPECT_NEAR(total, 277, 1e-3);  // the width of the template, as the grid scaled to it
+    closeShown(f);
+}
+
 // The two current-stock windows share their caption, but each prints under its own title, which the
 // printer takes as the document's name: the file a print to PDF offers is named after it.
 TEST_F(StockWindowTest, EachCurrentStockPrintsUnderItsOwnTitle) {
