@@ -254,6 +254,7 @@ GridPrintWindow::GridPrintWindow(QWidget* parent) : QDialog(parent, Qt::Window) 
     connect(tExit, &QAction::triggered, this, &QDialog::reject);
     askMargins = [this](const GridMargins& m) { return askGridMargins(m, this); };
     resize(1000, 760);
+    openPreviewFull(*this);
 }
 
 void GridPrintWindow::setDocument(int reportId, GridDocument doc) {

@@ -1,13 +1,18 @@
 #include "reportengine/report.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
 
@@ -499,12 +504,28 @@ void Report::printPreview(QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     setupPrinter(&printer);
     QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setObjectName(QStringLiteral("frmPrintPreview"));
     dlg.setWindowTitle(title().isEmpty() ? QStringLiteral("打印预览") : title());
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this](QPrinter* pr) { render(pr); });
+    openPreviewFull(dlg);
     dlg.exec();
 }
 
 QString Report::printFailedText() { return QStringLiteral("无法开始打印,请检查打印机或文件名,打印不成功！"); }
+
+void openPreviewFull(QDialog& preview) {
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    auto* view = preview.findChild<QPrintPreviewWidget*>();
+    if (!view) return;
+    // the dialog's own 适合宽度 button, so that its zoom buttons show the mode; the view itself else
+    const QString fitWidth = QCoreApplication::translate("QPrintPreviewDialog", "Fit width");
+    for (QAction* a : preview.findChildren<QAction*>())
+        if (a->isCheckable() && a->text() == fitWidth) {
+            a->trigger();
+            break;
+        }
+    if (view->zoomMode() != QPrintPreviewWidget::FitToWidth) view->fitToWidth();
+}
 
 bool Report::print(QWidget* parent, bool showDialog, QString* error) {
     prepare();
@@ -565,6 +586,48 @@ void paintItem(QPainter& p, const ReportItem& it, QPointF origin, const PaintCon
     p.restore();
 }
 
+double printedWidthMm(const FontSpec& f, const QString& text) {
+    // measured at a printer's resolution, where hinting no longer rounds the advances
+    constexpr double dpi = 1200;
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    return QFontMetricsF(makeFont(f, 1), &device).horizontalAdvance(text) * 25.4 / dpi;
+}
+
+void fitColumnsToText(Report& report) {
+    DetailGrid& g = report.layout().detail;
+    const int n = int(g.columns.size());
+    QList<double> want(n, 0), floor(n, 0);
+    for (int c = 0; c < n; ++c) {
+        const DetailColumn& col = g.columns[c];
+        double w = 0;
+        for (int r = 0; r < report.recordCount(); ++r)
+            w = qMax(w, printedWidthMm(g.font, Report::formatValue(report.value(r, col.field), col.format)));
+        if (g.hasTotals()) {
+            const QString total = col.sum ? Report::formatValue(report.total(col.field), col.format)
+                                          : (c == 0 ? g.totalsCaption : QString());
+            w = qMax(w, printedWidthMm(g.font, total));
+        }
+        want[c] = w > 0 ? w + 2 * kCellPadMm : 0;
+        floor[c] = qMax(want[c], printedWidthMm(g.headerFont, col.title) + 2 * kCellPadMm);
+    }
+    double deficit = 0, spare = 0;
+    for (int c = 0; c < n; ++c) {
+        deficit += qMax(0.0, want[c] - g.columns[c].width);
+        spare += qMax(0.0, g.columns[c].width - floor[c]);
+    }
+    if (deficit <= 0 || spare <= 0) return;
+    const double moved = qMin(deficit, spare);
+    for (int c = 0; c < n; ++c) {
+        double& w = g.columns[c].width;
+        if (want[c] > w)
+            w += (want[c] - w) / deficit * moved;
+        else if (w > floor[c])
+            w -= (w - floor[c]) / spare * moved;
+    }
+}
+
 void paintGridRow(QPainter& p, const DetailGrid& g, int record, QPointF origin, const PaintContext& ctx) {
     const double k = ctx.pxPerMm;
     const double h = (record == kGridHeading ? g.headerHeight : g.rowHeight) * k;
@@ -595,7 +658,7 @@ void paintGridRow(QPainter& p, const DetailGrid& g, int record, QPointF origin, 
             text = Report::formatValue(ctx.report->value(record, col.field), col.format);
         }
         p.setPen(Qt::black);
-        const double pad = 0.8 * k;
+        const double pad = kCellPadMm * k;
         p.drawText(cell.adjusted(pad, 0, -pad, 0), align | Qt::AlignVCenter, text);
     }
     p.restore();

@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPrinter;
+class QDialog;
 class QWidget;
 
 namespace kvreport {
@@ -118,6 +119,10 @@ private:
     } lastTime_;
 };
 
+// Opens a print preview window (a QPrintPreviewDialog or a window holding a QPrintPreviewWidget)
+// maximised, its pages zoomed to fit the width.
+void openPreviewFull(QDialog& preview);
+
 // Painting of items shared by the renderer and the designer's canvas.
 struct PaintContext {
     const Report* report = nullptr;
@@ -128,6 +133,15 @@ struct PaintContext {
     int pages = 1;
 };
 QFont makeFont(const FontSpec& f, double scale);
+// The room a grid cell leaves its text on either side (mm).
+inline constexpr double kCellPadMm = 0.8;
+// The width of `text` printed in `f` (mm); a cell shows it whole when it is at most the column's width
+// less twice the padding.
+double printedWidthMm(const FontSpec& f, const QString& text);
+// Widens the detail columns whose records or totals would be cut, by the room the other columns
+// leave beside their own texts and headings (empty columns give most), the grid's total width kept.
+// Where there is not room enough, each cut column gets its share of what there is.
+void fitColumnsToText(Report& report);
 // Paints one item of a band whose top-left corner lies at `origin` (device pixels).
 void paintItem(QPainter& p, const ReportItem& item, QPointF origin, const PaintContext& ctx);
 // Paints the detail grid's heading row (record -1), a record row, or the totals row (record -2).

@@ -267,6 +267,26 @@ int ReportTemplate::fieldIndex(const QString& name) const {
     return -1;
 }
 
+void ReportTemplate::setDecimals(const QString& field, int decimals) {
+    auto same = [&](const QString& name) { return name.compare(field, Qt::CaseInsensitive) == 0; };
+    for (DetailColumn& c : detail.columns)
+        if (same(c.field)) c.format = numberFormatWithDecimals(c.format, decimals);
+    for (Band* b : {&reportHeader, &pageHeader, &reportFooter, &pageFooter})
+        for (ReportItem& item : b->items)
+            if (item.kind == ItemKind::Field && same(item.field))
+                item.format = numberFormatWithDecimals(item.format, decimals);
+}
+
+QString numberFormatWithDecimals(const QString& format, int decimals) {
+    for (QChar ch : format)
+        if (ch != u'0' && ch != u'#' && ch != u',' && ch != u'.') return format;
+    const int dot = format.indexOf(u'.');
+    QString whole = dot >= 0 ? format.left(dot) : format;
+    if (whole.isEmpty()) whole = QStringLiteral("0");
+    const int places = qBound(0, decimals, 6);
+    return places == 0 ? whole : whole + u'.' + QString(places, u'0');
+}
+
 QByteArray ReportTemplate::toJson() const {
     QJsonObject root;
     root.insert(QStringLiteral("format"), kFormatTag);

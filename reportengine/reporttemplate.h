@@ -110,11 +110,19 @@ struct ReportTemplate {
 
     // Index (0-based) of a field, names compared without regard to case; -1 when not declared.
     int fieldIndex(const QString& name) const;
+    // Shows field `field` (names compared without regard to case) with `decimals` digits after the
+    // point wherever it prints, in grid columns and boxes alike; see numberFormatWithDecimals.
+    void setDecimals(const QString& field, int decimals);
 
     QByteArray toJson() const;
     // Reads a template; nullopt with `error` set when the bytes are not a template of this engine.
     static std::optional<ReportTemplate> fromJson(const QByteArray& bytes, QString* error = nullptr);
 };
+
+// A number format ("0.00", "#,##0.00", or none) giving `decimals` digits after the point, its
+// grouping kept: "0.00" with 0 gives "0", "#,##0.00" with 4 "#,##0.0000", none with 2 "0.00". Any other
+// format (a date's) comes back as it is.
+QString numberFormatWithDecimals(const QString& format, int decimals);
 
 // Known paper sizes in millimetres (portrait); false for an unknown name.
 bool paperSize(const QString& name, double* width, double* height);

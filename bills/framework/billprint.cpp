@@ -33,6 +33,28 @@ QString checkedPrintView(const QString& rowView, int kind, QString* error) {
     return {};
 }
 
+namespace {
+
+// The figures of the kind's number columns print as its window shows them: with the column's own
+// decimals (pieces whole, square metres with four), whatever the template's format says.
+void showScreenDecimals(kv::Database& db, int kind, kvreport::ReportTemplate& t) {
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT fFieldName, fType, fNumberDec FROM tblBillInfoEntry WHERE fTypeId = ?"),
+        {kind});
+    while (q.next()) {
+        const QString field = q.value(0).toString().trimmed();
+        const int type = q.value(1).toInt();
+        if (field.isEmpty()) continue;
+        // integer, decimal and currency columns; percentages show their own way
+        if (type == 1)
+            t.setDecimals(field, 0);
+        else if (type == 2 || type == 4)
+            t.setDecimals(field, qBound(0, q.value(2).toInt(), 6));
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<Report> prepareBillReport(kv::Database& db, int kind, qint64 billId, QString* error) {
     const BillKindDef* def = billKind(kind);
     if (!def) {
@@ -68,6 +90,7 @@ std::unique_ptr<Report> prepareBillReport(kv::Database& db, int kind, qint64 bil
             return nullptr;
         }
     }
+    showScreenDecimals(db, kind, report->layout());
     const QString caption =
         db.scalar(QStringLiteral("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = ?"), {kind})
             .toString();

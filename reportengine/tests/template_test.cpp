@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <ctime>
 
+#include "reportengine/gridprint.h"
 #include "reportengine/report.h"
 #include "reportengine/reporttemplate.h"
 #include "reportengine/tests/reporttest.h"
@@ -241,4 +246,34 @@ TEST(Report, LoadingABrokenFileKeepsTheFormerLayout) {
     Report back;
     ASSERT_TRUE(back.loadFromFile(good, &error));
     EXPECT_EQ(back.layout(), sampleTemplate());
+}
+
+// The preview opens maximised with its pages fitted to the width, both the engine's modal preview and
+// the grid-printing window.
+TEST(Report, PreviewOpensMaximisedFittingTheWidth) {
+    Report r(sampleTemplate());
+    r.setFetchRecord([](Report& rep) { addRecord(rep, {QStringLiteral("CGRK0001"), 1, 2, 1}); });
+    Qt::WindowStates state;
+    int zoom = -1;
+    QString name;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        timer.stop();
+        name = dlg->objectName();
+        state = dlg->windowState();
+        if (auto* view = dlg->findChild<QPrintPreviewWidget*>()) zoom = view->zoomMode();
+        dlg->reject();
+    });
+    timer.start();
+    r.printPreview();
+    EXPECT_EQ(name, QStringLiteral("frmPrintPreview"));
+    EXPECT_TRUE(state.testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
+
+    GridPrintWindow grid;
+    EXPECT_TRUE(grid.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(grid.preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
 }

@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTableWidget>
+#include <iterator>
 
 #include "common/msgbox.h"
 #include "common/session.h"
 #include "reportengine/designer.h"
 #include "reportengine/filedialogs.h"
 #include "reportengine/recordfetch.h"
+#include "reportengine/report.h"
+#include "reportengine/reporttemplate.h"
 #include "reportengine/tests/reporttest.h"
+#include "stockmanage/accountschema.h"
 
 using namespace kvreport;
 
@@ -146,4 +151,50 @@ TEST_F(TemplateStoreTest, AKeyWithoutARowTakesTheNewRowValuesItIsGiven) {
     EXPECT_EQ(TemplateStore(db, TemplateTable::Bill).carriedValue(3), QStringLiteral("vSCOut"));
     EXPECT_EQ(TemplateStore(db, TemplateTable::Bill).fileName(3), QStringLiteral("出库.grf"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillPrint WHERE fTypeId = 3").toInt(), 1);
+}
+
+// Every seeded template gives the demo's names, models and partners the room they print in: each of
+// them, in the grid's font, fits the column that shows it, so none is cut.
+TEST(SeededTemplates, GiveTheDemosNamesAndModelsTheirRoom) {
+    kvtest::AccountSet demo(kv::AccountTemplate::Demo);
+    kv::Database db = demo.open();
+    struct Kind {
+        QStringList titles;  // the column headings that show it
+        const char* values;  // the demo's texts
+    };
+    const Kind kinds[] = {
+        {{"物料名称", "产品名称", "货品名称", "名称"}, "SELECT fname FROM ICItem"},
+        {{"规格型号", "型号", "规格"}, "SELECT fModel FROM ICItem"},
+        {{"客户"}, "SELECT fname FROM tblOrganization"},
+        {{"供应商"}, "SELECT fname FROM tblSupply"},
+    };
+    QList<QStringList> texts;
+    for (const Kind& k : kinds) {
+        QStringList values;
+        QSqlQuery q = db.exec(QString::fromLatin1(k.values));
+        while (q.next()) values << q.value(0).toString().trimmed();
+        ASSERT_FALSE(values.isEmpty()) << k.values;
+        texts << values;
+    }
+    ASSERT_TRUE(texts[0].contains(QStringLiteral("强化复合地板 橡木纹")));
+    ASSERT_TRUE(texts[1].contains(QStringLiteral("1218*197*12")));
+    int checked = 0;
+    for (TemplateTable table : {TemplateTable::Bill, TemplateTable::Report, TemplateTable::ReportYCL}) {
+        TemplateStore store(db, table);
+        for (const TemplateListRow& row : store.list()) {
+            const std::optional<ReportTemplate> t = ReportTemplate::fromJson(store.content(row.key).value());
+            ASSERT_TRUE(t) << store.tableName().toStdString() << ' ' << row.key;
+            for (const DetailColumn& c : t->detail.columns)
+                for (int k = 0; k < int(std::size(kinds)); ++k) {
+                    if (!kinds[k].titles.contains(c.title)) continue;
+                    ++checked;
+                    for (const QString& text : texts[k])
+                        EXPECT_LE(printedWidthMm(t->detail.font, text) + 2 * kCellPadMm, c.width)
+                            << store.tableName().toStdString() << ' ' << row.key << ' '
+                            << row.name.toStdString() << ": " << c.title.toStdString() << " cuts "
+                            << text.toStdString();
+                }
+        }
+    }
+    EXPECT_GT(checked, 20);
 }

@@ -352,10 +352,13 @@ Criteria CriteriaPanel::criteria() const {
     return c;
 }
 
-QStringList CriteriaPanel::headings() const {
+QStringList CriteriaPanel::headings() const { return headingsOf(criteria()); }
+
+QStringList CriteriaPanel::headingsOf(const Criteria& c) const {
     QStringList h;
-    for (QDateEdit* d : dates_) h << (d ? d->date().toString(d->displayFormat()) : QString());
-    for (const QString& key : rangeOrder_) h << rangeText(ranges_.value(key)->range());
+    const QDate days[2] = {c.dateFrom, c.dateTo};
+    for (int i = 0; i < 2; ++i) h << (dates_[i] ? days[i].toString(dates_[i]->displayFormat()) : QString());
+    for (const QString& key : rangeOrder_) h << rangeText(c.range(key));
     return h;
 }
 

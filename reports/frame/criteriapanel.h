@@ -123,6 +123,9 @@ public:
     // The heading texts of the criteria: the first and last date (as shown), then the ranges in the
     // order they were added, as rangeText gives them.
     QStringList headings() const;
+    // The same texts for criteria `c` (a drill's, narrower than what the boxes hold), in this panel's
+    // fields and formats.
+    QStringList headingsOf(const Criteria& c) const;
 
     // Stores the grid as the user's last criteria of its list (when there is a grid).
     void saveLastCriteria();

@@ -153,6 +153,17 @@ void ReportFindWindow::unload() {
     deleteLater();
 }
 
+QString ReportFindWindow::headingFor(const Criteria& c) const {
+    return find_.headingLine ? find_.headingLine(c, panel_->headingsOf(c)) : QString();
+}
+
+QString headingOf(const ReportEnv& env, const FindDef& find, const Criteria& c) {
+    if (!find.headingLine) return {};
+    CriteriaPanel panel(env);
+    if (find.build) find.build(panel);
+    return find.headingLine(c, panel.headingsOf(c));
+}
+
 void ReportFindWindow::showModal(ReportFindWindow* w) {
     // a result closed meanwhile (the picking mode) has already sent the window away
     QPointer<ReportFindWindow> guard(w);

@@ -61,6 +61,9 @@ public:
     // The picking mode: OK shows the result window modally, with its push-down.
     void setPickMode(bool on) { pick_ = on; }
 
+    // The criteria line of a run on `c` in this window's fields (a drill's own narrower criteria).
+    QString headingFor(const Criteria& c) const;
+
     // Shows the window modally and leaves it open only while its result window is.
     static void showModal(ReportFindWindow* w);
 
@@ -83,5 +86,9 @@ private:
     bool unloading_ = false;
     bool pick_ = false;
 };
+
+// The criteria line that the criteria window of `find` writes for a run on `c`, without showing it: a
+// window opened by a drill names its own rows, not those of the report it came from.
+QString headingOf(const ReportEnv& env, const FindDef& find, const Criteria& c);
 
 }  // namespace reportframe

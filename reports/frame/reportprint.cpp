@@ -88,6 +88,8 @@ void fillReport(kvreport::Report& report, const PrintTable& table) {
         }
         report.post();
     }
+    // the grid's proportions, but no name or figure cut while another column has room to spare
+    kvreport::fitColumnsToText(report);
 }
 
 std::unique_ptr<kvreport::Report> prepareReport(kv::Database& db, const PrintRequest& req, QString* error) {

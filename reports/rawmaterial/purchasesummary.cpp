@@ -128,7 +128,7 @@ void drillRow(const PurchaseRecord& rec, reportframe::ReportResultWindow& w, int
         c.status = 10;
     }
     QWidget* owner = w.parentWidget() ? w.parentWidget()->parentWidget() : nullptr;
-    openRawDetailDrill(w.env(), c, w.headingLine()->text(), owner);
+    openRawDetailDrill(w.env(), c, owner);
 }
 
 ReportColumn col(const QString& caption, int width, Qt::Alignment align, const QString& format = {},

@@ -40,9 +40,9 @@ reportframe::ReportFindWindow* makeRawMovementDetailWindow(const reportframe::Re
 }
 
 reportframe::ReportResultWindow* openRawDetailDrill(const reportframe::ReportEnv& env,
-                                                    const reportframe::Criteria& c, const QString& tip,
-                                                    QWidget* parent, bool modal) {
-    return stockreport::openDetailWindow(rawMovementDetail(), env, c, tip, parent, modal);
+                                                    const reportframe::Criteria& c, QWidget* parent,
+                                                    bool modal) {
+    return stockreport::openDetailWindow(rawMovementDetail(), env, c, parent, modal);
 }
 
 }  // namespace yclreport

@@ -27,7 +27,7 @@ reportframe::ReportFindWindow* makeRawMovementDetailWindow(const reportframe::Re
 
 // The raw-material detail of a summary row (stockreport::openDetailWindow).
 reportframe::ReportResultWindow* openRawDetailDrill(const reportframe::ReportEnv& env,
-                                                    const reportframe::Criteria& c, const QString& tip,
-                                                    QWidget* parent, bool modal = false);
+                                                    const reportframe::Criteria& c, QWidget* parent,
+                                                    bool modal = false);
 
 }  // namespace yclreport

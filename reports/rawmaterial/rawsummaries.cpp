@@ -123,7 +123,7 @@ void drillRequisition(reportframe::ReportResultWindow& w, int row) {
     c.ranges.insert(QStringLiteral("dept"), {dept, dept});
     c.checks.insert(QStringLiteral("deptExact"), true);
     QWidget* owner = w.parentWidget() ? w.parentWidget()->parentWidget() : nullptr;
-    openRawDetailDrill(w.env(), c, w.headingLine()->text(), owner);
+    openRawDetailDrill(w.env(), c, owner);
 }
 
 // ---- bill summary ----
@@ -148,7 +148,7 @@ void drillBillSummary(reportframe::ReportResultWindow& w, int row) {
     c.kinds = stockreport::everyKind(rawMovementDetail());
     c.ranges.insert(QStringLiteral("item"), {item, item});
     c.checks.insert(QStringLiteral("itemExact"), true);
-    openRawDetailDrill(w.env(), c, w.headingLine()->text(), &w, true);
+    openRawDetailDrill(w.env(), c, &w, true);
 }
 
 // The window's connection says when it cannot be opened.

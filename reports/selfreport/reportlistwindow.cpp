@@ -92,7 +92,11 @@ bool ReportListWindow::selectReport() {
 
 void ReportListWindow::openReport() {
     const int row = selectedRow();
-    if (row < 0 || !reportRunner()) return;
+    if (row < 0) {
+        kv::msgBox(QStringLiteral("请选择要打开的报表!"), QMessageBox::Warning);
+        return;
+    }
+    if (!reportRunner()) return;
     s_.reportId = vsf1_->item(row, 0)->text().toInt();
     s_.reportName = vsf1_->item(row, 1) ? vsf1_->item(row, 1)->text() : QString();
     reportRunner()(s_, this);

@@ -1,6 +1,7 @@
 #include "reports/selfreport/selfreportstore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "common/session.h"
@@ -73,9 +74,20 @@ void ensureSchema(kv::Database& db) {
     tx.commit();
 }
 
+QString noTemplateFileText() {
+    return QStringLiteral("没有选择报表模板文件。请点“文件(F)”选择一个报表模板文件(*.grf)后再保存!");
+}
+
+QString missingTemplateFileText(const QString& path) {
+    return QStringLiteral("报表模板文件不存在：%1\n请点“文件(F)”重新选择报表模板文件(*.grf)后再保存!")
+        .arg(path);
+}
+
 QByteArray readTemplateFile(const QString& path) {
+    if (path.trimmed().isEmpty()) throw Refused(noTemplateFileText(), Refused::TemplateFile);
+    if (!QFileInfo(path).isFile()) throw Refused(missingTemplateFileText(path), Refused::TemplateFile);
     QFile f(path);
-    if (path.trimmed().isEmpty() || !f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly))
         throw Refused(QStringLiteral("无法读取文件 %1: %2").arg(path, f.errorString()),
                       Refused::TemplateFile);
     const QByteArray bytes = f.readAll();

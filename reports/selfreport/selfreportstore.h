@@ -54,9 +54,12 @@ struct ReportListRow {
     QString name;
 };
 
-// The template bytes of a chosen file: Refused ("无法读取文件 …", "模板文件格式不正确: …") when it
-// cannot be read or is no template.
+// The template bytes of a chosen file: Refused (noTemplateFileText, missingTemplateFileText,
+// "无法读取文件 …", "模板文件格式不正确: …") when none is chosen, it is not there, cannot be read or is no
+// template.
 QByteArray readTemplateFile(const QString& path);
+QString noTemplateFileText();
+QString missingTemplateFileText(const QString& path);
 
 // tblSelfReport and the reports' rights. Writes are for administrators only; each runs in one
 // transaction, so a refused or failed save leaves no report row, right or grant behind.

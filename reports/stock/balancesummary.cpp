@@ -85,7 +85,7 @@ void drillRow(const BalanceSummary& s, reportframe::ReportResultWindow& w, int r
         c.ranges.insert(QStringLiteral("stock"), w.context().criteria.range(QStringLiteral("stock")));
     }
     QWidget* owner = w.parentWidget() ? w.parentWidget()->parentWidget() : nullptr;
-    openDetailWindow(s.detail, w.env(), c, w.headingLine()->text(), owner);
+    openDetailWindow(s.detail, w.env(), c, owner);
 }
 
 // The columns and their two header rows: each group under its heading, the others spanning both rows.

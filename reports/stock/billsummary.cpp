@@ -118,7 +118,6 @@ ReportDef billSummaryReport(Figures f) {
         d.from = run.dateFrom;
         d.to = run.dateTo;
         d.itemNumber = item;
-        d.tip = w.headingLine()->text();
         openDetailDrill(w.env(), d, &w, true);
     };
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {

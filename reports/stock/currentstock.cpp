@@ -202,6 +202,9 @@ ReportDef currentStockReport(StockKind kind, Figures f) {
     const bool finished = kind == StockKind::Finished;
     d.windowName = finished ? QStringLiteral("frmTimeStockResult") : QStringLiteral("frmTimeStockResultYCL");
     d.caption = QStringLiteral("即时库存");
+    // both windows are captioned alike; the print names its report, so that a file printed from one
+    // is not offered under the other's name
+    if (!finished) d.printTitle = QStringLiteral("原材料即时库存");
     d.widthKey = d.windowName;
     d.lockKey = finished ? QStringLiteral("ReportA60") : QStringLiteral("ReportA61");
     d.reportId = finished ? 60 : 61;

@@ -56,7 +56,7 @@ reportframe::ReportResultWindow* openDetailDrill(const reportframe::ReportEnv& e
     c.checks.insert(QStringLiteral("noTeam"), d.noTeam);
     if (d.customer) c.ranges.insert(QStringLiteral("customer"), {*d.customer, *d.customer});
     if (d.salesman) c.ranges.insert(QStringLiteral("salesman"), {*d.salesman, *d.salesman});
-    return openDetailWindow(m, env, c, d.tip, parent, modal);
+    return openDetailWindow(m, env, c, parent, modal);
 }
 
 void drillFromSummary(reportframe::ReportResultWindow& summary, DetailDrill d, int stockId) {

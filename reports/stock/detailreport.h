@@ -39,7 +39,6 @@ struct DetailDrill {
     bool noTeam = false;
     // Set: only the bills whose customer or salesman has this code exactly ("": bills without one).
     std::optional<QString> customer, salesman;
-    QString tip;  // the detail window's criteria line
 };
 
 // The drill's detail window of its own, without printing and 过滤: shown modally (nullptr once it

@@ -56,7 +56,6 @@ void drillRow(reportframe::ReportResultWindow& w, int row) {
     d.to = c.dateTo;
     d.itemNumber = item;
     d.kinds = drillKinds(c);
-    d.tip = w.headingLine()->text();
     drillFromSummary(w, d, w.model()->stored(row, kStockId).trimmed().toInt());
 }
 

@@ -473,8 +473,7 @@ reportframe::FindDef detailFind(const MovementDetail& m, const reportframe::Repo
 }
 
 reportframe::ReportResultWindow* openDetailWindow(const MovementDetail& m, const reportframe::ReportEnv& env,
-                                                  const Criteria& c, const QString& tip, QWidget* parent,
-                                                  bool modal) {
+                                                  const Criteria& c, QWidget* parent, bool modal) {
     const Figures f{env.values.qtyDecimals, env.values.priceDecimals};
     auto* w = new reportframe::ReportResultWindow(env, detailReport(m, f), parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -486,7 +485,7 @@ reportframe::ReportResultWindow* openDetailWindow(const MovementDetail& m, const
         delete w;
         return nullptr;
     }
-    w->headingLine()->setText(tip);
+    w->headingLine()->setText(reportframe::headingOf(env, detailFind(m, env), c));
     if (modal) {
         w->exec();  // deletes the window when it closes
         return nullptr;

@@ -56,11 +56,11 @@ reportframe::ReportResult detailRows(const MovementDetail& m, kv::Database& db,
 reportframe::ReportDef detailReport(const MovementDetail& m, Figures f);
 reportframe::FindDef detailFind(const MovementDetail& m, const reportframe::ReportEnv& env);
 
-// The detail of a summary row: a window of its own without printing and 过滤, shown with `tip` as its
-// heading, modally (nullptr once it closed) or modeless; nothing after a failure (shown).
+// The detail of a summary row: a window of its own without printing and 过滤, its heading naming the
+// drill's criteria, shown modally (nullptr once it closed) or modeless; nothing after a failure (shown).
 reportframe::ReportResultWindow* openDetailWindow(const MovementDetail& m, const reportframe::ReportEnv& env,
-                                                  const reportframe::Criteria& c, const QString& tip,
-                                                  QWidget* parent, bool modal = false);
+                                                  const reportframe::Criteria& c, QWidget* parent,
+                                                  bool modal = false);
 
 // The kinds of every box, the transfer box standing for both its sides.
 QList<int> everyKind(const MovementDetail& m);

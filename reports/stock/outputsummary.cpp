@@ -135,7 +135,6 @@ void drillReceipts(reportframe::ReportResultWindow& w, int row, const std::optio
         d.noTeam = true;
     else
         d.team = {*team, *team};
-    d.tip = w.headingLine()->text();
     openDetailDrill(w.env(), d, &w);
 }
 

@@ -247,7 +247,6 @@ void drillSalesIssues(reportframe::ReportResultWindow& w, int row) {
     d.itemNumber = item;
     d.customer = w.model()->stored(row, kSalesCustomer);
     d.salesman = w.model()->stored(row, kSalesSalesman);
-    d.tip = w.headingLine()->text();
     openDetailDrill(w.env(), d, &w);
 }
 
@@ -264,11 +263,17 @@ void drillSalesLines(reportframe::ReportResultWindow& w, int row, bool perCustom
     d.to = days->second;
     d.itemNumber = item;
     d.status = run.status;
-    if (perCustomer)
+    // the heading names the drill's item and customer, in the summary's own criteria line
+    Criteria named = run;
+    named.ranges.insert(QStringLiteral("item"), {item, item});
+    if (perCustomer) {
         d.customer = w.model()->stored(row, kProductCustomer);
-    else
+        named.ranges.insert(QStringLiteral("customer"), {*d.customer, *d.customer});
+    } else {
         d.customers = run.range(QStringLiteral("customer"));
-    openSalesLineDrill(w.env(), d, w.headingLine()->text(), &w);
+    }
+    auto* find = qobject_cast<reportframe::ReportFindWindow*>(w.parentWidget());
+    openSalesLineDrill(w.env(), d, find ? find->headingFor(named) : w.headingLine()->text(), &w);
 }
 
 // ---- criteria windows ----

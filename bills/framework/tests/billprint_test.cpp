@@ -70,6 +70,23 @@ TEST_F(BillPrintTest, ReceiptPrintsToPdfWithHeaderLinesAndTotals) {
     EXPECT_LT(text.indexOf(QStringLiteral("仿古砖")), text.indexOf(QStringLiteral("抛光砖")));
 }
 
+// The figures print with the decimals of their columns in the kind's window, not the template's
+// "0.00": pieces whole, square metres and prices with four, amounts and quantities with two.
+TEST_F(BillPrintTest, FiguresPrintWithTheirColumnsDecimalsAsOnScreen) {
+    reporttest::makeReceipt(db);
+    db.exec("UPDATE icstockbillentry SET fzs = 30, fweight = 7.2 WHERE fentryid = 1");
+    db.exec("UPDATE icstockbillentry SET fzs = 1234, fweight = 0.05 WHERE fentryid = 2");
+    kv::MsgBoxScript boxes;
+    const QString text = pdfOf(db, bills::kPurchaseReceipt, 7, QStringLiteral("decimals.pdf"));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.last().toStdString();
+    const QStringList words = text.simplified().split(u' ');
+    for (const char* s :
+         {"30", "1234", "1264", "7.2000", "0.0500", "7.2500", "1.0000", "10.50", "33.50", "1,234.57"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    for (const char* s : {"30.00", "1234.00", "1,264.00", "7.20", "1.00"})
+        EXPECT_FALSE(words.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}
+
 TEST_F(BillPrintTest, EverySeededTemplateRenders) {
     for (const bills::BillKindDef& k : bills::allBillKinds()) {
         SCOPED_TRACE(k.kind);

@@ -322,7 +322,11 @@ TEST_F(PurchaseSummaryTest, ReceiptSummaryThroughTheEntryMethod) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(billsOf(d), (QList<qint64>{cg1, cg2}));
     EXPECT_EQ(totalOf(d), QStringLiteral("140/5.29/740////"));
-    EXPECT_EQ(d->headingLine()->text(), w->headingLine()->text());
+    // the drill's heading names its item and the row's months, not the summary's 全部
+    EXPECT_EQ(d->headingLine()->text(),
+              QStringLiteral("起始日期: 2024-01-01  截止日期: 2024-02-29 物料代码:") +
+                  w->model()->stored(0, kNumber).trimmed() + QStringLiteral("--") +
+                  w->model()->stored(0, kNumber).trimmed() + QStringLiteral("\r\n 仓库代码： 全部"));
     d = drillAt(w, 1);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(billsOf(d), QList<qint64>{cg1});

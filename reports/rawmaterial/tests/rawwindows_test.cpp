@@ -94,6 +94,9 @@ TEST_F(RawWindowTest, CurrentStockThroughTheEntryMethod) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->context().reportId, 11);
     EXPECT_EQ(w->printRequest().templateTable, kvreport::TemplateTable::ReportYCL);
+    // captioned as the finished goods' window, printed under its own title
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("即时库存"));
+    EXPECT_EQ(w->printRequest().title, QStringLiteral("原材料即时库存"));
     ASSERT_EQ(w->model()->rowCount(), 3);
     EXPECT_EQ(cells(*w, 2, 9, 11), QStringLiteral("60//340"));
     QStringList keys;

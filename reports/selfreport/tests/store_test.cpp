@@ -335,10 +335,25 @@ TEST_F(ReportStoreTest, AChosenTemplateFileIsChecked) {
     } catch (const Refused& r) {
         EXPECT_TRUE(r.text().startsWith(QStringLiteral("模板文件格式不正确: "))) << r.text().toStdString();
     }
-    try {
-        readTemplateFile(dir.filePath(QStringLiteral("missing.grf")));
-        FAIL();
-    } catch (const Refused& r) {
-        EXPECT_TRUE(r.text().startsWith(QStringLiteral("无法读取文件 "))) << r.text().toStdString();
+    // a file not there, or none chosen: which file, and what to do
+    const QString missing = dir.filePath(QStringLiteral("missing.grf"));
+    const struct {
+        QString path, text;
+    } cases[] = {
+        {missing, QStringLiteral("报表模板文件不存在：") + missing +
+                      QStringLiteral("\n请点“文件(F)”重新选择报表模板文件(*.grf)后再保存!")},
+        {dir.path(), QStringLiteral("报表模板文件不存在：") + dir.path() +
+                         QStringLiteral("\n请点“文件(F)”重新选择报表模板文件(*.grf)后再保存!")},
+        {QStringLiteral("  "),
+         QStringLiteral("没有选择报表模板文件。请点“文件(F)”选择一个报表模板文件(*.grf)后再保存!")},
+    };
+    for (const auto& c : cases) {
+        try {
+            readTemplateFile(c.path);
+            ADD_FAILURE() << c.path.toStdString();
+        } catch (const Refused& r) {
+            EXPECT_EQ(r.text(), c.text);
+            EXPECT_EQ(r.field(), Refused::TemplateFile);
+        }
     }
 }

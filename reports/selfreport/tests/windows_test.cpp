@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -217,7 +218,19 @@ TEST_F(SelfReportWindowTest, AnEditorRefusalStoresNothing) {
     e.txtSql->setPlainText(QStringLiteral("select 1"));
     e.txt1->setText(kvtest::scratchDir() + QStringLiteral("/none.grf"));
     EXPECT_FALSE(e.save());
-    EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("无法读取文件 "))) << boxes.last().toStdString();
+    EXPECT_EQ(boxes.last(),
+              QStringLiteral("报表模板文件不存在：") + kvtest::scratchDir() +
+                  QStringLiteral("/none.grf\n请点“文件(F)”重新选择报表模板文件(*.grf)后再保存!"));
+    // no file chosen at all: the same refusal says so, and the file box takes the focus
+    e.txt1->clear();
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.txtSql->setFocus();
+    EXPECT_FALSE(e.save());
+    EXPECT_EQ(boxes.last(),
+              QStringLiteral("没有选择报表模板文件。请点“文件(F)”选择一个报表模板文件(*.grf)后再保存!"));
+    EXPECT_TRUE(e.txt1->hasFocus());
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblSelfReport"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblSystemPrivillenge WHERE fParentId = 6000"), 0);
     EXPECT_EQ(state.reportEditMode, 0);
@@ -248,6 +261,46 @@ TEST_F(SelfReportWindowTest, TheListDeletesAReportWithItsRightAndGrants) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblSystemPrivillenge WHERE fitemid = 6001"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblUserPrivillenge WHERE fPrivillengeId = 6001"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblGroupPrivillenge WHERE fPrivillengeId = 6001"), 0);
+}
+
+// 打开 (Alt+O) without a chosen report says so; with one it runs it.
+TEST_F(SelfReportWindowTest, OpeningWithoutAChosenReportSaysSo) {
+    // a button's letter clicks it once its press has shown
+    auto altO = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        QTest::qWait(250);
+    };
+    QList<int> ran;
+    const ReportRunner before = reportRunner();
+    setReportRunner([&](LibraryState& s, QWidget*) { ran << s.reportId; });
+    kv::MsgBoxScript boxes;
+    {
+        ReportListWindow empty(state);
+        ASSERT_EQ(empty.grid()->rowCount(), 0);
+        empty.show();
+        empty.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&empty));
+        altO();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请选择要打开的报表!")});
+    }
+    ReportDef d;
+    d.name = QStringLiteral("客户销售明细");
+    d.sql = QStringLiteral("select 1");
+    const int id = ReportStore(db).insert(d);
+    ReportListWindow w(state);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grid()->setCurrentCell(-1, -1);
+    altO();
+    EXPECT_EQ(boxes.texts().size(), 2);
+    EXPECT_EQ(boxes.last(), QStringLiteral("请选择要打开的报表!"));
+    EXPECT_TRUE(ran.isEmpty());
+    w.grid()->setCurrentCell(0, 1);
+    altO();
+    EXPECT_EQ(ran, QList<int>{id});
+    EXPECT_EQ(boxes.texts().size(), 2);
+    setReportRunner(before);
 }
 
 TEST_F(SelfReportWindowTest, OthersSeeTheListWithoutItsCommands) {

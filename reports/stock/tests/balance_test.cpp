@@ -169,7 +169,13 @@ TEST_F(BalanceReportTest, DrillsListTheRowsLines) {
                                            "2024-02-15 | 盘点单 | 1/10/3.6/50/180 | ////",
                                            "2024-02-20 | 销售出库单 | //// | 2/20/7.2/50/360",
                                            "合计 |  | 3/30/10.8/50/540 | 4/40/14.4/50/720"}));
-    EXPECT_EQ(d->headingLine()->text(), w->headingLine()->text());
+    // the heading names the drill's rows: A1 alone, where the summary's reads 全部
+    EXPECT_EQ(w->headingLine()->text(),
+              QStringLiteral("起始日期: 2024-02-01 截止日期：2024-02-29\r\n物料代码: 全部  仓库代码: 全部"));
+    EXPECT_EQ(
+        d->headingLine()->text(),
+        QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29 物料代码:A1--A1\r\n 仓库代码： 全部  "
+                       "库位代码： 全部"));
     EXPECT_FALSE(d->action(QStringLiteral("Filter"))->isVisible());
     EXPECT_EQ(w->action(QStringLiteral("MenuDrill"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     closeDrills();
@@ -180,7 +186,7 @@ TEST_F(BalanceReportTest, DrillsListTheRowsLines) {
 
     f->panel()->check(QStringLiteral("perStock"))->setChecked(true);
     ASSERT_TRUE(f->runQuery());
-    w->grid()->setCurrentIndex(w->model()->index(1, 3));  // W2 A1
+    w->grid()->setCurrentIndex(w->model()->index(1, 3));  // W2 (code 02) A1
     w->drill();
     ASSERT_EQ(drillWindows().size(), 1);
     EXPECT_EQ(detailRows(*drillWindows().first()),
@@ -188,6 +194,10 @@ TEST_F(BalanceReportTest, DrillsListTheRowsLines) {
                            "2024-02-15 | 盘点单 | 1/10/3.6/50/180 | ////",
                            "2024-02-20 | 销售出库单 | //// | 2/20/7.2/50/360",
                            "合计 |  | 3/30/10.8/50/540 | 2/20/7.2/50/360"}));
+    EXPECT_EQ(
+        drillWindows().first()->headingLine()->text(),
+        QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29 物料代码:A1--A1\r\n 仓库代码：02--02  "
+                       "库位代码： 全部"));
     closeDrills();
     w->grid()->setCurrentIndex(w->model()->index(2, 3));  // A1's subtotal
     w->drill();

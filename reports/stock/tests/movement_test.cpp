@@ -227,19 +227,21 @@ TEST_F(MovementReportTest, SummaryDrillOpensADetailWindowOfItsOwn) {
     d.to = QDate(2024, 2, 29);
     d.itemNumber = QStringLiteral(" A1 ");
     d.prefixes = true;
-    d.tip = QStringLiteral("汇总行");
     ReportResultWindow* begins = openDetailDrill(reportEnv(true), d, nullptr);
     ASSERT_NE(begins, nullptr);
     d.itemNumber = QStringLiteral("A1");
     d.prefixes = false;
-    d.tip.clear();
     ReportResultWindow* equals = openDetailDrill(reportEnv(true), d, nullptr);
     ASSERT_NE(equals, nullptr);
     EXPECT_NE(begins, w);
     EXPECT_NE(begins, equals);
     EXPECT_EQ(begins->model()->rowCount(), 6);  // A1 and A10
     EXPECT_EQ(equals->model()->rowCount(), 5);  // A1 alone
-    EXPECT_EQ(begins->headingLine()->text(), QStringLiteral("汇总行"));
+    // the heading names the drill's rows, not the window it came from
+    EXPECT_EQ(
+        begins->headingLine()->text(),
+        QStringLiteral("起始日期: 2024-02-01  截止日期: 2024-02-29 物料代码:A1--A1\r\n 仓库代码： 全部  "
+                       "库位代码： 全部"));
     for (const char* name : {"Filter", "Preview", "Print", "MenuPreview", "MenuPrint", "MenuPrintModle"})
         EXPECT_FALSE(begins->action(QString::fromLatin1(name))->isVisible()) << name;
     EXPECT_TRUE(w->action(QStringLiteral("Filter"))->isVisible());

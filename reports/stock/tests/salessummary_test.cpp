@@ -72,11 +72,13 @@ protected:
         QStringList out;
         for (int i = 0; i < last; ++i)
             out << d->model()->stored(i, 2) + QStringLiteral(" | ") + cells(*d, i, from, to);
+        drillHeading = d->headingLine()->text();
         d->close();
         flushDeletes();
         return out;
     }
 
+    QString drillHeading;  // of the last drill window
     kv::MsgBoxScript box;
 };
 
@@ -229,6 +231,9 @@ TEST_F(SalesSummaryTest, CustomerProductSummary) {
               QStringLiteral("起始日期：2024-01 截止日期：2024-02\r\n物料代码: 全部  客户代码: 全部"));
     EXPECT_EQ(drillRow(*w, 0, 14, 17, QStringLiteral("/50/18/900")),
               (QStringList{billNo(x1) + " | 片/30/50/540", billNo(x2) + " | 片/20/50/360"}));
+    // the drill's heading names its item and customer, where the summary's reads 全部
+    EXPECT_EQ(drillHeading,
+              QStringLiteral("起始日期：2024-01 截止日期：2024-02\r\n物料代码:A1--A1  客户代码:C01--C01"));
     f->panel()->status()->setCurrentIndex(0);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(gridRows(*w, 5, 10).first(), QStringLiteral("30/18/540/25.2/756/216"));

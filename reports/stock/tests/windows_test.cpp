@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@
 #include "reportengine/designer.h"
 #include "reportengine/gridprint.h"
 #include "reportengine/templatestore.h"
+#include "reports/frame/reportprint.h"
 #include "reports/stock/clsreport.h"
 #include "reports/stock/currentstock.h"
 #include "reports/testsupport/reportwindowtest.h"
@@ -159,6 +161,69 @@ TEST_F(StockWindowTest, TwoWindowsKeepTheirOwnContext) {
     EXPECT_TRUE(tb.contains(QStringLiteral("乙条件")));
     EXPECT_FALSE(tb.contains(QStringLiteral("甲条件")));
     EXPECT_TRUE(tb.contains(QStringLiteral("计量单位")));
+    closeShown(raw);
+    closeShown(finished);
+}
+
+// The printed 即时库存 shows the demo's longest name and model whole in the seeded template 60 at the
+// grid's own widths: the empty columns give up the room the name and model need.
+TEST_F(StockWindowTest, ThePrintedCurrentStockCutsNoNameOrModel) {
+    const QString name = QStringLiteral("强化复合地板 橡木纹"), model = QStringLiteral("2440*1220*12");
+    db.exec("UPDATE tblItem SET fName = ? WHERE fNumber = 'A10' AND fitemclassid = 3", {name});
+    db.exec("UPDATE ICItem SET fname = ?, fModel = ? WHERE fnumber = 'A10'", {name, model});
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    QString error;
+    const auto report = reportframe::prepareReport(db, w->printRequest(), &error);
+    ASSERT_TRUE(report) << error.toStdString();
+    report->prepare();
+    const kvreport::DetailGrid& g = report->layout().detail;
+    double total = 0;
+    QStringList shown;
+    for (const kvreport::DetailColumn& c : g.columns) {
+        total += c.width;
+        for (int r = 0; r < report->recordCount(); ++r) {
+            const QString text = kvreport::Report::formatValue(report->value(r, c.field), c.format);
+            shown << text;
+            EXPECT_LE(kvreport::printedWidthMm(g.font, text) + 2 * kvreport::kCellPadMm, c.width + 1e-9)
+                << c.title.toStdString() << " cuts " << text.toStdString();
+        }
+        EXPECT_LE(kvreport::printedWidthMm(g.headerFont, c.title) + 2 * kvreport::kCellPadMm, c.width + 1e-9)
+            << "heading " << c.title.toStdString();
+    }
+    EXPECT_TRUE(shown.contains(name));
+    EXPECT_TRUE(shown.contains(model));
+    EXPECT_NEAR(total, 277, 1e-3);  // the width of the template, as the grid scaled to it
+    closeShown(f);
+}
+
+// The two current-stock windows share their caption, but each prints under its own title, which the
+// printer takes as the document's name: the file a print to PDF offers is named after it.
+TEST_F(StockWindowTest, EachCurrentStockPrintsUnderItsOwnTitle) {
+    ReportFindWindow* finished = run(StockKind::Finished);
+    ReportFindWindow* raw = run(StockKind::RawMaterial);
+    const struct {
+        ReportFindWindow* f;
+        const char* title;
+    } cases[] = {{finished, "即时库存"}, {raw, "原材料即时库存"}};
+    QStringList names;
+    for (const auto& c : cases) {
+        ReportResultWindow* w = c.f->resultWindow();
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("即时库存"));
+        QString error;
+        const auto report = reportframe::prepareReport(db, w->printRequest(), &error);
+        ASSERT_TRUE(report) << error.toStdString();
+        QPrinter printer;
+        report->setupPrinter(&printer);
+        EXPECT_EQ(printer.docName(), QString::fromUtf8(c.title));
+        names << printer.docName();
+        const QString pdf = scratch(QString::fromUtf8(c.title) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(w->printToPdf(pdf));
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
     closeShown(raw);
     closeShown(finished);
 }
