@@ -205,6 +205,7 @@ TEST(AccountTemplates, SqliteTemplateFileIsBuiltAndOpens) {
 }
 
 namespace {
+int g_busyRuns = 0;
 int g_registered = [] {
     kv::ProcRegistry::add(
         "sp_QT_testBump", [](kv::Database& db, const QVariantMap& in, QVariantMap& out, QString& msg) {
@@ -216,9 +217,39 @@ int g_registered = [] {
             out["done"] = 1;
             return 0;
         });
+    // meets a deadlock on its first `busy` runs, after a write and an output
+    kv::ProcRegistry::add(
+        "sp_QT_testBusy", [](kv::Database& db, const QVariantMap& in, QVariantMap& out, QString&) {
+            const int run = ++g_busyRuns;
+            db.exec("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 4", {QString::number(2000 + run)});
+            out["run"] = run;
+            if (run <= in.value("busy").toInt())
+                throw kv::DbError(kv::DbErrorKind::Busy, "ERROR:  deadlock detected", "40P01");
+            return 1;
+        });
     return 0;
 }();
 }  // namespace
+
+// A procedure that meets a deadlock or a serialization failure runs again whole; one that still meets
+// it refuses with the system's own text, writes nothing and gives no outputs.
+TEST_F(DbTest, ProceduresRunAgainAfterADeadlockAndThenRefuseInTheSystemsText) {
+    db.exec("UPDATE tblSystemInfo SET fValue = '1999' WHERE fTypeId = 4");
+    g_busyRuns = 0;
+    auto r = kv::ProcRegistry::call(db, "sp_QT_testBusy", {{"busy", 2}});
+    EXPECT_EQ(r.ret, 1) << r.message.toStdString();
+    EXPECT_EQ(r.out.value("run").toInt(), 3);
+    EXPECT_EQ(db.scalar("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 4").toString(), "2003");
+
+    g_busyRuns = 0;
+    r = kv::ProcRegistry::call(db, "sp_QT_testBusy", {{"busy", 100}});
+    EXPECT_EQ(r.ret, -1);
+    EXPECT_EQ(r.message, kv::busyText());
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(g_busyRuns, kv::kTransactionAttempts);
+    EXPECT_EQ(db.scalar("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 4").toString(), "2003");
+    EXPECT_FALSE(db.inTransaction());
+}
 
 TEST_F(DbTest, ProceduresRunInOneTransaction) {
     auto r = kv::ProcRegistry::call(db, "SP_QT_TESTBUMP", {{"year", "2030"}});
