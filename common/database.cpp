@@ -98,6 +98,13 @@ DbError statementError(const QSqlError& e) {
         t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("could not serialize")) ||
         t.contains(QLatin1String("deadlock detected")))
         return DbError(DbErrorKind::Busy, t, code);
+    // limits of the engines, in the system's own words
+    if (code == QLatin1String("22001") || t.contains(QLatin1String("value too long for type")))
+        return DbError(DbErrorKind::Statement, textTooLongText(), code);
+    if (t.contains(QLatin1String("LIKE or GLOB pattern too complex")))
+        return DbError(DbErrorKind::Statement, patternTooLongText(), code);
+    if (code == QLatin1String("54000") || t.contains(QLatin1String("string or blob too big")))
+        return DbError(DbErrorKind::Statement, valueTooBigText(), code);
     return DbError(DbErrorKind::Statement, t, code);
 }
 
@@ -936,6 +943,12 @@ const QStringList& Database::columnsOf(const QString& table) {
 }
 
 QString busyText() { return QStringLiteral("其他用户正在修改相同的数据,操作没有完成,请稍后再试!"); }
+
+QString textTooLongText() { return QStringLiteral("输入的文字超过了允许的长度,操作没有完成!"); }
+
+QString patternTooLongText() { return QStringLiteral("查询条件中的文字太长,无法查询,请缩短后再试!"); }
+
+QString valueTooBigText() { return QStringLiteral("数据超过了数据库允许的大小,操作没有完成!"); }
 
 QString connectionLostText() { return QStringLiteral("数据库连接已断开,操作没有完成,请重新操作!"); }
 

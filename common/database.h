@@ -274,6 +274,11 @@ template <class F>
 auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<JoiningTransaction&>()));
 inline constexpr int kTransactionAttempts = 8;
 QString busyText();
+// A text longer than its column (PostgreSQL), a LIKE pattern past the engine's limit (SQLite), a value
+// larger than the engine holds.
+QString textTooLongText();
+QString patternTooLongText();
+QString valueTooBigText();
 QString connectionLostText();
 QString outcomeUnknownText();
 void pauseBeforeRetry(int attempt);

@@ -568,6 +568,10 @@ CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool is
         return refuse(QStringLiteral("请录入金额!"));
     if (ctx.typedNumbers && header.typedBillNo.trimmed().isEmpty())
         return refuse(QStringLiteral("请输入单据编号!"));
+    // fbillno is VARCHAR(50) in every header table; SQLite would store a longer number
+    constexpr int kBillNoWidth = 50;
+    if (ctx.typedNumbers && header.typedBillNo.trimmed().toUcs4().size() > kBillNoWidth)
+        return refuse(QStringLiteral("单据编号的长度不能超过%1个字符!").arg(kBillNoWidth));
     if (!header.date.isValid()) return refuse(invalidDateText());
     CheckedInput out;
     if (hasLines)

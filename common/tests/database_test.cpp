@@ -110,6 +110,54 @@ TEST_F(DbTest, OverflowingDecimalsAreRefusedWithTheSystemsText) {
     }
 }
 
+// The engines' limits reach the user in the system's own words, through the one place that turns a
+// driver's error into a text; each case on the engines it applies to.
+TEST_F(DbTest, EngineLimitsAreRefusedInTheSystemsText) {
+    db.exec("CREATE TABLE t_limits (code VARCHAR(50))");
+    struct Case {
+        const char* name;
+        bool sqlite, postgresql;
+        std::function<void()> run;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        // SQLite stores a longer text whatever the width (the windows refuse it first)
+        {"text longer than its column", false, true,
+         [&] { db.execAffected("INSERT INTO t_limits VALUES (?)", {QString(51, u'x')}); },
+         kv::textTooLongText()},
+        {"text longer than its column, sent with the commit", false, true,
+         [&] {
+             kv::Transaction tx(db);
+             tx.selectThenCommit("INSERT INTO t_limits VALUES (?) RETURNING code", {QString(101, u'x')});
+         },
+         kv::textTooLongText()},
+        // PostgreSQL takes a pattern of any length
+        {"LIKE pattern past the limit", true, false,
+         [&] {
+             db.scalar("SELECT CASE WHEN ? LIKE ? THEN 1 END", {"a", QString(20000, QChar(0x4E2D))});
+         },
+         kv::patternTooLongText()},
+        {"value larger than the engine holds", true, true,
+         [&] {
+             db.scalar(kvtest::onPostgres() ? "SELECT length(repeat('x', 2000000000))"
+                                            : "SELECT length(randomblob(2000000000))");
+         },
+         kv::valueTooBigText()},
+    };
+    for (const Case& c : cases) {
+        if (!(kvtest::onPostgres() ? c.postgresql : c.sqlite)) continue;
+        SCOPED_TRACE(c.name);
+        try {
+            c.run();
+            ADD_FAILURE() << "ran past the engine's limit";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.text(), c.text);
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_limits").toInt(), 0);
+    }
+}
+
 TEST_F(DbTest, RolledBackTransactionLeavesNothing) {
     {
         kv::Transaction tx(db);

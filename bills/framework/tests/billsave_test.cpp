@@ -204,6 +204,15 @@ TEST_F(BillSaveTest, TypedNumbersAreCheckedAcrossStockKinds) {
     EXPECT_EQ(dup.message, QStringLiteral("单据编号不能重复!"));
     h.typedBillNo = "";
     EXPECT_EQ(service(3).insert(h, {line("1", "1")}).message, QStringLiteral("请输入单据编号!"));
+    // as long as the column holds, counted in characters, and no longer
+    h.typedBillNo = QString(51, QChar(0x53F7));
+    EXPECT_EQ(service(3).insert(h, {line("1", "1")}, true).message,
+              QStringLiteral("单据编号的长度不能超过50个字符!"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
+    h.typedBillNo = QString(50, QChar(0x53F7));
+    const auto longest = service(3).insert(h, {line("1", "1")}, true);
+    ASSERT_TRUE(longest.ok) << longest.message.toStdString();
+    EXPECT_EQ(longest.billNo, h.typedBillNo);
 }
 
 TEST_F(BillSaveTest, IssueAsksBeforeNegativeStockAndRefusesWhenSwitchedOff) {
