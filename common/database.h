@@ -189,7 +189,10 @@ private:
     DbError failure(const QSqlError& e, const QString& sql, bool broken = false);
     // A statement of execNamed that failed inside a transaction is freed after the rollback.
     void keepUntilRollback(QSqlQuery& q, const QSqlError& error);
+    // A failed statement let go: freed now, or with the connection when that broke.
+    void release(QSqlQuery&& q, const QSqlError& error);
     bool reconnect();
+    void dropConnection();
     QString name_;
     ConnectionSpec spec_;
     bool inTx_ = false;
