@@ -373,7 +373,7 @@ TEST_F(BillSaveTest, AClosingAndASaveTakeThePeriodRowsInOneOrder) {
     db.exec("VACUUM tblSystemInfo");
     auto waiting = [&](int n) {
         for (int i = 0; i < 400; ++i) {
-            if (db.scalar("SELECT count(*) FROM pg_locks WHERE NOT granted").toInt() >= n) return true;
+            if (kvtest::lockWaiters(db) >= n) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;

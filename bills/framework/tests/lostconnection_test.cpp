@@ -137,8 +137,9 @@ TEST_F(LostConnectionSession, ASaveWhoseBackendEndsInItsPipelineWarnsOfNothing) 
     });
     QVariant pid;
     for (int i = 0; i < 400 && !pid.isValid(); ++i) {
-        pid = other.scalar("SELECT pid FROM pg_locks WHERE NOT granted AND pid <> ?",
-                           {holder.scalar("SELECT pg_backend_pid()").toInt()});
+        pid = other.scalar(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = "
+            "'Lock'");
         if (!pid.isValid()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(pid.isValid());

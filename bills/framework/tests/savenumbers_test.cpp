@@ -238,7 +238,7 @@ TEST_F(SaveNumbersTest, TwoSessionsSavingOneTypedNumberStoreItOnce) {
     kv::Database watch = set->open();
     bool bothWait = false;
     for (int i = 0; i < 400 && !bothWait; ++i) {
-        bothWait = watch.scalar("SELECT count(*) FROM pg_locks WHERE NOT granted").toInt() >= 2;
+        bothWait = kvtest::lockWaiters(watch) >= 2;
         if (!bothWait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(bothWait);
