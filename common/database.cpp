@@ -98,6 +98,13 @@ DbError statementError(const QSqlError& e) {
         t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("could not serialize")) ||
         t.contains(QLatin1String("deadlock detected")))
         return DbError(DbErrorKind::Busy, t, code);
+    // limits of the engines, in the system's own words
+    if (code == QLatin1String("22001") || t.contains(QLatin1String("value too long for type")))
+        return DbError(DbErrorKind::Statement, textTooLongText(), code);
+    if (t.contains(QLatin1String("LIKE or GLOB pattern too complex")))
+        return DbError(DbErrorKind::Statement, patternTooLongText(), code);
+    if (code == QLatin1String("54000") || t.contains(QLatin1String("string or blob too big")))
+        return DbError(DbErrorKind::Statement, valueTooBigText(), code);
     return DbError(DbErrorKind::Statement, t, code);
 }
 
@@ -150,6 +157,8 @@ struct Database::Statements {
     // Statements that failed inside a PostgreSQL transaction: the server frees them only after the
     // transaction has been rolled back.
     std::vector<std::unique_ptr<QSqlQuery>> failedInTransaction;
+    // Statements of a connection that broke: freed only after its driver (see dropConnection).
+    std::vector<std::unique_ptr<QSqlQuery>> ofLostConnection;
     // Statements selectThenCommit prepared on the server itself: text -> their name there.
     QHash<QString, QByteArray> pipelined;
     int pipelinedSeq = 0;
@@ -256,20 +265,25 @@ Database& Database::operator=(Database&& o) noexcept {
 Database::~Database() { close(); }
 
 void Database::close() {
-    statements_.reset();  // kept queries go before their connection
-    if (name_.isEmpty()) return;
-    {
+    if (!name_.isEmpty() && serverTx_) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
-            if (serverTx_) {
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("ROLLBACK"));
-            }
-            db.close();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("ROLLBACK"));
         }
     }
-    QSqlDatabase::removeDatabase(name_);
-    name_.clear();
+    // on PostgreSQL the session's end frees what it prepared, also when the server has already ended
+    // it without the client knowing
+    if (engine() == Engine::PostgreSQL && !name_.isEmpty()) dropConnection();
+    statements_.reset();  // kept queries go before their connection
+    if (!name_.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            if (db.isOpen()) db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+        name_.clear();
+    }
     inTx_ = serverTx_ = txLost_ = false;
 }
 
@@ -403,7 +417,8 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
     }
     if (!ok) {
         const QSqlError error = q->lastError();
-        q.reset();  // before a reconnect: its statement belongs to the old connection
+        release(std::move(*q), error);  // before a reconnect: its statement belongs to the old connection
+        q.reset();
         DbError e = failure(error, sql);
         if (isCommit(head) || isRollback(sql, head)) serverTx_ = false;
         // a rollback that lost the connection has happened all the same
@@ -451,13 +466,29 @@ DbError Database::failure(const QSqlError& e, const QString& sql, bool broken) {
                             : DbError(DbErrorKind::ConnectionLost, connectionLostText(), e.nativeErrorCode());
 }
 
-bool Database::reconnect() {
-    if (statements_) {  // prepared on the old connection
-        statements_->kept.clear();
-        statements_->pipelined.clear();
+// The connection and its driver go before the statements prepared on it: a statement freed while its
+// driver is there is freed over the connection, which fails on one the server has ended (Qt warns for
+// each, and libpq refuses outright while the connection is still in pipeline mode). The server frees
+// a session's statements with the session. What the caller may still hold of the connection is left
+// without a driver and sends nothing.
+void Database::dropConnection() {
+    std::unique_ptr<Statements> stale = std::move(statements_);
+    QSqlDatabase::removeDatabase(name_);
+    name_.clear();
+    if (stale) {
+        statements_ = std::make_unique<Statements>();
+        statements_->tables = std::move(stale->tables);
+        statements_->columns = std::move(stale->columns);
     }
+}
+
+bool Database::reconnect() {
+    const QString old = name_;
+    const QString fresh = nextConnectionName();
+    QSqlDatabase::cloneDatabase(old, fresh);
+    dropConnection();
+    name_ = fresh;
     QSqlDatabase h = handle();
-    h.close();
     if (!h.open()) return false;
     QSqlQuery q(h);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
@@ -492,6 +523,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
             q->setForwardOnly(true);
             if (!q->prepare(sql)) {
                 const QSqlError error = q->lastError();
+                release(std::move(*q), error);
                 q.reset();
                 throw failure(error, sql);
             }
@@ -505,6 +537,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
         if (q.exec()) return q;
         const QSqlError error = q.lastError();
         if (connectionBroken() || (engine() == Engine::PostgreSQL && endsConnection(error))) {
+            release(std::move(q), error);
             statements_->kept.erase(it);
             throw failure(error, sql);
         }
@@ -537,7 +570,8 @@ QSqlQuery Database::execNamed(const QString& sql, const QList<QPair<QString, Val
     if (!ok) {
         const QSqlError error = q->lastError();
         keepUntilRollback(*q, error);
-        q.reset();  // before a reconnect: its statement belongs to the old connection
+        release(std::move(*q), error);  // before a reconnect: its statement belongs to the old connection
+        q.reset();
         throw failure(error, sql);
     }
     return std::move(*q);
@@ -547,8 +581,16 @@ void Database::checkReadToEnd(QSqlQuery& q, const QString& sql) {
     const QSqlError error = q.lastError();
     if (error.type() == QSqlError::NoError) return;
     keepUntilRollback(q, error);
+    release(std::move(q), error);
     q = QSqlQuery();
     throw failure(error, sql);
+}
+
+void Database::release(QSqlQuery&& q, const QSqlError& error) {
+    QSqlQuery failed(std::move(q));
+    if (engine() != Engine::PostgreSQL || !(connectionBroken() || endsConnection(error))) return;
+    if (!statements_) statements_ = std::make_unique<Statements>();
+    statements_->ofLostConnection.push_back(std::make_unique<QSqlQuery>(std::move(failed)));
 }
 
 void Database::keepUntilRollback(QSqlQuery& q, const QSqlError& error) {
@@ -936,6 +978,12 @@ const QStringList& Database::columnsOf(const QString& table) {
 }
 
 QString busyText() { return QStringLiteral("其他用户正在修改相同的数据,操作没有完成,请稍后再试!"); }
+
+QString textTooLongText() { return QStringLiteral("输入的文字超过了允许的长度,操作没有完成!"); }
+
+QString patternTooLongText() { return QStringLiteral("查询条件中的文字太长,无法查询,请缩短后再试!"); }
+
+QString valueTooBigText() { return QStringLiteral("数据超过了数据库允许的大小,操作没有完成!"); }
 
 QString connectionLostText() { return QStringLiteral("数据库连接已断开,操作没有完成,请重新操作!"); }
 

@@ -189,7 +189,10 @@ private:
     DbError failure(const QSqlError& e, const QString& sql, bool broken = false);
     // A statement of execNamed that failed inside a transaction is freed after the rollback.
     void keepUntilRollback(QSqlQuery& q, const QSqlError& error);
+    // A failed statement let go: freed now, or with the connection when that broke.
+    void release(QSqlQuery&& q, const QSqlError& error);
     bool reconnect();
+    void dropConnection();
     QString name_;
     ConnectionSpec spec_;
     bool inTx_ = false;
@@ -274,6 +277,11 @@ template <class F>
 auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<JoiningTransaction&>()));
 inline constexpr int kTransactionAttempts = 8;
 QString busyText();
+// A text longer than its column (PostgreSQL), a LIKE pattern past the engine's limit (SQLite), a value
+// larger than the engine holds.
+QString textTooLongText();
+QString patternTooLongText();
+QString valueTooBigText();
 QString connectionLostText();
 QString outcomeUnknownText();
 void pauseBeforeRetry(int attempt);

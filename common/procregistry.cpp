@@ -26,10 +26,13 @@ ProcResult ProcRegistry::call(Database& db, const QString& name, const QVariantM
         return r;
     }
     try {
-        Transaction tx(db);
-        r.ret = (*it)(db, in, r.out, r.message);
-        if (r.ret == -1) return r;  // the guard rolls back
-        tx.commit();
+        // a deadlock or a serialization failure runs the procedure again whole, as a save does
+        r = inRetriedTransaction(db, [&](JoiningTransaction& tx) {
+            ProcResult attempt;
+            attempt.ret = (*it)(db, in, attempt.out, attempt.message);
+            if (attempt.ret != -1) tx.commit();  // else the guard rolls back
+            return attempt;
+        });
     } catch (const DbError& e) {
         r.ret = -1;
         r.out.clear();

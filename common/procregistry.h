@@ -24,7 +24,8 @@ public:
     static void add(const QString& name, ProcFunction fn);
     static bool has(const QString& name);
     // Runs the procedure in one transaction of its own: committed when it returns anything but -1,
-    // rolled back otherwise (and on a database error, whose text becomes the message).
+    // rolled back otherwise (and on a database error, whose text becomes the message). A deadlock or
+    // a serialization failure runs it again, a few times, then refuses with busyText().
     static ProcResult call(Database& db, const QString& name, const QVariantMap& in = {});
 };
 

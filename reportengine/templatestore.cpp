@@ -124,6 +124,13 @@ bool TemplateStore::exportToFile(int key, const QString& path, QString* error) {
 }
 
 bool TemplateStore::importFromFile(int key, const QString& path, QString* error) {
+    // the name is stored as fFileName, VARCHAR(100) in every template table
+    constexpr int kFileNameWidth = 100;
+    const QString name = QFileInfo(path).fileName();
+    if (name.toUcs4().size() > kFileNameWidth) {
+        if (error) *error = QStringLiteral("模板文件名不能超过%1个字符！").arg(kFileNameWidth);
+        return false;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = QStringLiteral("无法读取文件 %1: %2").arg(path, f.errorString());
@@ -140,7 +147,7 @@ bool TemplateStore::importFromFile(int key, const QString& path, QString* error)
         return false;
     }
     try {
-        store(key, bytes, QFileInfo(path).fileName());
+        store(key, bytes, name);
     } catch (const kv::DbError& e) {
         if (error) *error = e.text();
         return false;

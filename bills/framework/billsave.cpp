@@ -444,6 +444,22 @@ SaveResult refused(const QString& why) {
     return r;
 }
 
+// A typed number another bill has: a new bill's text, and a changed bill's.
+QString duplicateNumberText(bool isNew) {
+    return isNew ? QStringLiteral("单据编号不能重复!") : QStringLiteral("编号不能重复!");
+}
+
+// The unique index on the header table's number refused the row: another session stored the number
+// after this save had found it free.
+bool isDuplicateNumber(const kv::DbError& e, const QString& headerTable) {
+    if (e.kind() != kv::DbErrorKind::Statement) return false;
+    const QString text = e.text().toLower();
+    const QString table = headerTable.toLower();
+    return (e.code() == QLatin1String("23505") &&
+            text.contains(QStringLiteral("\"ux_%1_billno\"").arg(table))) ||
+           text.contains(QStringLiteral("unique constraint failed: %1.fbillno").arg(table));
+}
+
 SaveResult refused(const PostingResult& posted) {
     SaveResult r = refused(posted.message);
     r.needsConfirmation = posted.needsConfirmation;
@@ -552,6 +568,10 @@ CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool is
         return refuse(QStringLiteral("请录入金额!"));
     if (ctx.typedNumbers && header.typedBillNo.trimmed().isEmpty())
         return refuse(QStringLiteral("请输入单据编号!"));
+    // fbillno is VARCHAR(50) in every header table; SQLite would store a longer number
+    constexpr int kBillNoWidth = 50;
+    if (ctx.typedNumbers && header.typedBillNo.trimmed().toUcs4().size() > kBillNoWidth)
+        return refuse(QStringLiteral("单据编号的长度不能超过%1个字符!").arg(kBillNoWidth));
     if (!header.date.isValid()) return refuse(invalidDateText());
     CheckedInput out;
     if (hasLines)
@@ -609,7 +629,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
         r = kv::inRetriedTransaction(
             db_, [&](kv::JoiningTransaction& tx) { return saveInTransaction(db_, kind_, ctx_, *in, tx); });
     } catch (const kv::DbError& e) {
-        r = refused(e.text());
+        r = refused(isDuplicateNumber(e, kind_.headerTable) ? duplicateNumberText(isNew) : e.text());
     }
     if (!r.ok && in && in->drawnId && outsideTransaction) {
         try {
@@ -732,8 +752,8 @@ QString SaveAttempt::checkNumber() {
             sql += QStringLiteral(" AND finterid <> ?");
             p.emplace_back(qlonglong(id_));
         }
-        if (db_.scalar(sql, p).toInt() > 0)
-            return in_.isNew ? QStringLiteral("单据编号不能重复!") : QStringLiteral("编号不能重复!");
+        // read without a lock: a number stored meanwhile is refused by the header's unique index
+        if (db_.scalar(sql, p).toInt() > 0) return duplicateNumberText(in_.isNew);
     } else if (!in_.isNew) {
         // a changed date keeps the sequence and takes the new date's parts
         billNo_ = oldBillNo_;

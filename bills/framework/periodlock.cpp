@@ -34,7 +34,9 @@ DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date,
             QStringLiteral("CASE WHEN trim(%1) ~ '^[0-9]{1,9}$' THEN CAST(trim(%1) AS INTEGER) END")
                 .arg(QLatin1String(v)));
     };
-    const QString lock = db.inTransaction() ? db.pick(QString(), QStringLiteral(" FOR SHARE")) : QString();
+    // by fTypeId, the order stock maintenance takes them in
+    const QString lock =
+        db.inTransaction() ? db.pick(QString(), QStringLiteral(" ORDER BY fTypeId FOR SHARE")) : QString();
     // the writes are table expressions nothing reads: they run once the read is done
     QString writes;
     kv::Params params;

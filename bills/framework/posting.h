@@ -14,7 +14,9 @@ namespace bills {
 // Lock order. Every write transaction on bills (save, change, audit, undo audit, void, re-enable,
 // delete) takes its locks in this order, so two of them can wait on each other only one way and
 // never deadlock:
-//   1. the period guard (kv::StockPeriods::guardPeriod), first thing in the transaction;
+//   1. the period guard (kv::StockPeriods::guardPeriod), first thing in the transaction: the period
+//      rows of tblSystemInfo by fTypeId (4, then 5), as closing, reopening, costing and the rebuild
+//      take them;
 //   2. the bills' own header rows, by finterid (FOR UPDATE on PostgreSQL);
 //   3. source bills: their header rows FOR SHARE, then their lines' running totals, by line table,
 //      fInterId and fEntryId;

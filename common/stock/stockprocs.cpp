@@ -69,8 +69,12 @@ std::optional<PeriodRange> StockPeriods::range(Database& db, PeriodRef p) {
 }
 
 void StockPeriods::lockForStockMaintenance(Database& db) {
-    // Period rows first, then current stock: postings take them in the same order.
-    db.exec(QStringLiteral("UPDATE tblSystemInfo SET fValue = fValue WHERE fTypeId IN (4, 5)"));
+    // Period rows first, then current stock: postings take them in the same order. The rows go
+    // by fTypeId, as the period guard takes them: in the order a scan meets them, which moves as
+    // the rows are rewritten, a closing and a save could each hold one and wait for the other.
+    db.exec(db.pick(QStringLiteral("UPDATE tblSystemInfo SET fValue = fValue WHERE fTypeId IN (4, 5)"),
+                    QStringLiteral("SELECT fTypeId FROM tblSystemInfo WHERE fTypeId IN (4, 5) ORDER BY "
+                                   "fTypeId FOR NO KEY UPDATE")));
     if (db.engine() == Engine::PostgreSQL)
         db.exec(QStringLiteral("LOCK TABLE tblTimeStock IN SHARE ROW EXCLUSIVE MODE"));
 }
@@ -78,7 +82,7 @@ void StockPeriods::lockForStockMaintenance(Database& db) {
 void StockPeriods::guardPeriod(Database& db) { lockCurrentShared(db); }
 
 PeriodRef StockPeriods::lockCurrentShared(Database& db) {
-    return readPair(db, 4, 5, db.pick(QString(), QStringLiteral(" FOR SHARE")));
+    return readPair(db, 4, 5, db.pick(QString(), QStringLiteral(" ORDER BY fTypeId FOR SHARE")));
 }
 
 StockDeltas StockPeriods::openingBalance(Database& db, PeriodRef p) {

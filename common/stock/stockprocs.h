@@ -37,9 +37,10 @@ public:
     // On SQLite the write transaction (BEGIN IMMEDIATE) already serialises every writer.
     static void lockForStockMaintenance(Database& db);
     // For postings, first thing inside their transaction: the period guard. On PostgreSQL the current
-    // period's rows (tblSystemInfo 4 and 5) are read FOR SHARE, which postings share with each other
-    // and which stock maintenance's update of those rows waits for: a closing waits for running
-    // postings, and a posting that starts meanwhile reads the period only after the closing committed.
+    // period's rows (tblSystemInfo 4 and 5) are read FOR SHARE, row 4 first as stock maintenance
+    // takes them, which postings share with each other and which stock maintenance's lock of those
+    // rows waits for: a closing waits for running postings, and a posting that starts meanwhile reads
+    // the period only after the closing committed.
     static void guardPeriod(Database& db);
     // The guard and the current period in one read.
     static PeriodRef lockCurrentShared(Database& db);

@@ -110,6 +110,54 @@ TEST_F(DbTest, OverflowingDecimalsAreRefusedWithTheSystemsText) {
     }
 }
 
+// The engines' limits reach the user in the system's own words, through the one place that turns a
+// driver's error into a text; each case on the engines it applies to.
+TEST_F(DbTest, EngineLimitsAreRefusedInTheSystemsText) {
+    db.exec("CREATE TABLE t_limits (code VARCHAR(50))");
+    struct Case {
+        const char* name;
+        bool sqlite, postgresql;
+        std::function<void()> run;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        // SQLite stores a longer text whatever the width (the windows refuse it first)
+        {"text longer than its column", false, true,
+         [&] { db.execAffected("INSERT INTO t_limits VALUES (?)", {QString(51, u'x')}); },
+         kv::textTooLongText()},
+        {"text longer than its column, sent with the commit", false, true,
+         [&] {
+             kv::Transaction tx(db);
+             tx.selectThenCommit("INSERT INTO t_limits VALUES (?) RETURNING code", {QString(101, u'x')});
+         },
+         kv::textTooLongText()},
+        // PostgreSQL takes a pattern of any length
+        {"LIKE pattern past the limit", true, false,
+         [&] {
+             db.scalar("SELECT CASE WHEN ? LIKE ? THEN 1 END", {"a", QString(20000, QChar(0x4E2D))});
+         },
+         kv::patternTooLongText()},
+        {"value larger than the engine holds", true, true,
+         [&] {
+             db.scalar(kvtest::onPostgres() ? "SELECT length(repeat('x', 2000000000))"
+                                            : "SELECT length(randomblob(2000000000))");
+         },
+         kv::valueTooBigText()},
+    };
+    for (const Case& c : cases) {
+        if (!(kvtest::onPostgres() ? c.postgresql : c.sqlite)) continue;
+        SCOPED_TRACE(c.name);
+        try {
+            c.run();
+            ADD_FAILURE() << "ran past the engine's limit";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.text(), c.text);
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_limits").toInt(), 0);
+    }
+}
+
 TEST_F(DbTest, RolledBackTransactionLeavesNothing) {
     {
         kv::Transaction tx(db);
@@ -205,6 +253,7 @@ TEST(AccountTemplates, SqliteTemplateFileIsBuiltAndOpens) {
 }
 
 namespace {
+int g_busyRuns = 0;
 int g_registered = [] {
     kv::ProcRegistry::add(
         "sp_QT_testBump", [](kv::Database& db, const QVariantMap& in, QVariantMap& out, QString& msg) {
@@ -216,9 +265,39 @@ int g_registered = [] {
             out["done"] = 1;
             return 0;
         });
+    // meets a deadlock on its first `busy` runs, after a write and an output
+    kv::ProcRegistry::add(
+        "sp_QT_testBusy", [](kv::Database& db, const QVariantMap& in, QVariantMap& out, QString&) {
+            const int run = ++g_busyRuns;
+            db.exec("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 4", {QString::number(2000 + run)});
+            out["run"] = run;
+            if (run <= in.value("busy").toInt())
+                throw kv::DbError(kv::DbErrorKind::Busy, "ERROR:  deadlock detected", "40P01");
+            return 1;
+        });
     return 0;
 }();
 }  // namespace
+
+// A procedure that meets a deadlock or a serialization failure runs again whole; one that still meets
+// it refuses with the system's own text, writes nothing and gives no outputs.
+TEST_F(DbTest, ProceduresRunAgainAfterADeadlockAndThenRefuseInTheSystemsText) {
+    db.exec("UPDATE tblSystemInfo SET fValue = '1999' WHERE fTypeId = 4");
+    g_busyRuns = 0;
+    auto r = kv::ProcRegistry::call(db, "sp_QT_testBusy", {{"busy", 2}});
+    EXPECT_EQ(r.ret, 1) << r.message.toStdString();
+    EXPECT_EQ(r.out.value("run").toInt(), 3);
+    EXPECT_EQ(db.scalar("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 4").toString(), "2003");
+
+    g_busyRuns = 0;
+    r = kv::ProcRegistry::call(db, "sp_QT_testBusy", {{"busy", 100}});
+    EXPECT_EQ(r.ret, -1);
+    EXPECT_EQ(r.message, kv::busyText());
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(g_busyRuns, kv::kTransactionAttempts);
+    EXPECT_EQ(db.scalar("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 4").toString(), "2003");
+    EXPECT_FALSE(db.inTransaction());
+}
 
 TEST_F(DbTest, ProceduresRunInOneTransaction) {
     auto r = kv::ProcRegistry::call(db, "SP_QT_TESTBUMP", {{"year", "2030"}});

@@ -132,6 +132,13 @@ void endOtherConnection(kv::Database& from) {
     ASSERT_TRUE(from.scalar(QStringLiteral("SELECT pg_terminate_backend(?, 5000)"), {pid.toInt()}).toBool());
 }
 
+int lockWaiters(kv::Database& from) {
+    return from
+        .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                               "wait_event_type = 'Lock'"))
+        .toInt();
+}
+
 void DbTest::SetUp() {
     set = std::make_unique<AccountSet>();
     db = set->open();

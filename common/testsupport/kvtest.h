@@ -47,6 +47,10 @@ private:
 // restart or a dropped network would, and waits until it has gone.
 void endOtherConnection(kv::Database& from);
 
+// PostgreSQL: how many sessions of `from`'s database wait for a lock now (other tests' databases on the
+// same server are not counted).
+int lockWaiters(kv::Database& from);
+
 // Test fixture with one fresh empty account set per test.
 class DbTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <iterator>
@@ -102,6 +103,28 @@ TEST_F(TemplateStoreTest, BrokenOrMissingFileChangesNothing) {
     EXPECT_TRUE(error.startsWith(QStringLiteral("无法读取文件")));
     EXPECT_EQ(stored(2), before);
     EXPECT_EQ(store.fileName(2), QStringLiteral("采购入库单.grf"));
+}
+
+// The file's name becomes the template's stored name: one longer than its column is refused before the
+// store, on both engines, and one as long as it fits is stored.
+TEST_F(TemplateStoreTest, AFileNameLongerThanItsColumnIsRefused) {
+    TemplateStore store(db, TemplateTable::Bill);
+    const QByteArray before = stored(2);
+    QString error;
+    for (const int length : {101, 100}) {
+        SCOPED_TRACE(length);
+        const QString file = reporttest::scratchFile(QString(length - 4, u'm') + QStringLiteral(".grf"));
+        ASSERT_TRUE(store.exportToFile(2, file, &error)) << error.toStdString();
+        const bool fits = length <= 100;
+        EXPECT_EQ(store.importFromFile(3, file, &error), fits);
+        if (fits) {
+            EXPECT_EQ(store.fileName(3), QFileInfo(file).fileName());
+        } else {
+            EXPECT_EQ(error, QStringLiteral("模板文件名不能超过100个字符！"));
+            EXPECT_EQ(store.fileName(3), QStringLiteral("销售出库单.grf"));
+        }
+    }
+    EXPECT_EQ(stored(2), before);
 }
 
 TEST_F(TemplateStoreTest, DesignerExportsAndListsFieldDescriptions) {

@@ -204,6 +204,15 @@ TEST_F(BillSaveTest, TypedNumbersAreCheckedAcrossStockKinds) {
     EXPECT_EQ(dup.message, QStringLiteral("单据编号不能重复!"));
     h.typedBillNo = "";
     EXPECT_EQ(service(3).insert(h, {line("1", "1")}).message, QStringLiteral("请输入单据编号!"));
+    // as long as the column holds, counted in characters, and no longer
+    h.typedBillNo = QString(51, QChar(0x53F7));
+    EXPECT_EQ(service(3).insert(h, {line("1", "1")}, true).message,
+              QStringLiteral("单据编号的长度不能超过50个字符!"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
+    h.typedBillNo = QString(50, QChar(0x53F7));
+    const auto longest = service(3).insert(h, {line("1", "1")}, true);
+    ASSERT_TRUE(longest.ok) << longest.message.toStdString();
+    EXPECT_EQ(longest.billNo, h.typedBillNo);
 }
 
 TEST_F(BillSaveTest, IssueAsksBeforeNegativeStockAndRefusesWhenSwitchedOff) {
@@ -342,6 +351,66 @@ TEST_F(BillSaveTest, SaveDuringAClosingWaitsAndGoesByTheNewPeriod) {
     EXPECT_EQ(jan.message, QStringLiteral("不能保存以前期间的单据!"));
     ASSERT_TRUE(feb.ok) << feb.message.toStdString();
     EXPECT_EQ(db.scalar("SELECT fperiod FROM icstockbill WHERE finterid = ?", {qlonglong(feb.id)}).toInt(),
+              2);
+}
+
+// A closing and a save take the period rows in one order, whatever order a scan of the table meets them
+// in: the closing waits for the save or the save for the closing, and neither meets a deadlock. The rows
+// are laid out so that a scan meets row 5 first, and a later version of row 4 lands before it while the
+// closing waits; the save then waits longer than the closing before it looks for a deadlock.
+TEST_F(BillSaveTest, AClosingAndASaveTakeThePeriodRowsInOneOrder) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
+    kv::registerStockProcedures();
+    db.exec("CREATE TABLE kvtest_keep AS SELECT * FROM tblSystemInfo");
+    db.exec("DELETE FROM tblSystemInfo");
+    db.exec("VACUUM tblSystemInfo");
+    db.exec("INSERT INTO tblSystemInfo (fTypeId, fName, fValue) VALUES (9999, 'gap', '')");
+    db.exec("INSERT INTO tblSystemInfo SELECT * FROM kvtest_keep WHERE fTypeId = 5");
+    db.exec("INSERT INTO tblSystemInfo SELECT * FROM kvtest_keep WHERE fTypeId NOT IN (4, 5)");
+    db.exec("INSERT INTO tblSystemInfo SELECT * FROM kvtest_keep WHERE fTypeId = 4");
+    db.exec("DROP TABLE kvtest_keep");
+    db.exec("DELETE FROM tblSystemInfo WHERE fTypeId = 9999");
+    db.exec("VACUUM tblSystemInfo");
+    auto waiting = [&](int n) {
+        for (int i = 0; i < 400; ++i) {
+            if (kvtest::lockWaiters(db) >= n) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    kv::Database holder = set->open();
+    holder.begin();
+    holder.exec("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 5 FOR UPDATE");
+    kv::ProcResult closed;
+    std::thread closing([&] {
+        kv::Database own = set->open();
+        closed = kv::ProcRegistry::call(own, "sp_QT_closeStock");
+    });
+    ASSERT_TRUE(waiting(1));
+    {
+        kv::Database mover = set->open();
+        mover.exec("SET lock_timeout = 300");
+        try {
+            mover.exec("UPDATE tblSystemInfo SET fValue = fValue WHERE fTypeId = 4");
+        } catch (const kv::DbError&) {
+            // the closing holds row 4 already
+        }
+    }
+    bills::SaveResult saved;
+    std::thread saver([&] {
+        kv::Database own = set->open();
+        own.exec("SET deadlock_timeout = 10000");
+        saved = BillSaveService(own, *bills::billKind(2), ctx)
+                    .insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 2, 3)), {line("1", "1")});
+    });
+    EXPECT_TRUE(waiting(2));
+    holder.rollback();
+    closing.join();
+    saver.join();
+    EXPECT_EQ(closed.ret, 1) << closed.message.toStdString();
+    EXPECT_EQ(closed.message, QStringLiteral("结账成功"));
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_EQ(db.scalar("SELECT fperiod FROM icstockbill WHERE finterid = ?", {qlonglong(saved.id)}).toInt(),
               2);
 }
 

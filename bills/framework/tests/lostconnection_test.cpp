@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QMutex>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
 #include "common/testsupport/kvtest.h"
@@ -13,6 +19,14 @@ namespace {
 constexpr int kSupplier = 9001;
 constexpr int kStock = 9101;
 constexpr int kItem = 9201;
+
+// What Qt and the drivers write to the log while a test watches.
+QMutex g_logLock;
+QStringList g_log;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    QMutexLocker hold(&g_logLock);
+    g_log << text;
+}
 
 // A session on PostgreSQL whose backend is ended from another connection between its operations.
 class LostConnectionSession : public ::testing::Test {
@@ -37,6 +51,9 @@ protected:
     }
     void killBackend() { kvtest::endOtherConnection(other); }
     bills::SaveResult saveReceipt(const char* qty, const char* amount) {
+        return saveReceipt(db, qty, amount);
+    }
+    bills::SaveResult saveReceipt(kv::Database& on, const char* qty, const char* amount) {
         BillHeaderInput h;
         h.date = QDate(2026, 1, 10);
         h.fields << bills::ColumnValue{"fstockid1", kStock} << bills::ColumnValue{"fsupplyid", kSupplier};
@@ -44,7 +61,7 @@ protected:
         l.columns << bills::ColumnValue{"fitemid", kItem} << bills::ColumnValue{"fqty2", Decimal::parse(qty)}
                   << bills::ColumnValue{"fzs", Decimal::parse(qty)}
                   << bills::ColumnValue{"famount", Decimal::parse(amount)};
-        return bills::BillSaveService(db, *bills::billKind(2), ctx).insert(h, {l});
+        return bills::BillSaveService(on, *bills::billKind(2), ctx).insert(h, {l});
     }
     bills::OpResult audit(qint64 id) {
         return bills::BillStateService(db, *bills::billKind(2), 1).run(bills::BillOp::Audit, {id}, true);
@@ -98,6 +115,66 @@ TEST_F(LostConnectionSession, SavesAuditsAndReadsGoOnAfterTheConnectionIsLost) {
     killBackend();
     EXPECT_THROW(db.scalar("SELECT count(*) FROM icstockbill"), kv::DbError);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill WHERE ftrantype = 2").toInt(), 2);
+}
+
+// A save whose backend is ended while its last statement and its COMMIT wait in the pipeline (here for
+// the supplier's balance, which another session holds) says it was not done, leaves nothing, and puts
+// nothing in the log: the connection it leaves is not asked to free its statements.
+TEST_F(LostConnectionSession, ASaveWhoseBackendEndsInItsPipelineWarnsOfNothing) {
+    ASSERT_TRUE(saveReceipt("5", "50").ok);
+    kv::Database holder = set->open();
+    holder.begin();
+    holder.exec("SELECT famount FROM tblSupply WHERE fitemid = ? FOR UPDATE", {kSupplier});
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    bills::SaveResult lost, again;
+    std::atomic_bool released{false};
+    std::thread saver([&] {
+        kv::Database own = set->open();
+        lost = saveReceipt(own, "7", "70");
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        again = saveReceipt(own, "7", "70");
+    });
+    QVariant pid;
+    for (int i = 0; i < 400 && !pid.isValid(); ++i) {
+        pid = other.scalar(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = "
+            "'Lock'");
+        if (!pid.isValid()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(pid.isValid());
+    if (pid.isValid()) {
+        EXPECT_TRUE(other.scalar("SELECT pg_terminate_backend(?, 5000)", {pid.toInt()}).toBool());
+    }
+    holder.rollback();
+    released = true;
+    saver.join();
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(lost.ok);
+    EXPECT_EQ(lost.message, kv::connectionLostText());
+    ASSERT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_EQ(billCount(), 2);
+    EXPECT_EQ(stock(), Decimal(12));
+    EXPECT_EQ(balance(), Decimal(120));
+    QMutexLocker hold(&g_logLock);
+    EXPECT_TRUE(g_log.isEmpty()) << g_log.join(u'\n').toStdString();
+}
+
+// Between operations as well: nothing of the lost connection reaches the log.
+TEST_F(LostConnectionSession, ALostConnectionBetweenOperationsWarnsOfNothing) {
+    ASSERT_TRUE(saveReceipt("5", "50").ok);
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    killBackend();
+    const auto lost = saveReceipt("7", "70");
+    const auto again = saveReceipt("7", "70");
+    killBackend();
+    db.close();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(lost.message, kv::connectionLostText());
+    EXPECT_TRUE(again.ok) << again.message.toStdString();
+    QMutexLocker hold(&g_logLock);
+    EXPECT_TRUE(g_log.isEmpty()) << g_log.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -217,6 +217,45 @@ TEST_F(SaveNumbersTest, ASaveWaitingInItsLastStatementHoldsNoIdentifier) {
     EXPECT_NE(issue.id, waiting.id);
 }
 
+// Two sessions save one typed number at once: both find it free, then wait (here on their supplier's
+// balance, which another session holds) before they write it. The one that writes second is refused
+// with the kind's own text, as when the number was stored before, and leaves nothing behind.
+TEST_F(SaveNumbersTest, TwoSessionsSavingOneTypedNumberStoreItOnce) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
+    ctx.typedNumbers = true;
+    BillHeaderInput typed = head();
+    typed.typedBillNo = QStringLiteral("X-1");
+    kv::Database holder = set->open();
+    holder.begin();
+    holder.exec("SELECT famount FROM tblSupply WHERE fitemid = ? FOR UPDATE", {kSupplier});
+    bills::SaveResult saved[2];
+    std::vector<std::thread> savers;
+    for (int i = 0; i < 2; ++i)
+        savers.emplace_back([&, i] {
+            kv::Database own = set->open();
+            saved[i] = BillSaveService(own, *bills::billKind(2), ctx).insert(typed, {line(i + 1)});
+        });
+    kv::Database watch = set->open();
+    bool bothWait = false;
+    for (int i = 0; i < 400 && !bothWait; ++i) {
+        bothWait = kvtest::lockWaiters(watch) >= 2;
+        if (!bothWait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(bothWait);
+    holder.rollback();
+    for (auto& t : savers) t.join();
+    const int kept = saved[0].ok ? 0 : 1;
+    ASSERT_TRUE(saved[kept].ok) << saved[kept].message.toStdString();
+    EXPECT_FALSE(saved[1 - kept].ok);
+    EXPECT_EQ(saved[1 - kept].message, QStringLiteral("单据编号不能重复!"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 1);
+    EXPECT_EQ(db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem}),
+              Decimal(kept + 1));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier}),
+              Decimal(kept + 1));
+}
+
 // A save held up after it has moved stock, before its number, holds no number: another save of the same
 // kind (its own warehouse and supplier) goes on meanwhile and takes the next number, and the held save takes
 // the one after it.
