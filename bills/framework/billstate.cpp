@@ -122,7 +122,22 @@ kv::Params idParams(const QList<qint64>& ids) {
 BillStateService::BillStateService(kv::Database& db, const BillKindDef& kind, int userId)
     : db_(db), kind_(kind), userId_(userId) {}
 
-QString BillStateService::successText(BillOp op) { return commandName(op) + QStringLiteral("成功!"); }
+// Whole texts, so the message a user reads can be found as it stands.
+QString BillStateService::successText(BillOp op) {
+    switch (op) {
+        case BillOp::Audit:
+            return QStringLiteral("审核成功!");
+        case BillOp::UndoAudit:
+            return QStringLiteral("反审核成功!");
+        case BillOp::Void:
+            return QStringLiteral("作废成功!");
+        case BillOp::Reenable:
+            return QStringLiteral("反作废成功!");
+        case BillOp::Delete:
+            return QStringLiteral("删除成功!");
+    }
+    return {};
+}
 
 QString BillStateService::chooseText(BillOp op) {
     return QStringLiteral("请选择要") + commandName(op) + QStringLiteral("的单据!");
