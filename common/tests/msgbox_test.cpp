@@ -105,7 +105,7 @@ TEST(MsgBox, TheButtonsAnswerToTheirLetters) {
         {Qt::Key_Return, Qt::NoModifier, QMessageBox::No, QMessageBox::No},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(int(c.key) | int(c.mods))));
+        SCOPED_TRACE(QKeySequence(int(c.key) | int(c.mods)).toString().toStdString());
         std::unique_ptr<QMessageBox> box =
             kv::makeMsgBox(QStringLiteral("是否保存？"), QMessageBox::Question, yesNoCancel, c.def, nullptr);
         EXPECT_EQ(answerShown(*box, c.key, c.mods).first, c.pressed);
