@@ -311,6 +311,11 @@ void BillLines::setTaxPriceFromPrice(int row) {
         setNumber(row, taxPrice, number(row, price) * taxFactor(row));
 }
 
+void BillLines::setPriceFromTaxPrice(int row) {
+    const int price = layout_->roleColumn(RoleUnitPrice), taxPrice = layout_->roleColumn(RoleTaxPrice);
+    if (price && taxPrice) setNumber(row, price, number(row, taxPrice) / taxFactor(row));
+}
+
 bool BillLines::followsPrices() const {
     return !couplesTaxPrice_ && builtInFormulas_ && layout_->roleColumn(RoleUnitPrice) &&
            layout_->roleColumn(RoleTaxPrice);
@@ -325,10 +330,10 @@ void BillLines::followPrices(int row) {
     const bool priceGiven = !r.priceDerived && !number(row, price).isZero();
     const bool taxPriceGiven = !r.taxPriceDerived && !number(row, taxPrice).isZero();
     if (priceGiven && !taxPriceGiven) {
-        setNumber(row, taxPrice, number(row, price) * taxFactor(row));
+        setTaxPriceFromPrice(row);
         r.taxPriceDerived = true;
     } else if (taxPriceGiven && !priceGiven) {
-        setNumber(row, price, number(row, taxPrice) / taxFactor(row));
+        setPriceFromTaxPrice(row);
         r.priceDerived = true;
     } else if (!priceGiven) {
         if (r.priceDerived) cell(row, price).text.clear();
@@ -440,7 +445,7 @@ void BillLines::applyChange(int row, int col) {
         if (col == price)
             setTaxPriceFromPrice(row);
         else if (col == taxPrice || col == rate)
-            setNumber(row, price, number(row, taxPrice) / taxFactor(row));
+            setPriceFromTaxPrice(row);
     }
     computeRow(row);
 }

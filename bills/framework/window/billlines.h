@@ -185,6 +185,7 @@ private:
     // piece) from a view row.
     void loadItemCells(int row, const std::function<QVariant(const QString&)>& value);
     void setTaxPriceFromPrice(int row);
+    void setPriceFromTaxPrice(int row);
     bool followsPrices() const;
     void followPrices(int row);
     void markGivenPrices(int row);
