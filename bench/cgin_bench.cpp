@@ -19,10 +19,10 @@
 #include <set>
 #include <thread>
 
+#include "bills/framework/accountset.h"
 #include "bills/framework/billkind.h"
 #include "bills/framework/billsave.h"
 #include "common/stock/stockprocs.h"
-#include "stockmanage/accountschema.h"
 
 namespace {
 
@@ -647,7 +647,7 @@ int main(int argc, char** argv) {
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("bench.kv"));
             QString error;
-            if (!kv::buildSqliteAccountSet(path, kv::AccountTemplate::Demo, &error)) {
+            if (!bills::buildSqliteAccountSet(path, kv::AccountTemplate::Demo, &error)) {
                 std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
                 return 1;
             }
@@ -692,7 +692,7 @@ int main(int argc, char** argv) {
             }
             {
                 kv::Database db = kv::Database::open(spec, password);
-                kv::buildAccountSet(db, kv::AccountTemplate::Demo);
+                bills::buildAccountSet(db, kv::AccountTemplate::Demo);
                 std::printf("PostgreSQL\n");
                 if (saves > 0) saveSection(db, saves);
                 if (writers) writersSection(spec, password, seconds);

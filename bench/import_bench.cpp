@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "basedata/basedatastore.h"
+#include "bills/framework/accountset.h"
 #include "setup/basedatatransfer.h"
-#include "stockmanage/accountschema.h"
 
 namespace {
 
@@ -406,7 +406,7 @@ int main(int argc, char** argv) {
                 QTemporaryDir dir;
                 const QString path = dir.filePath(QStringLiteral("import.kv"));
                 QString error;
-                if (!kv::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
+                if (!bills::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
                     std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
                     return 1;
                 }
@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
                 const auto spec = kv::ConnectionSpec::parse(pgUri);
                 if (!spec) return usage();
                 kv::Database db = kv::Database::open(*spec, qEnvironmentVariable("KV_BENCH_PG_PASSWORD"));
-                kv::buildAccountSet(db, kv::AccountTemplate::Empty);
+                bills::buildAccountSet(db, kv::AccountTemplate::Empty);
                 runOn("PostgreSQL", db, sizes.first(), runs);
             } else {
                 if (qEnvironmentVariable("KV_TEST_PG_HOST").isEmpty()) {
@@ -448,7 +448,7 @@ int main(int argc, char** argv) {
                         .exec(QStringLiteral("CREATE DATABASE %1").arg(created));
                     {
                         kv::Database db = kv::Database::open(admin.withDatabase(created), password);
-                        kv::buildAccountSet(db, kv::AccountTemplate::Empty);
+                        bills::buildAccountSet(db, kv::AccountTemplate::Empty);
                         runOn("PostgreSQL", db, rows, runs);
                     }
                     kv::Database(kv::Database::open(admin, password))

@@ -12,13 +12,13 @@
 #include <map>
 
 #include "bench/summaryaggregate.h"
+#include "bills/framework/accountset.h"
 #include "common/stock/stockbalance.h"
 #include "common/stock/stockmovement.h"
 #include "common/stock/stockprocs.h"
 #include "reports/frame/reportformat.h"
 #include "reports/stock/balancereport.h"
 #include "reports/stock/ledgerreport.h"
-#include "stockmanage/accountschema.h"
 
 namespace {
 
@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
             QTemporaryDir dir;
             const QString path = keep.isEmpty() ? dir.filePath(QStringLiteral("ledger.kv")) : keep;
             QString error;
-            if (!kv::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
+            if (!bills::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
                 std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
                 return 1;
             }
@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
         if (!pgUri.isEmpty()) {
             // an empty database; the password, if any, comes from KV_BENCH_PG_PASSWORD
             kv::Database pg = kv::Database::open(pgUri, qEnvironmentVariable("KV_BENCH_PG_PASSWORD"));
-            kv::buildAccountSet(pg, kv::AccountTemplate::Empty);
+            bills::buildAccountSet(pg, kv::AccountTemplate::Empty);
             runOn(QStringLiteral("PostgreSQL"), pg, lines);
         }
     } catch (const kv::DbError& e) {

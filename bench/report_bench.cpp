@@ -18,6 +18,7 @@
 #include "bench/report_bench_sales.h"
 #include "bench/report_bench_self.h"
 #include "bench/summaryaggregate.h"
+#include "bills/framework/accountset.h"
 #include "common/rowreader.h"
 #include "common/stock/partneropening.h"
 #include "common/stock/stockmovement.h"
@@ -26,7 +27,6 @@
 #include "reports/stock/currentstock.h"
 #include "reports/stock/detailreport.h"
 #include "reports/stock/salessummary.h"
-#include "stockmanage/accountschema.h"
 
 using namespace benchsupport;
 
@@ -526,7 +526,7 @@ int main(int argc, char** argv) {
                 QTemporaryDir dir;
                 const QString path = dir.filePath(QStringLiteral("reports.kv"));
                 QString error;
-                if (!kv::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
+                if (!bills::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
                     std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
                     return 1;
                 }
@@ -566,7 +566,7 @@ int main(int argc, char** argv) {
             }
             {
                 kv::Database db = kv::Database::open(spec, password);
-                kv::buildAccountSet(db, kv::AccountTemplate::Empty);
+                bills::buildAccountSet(db, kv::AccountTemplate::Empty);
                 runOn(QStringLiteral("PostgreSQL"), db, lines, runs);
                 std::fflush(stdout);
             }

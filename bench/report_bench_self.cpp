@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench/benchsupport.h"
+#include "bills/framework/accountset.h"
 #include "common/readonlyrun.h"
 #include "common/session.h"
 #include "reportengine/report.h"
 #include "reports/selfreport/reportrun.h"
 #include "reports/selfreport/selfreportstore.h"
-#include "stockmanage/accountschema.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void benchSelfReport(bool sqlite, bool pg, const QString& pgUri, int runs) {
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("selfreport.kv"));
             QString error;
-            if (!kv::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
+            if (!bills::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
                 std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
                 return;
             }
@@ -199,7 +199,7 @@ void benchSelfReport(bool sqlite, bool pg, const QString& pgUri, int runs) {
             kv::dropReaderRole(admin, database);
         };
         kv::Database db = server->open();
-        kv::buildAccountSet(db, kv::AccountTemplate::Empty);
+        bills::buildAccountSet(db, kv::AccountTemplate::Empty);
         runOn(QStringLiteral("PostgreSQL"), db, runs);
         std::fflush(stdout);
         db.close();

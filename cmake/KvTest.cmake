@@ -1,10 +1,21 @@
 # kv_add_test(name SOURCES ... LIBS ... [DB] [GUI] [SCREEN])
 # A DB test runs twice: on SQLite and on PostgreSQL (the server named by KV_TEST_PG_* in the environment).
 # SCREEN: the headless screen is 1280x800, the smallest the windows are made for (else 800x800).
+# A test's account sets are those its layer builds (kvtest::buildTemplate): below the bill framework the
+# schema alone, from the framework up with the views the framework generates from the kinds.
+include(${CMAKE_CURRENT_LIST_DIR}/KvLayers.cmake)
 function(kv_add_test name)
   cmake_parse_arguments(T "DB;GUI;SCREEN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} kvtestsupport GTest::gtest)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  kv_layer_of("${folder}" layer)
+  kv_layer_of(bills/framework framework)
+  if(layer GREATER_EQUAL framework)
+    set(accountSets vuskbilltestaccountset)
+  else()
+    set(accountSets kvtestschema)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ${accountSets} kvtestsupport GTest::gtest)
   set(env "QT_QPA_PLATFORM=offscreen")
   if(T_SCREEN)
     set(env "QT_QPA_PLATFORM=offscreen:configfile=${KV_TEST_SCREEN_CONFIG}")

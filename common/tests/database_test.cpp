@@ -243,12 +243,13 @@ TEST(AccountTemplates, EmptyTemplateIsNotStartedAndDemoIs) {
 TEST(AccountTemplates, SqliteTemplateFileIsBuiltAndOpens) {
     const QString path = kvtest::scratchDir() + "/built.kv";
     QString err;
-    ASSERT_TRUE(kv::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &err)) << err.toStdString();
+    ASSERT_TRUE(kv::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &kv::buildAccountSchema, &err))
+        << err.toStdString();
     kv::Database db = kv::Database::open("sqlite:" + path);
     EXPECT_TRUE(db.hasTable("tblMaxNum"));
     EXPECT_TRUE(db.hasTable("tblUser"));
     // never over an existing file
-    EXPECT_FALSE(kv::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &err));
+    EXPECT_FALSE(kv::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &kv::buildAccountSchema, &err));
     EXPECT_TRUE(db.hasTable("tblMaxNum"));
 }
 

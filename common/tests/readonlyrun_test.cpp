@@ -216,7 +216,7 @@ TEST_F(ReaderRoleTest, StatementsAsTheRoleReadTheAccountSetAndNothingElse) {
         kv::ReadOnlyRun readOnly(db, kv::ReadOnlyRun::Options{60, true, nullptr});
         EXPECT_EQ(db.scalar("SELECT current_user").toString(), role());
         EXPECT_GT(db.scalar("SELECT count(*) FROM tblUser").toInt(), 0);
-        EXPECT_EQ(db.scalar("SELECT count(*) FROM vGSCOut").toInt(), 0);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM vGoodsInOutDetail").toInt(), 0);
     }
     const char* attacks[] = {
         "SELECT pg_read_file('/etc/hostname')",

@@ -31,7 +31,8 @@ QString templateFor(kv::AccountTemplate t) {
     if (engine() == kv::Engine::SQLite) {
         name = scratchDir() + QStringLiteral("/template_%1.kv").arg(key);
         QString err;
-        if (!kv::buildSqliteAccountSet(name, t, &err)) throw kv::DbError(kv::DbErrorKind::Statement, err);
+        if (!kv::buildSqliteAccountSet(name, t, &buildTemplate, &err))
+            throw kv::DbError(kv::DbErrorKind::Statement, err);
     } else {
         name = uniqueName(QStringLiteral("kvtmpl"));
         {
@@ -39,7 +40,7 @@ QString templateFor(kv::AccountTemplate t) {
             admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
         }
         kv::Database db = kv::Database::open(pgServer(name), pgPassword());
-        kv::buildAccountSet(db, t);
+        buildTemplate(db, t);
     }
     g_templates.insert(key, name);
     return name;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "common/database.h"
-#include "stockmanage/accountschema.h"
+#include "common/schema/accountschema.h"
 
 namespace kvtest {
 
@@ -25,6 +25,12 @@ QString scratchDir();
 // A query of `rows` rows, each its number as `numberColumn` and a text of `length` characters as
 // `textColumn`, made by the engine under test (large results without tables to fill).
 QString generatedRows(int rows, int length, const QString& numberColumn, const QString& textColumn);
+
+// Fills an empty database as this test program's account sets: defined once in each test program, by
+// the fixture of its layer that kv_add_test links (cmake/KvTest.cmake): below the bill framework the schema
+// alone (schemaonly.cpp beside this file), from the framework up with the views the framework
+// generates from the kinds (bills/framework/testsupport/wholeaccountset.cpp).
+void buildTemplate(kv::Database& db, kv::AccountTemplate t);
 
 // A fresh account set on the engine under test, dropped when the object goes.
 class AccountSet {

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "common/msgbox.h"
+#include "common/schema/accountschema.h"
 #include "common/session.h"
 #include "reportengine/designer.h"
 #include "reportengine/filedialogs.h"
@@ -18,7 +19,6 @@
 #include "reportengine/report.h"
 #include "reportengine/reporttemplate.h"
 #include "reportengine/tests/reporttest.h"
-#include "stockmanage/accountschema.h"
 
 using namespace kvreport;
 

@@ -21,6 +21,7 @@
 #include "bills/framework/billkind.h"
 #include "bills/framework/billquery.h"
 #include "bills/framework/billresultwindow.h"
+#include "bills/framework/demobills.h"
 #include "common/msgbox.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
@@ -28,7 +29,6 @@
 #include "setup/frmbillresult.h"
 #include "setup/frmresultinfosetup.h"
 #include "setup/frmsetupfind.h"
-#include "stockmanage/demobills.h"
 
 using namespace vusksetup;
 

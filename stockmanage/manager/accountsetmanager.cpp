@@ -7,10 +7,10 @@
 #include <QSqlRecord>
 #include <filesystem>
 
+#include "bills/framework/demobills.h"
 #include "common/appsettings.h"
 #include "common/connection.h"
 #include "common/readonlyrun.h"
-#include "stockmanage/demobills.h"
 #include "stockmanage/manager/enginetools.h"
 
 namespace kvm {
@@ -251,7 +251,7 @@ void AccountSetManager::makeDatabase(const QString& location, kv::AccountTemplat
     }
     try {
         kv::Database db = kv::Database::open(server_.catalog.withDatabase(location), server_.password);
-        kv::buildAccountSet(db, kind);
+        bills::buildAccountSet(db, kind);
         // the SQLite template file holds these bills already
         if (kind == kv::AccountTemplate::Demo) kv::addDemoBills(db);
         makeReaderRole(db);

@@ -7,9 +7,9 @@
 #include <QString>
 #include <optional>
 
+#include "bills/framework/accountset.h"
 #include "common/catalog.h"
 #include "common/database.h"
-#include "stockmanage/accountschema.h"
 
 namespace kvm {
 

@@ -8,7 +8,7 @@
 
 #include "common/appsettings.h"
 #include "common/catalog.h"
-#include "stockmanage/accountschema.h"
+#include "common/schema/accountschema.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

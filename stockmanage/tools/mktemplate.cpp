@@ -4,8 +4,8 @@
 #include <QFile>
 #include <cstdio>
 
-#include "stockmanage/accountschema.h"
-#include "stockmanage/demobills.h"
+#include "bills/framework/accountset.h"
+#include "bills/framework/demobills.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     QFile::remove(out);
     const bool demo = kind == QLatin1String("demo");
     QString error;
-    if (!kv::buildSqliteAccountSet(out, demo ? kv::AccountTemplate::Demo : kv::AccountTemplate::Empty,
-                                   &error)) {
+    if (!bills::buildSqliteAccountSet(out, demo ? kv::AccountTemplate::Demo : kv::AccountTemplate::Empty,
+                                      &error)) {
         std::fprintf(stderr, "mktemplate: %s\n", qPrintable(error));
         return 1;
     }

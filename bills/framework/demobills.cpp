@@ -1,4 +1,4 @@
-#include "stockmanage/demobills.h"
+#include "bills/framework/demobills.h"
 
 #include <QSqlQuery>
 

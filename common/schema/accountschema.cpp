@@ -1,13 +1,10 @@
-#include "stockmanage/accountschema.h"
+#include "common/schema/accountschema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "bills/framework/billview.h"
-#include "bills/framework/layoutprofile.h"
-#include "bills/framework/partnermove.h"
 #include "common/stock/stockmovement.h"
 #include "common/stock/stocksummary.h"
 #include "common/stock/trademovements.h"
@@ -46,8 +43,8 @@ QStringList accountTables() {
     return out;
 }
 
-void buildAccountSet(Database& db, AccountTemplate t) {
-    Transaction tx(db);
+void buildAccountSchema(Database& db, AccountTemplate t) {
+    JoiningTransaction tx(db);
     for (const QString& path : accountScripts(t)) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -58,24 +55,16 @@ void buildAccountSet(Database& db, AccountTemplate t) {
             throw DbError(e.kind(), QFileInfo(path).fileName() + QStringLiteral(": ") + e.text());
         }
     }
-    // The bill views and their column descriptions come from the layout rows just seeded, by the
-    // generation the layout designer's save runs, so the two never disagree.
-    for (int kind : bills::layoutProfileKinds()) {
-        bills::writeViewDescriptions(db, kind);
-        bills::createBillView(db, kind);
-    }
     // the movements every stock report reads, from the one definition of each kind's stock effect
     StockMovement::createView(db);
     // the summaries over it
     StockSummaryViews::create(db);
     // the profile edition's movement lines over it
     TradeMovementViews::create(db);
-    // the moves of the partners' balances, from each kind's partner definition
-    bills::PartnerMove::createView(db);
     tx.commit();
 }
 
-bool buildSqliteAccountSet(const QString& path, AccountTemplate t, QString* error) {
+bool buildSqliteAccountSet(const QString& path, AccountTemplate t, AccountSetBuild build, QString* error) {
     if (QFileInfo::exists(path)) {
         if (error) *error = QStringLiteral("file exists: %1").arg(path);
         return false;
@@ -93,7 +82,7 @@ bool buildSqliteAccountSet(const QString& path, AccountTemplate t, QString* erro
         spec.engine = Engine::SQLite;
         spec.path = path;
         Database db = Database::open(spec);
-        buildAccountSet(db, t);
+        build(db, t);
         db.exec(QStringLiteral("VACUUM"));
     } catch (const DbError& e) {
         QFile::remove(path);

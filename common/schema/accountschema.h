@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "common/database.h"
+
+namespace kv {
+
+enum class AccountTemplate {
+    Empty,  // kvrelNew.kv: tables and seed rows, not started
+    Demo,   // kvrelYS.kv: a started small company
+};
+
+// The scripts of a template, in the order they run (stockmanage/schema, seed and demo, compiled in).
+QStringList accountScripts(AccountTemplate t);
+// The tables the schema scripts create (every account set must hold them).
+QStringList accountTables();
+// Runs the scripts of `t` in an empty database and creates the stock views over their tables (the
+// movements, the summaries, the profile edition's movement lines), in the caller's transaction when one
+// is open, else in its own. The views generated from the bill kinds are not made here: a whole account
+// set is bills::buildAccountSet (bills/framework/accountset.h). Throws DbError.
+void buildAccountSchema(Database& db, AccountTemplate t);
+
+// What fills an empty database as an account set: buildAccountSchema, or all of bills::buildAccountSet.
+using AccountSetBuild = void (*)(Database& db, AccountTemplate t);
+// Writes a new SQLite account-set file at `path` (which must not exist yet) with `build`.
+// False with `error` set when it fails; nothing is left behind then.
+bool buildSqliteAccountSet(const QString& path, AccountTemplate t, AccountSetBuild build, QString* error);
+
+// File names of the template account sets.
+inline constexpr const char* kEmptyTemplateFile = "kvrelNew.kv";
+inline constexpr const char* kDemoTemplateFile = "kvrelYS.kv";
+
+}  // namespace kv
