@@ -20,6 +20,8 @@
 #include "reports/stock/balancereport.h"
 #include "reports/stock/ledgerreport.h"
 
+using reportframe::Criterion;
+
 namespace {
 
 constexpr int kItems = 100;
@@ -198,7 +200,7 @@ Timing measure(kv::Database& db) {
         reportframe::Criteria c;
         c.dateFrom = range->start;
         c.dateTo = range->end;
-        c.checks.insert(QStringLiteral("perStock"), perStock == 1);
+        c.setCheck(Criterion::PerStock, perStock == 1);
         std::vector<double> report, hand;
         std::map<QString, QString> fromReport, fromHand;
         const reportframe::CancelFlag cancel{false};

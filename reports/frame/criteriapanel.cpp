@@ -267,9 +267,9 @@ void CriteriaPanel::addMonthRange(const QString& caption, int year, int period) 
     form()->addRow(caption, row);
 }
 
-CodeRangeBox* CriteriaPanel::addCodeRange(const QString& key, const QString& caption, int classId) {
+CodeRangeBox* CriteriaPanel::addCodeRange(Criterion key, const QString& caption, int classId) {
     auto* box = new CodeRangeBox(env_, classId, this, toWord);
-    box->setObjectName(key);
+    box->setObjectName(keyOf(key));
     ranges_.insert(key, box);
     rangeOrder_ << key;
     form()->addRow(caption, box);
@@ -283,9 +283,9 @@ QLineEdit* CriteriaPanel::addNamePart(const QString& caption) {
     return namePart_;
 }
 
-QCheckBox* CriteriaPanel::addCheck(const QString& key, const QString& caption, bool checked) {
+QCheckBox* CriteriaPanel::addCheck(Criterion key, const QString& caption, bool checked) {
     auto* c = new QCheckBox(caption, this);
-    c->setObjectName(key);
+    c->setObjectName(keyOf(key));
     c->setChecked(checked);
     checks_.insert(key, c);
     lay_->addWidget(c);
@@ -335,11 +335,10 @@ Criteria CriteriaPanel::criteria() const {
         c.yearTo = months_[2]->value();
         c.periodTo = months_[3]->value();
     }
-    for (auto it = ranges_.cbegin(); it != ranges_.cend(); ++it)
-        c.ranges.insert(it.key(), it.value()->range());
+    for (auto it = ranges_.cbegin(); it != ranges_.cend(); ++it) c.setRange(it.key(), it.value()->range());
     if (namePart_) c.namePart = namePart_->text().trimmed();
     for (auto it = checks_.cbegin(); it != checks_.cend(); ++it)
-        c.checks.insert(it.key(), it.value()->isChecked());
+        c.setCheck(it.key(), it.value()->isChecked());
     if (status_) c.status = status_->currentData().toInt();
     for (const auto& [kind, box] : kinds_)
         if (box->isChecked()) c.kinds << kind;
@@ -358,7 +357,7 @@ QStringList CriteriaPanel::headingsOf(const Criteria& c) const {
     QStringList h;
     const QDate days[2] = {c.dateFrom, c.dateTo};
     for (int i = 0; i < 2; ++i) h << (dates_[i] ? days[i].toString(dates_[i]->displayFormat()) : QString());
-    for (const QString& key : rangeOrder_) h << rangeText(c.range(key));
+    for (const Criterion key : rangeOrder_) h << rangeText(c.range(key));
     return h;
 }
 

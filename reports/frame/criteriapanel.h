@@ -101,9 +101,9 @@ public:
     QLineEdit* addNamePick(const QString& caption, int classId);
     // A range of years and periods, both ends starting at the given period.
     void addMonthRange(const QString& caption, int year, int period);
-    CodeRangeBox* addCodeRange(const QString& key, const QString& caption, int classId);
+    CodeRangeBox* addCodeRange(Criterion key, const QString& caption, int classId);
     QLineEdit* addNamePart(const QString& caption);
-    QCheckBox* addCheck(const QString& key, const QString& caption, bool checked = false);
+    QCheckBox* addCheck(Criterion key, const QString& caption, bool checked = false);
     // The bill state: 审核 or 全部 (the second chosen).
     QComboBox* addStatus();
     // A check box per bill kind (caption), all ticked; `perRow` boxes a row (0: one row).
@@ -112,10 +112,10 @@ public:
 
     bills::CriteriaGrid* grid() const { return grid_; }
     bills::SchemePanel* schemes() const { return schemes_; }
-    CodeRangeBox* codeRange(const QString& key) const { return ranges_.value(key); }
+    CodeRangeBox* codeRange(Criterion key) const { return ranges_.value(key); }
     QDateEdit* date(int i) const { return dates_[i]; }
     QSpinBox* month(int i) const { return months_[i]; }
-    QCheckBox* check(const QString& key) const { return checks_.value(key); }
+    QCheckBox* check(Criterion key) const { return checks_.value(key); }
     QComboBox* status() const { return status_; }
     QList<QRadioButton*> sortButtons() const { return sort_; }
 
@@ -152,10 +152,10 @@ private:
     QList<QRadioButton*> sort_;
     QDateEdit* dates_[2] = {nullptr, nullptr};
     QSpinBox* months_[4] = {nullptr, nullptr, nullptr, nullptr};
-    QMap<QString, CodeRangeBox*> ranges_;
-    QStringList rangeOrder_;
+    QMap<Criterion, CodeRangeBox*> ranges_;
+    QList<Criterion> rangeOrder_;
     QLineEdit* namePart_ = nullptr;
-    QMap<QString, QCheckBox*> checks_;
+    QMap<Criterion, QCheckBox*> checks_;
     QComboBox* status_ = nullptr;
     QList<QPair<int, QCheckBox*>> kinds_;
 };

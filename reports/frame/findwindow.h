@@ -46,6 +46,9 @@ public:
 
     CriteriaPanel* panel() const { return panel_; }
     const ReportEnv& env() const { return env_; }
+    // The records the window was built from.
+    const FindDef& find() const { return find_; }
+    const ReportDef& report() const { return report_; }
     // The result window (created on first use).
     ReportResultWindow* resultWindow();
     bool resultShown() const { return result_ && result_->isVisible(); }

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "bills/framework/querycondition.h"
 #include "common/decimal.h"
 #include "reportengine/templatestore.h"
+#include "reports/frame/criterion.h"
 
 namespace kv {
 class Database;
@@ -35,21 +37,47 @@ struct CodeRange {
 };
 
 // The criteria a report's query gets: typed values, never SQL text. Each report reads the parts its
-// criteria panel offers; the others stay at their defaults.
+// criteria panel offers (or a drill into it hands over); the others stay at their defaults.
 struct Criteria {
     QDate dateFrom, dateTo;
     int yearFrom = 0, periodFrom = 0, yearTo = 0, periodTo = 0;
-    QMap<QString, CodeRange> ranges;  // by the panel field's key ("item", "stock", ...)
     QString namePart;
-    QMap<QString, bool> checks;  // by key
-    int status = 10;             // 1 audited, 10 all
-    QList<int> kinds;            // the bill kinds ticked
-    int sort = 0;                // the chosen sort option, from 0
+    int status = 10;   // 1 audited, 10 all
+    QList<int> kinds;  // the bill kinds ticked
+    int sort = 0;      // the chosen sort option, from 0
     // The criteria grid: its rows and the query fields they are resolved against.
     QList<bills::CriteriaRow> rows;
     QList<bills::QueryField> queryFields;
 
-    CodeRange range(const QString& key) const { return ranges.value(key); }
+    // The code range of criterion `k` (open when not given).
+    CodeRange range(Criterion k) const {
+        note(k);
+        return ranges_.value(k);
+    }
+    // Whether range `k` was given: a query that reads a range only when given (one a drill or only
+    // some of the panels that share the query hand over) asks this first; it is no read itself.
+    bool has(Criterion k) const { return ranges_.contains(k); }
+    // The check box of criterion `k` (false when not given).
+    bool check(Criterion k) const {
+        note(k);
+        return checks_.value(k);
+    }
+    void setRange(Criterion k, const CodeRange& r) { ranges_.insert(k, r); }
+    void setCheck(Criterion k, bool on) { checks_.insert(k, on); }
+    // The ranges and checks given, read by no query.
+    QList<Criterion> given() const { return ranges_.keys() + checks_.keys(); }
+
+    // From now on the reads of ranges and checks, by these criteria and their copies, are noted in
+    // `log`.
+    void noteReadsIn(std::shared_ptr<CriteriaReads> log) { reads_ = std::move(log); }
+
+private:
+    void note(Criterion k) const {
+        if (reads_) reads_->note(k);
+    }
+    QMap<Criterion, CodeRange> ranges_;
+    QMap<Criterion, bool> checks_;
+    std::shared_ptr<CriteriaReads> reads_;
 };
 
 // The condition text of a code range for headings and printing: " 全部" without bounds,
@@ -243,6 +271,10 @@ struct ReportDef {
     // The query: rows of the report for the criteria, on a connection of its own. It returns the
     // data rows (and subtotal rows); the frame finishes them as said above.
     std::function<ReportResult(kv::Database&, const Criteria&, const CancelFlag&)> query;
+    // The criteria the query reads that its panel has no field for: those a drill into the report
+    // hands over (e.g. an item's code exactly). Every other criterion the query, its report id and
+    // its hidden columns read is one its panel offers.
+    QList<Criterion> drillCriteria;
 
     // Subtotal rows drill as data rows do.
     bool drillSubtotals = false;

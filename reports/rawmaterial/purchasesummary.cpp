@@ -20,6 +20,7 @@ using namespace purchasecol;
 using kv::Decimal;
 using reportframe::CodeRange;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -81,7 +82,7 @@ const PurchaseRecord kSuppliers{"frmFind1",
 QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
 
 bool itemOnly(const PurchaseRecord& r, const Criteria& c) {
-    return r.idPerItem != 0 && c.checks.value(QStringLiteral("itemOnly"));
+    return r.idPerItem != 0 && c.check(Criterion::ItemOnly);
 }
 
 struct Sums {
@@ -111,17 +112,17 @@ void drillRow(const PurchaseRecord& rec, reportframe::ReportResultWindow& w, int
     c.dateFrom = QDate::fromString(days[0], Qt::ISODate);
     c.dateTo = QDate::fromString(days[1], Qt::ISODate);
     if (!c.dateFrom.isValid() || !c.dateTo.isValid()) return;
-    c.ranges.insert(QStringLiteral("item"), {item, item});
-    c.checks.insert(QStringLiteral("itemExact"), true);
+    c.setRange(Criterion::Item, {item, item});
+    c.setCheck(Criterion::ItemExact, true);
     if (rec.receiptsDrill) {
         c.kinds = {kPurchaseReceipt};
         c.status = run.status;
         if (itemOnly(rec, run)) {
-            c.ranges.insert(QStringLiteral("supplier"), run.range(QStringLiteral("supplier")));
+            c.setRange(Criterion::Supplier, run.range(Criterion::Supplier));
         } else {
             const QString supplier = w.model()->stored(row, purchaseColumnCount(rec.layout) - 1).trimmed();
-            c.ranges.insert(QStringLiteral("supplier"), {supplier, supplier});
-            c.checks.insert(QStringLiteral("supplierExact"), true);
+            c.setRange(Criterion::Supplier, {supplier, supplier});
+            c.setCheck(Criterion::SupplierExact, true);
         }
     } else {
         c.kinds = stockreport::everyKind(rawMovementDetail());
@@ -172,8 +173,8 @@ ReportDef purchaseReport(const PurchaseRecord& rec, Figures f) {
         q.perSupplier = !itemOnly(rec, c);
         q.from = from;
         q.to = to;
-        q.items = c.range(QStringLiteral("item"));
-        q.suppliers = c.range(QStringLiteral("supplier"));
+        q.items = c.range(Criterion::Item);
+        q.suppliers = c.range(Criterion::Supplier);
         q.auditedOnly = c.status == 1;
         ReportResult r;
         const std::vector<PurchaseSum> sums = purchaseSums(db, q, cancel);
@@ -189,12 +190,12 @@ reportframe::FindDef purchaseFind(const PurchaseRecord& rec) {
     m.window = QString::fromLatin1(rec.findWindow);
     m.caption = QString::fromUtf8(rec.findCaption);
     m.itemCaption = QString::fromUtf8(rec.itemWord) + QStringLiteral("代码:");
-    m.secondKey = QStringLiteral("supplier");
+    m.secondKey = Criterion::Supplier;
     m.secondCaption = QStringLiteral("供应商代码:");
     m.secondClass = 2;
     if (rec.idPerItem != 0)
         m.extra = [](reportframe::CriteriaPanel& p) {
-            p.addCheck(QStringLiteral("itemOnly"), QStringLiteral("只按物料汇总"));
+            p.addCheck(Criterion::ItemOnly, QStringLiteral("只按物料汇总"));
         };
     return stockreport::monthSummaryFind(m);
 }

@@ -6,6 +6,7 @@ namespace yclreport {
 
 using kv::StockBalance;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using stockreport::BalanceLine;
 
 namespace {
@@ -37,8 +38,8 @@ std::vector<BalanceLine> linesOf(std::vector<StockBalance::QuantityRow> rows) {
 
 std::vector<BalanceLine> rawLines(kv::Database& db, const Criteria& c, const RawBalanceOptions& o) {
     kv::MovementFilter filter;
-    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, true};
-    filter.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to, true};
+    filter.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to, true};
+    filter.stocks = {c.range(Criterion::Stock).from, c.range(Criterion::Stock).to, true};
     filter.itemType = 2;
     return linesOf(StockBalance::quantities(
         db, c.dateFrom, c.dateTo, filter,

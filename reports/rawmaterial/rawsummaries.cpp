@@ -16,6 +16,7 @@ namespace yclreport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -50,7 +51,7 @@ struct Requisition {
 std::vector<Requisition> requisitionGroups(kv::Database& db, const Criteria& c, const QDate& from,
                                            const QDate& to, const reportframe::CancelFlag& cancel) {
     kv::MovementFilter filter;
-    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, false};
+    filter.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to, false};
     filter.itemType = 2;
     kv::Params p{kRequisition, from, to};
     // the department as the drill compares it (a bill without one: empty)
@@ -64,7 +65,7 @@ std::vector<Requisition> requisitionGroups(kv::Database& db, const Criteria& c, 
             "WHERE a.fTrantype = ? AND a.fdate >= ? AND a.fdate <= ?")
             .arg(kv::StockMovement::viewName());
     sql += kv::movementCondition(db, filter, QStringLiteral("a.fitemid"), QString(), QString(), p);
-    const reportframe::CodeRange depts = c.range(QStringLiteral("dept"));
+    const reportframe::CodeRange depts = c.range(Criterion::Dept);
     for (const auto& [bound, op] :
          {std::pair{depts.from.trimmed(), ">="}, std::pair{depts.to.trimmed(), "<="}}) {
         if (bound.isEmpty()) continue;
@@ -117,11 +118,11 @@ void drillRequisition(reportframe::ReportResultWindow& w, int row) {
     c.dateTo = QDate::fromString(days[1], Qt::ISODate);
     c.kinds = {kRequisition};
     c.status = w.context().criteria.status;
-    c.ranges.insert(QStringLiteral("item"), {item, item});
-    c.checks.insert(QStringLiteral("itemExact"), true);
+    c.setRange(Criterion::Item, {item, item});
+    c.setCheck(Criterion::ItemExact, true);
     const QString dept = w.model()->stored(row, kDeptCode).trimmed();
-    c.ranges.insert(QStringLiteral("dept"), {dept, dept});
-    c.checks.insert(QStringLiteral("deptExact"), true);
+    c.setRange(Criterion::Dept, {dept, dept});
+    c.setCheck(Criterion::DeptExact, true);
     QWidget* owner = w.parentWidget() ? w.parentWidget()->parentWidget() : nullptr;
     openRawDetailDrill(w.env(), c, owner);
 }
@@ -146,8 +147,8 @@ void drillBillSummary(reportframe::ReportResultWindow& w, int row) {
     c.dateFrom = run.dateFrom;
     c.dateTo = run.dateTo;
     c.kinds = stockreport::everyKind(rawMovementDetail());
-    c.ranges.insert(QStringLiteral("item"), {item, item});
-    c.checks.insert(QStringLiteral("itemExact"), true);
+    c.setRange(Criterion::Item, {item, item});
+    c.setCheck(Criterion::ItemExact, true);
     openRawDetailDrill(w.env(), c, &w, true);
 }
 
@@ -236,7 +237,7 @@ reportframe::FindDef requisitionSummaryFind() {
     stockreport::MonthSummaryFind m;
     m.window = QStringLiteral("frmFind5");
     m.caption = QStringLiteral("生产领料汇总表");
-    m.secondKey = QStringLiteral("dept");
+    m.secondKey = Criterion::Dept;
     m.secondCaption = QStringLiteral("部门代码:");
     m.secondClass = 5;
     m.tipItemCaption = QStringLiteral("  物料代码:");
@@ -257,7 +258,7 @@ ReportResult rawBillSummaryRows(kv::Database& db, const Criteria& c, Figures f,
                                 const reportframe::CancelFlag& cancel) {
     ReportResult r;
     kv::MovementFilter filter;
-    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, true};
+    filter.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to, true};
     filter.itemType = 2;
     kv::Params p{c.dateFrom, c.dateTo};
     auto side = [](const char* sign, const char* measure) {

@@ -6,6 +6,7 @@ namespace stockreport {
 
 using kv::StockBalance;
 using reportframe::Criteria;
+using reportframe::Criterion;
 
 namespace {
 
@@ -27,8 +28,7 @@ std::vector<BalanceLine> linesOf(std::vector<StockBalance::Row> rows) {
 }
 
 std::vector<BalanceLine> stockLines(kv::Database& db, const Criteria& c, const BalanceOptions& o) {
-    const reportframe::CodeRange items = c.range(QStringLiteral("item")),
-                                 stocks = c.range(QStringLiteral("stock"));
+    const reportframe::CodeRange items = c.range(Criterion::Item), stocks = c.range(Criterion::Stock);
     return linesOf(StockBalance::dailyInOut(
         db, c.dateFrom, c.dateTo, o.perStock ? StockBalance::Group::ItemStock : StockBalance::Group::Item,
         {items.from, items.to, true}, {stocks.from, stocks.to, true}, c.namePart));

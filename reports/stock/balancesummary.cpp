@@ -10,6 +10,7 @@ namespace stockreport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportRow;
 
 namespace {
@@ -76,13 +77,13 @@ void drillRow(const BalanceSummary& s, reportframe::ReportResultWindow& w, int r
     c.dateTo = QDate::fromString(days[1], Qt::ISODate);
     c.kinds = everyKind(s.detail);
     c.status = s.drillStatus;
-    c.ranges.insert(QStringLiteral("item"), {item, item});
-    c.checks.insert(QStringLiteral("itemExact"), true);
+    c.setRange(Criterion::Item, {item, item});
+    c.setCheck(Criterion::ItemExact, true);
     const int stockId = w.model()->stored(row, balanceLayout(s.measures).stockId).trimmed().toInt();
     if (stockId != 0) {
         if (!narrowToStock(w.env(), stockId, c)) return;
     } else if (s.drillRunStocks) {
-        c.ranges.insert(QStringLiteral("stock"), w.context().criteria.range(QStringLiteral("stock")));
+        c.setRange(Criterion::Stock, w.context().criteria.range(Criterion::Stock));
     }
     QWidget* owner = w.parentWidget() ? w.parentWidget()->parentWidget() : nullptr;
     openDetailWindow(s.detail, w.env(), c, owner);
@@ -135,9 +136,9 @@ void addColumns(reportframe::ReportDef& d, BalanceMeasures measures, Figures f) 
 
 BalanceOptions balanceOptions(const Criteria& c) {
     BalanceOptions o;
-    o.perStock = c.checks.value(QStringLiteral("perStock"));
-    o.hideUnmoved = c.checks.value(QStringLiteral("noMovement"));
-    o.hideZero = c.checks.value(QStringLiteral("zeroBalance"));
+    o.perStock = c.check(Criterion::PerStock);
+    o.hideUnmoved = c.check(Criterion::NoMovement);
+    o.hideZero = c.check(Criterion::ZeroBalance);
     return o;
 }
 
@@ -240,10 +241,10 @@ reportframe::ReportDef balanceReport(const BalanceSummary& s, Figures f) {
     d.drill = [s](reportframe::ReportResultWindow& w, int row) { drillRow(s, w, row); };
     d.drillSubtotals = !s.summedSubtotals;
     d.reportIdFor = [id = s.reportId, perStock = s.perStockReportId](const Criteria& c) {
-        return c.checks.value(QStringLiteral("perStock")) ? perStock : id;
+        return c.check(Criterion::PerStock) ? perStock : id;
     };
     d.hiddenFor = [](const Criteria& c) {
-        return c.checks.value(QStringLiteral("perStock")) ? QList<int>{} : QList<int>{kBalanceStock};
+        return c.check(Criterion::PerStock) ? QList<int>{} : QList<int>{kBalanceStock};
     };
     // header item 3 the dates, items 2 and 4 the ranges
     d.headerTexts = [](const QStringList& h) {
@@ -265,13 +266,13 @@ reportframe::FindDef balanceFind(const BalanceSummary& s) {
     d.caption = QStringLiteral("收发存汇总表");
     d.build = [namePick = s.namePick](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();
-        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
-        p.addCodeRange(QStringLiteral("stock"), QStringLiteral("仓库代码："), 4);
+        p.addCodeRange(Criterion::Item, QStringLiteral("物料代码："), 3);
+        p.addCodeRange(Criterion::Stock, QStringLiteral("仓库代码："), 4);
         if (namePick) p.addNamePick(QStringLiteral("物料名称："), 3);
         p.addDateRange(QStringLiteral("日    期："), QDate(today.year(), today.month(), 1), today);
-        p.addCheck(QStringLiteral("perStock"), QStringLiteral("按仓库汇总"));
-        p.addCheck(QStringLiteral("noMovement"), QStringLiteral("本期未发生不显示"));
-        p.addCheck(QStringLiteral("zeroBalance"), QStringLiteral("结余为零不显示"));
+        p.addCheck(Criterion::PerStock, QStringLiteral("按仓库汇总"));
+        p.addCheck(Criterion::NoMovement, QStringLiteral("本期未发生不显示"));
+        p.addCheck(Criterion::ZeroBalance, QStringLiteral("结余为零不显示"));
     };
     d.validate = [](const Criteria& c) {
         return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();

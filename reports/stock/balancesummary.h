@@ -82,7 +82,7 @@ struct BalanceSummary {
         lines;
 };
 
-// The options of the criteria (checks "perStock", "noMovement", "zeroBalance").
+// The options of the criteria (checks PerStock, NoMovement, ZeroBalance).
 BalanceOptions balanceOptions(const reportframe::Criteria& c);
 
 // The grid rows of the lines: the hide rules, prices halves to even, the subtotals, and a total row

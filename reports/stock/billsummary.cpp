@@ -14,6 +14,7 @@ namespace stockreport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -47,7 +48,7 @@ ReportResult billSummaryRows(kv::Database& db, const Criteria& c, Figures f,
                              const reportframe::CancelFlag& cancel) {
     ReportResult r;
     kv::MovementFilter filter;
-    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, true};
+    filter.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to, true};
     kv::Params p{c.dateFrom, c.dateTo};
     QString sql = QStringLiteral(
         "SELECT a.fitemid, a.fItemNumber, a.fItemName, a.fModel, coalesce(c.fzsper, 0), "
@@ -130,7 +131,7 @@ BillSummaryBar::BillSummaryBar(reportframe::ReportResultWindow& w) : QWidget(&w)
     panel_ = startCriteriaBar(this, w.env());
     const QDate today = QDate::currentDate();
     panel_->addDateRange(QStringLiteral("单据日期："), QDate(today.year(), today.month(), 1), today);
-    panel_->addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
+    panel_->addCodeRange(Criterion::Item, QStringLiteral("物料代码："), 3);
     finishCriteriaBar(this, &w, QStringLiteral("确定(&Q)"), [this] { runQuery(); });
     // the criteria are here: 过滤 brings the focus to them
     w.onFilter = [this] { panel_->date(0)->setFocus(); };

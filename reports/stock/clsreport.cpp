@@ -37,7 +37,7 @@ ReportFindWindow* inOut(const ReportEnv& env, QWidget* parent) {
 // window shows modeless, the criteria window stays hidden. Nothing stays after a failure.
 ReportFindWindow* noticePerBatch(const ReportEnv& env, QWidget* parent) {
     ReportFindWindow* find = makeNoticeWindow(env, parent);
-    QCheckBox* batch = find->panel()->check(QStringLiteral("batch"));
+    QCheckBox* batch = find->panel()->check(reportframe::Criterion::Batch);
     const bool kept = batch->isChecked();
     batch->setChecked(true);
     const bool ok = find->runQuery();

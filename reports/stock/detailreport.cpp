@@ -5,6 +5,7 @@
 namespace stockreport {
 
 using reportframe::Criteria;
+using reportframe::Criterion;
 
 MovementDetail stockMovementDetail() {
     MovementDetail m;
@@ -46,16 +47,16 @@ reportframe::ReportResultWindow* openDetailDrill(const reportframe::ReportEnv& e
     for (int kind : everyKind(m))
         if (d.kinds.isEmpty() || d.kinds.contains(kind)) c.kinds << kind;
     c.status = d.status;
-    c.ranges.insert(QStringLiteral("item"), {d.itemNumber.trimmed(), d.itemNumber.trimmed()});
-    c.checks.insert(QStringLiteral("itemExact"), !d.prefixes);
+    c.setRange(Criterion::Item, {d.itemNumber.trimmed(), d.itemNumber.trimmed()});
+    c.setCheck(Criterion::ItemExact, !d.prefixes);
     if (!d.stockNumber.trimmed().isEmpty()) {
-        c.ranges.insert(QStringLiteral("stock"), {d.stockNumber.trimmed(), d.stockNumber.trimmed()});
-        c.checks.insert(QStringLiteral("stockExact"), true);
+        c.setRange(Criterion::Stock, {d.stockNumber.trimmed(), d.stockNumber.trimmed()});
+        c.setCheck(Criterion::StockExact, true);
     }
-    c.ranges.insert(QStringLiteral("team"), d.team);
-    c.checks.insert(QStringLiteral("noTeam"), d.noTeam);
-    if (d.customer) c.ranges.insert(QStringLiteral("customer"), {*d.customer, *d.customer});
-    if (d.salesman) c.ranges.insert(QStringLiteral("salesman"), {*d.salesman, *d.salesman});
+    c.setRange(Criterion::Team, d.team);
+    c.setCheck(Criterion::NoTeam, d.noTeam);
+    if (d.customer) c.setRange(Criterion::Customer, {*d.customer, *d.customer});
+    if (d.salesman) c.setRange(Criterion::Salesman, {*d.salesman, *d.salesman});
     return openDetailWindow(m, env, c, parent, modal);
 }
 
@@ -63,7 +64,7 @@ void drillFromSummary(reportframe::ReportResultWindow& summary, DetailDrill d, i
     if (stockId != 0) {
         Criteria at;
         if (!narrowToStock(summary.env(), stockId, at)) return;
-        d.stockNumber = at.range(QStringLiteral("stock")).from;
+        d.stockNumber = at.range(Criterion::Stock).from;
     }
     QWidget* owner = summary.parentWidget() ? summary.parentWidget()->parentWidget() : nullptr;
     openDetailDrill(summary.env(), d, owner);

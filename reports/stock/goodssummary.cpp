@@ -18,6 +18,7 @@ namespace stockreport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -64,7 +65,7 @@ ReportResult goodsSumRows(kv::Database& db, const Criteria& c, Figures f,
                           const reportframe::CancelFlag& cancel) {
     ReportResult r;
     kv::MovementFilter filter;
-    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, true};
+    filter.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to, true};
     kv::Params p{periodKey(c.yearFrom, c.periodFrom), periodKey(c.yearTo, c.periodTo)};
     QString sql = QStringLiteral(
         "SELECT a.fyear, a.fperiod, a.fitemid, a.fstockid1, a.ftype, coalesce(a.fUnitid, 0), "
@@ -184,8 +185,7 @@ reportframe::FindDef goodsSumFind(const reportframe::ReportEnv& env) {
     const reportframe::LibraryValues values = env.values;
     d.build = [panel, values](reportframe::CriteriaPanel& p) {
         *panel = &p;
-        reportframe::CodeRangeBox* items =
-            p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码"), 3);
+        reportframe::CodeRangeBox* items = p.addCodeRange(Criterion::Item, QStringLiteral("物料代码"), 3);
         p.addMonthRange(QStringLiteral("期间"), values.currentYear, values.currentPeriod);
         // the code range is kept from one opening to the next, the periods start at the current one
         auto* kept = new KeptSettings(values.settingsFile(), QStringLiteral("ReportA05"), &p);

@@ -14,6 +14,7 @@ namespace stockreport {
 using kv::Decimal;
 using kv::StockBalance;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -35,14 +36,12 @@ ReportColumn col(const QString& caption, int width, Qt::Alignment align, const Q
     return ReportColumn{caption, width, align, format, hidden};
 }
 
-bool check(const Criteria& c, const char* key) { return c.checks.value(QString::fromLatin1(key)); }
-
 // The kind boxes of the movement detail that make a row's figures: receipts and issues, and
 // transfers and stocktaking when the run counted them.
 QList<int> drillKinds(const Criteria& c) {
     QList<int> kinds{1, 2, 3, 4, 7, 8};
-    if (check(c, "transfers")) kinds << 9;
-    if (check(c, "adjustments")) kinds << 5 << 6;
+    if (c.check(Criterion::Transfers)) kinds << 9;
+    if (c.check(Criterion::Adjustments)) kinds << 5 << 6;
     return kinds;
 }
 
@@ -63,7 +62,7 @@ void drillRow(reportframe::ReportResultWindow& w, int row) {
 
 ReportResult inOutRows(kv::Database& db, InOutKind kind, const Criteria& c, Figures f,
                        const reportframe::CancelFlag& cancel) {
-    const bool perStock = check(c, "perStock");
+    const bool perStock = c.check(Criterion::PerStock);
     QDate from = c.dateFrom, to = c.dateTo;
     QString period;
     if (kind == InOutKind::Daily) {
@@ -75,13 +74,12 @@ ReportResult inOutRows(kv::Database& db, InOutKind kind, const Criteria& c, Figu
         to = c.dateFrom;
     }
     kv::MovementFilter filter;
-    const reportframe::CodeRange items = c.range(QStringLiteral("item")),
-                                 stocks = c.range(QStringLiteral("stock"));
+    const reportframe::CodeRange items = c.range(Criterion::Item), stocks = c.range(Criterion::Stock);
     filter.items = {items.from, items.to, true};
     filter.stocks = {stocks.from, stocks.to, true};
     StockBalance::Kinds kinds;
-    kinds.transfers = check(c, "transfers");
-    kinds.adjustments = check(c, "adjustments");
+    kinds.transfers = c.check(Criterion::Transfers);
+    kinds.adjustments = c.check(Criterion::Adjustments);
     const std::vector<StockBalance::QuantityRow> rows = StockBalance::quantities(
         db, from, to, filter, perStock ? StockBalance::Group::ItemStock : StockBalance::Group::Item, kinds);
     if (cancel) return {};
@@ -89,9 +87,9 @@ ReportResult inOutRows(kv::Database& db, InOutKind kind, const Criteria& c, Figu
     ReportResult r;
     Decimal sums[4];
     for (const StockBalance::QuantityRow& q : rows) {
-        if (kind == InOutKind::Period && !check(c, "locked") && q.item.locked) continue;
-        if (check(c, "noMovement") && q.in.isZero() && q.out.isZero()) continue;
-        if (check(c, "zeroBalance") && q.closing().isZero()) continue;
+        if (kind == InOutKind::Period && !c.check(Criterion::Locked) && q.item.locked) continue;
+        if (c.check(Criterion::NoMovement) && q.in.isZero() && q.out.isZero()) continue;
+        if (c.check(Criterion::ZeroBalance) && q.closing().isZero()) continue;
         ReportRow g;
         g.cells = QStringList(kCount);
         g.cells[kKey] = kind == InOutKind::Period ? period : q.item.number;
@@ -135,7 +133,7 @@ ReportDef inOutReport(InOutKind kind, Figures f) {
             d.reportId = 66;
             d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_Q);
             d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
-            d.reportIdFor = [](const Criteria& c) { return check(c, "perStock") ? 67 : 66; };
+            d.reportIdFor = [](const Criteria& c) { return c.check(Criterion::PerStock) ? 67 : 66; };
             // header items 2 to 4 the day and the two ranges
             d.headerTexts = [](const QStringList& h) {
                 reportframe::HeaderTexts t;
@@ -151,7 +149,7 @@ ReportDef inOutReport(InOutKind kind, Figures f) {
             d.lockKey = QStringLiteral("ReportA10");
             d.reportId = 70;
             d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
-            d.reportIdFor = [](const Criteria& c) { return check(c, "perStock") ? 71 : 70; };
+            d.reportIdFor = [](const Criteria& c) { return c.check(Criterion::PerStock) ? 71 : 70; };
             break;
         case InOutKind::Period:
             d.windowName = QStringLiteral("frmInOutSumReportResult");
@@ -176,7 +174,9 @@ ReportDef inOutReport(InOutKind kind, Figures f) {
               << col(QStringLiteral("最低库存"), 1000, right, qty)
               << col(QStringLiteral("最高库存"), 1000, right, qty) << col(QString(), 600, left, {}, true);
     d.blankZerosFrom = kOpening;
-    d.hiddenFor = [](const Criteria& c) { return check(c, "perStock") ? QList<int>{} : QList<int>{kStock}; };
+    d.hiddenFor = [](const Criteria& c) {
+        return c.check(Criterion::PerStock) ? QList<int>{} : QList<int>{kStock};
+    };
     d.toolbar = auditToolbar();
     if (!period) {
         d.drillCaption = QStringLiteral("关联报表查看");
@@ -220,15 +220,15 @@ reportframe::FindDef inOutFind(InOutKind kind, const reportframe::ReportEnv& env
     }
     d.build = [kind, env, today](reportframe::CriteriaPanel& p) {
         if (kind == InOutKind::DateRange) p.addDateRange(QStringLiteral("日 期："), today, today);
-        auto* items = p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
-        auto* stocks = p.addCodeRange(QStringLiteral("stock"), QStringLiteral("仓库代码："), 4);
-        p.addCheck(QStringLiteral("perStock"), QStringLiteral("按仓库汇总"));
-        p.addCheck(QStringLiteral("transfers"), QStringLiteral("包含仓库调拨单"));
-        p.addCheck(QStringLiteral("adjustments"), QStringLiteral("包含库存盘点单据"));
+        auto* items = p.addCodeRange(Criterion::Item, QStringLiteral("物料代码："), 3);
+        auto* stocks = p.addCodeRange(Criterion::Stock, QStringLiteral("仓库代码："), 4);
+        p.addCheck(Criterion::PerStock, QStringLiteral("按仓库汇总"));
+        p.addCheck(Criterion::Transfers, QStringLiteral("包含仓库调拨单"));
+        p.addCheck(Criterion::Adjustments, QStringLiteral("包含库存盘点单据"));
         if (kind == InOutKind::Period) {
-            p.addCheck(QStringLiteral("locked"), QStringLiteral("包含禁用物料"), true);
-            p.addCheck(QStringLiteral("noMovement"), QStringLiteral("本期未发生不显示"));
-            p.addCheck(QStringLiteral("zeroBalance"), QStringLiteral("余额为零不显示"));
+            p.addCheck(Criterion::Locked, QStringLiteral("包含禁用物料"), true);
+            p.addCheck(Criterion::NoMovement, QStringLiteral("本期未发生不显示"));
+            p.addCheck(Criterion::ZeroBalance, QStringLiteral("余额为零不显示"));
             // the codes last typed, as they were typed
             const kv::IniFile ini(env.values.settingsFile());
             items->box(0)->setText(ini.read(kRangeSection, QStringLiteral("R01")));
@@ -236,16 +236,16 @@ reportframe::FindDef inOutFind(InOutKind kind, const reportframe::ReportEnv& env
             stocks->box(1)->setText(ini.read(kRangeSection, QStringLiteral("R03")));
             stocks->box(0)->setText(ini.read(kRangeSection, QStringLiteral("R04")));
         } else {
-            p.addCheck(QStringLiteral("noMovement"), QStringLiteral("当日未发生不显示"));
-            p.addCheck(QStringLiteral("zeroBalance"), QStringLiteral("结余为零不显示"));
+            p.addCheck(Criterion::NoMovement, QStringLiteral("当日未发生不显示"));
+            p.addCheck(Criterion::ZeroBalance, QStringLiteral("结余为零不显示"));
         }
         if (kind != InOutKind::DateRange) p.addDay(QStringLiteral("日期："), today);
     };
     if (kind == InOutKind::Period)
         d.onUnload = [env](reportframe::CriteriaPanel& p) {
             kv::IniFile ini(env.values.settingsFile());
-            reportframe::CodeRangeBox* items = p.codeRange(QStringLiteral("item"));
-            reportframe::CodeRangeBox* stocks = p.codeRange(QStringLiteral("stock"));
+            reportframe::CodeRangeBox* items = p.codeRange(Criterion::Item);
+            reportframe::CodeRangeBox* stocks = p.codeRange(Criterion::Stock);
             ini.write(kRangeSection, QStringLiteral("R01"), items->box(0)->text());
             ini.write(kRangeSection, QStringLiteral("R02"), items->box(1)->text());
             ini.write(kRangeSection, QStringLiteral("R03"), stocks->box(1)->text());

@@ -27,9 +27,9 @@ inline constexpr int kCount = 14;
 }  // namespace inoutcol
 
 // The rows of a run: the criteria's first day (and last, for the date range), item and warehouse
-// code ranges (a bound also takes the codes that begin with it), the checks "perStock",
-// "transfers", "adjustments", and the hide rules ("noMovement", "zeroBalance"; the older summary
-// also "locked" to take disabled items); a total row over the shown rows' four quantities. Throws
+// code ranges (a bound also takes the codes that begin with it), the checks PerStock,
+// Transfers, Adjustments, and the hide rules (NoMovement, ZeroBalance; the older summary
+// also Locked to take disabled items); a total row over the shown rows' four quantities. Throws
 // kv::DbError, also when a unit cannot be converted.
 reportframe::ReportResult inOutRows(kv::Database& db, InOutKind kind, const reportframe::Criteria& c,
                                     Figures f, const reportframe::CancelFlag& cancel);

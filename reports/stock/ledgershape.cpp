@@ -15,6 +15,7 @@ namespace stockreport {
 using kv::Decimal;
 using kv::StockLedger;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -86,10 +87,9 @@ ReportColumn measureColumn(LedgerMeasure m, Figures f) {
 
 kv::MovementFilter filterOf(const LedgerSettings& s, const Criteria& c) {
     kv::MovementFilter f;
-    f.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, false};
-    f.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to, false};
-    if (s.placeRange)
-        f.places = {c.range(QStringLiteral("place")).from, c.range(QStringLiteral("place")).to, false};
+    f.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to, false};
+    f.stocks = {c.range(Criterion::Stock).from, c.range(Criterion::Stock).to, false};
+    if (s.placeRange) f.places = {c.range(Criterion::Place).from, c.range(Criterion::Place).to, false};
     f.itemType = s.itemType;
     return f;
 }
@@ -220,9 +220,8 @@ ReportResult ledgerRun(kv::Database& db, const LedgerSettings& s, const Criteria
                        const reportframe::CancelFlag& cancel) {
     const auto [from, to] = ledgerDays(db, c.dateFrom, c.dateTo);
     const kv::MovementFilter filter = filterOf(s, c);
-    const std::vector<int> items =
-        StockLedger::itemInfo(db, from, to, filter, c.checks.value(QStringLiteral("noMovement")),
-                              c.checks.value(QStringLiteral("zeroBalance")));
+    const std::vector<int> items = StockLedger::itemInfo(db, from, to, filter, c.check(Criterion::NoMovement),
+                                                         c.check(Criterion::ZeroBalance));
     ReportResult r;
     if (items.empty()) {
         r.refusal = QStringLiteral("没有符合条件的数据!");
@@ -309,11 +308,11 @@ reportframe::FindDef ledgerFind(const LedgerSettings& s) {
     d.build = [places](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();
         p.addDateRange(QStringLiteral("起始日期:"), today.addMonths(-1), today, QStringLiteral("yyyy-MM"));
-        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码:"), 3);
-        p.addCodeRange(QStringLiteral("stock"), QStringLiteral("仓库代码:"), 4);
-        if (places) p.addCodeRange(QStringLiteral("place"), QStringLiteral("库    位:"), 10);
-        p.addCheck(QStringLiteral("noMovement"), QStringLiteral("本期未发生不显示"));
-        p.addCheck(QStringLiteral("zeroBalance"), QStringLiteral("余额为零不显示"));
+        p.addCodeRange(Criterion::Item, QStringLiteral("物料代码:"), 3);
+        p.addCodeRange(Criterion::Stock, QStringLiteral("仓库代码:"), 4);
+        if (places) p.addCodeRange(Criterion::Place, QStringLiteral("库    位:"), 10);
+        p.addCheck(Criterion::NoMovement, QStringLiteral("本期未发生不显示"));
+        p.addCheck(Criterion::ZeroBalance, QStringLiteral("余额为零不显示"));
     };
     // the pickers show months: they are compared as months
     d.validate = monthOrderRefusal;

@@ -18,6 +18,7 @@ namespace stockreport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportRow;
 
 namespace {
@@ -89,11 +90,14 @@ struct Leg {
 std::vector<Leg> legsFor(kv::Database& db, const MovementDetail& m, const Criteria& c,
                          const QList<int>& kinds) {
     kv::MovementFilter filter;
-    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to,
-                    !c.checks.value(QStringLiteral("itemExact"))};
-    filter.stocks = {c.range(QStringLiteral("stock")).from, c.range(QStringLiteral("stock")).to,
-                     !c.checks.value(QStringLiteral("stockExact"))};
-    filter.places = {c.range(QStringLiteral("place")).from, c.range(QStringLiteral("place")).to, true};
+    filter.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to,
+                    !c.check(Criterion::ItemExact)};
+    filter.stocks = {c.range(Criterion::Stock).from, c.range(Criterion::Stock).to,
+                     !c.check(Criterion::StockExact)};
+    // the raw-material detail has no location range
+    const reportframe::CodeRange places =
+        c.has(Criterion::Place) ? c.range(Criterion::Place) : reportframe::CodeRange{};
+    filter.places = {places.from, places.to, true};
     filter.itemType = m.itemType;
     QStringList marks;
     for (int i = 0; i < kinds.size(); ++i) marks << QStringLiteral("?");
@@ -111,25 +115,25 @@ std::vector<Leg> legsFor(kv::Database& db, const MovementDetail& m, const Criter
                                          QStringLiteral("coalesce(%1, 0)").arg(d.stock),
                                          QStringLiteral("coalesce(b.fstockplaceid, 0)"), l.p);
         // a summary row of finished-goods receipts by team drills into its team's bills alone
-        l.where += teamCondition(db, QStringLiteral("a.finterid"), c.range(QStringLiteral("team")),
-                                 c.checks.value(QStringLiteral("noTeam")), l.p);
+        l.where += teamCondition(db, QStringLiteral("a.finterid"), c.range(Criterion::Team),
+                                 c.check(Criterion::NoTeam), l.p);
         // a sales summary row drills into the bills of its customer and salesman alone
-        if (c.ranges.contains(QStringLiteral("customer")))
+        if (c.has(Criterion::Customer))
             l.where += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("fcustomerid"), 1,
-                                          c.range(QStringLiteral("customer")).from, l.p);
-        if (c.ranges.contains(QStringLiteral("salesman")))
+                                          c.range(Criterion::Customer).from, l.p);
+        if (c.has(Criterion::Salesman))
             l.where += billFieldCondition(QStringLiteral("a.finterid"), QStringLiteral("femperid"), 9,
-                                          c.range(QStringLiteral("salesman")).from, l.p);
+                                          c.range(Criterion::Salesman).from, l.p);
         // a purchase summary's row: the bills of its supplier, or of the run's supplier range
-        l.where += supplierCondition(db, QStringLiteral("a.fsupplyid"), c.range(QStringLiteral("supplier")),
-                                     c.checks.value(QStringLiteral("supplierExact")), l.p);
+        l.where += supplierCondition(db, QStringLiteral("a.fsupplyid"), c.range(Criterion::Supplier),
+                                     c.check(Criterion::SupplierExact), l.p);
         if (c.status == 1) l.where += QStringLiteral(" AND a.fstatus = 1");
         // a requisition summary's row: the bills of its department, as the summary groups them
-        if (c.checks.value(QStringLiteral("deptExact"))) {
+        if (c.check(Criterion::DeptExact)) {
             l.where += QStringLiteral(
                 " AND coalesce((SELECT dp.fNumber FROM tblItem dp WHERE dp.fitemid = a.fdeptid AND "
                 "dp.fitemclassid = 5), '') = ?");
-            l.p.push_back(c.range(QStringLiteral("dept")).from.trimmed());
+            l.p.push_back(c.range(Criterion::Dept).from.trimmed());
         }
         legs.push_back(l);
     }
@@ -427,6 +431,11 @@ reportframe::ReportDef detailReport(const MovementDetail& m, Figures f) {
     d.query = [m, f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return detailRows(m, db, c, f, cancel);
     };
+    // the summaries' drills narrow the lines to a row's item, warehouse, team, partner or department
+    d.drillCriteria = {Criterion::ItemExact, Criterion::StockExact,    Criterion::Team,
+                       Criterion::NoTeam,    Criterion::Customer,      Criterion::Salesman,
+                       Criterion::Supplier,  Criterion::SupplierExact, Criterion::Dept,
+                       Criterion::DeptExact};
     return d;
 }
 
@@ -438,9 +447,9 @@ reportframe::FindDef detailFind(const MovementDetail& m, const reportframe::Repo
         const QDate today = QDate::currentDate();
         p.addDateRange(QStringLiteral("日  期："),
                        m.firstDay.isValid() ? m.firstDay : QDate(today.year(), today.month(), 1), today);
-        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
-        p.addCodeRange(QStringLiteral("stock"), QStringLiteral("仓库代码："), 4);
-        if (m.places) p.addCodeRange(QStringLiteral("place"), QStringLiteral("库位代码："), 10);
+        p.addCodeRange(Criterion::Item, QStringLiteral("物料代码："), 3);
+        p.addCodeRange(Criterion::Stock, QStringLiteral("仓库代码："), 4);
+        if (m.places) p.addCodeRange(Criterion::Place, QStringLiteral("库位代码："), 10);
         p.addKinds(m.kindBoxes, 3);
         p.addStatus();
         // the kinds' own captions; a box whose kind has none keeps its built-in one
@@ -512,8 +521,8 @@ bool narrowToStock(const reportframe::ReportEnv& env, int stockId, Criteria& c) 
         return false;
     }
     if (stock.isEmpty()) return false;
-    c.ranges.insert(QStringLiteral("stock"), {stock, stock});
-    c.checks.insert(QStringLiteral("stockExact"), true);
+    c.setRange(Criterion::Stock, {stock, stock});
+    c.setCheck(Criterion::StockExact, true);
     return true;
 }
 

@@ -42,11 +42,11 @@ struct MovementDetail {
 
 // The rows for the criteria: the dates (both included), the ticked kinds (the transfer box, 9, lists
 // both sides, 9 and 10), the item, warehouse and location code ranges (each bound also takes the
-// codes that begin with it, unless the checks "itemExact" or "stockExact" ask for exact codes) and
-// the state (1: audited bills only). A summary's drill narrows them further: a range "team" (check
-// "noTeam"), "customer" or "salesman" (their code `from` exactly, empty: none), "supplier" (check
-// "supplierExact": its code `from` alone), or with the check "deptExact" the department of range
-// "dept"'s `from` (empty: bills without one). Throws kv::DbError (also when a unit has no factor).
+// codes that begin with it, unless the checks ItemExact or StockExact ask for exact codes) and
+// the state (1: audited bills only). A summary's drill narrows them further: a range Team (check
+// NoTeam), Customer or Salesman (their code `from` exactly, empty: none), Supplier (check
+// SupplierExact: its code `from` alone), or with the check DeptExact the department of range
+// Dept's `from` (empty: bills without one). Throws kv::DbError (also when a unit has no factor).
 // With Boxes the first `firstRows` data rows are read with the total row; the result reads the others
 // on demand. With -1 (and always with Quantity) every row is read and the total summed from them.
 reportframe::ReportResult detailRows(const MovementDetail& m, kv::Database& db,

@@ -16,6 +16,7 @@ namespace stockreport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -56,7 +57,7 @@ std::vector<Group> receiptGroups(kv::Database& db, const Criteria& c, bool byTea
                                  const reportframe::CancelFlag& cancel) {
     const auto [from, to] = ledgerDays(db, c.dateFrom, c.dateTo);
     kv::MovementFilter filter;
-    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, false};
+    filter.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to, false};
     kv::Params p{kReceiptKind, from, to};
     const QString team = QStringLiteral("coalesce(d.fNumber, '')");
     QString sql =
@@ -72,7 +73,7 @@ std::vector<Group> receiptGroups(kv::Database& db, const Criteria& c, bool byTea
     // the team output counts finished goods alone
     if (byTeam) sql += QStringLiteral(" AND c.ftype = 1");
     sql += kv::movementCondition(db, filter, QStringLiteral("b.fitemid"), QString(), QString(), p);
-    sql += teamCondition(db, QStringLiteral("a.finterid"), c.range(QStringLiteral("team")), false, p);
+    sql += teamCondition(db, QStringLiteral("a.finterid"), c.range(Criterion::Team), false, p);
     if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
     sql += QStringLiteral(" GROUP BY %1b.fitemid, i.fNumber, i.fName, c.fModel, c.fzsper")
                .arg(byTeam ? team + QStringLiteral(", ") : QString());
@@ -130,7 +131,7 @@ void drillReceipts(reportframe::ReportResultWindow& w, int row, const std::optio
     d.status = run.status;
     d.itemNumber = item;
     if (!team)
-        d.team = run.range(QStringLiteral("team"));
+        d.team = run.range(Criterion::Team);
     else if (team->isEmpty())
         d.noTeam = true;
     else
@@ -142,7 +143,7 @@ reportframe::FindDef summaryFind(const char* window, const char* caption) {
     MonthSummaryFind m;
     m.window = QString::fromLatin1(window);
     m.caption = QString::fromUtf8(caption);
-    m.secondKey = QStringLiteral("team");
+    m.secondKey = Criterion::Team;
     m.secondCaption = QStringLiteral("班组代码:");
     m.secondClass = 5;
     return monthSummaryFind(m);

@@ -20,6 +20,7 @@ namespace stockreport {
 using kv::Decimal;
 using reportframe::CodeRange;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -120,9 +121,9 @@ QString salesStatement(kv::Database& db, const Criteria& c, kv::Params& p) {
         "JOIN tblItem i ON i.fitemid = g.fitemid JOIN ICItem c ON c.fitemid = g.fitemid "
         "LEFT JOIN tblItem e ON e.fitemid = g.femperid AND e.fitemclassid = 9 "
         "LEFT JOIN tblItem u ON u.fitemid = g.fcustomerid AND u.fitemclassid = 1 WHERE c.ftype = 1");
-    sql += codeBounds(db, QStringLiteral("i.fNumber"), c.range(QStringLiteral("item")), p);
-    sql += codeBounds(db, QStringLiteral("u.fNumber"), c.range(QStringLiteral("customer")), p);
-    sql += codeBounds(db, QStringLiteral("e.fNumber"), c.range(QStringLiteral("salesman")), p);
+    sql += codeBounds(db, QStringLiteral("i.fNumber"), c.range(Criterion::Item), p);
+    sql += codeBounds(db, QStringLiteral("u.fNumber"), c.range(Criterion::Customer), p);
+    sql += codeBounds(db, QStringLiteral("e.fNumber"), c.range(Criterion::Salesman), p);
     const QString order = collate(db);
     sql += QStringLiteral(" ORDER BY %1%3, %2%3, i.fNumber%3, g.fitemid").arg(salesman, customer, order);
     return sql;
@@ -170,8 +171,8 @@ std::vector<ProductGroup> productGroups(kv::Database& db, const Criteria& c, boo
                       "WHERE v.fcancellation = 0 AND v.fdate >= ? AND v.fdate <= ?")
                       .arg(byCustomer ? QStringLiteral("v.fcustomeridnumber, max(v.fcustomeridname)")
                                       : QStringLiteral("'', ''"));
-    sql += codeBounds(db, QStringLiteral("v.fitemidnumber"), c.range(QStringLiteral("item")), p);
-    sql += codeBounds(db, QStringLiteral("v.fcustomeridnumber"), c.range(QStringLiteral("customer")), p);
+    sql += codeBounds(db, QStringLiteral("v.fitemidnumber"), c.range(Criterion::Item), p);
+    sql += codeBounds(db, QStringLiteral("v.fcustomeridnumber"), c.range(Criterion::Customer), p);
     if (c.status == 1) sql += QStringLiteral(" AND v.fstatus = 1");
     const QString order = collate(db);
     const QString item = QStringLiteral("v.fitemidnumber") + order;
@@ -265,12 +266,12 @@ void drillSalesLines(reportframe::ReportResultWindow& w, int row, bool perCustom
     d.status = run.status;
     // the heading names the drill's item and customer, in the summary's own criteria line
     Criteria named = run;
-    named.ranges.insert(QStringLiteral("item"), {item, item});
+    named.setRange(Criterion::Item, {item, item});
     if (perCustomer) {
         d.customer = w.model()->stored(row, kProductCustomer);
-        named.ranges.insert(QStringLiteral("customer"), {*d.customer, *d.customer});
+        named.setRange(Criterion::Customer, {*d.customer, *d.customer});
     } else {
-        d.customers = run.range(QStringLiteral("customer"));
+        d.customers = run.range(Criterion::Customer);
     }
     auto* find = qobject_cast<reportframe::ReportFindWindow*>(w.parentWidget());
     openSalesLineDrill(w.env(), d, find ? find->headingFor(named) : w.headingLine()->text(), &w);
@@ -296,12 +297,12 @@ reportframe::FindDef salesFind(const char* window, const char* caption, const QD
         p.toWord = QStringLiteral("至:");
         p.statusCaption = QStringLiteral("单据状态:");
         p.addDateRange(QStringLiteral("起始日期:"), from, to, QStringLiteral("yyyy-MM"));
-        p.addCodeRange(QStringLiteral("item"),
+        p.addCodeRange(Criterion::Item,
                        bySalesman ? QStringLiteral("物料代码:") : QStringLiteral("产品代码:"), 3);
-        p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码:"), 1);
-        if (bySalesman) p.addCodeRange(QStringLiteral("salesman"), QStringLiteral("业务员代码:"), 9);
+        p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码:"), 1);
+        if (bySalesman) p.addCodeRange(Criterion::Salesman, QStringLiteral("业务员代码:"), 9);
         p.addStatus();
-        if (byCustomerCheck) p.addCheck(QStringLiteral("byCustomer"), QStringLiteral("按客户汇总"));
+        if (byCustomerCheck) p.addCheck(Criterion::ByCustomer, QStringLiteral("按客户汇总"));
     };
     // the pickers show months: they are compared as months
     d.validate = monthOrderRefusal;
@@ -479,7 +480,7 @@ ReportResult customerProductRows(kv::Database& db, const Criteria& c, Figures f,
 ReportResult productSalesRows(kv::Database& db, const Criteria& c, Figures f,
                               const reportframe::CancelFlag& cancel) {
     ReportResult r;
-    const bool byCustomer = c.checks.value(QStringLiteral("byCustomer"));
+    const bool byCustomer = c.check(Criterion::ByCustomer);
     const std::vector<ProductGroup> groups = productGroups(db, c, byCustomer, false, cancel);
     if (cancel || groups.empty()) return r;
     ProductSums total;
@@ -553,14 +554,12 @@ ReportDef productSalesReport(Figures f) {
               << col("产品名称", 1515, left) << col("规格型号", 1590, left) << col("客户", 1200, left);
     addProductFigures(d, f);
     // per customer: report 108 with the customer column; else 111 without it
-    d.reportIdFor = [](const Criteria& c) {
-        return c.checks.value(QStringLiteral("byCustomer")) ? 108 : 111;
-    };
+    d.reportIdFor = [](const Criteria& c) { return c.check(Criterion::ByCustomer) ? 108 : 111; };
     d.hiddenFor = [](const Criteria& c) {
-        return c.checks.value(QStringLiteral("byCustomer")) ? QList<int>{} : QList<int>{4};
+        return c.check(Criterion::ByCustomer) ? QList<int>{} : QList<int>{4};
     };
     d.drill = [](reportframe::ReportResultWindow& w, int row) {
-        drillSalesLines(w, row, w.context().criteria.checks.value(QStringLiteral("byCustomer")));
+        drillSalesLines(w, row, w.context().criteria.check(Criterion::ByCustomer));
     };
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return productSalesRows(db, c, f, cancel);

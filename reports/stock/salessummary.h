@@ -27,7 +27,7 @@ reportframe::ReportResult salesSummaryRows(kv::Database& db, const reportframe::
 // The rows of 客户产品销售汇总表; lines without a customer form the group "(无客户)".
 reportframe::ReportResult customerProductRows(kv::Database& db, const reportframe::Criteria& c, Figures f,
                                               const reportframe::CancelFlag& cancel);
-// The rows of 产品销售汇总表 per item and customer (the check "byCustomer") or per item.
+// The rows of 产品销售汇总表 per item and customer (the check ByCustomer) or per item.
 reportframe::ReportResult productSalesRows(kv::Database& db, const reportframe::Criteria& c, Figures f,
                                            const reportframe::CancelFlag& cancel);
 

@@ -14,6 +14,7 @@ namespace stockreport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -64,7 +65,7 @@ ReportResult noticeRows(kv::Database& db, const Criteria& c, NoticeQuery query, 
                         const reportframe::CancelFlag& cancel) {
     ReportResult r;
     kv::MovementFilter filter;
-    filter.items = {c.range(QStringLiteral("item")).from, c.range(QStringLiteral("item")).to, true};
+    filter.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to, true};
     refuseUnconvertible(db, filter);
     const bool batches = query == NoticeQuery::PerBatch;
     kv::Params p;
@@ -78,7 +79,7 @@ ReportResult noticeRows(kv::Database& db, const Criteria& c, NoticeQuery query, 
     sql += QStringLiteral(" ORDER BY fItemNumber%1, fitemid").arg(collate);
     if (batches) sql += QStringLiteral(", fBatchno") + collate;
 
-    const bool onlyOff = query != NoticeQuery::Result && c.checks.value(QStringLiteral("onlyOff"));
+    const bool onlyOff = query != NoticeQuery::Result && c.check(Criterion::OnlyOff);
     Decimal stock, excess, shortage;
     QSqlQuery q = db.exec(sql, p);
     while (q.next()) {
@@ -89,9 +90,9 @@ ReportResult noticeRows(kv::Database& db, const Criteria& c, NoticeQuery query, 
         const bool isExcess = qty && max && *qty > *max;
         const bool isNormal = qty && min && max && !isShort && !isExcess;
         if (onlyOff && !isShort && !isExcess) continue;
-        if (query == NoticeQuery::Result && !((c.checks.value(QStringLiteral("short")) && isShort) ||
-                                              (c.checks.value(QStringLiteral("excess")) && isExcess) ||
-                                              (c.checks.value(QStringLiteral("normal")) && isNormal)))
+        if (query == NoticeQuery::Result &&
+            !((c.check(Criterion::Short) && isShort) || (c.check(Criterion::Excess) && isExcess) ||
+              (c.check(Criterion::Normal) && isNormal)))
             continue;
         ReportRow row;
         row.cells = QStringList(kColumns);
@@ -140,14 +141,13 @@ ReportDef noticeReport(Figures f, const QString& itemWord) {
               << col(QStringLiteral("计量单位"), 900, left);
     d.blankZerosFrom = kMin;
     d.toolbar = filterToolbar();
-    d.reportIdFor = [](const Criteria& c) { return c.checks.value(QStringLiteral("batch")) ? 65 : 64; };
+    d.reportIdFor = [](const Criteria& c) { return c.check(Criterion::Batch) ? 65 : 64; };
     d.hiddenFor = [](const Criteria& c) {
-        return c.checks.value(QStringLiteral("batch")) ? QList<int>{} : QList<int>{kBatch};
+        return c.check(Criterion::Batch) ? QList<int>{} : QList<int>{kBatch};
     };
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
-        return noticeRows(
-            db, c, c.checks.value(QStringLiteral("batch")) ? NoticeQuery::PerBatch : NoticeQuery::PerItem, f,
-            cancel);
+        return noticeRows(db, c, c.check(Criterion::Batch) ? NoticeQuery::PerBatch : NoticeQuery::PerItem, f,
+                          cancel);
     };
     return d;
 }
@@ -159,9 +159,9 @@ reportframe::FindDef noticeFind(const reportframe::ReportEnv& env) {
     const QString file = env.values.settingsFile();
     d.build = [file](reportframe::CriteriaPanel& p) {
         p.toWord = QStringLiteral("至：");
-        p.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
-        QCheckBox* batch = p.addCheck(QStringLiteral("batch"), QStringLiteral("按批次查询"));
-        QCheckBox* off = p.addCheck(QStringLiteral("onlyOff"), QStringLiteral("只显示不足与超出物料"));
+        p.addCodeRange(Criterion::Item, QStringLiteral("物料代码："), 3);
+        QCheckBox* batch = p.addCheck(Criterion::Batch, QStringLiteral("按批次查询"));
+        QCheckBox* off = p.addCheck(Criterion::OnlyOff, QStringLiteral("只显示不足与超出物料"));
         auto* kept = new KeptSettings(file, QStringLiteral("ReportA02"), &p);
         kept->bind(batch, QStringLiteral("R03"));
         kept->bind(off, QStringLiteral("R04"));
@@ -174,10 +174,10 @@ reportframe::FindDef noticeFind(const reportframe::ReportEnv& env) {
 
 NoticeBar::NoticeBar(reportframe::ReportResultWindow& w) : QWidget(&w), w_(w) {
     panel_ = startCriteriaBar(this, w.env());
-    panel_->addCodeRange(QStringLiteral("item"), w.env().values.itemWord + QStringLiteral("代码："), 3);
-    panel_->addCheck(QStringLiteral("short"), QStringLiteral("缺少"), true);
-    panel_->addCheck(QStringLiteral("excess"), QStringLiteral("超出"), true);
-    panel_->addCheck(QStringLiteral("normal"), QStringLiteral("正常"), true);
+    panel_->addCodeRange(Criterion::Item, w.env().values.itemWord + QStringLiteral("代码："), 3);
+    panel_->addCheck(Criterion::Short, QStringLiteral("缺少"), true);
+    panel_->addCheck(Criterion::Excess, QStringLiteral("超出"), true);
+    panel_->addCheck(Criterion::Normal, QStringLiteral("正常"), true);
     finishCriteriaBar(this, &w, QStringLiteral("查询(&F)"), [this] { runQuery(); });
 }
 

@@ -16,9 +16,9 @@
 namespace stockreport {
 
 enum class NoticeQuery {
-    PerItem,   // criteria window; totals the stock; the check "onlyOff" keeps short and excess rows
+    PerItem,   // criteria window; totals the stock; the check OnlyOff keeps short and excess rows
     PerBatch,  // the same per item and batch number
-    Result,    // the result window's own: the checks "short", "excess" and "normal" choose the rows;
+    Result,    // the result window's own: the checks Short, Excess and Normal choose the rows;
                // totals stock, excess and shortage
 };
 

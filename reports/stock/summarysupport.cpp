@@ -13,6 +13,8 @@
 #include "common/stock/stockmovement.h"
 #include "reports/frame/criteriapanel.h"
 
+using reportframe::Criterion;
+
 namespace stockreport {
 
 // ---- teams ----
@@ -170,7 +172,7 @@ reportframe::FindDef monthSummaryFind(const MonthSummaryFind& m) {
         const QDate today = QDate::currentDate();
         p.addDateRange(QStringLiteral("起始日期:"), QDate(today.year(), today.month(), 1), today,
                        QStringLiteral("yyyy-MM"));
-        p.addCodeRange(QStringLiteral("item"), m.itemCaption, 3);
+        p.addCodeRange(Criterion::Item, m.itemCaption, 3);
         p.addCodeRange(m.secondKey, m.secondCaption, m.secondClass);
         p.addStatus();
         if (m.extra) m.extra(p);

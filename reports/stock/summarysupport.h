@@ -86,7 +86,7 @@ struct MonthSummaryFind {
     QString window;
     QString caption;
     QString itemCaption = QStringLiteral("物料代码:");
-    QString secondKey;
+    reportframe::Criterion secondKey{};
     QString secondCaption;
     int secondClass = 0;
     // The item range's caption in the criteria line; empty: itemCaption.

@@ -87,8 +87,9 @@ inline reportframe::ReportFindWindow* setDates(reportframe::ReportFindWindow* f,
 }
 
 // Types the code range `from`..`to` into the criteria box `key`.
-inline void setRange(reportframe::CriteriaPanel* p, const char* key, const char* from, const char* to) {
-    p->codeRange(QString::fromLatin1(key))->setRange({QString::fromUtf8(from), QString::fromUtf8(to)});
+inline void setRange(reportframe::CriteriaPanel* p, reportframe::Criterion key, const char* from,
+                     const char* to) {
+    p->codeRange(key)->setRange({QString::fromUtf8(from), QString::fromUtf8(to)});
 }
 
 // Types a criterion into row `row` of a criteria window's grid: the field at `field` of its list,

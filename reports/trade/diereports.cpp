@@ -31,6 +31,7 @@ namespace tradereport {
 using kv::Decimal;
 using reportframe::CodeRange;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -224,34 +225,34 @@ std::vector<DieRequisitionRow> dieRequisitions(kv::Database& db, const CodeRange
 
 const QList<DieStatusBox>& dieStatusBoxes() {
     static const QList<DieStatusBox> boxes{
-        {QStringLiteral("chk0"), QStringLiteral("开模"), 7, QStringLiteral("MJReport01"), true},
-        {QStringLiteral("chk1"), QStringLiteral("试模"), 1, QStringLiteral("MJReport02"), true},
-        {QStringLiteral("chk2"), QStringLiteral("归还入库"), 3, QStringLiteral("MJReport03"), true},
-        {QStringLiteral("chk3"), QStringLiteral("出库"), 4, QStringLiteral("MJReport04"), true},
-        {QStringLiteral("chk4"), QStringLiteral("报废"), 5, QStringLiteral("MJReport05"), false},
-        {QStringLiteral("chk5"), QStringLiteral("返修"), -1, QStringLiteral("MJReport06"), false},
-        {QStringLiteral("chk6"), QStringLiteral("开模申请"), 0, QString(), true},
-        {QStringLiteral("chk7"), QStringLiteral("收货"), 6, QString(), true},
-        {QStringLiteral("chk8"), QStringLiteral("入库"), 2, QString(), true},
+        {Criterion::DieMade, QStringLiteral("开模"), 7, QStringLiteral("MJReport01"), true},
+        {Criterion::DieTrial, QStringLiteral("试模"), 1, QStringLiteral("MJReport02"), true},
+        {Criterion::DieReturned, QStringLiteral("归还入库"), 3, QStringLiteral("MJReport03"), true},
+        {Criterion::DieOut, QStringLiteral("出库"), 4, QStringLiteral("MJReport04"), true},
+        {Criterion::DieScrapped, QStringLiteral("报废"), 5, QStringLiteral("MJReport05"), false},
+        {Criterion::DieRepaired, QStringLiteral("返修"), -1, QStringLiteral("MJReport06"), false},
+        {Criterion::DieRequested, QStringLiteral("开模申请"), 0, QString(), true},
+        {Criterion::DieReceived, QStringLiteral("收货"), 6, QString(), true},
+        {Criterion::DieStored, QStringLiteral("入库"), 2, QString(), true},
     };
     return boxes;
 }
 
-QList<int> dieStatusList(const QMap<QString, bool>& checks) {
+QList<int> dieStatusList(const Criteria& c) {
     QList<int> out{-2};
     for (const DieStatusBox& b : dieStatusBoxes())
-        if (checks.value(b.key)) out << b.status;
+        if (c.check(b.key)) out << b.status;
     return out;
 }
 
 DieRegisterCriteria dieRegisterCriteria(const Criteria& c) {
     DieRegisterCriteria r;
-    r.dies = c.range(QStringLiteral("die"));
-    r.departments = c.range(QStringLiteral("dept"));
-    r.products = c.range(QStringLiteral("product"));
-    r.places = c.range(QStringLiteral("place"));
-    r.makers = c.range(QStringLiteral("maker"));
-    r.statuses = dieStatusList(c.checks);
+    r.dies = c.range(Criterion::Die);
+    r.departments = c.range(Criterion::Dept);
+    r.products = c.range(Criterion::Product);
+    r.places = c.range(Criterion::Place);
+    r.makers = c.range(Criterion::Maker);
+    r.statuses = dieStatusList(c);
     return r;
 }
 
@@ -549,7 +550,7 @@ ReportDef dieUsageReport() {
                  {QStringLiteral("Exit"), QStringLiteral("关闭")}};
     d.query = [](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
         ReportResult r;
-        r.rows = dieUsageGridRows(modleUseInfo(db, c.dateFrom, c.dateTo, c.range(QStringLiteral("team"))));
+        r.rows = dieUsageGridRows(modleUseInfo(db, c.dateFrom, c.dateTo, c.range(Criterion::Team)));
         return r;
     };
     return d;
@@ -562,7 +563,7 @@ reportframe::FindDef dieUsageFind() {
     d.build = [](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();
         p.addDateRange(QStringLiteral("日    期："), QDate(today.year(), today.month(), 1), today);
-        p.addCodeRange(QStringLiteral("team"), QStringLiteral("部门代码："), 5);
+        p.addCodeRange(Criterion::Team, QStringLiteral("部门代码："), 5);
     };
     d.validate = dateOrderRefusal;
     d.headingLine = [](const Criteria&, const QStringList& h) {
@@ -599,9 +600,8 @@ ReportDef dieRequisitionReport() {
     };
     d.query = [](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
         ReportResult r;
-        for (const DieRequisitionRow& x :
-             dieRequisitions(db, c.range(QStringLiteral("die")), c.range(QStringLiteral("dept")),
-                             c.checks.value(QStringLiteral("Check1"))))
+        for (const DieRequisitionRow& x : dieRequisitions(
+                 db, c.range(Criterion::Die), c.range(Criterion::Dept), c.check(Criterion::UnreturnedOnly)))
             r.rows << ReportRow{
                 {QString(), x.number, x.name, x.model, x.department, dayText(x.taken), dayText(x.returned)},
                 RowKind::Data};
@@ -615,9 +615,9 @@ reportframe::FindDef dieRequisitionFind() {
     d.windowName = QStringLiteral("frmMFind1");
     d.caption = QStringLiteral("模具领用表");
     d.build = [](reportframe::CriteriaPanel& p) {
-        p.addCodeRange(QStringLiteral("die"), QStringLiteral("模具代码："), kDieClass);
-        p.addCodeRange(QStringLiteral("dept"), QStringLiteral("部门代码："), 5);
-        p.addCheck(QStringLiteral("Check1"), QStringLiteral("只显示未归还的模具"), true);
+        p.addCodeRange(Criterion::Die, QStringLiteral("模具代码："), kDieClass);
+        p.addCodeRange(Criterion::Dept, QStringLiteral("部门代码："), 5);
+        p.addCheck(Criterion::UnreturnedOnly, QStringLiteral("只显示未归还的模具"), true);
     };
     d.headingLine = [](const Criteria&, const QStringList& h) {
         return QStringLiteral("模具编码： ") + h.value(2) + QStringLiteral("  部门代码: ") + h.value(3);
@@ -675,18 +675,18 @@ reportframe::FindDef dieRegisterFind(const reportframe::ReportEnv& env) {
     const QString file = env.values.settingsFile();
     d.build = [file](reportframe::CriteriaPanel& p) {
         // the classes of the base data: products are items, locations storage places
-        p.addCodeRange(QStringLiteral("die"), QStringLiteral("模具代码："), kDieClass);
-        p.addCodeRange(QStringLiteral("dept"), QStringLiteral("部门代码："), 5);
-        p.addCodeRange(QStringLiteral("product"), QStringLiteral("产品代码："), 3);
-        p.addCodeRange(QStringLiteral("place"), QStringLiteral("库位代码："), 10);
-        p.addCodeRange(QStringLiteral("maker"), QStringLiteral("模具厂代码："), 2);
+        p.addCodeRange(Criterion::Die, QStringLiteral("模具代码："), kDieClass);
+        p.addCodeRange(Criterion::Dept, QStringLiteral("部门代码："), 5);
+        p.addCodeRange(Criterion::Product, QStringLiteral("产品代码："), 3);
+        p.addCodeRange(Criterion::Place, QStringLiteral("库位代码："), 10);
+        p.addCodeRange(Criterion::Maker, QStringLiteral("模具厂代码："), 2);
         auto* kept = new stockreport::KeptSettings(file, QStringLiteral("Kvostrel"), &p);
-        QMap<QString, QCheckBox*> boxes;
+        QList<QCheckBox*> boxes;
         for (const DieStatusBox& b : dieStatusBoxes()) {
             QCheckBox* box = p.addCheck(b.key, b.caption, b.ticked);
             if (!b.setting.isEmpty()) kept->bind(box, b.setting, b.ticked);
             p.layout()->removeWidget(box);
-            boxes.insert(b.key, box);
+            boxes << box;
         }
         // two lines as on the form: 开模申请 开模 试模 收货 入库 / 归还入库 出库 返修 报废
         auto* frame = new QGroupBox(QStringLiteral("模具状态"), &p);
@@ -694,8 +694,7 @@ reportframe::FindDef dieRegisterFind(const reportframe::ReportEnv& env) {
         auto* grid = new QGridLayout(frame);
         const int lines[2][5] = {{6, 0, 1, 7, 8}, {2, 3, 5, 4, -1}};
         for (int r = 0; r < 2; ++r)
-            for (int i = 0; i < 5 && lines[r][i] >= 0; ++i)
-                grid->addWidget(boxes.value(QStringLiteral("chk%1").arg(lines[r][i])), r, i);
+            for (int i = 0; i < 5 && lines[r][i] >= 0; ++i) grid->addWidget(boxes.value(lines[r][i]), r, i);
         p.layout()->addWidget(frame);
     };
     d.filterModal = false;

@@ -78,7 +78,7 @@ std::vector<DieRequisitionRow> dieRequisitions(kv::Database& db, const reportfra
 
 // A status box of the register's criteria window, in box order chk0 .. chk8.
 struct DieStatusBox {
-    QString key;  // the box's name
+    reportframe::Criterion key;
     QString caption;
     int status = 0;      // the die's fStatus it admits
     QString setting;     // the settings key keeping its state; empty: ticked at every opening
@@ -87,7 +87,7 @@ struct DieStatusBox {
 const QList<DieStatusBox>& dieStatusBoxes();
 
 // The statuses the ticked boxes admit: -2 first (always), then each ticked box's in box order.
-QList<int> dieStatusList(const QMap<QString, bool>& checks);
+QList<int> dieStatusList(const reportframe::Criteria& c);
 
 struct DieRegisterCriteria {
     reportframe::CodeRange dies, departments, products, places, makers;

@@ -11,6 +11,7 @@ namespace tradereport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
 using reportframe::ReportRow;
@@ -156,8 +157,8 @@ SummaryCriteria summaryCriteria(const Criteria& c) {
     SummaryCriteria s;
     s.from = c.dateFrom;
     s.to = c.dateTo;
-    s.first = c.range(QStringLiteral("first"));
-    s.second = c.range(QStringLiteral("second"));
+    s.first = c.range(Criterion::First);
+    s.second = c.range(Criterion::Second);
     return s;
 }
 
@@ -249,8 +250,8 @@ reportframe::FindDef movementSummaryFind(MovementSummary s) {
     d.caption = QString::fromUtf8(n.caption);
     d.build = [n](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();
-        p.addCodeRange(QStringLiteral("first"), QString::fromUtf8(n.firstLabel), n.firstClass);
-        p.addCodeRange(QStringLiteral("second"), QString::fromUtf8(n.secondLabel), n.secondClass);
+        p.addCodeRange(Criterion::First, QString::fromUtf8(n.firstLabel), n.firstClass);
+        p.addCodeRange(Criterion::Second, QString::fromUtf8(n.secondLabel), n.secondClass);
         p.addDateRange(QStringLiteral("日   期："), QDate(today.year(), today.month(), 1), today);
     };
     d.validate = dateRangeRefusal;

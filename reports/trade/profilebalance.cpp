@@ -17,6 +17,7 @@ namespace tradereport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
 using reportframe::ReportRow;
@@ -220,7 +221,7 @@ ReportDef balanceReport(BalanceKind k) {
     // header item 2 the start date, item 3 the code range
     d.headerTexts = [](const QStringList& h) { return appendedFrom2({h.value(0), h.value(2)}); };
     d.query = [k](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
-        const reportframe::CodeRange items = c.range(QStringLiteral("item"));
+        const reportframe::CodeRange items = c.range(Criterion::Item);
         const std::vector<ItemBalanceRow> rows = k == BalanceKind::Profile
                                                      ? sp_QT_XCitemInOut(db, c.dateFrom, c.dateTo, items)
                                                      : sp_QT_scitemInOut(db, c.dateFrom, c.dateTo, items);
@@ -256,7 +257,7 @@ reportframe::FindDef balanceFind(BalanceKind k) {
     d.caption = QString::fromUtf8(captionOf(k));
     d.build = [](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();
-        p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
+        p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
         p.addDateRange(QStringLiteral("日    期："), QDate(today.year(), today.month(), 1), today);
     };
     d.validate = dateRangeRefusal;

@@ -10,6 +10,7 @@ namespace tradereport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -24,11 +25,10 @@ QString orderLines(kv::Database& db, const Criteria& c, kv::Params& p) {
     QString sql = QStringLiteral("SELECT * FROM vGXCPurOrderLine WHERE fdate >= ? AND fdate < ?");
     p.push_back(c.dateFrom);
     p.push_back(c.dateTo.addDays(1));
-    sql += codeRangeCondition(db, QStringLiteral("fItemIdNumber"), c.range(QStringLiteral("item")), p);
-    sql +=
-        codeRangeCondition(db, QStringLiteral("fcustomerIdNumber"), c.range(QStringLiteral("supplier")), p);
-    sql += codeRangeCondition(db, QStringLiteral("fEmperIdNumber"), c.range(QStringLiteral("salesman")), p);
-    sql += codeRangeCondition(db, QStringLiteral("fSBNumber"), c.range(QStringLiteral("colour")), p);
+    sql += codeRangeCondition(db, QStringLiteral("fItemIdNumber"), c.range(Criterion::Item), p);
+    sql += codeRangeCondition(db, QStringLiteral("fcustomerIdNumber"), c.range(Criterion::Supplier), p);
+    sql += codeRangeCondition(db, QStringLiteral("fEmperIdNumber"), c.range(Criterion::Salesman), p);
+    sql += codeRangeCondition(db, QStringLiteral("fSBNumber"), c.range(Criterion::Colour), p);
     return sql;
 }
 
@@ -140,10 +140,9 @@ ReportResult receiptSummaryRows(kv::Database& db, const Criteria& c, int priceDe
         "round(sum(fweight), 6), round(sum(famounttax), 6) FROM vGXCWGIn "
         "WHERE fcancellation = 0 AND fdate >= ? AND fdate < ?");
     if (c.status == 1) sql += QStringLiteral(" AND fstatus = 1");
-    sql += codeRangeCondition(db, QStringLiteral("coalesce(fitemidnumber, '')"),
-                              c.range(QStringLiteral("item")), p);
-    sql += codeRangeCondition(db, QStringLiteral("coalesce(fdeptidnumber, '')"),
-                              c.range(QStringLiteral("supplier")), p);
+    sql += codeRangeCondition(db, QStringLiteral("coalesce(fitemidnumber, '')"), c.range(Criterion::Item), p);
+    sql += codeRangeCondition(db, QStringLiteral("coalesce(fdeptidnumber, '')"), c.range(Criterion::Supplier),
+                              p);
     sql +=
         QStringLiteral(" GROUP BY fitemidnumber, fitemidname, fmodel, fnumber1, fdeptidnumber, fdeptidname") +
         orderByCodes(db, {QStringLiteral("fdeptidnumber"), QStringLiteral("fitemidnumber")});
@@ -229,8 +228,8 @@ reportframe::FindDef purchaseFind(PurchaseReport r, const QDate& today) {
         d.windowName = QStringLiteral("frmFind5");
         d.caption = QStringLiteral("采购汇总表");
         d.build = [today, monthStart](reportframe::CriteriaPanel& p) {
-            p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
-            p.addCodeRange(QStringLiteral("supplier"), QStringLiteral("供应商代码"), 2);
+            p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
+            p.addCodeRange(Criterion::Supplier, QStringLiteral("供应商代码"), 2);
             p.addDateRange(QStringLiteral("日期："), monthStart, today);
             p.addStatus();
         };
@@ -254,10 +253,10 @@ reportframe::FindDef purchaseFind(PurchaseReport r, const QDate& today) {
                 break;
         }
         d.build = [today, monthStart](reportframe::CriteriaPanel& p) {
-            p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
-            p.addCodeRange(QStringLiteral("supplier"), QStringLiteral("供应商代码："), 2);
-            p.addCodeRange(QStringLiteral("salesman"), QStringLiteral("业务员代码："), 9);
-            p.addCodeRange(QStringLiteral("colour"), QStringLiteral("色别代码："), 11);
+            p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
+            p.addCodeRange(Criterion::Supplier, QStringLiteral("供应商代码："), 2);
+            p.addCodeRange(Criterion::Salesman, QStringLiteral("业务员代码："), 9);
+            p.addCodeRange(Criterion::Colour, QStringLiteral("色别代码："), 11);
             p.addDateRange(QStringLiteral("日   期："), monthStart, today);
         };
         d.headingLine = [](const Criteria&, const QStringList& h) {

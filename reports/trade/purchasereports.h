@@ -30,13 +30,13 @@ int purchaseReportId(PurchaseReport r);
 QStringList purchaseOrderSource(PurchaseReport r);
 reportframe::ConfiguredColumns purchaseOrderColumns(kv::Database& db, PurchaseReport r);
 
-// The rows of an order report on its configured columns (ranges "item", "supplier", "salesman",
-// "colour"; the days). Throws kv::DbError.
+// The rows of an order report on its configured columns (ranges Item, Supplier, Salesman,
+// Colour; the days). Throws kv::DbError.
 reportframe::ReportResult purchaseOrderRows(kv::Database& db, PurchaseReport r,
                                             const reportframe::ConfiguredColumns& cols,
                                             const reportframe::Criteria& c, int priceDecimals,
                                             const reportframe::CancelFlag& cancel);
-// The rows of 采购汇总表 (ranges "item", "supplier"; status; the days). Throws kv::DbError.
+// The rows of 采购汇总表 (ranges Item, Supplier; status; the days). Throws kv::DbError.
 reportframe::ReportResult receiptSummaryRows(kv::Database& db, const reportframe::Criteria& c,
                                              int priceDecimals, const reportframe::CancelFlag& cancel);
 

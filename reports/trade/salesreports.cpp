@@ -14,6 +14,7 @@ namespace tradereport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -32,11 +33,13 @@ QString issueLines(kv::Database& db, const Criteria& c, kv::Params& p) {
     p.push_back(c.dateFrom);
     p.push_back(c.dateTo.addDays(1));
     if (c.status == 1) sql += QStringLiteral(" AND fstatus = 1");
-    sql += codeRangeCondition(db, QStringLiteral("fItemIdNumber"), c.range(QStringLiteral("item")), p);
-    sql +=
-        codeRangeCondition(db, QStringLiteral("fcustomerIdNumber"), c.range(QStringLiteral("customer")), p);
-    sql += codeRangeCondition(db, QStringLiteral("fEmperIdNumber"), c.range(QStringLiteral("salesman")), p);
-    sql += codeRangeCondition(db, QStringLiteral("fSBNumber"), c.range(QStringLiteral("colour")), p);
+    sql += codeRangeCondition(db, QStringLiteral("fItemIdNumber"), c.range(Criterion::Item), p);
+    sql += codeRangeCondition(db, QStringLiteral("fcustomerIdNumber"), c.range(Criterion::Customer), p);
+    // the salesman and colour ranges of the reports that offer them
+    if (c.has(Criterion::Salesman))
+        sql += codeRangeCondition(db, QStringLiteral("fEmperIdNumber"), c.range(Criterion::Salesman), p);
+    if (c.has(Criterion::Colour))
+        sql += codeRangeCondition(db, QStringLiteral("fSBNumber"), c.range(Criterion::Colour), p);
     return sql;
 }
 
@@ -296,8 +299,8 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             d.caption = QStringLiteral("销售日报表");
             d.build = [today](reportframe::CriteriaPanel& p) {
                 p.toWord = QStringLiteral("至:");
-                p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
-                p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
+                p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
+                p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
                 p.addDay(QStringLiteral("日期："), today);
                 p.addStatus();
             };
@@ -311,8 +314,8 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             d.caption = QStringLiteral("销售时间段报表");
             d.build = [today, monthAgo](reportframe::CriteriaPanel& p) {
                 p.toWord = QStringLiteral("至:");
-                p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
-                p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
+                p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
+                p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
                 p.addDateRange(QStringLiteral("日期："), monthAgo, today);
                 p.addStatus();
             };
@@ -326,9 +329,9 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             d.caption = QStringLiteral("业务员销售时间段报表");
             d.build = [today, monthAgo](reportframe::CriteriaPanel& p) {
                 p.toWord = QStringLiteral("至:");
-                p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
-                p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
-                p.addCodeRange(QStringLiteral("salesman"), QStringLiteral("业务员代码："), 9);
+                p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
+                p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
+                p.addCodeRange(Criterion::Salesman, QStringLiteral("业务员代码："), 9);
                 p.addDateRange(QStringLiteral("日期："), monthAgo, today);
                 p.addStatus();
             };
@@ -342,10 +345,10 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             d.windowName = QStringLiteral("frmOrderFind3");
             d.caption = QStringLiteral("业务员销售统计");
             d.build = [today, monthStart](reportframe::CriteriaPanel& p) {
-                p.addCodeRange(QStringLiteral("item"), QStringLiteral("产品代码："), 3);
-                p.addCodeRange(QStringLiteral("customer"), QStringLiteral("客户代码："), 1);
-                p.addCodeRange(QStringLiteral("salesman"), QStringLiteral("业务员代码："), 9);
-                p.addCodeRange(QStringLiteral("colour"), QStringLiteral("色别代码："), 11);
+                p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
+                p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
+                p.addCodeRange(Criterion::Salesman, QStringLiteral("业务员代码："), 9);
+                p.addCodeRange(Criterion::Colour, QStringLiteral("色别代码："), 11);
                 p.addDateRange(QStringLiteral("日   期："), monthStart, today);
             };
             d.headingLine = [](const Criteria&, const QStringList& h) {
@@ -361,13 +364,13 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             d.build = [today](reportframe::CriteriaPanel& p) {
                 p.toWord = QStringLiteral("至:");
                 p.addDateRange(QStringLiteral("交货日期："), today, today);
-                p.addCheck(QStringLiteral("chkTip"), QStringLiteral("启动时显示"),
+                p.addCheck(Criterion::ShowAtStart, QStringLiteral("启动时显示"),
                            kv::getAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
                                              QStringLiteral("gIsShowNotice"), QStringLiteral("0"))
                                    .trimmed() == QLatin1String("1"));
             };
             d.onUnload = [](reportframe::CriteriaPanel& p) {
-                const QCheckBox* box = p.check(QStringLiteral("chkTip"));
+                const QCheckBox* box = p.check(Criterion::ShowAtStart);
                 kv::saveAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
                                    QStringLiteral("gIsShowNotice"),
                                    box && box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

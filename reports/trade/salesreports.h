@@ -29,7 +29,7 @@ int salesReportId(SalesReport r);
 QStringList salesmanStatsSource();
 reportframe::ConfiguredColumns salesmanStatsColumns(kv::Database& db);
 
-// The rows of a report for its criteria (ranges "item", "customer", "salesman", "colour"; status;
+// The rows of a report for its criteria (ranges Item, Customer, Salesman, Colour; status;
 // the days). Throws kv::DbError.
 reportframe::ReportResult salesRows(kv::Database& db, SalesReport r, const reportframe::Criteria& c,
                                     const reportframe::CancelFlag& cancel);

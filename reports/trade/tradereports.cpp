@@ -11,6 +11,7 @@ namespace tradereport {
 
 using kv::Decimal;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportColumn;
 using reportframe::ReportDef;
 using reportframe::ReportResult;
@@ -40,7 +41,7 @@ ReportColumn col(const QString& caption, int width, Qt::Alignment align, const Q
 }
 
 PartnerRange rangeOf(const Criteria& c) {
-    const reportframe::CodeRange r = c.range(QStringLiteral("partner"));
+    const reportframe::CodeRange r = c.range(Criterion::Partner);
     return {r.from, r.to};
 }
 
@@ -351,7 +352,7 @@ reportframe::FindDef tradeFind(TradeReport r) {
     const QString label = codeLabel(r);
     const int classId = isCustomer(r) ? 1 : 2;
     d.build = [label, classId, dated](reportframe::CriteriaPanel& p) {
-        p.addCodeRange(QStringLiteral("partner"), label, classId);
+        p.addCodeRange(Criterion::Partner, label, classId);
         if (dated) {
             const QDate today = QDate::currentDate();
             p.addDateRange(QStringLiteral("日    期："), QDate(today.year(), today.month(), 1), today);

@@ -25,6 +25,8 @@
 #include "reports/frame/resultwindow.h"
 #include "ui/testsupport/dateclick.h"
 
+using reportframe::Criterion;
+
 namespace {
 
 // Keys go to whatever has the keyboard, as a user's do: an open menu first.
@@ -270,31 +272,35 @@ TEST_F(ProgramByKeys, ReportCriteriaWalkByEnterAndRunFromTheLastField) {
         const char* command;
         const char* window;
         const char* result;
-        const char* rangeKey;  // the first code range: "01" to "02" typed into it
-        QStringList fields;    // where each Enter finds the keyboard, up to the run
+        Criterion rangeKey;  // the first code range: "01" to "02" typed into it
+        QStringList fields;  // where each Enter finds the keyboard, up to the run
     };
     const Case cases[] = {
         {"MenuCustomerMoney",
          "frmOrderFind5",
          "frmOrderResult5",
-         "partner",
+         Criterion::Partner,
          {"partner/txt0", "partner/txt1"}},
-        {"MenuSupplyMoney", "frmOrderFind6", "frmOrderResult6", "partner", {"partner/txt0", "partner/txt1"}},
+        {"MenuSupplyMoney",
+         "frmOrderFind6",
+         "frmOrderResult6",
+         Criterion::Partner,
+         {"partner/txt0", "partner/txt1"}},
         {"MenuCustomerWL",
          "frmLBFInd1",
          "frmLBResult1",
-         "partner",
+         Criterion::Partner,
          {"partner/txt0", "partner/txt1", "panel/dtp0", "panel/dtp1"}},
         {"MenuGoodsItemInOutTZ",
          "frmGoodsDetailByItemFind",
          "frmGoodsDetailByItemResult",
-         "item",
+         Criterion::Item,
          {"panel/dtp0", "panel/dtp1", "item/txt0", "item/txt1", "stock/txt0", "stock/txt1", "place/txt0",
           "place/txt1", "panel/noMovement", "panel/zeroBalance"}},
         {"MenuInOutSumReport",
          "ItemInOutDateFind",
          "ItemInOutDateResult",
-         "item",
+         Criterion::Item,
          {"item/txt0", "item/txt1", "stock/txt0", "stock/txt1", "panel/txtName", "panel/dtp0", "panel/dtp1",
           "panel/perStock", "panel/noMovement", "panel/zeroBalance"}},
     };
@@ -312,10 +318,10 @@ TEST_F(ProgramByKeys, ReportCriteriaWalkByEnterAndRunFromTheLastField) {
                 QWidget* f = QApplication::focusWidget();
                 walked << (f ? f->parentWidget()->objectName() + u'/' + f->objectName() : QString());
                 if (f && f->objectName() == QLatin1String("txt0") &&
-                    f->parentWidget()->objectName() == QLatin1String(c.rangeKey))
+                    f->parentWidget()->objectName() == reportframe::keyOf(c.rangeKey))
                     typeKeys("01");
                 if (f && f->objectName() == QLatin1String("txt1") &&
-                    f->parentWidget()->objectName() == QLatin1String(c.rangeKey))
+                    f->parentWidget()->objectName() == reportframe::keyOf(c.rangeKey))
                     typeKeys("02");
                 press(Qt::Key_Return);
             }
@@ -330,8 +336,7 @@ TEST_F(ProgramByKeys, ReportCriteriaWalkByEnterAndRunFromTheLastField) {
             return nullptr;
         }());
         ASSERT_NE(result, nullptr) << c.command << " did not run: " << box.texts().join(u'|').toStdString();
-        const reportframe::CodeRange range =
-            result->context().criteria.range(QString::fromLatin1(c.rangeKey));
+        const reportframe::CodeRange range = result->context().criteria.range(c.rangeKey);
         EXPECT_EQ(range.from, QStringLiteral("01")) << c.command;
         EXPECT_EQ(range.to, QStringLiteral("02")) << c.command;
         EXPECT_TRUE(box.texts().isEmpty()) << c.command << ": " << box.texts().join(u'|').toStdString();
@@ -356,7 +361,7 @@ TEST_F(ProgramByKeys, CriteriaBarRunsFromItsLastField) {
         auto* w = qobject_cast<reportframe::ReportResultWindow*>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);
         w->findChild<reportframe::CriteriaPanel*>(QStringLiteral("panel"))->date(0)->setFocus();
-        for (int i = 0; i < 5 && w->context().criteria.ranges.isEmpty(); ++i) {
+        for (int i = 0; i < 5 && w->context().criteria.given().isEmpty(); ++i) {
             QWidget* f = QApplication::focusWidget();
             if (!f) break;
             walked << f->parentWidget()->objectName() + u'/' + f->objectName();
@@ -364,7 +369,7 @@ TEST_F(ProgramByKeys, CriteriaBarRunsFromItsLastField) {
             if (walked.last() == QLatin1String("item/txt1")) typeKeys("02");
             press(Qt::Key_Return);
         }
-        ran = w->context().criteria.range(QStringLiteral("item"));
+        ran = w->context().criteria.range(Criterion::Item);
         w->close();
     });
     EXPECT_TRUE(vusk::dispatchLibrary(*vusk::findCommand(QStringLiteral("MenuInOutBillSum")), &frame));

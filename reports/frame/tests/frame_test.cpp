@@ -442,7 +442,7 @@ TEST(CriteriaFields, CodeBoxesLookUpAndKeepTheirTextOnCancel) {
         return next;
     };
     CriteriaPanel panel(env);
-    CodeRangeBox* box = panel.addCodeRange(QStringLiteral("item"), QStringLiteral("物料代码："), 3);
+    CodeRangeBox* box = panel.addCodeRange(Criterion::Item, QStringLiteral("物料代码："), 3);
     QLineEdit* other = panel.addNamePart(QStringLiteral("名称："));
     panel.show();
     box->box(0)->setFocus();
@@ -455,7 +455,7 @@ TEST(CriteriaFields, CodeBoxesLookUpAndKeepTheirTextOnCancel) {
     EXPECT_EQ(box->box(1)->text(), QStringLiteral("B2"));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(panel.headings().value(2), QStringLiteral("A10--B2"));
-    EXPECT_EQ(panel.criteria().range(QStringLiteral("item")).from, QStringLiteral("A10"));
+    EXPECT_EQ(panel.criteria().range(Criterion::Item).from, QStringLiteral("A10"));
     // Enter in the last box moves the focus on
     box->box(1)->setFocus();
     QTest::keyClick(box->box(1), Qt::Key_Return);

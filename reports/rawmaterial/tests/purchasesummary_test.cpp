@@ -22,6 +22,7 @@ using namespace yclreport;
 using namespace yclreport::purchasecol;
 using reportframe::CodeRange;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportDef;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
@@ -56,10 +57,10 @@ protected:
         Criteria c;
         c.dateFrom = QDate(2024, fromMonth, 1);
         c.dateTo = QDate(2024, toMonth, 1);
-        c.checks.insert(QStringLiteral("itemOnly"), itemOnly);
+        c.setCheck(Criterion::ItemOnly, itemOnly);
         c.status = status;
-        c.ranges.insert(QStringLiteral("item"), items);
-        c.ranges.insert(QStringLiteral("supplier"), suppliers);
+        c.setRange(Criterion::Item, items);
+        c.setRange(Criterion::Supplier, suppliers);
         const QList<reportframe::ReportRow> out = finishedRun(db, d, c).rows;
         const int last = rec == Record::Orders ? kInQty : kAmount;
         QStringList lines;
@@ -74,7 +75,7 @@ protected:
                               : rec == Record::Orders ? makePurchaseOrderWindow(rawEnv(true), nullptr)
                                                       : makeSupplierPurchaseWindow(rawEnv(true), nullptr);
         setMonths(f, from, to);
-        if (QCheckBox* c = f->panel()->check(QStringLiteral("itemOnly"))) c->setChecked(itemOnly);
+        if (QCheckBox* c = f->panel()->check(Criterion::ItemOnly)) c->setChecked(itemOnly);
         EXPECT_TRUE(showRun(f));
         return f;
     }
@@ -342,10 +343,8 @@ TEST_F(PurchaseSummaryTest, ReceiptSummaryThroughTheEntryMethod) {
     // per raw material of supplier S02, audited: nothing; all: R2 with CG3 alone
     auto* f = qobject_cast<ReportFindWindow*>(w->parentWidget());
     ASSERT_NE(f, nullptr);
-    f->panel()->check(QStringLiteral("itemOnly"))->setChecked(true);
-    f->panel()
-        ->codeRange(QStringLiteral("supplier"))
-        ->setRange({QStringLiteral("S02"), QStringLiteral("S02")});
+    f->panel()->check(Criterion::ItemOnly)->setChecked(true);
+    f->panel()->codeRange(Criterion::Supplier)->setRange({QStringLiteral("S02"), QStringLiteral("S02")});
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->context().reportId, 7);
     EXPECT_TRUE(w->grid()->isColumnHidden(kSupplier));
@@ -409,7 +408,7 @@ TEST_F(PurchaseSummaryTest, OrderSummaryAndItsDrill) {
          {"采购订单汇总表", "起始日期: 2024-01", "供应商代码: 全部", "入库数", "1,200", "管理员"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
 
-    f->panel()->check(QStringLiteral("itemOnly"))->setChecked(true);
+    f->panel()->check(Criterion::ItemOnly)->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->context().reportId, 10);
     EXPECT_TRUE(w->grid()->isColumnHidden(kSupplier));
@@ -499,7 +498,7 @@ TEST_F(PurchaseSummaryTest, CommandsOfTheResultWindow) {
     ASSERT_EQ(box.texts().size(), 1);
     EXPECT_NE(box.texts()[0], QStringLiteral("导出成功!"));
 
-    reportframe::CodeRangeBox* items = f->panel()->codeRange(QStringLiteral("item"));
+    reportframe::CodeRangeBox* items = f->panel()->codeRange(Criterion::Item);
     items->box(0)->setText(QStringLiteral("R1"));
     picked.reset();
     EXPECT_FALSE(items->lookUp(0));

@@ -5,6 +5,7 @@
 using namespace yclreport;
 using namespace yclreport::rawbalancecol;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportRow;
 
 class RawBalanceTest : public reporttest::RawMaterialFixture {
@@ -14,9 +15,9 @@ protected:
         Criteria c;
         c.dateFrom = from;
         c.dateTo = to;
-        c.checks.insert(QStringLiteral("perStock"), perStock);
-        c.checks.insert(QStringLiteral("noMovement"), noMovement);
-        c.checks.insert(QStringLiteral("zeroBalance"), zero);
+        c.setCheck(Criterion::PerStock, perStock);
+        c.setCheck(Criterion::NoMovement, noMovement);
+        c.setCheck(Criterion::ZeroBalance, zero);
         reportframe::CancelFlag cancel{false};
         return rawBalanceRows(db, c, Figures{2, 2}, cancel).rows;
     }

@@ -7,6 +7,7 @@
 
 using namespace yclreport;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportResult;
 using reportframe::ReportRow;
 
@@ -65,9 +66,9 @@ TEST_F(RawDetailTest, CriteriaChooseTheLines) {
     Criteria audited = february({2, 4, 5, 7, 8, 6, 1, 3, 9}, 1);
     Criteria transfer = february({9});
     Criteria w2 = february();
-    w2.ranges.insert(QStringLiteral("stock"), {QStringLiteral("02"), QStringLiteral("02")});
+    w2.setRange(Criterion::Stock, {QStringLiteral("02"), QStringLiteral("02")});
     Criteria r2only = february();
-    r2only.ranges.insert(QStringLiteral("item"), {QStringLiteral("R2"), QString()});
+    r2only.setRange(Criterion::Item, {QStringLiteral("R2"), QString()});
     Criteria none = february({});
     Criteria inverted = february();
     inverted.dateFrom = QDate(2024, 3, 1);

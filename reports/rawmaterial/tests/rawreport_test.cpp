@@ -9,6 +9,7 @@
 
 using namespace yclreport;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportResult;
 using reportframe::ReportRow;
 
@@ -33,7 +34,7 @@ protected:
         Criteria c;
         c.dateFrom = from;
         c.dateTo = to;
-        c.ranges.insert(QStringLiteral("stock"), {stockFrom, stockTo});
+        c.setRange(Criterion::Stock, {stockFrom, stockTo});
         return c;
     }
     ReportResult ledger(const Criteria& c) {
@@ -133,13 +134,13 @@ TEST_F(RawReportTest, LedgerListsRawMaterialsOfTheRange) {
                                               {{QStringLiteral("ftype"), 1}});
     Criteria c = ledgerCriteria(QDate(2024, 2, 1), QDate(2024, 2, 1));
     EXPECT_EQ(ledger(c).pageKeys.size(), 2);
-    c.ranges.insert(QStringLiteral("item"), {QStringLiteral("R2"), QString()});
+    c.setRange(Criterion::Item, {QStringLiteral("R2"), QString()});
     EXPECT_EQ(ledger(c).pageKeys, QStringList{QString::number(r2)});
-    c.ranges.insert(QStringLiteral("item"), {QStringLiteral("X"), QString()});
+    c.setRange(Criterion::Item, {QStringLiteral("X"), QString()});
     EXPECT_EQ(ledger(c).refusal, QStringLiteral("没有符合条件的数据!"));
     // an item whose movements are all before the range is left out with 本期未发生不显示
     c = ledgerCriteria(QDate(2024, 3, 1), QDate(2024, 3, 1));
-    c.checks.insert(QStringLiteral("noMovement"), true);
+    c.setCheck(Criterion::NoMovement, true);
     EXPECT_EQ(ledger(c).refusal, QStringLiteral("没有符合条件的数据!"));
 }
 

@@ -9,6 +9,8 @@
 #include "reports/testsupport/rawmaterialfixture.h"
 #include "reports/testsupport/reportwindowtest.h"
 
+using reportframe::Criterion;
+
 using namespace yclreport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
@@ -34,7 +36,7 @@ TEST_F(RawShownTest, PrintedFiguresAreThoseOfTheScreen) {
         {false, 0, 8, "1,200.00"}, {false, 1, 8, "1,200.00"}, {true, 1, 8, "1,200.00"}, {true, 0, 6, "200"}};
     for (const Case& c : cases) {
         ReportFindWindow* f = makePurchaseOrderWindow(reportEnv(), nullptr);
-        f->panel()->check(QStringLiteral("itemOnly"))->setChecked(c.itemOnly);
+        f->panel()->check(Criterion::ItemOnly)->setChecked(c.itemOnly);
         run(f, {2024, 1, 1}, {2024, 2, 1});
         ReportResultWindow* w = f->resultWindow();
         EXPECT_EQ(w->model()->shown(c.row, c.column), QString::fromUtf8(c.shown));

@@ -19,6 +19,7 @@
 
 using namespace yclreport;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
 using reportframe::ReportRow;
@@ -48,8 +49,8 @@ protected:
         c.dateFrom = from;
         c.dateTo = to;
         c.status = status;
-        c.ranges.insert(QStringLiteral("dept"), depts);
-        c.ranges.insert(QStringLiteral("item"), items);
+        c.setRange(Criterion::Dept, depts);
+        c.setRange(Criterion::Item, items);
         reportframe::CancelFlag cancel{false};
         QStringList out;
         for (const ReportRow& r : requisitionSummaryRows(db, c, Figures{2, 2}, cancel).rows)
@@ -60,7 +61,7 @@ protected:
         Criteria c;
         c.dateFrom = from;
         c.dateTo = to;
-        c.ranges.insert(QStringLiteral("item"), items);
+        c.setRange(Criterion::Item, items);
         reportframe::CancelFlag cancel{false};
         QStringList out;
         for (const ReportRow& r : rawBillSummaryRows(db, c, Figures{2, 2}, cancel).rows)

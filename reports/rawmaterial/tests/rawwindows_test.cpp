@@ -23,6 +23,8 @@
 #include "reports/testsupport/reportwindowtest.h"
 #include "ui/twips.h"
 
+using reportframe::Criterion;
+
 using namespace yclreport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
@@ -238,7 +240,7 @@ TEST_F(RawWindowTest, LedgerWindowPagesAndRefuses) {
 
     // no raw material in the range: the criteria window stays
     ReportFindWindow* g = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    g->panel()->codeRange(QStringLiteral("item"))->setRange({QStringLiteral("X"), QString()});
+    g->panel()->codeRange(Criterion::Item)->setRange({QStringLiteral("X"), QString()});
     box.clear();
     EXPECT_FALSE(g->runQuery());
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("没有符合条件的数据!")});
@@ -335,7 +337,7 @@ TEST_F(RawWindowTest, BalanceSummaryAndItsDrill) {
         whenModal(QStringLiteral("ItemInOutDateFind"), [&perStock](QWidget* w) {
             auto* f = qobject_cast<ReportFindWindow*>(w);
             setDates(f, QDate(2024, 2, 1), QDate(2024, 2, 29));
-            f->panel()->check(QStringLiteral("perStock"))->setChecked(perStock);
+            f->panel()->check(Criterion::PerStock)->setChecked(perStock);
             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
         });
         EXPECT_FALSE(lib.inOutSumDate(QString(), QString::fromLatin1(kBalanceCode)));
@@ -439,7 +441,7 @@ TEST_F(RawWindowTest, RecordsPrintWithTheirTemplates) {
     closeShown(s);
 
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    f->panel()->codeRange(QStringLiteral("stock"))->setRange({QStringLiteral("01"), QStringLiteral("02")});
+    f->panel()->codeRange(Criterion::Stock)->setRange({QStringLiteral("01"), QStringLiteral("02")});
     ASSERT_TRUE(f->runQuery());
     const QString b = scratch(QStringLiteral("ledger.pdf"));
     ASSERT_TRUE(f->resultWindow()->printToPdf(b));
@@ -455,7 +457,7 @@ TEST_F(RawWindowTest, RecordsPrintWithTheirTemplates) {
 // result.
 TEST_F(RawWindowTest, ItemListFailureKeepsTheCriteriaWindow) {
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    f->panel()->check(QStringLiteral("noMovement"))->setChecked(true);
+    f->panel()->check(Criterion::NoMovement)->setChecked(true);
     db.exec(db.pick(QStringLiteral("DROP VIEW vGoodsInOutDetail"),
                     QStringLiteral("DROP VIEW vGoodsInOutDetail CASCADE")));
     EXPECT_FALSE(f->runQuery());

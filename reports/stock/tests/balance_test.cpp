@@ -16,6 +16,8 @@
 #include "reports/testsupport/reportwindowtest.h"
 #include "reports/testsupport/stockreportfixture.h"
 
+using reportframe::Criterion;
+
 using namespace stockreport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
@@ -26,16 +28,16 @@ class BalanceReportTest : public reporttest::StockReportFixture {
 protected:
     ReportFindWindow* summary(const QDate& from, const QDate& to, bool perStock = false) {
         ReportFindWindow* f = setDates(makeBalanceSummaryWindow(reportEnv(), nullptr), from, to);
-        f->panel()->check(QStringLiteral("perStock"))->setChecked(perStock);
+        f->panel()->check(Criterion::PerStock)->setChecked(perStock);
         return f;
     }
     ReportFindWindow* oneQuantity(InOutKind kind, const QDate& from, const QDate& to, bool perStock) {
         ReportFindWindow* f = makeInOutWindow(reportEnv(), kind, nullptr);
         f->panel()->date(0)->setDate(from);
         if (kind == InOutKind::DateRange) f->panel()->date(1)->setDate(to);
-        f->panel()->check(QStringLiteral("perStock"))->setChecked(perStock);
-        f->panel()->check(QStringLiteral("transfers"))->setChecked(true);
-        f->panel()->check(QStringLiteral("adjustments"))->setChecked(true);
+        f->panel()->check(Criterion::PerStock)->setChecked(perStock);
+        f->panel()->check(Criterion::Transfers)->setChecked(true);
+        f->panel()->check(Criterion::Adjustments)->setChecked(true);
         return f;
     }
 
@@ -184,7 +186,7 @@ TEST_F(BalanceReportTest, DrillsListTheRowsLines) {
     drillCell(w, 2, 3);
     EXPECT_TRUE(drillWindows().isEmpty());
 
-    f->panel()->check(QStringLiteral("perStock"))->setChecked(true);
+    f->panel()->check(Criterion::PerStock)->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     w->grid()->setCurrentIndex(w->model()->index(1, 3));  // W2 (code 02) A1
     w->drill();
@@ -211,7 +213,7 @@ TEST_F(BalanceReportTest, DrillsListTheRowsLines) {
 // 本期未发生不显示 tests every measure: a row moved in amount alone stays; a row without movement goes.
 TEST_F(BalanceReportTest, HideRulesTestEveryMeasure) {
     ReportFindWindow* f = summary(QDate(2024, 2, 19), QDate(2024, 2, 29));
-    f->panel()->check(QStringLiteral("noMovement"))->setChecked(true);
+    f->panel()->check(Criterion::NoMovement)->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(summaryRows(*w),
@@ -224,8 +226,8 @@ TEST_F(BalanceReportTest, HideRulesTestEveryMeasure) {
               QStringLiteral("A10 | 5/50/18/55/990 | ////10 | //// | 5/50/18/55.56/1000"));
 
     // 结余为零不显示: nothing holds 0
-    f->panel()->check(QStringLiteral("noMovement"))->setChecked(false);
-    f->panel()->check(QStringLiteral("zeroBalance"))->setChecked(true);
+    f->panel()->check(Criterion::NoMovement)->setChecked(false);
+    f->panel()->check(Criterion::ZeroBalance)->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 3);
     closeFind(f);
@@ -294,7 +296,7 @@ TEST_F(BalanceReportTest, OneQuantityReports) {
         detailRows(*drillWindows().first()),
         (QStringList{"2024-02-10 | 调拨单 | 2/20/7.2/50/360 | ////", "合计 |  | 2/20/7.2/50/360 | ////"}));
     closeDrills();
-    d->panel()->check(QStringLiteral("perStock"))->setChecked(false);
+    d->panel()->check(Criterion::PerStock)->setChecked(false);
     ASSERT_TRUE(d->runQuery());
     EXPECT_EQ(quantityRows(*w), (QStringList{"A1 70|20|20|70", "合计 70|20|20|70"}));
     EXPECT_EQ(w->context().reportId, 66);
@@ -328,13 +330,13 @@ TEST_F(BalanceReportTest, OneQuantityReports) {
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPrintInfo WHERE ftypeid = 133").toInt(), 0);
 
     // unticked, transfers and stocktaking count nowhere in the period
-    p->panel()->check(QStringLiteral("transfers"))->setChecked(false);
-    p->panel()->check(QStringLiteral("adjustments"))->setChecked(false);
+    p->panel()->check(Criterion::Transfers)->setChecked(false);
+    p->panel()->check(Criterion::Adjustments)->setChecked(false);
     ASSERT_TRUE(p->runQuery());
     EXPECT_EQ(quantityRows(*s), (QStringList{"A1 70||20|50", "A10 |50||50", "合计 70|50|20|100"}));
     // disabled items are left out when 包含禁用物料 is unticked
     db.exec("UPDATE tblItem SET fIsLock = 1 WHERE fitemid = ?", {a10});
-    p->panel()->check(QStringLiteral("locked"))->setChecked(false);
+    p->panel()->check(Criterion::Locked)->setChecked(false);
     ASSERT_TRUE(p->runQuery());
     EXPECT_EQ(quantityRows(*s), (QStringList{"A1 70||20|50", "合计 70||20|50"}));
     closeFind(p);
@@ -343,8 +345,8 @@ TEST_F(BalanceReportTest, OneQuantityReports) {
 // The older summary keeps its four code boxes as typed; the next opening shows them again.
 TEST_F(BalanceReportTest, OlderSummaryKeepsItsCodes) {
     ReportFindWindow* p = makeInOutWindow(reportEnv(), InOutKind::Period, nullptr);
-    p->panel()->codeRange(QStringLiteral("item"))->setRange({QStringLiteral("A1"), QStringLiteral("A2")});
-    p->panel()->codeRange(QStringLiteral("stock"))->setRange({QStringLiteral("01"), QStringLiteral("02")});
+    p->panel()->codeRange(Criterion::Item)->setRange({QStringLiteral("A1"), QStringLiteral("A2")});
+    p->panel()->codeRange(Criterion::Stock)->setRange({QStringLiteral("01"), QStringLiteral("02")});
     closeFind(p);
     const kv::IniFile ini(reportEnv().values.settingsFile());
     QStringList kept;
@@ -352,9 +354,9 @@ TEST_F(BalanceReportTest, OlderSummaryKeepsItsCodes) {
         kept << ini.read(QStringLiteral("ReportA07"), QString::fromLatin1(key));
     EXPECT_EQ(kept, (QStringList{"A1", "A2", "02", "01"}));
     ReportFindWindow* again = makeInOutWindow(reportEnv(), InOutKind::Period, nullptr);
-    EXPECT_EQ(again->panel()->codeRange(QStringLiteral("item"))->box(0)->text(), QStringLiteral("A1"));
-    EXPECT_EQ(again->panel()->codeRange(QStringLiteral("stock"))->box(1)->text(), QStringLiteral("02"));
-    EXPECT_TRUE(again->panel()->check(QStringLiteral("locked"))->isChecked());
+    EXPECT_EQ(again->panel()->codeRange(Criterion::Item)->box(0)->text(), QStringLiteral("A1"));
+    EXPECT_EQ(again->panel()->codeRange(Criterion::Stock)->box(1)->text(), QStringLiteral("02"));
+    EXPECT_TRUE(again->panel()->check(Criterion::Locked)->isChecked());
     closeFind(again);
 }
 
@@ -372,7 +374,7 @@ TEST_F(BalanceReportTest, RawMaterialsInTheirDefaultUnit) {
                            {glue, "0", "0", "0", "600"});
     db.exec("UPDATE icstockbillentry SET fqty2 = 2, funitid = 801 WHERE finterid = ?", {in});
     ReportFindWindow* r = oneQuantity(InOutKind::DateRange, QDate(2024, 2, 1), QDate(2024, 2, 29), false);
-    r->panel()->codeRange(QStringLiteral("item"))->setRange({QStringLiteral("B1"), QStringLiteral("B1")});
+    r->panel()->codeRange(Criterion::Item)->setRange({QStringLiteral("B1"), QStringLiteral("B1")});
     ASSERT_TRUE(r->runQuery());
     EXPECT_EQ(quantityRows(*r->resultWindow()), (QStringList{"B1 |2000||2000", "合计 |2000||2000"}));
     EXPECT_EQ(r->resultWindow()->model()->stored(0, inoutcol::kUnit), QStringLiteral("千克"));

@@ -5,6 +5,8 @@
 #include "reports/stock/ledgerreport.h"
 #include "reports/testsupport/stockreportfixture.h"
 
+using reportframe::Criterion;
+
 using namespace stockreport;
 
 namespace {
@@ -63,7 +65,7 @@ TEST_F(PostedBoxesTest, LedgerSummaryAndCurrentStockAgree) {
         reportframe::Criteria crit;
         crit.dateFrom = c.from;
         crit.dateTo = c.to;
-        crit.checks.insert(QStringLiteral("perStock"), c.perStock);
+        crit.setCheck(Criterion::PerStock, c.perStock);
         reportframe::CancelFlag cancel{false};
         const reportframe::ReportResult summary = balanceSummaryRows(db, crit, figures, cancel);
         QStringList row;

@@ -10,6 +10,8 @@
 #include "reports/stock/detailreport.h"
 #include "reports/testsupport/stockreportfixture.h"
 
+using reportframe::Criterion;
+
 using namespace stockreport;
 
 namespace {
@@ -184,33 +186,33 @@ TEST_F(DetailPageTest, PageAndTotalEqualTheBillTables) {
          {}},
         {"item codes from A1",
          [](reportframe::Criteria& c) {
-             c.ranges.insert("item", {"A1", "A1"});
+             c.setRange(Criterion::Item, {"A1", "A1"});
          },
          QStringLiteral("num IN ('A1', 'A10')"),
          {}},
         {"item A1 exactly",
          [](reportframe::Criteria& c) {
-             c.ranges.insert("item", {"A1", "A1"});
-             c.checks.insert("itemExact", true);
+             c.setRange(Criterion::Item, {"A1", "A1"});
+             c.setCheck(Criterion::ItemExact, true);
          },
          QStringLiteral("num = 'A1'"),
          {}},
         {"warehouse 02, receipts and issues",
          [](reportframe::Criteria& c) {
-             c.ranges.insert("stock", {"02", "02"});
+             c.setRange(Criterion::Stock, {"02", "02"});
              c.kinds = {2, 3, 9};
          },
          QStringLiteral("stock = '02' AND k IN (2, 3, 9, 10)"),
          {}},
         {"location L2",
          [](reportframe::Criteria& c) {
-             c.ranges.insert("place", {"L2", ""});
+             c.setRange(Criterion::Place, {"L2", ""});
          },
          QStringLiteral("place >= 'L2'"),
          {}},
         {"customer C02",
          [](reportframe::Criteria& c) {
-             c.ranges.insert("customer", {"C02", "C02"});
+             c.setRange(Criterion::Customer, {"C02", "C02"});
          },
          QStringLiteral("customer = ?"),
          {QStringLiteral("C02")}},

@@ -22,6 +22,8 @@
 #include "reports/testsupport/reportwindowtest.h"
 #include "reports/testsupport/stockreportfixture.h"
 
+using reportframe::Criterion;
+
 using namespace stockreport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
@@ -155,13 +157,13 @@ TEST_F(MovementReportTest, DetailCaptionsAndCodeRanges) {
     ReportFindWindow* f = detailWindow();
     EXPECT_EQ(f->panel()->kindBox(1)->text(), QStringLiteral("成品入库"));
     EXPECT_EQ(f->panel()->kindBox(9)->text(), QStringLiteral("调拨单"));
-    setRange(f->panel(), "item", "A1", "A1");
+    setRange(f->panel(), Criterion::Item, "A1", "A1");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(w->model()->rowCount(), 6);  // A1 and A10
     EXPECT_EQ(w->model()->stored(3, 3), QStringLiteral("成品入库"));
-    setRange(f->panel(), "item", "", "");
-    setRange(f->panel(), "stock", "02", "");
+    setRange(f->panel(), Criterion::Item, "", "");
+    setRange(f->panel(), Criterion::Stock, "02", "");
     ASSERT_TRUE(f->runQuery());
     // at warehouse 02: T1 received, P1, X2
     EXPECT_EQ(w->model()->rowCount(), 4);
@@ -219,7 +221,7 @@ TEST_F(MovementReportTest, DetailDrillOpensTheBillReadOnly) {
 // window's detail keeps its rows.
 TEST_F(MovementReportTest, SummaryDrillOpensADetailWindowOfItsOwn) {
     ReportFindWindow* f = detailWindow();
-    setRange(f->panel(), "item", "A10", "A10");
+    setRange(f->panel(), Criterion::Item, "A10", "A10");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     DetailDrill d;
@@ -256,7 +258,7 @@ TEST_F(MovementReportTest, SummaryDrillOpensADetailWindowOfItsOwn) {
 TEST_F(MovementReportTest, LedgerRowsOpenTheirBills) {
     layOutSalesIssue(true);
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    setRange(f->panel(), "item", "A1", "A1");
+    setRange(f->panel(), Criterion::Item, "A1", "A1");
     ASSERT_TRUE(showRun(f));
     ReportResultWindow* w = f->resultWindow();
     QString title;
@@ -279,7 +281,7 @@ TEST_F(MovementReportTest, LedgerRowsOpenTheirBills) {
 // totals with the boxes by the box rule and prices per m².
 TEST_F(MovementReportTest, LedgerOfFebruary) {
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 20), QDate(2024, 2, 3));
-    setRange(f->panel(), "item", "A1", "A1");
+    setRange(f->panel(), Criterion::Item, "A1", "A1");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(ledgerRows(*w), (QStringList{
@@ -323,7 +325,7 @@ TEST_F(MovementReportTest, LedgerOfFebruary) {
 // the OK; a warehouse range; the refusals.
 TEST_F(MovementReportTest, LedgerPagesThroughTheItems) {
     ReportFindWindow* f = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    setRange(f->panel(), "item", "A", "A2");
+    setRange(f->panel(), Criterion::Item, "A", "A2");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     auto enabled = [&] {
@@ -364,8 +366,8 @@ TEST_F(MovementReportTest, LedgerPagesThroughTheItems) {
     EXPECT_EQ(w->context().pageIndex, 1);
 
     // warehouse 02 alone
-    setRange(f->panel(), "item", "A1", "A1");
-    setRange(f->panel(), "stock", "02", "02");
+    setRange(f->panel(), Criterion::Item, "A1", "A1");
+    setRange(f->panel(), Criterion::Stock, "02", "02");
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(enabled(), QStringLiteral("0000"));
     EXPECT_EQ(
@@ -380,7 +382,7 @@ TEST_F(MovementReportTest, LedgerPagesThroughTheItems) {
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.last(), QStringLiteral("起始日期应小于或等于截止日期!"));
     f->panel()->date(0)->setDate(QDate(2024, 2, 1));
-    setRange(f->panel(), "item", "B", "");
+    setRange(f->panel(), Criterion::Item, "B", "");
     EXPECT_FALSE(f->runQuery());
     EXPECT_EQ(box.last(), QStringLiteral("没有符合条件的数据!"));
     closeFind(f);
@@ -392,11 +394,11 @@ TEST_F(MovementReportTest, LedgerItemListChecks) {
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(w->context().pageKeys.size(), 2);
-    f->panel()->check(QStringLiteral("noMovement"))->setChecked(true);
+    f->panel()->check(Criterion::NoMovement)->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->context().pageKeys, QStringList{QString::number(a1)});  // A10 moved in February only
-    f->panel()->check(QStringLiteral("noMovement"))->setChecked(false);
-    f->panel()->check(QStringLiteral("zeroBalance"))->setChecked(true);
+    f->panel()->check(Criterion::NoMovement)->setChecked(false);
+    f->panel()->check(Criterion::ZeroBalance)->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->context().pageKeys, QStringList{QString::number(a1)});  // A10 holds nothing at January's end
     closeFind(f);
@@ -414,7 +416,7 @@ TEST_F(MovementReportTest, TemplatesPrint) {
     closeFind(d);
 
     ReportFindWindow* l = ledgerWindow(QDate(2024, 2, 1), QDate(2024, 2, 1));
-    setRange(l->panel(), "stock", "01", "02");
+    setRange(l->panel(), Criterion::Stock, "01", "02");
     ASSERT_TRUE(l->runQuery());
     const QString b = scratch(QStringLiteral("ledger.pdf"));
     ASSERT_TRUE(l->resultWindow()->printToPdf(b));

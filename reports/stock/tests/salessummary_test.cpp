@@ -17,6 +17,8 @@
 #include "reports/testsupport/reportwindowtest.h"
 #include "reports/testsupport/stockreportfixture.h"
 
+using reportframe::Criterion;
+
 using namespace stockreport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
@@ -117,11 +119,11 @@ TEST_F(SalesSummaryTest, SalesSummaryBySalesman) {
 
     // the salesman and customer ranges
     f->panel()->status()->setCurrentIndex(1);
-    setRange(f->panel(), "salesman", "E02", "");
+    setRange(f->panel(), Criterion::Salesman, "E02", "");
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 0);
-    setRange(f->panel(), "salesman", "E01", "E01");
-    setRange(f->panel(), "customer", "", "C01");
+    setRange(f->panel(), Criterion::Salesman, "E01", "E01");
+    setRange(f->panel(), Criterion::Customer, "", "C01");
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 3);
     EXPECT_TRUE(
@@ -252,7 +254,7 @@ TEST_F(SalesSummaryTest, ProductSalesWithAndWithoutCustomers) {
     rawSale(QDate(2024, 2, 7), c01, e01, 1, {{a10, "1", "10", "3.6", "198", "300"}});
     ReportFindWindow* f =
         setDates(makeProductSalesWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
-    setRange(f->panel(), "customer", "C01", "C01");
+    setRange(f->panel(), Criterion::Customer, "C01", "C01");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(gridRows(*w, 0, 10), (QStringList{"A1/A1/橡木地板/1218*197*12//50/18/900/25.2/1260/360",
@@ -264,8 +266,8 @@ TEST_F(SalesSummaryTest, ProductSalesWithAndWithoutCustomers) {
     EXPECT_EQ(drillRow(*w, 0, 15, 17, QStringLiteral("50/18/900")),
               (QStringList{billNo(x1) + " | 30/50/540", billNo(x2) + " | 20/50/360"}));
 
-    f->panel()->check(QStringLiteral("byCustomer"))->setChecked(true);
-    setRange(f->panel(), "customer", "", "");
+    f->panel()->check(Criterion::ByCustomer)->setChecked(true);
+    setRange(f->panel(), Criterion::Customer, "", "");
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(
         gridRows(*w, 0, 10),
@@ -276,7 +278,7 @@ TEST_F(SalesSummaryTest, ProductSalesWithAndWithoutCustomers) {
     EXPECT_FALSE(w->grid()->isColumnHidden(4));
     EXPECT_EQ(drillRow(*w, 1, 15, 17, QStringLiteral("10/18/180")).size(), 1);
 
-    setRange(f->panel(), "customer", "C03", "C09");
+    setRange(f->panel(), Criterion::Customer, "C03", "C09");
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 0);
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
@@ -350,8 +352,8 @@ TEST_F(SalesSummaryTest, MonthsNameTheirPeriods) {
 TEST_F(SalesSummaryTest, TemplatesPrint) {
     ReportFindWindow* s =
         setDates(makeSalesSummaryWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
-    setRange(s->panel(), "salesman", "E01", "E01");
-    setRange(s->panel(), "item", "A1", "");
+    setRange(s->panel(), Criterion::Salesman, "E01", "E01");
+    setRange(s->panel(), Criterion::Item, "A1", "");
     ASSERT_TRUE(s->runQuery());
     expectAll(
         printedText(s->resultWindow(), QStringLiteral("104.pdf")),
@@ -377,7 +379,7 @@ TEST_F(SalesSummaryTest, TemplatesPrint) {
     EXPECT_EQ(fields111[8], QStringLiteral("360"));  // f9: the gross profit
     expectAll(printedText(p->resultWindow(), QStringLiteral("111.pdf")),
               {"产品销售汇总表", "橡木地板", "25.2", "360", "管理员"});
-    p->panel()->check(QStringLiteral("byCustomer"))->setChecked(true);
+    p->panel()->check(Criterion::ByCustomer)->setChecked(true);
     ASSERT_TRUE(p->runQuery());
     const auto fields108 = p->resultWindow()->printRequest().table.rows.value(0);
     ASSERT_EQ(fields108.size(), 10);
@@ -451,9 +453,10 @@ TEST_F(SalesSummaryTest, SalesSummaryEqualsTheLinesGroupedByHand) {
             "AND a.fdate <= ?");
         kv::Params p{c.dateFrom, c.dateTo.addMonths(1).addDays(-1)};
         if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
-        for (const auto& [key, column] :
-             {std::pair{"item", "i.fNumber"}, {"customer", "u.fNumber"}, {"salesman", "e.fNumber"}}) {
-            const reportframe::CodeRange r = c.range(QString::fromLatin1(key));
+        for (const auto& [key, column] : {std::pair{Criterion::Item, "i.fNumber"},
+                                          {Criterion::Customer, "u.fNumber"},
+                                          {Criterion::Salesman, "e.fNumber"}}) {
+            const reportframe::CodeRange r = c.range(key);
             if (!r.from.isEmpty()) {
                 sql += QStringLiteral(" AND %1%2 >= ?").arg(QLatin1String(column), code);
                 p.push_back(r.from);
@@ -482,25 +485,25 @@ TEST_F(SalesSummaryTest, SalesSummaryEqualsTheLinesGroupedByHand) {
         const char* what;
         QDate from, to;
         int status;
-        QMap<QString, reportframe::CodeRange> ranges;
+        QMap<Criterion, reportframe::CodeRange> ranges;
     };
     const QDate jan(2024, 1, 1), feb(2024, 2, 1);
     const Case cases[] = {
         {"all", jan, feb, 10, {}},
         {"February audited", feb, feb, 1, {}},
-        {"items from A10", jan, feb, 10, {{QStringLiteral("item"), {QStringLiteral("A10"), {}}}}},
-        {"customers to C01", jan, feb, 10, {{QStringLiteral("customer"), {{}, QStringLiteral("C01")}}}},
+        {"items from A10", jan, feb, 10, {{Criterion::Item, {QStringLiteral("A10"), {}}}}},
+        {"customers to C01", jan, feb, 10, {{Criterion::Customer, {{}, QStringLiteral("C01")}}}},
         {"salesman E02",
          jan,
          feb,
          10,
-         {{QStringLiteral("salesman"), {QStringLiteral("E02"), QStringLiteral("E02")}}}},
+         {{Criterion::Salesman, {QStringLiteral("E02"), QStringLiteral("E02")}}}},
         {"customer C02, items to A1",
          feb,
          feb,
          1,
-         {{QStringLiteral("customer"), {QStringLiteral("C02"), QStringLiteral("C02")}},
-          {QStringLiteral("item"), {{}, QStringLiteral("A1")}}}},
+         {{Criterion::Customer, {QStringLiteral("C02"), QStringLiteral("C02")}},
+          {Criterion::Item, {{}, QStringLiteral("A1")}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -508,7 +511,7 @@ TEST_F(SalesSummaryTest, SalesSummaryEqualsTheLinesGroupedByHand) {
         crit.dateFrom = c.from;
         crit.dateTo = c.to;
         crit.status = c.status;
-        crit.ranges = c.ranges;
+        for (auto it = c.ranges.cbegin(); it != c.ranges.cend(); ++it) crit.setRange(it.key(), it.value());
         QStringList rows;
         const reportframe::CancelFlag cancel{false};
         for (const reportframe::ReportRow& r : salesSummaryRows(db, crit, {2, 2}, cancel).rows)

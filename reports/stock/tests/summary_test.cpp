@@ -22,6 +22,8 @@
 #include "reports/testsupport/reportwindowtest.h"
 #include "reports/testsupport/stockreportfixture.h"
 
+using reportframe::Criterion;
+
 using namespace stockreport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
@@ -147,15 +149,15 @@ TEST_F(SummaryReportTest, BillSummaryOfFebruary) {
     EXPECT_TRUE(seen.isEmpty());
 
     // each bound of the range also takes the codes that begin with it; a quote matches itself
-    setRange(bar->panel(), "item", "A1", "A1");
+    setRange(bar->panel(), Criterion::Item, "A1", "A1");
     ASSERT_TRUE(bar->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 3);  // January and February: A1, A10, 合计
     EXPECT_EQ(line(0), QStringLiteral("A1 13/130/46.8/50/2340 | 7/70/25.2/50/1260"));
-    setRange(bar->panel(), "item", "A10", "");
+    setRange(bar->panel(), Criterion::Item, "A10", "");
     ASSERT_TRUE(bar->runQuery());
     EXPECT_EQ(w->model()->stored(0, 1), QStringLiteral("A10"));
     EXPECT_EQ(w->model()->rowCount(), 2);
-    setRange(bar->panel(), "item", "A'1", "A'1");
+    setRange(bar->panel(), Criterion::Item, "A'1", "A'1");
     ASSERT_TRUE(bar->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 0);
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
@@ -243,7 +245,7 @@ TEST_F(SummaryReportTest, TeamOutputOfTwoTeams) {
 
     // the team codes: 二班 alone (all states)
     f->panel()->status()->setCurrentIndex(1);
-    setRange(f->panel(), "team", "D02", "D02");
+    setRange(f->panel(), Criterion::Team, "D02", "D02");
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(rows(), (QStringList{"二班 A1 2/20/7.2/50/360", "二班(小计)  2/20/7.2/50/360",
                                    "合计  2/20/7.2/50/360"}));
@@ -275,13 +277,13 @@ TEST_F(SummaryReportTest, ReceiptSummary) {
               (QStringList{billNo(g1) + " | 10/100/36/50/1800 | ////", " | 10/100/36/50/1800 | ////"}));
     // 全部 with 二班 alone: G3, and its drill
     f->panel()->status()->setCurrentIndex(1);
-    setRange(f->panel(), "team", "D02", "");
+    setRange(f->panel(), Criterion::Team, "D02", "");
     ASSERT_TRUE(f->runQuery());
     ASSERT_EQ(w->model()->rowCount(), 2);
     EXPECT_EQ(drillRow(*w, 0, 5).first(), billNo(g3) + QStringLiteral(" | 2/20/7.2//360 | ////"));
     // the item codes are compared as they are: A1 to A1 leaves A10 out
-    setRange(f->panel(), "team", "", "");
-    setRange(f->panel(), "item", "A1", "A1");
+    setRange(f->panel(), Criterion::Team, "", "");
+    setRange(f->panel(), Criterion::Item, "A1", "A1");
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 2);
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
@@ -330,7 +332,7 @@ TEST_F(SummaryReportTest, PostedBoxesOfSummedLines) {
     }
     ReportFindWindow* f =
         setDates(makeReceiptSummaryWindow(reportEnv(), nullptr), QDate(2024, 2, 1), QDate(2024, 2, 1));
-    setRange(f->panel(), "item", "B", "B9");
+    setRange(f->panel(), Criterion::Item, "B", "B9");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     ASSERT_EQ(w->model()->rowCount(), n + 1);
@@ -380,7 +382,7 @@ TEST_F(SummaryReportTest, GoodsReceiptAndIssueSummary) {
                                    "2024/3/A10 W1/片 | 50/19.80/990 | // | // | 50/19.80/990"}));
 
     // the item range takes the codes that begin with its bounds
-    setRange(p, "item", "A10", "A10");
+    setRange(p, Criterion::Item, "A10", "A10");
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->model()->rowCount(), 1);
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
@@ -411,7 +413,7 @@ TEST_F(SummaryReportTest, GoodsSummaryUnitsAndKeptRange) {
              {r1, "0", "0", "0", "50", "500", 901},
              {r1, "0", "0", "0", "10", "7", 0}});
     ReportFindWindow* f = makeGoodsSumWindow(reportEnv(), nullptr);
-    setRange(f->panel(), "item", "R", "R1");
+    setRange(f->panel(), Criterion::Item, "R", "R1");
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     ASSERT_EQ(w->model()->rowCount(), 1);
@@ -422,11 +424,11 @@ TEST_F(SummaryReportTest, GoodsSummaryUnitsAndKeptRange) {
     const int r2 = rawItem("R2", 2, "0");
     rawBill(7, QDate(2024, 2, 3), 0, 1,
             {{r2, "0", "0", "0", "200", "2", 902}, {r2, "0", "0", "0", "50", "500", 901}});
-    setRange(f->panel(), "item", "R2", "R2");
+    setRange(f->panel(), Criterion::Item, "R2", "R2");
     ASSERT_TRUE(f->runQuery());
     ASSERT_EQ(w->model()->rowCount(), 1);
     EXPECT_EQ(cells(*w, 0, 3, 3) + u' ' + cells(*w, 0, 11, 11), QStringLiteral("R2 2500"));
-    setRange(f->panel(), "item", "R", "R1");
+    setRange(f->panel(), Criterion::Item, "R", "R1");
 
     rawBill(7, QDate(2024, 2, 4), 0, 1, {{r1, "0", "0", "0", "1", "1", 903}});
     EXPECT_FALSE(f->runQuery());
@@ -439,7 +441,7 @@ TEST_F(SummaryReportTest, GoodsSummaryUnitsAndKeptRange) {
     const kv::IniFile ini(reportEnv().values.settingsFile());
     EXPECT_EQ(ini.read(QStringLiteral("ReportA05"), QStringLiteral("R01")), QStringLiteral("R"));
     ReportFindWindow* again = makeGoodsSumWindow(reportEnv(), nullptr);
-    EXPECT_EQ(again->panel()->codeRange(QStringLiteral("item"))->range().to, QStringLiteral("R1"));
+    EXPECT_EQ(again->panel()->codeRange(Criterion::Item)->range().to, QStringLiteral("R1"));
     again->unload();
     flushDeletes();
 }
@@ -463,9 +465,9 @@ TEST_F(SummaryReportTest, StockLevelComparison) {
     EXPECT_EQ(w->context().reportId, 64);
     EXPECT_EQ(w->headingLine()->text(), QStringLiteral("货品代码: 全部"));
     auto tick = [&](bool s, bool e, bool n) {
-        bar->panel()->check(QStringLiteral("short"))->setChecked(s);
-        bar->panel()->check(QStringLiteral("excess"))->setChecked(e);
-        bar->panel()->check(QStringLiteral("normal"))->setChecked(n);
+        bar->panel()->check(Criterion::Short)->setChecked(s);
+        bar->panel()->check(Criterion::Excess)->setChecked(e);
+        bar->panel()->check(Criterion::Normal)->setChecked(n);
         EXPECT_TRUE(bar->runQuery());
         return rows();
     };
@@ -477,15 +479,15 @@ TEST_F(SummaryReportTest, StockLevelComparison) {
     EXPECT_EQ(tick(false, false, true), (QStringList{"A1 /20/60/60///片", "合计 ///60///"}));
 
     // the criteria window: per item (64, the stock totalled), per batch (65, the batch shown)
-    setRange(f->panel(), "item", "A1", "A1");
+    setRange(f->panel(), Criterion::Item, "A1", "A1");
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(rows(), (QStringList{"A1 /20/60/60///片", "A10 /60/200/50//10/片", "合计 ///110///"}));
     EXPECT_EQ(w->headingLine()->text(), QStringLiteral("货品代码:A1--A1"));
-    f->panel()->check(QStringLiteral("onlyOff"))->setChecked(true);
+    f->panel()->check(Criterion::OnlyOff)->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(rows(), (QStringList{"A10 /60/200/50//10/片", "合计 ///50///"}));
-    f->panel()->check(QStringLiteral("onlyOff"))->setChecked(false);
-    f->panel()->check(QStringLiteral("batch"))->setChecked(true);
+    f->panel()->check(Criterion::OnlyOff)->setChecked(false);
+    f->panel()->check(Criterion::Batch)->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(w->context().reportId, 65);
     EXPECT_FALSE(w->grid()->isColumnHidden(4));
@@ -520,7 +522,7 @@ TEST_F(SummaryReportTest, StockLevelsOfRawMaterials) {
     ReportFindWindow* f = makeNoticeWindow(reportEnv(), nullptr);
     ReportResultWindow* w = f->resultWindow();
     auto* bar = w->findChild<NoticeBar*>();
-    setRange(bar->panel(), "item", "R", "R9");
+    setRange(bar->panel(), Criterion::Item, "R", "R9");
     ASSERT_TRUE(bar->runQuery());
     auto rows = [&] {
         QStringList out;
@@ -529,8 +531,8 @@ TEST_F(SummaryReportTest, StockLevelsOfRawMaterials) {
         return out;
     };
     EXPECT_EQ(rows(), (QStringList{"R1 /3000/9000/2500//500/千克", "R2 /5////5/千克", "合计 ///2500//505/"}));
-    setRange(f->panel(), "item", "R1", "R1");
-    f->panel()->check(QStringLiteral("batch"))->setChecked(true);
+    setRange(f->panel(), Criterion::Item, "R1", "R1");
+    f->panel()->check(Criterion::Batch)->setChecked(true);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(rows(), (QStringList{"R1 P1/3000/9000/2000//1000/千克", "R1 P2/3000/9000/500//2500/千克",
                                    "合计 ///2500///"}));
@@ -538,7 +540,7 @@ TEST_F(SummaryReportTest, StockLevelsOfRawMaterials) {
     EXPECT_FALSE(bar->runQuery());
     EXPECT_EQ(box.texts(),
               QStringList{QStringLiteral("物料[R2]的计量单位[箱]没有换算系数,无法换算为默认计量单位!")});
-    f->panel()->check(QStringLiteral("batch"))->setChecked(false);
+    f->panel()->check(Criterion::Batch)->setChecked(false);
     f->unload();
     flushDeletes();
 }
@@ -558,7 +560,7 @@ TEST_F(SummaryReportTest, TemplatesPrint) {
 
     ReportFindWindow* team =
         setDates(makeTeamOutputWindow(reportEnv(), nullptr), QDate(2024, 1, 1), QDate(2024, 2, 1));
-    setRange(team->panel(), "team", "D01", "D01");
+    setRange(team->panel(), Criterion::Team, "D01", "D01");
     ASSERT_TRUE(team->runQuery());
     expectAll(
         printedText(team->resultWindow(), QStringLiteral("100.pdf")),

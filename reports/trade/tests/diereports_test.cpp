@@ -20,6 +20,8 @@
 #include "reports/trade/tests/diefixture.h"
 #include "reports/trade/tradeentry.h"
 
+using reportframe::Criterion;
+
 using namespace tradereport;
 using reportframe::CodeRange;
 using reportframe::ReportFindWindow;
@@ -194,8 +196,8 @@ TEST_F(DieReportTest, RequisitionsOfDiesStillOutOrAll) {
 
 TEST_F(DieReportTest, RequisitionWindowShowsItsRangesAndPrints) {
     ReportFindWindow* f = makeDieRequisitionWindow(reportEnv());
-    EXPECT_TRUE(f->panel()->check(QStringLiteral("Check1"))->isChecked());
-    EXPECT_EQ(f->panel()->codeRange(QStringLiteral("die"))->classId(), 15);
+    EXPECT_TRUE(f->panel()->check(Criterion::UnreturnedOnly)->isChecked());
+    EXPECT_EQ(f->panel()->codeRange(Criterion::Die)->classId(), 15);
     ASSERT_TRUE(reporttest::showRun(f));
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(w->context().reportId, 207);
@@ -203,8 +205,8 @@ TEST_F(DieReportTest, RequisitionWindowShowsItsRangesAndPrints) {
     EXPECT_TRUE(w->grid()->isColumnHidden(0));
     EXPECT_EQ(reporttest::gridRows(*w, 0, 6), QStringList{"/M1/窗框模/Φ250/一车间/2024-02-01/"});
 
-    f->panel()->check(QStringLiteral("Check1"))->setChecked(false);
-    f->panel()->codeRange(QStringLiteral("die"))->setRange({"M1", "M9"});
+    f->panel()->check(Criterion::UnreturnedOnly)->setChecked(false);
+    f->panel()->codeRange(Criterion::Die)->setRange({"M1", "M9"});
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(reporttest::gridRows(*w, 1, 1), (QStringList{"M1", "M2", "M3"}));
     EXPECT_EQ(reporttest::cells(*w, 1, 6, 6), QStringLiteral("2024-01-25"));
@@ -224,22 +226,26 @@ TEST_F(DieReportTest, RequisitionWindowShowsItsRangesAndPrints) {
 // The status list: -2, then one value per ticked box in box order.
 TEST_F(DieReportTest, StatusListOfTheTickedBoxes) {
     struct Case {
-        QStringList ticked;
+        QList<Criterion> ticked;
         QList<int> statuses;
     };
     const QList<Case> cases{
         {{}, {-2}},
-        {{"chk0", "chk1", "chk2", "chk3", "chk6", "chk7", "chk8"}, {-2, 7, 1, 3, 4, 0, 6, 2}},
-        {{"chk4"}, {-2, 5}},
-        {{"chk5"}, {-2, -1}},
-        {{"chk8", "chk0"}, {-2, 7, 2}},
-        {{"chk0", "chk1", "chk2", "chk3", "chk4", "chk5", "chk6", "chk7", "chk8"},
+        {{Criterion::DieMade, Criterion::DieTrial, Criterion::DieReturned, Criterion::DieOut,
+          Criterion::DieRequested, Criterion::DieReceived, Criterion::DieStored},
+         {-2, 7, 1, 3, 4, 0, 6, 2}},
+        {{Criterion::DieScrapped}, {-2, 5}},
+        {{Criterion::DieRepaired}, {-2, -1}},
+        {{Criterion::DieStored, Criterion::DieMade}, {-2, 7, 2}},
+        {{Criterion::DieMade, Criterion::DieTrial, Criterion::DieReturned, Criterion::DieOut,
+          Criterion::DieScrapped, Criterion::DieRepaired, Criterion::DieRequested, Criterion::DieReceived,
+          Criterion::DieStored},
          {-2, 7, 1, 3, 4, 5, -1, 0, 6, 2}},
     };
     for (const Case& c : cases) {
-        QMap<QString, bool> checks;
-        for (const DieStatusBox& b : dieStatusBoxes()) checks.insert(b.key, c.ticked.contains(b.key));
-        EXPECT_EQ(dieStatusList(checks), c.statuses) << c.ticked.join(u',').toStdString();
+        reportframe::Criteria checks;
+        for (const DieStatusBox& b : dieStatusBoxes()) checks.setCheck(b.key, c.ticked.contains(b.key));
+        EXPECT_EQ(dieStatusList(checks), c.statuses) << c.ticked.size();
     }
 }
 
@@ -323,7 +329,7 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
     const QString file = reportEnv().values.settingsFile();
     ReportFindWindow* f = makeDieRegisterWindow(reportEnv());
     for (const DieStatusBox& b : dieStatusBoxes())
-        EXPECT_EQ(f->panel()->check(b.key)->isChecked(), b.ticked) << b.key.toStdString();
+        EXPECT_EQ(f->panel()->check(b.key)->isChecked(), b.ticked) << reportframe::keyOf(b.key).toStdString();
     EXPECT_EQ(dieRegisterCriteria(f->panel()->criteria()).statuses, (QList<int>{-2, 7, 1, 3, 4, 0, 6, 2}));
     EXPECT_EQ(kv::IniFile(file).read(QStringLiteral("Kvostrel"), QStringLiteral("MJReport05")),
               QStringLiteral("0"));
@@ -342,9 +348,9 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
     EXPECT_EQ(productAndDie(), (QStringList{"P1/M1", "P2/M2", "合计/"}));
     for (int c = 0; c < 3; ++c) EXPECT_TRUE(w->grid()->isColumnHidden(c));
 
-    f->panel()->check(QStringLiteral("chk4"))->setChecked(true);
-    f->panel()->check(QStringLiteral("chk0"))->setChecked(false);
-    f->panel()->check(QStringLiteral("chk8"))->setChecked(false);
+    f->panel()->check(Criterion::DieScrapped)->setChecked(true);
+    f->panel()->check(Criterion::DieMade)->setChecked(false);
+    f->panel()->check(Criterion::DieStored)->setChecked(false);
     ASSERT_TRUE(f->runQuery());
     EXPECT_EQ(productAndDie(), (QStringList{"P1/M1", "/M3", "P2/M2", "合计/"}));
 
@@ -376,9 +382,9 @@ TEST_F(DieReportTest, RegisterWindowKeepsItsBoxesAndOpensTheDetail) {
     EXPECT_EQ(kv::IniFile(file).read(QStringLiteral("Kvostrel"), QStringLiteral("MJReport01")),
               QStringLiteral("0"));
     std::unique_ptr<ReportFindWindow> again(makeDieRegisterWindow(reportEnv()));
-    EXPECT_TRUE(again->panel()->check(QStringLiteral("chk4"))->isChecked());
-    EXPECT_FALSE(again->panel()->check(QStringLiteral("chk0"))->isChecked());
-    EXPECT_TRUE(again->panel()->check(QStringLiteral("chk8"))->isChecked());
+    EXPECT_TRUE(again->panel()->check(Criterion::DieScrapped)->isChecked());
+    EXPECT_FALSE(again->panel()->check(Criterion::DieMade)->isChecked());
+    EXPECT_TRUE(again->panel()->check(Criterion::DieStored)->isChecked());
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 }
 
@@ -409,16 +415,17 @@ TEST_F(DieReportTest, LookUpsUseTheBaseDataClasses) {
     };
     std::unique_ptr<ReportFindWindow> f(makeDieRegisterWindow(e));
     QStringList got;
-    for (const char* key : {"die", "dept", "product", "place", "maker"}) {
-        reportframe::CodeRangeBox* r = f->panel()->codeRange(QString::fromLatin1(key));
-        ASSERT_NE(r, nullptr) << key;
+    for (const Criterion key :
+         {Criterion::Die, Criterion::Dept, Criterion::Product, Criterion::Place, Criterion::Maker}) {
+        reportframe::CodeRangeBox* r = f->panel()->codeRange(key);
+        ASSERT_NE(r, nullptr) << reportframe::keyOf(key).toStdString();
         QTest::keyClick(r->box(1), Qt::Key_F7);
         got << r->box(1)->text();
     }
     EXPECT_EQ(asked, (QList<int>{15, 5, 3, 10, 2}));
     EXPECT_EQ(got, (QStringList{"X15", "X5", "X3", "X10", "X2"}));
     std::unique_ptr<ReportFindWindow> u(makeDieUsageWindow(e));
-    EXPECT_EQ(u->panel()->codeRange(QStringLiteral("team"))->classId(), 5);
+    EXPECT_EQ(u->panel()->codeRange(Criterion::Team)->classId(), 5);
 }
 
 // ---- the detail of one die ----
@@ -560,10 +567,10 @@ TEST_F(DieReportTest, EachWindowKeepsItsOwnHeadings) {
     ReportFindWindow* usageFind = makeDieUsageWindow(reportEnv());
     usageFind->panel()->date(0)->setDate({2024, 2, 1});
     usageFind->panel()->date(1)->setDate({2024, 2, 29});
-    usageFind->panel()->codeRange(QStringLiteral("team"))->setRange({"D01", ""});
+    usageFind->panel()->codeRange(Criterion::Team)->setRange({"D01", ""});
     ASSERT_TRUE(usageFind->runQuery());
     ReportFindWindow* takenFind = makeDieRequisitionWindow(reportEnv());
-    takenFind->panel()->codeRange(QStringLiteral("die"))->setRange({"M1", "M3"});
+    takenFind->panel()->codeRange(Criterion::Die)->setRange({"M1", "M3"});
     ASSERT_TRUE(takenFind->runQuery());
     const reportframe::PrintRequest usage = usageFind->resultWindow()->printRequest();
     EXPECT_EQ(usage.reportId, 206);

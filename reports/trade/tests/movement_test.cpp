@@ -6,6 +6,7 @@
 
 using namespace tradereport;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportRow;
 using reportframe::RowKind;
 
@@ -28,7 +29,7 @@ protected:
         Criteria c;
         c.dateFrom = from;
         c.dateTo = to;
-        c.ranges.insert(QStringLiteral("item"), {itemFrom, itemTo});
+        c.setRange(Criterion::Item, {itemFrom, itemTo});
         return reporttest::finishedRun(db, def, c).rows;
     }
     // code | opening | in | out | closing, pieces/weight
@@ -43,7 +44,7 @@ protected:
         Criteria c;
         c.dateFrom = from;
         c.dateTo = to;
-        c.ranges.insert(QStringLiteral("second"), {secondFrom, secondTo});
+        c.setRange(Criterion::Second, {secondFrom, secondTo});
         return reporttest::finishedRun(db, def, c).rows;
     }
     // Received and issued pieces/weight of an item's movement lines, as the detail total shows them.

@@ -19,6 +19,8 @@
 #include "reports/trade/tests/movementfixture.h"
 #include "reports/trade/tradeentry.h"
 
+using reportframe::Criterion;
+
 using namespace tradereport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
@@ -136,7 +138,7 @@ TEST_F(MovementWindowTest, SummaryShowsAndPrintsItsCriteria) {
     std::unique_ptr<ReportFindWindow> f(
         makeMovementSummaryWindow(reportEnv(), MovementSummary::BilletOut, nullptr));
     reporttest::setDates(f.get(), {2024, 1, 1}, {2024, 2, 29});
-    f->panel()->codeRange(QStringLiteral("second"))->setRange({QStringLiteral("D02"), QString()});
+    f->panel()->codeRange(Criterion::Second)->setRange({QStringLiteral("D02"), QString()});
     ASSERT_TRUE(f->runQuery());
     ReportResultWindow* w = f->resultWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("铝棒出库汇总表"));
@@ -286,8 +288,8 @@ TEST_F(MovementWindowTest, LookUpsAndACancelledPick) {
                  {MovementSummary::ProfileInOut, 3, 11}};
     for (const auto& c : cases) {
         std::unique_ptr<ReportFindWindow> f(makeMovementSummaryWindow(e, c.s, nullptr));
-        reportframe::CodeRangeBox* first = f->panel()->codeRange(QStringLiteral("first"));
-        reportframe::CodeRangeBox* second = f->panel()->codeRange(QStringLiteral("second"));
+        reportframe::CodeRangeBox* first = f->panel()->codeRange(Criterion::First);
+        reportframe::CodeRangeBox* second = f->panel()->codeRange(Criterion::Second);
         EXPECT_EQ(first->classId(), c.first);
         EXPECT_EQ(second->classId(), c.second);
         second->box(1)->setText(QStringLiteral("D02"));
@@ -299,10 +301,10 @@ TEST_F(MovementWindowTest, LookUpsAndACancelledPick) {
         EXPECT_EQ(first->box(0)->text(), QStringLiteral("P2"));
     }
     std::unique_ptr<ReportFindWindow> b(makeBalanceWindow(e, BalanceKind::RawProfile, nullptr));
-    b->panel()->codeRange(QStringLiteral("item"))->box(0)->setText(QStringLiteral("P1"));
+    b->panel()->codeRange(Criterion::Item)->box(0)->setText(QStringLiteral("P1"));
     answer.reset();
-    EXPECT_FALSE(b->panel()->codeRange(QStringLiteral("item"))->lookUp(0));
-    EXPECT_EQ(b->panel()->codeRange(QStringLiteral("item"))->box(0)->text(), QStringLiteral("P1"));
+    EXPECT_FALSE(b->panel()->codeRange(Criterion::Item)->lookUp(0));
+    EXPECT_EQ(b->panel()->codeRange(Criterion::Item)->box(0)->text(), QStringLiteral("P1"));
     EXPECT_EQ(asked.last(), 3);
 }
 

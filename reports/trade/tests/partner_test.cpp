@@ -5,6 +5,8 @@
 #include "reports/trade/tests/tradefixture.h"
 #include "reports/trade/tradereports.h"
 
+using reportframe::Criterion;
+
 using kv::Decimal;
 using kv::PartnerOpening;
 using namespace tradereport;
@@ -163,7 +165,7 @@ TEST_F(PartnerTest, BalancesOfTheMoment) {
     auto run = [&](TradeReport r, const reportframe::CodeRange& range) {
         const reportframe::ReportDef d = tradeReport(db, r);
         reportframe::Criteria c;
-        c.ranges.insert(QStringLiteral("partner"), range);
+        c.setRange(Criterion::Partner, range);
         const QList<reportframe::ReportRow> rows = reporttest::finishedRun(db, d, c).rows;
         QStringList out;
         for (const auto& row : rows) out << row.cells[1] + u'|' + Decimal::parse(row.cells[2]).toString();

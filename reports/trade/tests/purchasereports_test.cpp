@@ -12,6 +12,7 @@
 
 using namespace tradereport;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportRow;
 using reportframe::RowKind;
 using reporttest::cellsOf;
@@ -44,14 +45,14 @@ TEST_F(PurchaseReportTest, OrderSummaryPerSupplierAndProduct) {
 
     // colour K1: P2 alone
     Criteria c = days({2024, 2, 1}, {2024, 2, 29});
-    c.ranges.insert(QStringLiteral("colour"), {QStringLiteral("K1"), QStringLiteral("K1")});
+    c.setRange(Criterion::Colour, {QStringLiteral("K1"), QStringLiteral("K1")});
     EXPECT_EQ(shown(rows(PurchaseReport::OrderSummary, c), 2, 2), (QStringList{"P2", "", ""}));
     // salesman and supplier ranges
     c = days({2024, 2, 1}, {2024, 2, 29});
-    c.ranges.insert(QStringLiteral("salesman"), {QStringLiteral("E02"), QString()});
+    c.setRange(Criterion::Salesman, {QStringLiteral("E02"), QString()});
     EXPECT_TRUE(rows(PurchaseReport::OrderSummary, c).isEmpty());
     c = days({2024, 2, 1}, {2024, 2, 29});
-    c.ranges.insert(QStringLiteral("supplier"), {QString(), QStringLiteral("S0")});
+    c.setRange(Criterion::Supplier, {QString(), QStringLiteral("S0")});
     EXPECT_TRUE(rows(PurchaseReport::OrderSummary, c).size() == 4);
     EXPECT_TRUE(rows(PurchaseReport::OrderSummary, days({2024, 1, 1}, {2024, 2, 4})).isEmpty());
 }
@@ -134,7 +135,7 @@ TEST_F(PurchaseReportTest, EachReportPrintsItsCriteria) {
     for (const Case& k : cases) {
         reportframe::ReportFindWindow* f = makePurchaseWindow(reportEnv(), k.report);
         reporttest::setDates(f, {2024, 2, 1}, {2024, 2, 29});
-        f->panel()->codeRange(QStringLiteral("supplier"))->setRange({QStringLiteral("S01"), QString()});
+        f->panel()->codeRange(Criterion::Supplier)->setRange({QStringLiteral("S01"), QString()});
         ASSERT_TRUE(reporttest::showRun(f)) << box.last().toStdString();
         reportframe::ReportResultWindow* w = f->resultWindow();
         EXPECT_EQ(w->context().reportId, purchaseReportId(k.report));

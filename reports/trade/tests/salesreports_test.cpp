@@ -17,6 +17,7 @@
 
 using namespace tradereport;
 using reportframe::Criteria;
+using reportframe::Criterion;
 using reportframe::ReportRow;
 using reportframe::RowKind;
 using reporttest::cellsOf;
@@ -86,21 +87,21 @@ TEST_F(SalesReportTest, SalesOverAPeriod) {
 TEST_F(SalesReportTest, CodeRangesAdmitCodesContainingTheBound) {
     struct Case {
         const char* name;
-        const char* key;
+        Criterion key;
         reportframe::CodeRange range;
         QStringList customers;
     };
     const QList<Case> cases{
-        {"customer from C02", "customer", {"C02", ""}, {"客户乙"}},
-        {"customer to C01", "customer", {"", "C01"}, {"客户甲"}},
-        {"customer to 2 (contained)", "customer", {"", "2"}, {"客户乙"}},
-        {"product from P2", "item", {"P2", ""}, {"客户甲"}},
-        {"salesman E02", "salesman", {"E02", "E02"}, {"客户乙"}},
-        {"a quote", "customer", {"", "C0' OR '1'='1"}, {}},
+        {"customer from C02", Criterion::Customer, {"C02", ""}, {"客户乙"}},
+        {"customer to C01", Criterion::Customer, {"", "C01"}, {"客户甲"}},
+        {"customer to 2 (contained)", Criterion::Customer, {"", "2"}, {"客户乙"}},
+        {"product from P2", Criterion::Item, {"P2", ""}, {"客户甲"}},
+        {"salesman E02", Criterion::Salesman, {"E02", "E02"}, {"客户乙"}},
+        {"a quote", Criterion::Customer, {"", "C0' OR '1'='1"}, {}},
     };
     for (const Case& k : cases) {
         Criteria c = days({2024, 2, 1}, {2024, 2, 29});
-        c.ranges.insert(QString::fromLatin1(k.key), k.range);
+        c.setRange(k.key, k.range);
         QStringList got;
         for (const ReportRow& r : rows(SalesReport::Between, c))
             if (r.kind == RowKind::Data) got << r.cells[1];
@@ -288,7 +289,7 @@ TEST_F(SalesReportTest, DeliveryForTomorrow) {
 // 启动时显示 is the user's own setting: kept when the window goes, back when it comes again.
 TEST_F(SalesReportTest, ShowAtStartComesBackPerUser) {
     reportframe::ReportFindWindow* f = makeSalesWindow(reportEnv(), SalesReport::Delivery);
-    QCheckBox* tip = f->panel()->check(QStringLiteral("chkTip"));
+    QCheckBox* tip = f->panel()->check(Criterion::ShowAtStart);
     ASSERT_NE(tip, nullptr);
     EXPECT_FALSE(tip->isChecked());
     tip->setChecked(true);
@@ -298,12 +299,12 @@ TEST_F(SalesReportTest, ShowAtStartComesBackPerUser) {
                                 QStringLiteral("gIsShowNotice")),
               QStringLiteral("1"));
     f = makeSalesWindow(reportEnv(), SalesReport::Delivery);
-    EXPECT_TRUE(f->panel()->check(QStringLiteral("chkTip"))->isChecked());
-    f->panel()->check(QStringLiteral("chkTip"))->setChecked(false);
+    EXPECT_TRUE(f->panel()->check(Criterion::ShowAtStart)->isChecked());
+    f->panel()->check(Criterion::ShowAtStart)->setChecked(false);
     f->unload();
     reporttest::flushDeletes();
     f = makeSalesWindow(reportEnv(), SalesReport::Delivery);
-    EXPECT_FALSE(f->panel()->check(QStringLiteral("chkTip"))->isChecked());
+    EXPECT_FALSE(f->panel()->check(Criterion::ShowAtStart)->isChecked());
     f->unload();
     reporttest::flushDeletes();
 }
@@ -331,7 +332,7 @@ TEST_F(SalesReportTest, ACancelledPickKeepsTheText) {
     std::optional<QString> answer;
     e.pick = [&](int, bool) { return answer; };
     reportframe::ReportFindWindow* f = makeSalesWindow(e, SalesReport::Daily);
-    reportframe::CodeRangeBox* customers = f->panel()->codeRange(QStringLiteral("customer"));
+    reportframe::CodeRangeBox* customers = f->panel()->codeRange(Criterion::Customer);
     customers->box(0)->setText(QStringLiteral("C0"));
     EXPECT_FALSE(customers->lookUp(0));
     EXPECT_EQ(customers->box(0)->text(), QStringLiteral("C0"));
@@ -360,7 +361,7 @@ TEST_F(SalesReportTest, EachReportPrintsItsCriteria) {
         reportframe::ReportFindWindow* f = makeSalesWindow(reportEnv(), k.report, nullptr, {2024, 2, 29});
         f->panel()->date(0)->setDate({2024, 2, k.report == SalesReport::Daily ? 10 : 1});
         if (k.report == SalesReport::SalesmanStats)
-            f->panel()->codeRange(QStringLiteral("colour"))->setRange({QStringLiteral("K1"), QString()});
+            f->panel()->codeRange(Criterion::Colour)->setRange({QStringLiteral("K1"), QString()});
         ASSERT_TRUE(reporttest::showRun(f)) << box.last().toStdString();
         reportframe::ReportResultWindow* w = f->resultWindow();
         EXPECT_EQ(w->context().reportId, salesReportId(k.report));

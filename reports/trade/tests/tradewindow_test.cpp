@@ -18,6 +18,8 @@
 #include "reports/trade/tradeentry.h"
 #include "reports/trade/tradereports.h"
 
+using reportframe::Criterion;
+
 using namespace tradereport;
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
@@ -33,7 +35,7 @@ protected:
     // Types a code range and dates into a criteria window.
     static void criteria(ReportFindWindow* f, const QString& from, const QString& to, const QDate& d1 = {},
                          const QDate& d2 = {}) {
-        f->panel()->codeRange(QStringLiteral("partner"))->setRange({from, to});
+        f->panel()->codeRange(Criterion::Partner)->setRange({from, to});
         if (d1.isValid()) reporttest::setDates(f, d1, d2);
     }
     kv::MsgBoxScript box;
@@ -65,11 +67,11 @@ TEST_F(TradeWindowTest, BalancesHeadingShowsTheTypedCodeRange) {
     whenModal(QStringLiteral("frmOrderFind5"), [](QWidget* w) {
         auto* f = qobject_cast<ReportFindWindow*>(w);
         ASSERT_NE(f, nullptr);
-        QLineEdit* from = f->panel()->codeRange(QStringLiteral("partner"))->box(0);
+        QLineEdit* from = f->panel()->codeRange(Criterion::Partner)->box(0);
         from->setFocus();
         QTest::keyClicks(from, QStringLiteral("C01"));
         QTest::keyClick(from, Qt::Key_Return);
-        QLineEdit* to = f->panel()->codeRange(QStringLiteral("partner"))->box(1);
+        QLineEdit* to = f->panel()->codeRange(Criterion::Partner)->box(1);
         ASSERT_TRUE(to->hasFocus());
         QTest::keyClicks(to, QStringLiteral("C01"));
         QTest::keyClick(to, Qt::Key_Return);
@@ -305,7 +307,7 @@ TEST_F(TradeWindowTest, CriteriaWindowsOpenOnThisMonth) {
         ASSERT_NE(f->panel()->date(0), nullptr);
         EXPECT_EQ(f->panel()->date(0)->date(), QDate(today.year(), today.month(), 1));
         EXPECT_EQ(f->panel()->date(1)->date(), today);
-        EXPECT_NE(f->panel()->codeRange(QStringLiteral("partner")), nullptr);
+        EXPECT_NE(f->panel()->codeRange(Criterion::Partner), nullptr);
     }
     std::unique_ptr<ReportFindWindow> f(makeTradeWindow(reportEnv(), TradeReport::SupplierBalances));
     EXPECT_EQ(f->panel()->date(0), nullptr);
