@@ -22,6 +22,7 @@
 #include "bills/framework/accountset.h"
 #include "bills/framework/billkind.h"
 #include "bills/framework/billsave.h"
+#include "common/freedmemory.h"
 #include "common/stock/stockprocs.h"
 
 namespace {
@@ -607,6 +608,7 @@ void writersSection(const kv::ConnectionSpec& spec, const QString& password, int
 }  // namespace
 
 int main(int argc, char** argv) {
+    kv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     int saves = 300;
     qint64 maxLines = 1000000;

@@ -14,6 +14,7 @@
 
 #include "basedata/basedatastore.h"
 #include "bills/framework/accountset.h"
+#include "common/freedmemory.h"
 #include "setup/basedatatransfer.h"
 
 namespace {
@@ -368,6 +369,7 @@ void runOn(const char* engine, kv::Database& db, int rows, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     QList<int> sizes;
     int runs = 3;

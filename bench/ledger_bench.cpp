@@ -13,6 +13,7 @@
 
 #include "bench/summaryaggregate.h"
 #include "bills/framework/accountset.h"
+#include "common/freedmemory.h"
 #include "common/stock/stockbalance.h"
 #include "common/stock/stockmovement.h"
 #include "common/stock/stockprocs.h"
@@ -299,6 +300,7 @@ void runOn(const QString& label, kv::Database& db, qint64 lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     kv::registerStockProcedures();
     const QStringList args = app.arguments();

@@ -19,6 +19,7 @@
 #include "bench/report_bench_self.h"
 #include "bench/summaryaggregate.h"
 #include "bills/framework/accountset.h"
+#include "common/freedmemory.h"
 #include "common/rowreader.h"
 #include "common/stock/partneropening.h"
 #include "common/stock/stockmovement.h"
@@ -495,6 +496,7 @@ void runOn(const QString& label, kv::Database& db, int lines, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     kv::registerStockProcedures();
     const QStringList args = app.arguments();

@@ -4,6 +4,7 @@
 
 #include "common/appsettings.h"
 #include "common/connection.h"
+#include "common/freedmemory.h"
 #include "common/keyentry.h"
 #include "common/msgbox.h"
 #include "common/programwindow.h"
@@ -14,6 +15,7 @@
 #include "main/wiring.h"
 
 int main(int argc, char** argv) {
+    kv::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vusk"));
     kv::installChineseUi(app);

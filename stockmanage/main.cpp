@@ -1,6 +1,7 @@
 // The account-set manager.
 #include <QApplication>
 
+#include "common/freedmemory.h"
 #include "common/inifile.h"
 #include "common/keyentry.h"
 #include "common/msgbox.h"
@@ -11,6 +12,7 @@
 #include "stockmanage/manager/managerwindows.h"
 
 int main(int argc, char** argv) {
+    kv::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStockManage"));
     kv::installChineseUi(app);
