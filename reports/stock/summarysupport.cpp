@@ -71,7 +71,6 @@ reportframe::ReportDef summaryReportFrame(const char* window, const char* captio
     d.printing = reportframe::Printing::Engine;
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.toolbar = auditToolbar();
-    d.blankZerosFrom = 5;
     d.drillCaption = QStringLiteral("关联报表查看");
     d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
     d.drillMenu = QStringLiteral("关联报表(&V)");
