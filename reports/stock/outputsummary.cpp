@@ -26,7 +26,18 @@ using reportframe::RowKind;
 namespace {
 
 constexpr int kReceiptKind = 1;
-constexpr int kTeamCode = 10;  // team output: the hidden team code of an item row
+
+// Both summaries share one row shape but for the order of their texts: the item code a row drills
+// into, then 班组产量汇总表 (100) names the team first, 入库汇总表 (110) last (hidden there).
+enum TeamOutputHead { kTeamDrillItem, kTeamLabel, kTeamItemCode, kTeamItemName, kTeamModel, kTeamHeadCount };
+enum ReceiptHead { kReceiptItem, kReceiptCode, kReceiptName, kReceiptModel, kReceiptTeam, kReceiptHeadCount };
+static_assert(int(kTeamHeadCount) == int(kReceiptHeadCount),
+              "the figures follow either head at the same place");
+// After either head: boxes, pieces, m², price and amount.
+enum SummaryFigure { kBoxes = kTeamHeadCount, kPieces, kArea, kPrice, kAmount, kFiguresEnd };
+// The team output goes on with the hidden team code of an item row, for its drill.
+enum TeamOutputTail { kTeamCode = kFiguresEnd, kTeamColumnCount };
+constexpr int kReceiptColumnCount = kFiguresEnd;
 
 // One group of receipt lines: a team (empty: none) and an item, with its sums.
 struct Group {
@@ -38,11 +49,11 @@ struct Group {
 // Boxes, pieces, m² and amount of rows added up; boxes are those the rows show.
 struct Sums {
     Decimal boxes, pieces, area, amount;
-    void add(const ReportRow& r, int base) {
-        boxes += Decimal::parse(r.cells[base]);
-        pieces += Decimal::parse(r.cells[base + 1]);
-        area += Decimal::parse(r.cells[base + 2]);
-        amount += Decimal::parse(r.cells[base + 4]);
+    void add(const ReportRow& r) {
+        boxes += Decimal::parse(r.cells[kBoxes]);
+        pieces += Decimal::parse(r.cells[kPieces]);
+        area += Decimal::parse(r.cells[kArea]);
+        amount += Decimal::parse(r.cells[kAmount]);
     }
 };
 
@@ -100,21 +111,22 @@ std::vector<Group> receiptGroups(kv::Database& db, const Criteria& c, bool byTea
     return out;
 }
 
-// Boxes, pieces, m², price and amount from column `base` on.
-void putFigures(QStringList& cells, int base, const QString& boxes, const Decimal& pieces,
-                const Decimal& area, const Decimal& amount, int priceDecimals) {
-    cells[base] = boxes;
-    cells[base + 1] = pieces.toString();
-    cells[base + 2] = area.toString();
-    cells[base + 3] = reportframe::unitPriceText(amount, area, priceDecimals);
-    cells[base + 4] = amount.toString();
+// Boxes, pieces, m², price and amount.
+void putFigures(QStringList& cells, const QString& boxes, const Decimal& pieces, const Decimal& area,
+                const Decimal& amount, int priceDecimals) {
+    cells[kBoxes] = boxes;
+    cells[kPieces] = pieces.toString();
+    cells[kArea] = area.toString();
+    cells[kPrice] = reportframe::unitPriceText(amount, area, priceDecimals);
+    cells[kAmount] = amount.toString();
 }
 
-// The drill of a summary row: the receipt lines of its item (column 0, that code alone) in the
-// periods, state and teams of the run that made the row; `team` is the row's own team, when the
+// The drill of a summary row: the receipt lines of its item (cell `itemColumn`, that code alone) in
+// the periods, state and teams of the run that made the row; `team` is the row's own team, when the
 // row is one team's.
-void drillReceipts(reportframe::ReportResultWindow& w, int row, const std::optional<QString>& team) {
-    const QString item = w.model()->stored(row, 0).trimmed();
+void drillReceipts(reportframe::ReportResultWindow& w, int row, int itemColumn,
+                   const std::optional<QString>& team) {
+    const QString item = w.model()->stored(row, itemColumn).trimmed();
     if (item.isEmpty()) return;
     const Criteria& run = w.context().criteria;
     DetailDrill d;
@@ -169,9 +181,9 @@ ReportResult teamOutputRows(kv::Database& db, const Criteria& c, Figures f,
     auto subtotal = [&] {
         ReportRow s;
         s.kind = RowKind::Subtotal;
-        s.cells = QStringList(11);
-        s.cells[1] = label + QStringLiteral("(小计)");
-        putFigures(s.cells, 5, team.boxes.toString(), team.pieces, team.area, team.amount, f.priceDecimals);
+        s.cells = QStringList(kTeamColumnCount);
+        s.cells[kTeamLabel] = label + QStringLiteral("(小计)");
+        putFigures(s.cells, team.boxes.toString(), team.pieces, team.area, team.amount, f.priceDecimals);
         r.rows << s;
         team = {};
     };
@@ -181,25 +193,25 @@ ReportResult teamOutputRows(kv::Database& db, const Criteria& c, Figures f,
         if (firstOfTeam && i > 0) subtotal();
         if (firstOfTeam) label = g.team.isEmpty() ? QStringLiteral("(无班组)") : g.teamName;
         ReportRow row;
-        row.cells = QStringList(11);
-        row.cells[0] = g.code;
-        if (firstOfTeam) row.cells[1] = label;
-        row.cells[2] = g.code;
-        row.cells[3] = g.name;
-        row.cells[4] = g.model;
-        putFigures(row.cells, 5, g.boxes.toString(), g.pieces, g.area, g.amount, f.priceDecimals);
+        row.cells = QStringList(kTeamColumnCount);
+        row.cells[kTeamDrillItem] = g.code;
+        if (firstOfTeam) row.cells[kTeamLabel] = label;
+        row.cells[kTeamItemCode] = g.code;
+        row.cells[kTeamItemName] = g.name;
+        row.cells[kTeamModel] = g.model;
+        putFigures(row.cells, g.boxes.toString(), g.pieces, g.area, g.amount, f.priceDecimals);
         row.cells[kTeamCode] = g.team;
-        team.add(row, 5);
-        total.add(row, 5);
+        team.add(row);
+        total.add(row);
         r.rows << row;
     }
     if (groups.empty()) return r;
     subtotal();
     ReportRow t;
     t.kind = RowKind::Total;
-    t.cells = QStringList(11);
-    t.cells[1] = QStringLiteral("合计");
-    putFigures(t.cells, 5, total.boxes.toString(), total.pieces, total.area, total.amount, f.priceDecimals);
+    t.cells = QStringList(kTeamColumnCount);
+    t.cells[kTeamLabel] = QStringLiteral("合计");
+    putFigures(t.cells, total.boxes.toString(), total.pieces, total.area, total.amount, f.priceDecimals);
     r.rows << t;
     return r;
 }
@@ -212,24 +224,24 @@ ReportResult receiptSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     Sums total;
     for (const Group& g : groups) {
         ReportRow row;
-        row.cells = QStringList(10);
-        row.cells[0] = g.code;
-        row.cells[1] = g.code;
-        row.cells[2] = g.name;
-        row.cells[3] = g.model;
-        putFigures(row.cells, 5, g.boxes.toString(), g.pieces, g.area, g.amount, f.priceDecimals);
-        total.add(row, 5);
+        row.cells = QStringList(kReceiptColumnCount);
+        row.cells[kReceiptItem] = g.code;
+        row.cells[kReceiptCode] = g.code;
+        row.cells[kReceiptName] = g.name;
+        row.cells[kReceiptModel] = g.model;
+        putFigures(row.cells, g.boxes.toString(), g.pieces, g.area, g.amount, f.priceDecimals);
+        total.add(row);
         r.rows << row;
     }
     if (groups.empty()) return r;
     // the pieces and the price are not totalled
     ReportRow t;
     t.kind = RowKind::Total;
-    t.cells = QStringList(10);
-    t.cells[0] = QStringLiteral("合计");
-    t.cells[5] = total.boxes.toString();
-    t.cells[7] = total.area.toString();
-    t.cells[9] = total.amount.toString();
+    t.cells = QStringList(kReceiptColumnCount);
+    t.cells[kReceiptItem] = QStringLiteral("合计");
+    t.cells[kBoxes] = total.boxes.toString();
+    t.cells[kArea] = total.area.toString();
+    t.cells[kAmount] = total.amount.toString();
     r.rows << t;
     return r;
 }
@@ -246,8 +258,10 @@ ReportDef teamOutputReport(Figures f) {
               << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
               << col("金额", 1100, right, QStringLiteral("#,###0.00"))
               << col("fDeptIdNumber", 900, left, {}, true);
+    Q_ASSERT(d.columns.size() == kTeamColumnCount);
+    d.blankZerosFrom = kBoxes;
     d.drill = [](reportframe::ReportResultWindow& w, int row) {
-        drillReceipts(w, row, w.model()->stored(row, kTeamCode).trimmed());
+        drillReceipts(w, row, kTeamDrillItem, w.model()->stored(row, kTeamCode).trimmed());
     };
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return teamOutputRows(db, c, f, cancel);
@@ -265,7 +279,11 @@ ReportDef receiptSummaryReport(Figures f) {
               << col("平方", 900, right, reportframe::quantityFormat(f.qtyDecimals))
               << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
               << col("金额", 1100, right, QStringLiteral("#,###0.00"));
-    d.drill = [](reportframe::ReportResultWindow& w, int row) { drillReceipts(w, row, std::nullopt); };
+    Q_ASSERT(d.columns.size() == kReceiptColumnCount);
+    d.blankZerosFrom = kBoxes;
+    d.drill = [](reportframe::ReportResultWindow& w, int row) {
+        drillReceipts(w, row, kReceiptItem, std::nullopt);
+    };
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return receiptSummaryRows(db, c, f, cancel);
     };

@@ -31,13 +31,41 @@ namespace {
 
 constexpr int kSalesIssue = 3;
 
-// 销售汇总表: the hidden codes of a row's customer and salesman, for its drill.
-constexpr int kSalesColumns = 13;
-constexpr int kSalesCustomer = 11;
-constexpr int kSalesSalesman = 12;
-// The product summaries: the hidden code of a row's customer.
-constexpr int kProductColumns = 12;
-constexpr int kProductCustomer = 11;
+// The cells of 销售汇总表, in row order: the item code a row drills into (hidden), the texts, the
+// figures, then the hidden codes of the row's customer and salesman for its drill.
+enum SalesColumn {
+    kSalesDrillItem,
+    kSalesSalesmanName,
+    kSalesCustomerName,
+    kSalesCode,
+    kSalesName,
+    kSalesModel,
+    kSalesBoxes,
+    kSalesPieces,
+    kSalesArea,
+    kSalesPrice,
+    kSalesAmount,
+    kSalesCustomerCode,
+    kSalesSalesmanCode,
+    kSalesColumnCount
+};
+
+// The product summaries share one row shape but for the order of their texts: 客户产品销售汇总表
+// (106) names the customer first, 产品销售汇总表 (108, 111) last.
+enum CustomerProductHead { kCpDrillItem, kCpCustomer, kCpCode, kCpName, kCpModel, kCpHeadCount };
+enum ProductSalesHead { kPsDrillItem, kPsCode, kPsName, kPsModel, kPsCustomer, kPsHeadCount };
+static_assert(int(kCpHeadCount) == int(kPsHeadCount), "the figures follow either head at the same place");
+// After either head: the figures and the hidden code of the row's customer, for its drill.
+enum ProductTail {
+    kProductQty = kCpHeadCount,
+    kProductCostPrice,
+    kProductCost,
+    kProductSalesPrice,
+    kProductSales,
+    kProductProfit,
+    kProductCustomerCode,
+    kProductColumnCount
+};
 
 ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
                  bool hidden = false) {
@@ -87,14 +115,17 @@ struct SalesSums {
         area += g.area;
         amount += g.amount;
     }
-    // The figures from column 6 on, kept in the row; their texts are made when shown, and a zero is
-    // an empty cell.
+    // The figures, kept in the row; their texts are made when shown, and a zero is an empty cell.
     void put(ReportRow& row, int priceDecimals) const {
-        row.keepFigures(6, 5);
+        row.keepFigures(kSalesBoxes, kSalesAmount - kSalesBoxes + 1);
         const std::optional<Decimal> price = reportframe::divideHalfEven(amount, area, priceDecimals);
-        const Decimal figures[] = {boxes, pieces, area, price.value_or(Decimal()), amount};
-        for (qsizetype i = 0; i < 5; ++i)
-            if (!figures[i].isZero()) row.keepFigure(6 + i, figures[i]);
+        const std::pair<int, Decimal> figures[] = {{kSalesBoxes, boxes},
+                                                   {kSalesPieces, pieces},
+                                                   {kSalesArea, area},
+                                                   {kSalesPrice, price.value_or(Decimal())},
+                                                   {kSalesAmount, amount}};
+        for (const auto& [column, value] : figures)
+            if (!value.isZero()) row.keepFigure(column, value);
     }
 };
 
@@ -144,16 +175,16 @@ struct ProductSums {
         cost += g.cost;
         sales += g.sales;
     }
-    // Quantity, cost and sales with the gross profit from column 5 on; with prices, the cost's at
-    // the price decimals and the sales' at 2.
+    // Quantity, cost and sales with the gross profit; with prices, the cost's at the price decimals
+    // and the sales' at 2.
     void put(QStringList& cells, bool prices, int priceDecimals) const {
-        cells[5] = figure(qty);
-        cells[7] = figure(cost);
-        cells[9] = figure(sales);
-        cells[10] = figure(sales - cost);
+        cells[kProductQty] = figure(qty);
+        cells[kProductCost] = figure(cost);
+        cells[kProductSales] = figure(sales);
+        cells[kProductProfit] = figure(sales - cost);
         if (prices) {
-            cells[6] = priceFigure(cost, qty, priceDecimals);
-            cells[8] = priceFigure(sales, qty, 2);
+            cells[kProductCostPrice] = priceFigure(cost, qty, priceDecimals);
+            cells[kProductSalesPrice] = priceFigure(sales, qty, 2);
         }
     }
 };
@@ -211,11 +242,12 @@ std::vector<ProductGroup> productGroups(kv::Database& db, const Criteria& c, boo
     return out;
 }
 
-ReportRow totalRow(int columns) {
+// The total row of `columns` cells, 合计 in cell `caption`.
+ReportRow totalRow(int columns, int caption) {
     ReportRow t;
     t.kind = RowKind::Total;
     t.cells = QStringList(columns);
-    t.cells[1] = QStringLiteral("合计");
+    t.cells[caption] = QStringLiteral("合计");
     return t;
 }
 
@@ -236,7 +268,7 @@ std::optional<std::pair<QDate, QDate>> runDays(reportframe::ReportResultWindow& 
 // A row of 销售汇总表: the sales-issue lines of its item (that code alone), customer and salesman in
 // the run's periods and state.
 void drillSalesIssues(reportframe::ReportResultWindow& w, int row) {
-    const QString item = w.model()->stored(row, 0).trimmed();
+    const QString item = w.model()->stored(row, kSalesDrillItem).trimmed();
     if (item.isEmpty()) return;
     const auto days = runDays(w);
     if (!days) return;
@@ -246,15 +278,15 @@ void drillSalesIssues(reportframe::ReportResultWindow& w, int row) {
     d.kinds = {kSalesIssue};
     d.status = w.context().criteria.status;
     d.itemNumber = item;
-    d.customer = w.model()->stored(row, kSalesCustomer);
-    d.salesman = w.model()->stored(row, kSalesSalesman);
+    d.customer = w.model()->stored(row, kSalesCustomerCode);
+    d.salesman = w.model()->stored(row, kSalesSalesmanCode);
     openDetailDrill(w.env(), d, &w);
 }
 
-// A product row: its item's sales lines in the run's periods and state, of the row's customer when
-// the rows are per customer, else of the run's customer range.
-void drillSalesLines(reportframe::ReportResultWindow& w, int row, bool perCustomer) {
-    const QString item = w.model()->stored(row, 0).trimmed();
+// A product row: the sales lines of its item (cell `itemColumn`) in the run's periods and state, of
+// the row's customer when the rows are per customer, else of the run's customer range.
+void drillSalesLines(reportframe::ReportResultWindow& w, int row, int itemColumn, bool perCustomer) {
+    const QString item = w.model()->stored(row, itemColumn).trimmed();
     if (item.isEmpty()) return;
     const auto days = runDays(w);
     if (!days) return;
@@ -268,7 +300,7 @@ void drillSalesLines(reportframe::ReportResultWindow& w, int row, bool perCustom
     Criteria named = run;
     named.setRange(Criterion::Item, {item, item});
     if (perCustomer) {
-        d.customer = w.model()->stored(row, kProductCustomer);
+        d.customer = w.model()->stored(row, kProductCustomerCode);
         named.setRange(Criterion::Customer, {*d.customer, *d.customer});
     } else {
         d.customers = run.range(Criterion::Customer);
@@ -287,6 +319,9 @@ QDate currentPeriodMonth(const reportframe::LibraryValues& v) {
     const QDate today = QDate::currentDate();
     return QDate(today.year(), today.month(), 1);
 }
+
+// The heading texts of the sales panels: both months, then the ranges in the order salesFind adds them.
+enum SalesHeading { kFromHeading, kToHeading, kItemHeading, kCustomerHeading, kSalesmanHeading };
 
 reportframe::FindDef salesFind(const char* window, const char* caption, const QDate& from, const QDate& to,
                                bool bySalesman, bool byCustomerCheck) {
@@ -307,10 +342,10 @@ reportframe::FindDef salesFind(const char* window, const char* caption, const QD
     // the pickers show months: they are compared as months
     d.validate = monthOrderRefusal;
     d.headingLine = [bySalesman](const Criteria&, const QStringList& h) {
-        QString line = QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") +
-                       h.value(1) + QStringLiteral("\r\n物料代码:") + h.value(2) +
-                       QStringLiteral("  客户代码:") + h.value(3);
-        if (bySalesman) line += QStringLiteral("  业务员代码:") + h.value(4);
+        QString line = QStringLiteral("起始日期：") + h.value(kFromHeading) + QStringLiteral(" 截止日期：") +
+                       h.value(kToHeading) + QStringLiteral("\r\n物料代码:") + h.value(kItemHeading) +
+                       QStringLiteral("  客户代码:") + h.value(kCustomerHeading);
+        if (bySalesman) line += QStringLiteral("  业务员代码:") + h.value(kSalesmanHeading);
         return line;
     };
     d.filterModal = false;
@@ -338,6 +373,7 @@ void addProductFigures(ReportDef& d, Figures f) {
               << col("金额", 1100, right, money) << col("销售单价", 900, right, money)
               << col("销售金额", 1100, right, money) << col("毛利润", 1100, right, money)
               << col("fcustomeridnumber", 900, Qt::AlignLeft, {}, true);
+    Q_ASSERT(d.columns.size() == kProductColumnCount);
 }
 
 }  // namespace
@@ -357,8 +393,8 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     auto subtotal = [&] {
         ReportRow s;
         s.kind = RowKind::Subtotal;
-        s.cells = QStringList(kSalesColumns);
-        s.cells[1] = label + QStringLiteral("(小计)");
+        s.cells = QStringList(kSalesColumnCount);
+        s.cells[kSalesSalesmanName] = label + QStringLiteral("(小计)");
         salesman.put(s, f.priceDecimals);
         r.rows << std::move(s);
         salesman = {};
@@ -368,21 +404,21 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     auto putGroup = [&] {
         label = g.salesmanName;
         ReportRow row;
-        row.cells = QStringList(kSalesColumns);
-        row.cells[0] = g.code;
-        row.cells[1] = g.salesmanName;
-        row.cells[2] = g.customerName;
-        row.cells[3] = std::move(g.code);
-        row.cells[4] = std::move(g.name);
-        row.cells[5] = std::move(g.model);
+        row.cells = QStringList(kSalesColumnCount);
+        row.cells[kSalesDrillItem] = g.code;
+        row.cells[kSalesSalesmanName] = g.salesmanName;
+        row.cells[kSalesCustomerName] = g.customerName;
+        row.cells[kSalesCode] = std::move(g.code);
+        row.cells[kSalesName] = std::move(g.name);
+        row.cells[kSalesModel] = std::move(g.model);
         const Decimal shown = g.boxes;
         SalesSums one;
         one.add(shown, g);
         one.put(row, f.priceDecimals);
         salesman.add(shown, g);
         total.add(shown, g);
-        row.cells[kSalesCustomer] = g.customer;
-        row.cells[kSalesSalesman] = g.salesman;
+        row.cells[kSalesCustomerCode] = g.customer;
+        row.cells[kSalesSalesmanCode] = g.salesman;
         r.rows << std::move(row);
     };
     // rows of one salesman and customer share their texts rather than holding a copy each
@@ -428,7 +464,7 @@ ReportResult salesSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     if (cancel || !any) return {};
     putGroup();
     subtotal();
-    ReportRow t = totalRow(kSalesColumns);
+    ReportRow t = totalRow(kSalesColumnCount, kSalesSalesmanName);
     total.put(t, f.priceDecimals);
     r.rows << std::move(t);
     return r;
@@ -444,8 +480,8 @@ ReportResult customerProductRows(kv::Database& db, const Criteria& c, Figures f,
     auto subtotal = [&] {
         ReportRow s;
         s.kind = RowKind::Subtotal;
-        s.cells = QStringList(kProductColumns);
-        s.cells[1] = label + QStringLiteral("(小计)");
+        s.cells = QStringList(kProductColumnCount);
+        s.cells[kCpCustomer] = label + QStringLiteral("(小计)");
         customer.put(s.cells, true, f.priceDecimals);
         r.rows << s;
         customer = {};
@@ -456,22 +492,22 @@ ReportResult customerProductRows(kv::Database& db, const Criteria& c, Figures f,
         if (first && i > 0) subtotal();
         if (first) label = g.customer.isEmpty() ? QStringLiteral("(无客户)") : g.customerName;
         ReportRow row;
-        row.cells = QStringList(kProductColumns);
-        row.cells[0] = g.code;
-        if (first) row.cells[1] = label;
-        row.cells[2] = g.code;
-        row.cells[3] = g.name;
-        row.cells[4] = g.model;
+        row.cells = QStringList(kProductColumnCount);
+        row.cells[kCpDrillItem] = g.code;
+        if (first) row.cells[kCpCustomer] = label;
+        row.cells[kCpCode] = g.code;
+        row.cells[kCpName] = g.name;
+        row.cells[kCpModel] = g.model;
         ProductSums one;
         one.add(g);
         one.put(row.cells, true, f.priceDecimals);
-        row.cells[kProductCustomer] = g.customer;
+        row.cells[kProductCustomerCode] = g.customer;
         customer.add(g);
         total.add(g);
         r.rows << row;
     }
     subtotal();
-    ReportRow t = totalRow(kProductColumns);
+    ReportRow t = totalRow(kProductColumnCount, kCpCustomer);
     total.put(t.cells, false, f.priceDecimals);
     r.rows << t;
     return r;
@@ -488,16 +524,16 @@ ReportResult productSalesRows(kv::Database& db, const Criteria& c, Figures f,
         const ProductGroup& g = groups[i];
         const bool first = i == 0 || g.code != groups[i - 1].code;
         ReportRow row;
-        row.cells = QStringList(kProductColumns);
-        row.cells[0] = g.code;
+        row.cells = QStringList(kProductColumnCount);
+        row.cells[kPsDrillItem] = g.code;
         if (first) {
-            row.cells[1] = g.code;
-            row.cells[2] = g.name;
-            row.cells[3] = g.model;
+            row.cells[kPsCode] = g.code;
+            row.cells[kPsName] = g.name;
+            row.cells[kPsModel] = g.model;
         }
         if (byCustomer) {
-            row.cells[4] = g.customerName;
-            row.cells[kProductCustomer] = g.customer;
+            row.cells[kPsCustomer] = g.customerName;
+            row.cells[kProductCustomerCode] = g.customer;
         }
         ProductSums one;
         one.add(g);
@@ -505,7 +541,7 @@ ReportResult productSalesRows(kv::Database& db, const Criteria& c, Figures f,
         total.add(g);
         r.rows << row;
     }
-    ReportRow t = totalRow(kProductColumns);
+    ReportRow t = totalRow(kProductColumnCount, kPsCode);
     total.put(t.cells, false, f.priceDecimals);
     r.rows << t;
     return r;
@@ -525,6 +561,7 @@ ReportDef salesSummaryReport(Figures f) {
               << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
               << col("金额", 1100, right, QStringLiteral("#,###0.00"))
               << col("fcustomeridnumber", 900, left, {}, true) << col("femperidnumber", 900, left, {}, true);
+    Q_ASSERT(d.columns.size() == kSalesColumnCount);
     d.drill = drillSalesIssues;
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return salesSummaryRows(db, c, f, cancel);
@@ -538,8 +575,11 @@ ReportDef customerProductReport(Figures f) {
     const Qt::Alignment left = Qt::AlignLeft;
     d.columns << col("flevel", 900, left, {}, true) << col("客户", 1200, left) << col("产品代码", 1305, left)
               << col("产品名称", 1515, left) << col("规格型号", 1590, left);
+    Q_ASSERT(d.columns.size() == kCpHeadCount);
     addProductFigures(d, f);
-    d.drill = [](reportframe::ReportResultWindow& w, int row) { drillSalesLines(w, row, true); };
+    d.drill = [](reportframe::ReportResultWindow& w, int row) {
+        drillSalesLines(w, row, kCpDrillItem, true);
+    };
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return customerProductRows(db, c, f, cancel);
     };
@@ -552,14 +592,15 @@ ReportDef productSalesReport(Figures f) {
     const Qt::Alignment left = Qt::AlignLeft;
     d.columns << col("flevel", 900, left, {}, true) << col("产品代码", 1305, left)
               << col("产品名称", 1515, left) << col("规格型号", 1590, left) << col("客户", 1200, left);
+    Q_ASSERT(d.columns.size() == kPsHeadCount);
     addProductFigures(d, f);
     // per customer: report 108 with the customer column; else 111 without it
     d.reportIdFor = [](const Criteria& c) { return c.check(Criterion::ByCustomer) ? 108 : 111; };
     d.hiddenFor = [](const Criteria& c) {
-        return c.check(Criterion::ByCustomer) ? QList<int>{} : QList<int>{4};
+        return c.check(Criterion::ByCustomer) ? QList<int>{} : QList<int>{kPsCustomer};
     };
     d.drill = [](reportframe::ReportResultWindow& w, int row) {
-        drillSalesLines(w, row, w.context().criteria.check(Criterion::ByCustomer));
+        drillSalesLines(w, row, kPsDrillItem, w.context().criteria.check(Criterion::ByCustomer));
     };
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return productSalesRows(db, c, f, cancel);
@@ -599,9 +640,29 @@ reportframe::ReportFindWindow* makeProductSalesWindow(const reportframe::ReportE
 
 namespace {
 
-constexpr int kLineColumns = 18;
-constexpr int kLineIn = 10;   // 入库: unit, quantity, price, amount
-constexpr int kLineOut = 14;  // 出库: the same
+// The cells of a sales line, in row order: the bill's id (hidden), its texts, then per side (入库,
+// 出库) unit, quantity, unit price and amount.
+enum LineColumn {
+    kLineBill,
+    kLineDate,
+    kLineBillNo,
+    kLineKind,
+    kLineCode,
+    kLineName,
+    kLineModel,
+    kLineBatch,
+    kLineNote,
+    kLineStock,
+    kLineInUnit,
+    kLineInQty,
+    kLineInPrice,
+    kLineInAmount,
+    kLineOutUnit,
+    kLineOutQty,
+    kLineOutPrice,
+    kLineOutAmount,
+    kLineColumnCount
+};
 
 }  // namespace
 
@@ -632,26 +693,31 @@ ReportResult salesLineRows(kv::Database& db, const SalesLineDrill& d, Figures f,
     while (q.next()) {
         if (cancel) return {};
         ReportRow row;
-        row.cells = QStringList(kLineColumns);
-        row.cells[0] = text(0);
-        row.cells[1] = kv::dateFromDb(q.value(1)).toString(Qt::ISODate);
-        row.cells[2] = text(2);
-        row.cells[3] = caption;
-        for (int i = 3; i <= 8; ++i) row.cells[i + 1] = text(i);
-        row.cells[kLineOut] = text(9);
-        row.cells[kLineOut + 1] = kv::decimalAt(q, 10).toString();
-        row.cells[kLineOut + 2] = kv::decimalAt(q, 11).toString();
-        row.cells[kLineOut + 3] = kv::decimalAt(q, 12).toString();
+        row.cells = QStringList(kLineColumnCount);
+        row.cells[kLineBill] = text(0);
+        row.cells[kLineDate] = kv::dateFromDb(q.value(1)).toString(Qt::ISODate);
+        row.cells[kLineBillNo] = text(2);
+        row.cells[kLineKind] = caption;
+        row.cells[kLineCode] = text(3);
+        row.cells[kLineName] = text(4);
+        row.cells[kLineModel] = text(5);
+        row.cells[kLineBatch] = text(6);
+        row.cells[kLineNote] = text(7);
+        row.cells[kLineStock] = text(8);
+        row.cells[kLineOutUnit] = text(9);
+        row.cells[kLineOutQty] = kv::decimalAt(q, 10).toString();
+        row.cells[kLineOutPrice] = kv::decimalAt(q, 11).toString();
+        row.cells[kLineOutAmount] = kv::decimalAt(q, 12).toString();
         qty += kv::decimalAt(q, 10);
         amount += kv::decimalAt(q, 12);
         r.rows << row;
     }
     if (r.rows.isEmpty()) return r;
     // the receipt side stays empty; a sum of 0 leaves its cell empty
-    ReportRow t = totalRow(kLineColumns);
-    t.cells[kLineOut + 1] = qty.isZero() ? QString() : qty.toString();
-    t.cells[kLineOut + 2] = reportframe::unitPriceText(amount, qty, f.priceDecimals);
-    t.cells[kLineOut + 3] = amount.isZero() ? QString() : amount.toString();
+    ReportRow t = totalRow(kLineColumnCount, kLineDate);
+    t.cells[kLineOutQty] = qty.isZero() ? QString() : qty.toString();
+    t.cells[kLineOutPrice] = reportframe::unitPriceText(amount, qty, f.priceDecimals);
+    t.cells[kLineOutAmount] = amount.isZero() ? QString() : amount.toString();
     r.rows << t;
     return r;
 }
@@ -670,10 +736,14 @@ ReportDef salesLineReport(Figures f) {
                   << col("数量", 900, right, reportframe::quantityFormat(f.qtyDecimals))
                   << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
                   << col("金额", 900, right, QStringLiteral("#,###.##"));
-    for (int c = 0; c < kLineIn; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
-    d.header << reportframe::HeaderCell{0, kLineIn, 1, 4, QStringLiteral("入库")}
-             << reportframe::HeaderCell{0, kLineOut, 1, 4, QStringLiteral("出库")};
-    for (int c = kLineIn; c < kLineColumns; ++c)
+    Q_ASSERT(d.columns.size() == kLineColumnCount);
+    // the texts span both heading rows; each side's caption spans its four columns
+    const int side = kLineOutUnit - kLineInUnit;
+    for (int c = 0; c < kLineInUnit; ++c)
+        d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
+    d.header << reportframe::HeaderCell{0, kLineInUnit, 1, side, QStringLiteral("入库")}
+             << reportframe::HeaderCell{0, kLineOutUnit, 1, side, QStringLiteral("出库")};
+    for (int c = kLineInUnit; c < kLineColumnCount; ++c)
         d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
     // the lines keep their zeros
     d.blankZerosFrom = -1;

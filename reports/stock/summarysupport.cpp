@@ -17,6 +17,14 @@ using reportframe::Criterion;
 
 namespace stockreport {
 
+namespace {
+
+// The heading texts of a month summary's panel: both months, then the ranges in the order
+// monthSummaryFind adds them.
+enum MonthSummaryHeading { kFromHeading, kToHeading, kItemHeading, kSecondHeading };
+
+}  // namespace
+
 // ---- teams ----
 
 QString teamCondition(kv::Database& db, const QString& billColumn, const reportframe::CodeRange& r,
@@ -63,7 +71,6 @@ reportframe::ReportDef summaryReportFrame(const char* window, const char* captio
     d.printing = reportframe::Printing::Engine;
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.toolbar = auditToolbar();
-    d.blankZerosFrom = 5;
     d.drillCaption = QStringLiteral("关联报表查看");
     d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
     d.drillMenu = QStringLiteral("关联报表(&V)");
@@ -180,9 +187,10 @@ reportframe::FindDef monthSummaryFind(const MonthSummaryFind& m) {
     // the pickers show months: they are compared as months
     d.validate = monthOrderRefusal;
     d.headingLine = [m](const reportframe::Criteria&, const QStringList& h) {
-        return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
-               QStringLiteral("\r\n") + (m.tipItemCaption.isEmpty() ? m.itemCaption : m.tipItemCaption) +
-               h.value(2) + QStringLiteral("  ") + m.secondCaption + h.value(3);
+        return QStringLiteral("起始日期：") + h.value(kFromHeading) + QStringLiteral(" 截止日期：") +
+               h.value(kToHeading) + QStringLiteral("\r\n") +
+               (m.tipItemCaption.isEmpty() ? m.itemCaption : m.tipItemCaption) + h.value(kItemHeading) +
+               QStringLiteral("  ") + m.secondCaption + h.value(kSecondHeading);
     };
     d.filterModal = false;
     return d;

@@ -38,7 +38,7 @@ QString billFieldCondition(const QString& billColumn, const QString& field, int 
                            kv::Params& params);
 
 // The record the summary result windows share: their toolbar, menus, keys, frozen-column key and
-// the drill's menu; zeros are blanked from column 5 on.
+// the drill's menu. Each summary says from which of its columns on zeros are blanked.
 reportframe::ReportDef summaryReportFrame(const char* window, const char* caption, int reportId);
 
 // Text values of a window kept in the settings file: each box takes its stored value when bound (a
