@@ -81,6 +81,11 @@ const PurchaseRecord kSuppliers{"frmFind1",
 
 QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
 
+// The hidden last column that keeps a row's supplier code.
+int supplierCodeColumn(const PurchaseLayout& l) {
+    return l.orders ? kOrderSupplierCode : kReceiptSupplierCode;
+}
+
 bool itemOnly(const PurchaseRecord& r, const Criteria& c) {
     return r.idPerItem != 0 && c.check(Criterion::ItemOnly);
 }
@@ -120,7 +125,7 @@ void drillRow(const PurchaseRecord& rec, reportframe::ReportResultWindow& w, int
         if (itemOnly(rec, run)) {
             c.setRange(Criterion::Supplier, run.range(Criterion::Supplier));
         } else {
-            const QString supplier = w.model()->stored(row, purchaseColumnCount(rec.layout) - 1).trimmed();
+            const QString supplier = w.model()->stored(row, supplierCodeColumn(rec.layout)).trimmed();
             c.setRange(Criterion::Supplier, {supplier, supplier});
             c.setCheck(Criterion::SupplierExact, true);
         }
@@ -156,6 +161,7 @@ ReportDef purchaseReport(const PurchaseRecord& rec, Figures f) {
               << col(QStringLiteral("金额"), 1200, right, QStringLiteral("#,###0.00"));
     if (rec.layout.orders) d.columns << col(QStringLiteral("入库数"), 1100, right, qty);
     d.columns << col(QStringLiteral("供应商代码"), 600, left, {}, true);
+    Q_ASSERT(d.columns.size() == purchaseColumnCount(rec.layout));
     d.blankZerosFrom = kQty;
     if (rec.idPerItem != 0) {
         d.reportIdFor = [rec](const Criteria& c) {
@@ -269,7 +275,9 @@ std::vector<PurchaseSum> purchaseSums(kv::Database& db, const PurchaseQuery& q,
     return out;
 }
 
-int purchaseColumnCount(const PurchaseLayout& l) { return l.orders ? 11 : 10; }
+int purchaseColumnCount(const PurchaseLayout& l) {
+    return l.orders ? kOrderColumnCount : kReceiptColumnCount;
+}
 
 QList<ReportRow> purchaseGridRows(const std::vector<PurchaseSum>& sums, const PurchaseLayout& l,
                                   bool perSupplier, const QDate& from, const QDate& to, int priceDecimals) {
@@ -298,13 +306,13 @@ QList<ReportRow> purchaseGridRows(const std::vector<PurchaseSum>& sums, const Pu
         row.cells[kDates] = dates;
         if (perSupplier && (!l.subtotals || newSupplier)) row.cells[kSupplier] = g.supplierName;
         row.cells[kNumber] = g.itemNumber;
-        row.cells[3] = g.itemName;
-        row.cells[4] = g.model;
+        row.cells[kName] = g.itemName;
+        row.cells[kModel] = g.model;
         row.cells[kUnit] = g.unit;
         Sums one;
         one.add(g);
         one.put(row.cells, l, priceDecimals, true);
-        row.cells[count - 1] = g.supplierNumber;
+        row.cells[supplierCodeColumn(l)] = g.supplierNumber;
         out << row;
         total.add(g);
         sub.add(g);

@@ -17,12 +17,24 @@ namespace yclreport {
 using stockreport::Figures;
 
 namespace purchasecol {
-inline constexpr int kDates = 0;     // hidden: the run's first and last day, "yyyy-MM-dd,yyyy-MM-dd"
-inline constexpr int kSupplier = 1;  // supplier name; "合计" per supplier, "name(小计)"
-inline constexpr int kNumber = 2;    // raw-material code; "合计" per raw material
-inline constexpr int kUnit = 5;
-inline constexpr int kQty = 6, kPrice = 7, kAmount = 8;
-inline constexpr int kInQty = 9;  // orders: the received quantity
+enum PurchaseColumn {
+    kDates,     // hidden: the run's first and last day, "yyyy-MM-dd,yyyy-MM-dd"
+    kSupplier,  // supplier name; "合计" per supplier, "name(小计)"
+    kNumber,    // raw-material code; "合计" per raw material
+    kName,
+    kModel,
+    kUnit,
+    kQty,
+    kPrice,
+    kAmount,
+    // receipts: the supplier code (hidden) last
+    kReceiptSupplierCode,
+    kReceiptColumnCount,
+    // orders: the received quantity, then the supplier code
+    kInQty = kReceiptSupplierCode,
+    kOrderSupplierCode,
+    kOrderColumnCount
+};
 }  // namespace purchasecol
 
 enum class PurchaseSource { Receipts, Orders };

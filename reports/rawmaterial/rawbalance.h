@@ -19,10 +19,12 @@ namespace rawbalancecol {
 inline constexpr stockreport::BalanceLayout kLayout = balanceLayout(stockreport::BalanceMeasures::Quantity);
 inline constexpr int kDates = stockreport::kBalanceDates, kItem = stockreport::kBalanceItem,
                      kStock = stockreport::kBalanceStock, kNumber = stockreport::kBalanceNumber;
-inline constexpr int kUnit = kLayout.unit, kOpening = kLayout.opening, kIn = kOpening + kLayout.width,
-                     kOut = kIn + kLayout.width, kClosing = kOut + kLayout.width;
-inline constexpr int kMin = kLayout.lowest, kMax = kMin + 1;
-inline constexpr int kType = kLayout.type, kStockId = kLayout.stockId, kCount = kLayout.count;
+inline constexpr int kUnit = stockreport::kQtyBalanceUnit, kOpening = stockreport::kQtyBalanceOpening,
+                     kIn = stockreport::kQtyBalanceIn, kOut = stockreport::kQtyBalanceOut,
+                     kClosing = stockreport::kQtyBalanceClosing;
+inline constexpr int kMin = stockreport::kQtyBalanceLowest, kMax = stockreport::kQtyBalanceHighest;
+inline constexpr int kType = stockreport::kQtyBalanceType, kStockId = stockreport::kQtyBalanceStockId,
+                     kCount = stockreport::kQtyBalanceCount;
 }  // namespace rawbalancecol
 
 using RawBalanceOptions = stockreport::BalanceOptions;

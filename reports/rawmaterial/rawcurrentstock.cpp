@@ -22,7 +22,7 @@ reportframe::ReportDef rawCurrentStockReport(stockreport::Figures f) {
     d.drillCaption = QStringLiteral("查看库存台账");
     d.drillOnActivate = false;
     d.drill = [](reportframe::ReportResultWindow& w, int row) {
-        const int item = w.model()->stored(row, 0).trimmed().toInt();
+        const int item = w.model()->stored(row, stockreport::kStockLineItem).trimmed().toInt();
         if (item != 0) openRawItemLedger(w, item);
     };
     return d;

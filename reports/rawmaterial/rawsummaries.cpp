@@ -32,11 +32,15 @@ ReportColumn col(const char* caption, int width, Qt::Alignment align, const QStr
     return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
 }
 
+// Quantity, price and amount, in this order on every row of both summaries.
+enum FigureColumn { kFigureQty, kFigurePrice, kFigureAmount, kFigureWidth };
+static_assert(int{requisitioncol::kQty} + kFigureWidth == int{requisitioncol::kDeptCode});
+
 // Quantity, price and amount from column `base` on.
 void putFigures(QStringList& cells, int base, const Decimal& qty, const Decimal& amount, int priceDecimals) {
-    cells[base] = qty.toString();
-    cells[base + 1] = reportframe::unitPriceText(amount, qty, priceDecimals);
-    cells[base + 2] = amount.toString();
+    cells[base + kFigureQty] = qty.toString();
+    cells[base + kFigurePrice] = reportframe::unitPriceText(amount, qty, priceDecimals);
+    cells[base + kFigureAmount] = amount.toString();
 }
 
 // ---- requisitions ----
@@ -129,8 +133,17 @@ void drillRequisition(reportframe::ReportResultWindow& w, int row) {
 
 // ---- bill summary ----
 
-constexpr int kBillColumns = 11;
-constexpr int kIn = 5, kOut = 8;  // each: quantity, price, amount
+// The item id hidden, the item, then 入库 and 出库.
+enum RawBillColumn {
+    kBillItemId,
+    kBillNumber,
+    kBillName,
+    kBillModel,
+    kBillUnit,
+    kIn,
+    kOut = kIn + kFigureWidth,
+    kBillColumns = kOut + kFigureWidth
+};
 
 struct BillItem {
     int itemId = 0;
@@ -140,7 +153,7 @@ struct BillItem {
 
 // The drill of a bill summary row: the item's lines of every kind, of the days of the last 确定.
 void drillBillSummary(reportframe::ReportResultWindow& w, int row) {
-    const QString item = w.model()->stored(row, 1).trimmed();
+    const QString item = w.model()->stored(row, kBillNumber).trimmed();
     const Criteria& run = w.context().criteria;
     if (item.isEmpty() || !run.dateFrom.isValid()) return;
     Criteria c;
@@ -191,8 +204,8 @@ ReportResult requisitionSummaryRows(kv::Database& db, const Criteria& c, Figures
         row.cells[kDays] = days;
         if (first) row.cells[kDept] = g.deptName;
         row.cells[kItem] = g.number;
-        row.cells[kItem + 1] = g.name;
-        row.cells[kItem + 2] = g.model;
+        row.cells[kName] = g.name;
+        row.cells[kModel] = g.model;
         row.cells[kUnit] = g.unit;
         putFigures(row.cells, kQty, g.qty, g.amount, f.priceDecimals);
         row.cells[kDeptCode] = g.dept;
@@ -226,6 +239,7 @@ ReportDef requisitionSummaryReport(Figures f) {
               << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
               << col("金额", 1100, right, QStringLiteral("#,###0.00"))
               << col("fDeptIdNumber", 900, left, {}, true);
+    Q_ASSERT(d.columns.size() == kCount);
     d.drill = drillRequisition;
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return requisitionSummaryRows(db, c, f, cancel);
@@ -311,10 +325,10 @@ ReportResult rawBillSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     for (const BillItem& b : items) {
         ReportRow row;
         row.cells = QStringList(kBillColumns);
-        row.cells[1] = b.number;
-        row.cells[2] = b.name;
-        row.cells[3] = b.model;
-        row.cells[4] = b.unit;
+        row.cells[kBillNumber] = b.number;
+        row.cells[kBillName] = b.name;
+        row.cells[kBillModel] = b.model;
+        row.cells[kBillUnit] = b.unit;
         putFigures(row.cells, kIn, b.inQty, b.inAmount, f.priceDecimals);
         putFigures(row.cells, kOut, b.outQty, b.outAmount, f.priceDecimals);
         total.inQty += b.inQty;
@@ -348,7 +362,8 @@ ReportDef rawBillSummaryReport(Figures f) {
         d.columns << col("数量", 900, right, reportframe::quantityFormat(f.qtyDecimals))
                   << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
                   << col("金额", 1100, right, QStringLiteral("#,###0.00"));
-    reportframe::setGroupedHeader(d, kIn, 3, {QStringLiteral("入库"), QStringLiteral("出库")});
+    Q_ASSERT(d.columns.size() == kBillColumns);
+    reportframe::setGroupedHeader(d, kIn, kFigureWidth, {QStringLiteral("入库"), QStringLiteral("出库")});
     d.blankZerosFrom = kIn;
     d.toolbar = stockreport::filterToolbar();
     d.drillCaption = QStringLiteral("关联报表查看");

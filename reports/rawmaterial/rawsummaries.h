@@ -16,13 +16,19 @@ namespace yclreport {
 using stockreport::Figures;
 
 namespace requisitioncol {
-inline constexpr int kDays = 0;  // hidden: the run's first and last day, "yyyy-MM-dd,yyyy-MM-dd"
-inline constexpr int kDept = 1;  // the department on its first row; "(小计)", "合计"
-inline constexpr int kItem = 2;
-inline constexpr int kUnit = 5;
-inline constexpr int kQty = 6, kPrice = 7, kAmount = 8;
-inline constexpr int kDeptCode = 9;  // hidden: the department's code (empty: none)
-inline constexpr int kCount = 10;
+enum RequisitionColumn {
+    kDays,  // hidden: the run's first and last day, "yyyy-MM-dd,yyyy-MM-dd"
+    kDept,  // the department on its first row; "(小计)", "合计"
+    kItem,
+    kName,
+    kModel,
+    kUnit,
+    kQty,
+    kPrice,
+    kAmount,
+    kDeptCode,  // hidden: the department's code (empty: none)
+    kCount
+};
 }  // namespace requisitioncol
 
 // The requisition rows (kind 4, raw materials) of the periods the months name: the item and

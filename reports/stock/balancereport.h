@@ -18,9 +18,9 @@ namespace balancecol {
 inline constexpr BalanceLayout kLayout = balanceLayout(BalanceMeasures::Boxes);
 inline constexpr int kDates = kBalanceDates, kItem = kBalanceItem, kStock = kBalanceStock,
                      kNumber = kBalanceNumber;
-inline constexpr int kOpening = kLayout.opening, kIn = kOpening + kLayout.width, kOut = kIn + kLayout.width,
-                     kClosing = kOut + kLayout.width;
-inline constexpr int kType = kLayout.type, kStockId = kLayout.stockId, kCount = kLayout.count;
+inline constexpr int kOpening = kBoxesBalanceOpening, kIn = kBoxesBalanceIn, kOut = kBoxesBalanceOut,
+                     kClosing = kBoxesBalanceClosing;
+inline constexpr int kType = kBoxesBalanceType, kStockId = kBoxesBalanceStockId, kCount = kBoxesBalanceCount;
 }  // namespace balancecol
 
 BalanceSummary stockBalanceSummary();

@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kItemRow = 1000, kSubtotalRow = 2000;
 
+// The heading texts of the criteria window, in the order its panel adds them.
+enum BalanceHeading { kHeadFrom, kHeadTo, kHeadItem, kHeadStock };
+
 // "#,###" with one "#" per decimal after a point.
 QString decimalsFormat(int decimals) {
     return decimals > 0 ? QStringLiteral("#,###.") + QString(decimals, u'#') : QStringLiteral("#,###");
@@ -33,25 +36,26 @@ QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString();
 void putGroup(BalanceMeasures measures, QStringList& cells, int base, const kv::StockMeasures& m,
               int priceDecimals, bool price = true) {
     if (measures == BalanceMeasures::Quantity) {
-        cells[base] = cellOf(m.qty2);
-        cells[base + 1] = reportframe::unitPriceText(m.amount, m.qty2, priceDecimals);
-        cells[base + 2] = cellOf(m.amount);
+        cells[base + kBalanceQty] = cellOf(m.qty2);
+        cells[base + kBalanceQtyPrice] = reportframe::unitPriceText(m.amount, m.qty2, priceDecimals);
+        cells[base + kBalanceQtyAmount] = cellOf(m.amount);
         return;
     }
-    cells[base] = m.qty.toString();
-    cells[base + 1] = m.zs.toString();
-    cells[base + 2] = m.weight.toString();
-    if (price) cells[base + 3] = reportframe::unitPriceText(m.amount, m.weight, priceDecimals);
-    cells[base + 4] = m.amount.toString();
+    cells[base + kBalanceBoxes] = m.qty.toString();
+    cells[base + kBalancePieces] = m.zs.toString();
+    cells[base + kBalanceArea] = m.weight.toString();
+    if (price)
+        cells[base + kBalanceAreaPrice] = reportframe::unitPriceText(m.amount, m.weight, priceDecimals);
+    cells[base + kBalanceBoxesAmount] = m.amount.toString();
 }
 
 // The sums of lines in the four groups. Boxes add their figures as the cells read back: an
 // overflow's cell is no number and adds 0.
 struct Totals {
-    kv::StockMeasures g[4];
+    kv::StockMeasures g[kBalanceGroupCount];
     void add(BalanceMeasures measures, const BalanceLine& l) {
         const kv::StockMeasures* groups[] = {&l.opening, &l.in, &l.out, &l.closing};
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < kBalanceGroupCount; ++i) {
             kv::StockMeasures m = *groups[i];
             if (measures == BalanceMeasures::Boxes)
                 for (Decimal* d : {&m.qty, &m.zs, &m.weight, &m.amount})
@@ -61,8 +65,8 @@ struct Totals {
     }
     void put(BalanceMeasures measures, QStringList& cells, int priceDecimals, bool prices) const {
         const BalanceLayout l = balanceLayout(measures);
-        for (int i = 0; i < 4; ++i)
-            putGroup(measures, cells, l.opening + l.width * i, g[i], priceDecimals, prices);
+        for (int i = 0; i < kBalanceGroupCount; ++i)
+            putGroup(measures, cells, l.group(BalanceGroup(i)), g[i], priceDecimals, prices);
     }
 };
 
@@ -99,7 +103,7 @@ void addColumns(reportframe::ReportDef& d, BalanceMeasures measures, Figures f) 
               << col(QStringLiteral("物料名称"), 1500, left) << col(QStringLiteral("规格型号"), 1300, left);
     const QString qty = reportframe::quantityFormat(f.qtyDecimals), money = QStringLiteral("#,###.##");
     if (l.unit >= 0) d.columns << col(QStringLiteral("计量单位"), 900, left);
-    for (int g = 0; g < 4; ++g) {
+    for (int g = 0; g < kBalanceGroupCount; ++g) {
         if (measures == BalanceMeasures::Quantity) {
             d.columns << col(QStringLiteral("数量"), 1000, right, qty)
                       << col(QStringLiteral("单价"), 900, right, reportframe::priceFormat(f.priceDecimals))
@@ -117,13 +121,14 @@ void addColumns(reportframe::ReportDef& d, BalanceMeasures measures, Figures f) 
         d.columns << col(QStringLiteral("最低库存"), 900, right, qty)
                   << col(QStringLiteral("最高库存"), 900, right, qty);
     d.columns << col(QString(), 600, left, {}, true) << col(QString(), 600, left, {}, true);
+    Q_ASSERT(d.columns.size() == l.count);
     d.headerRows = 2;
     for (int c = 0; c < l.opening; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
     const char* groups[] = {"期初结存", "本期收入", "本期发出", "期末结存"};
-    for (int g = 0; g < 4; ++g)
-        d.header << reportframe::HeaderCell{0, l.opening + l.width * g, 1, l.width,
+    for (int g = 0; g < kBalanceGroupCount; ++g)
+        d.header << reportframe::HeaderCell{0, l.group(BalanceGroup(g)), 1, l.width,
                                             QString::fromUtf8(groups[g])};
-    const int groupsEnd = l.opening + 4 * l.width;
+    const int groupsEnd = l.group(kBalanceGroupCount);
     for (int c = l.opening; c < groupsEnd; ++c)
         d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
     // the stock columns after the groups, and the hidden ones after them, span both rows
@@ -183,15 +188,15 @@ QList<ReportRow> balanceRows(const BalanceSummary& s, const std::vector<BalanceL
             g.cells[l.stockId] = QString::number(line.stockId);
         }
         g.cells[kBalanceNumber] = line.item.number;
-        g.cells[kBalanceNumber + 1] = line.item.name;
-        g.cells[kBalanceNumber + 2] = line.item.model;
+        g.cells[kBalanceName] = line.item.name;
+        g.cells[kBalanceModel] = line.item.model;
         if (l.unit >= 0) g.cells[l.unit] = line.unitName;
         const kv::StockMeasures* groups[] = {&line.opening, &line.in, &line.out, &line.closing};
-        for (int i = 0; i < 4; ++i)
-            putGroup(measures, g.cells, l.opening + l.width * i, *groups[i], priceDecimals);
+        for (int i = 0; i < kBalanceGroupCount; ++i)
+            putGroup(measures, g.cells, l.group(BalanceGroup(i)), *groups[i], priceDecimals);
         if (l.lowest >= 0 && !line.subtotal) {
             g.cells[l.lowest] = cellOf(line.item.minQty);
-            g.cells[l.lowest + 1] = cellOf(line.item.maxQty);
+            g.cells[l.highest] = cellOf(line.item.maxQty);
         }
         g.cells[l.type] = QString::number(line.subtotal ? kSubtotalRow : kItemRow);
         if (!line.subtotal) {
@@ -249,9 +254,10 @@ reportframe::ReportDef balanceReport(const BalanceSummary& s, Figures f) {
     // header item 3 the dates, items 2 and 4 the ranges
     d.headerTexts = [](const QStringList& h) {
         reportframe::HeaderTexts t;
-        t.replaced.insert(3, QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 至 ") + h.value(1));
-        t.appended.insert(2, h.value(2));
-        t.appended.insert(4, h.value(3));
+        t.replaced.insert(
+            3, QStringLiteral("起始日期：") + h.value(kHeadFrom) + QStringLiteral(" 至 ") + h.value(kHeadTo));
+        t.appended.insert(2, h.value(kHeadItem));
+        t.appended.insert(4, h.value(kHeadStock));
         return t;
     };
     d.query = [s, f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
@@ -278,8 +284,9 @@ reportframe::FindDef balanceFind(const BalanceSummary& s) {
         return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();
     };
     d.headingLine = [](const Criteria&, const QStringList& h) {
-        return QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
-               QStringLiteral("\r\n物料代码:") + h.value(2) + QStringLiteral("  仓库代码:") + h.value(3);
+        return QStringLiteral("起始日期: ") + h.value(kHeadFrom) + QStringLiteral(" 截止日期：") +
+               h.value(kHeadTo) + QStringLiteral("\r\n物料代码:") + h.value(kHeadItem) +
+               QStringLiteral("  仓库代码:") + h.value(kHeadStock);
     };
     d.filterModal = false;
     return d;

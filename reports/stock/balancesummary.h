@@ -26,22 +26,79 @@ enum class BalanceMeasures {
     Quantity,
 };
 
+// The columns before the groups on both: the days and the item code (hidden, what the drill reads),
+// the warehouse, the item's code, name and model.
+enum BalanceLeadColumn {
+    kBalanceDates,
+    kBalanceItem,
+    kBalanceStock,
+    kBalanceNumber,
+    kBalanceName,
+    kBalanceModel,
+    kBalanceLeadCount
+};
+
+// The four groups in the order they stand.
+enum BalanceGroup { kBalanceOpening, kBalanceIn, kBalanceOut, kBalanceClosing, kBalanceGroupCount };
+
+// A group's columns in boxes, and in the item's unit.
+enum BoxesGroupColumn {
+    kBalanceBoxes,
+    kBalancePieces,
+    kBalanceArea,
+    kBalanceAreaPrice,
+    kBalanceBoxesAmount,
+    kBalanceBoxesWidth
+};
+enum QuantityGroupColumn { kBalanceQty, kBalanceQtyPrice, kBalanceQtyAmount, kBalanceQtyWidth };
+
+// A row in boxes: the lead, the four groups, then hidden the row type (item row or
+// subtotal) and the warehouse of a row per warehouse.
+enum BoxesBalanceColumn {
+    kBoxesBalanceOpening = int{kBalanceLeadCount},
+    kBoxesBalanceIn = kBoxesBalanceOpening + kBalanceBoxesWidth,
+    kBoxesBalanceOut = kBoxesBalanceIn + kBalanceBoxesWidth,
+    kBoxesBalanceClosing = kBoxesBalanceOut + kBalanceBoxesWidth,
+    kBoxesBalanceType = kBoxesBalanceClosing + kBalanceBoxesWidth,
+    kBoxesBalanceStockId,
+    kBoxesBalanceCount
+};
+
+// A row in the item's unit: the lead, the unit, the four groups, the lowest and highest stock, then
+// hidden the row type and the warehouse.
+enum QuantityBalanceColumn {
+    kQtyBalanceUnit = int{kBalanceLeadCount},
+    kQtyBalanceOpening,
+    kQtyBalanceIn = kQtyBalanceOpening + kBalanceQtyWidth,
+    kQtyBalanceOut = kQtyBalanceIn + kBalanceQtyWidth,
+    kQtyBalanceClosing = kQtyBalanceOut + kBalanceQtyWidth,
+    kQtyBalanceLowest = kQtyBalanceClosing + kBalanceQtyWidth,
+    kQtyBalanceHighest,
+    kQtyBalanceType,
+    kQtyBalanceStockId,
+    kQtyBalanceCount
+};
+
 // The columns of a record's measures.
 struct BalanceLayout {
     int unit;     // -1: none
     int opening;  // the first group; the others follow it
     int width;    // columns per group
-    int lowest;   // the lowest and highest stock; -1: none
-    int type;     // hidden: 1000 an item row, 2000 a subtotal
+    int lowest;   // the lowest stock; -1: none
+    int highest;  // the highest stock; -1: none
+    int type;     // hidden: the row type
     int stockId;  // hidden: the warehouse of a row per warehouse
     int count;
+    // The first column of group `g`.
+    constexpr int group(BalanceGroup g) const { return opening + width * g; }
 };
 constexpr BalanceLayout balanceLayout(BalanceMeasures m) {
-    return m == BalanceMeasures::Boxes ? BalanceLayout{-1, 6, 5, -1, 26, 27, 28}
-                                       : BalanceLayout{6, 7, 3, 19, 21, 22, 23};
+    return m == BalanceMeasures::Boxes
+               ? BalanceLayout{-1, kBoxesBalanceOpening, kBalanceBoxesWidth,   -1,
+                               -1, kBoxesBalanceType,    kBoxesBalanceStockId, kBoxesBalanceCount}
+               : BalanceLayout{kQtyBalanceUnit,    kQtyBalanceOpening, kBalanceQtyWidth,   kQtyBalanceLowest,
+                               kQtyBalanceHighest, kQtyBalanceType,    kQtyBalanceStockId, kQtyBalanceCount};
 }
-// Before the groups on both: the days, the item code, the warehouse, the item's code, name and model.
-inline constexpr int kBalanceDates = 0, kBalanceItem = 1, kBalanceStock = 2, kBalanceNumber = 3;
 
 struct BalanceOptions {
     bool perStock = false;

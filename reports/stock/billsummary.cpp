@@ -22,8 +22,21 @@ using reportframe::ReportRow;
 
 namespace {
 
-constexpr int kColumns = 14;
-constexpr int kIn = 4, kOut = 9;  // each: boxes, pieces, m², price, amount
+// A side's columns, 入库 and 出库 alike.
+enum BillSideColumn { kSideBoxes, kSidePieces, kSideArea, kSidePrice, kSideAmount, kSideWidth };
+// The item id hidden, the item, then the sides.
+enum BillSummaryColumn {
+    kItemId,
+    kNumber,
+    kName,
+    kModel,
+    kIn,
+    kOut = kIn + kSideWidth,
+    kColumns = kOut + kSideWidth
+};
+
+// The heading texts of the bar: the days, then the item range.
+enum BillSummaryHeading { kHeadFrom, kHeadTo, kHeadItem };
 
 ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
                  bool hidden = false) {
@@ -35,11 +48,11 @@ QString cellOf(const Decimal& d) { return d.toString(); }
 // One side's five cells from its sums.
 void putSide(QStringList& cells, int base, const QString& boxes, const Decimal& pieces, const Decimal& area,
              const Decimal& amount, int priceDecimals) {
-    cells[base] = boxes;
-    cells[base + 1] = cellOf(pieces);
-    cells[base + 2] = cellOf(area);
-    cells[base + 3] = reportframe::unitPriceText(amount, area, priceDecimals);
-    cells[base + 4] = cellOf(amount);
+    cells[base + kSideBoxes] = boxes;
+    cells[base + kSidePieces] = cellOf(pieces);
+    cells[base + kSideArea] = cellOf(area);
+    cells[base + kSidePrice] = reportframe::unitPriceText(amount, area, priceDecimals);
+    cells[base + kSideAmount] = cellOf(amount);
 }
 
 }  // namespace
@@ -62,14 +75,18 @@ ReportResult billSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     sql += db.pick(QStringLiteral(" ORDER BY a.fItemNumber, a.fitemid"),
                    QStringLiteral(" ORDER BY a.fItemNumber COLLATE \"C\", a.fitemid"));
 
-    QList<int> summed{kIn, kIn + 1, kIn + 2, kIn + 4, kOut, kOut + 1, kOut + 2, kOut + 4};
+    QList<int> summed;
+    for (const int base : {kIn, kOut})
+        summed << base + kSideBoxes << base + kSidePieces << base + kSideArea << base + kSideAmount;
     Decimal totals[kColumns];
     QSqlQuery q = db.exec(sql, p);
     while (q.next()) {
         if (cancel) return {};
         ReportRow row;
         row.cells = QStringList(kColumns);
-        for (int i = 1; i <= 3; ++i) row.cells[i] = q.value(i).toString();
+        row.cells[kNumber] = q.value(1).toString();
+        row.cells[kName] = q.value(2).toString();
+        row.cells[kModel] = q.value(3).toString();
         putSide(row.cells, kIn, cellOf(kv::decimalAt(q, 5)), kv::decimalAt(q, 6), kv::decimalAt(q, 7),
                 kv::decimalAt(q, 8), f.priceDecimals);
         putSide(row.cells, kOut, cellOf(kv::decimalAt(q, 9)), kv::decimalAt(q, 10), kv::decimalAt(q, 11),
@@ -80,8 +97,8 @@ ReportResult billSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     if (r.rows.isEmpty()) return r;
     ReportRow total = reportframe::totalRow(kColumns);
     for (int base : {kIn, kOut})
-        putSide(total.cells, base, cellOf(totals[base]), totals[base + 1], totals[base + 2], totals[base + 4],
-                f.priceDecimals);
+        putSide(total.cells, base, cellOf(totals[base + kSideBoxes]), totals[base + kSidePieces],
+                totals[base + kSideArea], totals[base + kSideAmount], f.priceDecimals);
     r.rows << total;
     return r;
 }
@@ -104,7 +121,8 @@ ReportDef billSummaryReport(Figures f) {
                   << col("平方", 900, right, reportframe::quantityFormat(f.qtyDecimals))
                   << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
                   << col("金额", 1100, right, QStringLiteral("#,###0.00"));
-    reportframe::setGroupedHeader(d, kIn, 5, {QStringLiteral("入库"), QStringLiteral("出库")});
+    Q_ASSERT(d.columns.size() == kColumns);
+    reportframe::setGroupedHeader(d, kIn, kSideWidth, {QStringLiteral("入库"), QStringLiteral("出库")});
     d.blankZerosFrom = kIn;
     d.toolbar = filterToolbar();
     d.drillCaption = QStringLiteral("关联报表查看");
@@ -112,7 +130,7 @@ ReportDef billSummaryReport(Figures f) {
     d.drillMenu = QStringLiteral("关联报表(&R)");
     // the lines of the row's item alone, of the days of the run that made the row
     d.drill = [](reportframe::ReportResultWindow& w, int row) {
-        const QString item = w.model()->stored(row, 1).trimmed();
+        const QString item = w.model()->stored(row, kNumber).trimmed();
         if (item.isEmpty()) return;
         const Criteria& run = w.context().criteria;
         DetailDrill d;
@@ -151,8 +169,9 @@ bool BillSummaryBar::runQuery() {
         return false;
     w_.context().keepRun(c, h);
     // the texts joined as they stand, the end date's caption with its trailing blank
-    w_.headingLine()->setText(QStringLiteral("起始日期：") + h.value(0) + QStringLiteral("截止日期： ") +
-                              h.value(1) + QStringLiteral("\r\n物料代码：") + h.value(2));
+    w_.headingLine()->setText(QStringLiteral("起始日期：") + h.value(kHeadFrom) +
+                              QStringLiteral("截止日期： ") + h.value(kHeadTo) +
+                              QStringLiteral("\r\n物料代码：") + h.value(kHeadItem));
     return true;
 }
 

@@ -20,6 +20,62 @@ namespace {
 constexpr Qt::Alignment kLeft = Qt::AlignLeft;
 constexpr Qt::Alignment kRight = Qt::AlignRight;
 
+// Finished goods: colour, moisture and grade, then the figures, and the item id again hidden.
+enum FinishedLineColumn {
+    kLineColour = int{kStockLineLeadCount},
+    kLineMoisture,
+    kLineGrade,
+    kLineBoxes,
+    kLinePieces,
+    kLineArea,
+    kLineAreaPrice,
+    kLineAreaAmount,
+    kLineFinishedItem,
+    kFinishedLineCount
+};
+// Raw materials: the unit, then the figures, and the item id again hidden.
+enum RawLineColumn {
+    kLineUnit = int{kStockLineLeadCount},
+    kLineQty,
+    kLineQtyPrice,
+    kLineQtyAmount,
+    kLineRawItem,
+    kRawLineCount
+};
+
+// Where a kind's line keeps its figures: the texts before `figures`, the measure the price is over,
+// the price and the amount, the item id last.
+struct LineShape {
+    int figures, measure, price, amount, item, count;
+};
+LineShape lineShape(bool finished) {
+    return finished
+               ? LineShape{kLineBoxes,      kLineArea,         kLineAreaPrice,
+                           kLineAreaAmount, kLineFinishedItem, kFinishedLineCount}
+               : LineShape{kLineQty, kLineQty, kLineQtyPrice, kLineQtyAmount, kLineRawItem, kRawLineCount};
+}
+
+// The sums per warehouse and item: by batch the item id and two empty columns after the amount, else
+// the lowest and highest stock and the item id.
+enum StockGroupColumn {
+    kGroupStockKey,  // hidden: the warehouse
+    kGroupStock,
+    kGroupNumber,
+    kGroupName,
+    kGroupModel,
+    kGroupBatch,
+    kGroupQty,
+    kGroupUnit,
+    kGroupPrice,
+    kGroupAmount,
+    kGroupTail,
+    kGroupBatchItem = kGroupTail,
+    kGroupMin = kGroupTail,
+    kGroupMax,
+    kGroupItem,
+    kGroupColumnCount
+};
+
 QString viewOf(StockKind k) {
     return k == StockKind::Finished ? QStringLiteral("vDBTimeStock") : QStringLiteral("vYCLTimeStock");
 }
@@ -84,7 +140,8 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         cond.params);
     ReportResult r;
     if (q.query().size() > 0) r.rows.reserve(q.query().size());
-    const qsizetype width = finished ? 17 : 13;
+    const LineShape shape = lineShape(finished);
+    const qsizetype width = shape.count;
     // A text equal to the one above it (the same item or warehouse on the next line) is shared with
     // it rather than held once more.
     const QStringList* above = nullptr;
@@ -95,9 +152,10 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
             cells[i] = std::move(read);
     };
     // the figures from the boxes (finished goods) or the quantity on are kept as figures, their
-    // texts made when shown; NULL is an empty cell
-    const int figures = finished ? 11 : 9;
-    const int measured = finished ? 13 : 9, priced = measured + 1;
+    // texts made when shown; NULL is an empty cell. The statement's columns stand in the line's order
+    // up to the measure; the amount follows the measure there, the price being made here.
+    const int figures = shape.figures;
+    const int measured = shape.measure, priced = shape.price;
     auto figure = [&](ReportRow& row, int column, int field) {
         const QVariant v = q.value(field);
         if (v.isNull()) return kv::Decimal();
@@ -112,30 +170,30 @@ ReportResult currentStockRows(kv::Database& db, StockKind kind, const Criteria& 
         if (cancel) return {};
         ReportRow row;
         row.cells.resize(width);
-        row.keepFigures(figures, width - 1 - figures);
+        row.keepFigures(figures, shape.item - figures);
         QString* cells = row.cells.data();
         for (int i = 0; i < figures; ++i) put(cells, i, q.text(i));
         // the measure and the amount are read once, for their cells and the price
         for (int c = figures; c < measured; ++c) figure(row, c, c);
         const kv::Decimal measure = figure(row, measured, measured);
-        const kv::Decimal amount = figure(row, priced + 1, measured + 1);
+        const kv::Decimal amount = figure(row, shape.amount, measured + 1);
         if (const std::optional<kv::Decimal> price =
                 reportframe::divideHalfEven(amount, measure, f.priceDecimals))
             row.keepFigure(priced, *price);
-        row.cells[width - 1] = row.cells.at(0);
+        row.cells[shape.item] = row.cells.at(kStockLineItem);
         r.rows << std::move(row);
         above = &r.rows.constLast().cells;
     }
     if (finished) {
-        r.formats = {{11, QStringLiteral("#,###")},
-                     {12, QStringLiteral("#,###")},
-                     {13, reportframe::quantityFormat(f.qtyDecimals)},
-                     {14, reportframe::priceFormat(f.priceDecimals)},
-                     {15, QStringLiteral("#,###.##")}};
+        r.formats = {{kLineBoxes, QStringLiteral("#,###")},
+                     {kLinePieces, QStringLiteral("#,###")},
+                     {kLineArea, reportframe::quantityFormat(f.qtyDecimals)},
+                     {kLineAreaPrice, reportframe::priceFormat(f.priceDecimals)},
+                     {kLineAreaAmount, QStringLiteral("#,###.##")}};
     } else {
-        r.formats = {{9, reportframe::quantityFormat(f.qtyDecimals)},
-                     {10, reportframe::priceFormat(f.priceDecimals)},
-                     {11, QStringLiteral("#,###.##")}};
+        r.formats = {{kLineQty, reportframe::quantityFormat(f.qtyDecimals)},
+                     {kLineQtyPrice, reportframe::priceFormat(f.priceDecimals)},
+                     {kLineQtyAmount, QStringLiteral("#,###.##")}};
     }
     return r;
 }
@@ -177,22 +235,32 @@ ReportResult stockGroupRows(kv::Database& db, StockKind kind, int variant, const
         const kv::Decimal amount = q.decimal(7);
         const kv::Decimal quantity = q.decimal(5);
         ReportRow row;
-        row.cells << q.text(0) << q.text(0) << q.text(1) << q.text(2) << q.text(3)
-                  << (byBatch ? q.text(4) : QString()) << q.number(5)
-                  << (finished ? QStringLiteral("片") : q.text(6))
-                  << reportframe::unitPriceText(amount, quantity, f.priceDecimals) << q.number(7);
-        if (byBatch)
-            row.cells << q.text(8) << QString() << QString();
-        else
-            row.cells << q.number(9) << q.number(10) << q.text(8);
+        row.cells = QStringList(kGroupColumnCount);
+        row.cells[kGroupStockKey] = q.text(0);
+        row.cells[kGroupStock] = q.text(0);
+        row.cells[kGroupNumber] = q.text(1);
+        row.cells[kGroupName] = q.text(2);
+        row.cells[kGroupModel] = q.text(3);
+        if (byBatch) row.cells[kGroupBatch] = q.text(4);
+        row.cells[kGroupQty] = q.number(5);
+        row.cells[kGroupUnit] = finished ? QStringLiteral("片") : q.text(6);
+        row.cells[kGroupPrice] = reportframe::unitPriceText(amount, quantity, f.priceDecimals);
+        row.cells[kGroupAmount] = q.number(7);
+        if (byBatch) {
+            row.cells[kGroupBatchItem] = q.text(8);
+        } else {
+            row.cells[kGroupMin] = q.number(9);
+            row.cells[kGroupMax] = q.number(10);
+            row.cells[kGroupItem] = q.text(8);
+        }
         r.rows << row;
     }
-    r.formats = {{6, reportframe::quantityFormat(f.qtyDecimals)},
-                 {8, reportframe::priceFormat(f.priceDecimals)},
-                 {9, QStringLiteral("#,###.##")}};
+    r.formats = {{kGroupQty, reportframe::quantityFormat(f.qtyDecimals)},
+                 {kGroupPrice, reportframe::priceFormat(f.priceDecimals)},
+                 {kGroupAmount, QStringLiteral("#,###.##")}};
     if (!byBatch) {
-        r.formats.insert(10, reportframe::quantityFormat(f.qtyDecimals));
-        r.formats.insert(11, reportframe::quantityFormat(f.qtyDecimals));
+        r.formats.insert(kGroupMin, reportframe::quantityFormat(f.qtyDecimals));
+        r.formats.insert(kGroupMax, reportframe::quantityFormat(f.qtyDecimals));
     }
     return r;
 }
@@ -220,11 +288,12 @@ ReportDef currentStockReport(StockKind kind, Figures f) {
                   << col("单价", 900, kRight, QStringLiteral("#,###.##"))
                   << col("金额", 900, kRight, QStringLiteral("#,###.##"))
                   << col("fitemid", 900, kLeft, {}, true);
-        d.blankZerosFrom = 9;
-        d.totalColumns = {11, 12, 13, 15};
+        Q_ASSERT(d.columns.size() == kFinishedLineCount);
+        d.blankZerosFrom = kLineMoisture;
+        d.totalColumns = {kLineBoxes, kLinePieces, kLineArea, kLineAreaAmount};
         d.drillCaption = QStringLiteral("库存台账");
         d.drill = [](reportframe::ReportResultWindow& w, int row) {
-            const int item = w.model()->stored(row, 0).trimmed().toInt();
+            const int item = w.model()->stored(row, kStockLineItem).trimmed().toInt();
             if (item == 0 || !stockLedgerDrill()) return;
             stockLedgerDrill()(w, item);
         };
@@ -235,8 +304,9 @@ ReportDef currentStockReport(StockKind kind, Figures f) {
                   << col("单价", 900, kRight, QStringLiteral("#,###.##"))
                   << col("金额", 900, kRight, QStringLiteral("#,###.##"))
                   << col("fitemid", 900, kLeft, {}, true);
-        d.blankZerosFrom = 9;
-        d.totalColumns = {9, 11};
+        Q_ASSERT(d.columns.size() == kRawLineCount);
+        d.blankZerosFrom = kLineQty;
+        d.totalColumns = {kLineQty, kLineQtyAmount};
     }
     d.toolbar = toolbar(kind);
     d.query = [kind, f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
@@ -268,8 +338,9 @@ ReportDef stockGroupReport(StockKind kind, int variant, Figures f) {
         d.columns << col("最低库存", 1200, kRight, reportframe::quantityFormat(f.qtyDecimals))
                   << col("最高库存", 1200, kRight, reportframe::quantityFormat(f.qtyDecimals))
                   << col("fitemid", 900, kLeft, {}, true);
-    d.blankZerosFrom = 4;
-    d.totalColumns = {6, 9};
+    Q_ASSERT(d.columns.size() == kGroupColumnCount);
+    d.blankZerosFrom = kGroupModel;
+    d.totalColumns = {kGroupQty, kGroupAmount};
     d.toolbar = toolbar(StockKind::RawMaterial);
     d.query = [kind, variant, f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return stockGroupRows(db, kind, variant, c, f, cancel);
@@ -315,7 +386,7 @@ reportframe::ReportFindWindow* makeCurrentStockWindow(const reportframe::ReportE
     if (pick && variant == 0) {
         report.pushDown = [](reportframe::ReportResultWindow& w, const QList<int>& rows) {
             QList<int> items;
-            for (int r : rows) items << w.model()->stored(r, 0).trimmed().toInt();
+            for (int r : rows) items << w.model()->stored(r, kStockLineItem).trimmed().toInt();
             try {
                 return reportframe::withDb(w.env(), [&](kv::Database& db) {
                     return pushDownItems(db, w.env().values.userId, items);

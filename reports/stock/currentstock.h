@@ -13,6 +13,20 @@ namespace stockreport {
 
 enum class StockKind { Finished, RawMaterial };
 
+// The stock lines' columns before the kind's own: the item id hidden (what the drills and the
+// push-down read), the warehouse, place, item code, name and model, the internal code and the batch.
+enum StockLineColumn {
+    kStockLineItem,
+    kStockLineStock,
+    kStockLinePlace,
+    kStockLineNumber,
+    kStockLineName,
+    kStockLineModel,
+    kStockLineCode,
+    kStockLineBatch,
+    kStockLineLeadCount
+};
+
 // The decimals the figures are shown with (the session's quantity and price decimals).
 struct Figures {
     int qtyDecimals = 0;
@@ -42,7 +56,7 @@ reportframe::ReportDef currentStockReport(StockKind kind, Figures f);
 reportframe::ReportDef stockGroupReport(StockKind kind, int variant, Figures f);
 reportframe::FindDef currentStockFind(StockKind kind);
 
-// The drill 库存台账 of the finished-goods window: the item of the row (column 0). The stock
+// The drill 库存台账 of the finished-goods window: the item of the row (kStockLineItem). The stock
 // ledger's library part sets it; until then the command does nothing.
 std::function<void(reportframe::ReportResultWindow&, int itemId)>& stockLedgerDrill();
 

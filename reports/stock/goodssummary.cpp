@@ -26,8 +26,24 @@ using reportframe::ReportRow;
 
 namespace {
 
-constexpr int kColumns = 20;
-constexpr int kOpening = 8, kIn = 11, kOut = 14, kClosing = 17;  // each: quantity, price, amount
+// A stage's columns: opening, receipts, issues and closing alike.
+enum StageColumn { kStageQty, kStagePrice, kStageAmount, kStageWidth };
+// The first column is hidden and stays empty.
+enum GoodsSumColumn {
+    kKey,
+    kYear,
+    kPeriod,
+    kNumber,
+    kName,
+    kModel,
+    kStock,
+    kUnit,
+    kOpening,
+    kIn = kOpening + kStageWidth,
+    kOut = kIn + kStageWidth,
+    kClosing = kOut + kStageWidth,
+    kColumns = kClosing + kStageWidth
+};
 constexpr int kAmountDecimals = 2;
 
 ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
@@ -51,10 +67,10 @@ struct Line {
 // Quantity, price and amount from column `base` on: the quantity to the quantity decimals, the
 // amount to cents, the price over the quantity to the price decimals (empty over 0).
 void putStage(QStringList& cells, int base, const Decimal& qty, const Decimal& amount, Figures f) {
-    cells[base] = reportframe::roundHalfEven(qty, f.qtyDecimals).toString();
+    cells[base + kStageQty] = reportframe::roundHalfEven(qty, f.qtyDecimals).toString();
     if (const auto price = reportframe::divideHalfEven(amount, qty, f.priceDecimals))
-        cells[base + 1] = price->toString(qMax(0, f.priceDecimals));
-    cells[base + 2] = reportframe::roundHalfEven(amount, kAmountDecimals).toString();
+        cells[base + kStagePrice] = price->toString(qMax(0, f.priceDecimals));
+    cells[base + kStageAmount] = reportframe::roundHalfEven(amount, kAmountDecimals).toString();
 }
 
 int periodKey(int year, int period) { return year * 100 + period; }
@@ -132,13 +148,13 @@ ReportResult goodsSumRows(kv::Database& db, const Criteria& c, Figures f,
         if (l.isZero()) continue;
         ReportRow row;
         row.cells = QStringList(kColumns);
-        row.cells[1] = QString::number(l.year);
-        row.cells[2] = QString::number(l.period);
-        row.cells[3] = l.item;
-        row.cells[4] = l.name;
-        row.cells[5] = l.model;
-        row.cells[6] = l.stock;
-        row.cells[7] = l.unit;
+        row.cells[kYear] = QString::number(l.year);
+        row.cells[kPeriod] = QString::number(l.period);
+        row.cells[kNumber] = l.item;
+        row.cells[kName] = l.name;
+        row.cells[kModel] = l.model;
+        row.cells[kStock] = l.stock;
+        row.cells[kUnit] = l.unit;
         putStage(row.cells, kOpening, l.qty[0], l.amount[0], f);
         putStage(row.cells, kIn, l.qty[1], l.amount[1], f);
         putStage(row.cells, kOut, l.qty[2], l.amount[2], f);
@@ -166,10 +182,11 @@ ReportDef goodsSumReport(Figures f) {
         d.columns << col("数量", 900, right, reportframe::quantityFormat(f.qtyDecimals))
                   << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
                   << col("金额", 900, right, QStringLiteral("#,###0.00"));
-    reportframe::setGroupedHeader(d, kOpening, 3,
+    Q_ASSERT(d.columns.size() == kColumns);
+    reportframe::setGroupedHeader(d, kOpening, kStageWidth,
                                   {QStringLiteral("期初结存"), QStringLiteral("本期收入"),
                                    QStringLiteral("本期发出"), QStringLiteral("期末结存")});
-    d.blankZerosFrom = 7;
+    d.blankZerosFrom = kUnit;
     d.toolbar = filterToolbar();
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return goodsSumRows(db, c, f, cancel);

@@ -27,6 +27,12 @@ namespace {
 // R04 the lowest warehouse code.
 const QString kRangeSection = QStringLiteral("ReportA07");
 
+// The heading texts of the criteria window: the days, then the ranges in the order its panel adds them.
+enum InOutHeading { kHeadFrom, kHeadTo, kHeadItem, kHeadStock };
+
+// The four quantities of a row in order: opening, receipts, issues, closing.
+constexpr InOutColumn kStages[] = {kOpening, kIn, kOut, kClosing};
+
 QString quantityFormatOf(int decimals) {
     return decimals > 0 ? QStringLiteral("#,###.") + QString(decimals, u'#') : QStringLiteral("#,###");
 }
@@ -100,11 +106,11 @@ ReportResult inOutRows(kv::Database& db, InOutKind kind, const Criteria& c, Figu
             g.cells[kStockId] = QString::number(q.stockId);
         }
         g.cells[kNumber] = q.item.number;
-        g.cells[kNumber + 1] = q.item.name;
-        g.cells[kNumber + 2] = q.item.model;
+        g.cells[kName] = q.item.name;
+        g.cells[kModel] = q.item.model;
         const Decimal figures[4] = {q.opening, q.in, q.out, q.closing()};
         for (int i = 0; i < 4; ++i) {
-            g.cells[kOpening + i] = figures[i].toString();
+            g.cells[kStages[i]] = figures[i].toString();
             sums[i] += figures[i];
         }
         g.cells[kUnit] = q.unitName;
@@ -117,7 +123,7 @@ ReportResult inOutRows(kv::Database& db, InOutKind kind, const Criteria& c, Figu
     total.kind = reportframe::RowKind::Total;
     total.cells = QStringList(kCount);
     total.cells[kDay] = QStringLiteral("合计");
-    for (int i = 0; i < 4; ++i) total.cells[kOpening + i] = sums[i].toString();
+    for (int i = 0; i < 4; ++i) total.cells[kStages[i]] = sums[i].toString();
     r.rows << total;
     return r;
 }
@@ -137,9 +143,9 @@ ReportDef inOutReport(InOutKind kind, Figures f) {
             // header items 2 to 4 the day and the two ranges
             d.headerTexts = [](const QStringList& h) {
                 reportframe::HeaderTexts t;
-                t.appended.insert(2, u' ' + h.value(0));
-                t.appended.insert(3, u' ' + h.value(2));
-                t.appended.insert(4, u' ' + h.value(3));
+                t.appended.insert(2, u' ' + h.value(kHeadFrom));
+                t.appended.insert(3, u' ' + h.value(kHeadItem));
+                t.appended.insert(4, u' ' + h.value(kHeadStock));
                 return t;
             };
             break;
@@ -173,6 +179,7 @@ ReportDef inOutReport(InOutKind kind, Figures f) {
     d.columns << col(QStringLiteral("默认计量单位"), 1200, left)
               << col(QStringLiteral("最低库存"), 1000, right, qty)
               << col(QStringLiteral("最高库存"), 1000, right, qty) << col(QString(), 600, left, {}, true);
+    Q_ASSERT(d.columns.size() == kCount);
     d.blankZerosFrom = kOpening;
     d.hiddenFor = [](const Criteria& c) {
         return c.check(Criterion::PerStock) ? QList<int>{} : QList<int>{kStock};
@@ -197,8 +204,8 @@ reportframe::FindDef inOutFind(InOutKind kind, const reportframe::ReportEnv& env
             d.windowName = QStringLiteral("frmInOutDailyReportFind");
             d.caption = QStringLiteral("收发存日报表");
             d.headingLine = [](const Criteria&, const QStringList& h) {
-                return QStringLiteral("日期: ") + h.value(0) + QStringLiteral("\r\n物料代码:") + h.value(2) +
-                       QStringLiteral("  仓库代码:") + h.value(3);
+                return QStringLiteral("日期: ") + h.value(kHeadFrom) + QStringLiteral("\r\n物料代码:") +
+                       h.value(kHeadItem) + QStringLiteral("  仓库代码:") + h.value(kHeadStock);
             };
             break;
         case InOutKind::DateRange:
@@ -208,9 +215,9 @@ reportframe::FindDef inOutFind(InOutKind kind, const reportframe::ReportEnv& env
                 return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();
             };
             d.headingLine = [](const Criteria&, const QStringList& h) {
-                return QStringLiteral("起始日期： ") + h.value(0) + QStringLiteral(" 截止日期：") +
-                       h.value(1) + QStringLiteral("\r\n物料代码:") + h.value(2) +
-                       QStringLiteral("  仓库代码:") + h.value(3);
+                return QStringLiteral("起始日期： ") + h.value(kHeadFrom) + QStringLiteral(" 截止日期：") +
+                       h.value(kHeadTo) + QStringLiteral("\r\n物料代码:") + h.value(kHeadItem) +
+                       QStringLiteral("  仓库代码:") + h.value(kHeadStock);
             };
             break;
         case InOutKind::Period:

@@ -15,15 +15,23 @@ namespace stockreport {
 enum class InOutKind { Daily, DateRange, Period };
 
 namespace inoutcol {
-inline constexpr int kKey = 0;      // hidden: the item code (the period on the older summary)
-inline constexpr int kDay = 1;      // the day (empty on the date range; the period on the older summary)
-inline constexpr int kStock = 2;    // the warehouse's name (per warehouse only)
-inline constexpr int kNumber = 3;   // item code
-inline constexpr int kOpening = 6;  // then receipts, issues, closing
-inline constexpr int kUnit = 10;
-inline constexpr int kMin = 11, kMax = 12;
-inline constexpr int kStockId = 13;  // hidden: the warehouse of a row per warehouse
-inline constexpr int kCount = 14;
+enum InOutColumn {
+    kKey,     // hidden: the item code (the period on the older summary)
+    kDay,     // the day (empty on the date range; the period on the older summary)
+    kStock,   // the warehouse's name (per warehouse only)
+    kNumber,  // item code
+    kName,
+    kModel,
+    kOpening,  // then receipts, issues, closing
+    kIn,
+    kOut,
+    kClosing,
+    kUnit,
+    kMin,
+    kMax,
+    kStockId,  // hidden: the warehouse of a row per warehouse
+    kCount
+};
 }  // namespace inoutcol
 
 // The rows of a run: the criteria's first day (and last, for the date range), item and warehouse

@@ -28,8 +28,37 @@ ReportColumn col(const char* caption, int width, Qt::Alignment align, const QStr
     return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
 }
 
-// The columns before the groups.
-int fixedColumns(const LedgerSettings& s) { return s.unitColumn ? 7 : 6; }
+// The columns before the groups: the bill id (where openBillOfRow reads it) and the item id hidden,
+// then 计量单位 with unitColumn alone.
+enum LedgerLeadColumn {
+    kLedgerBill,
+    kLedgerItem,
+    kLedgerDate,
+    kLedgerKind,
+    kLedgerBillNo,
+    kLedgerExp,
+    kLedgerLeadCount,
+    kLedgerUnit = kLedgerLeadCount,
+    kLedgerUnitLeadCount
+};
+static_assert(int{kLedgerBill} == int{kBillIdColumn});
+
+// The groups 收入, 发出 and 结余 in order, the memo after them.
+enum LedgerGroup { kLedgerIn, kLedgerOut, kLedgerBalance, kLedgerGroupCount };
+
+// Where the groups stand: after the lead, each as wide as the settings' measures.
+struct LedgerLayout {
+    int lead, width;
+    int group(LedgerGroup g) const { return lead + width * g; }
+    int memo() const { return group(kLedgerGroupCount); }
+    int count() const { return memo() + 1; }
+};
+LedgerLayout ledgerLayout(const LedgerSettings& s) {
+    return {s.unitColumn ? kLedgerUnitLeadCount : kLedgerLeadCount, int(s.measures.size())};
+}
+
+// The heading texts of the criteria window, in the order its panel adds them.
+enum LedgerHeading { kHeadFrom, kHeadTo, kHeadItem, kHeadStock, kHeadPlace };
 
 QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
 
@@ -103,17 +132,19 @@ ReportDef ledgerGrid(const LedgerSettings& s, Figures f) {
               << col("日期", 1000, centre) << col("单据类型", 1000, left) << col("单据编号", 1300, left)
               << col("摘要", 1200, left);
     if (s.unitColumn) d.columns << col("计量单位", 900, left);
-    for (int g = 0; g < 3; ++g)
+    for (int g = 0; g < kLedgerGroupCount; ++g)
         for (LedgerMeasure m : s.measures) d.columns << measureColumn(m, f);
     d.columns << col("备注", 1200, s.memoAlignment);
-    const int fixed = fixedColumns(s), group = int(s.measures.size()), memo = fixed + 3 * group;
+    const LedgerLayout l = ledgerLayout(s);
+    Q_ASSERT(d.columns.size() == l.count());
+    const int memo = l.memo();
     d.headerRows = 2;
-    for (int c = 0; c < fixed; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
+    for (int c = 0; c < l.lead; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
     d.header << reportframe::HeaderCell{0, memo, 2, 1, d.columns[memo].caption};
-    d.header << reportframe::HeaderCell{0, fixed, 1, group, QStringLiteral("收入")}
-             << reportframe::HeaderCell{0, fixed + group, 1, group, QStringLiteral("发出")}
-             << reportframe::HeaderCell{0, fixed + 2 * group, 1, group, QStringLiteral("结余")};
-    for (int c = fixed; c < memo; ++c) d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
+    d.header << reportframe::HeaderCell{0, l.group(kLedgerIn), 1, l.width, QStringLiteral("收入")}
+             << reportframe::HeaderCell{0, l.group(kLedgerOut), 1, l.width, QStringLiteral("发出")}
+             << reportframe::HeaderCell{0, l.group(kLedgerBalance), 1, l.width, QStringLiteral("结余")};
+    for (int c = l.lead; c < memo; ++c) d.header << reportframe::HeaderCell{1, c, 1, 1, d.columns[c].caption};
     d.subHeading = true;
     d.drillCaption = QStringLiteral("关联报表查看");
     d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
@@ -141,8 +172,7 @@ LedgerItem itemLine(kv::Database& db, int itemId) {
 
 QList<ReportRow> ledgerGridRows(const LedgerSettings& s, const std::vector<LedgerLine>& lines, int itemId,
                                 const QString& unit, int priceDecimals) {
-    const int fixed = fixedColumns(s), group = int(s.measures.size());
-    const int in = fixed, out = fixed + group, balance = fixed + 2 * group, memo = fixed + 3 * group;
+    const LedgerLayout layout = ledgerLayout(s);
     QList<ReportRow> rows;
     rows.reserve(qsizetype(lines.size()));
     const QString item = QString::number(itemId);
@@ -151,24 +181,24 @@ QList<ReportRow> ledgerGridRows(const LedgerSettings& s, const std::vector<Ledge
     QString dayText;
     for (const LedgerLine& l : lines) {
         ReportRow g;
-        g.cells = QStringList(memo + 1);
-        g.cells[0] = QString::number(l.interId);
-        g.cells[1] = item;
+        g.cells = QStringList(layout.count());
+        g.cells[kLedgerBill] = QString::number(l.interId);
+        g.cells[kLedgerItem] = item;
         if (l.date != day || dayText.isNull()) {
             day = l.date;
             dayText = kv::isoDateText(l.date);
         }
-        g.cells[2] = dayText;
-        g.cells[3] = l.transType;
-        g.cells[4] = l.billNo;
-        g.cells[5] = l.exp;
-        if (s.unitColumn) g.cells[6] = unit;
+        g.cells[kLedgerDate] = dayText;
+        g.cells[kLedgerKind] = l.transType;
+        g.cells[kLedgerBillNo] = l.billNo;
+        g.cells[kLedgerExp] = l.exp;
+        if (s.unitColumn) g.cells[kLedgerUnit] = unit;
         if (l.type != StockLedger::Row::Opening) {
-            putGroup(s, g.cells, in, l.in, priceDecimals);
-            putGroup(s, g.cells, out, l.out, priceDecimals);
+            putGroup(s, g.cells, layout.group(kLedgerIn), l.in, priceDecimals);
+            putGroup(s, g.cells, layout.group(kLedgerOut), l.out, priceDecimals);
         }
-        putGroup(s, g.cells, balance, l.balance, priceDecimals);
-        if (l.type == StockLedger::Row::Movement) g.cells[memo] = l.memory;
+        putGroup(s, g.cells, layout.group(kLedgerBalance), l.balance, priceDecimals);
+        if (l.type == StockLedger::Row::Movement) g.cells[layout.memo()] = l.memory;
         if (l.type == StockLedger::Row::Opening) g.kind = reportframe::RowKind::Subtotal;
         if (l.type == StockLedger::Row::Totals) g.kind = reportframe::RowKind::Total;
         rows << g;
@@ -317,8 +347,8 @@ reportframe::FindDef ledgerFind(const LedgerSettings& s) {
     // the pickers show months: they are compared as months
     d.validate = monthOrderRefusal;
     d.headingLine = [places](const Criteria&, const QStringList& h) {
-        const QString stocks = QStringLiteral("仓库代码:") + h.value(3) + QStringLiteral("\r\n");
-        return places ? stocks + QStringLiteral("库位代码:") + h.value(4) : stocks;
+        const QString stocks = QStringLiteral("仓库代码:") + h.value(kHeadStock) + QStringLiteral("\r\n");
+        return places ? stocks + QStringLiteral("库位代码:") + h.value(kHeadPlace) : stocks;
     };
     d.filterModal = false;
     return d;

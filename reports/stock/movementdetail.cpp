@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <iterator>
 
 #include "bills/framework/viewer/billviewer.h"
 #include "common/msgbox.h"
@@ -23,7 +24,45 @@ using reportframe::ReportRow;
 
 namespace {
 
-constexpr int kIn = 8;  // the first column of 入库; 出库 follows it
+// The columns before the sides; the bill id first, where openBillOfRow reads it.
+enum DetailColumn {
+    kDetailBill,
+    kDetailDate,
+    kDetailBillNo,
+    kDetailKind,
+    kDetailNumber,
+    kDetailName,
+    kDetailModel,
+    kDetailMemo,
+    kDetailLeadCount
+};
+static_assert(int{kDetailBill} == int{kBillIdColumn});
+
+// A side's columns in boxes, and in the item's unit.
+enum BoxesSideColumn {
+    kSideBoxes,
+    kSidePieces,
+    kSideArea,
+    kSideAreaPrice,
+    kSideBoxesAmount,
+    kBoxesSideWidth
+};
+enum QuantitySideColumn { kSideUnit, kSideQty, kSideQtyPrice, kSideQtyAmount, kQuantitySideWidth };
+
+// The sides 入库 and 出库 after the lead, in boxes and in the item's unit.
+enum BoxesDetailColumn {
+    kDetailBoxesIn = int{kDetailLeadCount},
+    kDetailBoxesOut = kDetailBoxesIn + kBoxesSideWidth,
+    kDetailBoxesCount = kDetailBoxesOut + kBoxesSideWidth
+};
+enum QuantityDetailColumn {
+    kDetailQtyIn = int{kDetailLeadCount},
+    kDetailQtyOut = kDetailQtyIn + kQuantitySideWidth,
+    kDetailQtyCount = kDetailQtyOut + kQuantitySideWidth
+};
+
+// The heading texts of the criteria window, in the order its panel adds them.
+enum DetailHeading { kHeadFrom, kHeadTo, kHeadItem, kHeadStock, kHeadPlace };
 
 // A side's columns: how many, their captions, and the first whose zeros are blanked (from the side's
 // first column).
@@ -34,25 +73,42 @@ struct Side {
 };
 constexpr const char* kBoxCaptions[] = {"箱数", "件数", "平方", "单价", "金额"};
 constexpr const char* kQuantityCaptions[] = {"计量单位", "数量", "单价", "金额"};
+static_assert(int(std::size(kBoxCaptions)) == kBoxesSideWidth &&
+              int(std::size(kQuantityCaptions)) == kQuantitySideWidth);
 
 Side sideOf(DetailMeasures m) {
-    return m == DetailMeasures::Boxes ? Side{5, kBoxCaptions, 0} : Side{4, kQuantityCaptions, 1};
+    return m == DetailMeasures::Boxes ? Side{kBoxesSideWidth, kBoxCaptions, kSideBoxes}
+                                      : Side{kQuantitySideWidth, kQuantityCaptions, kSideQty};
 }
-int outOf(DetailMeasures m) { return kIn + sideOf(m).width; }
-int columnsOf(DetailMeasures m) { return kIn + 2 * sideOf(m).width; }
+// The first column of 入库 (the same on both measures) and of 出库, and the row's width.
+constexpr int kIn = kDetailBoxesIn;
+static_assert(int{kDetailBoxesIn} == int{kDetailQtyIn});
+int outOf(DetailMeasures m) {
+    if (m == DetailMeasures::Boxes) return kDetailBoxesOut;
+    return kDetailQtyOut;
+}
+int columnsOf(DetailMeasures m) {
+    if (m == DetailMeasures::Boxes) return kDetailBoxesCount;
+    return kDetailQtyCount;
+}
 
 QMap<int, QString> formatsOf(DetailMeasures measures, Figures f) {
     const QString count = QStringLiteral("#,###"), money = QStringLiteral("#,###.##");
+    const QString qty = reportframe::quantityFormat(f.qtyDecimals),
+                  price = reportframe::priceFormat(f.priceDecimals);
     QMap<int, QString> m;
-    for (int base : {kIn, outOf(measures)}) {
+    for (const int base : {kIn, outOf(measures)}) {
         if (measures == DetailMeasures::Boxes) {
-            m.insert(base, count);
-            m.insert(base + 1, count);
-            ++base;
+            m.insert(base + kSideBoxes, count);
+            m.insert(base + kSidePieces, count);
+            m.insert(base + kSideArea, qty);
+            m.insert(base + kSideAreaPrice, price);
+            m.insert(base + kSideBoxesAmount, money);
+        } else {
+            m.insert(base + kSideQty, qty);
+            m.insert(base + kSideQtyPrice, price);
+            m.insert(base + kSideQtyAmount, money);
         }
-        m.insert(base + 1, reportframe::quantityFormat(f.qtyDecimals));
-        m.insert(base + 2, reportframe::priceFormat(f.priceDecimals));
-        m.insert(base + 3, money);
     }
     return m;
 }
@@ -175,11 +231,14 @@ public:
             ReportRow row;
             row.cells = QStringList(columns);
             const int kind = int(q.integer(3));
-            row.cells[0] = q.text(0);
-            row.cells[1] = q.dateText(1);
-            row.cells[2] = q.text(2);
-            row.cells[3] = captions_.value(kind, transfer_);
-            for (int col = 4; col <= 7; ++col) row.cells[col] = q.text(col);
+            row.cells[kDetailBill] = q.text(0);
+            row.cells[kDetailDate] = q.dateText(1);
+            row.cells[kDetailBillNo] = q.text(2);
+            row.cells[kDetailKind] = captions_.value(kind, transfer_);
+            row.cells[kDetailNumber] = q.text(4);
+            row.cells[kDetailName] = q.text(5);
+            row.cells[kDetailModel] = q.text(6);
+            row.cells[kDetailMemo] = q.text(7);
             const bool out = q.integer(8) < 0;
             const int base = out ? outOf(measures_) : kIn;
             if (measures_ == DetailMeasures::Boxes)
@@ -198,17 +257,17 @@ public:
             const int base = side == 0 ? kIn : outOf(measures_);
             if (measures_ == DetailMeasures::Boxes) {
                 const Decimal* m = sums + 4 * side;
-                total.cells[base] = m[0].toString();
-                total.cells[base + 1] = m[1].toString();
-                total.cells[base + 2] = m[2].toString();
-                total.cells[base + 3] = reportframe::unitPriceText(m[3], m[2], f_.priceDecimals);
-                total.cells[base + 4] = m[3].toString();
+                total.cells[base + kSideBoxes] = m[0].toString();
+                total.cells[base + kSidePieces] = m[1].toString();
+                total.cells[base + kSideArea] = m[2].toString();
+                total.cells[base + kSideAreaPrice] = reportframe::unitPriceText(m[3], m[2], f_.priceDecimals);
+                total.cells[base + kSideBoxesAmount] = m[3].toString();
             } else {
                 const Decimal& qty = sums[2 * side];
                 const Decimal& amount = sums[2 * side + 1];
-                total.cells[base + 1] = cellOf(qty);
-                total.cells[base + 2] = reportframe::unitPriceText(amount, qty, f_.priceDecimals);
-                total.cells[base + 3] = cellOf(amount);
+                total.cells[base + kSideQty] = cellOf(qty);
+                total.cells[base + kSideQtyPrice] = reportframe::unitPriceText(amount, qty, f_.priceDecimals);
+                total.cells[base + kSideQtyAmount] = cellOf(amount);
             }
         }
         return total;
@@ -272,23 +331,24 @@ private:
     // boxes, pieces, m², price and amount; an amount adjustment shows its amount alone
     static void putBoxes(kv::RowReader& q, int kind, QStringList& cells, int base, Decimal* side) {
         const Decimal amount = q.decimal(13);
-        cells[base + 4] = amount.toString();
+        cells[base + kSideBoxesAmount] = amount.toString();
         if (side) side[3] += amount;
         if (kind == 6) return;
-        for (int m = 0; m < 4; ++m) {
+        // the query's boxes, pieces, m² and price stand in the side's order
+        for (int m = kSideBoxes; m <= kSideAreaPrice; ++m) {
             const Decimal v = q.decimal(9 + m);
             cells[base + m] = v.toString();
-            if (side && m < 3) side[m] += v;
+            if (side && m < kSideAreaPrice) side[m] += v;
         }
     }
     // the unit, the quantity in it, the price over it and the amount
     void putQuantity(kv::RowReader& q, QStringList& cells, int base, Decimal* side) const {
         const Decimal qty = units_.inDefault(q.decimal(9), int(q.integer(11)), int(q.integer(12)), q.text(4));
         const Decimal amount = q.decimal(10);
-        cells[base] = q.text(13);
-        cells[base + 1] = cellOf(qty);
-        cells[base + 2] = reportframe::unitPriceText(amount, qty, f_.priceDecimals);
-        cells[base + 3] = cellOf(amount);
+        cells[base + kSideUnit] = q.text(13);
+        cells[base + kSideQty] = cellOf(qty);
+        cells[base + kSideQtyPrice] = reportframe::unitPriceText(amount, qty, f_.priceDecimals);
+        cells[base + kSideQtyAmount] = cellOf(amount);
         if (!side) return;
         side[0] += qty;
         side[1] += amount;
@@ -411,6 +471,7 @@ reportframe::ReportDef detailReport(const MovementDetail& m, Figures f) {
     d.columns << col("", 900, left, true) << col("日期", 900, centre) << col("单据编号", 900, left)
               << col("单据类型", 900, centre) << col("物料代码", 1305, left) << col("物料名称", 1515, left)
               << col("规格型号", 1590, left) << col("备注", 900, left);
+    Q_ASSERT(d.columns.size() == kDetailLeadCount);
     const QMap<int, QString> formats = formatsOf(m.measures, f);
     const Side side = sideOf(m.measures);
     for (int i = 0; i < 2; ++i)
@@ -420,6 +481,7 @@ reportframe::ReportDef detailReport(const MovementDetail& m, Figures f) {
             rc.format = formats.value(int(d.columns.size()));
             d.columns << rc;
         }
+    Q_ASSERT(d.columns.size() == columnsOf(m.measures));
     reportframe::setGroupedHeader(d, kIn, side.width, {QStringLiteral("入库"), QStringLiteral("出库")});
     d.blankZerosFrom = kIn + side.blankFrom;
     d.toolbar = filterToolbar();
@@ -471,10 +533,10 @@ reportframe::FindDef detailFind(const MovementDetail& m, const reportframe::Repo
         };
     const bool places = m.places;
     d.headingLine = [places](const Criteria&, const QStringList& h) {
-        QString line = QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral("  截止日期: ") +
-                       h.value(1) + QStringLiteral(" 物料代码:") + h.value(2) +
-                       QStringLiteral("\r\n 仓库代码：") + h.value(3);
-        if (places) line += QStringLiteral("  库位代码：") + h.value(4);
+        QString line = QStringLiteral("起始日期: ") + h.value(kHeadFrom) + QStringLiteral("  截止日期: ") +
+                       h.value(kHeadTo) + QStringLiteral(" 物料代码:") + h.value(kHeadItem) +
+                       QStringLiteral("\r\n 仓库代码：") + h.value(kHeadStock);
+        if (places) line += QStringLiteral("  库位代码：") + h.value(kHeadPlace);
         return line;
     };
     d.filterModal = false;
@@ -528,7 +590,7 @@ bool narrowToStock(const reportframe::ReportEnv& env, int stockId, Criteria& c) 
 
 void openBillOfRow(reportframe::ReportResultWindow& w, int row) {
     bool ok = false;
-    const qint64 id = w.model()->stored(row, 0).trimmed().toLongLong(&ok);
+    const qint64 id = w.model()->stored(row, kBillIdColumn).trimmed().toLongLong(&ok);
     if (!ok || id == 0) return;
     bills::BillViewer::showBill(id, bills::BillViewer::Mode::Report, &w, w.env().db);
 }

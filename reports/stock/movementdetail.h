@@ -69,7 +69,9 @@ QList<int> everyKind(const MovementDetail& m);
 // (shown) or when there is no such warehouse.
 bool narrowToStock(const reportframe::ReportEnv& env, int stockId, reportframe::Criteria& c);
 
-// The drill of a movement row to its bill (column 0): the bill viewer in the report mode, modal.
+// The column of a movement row (the detail's, the ledger's) that holds its bill id.
+enum BillRowColumn { kBillIdColumn };
+// The drill of a movement row to its bill (kBillIdColumn): the bill viewer in the report mode, modal.
 void openBillOfRow(reportframe::ReportResultWindow& w, int row);
 
 // The condition on a supplier column: codes within `r` (text, both bounds included; open bounds add

@@ -22,8 +22,24 @@ using reportframe::ReportRow;
 
 namespace {
 
-constexpr int kColumns = 11;
-constexpr int kBatch = 4, kMin = 5, kMax = 6, kStock = 7, kExcess = 8, kShort = 9, kUnit = 10;
+// The first column is hidden and stays empty.
+enum NoticeColumn {
+    kKey,
+    kNumber,
+    kName,
+    kModel,
+    kBatch,
+    kMin,
+    kMax,
+    kStock,
+    kExcess,
+    kShort,
+    kUnit,
+    kColumns
+};
+
+// The heading texts: the (absent) days, then the item range.
+enum NoticeHeading { kHeadFrom, kHeadTo, kHeadItem };
 
 ReportColumn col(const QString& caption, int width, Qt::Alignment align, const QString& format = {},
                  bool hidden = false) {
@@ -96,7 +112,10 @@ ReportResult noticeRows(kv::Database& db, const Criteria& c, NoticeQuery query, 
             continue;
         ReportRow row;
         row.cells = QStringList(kColumns);
-        for (int i = 0; i < 4; ++i) row.cells[i + 1] = q.value(i).toString();
+        row.cells[kNumber] = q.value(0).toString();
+        row.cells[kName] = q.value(1).toString();
+        row.cells[kModel] = q.value(2).toString();
+        row.cells[kBatch] = q.value(3).toString();
         row.cells[kMin] = rounded(min, f.qtyDecimals);
         row.cells[kMax] = rounded(max, f.qtyDecimals);
         row.cells[kStock] = rounded(qty, f.qtyDecimals);
@@ -139,6 +158,7 @@ ReportDef noticeReport(Figures f, const QString& itemWord) {
               << col(QStringLiteral("实存数量"), 900, right, qty)
               << col(QStringLiteral("超出"), 900, right, qty) << col(QStringLiteral("缺少"), 900, right, qty)
               << col(QStringLiteral("计量单位"), 900, left);
+    Q_ASSERT(d.columns.size() == kColumns);
     d.blankZerosFrom = kMin;
     d.toolbar = filterToolbar();
     d.reportIdFor = [](const Criteria& c) { return c.check(Criterion::Batch) ? 65 : 64; };
@@ -167,7 +187,7 @@ reportframe::FindDef noticeFind(const reportframe::ReportEnv& env) {
         kept->bind(off, QStringLiteral("R04"));
     };
     d.headingLine = [](const Criteria&, const QStringList& h) {
-        return QStringLiteral("货品代码:") + h.value(2);
+        return QStringLiteral("货品代码:") + h.value(kHeadItem);
     };
     return d;
 }
@@ -191,7 +211,7 @@ bool NoticeBar::runQuery() {
         return false;
     w_.setRunShape(64, {kBatch});
     w_.context().keepRun(c, h);
-    w_.headingLine()->setText(w_.env().values.itemWord + QStringLiteral("代码:") + h.value(2));
+    w_.headingLine()->setText(w_.env().values.itemWord + QStringLiteral("代码:") + h.value(kHeadItem));
     return true;
 }
 
