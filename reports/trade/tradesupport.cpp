@@ -43,7 +43,8 @@ QString dateRangeText(const QStringList& headings) {
 
 reportframe::HeaderTexts appendedFrom2(const QStringList& texts) {
     reportframe::HeaderTexts t;
-    for (int i = 0; i < texts.size(); ++i) t.appended.insert(i + 2, QStringLiteral(" ") + texts[i]);
+    for (int i = 0; i < texts.size(); ++i)
+        t.appended.insert(reportframe::kFirstHeadingItem + i, QStringLiteral(" ") + texts[i]);
     return t;
 }
 
