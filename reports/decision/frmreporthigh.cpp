@@ -157,11 +157,11 @@ int setupRowsFor(int type) {
     // one set-up row per column after the leading ones
     switch (type) {
         case 3:
-            return kScColumnCount - kLeading;
+            return int(kScColumnCount) - kLeading;
         case 4:
             return KeyLayout{true}.count() - kLeading;
         case 7:
-            return kCmColumnCount - kLeading;
+            return int(kCmColumnCount) - kLeading;
         default:
             return KeyLayout{false}.count() - kLeading;
     }
