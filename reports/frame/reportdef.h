@@ -92,6 +92,19 @@ enum class RowKind { Data, Subtotal, Total };
 // leading key.
 inline constexpr int kDefaultCaptionColumn = 1;
 
+// The cells of a row shape (an enum in row order) whose column `optional` only some of its reports
+// have: without it the later cells move up by one.
+struct OptionalColumn {
+    int optional = 0;
+    bool present = true;
+    int at(int column) const {
+        Q_ASSERT(present || column != optional);
+        return present || column < optional ? column : column - 1;
+    }
+    // The row's cells, `columnCount` the enum's count.
+    int count(int columnCount) const { return at(columnCount); }
+};
+
 // One result row: the stored texts of its cells (unformatted values; numbers as plain decimals),
 // read through text(c).
 struct ReportRow {
