@@ -66,16 +66,10 @@ enum DetailColumn {
     kDetailColumnCount
 };
 
-// Where the detail's cells stand: without the department the later ones move up by one.
-struct DetailLayout {
-    bool withDept = false;
-    int at(DetailColumn c) const {
-        Q_ASSERT(withDept || c != kDetailDept);
-        return withDept || c < kDetailDept ? int(c) : int(c) - 1;
-    }
-    int count() const { return at(kDetailColumnCount); }
-};
-DetailLayout detailLayout(BalanceKind k) { return DetailLayout{k == BalanceKind::RawProfile}; }
+// Where the detail's cells stand.
+reportframe::OptionalColumn detailLayout(BalanceKind k) {
+    return {kDetailDept, k == BalanceKind::RawProfile};
+}
 
 // The heading texts of the balance panel: its one range is the items'.
 enum BalanceHeading { kItemHeading = reportframe::kFirstRangeHeading };
@@ -222,18 +216,18 @@ std::vector<MovementLine> movementLines(kv::Database& db, BalanceKind k, const Q
 }
 
 QList<ReportRow> movementDetailGridRows(BalanceKind k, const std::vector<MovementLine>& lines) {
-    const DetailLayout at = detailLayout(k);
+    const reportframe::OptionalColumn at = detailLayout(k);
     QList<ReportRow> rows;
     Decimal qtyIn, weightIn, qtyOut, weightOut;
     for (const MovementLine& l : lines) {
         ReportRow r;
-        r.cells = QStringList(at.count());
+        r.cells = QStringList(at.count(kDetailColumnCount));
         r.cells[at.at(kDetailInterId)] = QString::number(l.interId);
         r.cells[at.at(kDetailTranType)] = QString::number(l.type);
         r.cells[at.at(kDetailTypeName)] = l.typeName;
         r.cells[at.at(kDetailDate)] = l.date.toString(Qt::ISODate);
         r.cells[at.at(kDetailBillNo)] = l.billNo;
-        if (at.withDept) r.cells[at.at(kDetailDept)] = l.dept;
+        if (at.present) r.cells[at.at(kDetailDept)] = l.dept;
         r.cells[at.at(kDetailItemNumber)] = l.itemNumber;
         r.cells[at.at(kDetailModel)] = l.model;
         r.cells[at.at(kDetailItemName)] = l.itemName;
@@ -251,7 +245,7 @@ QList<ReportRow> movementDetailGridRows(BalanceKind k, const std::vector<Movemen
     }
     if (rows.isEmpty()) return rows;
     // the caption in 单据类型, the first column shown
-    ReportRow t = reportframe::totalRow(at.count(), at.at(kDetailTypeName));
+    ReportRow t = reportframe::totalRow(at.count(kDetailColumnCount), at.at(kDetailTypeName));
     t.cells[at.at(kDetailQtyIn)] = cellOf(qtyIn);
     t.cells[at.at(kDetailWeightIn)] = cellOf(weightIn);
     t.cells[at.at(kDetailQtyOut)] = cellOf(qtyOut);
@@ -348,10 +342,10 @@ reportframe::FindDef balanceFind(BalanceKind k) {
 }
 
 ReportDef movementDetailDef(BalanceKind k) {
-    const DetailLayout at = detailLayout(k);
+    const reportframe::OptionalColumn at = detailLayout(k);
     ReportDef d;
-    d.windowName = at.withDept ? QStringLiteral("frmSCDetail") : QStringLiteral("frmXCDetail");
-    d.caption = at.withDept ? QStringLiteral("素材收发明细表") : QStringLiteral("型材收发明细表");
+    d.windowName = at.present ? QStringLiteral("frmSCDetail") : QStringLiteral("frmXCDetail");
+    d.caption = at.present ? QStringLiteral("素材收发明细表") : QStringLiteral("型材收发明细表");
     d.reportId = balanceReportId(k);
     d.widthKey = QStringLiteral("R") + d.windowName;
     d.printing = reportframe::Printing::Engine;
@@ -364,7 +358,7 @@ ReportDef movementDetailDef(BalanceKind k) {
               << C{QStringLiteral("单据类型"), 930, left, {}, false}
               << C{QStringLiteral("日期"), 1215, centre, {}, false}
               << C{QStringLiteral("单据编号"), 1305, left, {}, false};
-    if (at.withDept) d.columns << C{QStringLiteral("部门"), 1230, left, {}, false};
+    if (at.present) d.columns << C{QStringLiteral("部门"), 1230, left, {}, false};
     d.columns << C{QStringLiteral("产品代码"), 1905, left, {}, false}
               << C{QStringLiteral("型号"), 1200, left, {}, false}
               << C{QStringLiteral("产品名称"), 1245, left, {}, false}
@@ -374,7 +368,7 @@ ReportDef movementDetailDef(BalanceKind k) {
               << C{QStringLiteral("收入重量"), 1365, right, QStringLiteral("#,###.##"), false}
               << C{QStringLiteral("发出支数"), 1035, right, QStringLiteral("#,###"), false}
               << C{QStringLiteral("发出重量"), 1275, right, QStringLiteral("#,###.##"), false};
-    Q_ASSERT(d.columns.size() == at.count());
+    Q_ASSERT(d.columns.size() == at.count(kDetailColumnCount));
     d.blankZerosFrom = at.at(kDetailQtyIn);
     // printing from the toolbar only; no criteria window of its own
     d.toolbar = {{QStringLiteral("Preview"), QStringLiteral("预览")},
