@@ -89,15 +89,8 @@ enum KeyColumn {
     kKeyShare,
     kKeyColumnCount
 };
-// Where a key grid's cells stand: without the model the later ones move up by one.
-struct KeyLayout {
-    bool withModel = false;
-    int at(KeyColumn c) const {
-        Q_ASSERT(withModel || c != kKeyModel);
-        return withModel || c < kKeyModel ? int(c) : int(c) - 1;
-    }
-    int count() const { return at(kKeyColumnCount); }
-};
+// Where a key grid's cells stand.
+reportframe::OptionalColumn keyLayout(bool withModel) { return {kKeyModel, withModel}; }
 
 struct TypeInfo {
     const char* caption;
@@ -159,11 +152,11 @@ int setupRowsFor(int type) {
         case 3:
             return int(kScColumnCount) - kLeading;
         case 4:
-            return KeyLayout{true}.count() - kLeading;
+            return keyLayout(true).count(kKeyColumnCount) - kLeading;
         case 7:
             return int(kCmColumnCount) - kLeading;
         default:
-            return KeyLayout{false}.count() - kLeading;
+            return keyLayout(false).count(kKeyColumnCount) - kLeading;
     }
 }
 
@@ -437,18 +430,18 @@ bool FrmReportHigh::query() {
                     }
             } else {
                 const Key key = static_cast<Key>(type);
-                const KeyLayout at{key == Key::Item};
+                const reportframe::OptionalColumn at = keyLayout(key == Key::Item);
                 const std::vector<KeyRow> rows = salesByKey(db, key, from, to, b);
                 QList<ChartColumn> groups;
                 int n = 0;
                 const int amount = at.at(kKeyAmount), area = at.at(kKeyArea), share = at.at(kKeyShare);
                 for (const KeyRow& r : rows) {
                     ++n;
-                    QStringList cells(at.count());
+                    QStringList cells(at.count(kKeyColumnCount));
                     cells[kKeyColumn] = key == Key::ProductClass ? r.name : r.code;
                     cells[at.at(kKeyNumber)] = QString::number(n);
                     cells[at.at(kKeyName)] = r.name;
-                    if (at.withModel) cells[at.at(kKeyModel)] = r.model;
+                    if (at.present) cells[at.at(kKeyModel)] = r.model;
                     cells[amount] = fig(amount, r.amount);
                     cells[area] = fig(area, r.area);
                     cells[share] = fig(share, r.share);
