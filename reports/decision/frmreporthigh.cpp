@@ -49,7 +49,48 @@ using reportframe::RowKind;
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-constexpr int kLeading = 3;  // hidden key column and two empty ones before the set-up columns
+
+// Every grid leads with a hidden key column and two empty ones; the set-up columns follow, set-up
+// row i in column kLeading + i.
+enum LeadingColumn { kKeyColumn, kBlankColumn, kBlankAgainColumn, kLeading };
+
+// By salesman and customer (type 3): the salesman's cells on the first row of its run only.
+enum SalesmanCustomerColumn {
+    kScNumber = kLeading,
+    kScSalesman,
+    kScSalesmanArea,
+    kScSalesmanShare,
+    kScCustomer,
+    kScAmount,
+    kScArea,
+    kScColumnCount
+};
+
+// By product class and month (type 7): per month its area and amount, then the year's.
+enum ClassMonthColumn {
+    kCmClass = kLeading,
+    kCmFirstMonth,
+    kCmTotalArea = kCmFirstMonth + 2 * 12,
+    kCmTotalAmount,
+    kCmColumnCount
+};
+// The area and the amount column of month `m` (0 January).
+int monthArea(int m) { return kCmFirstMonth + 2 * m; }
+int monthAmount(int m) { return monthArea(m) + 1; }
+
+// By customer, salesman, product, product class or colour (the other types); only products have
+// the model.
+enum KeyColumn {
+    kKeyNumber = kLeading,
+    kKeyName,
+    kKeyModel,
+    kKeyAmount,
+    kKeyArea,
+    kKeyShare,
+    kKeyColumnCount
+};
+// Where a key grid's cells stand.
+reportframe::OptionalColumn keyLayout(bool withModel) { return {kKeyModel, withModel}; }
 
 struct TypeInfo {
     const char* caption;
@@ -106,15 +147,16 @@ QList<SetupColumn> readSetup(kv::Database& db, int type) {
 }
 
 int setupRowsFor(int type) {
+    // one set-up row per column after the leading ones
     switch (type) {
         case 3:
-            return 7;
+            return int(kScColumnCount) - kLeading;
         case 4:
-            return 6;
+            return keyLayout(true).count(kKeyColumnCount) - kLeading;
         case 7:
-            return 27;
+            return int(kCmColumnCount) - kLeading;
         default:
-            return 5;
+            return keyLayout(false).count(kKeyColumnCount) - kLeading;
     }
 }
 
@@ -329,9 +371,9 @@ bool FrmReportHigh::query() {
         kv::onGivenOrSharedDb(db_, [&](kv::Database& db) {
             setup = readSetup(db, type);
             if (setup.size() != setupRowsFor(type)) return;
-            auto fig = [&](int column, const Decimal& d) {
-                return formatFigure(d, setup.value(column - kLeading).format);
-            };
+            // the set-up row of grid column `column`
+            auto setupOf = [&](int column) { return setup.value(column - kLeading); };
+            auto fig = [&](int column, const Decimal& d) { return formatFigure(d, setupOf(column).format); };
             if (type == 3) {
                 int salesman = 0;
                 QList<ChartColumn> groups;
@@ -340,67 +382,74 @@ bool FrmReportHigh::query() {
                     const SalesmanRow& r = rows[i];
                     const bool first = i == 0 || rows[i - 1].salesman != r.salesman ||
                                        rows[i - 1].salesmanArea != r.salesmanArea;
-                    QHash<int, Decimal> values{{8, r.amount}, {9, r.area}};
-                    QStringList cells{r.customer, {}, {}};
+                    QHash<int, Decimal> values{{kScAmount, r.amount}, {kScArea, r.area}};
+                    QStringList cells(kScColumnCount);
+                    cells[kKeyColumn] = r.customer;
                     if (first) {
                         ++salesman;
                         groups << ChartColumn{r.salesman, r.salesmanArea};
-                        values.insert(5, r.salesmanArea);
-                        values.insert(6, r.salesmanShare);
-                        cells << QString::number(salesman) << r.salesman << fig(5, r.salesmanArea)
-                              << fig(6, r.salesmanShare);
-                    } else {
-                        cells << QString() << QString() << QString() << QString();
+                        values.insert(kScSalesmanArea, r.salesmanArea);
+                        values.insert(kScSalesmanShare, r.salesmanShare);
+                        cells[kScNumber] = QString::number(salesman);
+                        cells[kScSalesman] = r.salesman;
+                        cells[kScSalesmanArea] = fig(kScSalesmanArea, r.salesmanArea);
+                        cells[kScSalesmanShare] = fig(kScSalesmanShare, r.salesmanShare);
                     }
-                    cells << r.customer << fig(8, r.amount) << fig(9, r.area);
+                    cells[kScCustomer] = r.customer;
+                    cells[kScAmount] = fig(kScAmount, r.amount);
+                    cells[kScArea] = fig(kScArea, r.area);
                     g.add(cells, values);
                 }
                 chart = topColumns(groups, size);
-                chartFormats = QStringList(chart.size(), setup.value(5 - kLeading).format);
+                chartFormats = QStringList(chart.size(), setupOf(kScSalesmanArea).format);
             } else if (type == 7) {
                 std::array<Decimal, 12> months{};
                 const std::vector<ClassYearRow> rows = salesByClassAndMonth(db, from, to, b);
                 for (const ClassYearRow& r : rows) {
-                    QStringList cells{r.className, {}, {}, r.className};
+                    QStringList cells(kCmColumnCount);
+                    cells[kKeyColumn] = r.className;
+                    cells[kCmClass] = r.className;
                     QHash<int, Decimal> values;
                     for (int m = 0; m < 12; ++m) {
-                        const int c = 2 * (m + 1) + 2;
-                        values.insert(c, r.area[m]);
-                        values.insert(c + 1, r.amount[m]);
-                        cells << fig(c, r.area[m]) << fig(c + 1, r.amount[m]);
+                        values.insert(monthArea(m), r.area[m]);
+                        values.insert(monthAmount(m), r.amount[m]);
+                        cells[monthArea(m)] = fig(monthArea(m), r.area[m]);
+                        cells[monthAmount(m)] = fig(monthAmount(m), r.amount[m]);
                         months[m] += r.area[m];
                     }
-                    values.insert(28, r.totalArea());
-                    values.insert(29, r.totalAmount());
-                    cells << fig(28, r.totalArea()) << fig(29, r.totalAmount());
+                    values.insert(kCmTotalArea, r.totalArea());
+                    values.insert(kCmTotalAmount, r.totalAmount());
+                    cells[kCmTotalArea] = fig(kCmTotalArea, r.totalArea());
+                    cells[kCmTotalAmount] = fig(kCmTotalAmount, r.totalAmount());
                     g.add(cells, values);
                 }
                 if (!rows.empty())
                     for (int m = 0; m < 12; ++m) {
                         chart << ChartColumn{monthCaption(m + 1), months[m]};
-                        chartFormats << setup.value(2 * (m + 1) + 2 - kLeading).format;
+                        chartFormats << setupOf(monthArea(m)).format;
                     }
             } else {
                 const Key key = static_cast<Key>(type);
-                const bool withModel = key == Key::Item;
+                const reportframe::OptionalColumn at = keyLayout(key == Key::Item);
                 const std::vector<KeyRow> rows = salesByKey(db, key, from, to, b);
                 QList<ChartColumn> groups;
                 int n = 0;
+                const int amount = at.at(kKeyAmount), area = at.at(kKeyArea), share = at.at(kKeyShare);
                 for (const KeyRow& r : rows) {
                     ++n;
-                    const int amountColumn = withModel ? 6 : 5;
-                    QStringList cells{
-                        key == Key::ProductClass ? r.name : r.code, {}, {}, QString::number(n), r.name};
-                    if (withModel) cells << r.model;
-                    cells << fig(amountColumn, r.amount) << fig(amountColumn + 1, r.area)
-                          << fig(amountColumn + 2, r.share);
-                    g.add(
-                        cells,
-                        {{amountColumn, r.amount}, {amountColumn + 1, r.area}, {amountColumn + 2, r.share}});
+                    QStringList cells(at.count(kKeyColumnCount));
+                    cells[kKeyColumn] = key == Key::ProductClass ? r.name : r.code;
+                    cells[at.at(kKeyNumber)] = QString::number(n);
+                    cells[at.at(kKeyName)] = r.name;
+                    if (at.present) cells[at.at(kKeyModel)] = r.model;
+                    cells[amount] = fig(amount, r.amount);
+                    cells[area] = fig(area, r.area);
+                    cells[share] = fig(share, r.share);
+                    g.add(cells, {{amount, r.amount}, {area, r.area}, {share, r.share}});
                     groups << ChartColumn{r.name, r.area};
                 }
                 chart = topColumns(groups, size);
-                chartFormats = QStringList(chart.size(), setup.value((withModel ? 7 : 6) - kLeading).format);
+                chartFormats = QStringList(chart.size(), setupOf(area).format);
             }
         });
     } catch (const kv::DbError& e) {
@@ -429,18 +478,20 @@ bool FrmReportHigh::query() {
     if (type == 7) {
         def.headerRows = 2;
         QList<HeaderCell> header;
-        const bool classSpans = setup.value(0).caption == QStringLiteral("产品分类");
-        header << HeaderCell{0, 3, classSpans ? 2 : 1, 1, QStringLiteral("产品分类")};
-        if (!classSpans) header << HeaderCell{1, 3, 1, 1, setup.value(0).caption};
-        for (int m = 1; m <= 12; ++m) header << HeaderCell{0, 2 * m + 2, 1, 2, monthCaption(m)};
-        header << HeaderCell{0, 28, 1, 2, QStringLiteral("合计")};
-        for (int c = 4; c < int(def.columns.size()); ++c)
+        const QString classCaption = def.columns.value(kCmClass).caption;
+        const bool classSpans = classCaption == QStringLiteral("产品分类");
+        header << HeaderCell{0, kCmClass, classSpans ? 2 : 1, 1, QStringLiteral("产品分类")};
+        if (!classSpans) header << HeaderCell{1, kCmClass, 1, 1, classCaption};
+        for (int m = 0; m < 12; ++m) header << HeaderCell{0, monthArea(m), 1, 2, monthCaption(m + 1)};
+        header << HeaderCell{0, kCmTotalArea, 1, 2, QStringLiteral("合计")};
+        for (int c = kCmFirstMonth; c < int(def.columns.size()); ++c)
             header << HeaderCell{1, c, 1, 1, def.columns[c].caption};
         def.header = header;
     }
     // the total row: the exact figures of the totalled columns summed over the data rows
     if (!g.rows.isEmpty()) {
-        ReportRow total = reportframe::totalRow(int(def.columns.size()), 3);
+        // the caption in the first set-up column
+        ReportRow total = reportframe::totalRow(int(def.columns.size()), kLeading);
         for (int c = 0; c < setup.size(); ++c) {
             if (!setup[c].sum) continue;
             Decimal sum;
@@ -456,7 +507,8 @@ bool FrmReportHigh::query() {
     if (model_) model_->deleteLater();
     model_ = model;
     for (int c = 0; c < def.columns.size(); ++c) grid_->setColumnHidden(c, def.columns[c].hidden);
-    grid_->setFrozenColumns(type == 7 ? 4 : 0);
+    // a year's grid keeps its class in sight
+    grid_->setFrozenColumns(type == 7 ? kCmFirstMonth : 0);
     // the widths the user left at the last closing of this type
     const QStringList widths = kv::IniFile(settingsPath("SetupInfoA.ini"))
                                    .read(QStringLiteral("Result"), QStringLiteral("ReportA%1").arg(type))
@@ -473,7 +525,7 @@ bool FrmReportHigh::query() {
         (def.columns[c].align & Qt::AlignRight ? figures : texts) << c;
     kvui::widenToContents(grid_, figures);
     kvui::widenToContents(grid_, texts, kvui::kTextColumnCap);
-    if (type == 7) grid_->setFrozenColumns(4);
+    if (type == 7) grid_->setFrozenColumns(kCmFirstMonth);
     filledType_ = type;
     chartCaption_ = caption;
     chart_ = chart;

@@ -10,6 +10,9 @@ namespace reportframe {
 
 namespace {
 
+// The fields of a result list's rows, in the order they are selected.
+enum EntryField { kFieldName, kTitleName, kAlign, kDataFormat, kIsMerge, kIsSum, kWidth };
+
 Qt::Alignment alignmentOf(const QString& code) {
     bool ok = false;
     const int n = code.trimmed().toInt(&ok);
@@ -59,17 +62,17 @@ ConfiguredColumns configuredColumns(kv::Database& db, int reportId, const QStrin
     ConfiguredColumns out;
     int merges = 0;
     while (q.next()) {
-        const QString field = q.text(0).trimmed();
+        const QString field = q.text(kFieldName).trimmed();
         const QString key = field.toLower();
         ++out.rowsRead;
         if (out.fault.isEmpty()) {
             bool whole = false;
-            q.text(2).trimmed().toInt(&whole);
-            const char* missing = q.isNull(1)   ? "没有列标题"
-                                  : q.isNull(2) ? "没有对齐方式"
-                                  : !whole      ? "的对齐方式不是整数"
-                                  : q.isNull(3) ? "没有显示格式"
-                                                : nullptr;
+            q.text(kAlign).trimmed().toInt(&whole);
+            const char* missing = q.isNull(kTitleName)    ? "没有列标题"
+                                  : q.isNull(kAlign)      ? "没有对齐方式"
+                                  : !whole                ? "的对齐方式不是整数"
+                                  : q.isNull(kDataFormat) ? "没有显示格式"
+                                                          : nullptr;
             if (missing)
                 out.fault = QStringLiteral("报表列设置第%1行（%2）").arg(out.rowsRead).arg(field) +
                             QString::fromUtf8(missing);
@@ -79,13 +82,13 @@ ConfiguredColumns configuredColumns(kv::Database& db, int reportId, const QStrin
             continue;
         }
         ReportColumn c;
-        c.caption = q.text(1);
-        c.align = alignmentOf(q.text(2));
-        c.format = q.text(3).trimmed();
-        const qint64 width = q.integer(6);
+        c.caption = q.text(kTitleName);
+        c.align = alignmentOf(q.text(kAlign));
+        c.format = q.text(kDataFormat).trimmed();
+        const qint64 width = q.integer(kWidth);
         if (width > 0 && width < 100000) c.width = static_cast<int>(width);
-        if (q.integer(4) == 1) ++merges;
-        if (q.integer(5) == 1) out.summed << out.columns.size();
+        if (q.integer(kIsMerge) == 1) ++merges;
+        if (q.integer(kIsSum) == 1) out.summed << out.columns.size();
         out.fields << key;
         out.columns << c;
     }

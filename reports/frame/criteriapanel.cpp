@@ -357,6 +357,7 @@ QStringList CriteriaPanel::headingsOf(const Criteria& c) const {
     QStringList h;
     const QDate days[2] = {c.dateFrom, c.dateTo};
     for (int i = 0; i < 2; ++i) h << (dates_[i] ? days[i].toString(dates_[i]->displayFormat()) : QString());
+    Q_ASSERT(h.size() == kFirstRangeHeading);
     for (const Criterion key : rangeOrder_) h << rangeText(c.range(key));
     return h;
 }

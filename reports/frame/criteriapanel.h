@@ -69,6 +69,11 @@ private:
     QToolButton* buttons_[2];
 };
 
+// The places of a panel's heading texts: the first and last date, then its ranges from
+// kFirstRangeHeading on, in the order the panel adds them. A report names the places of its ranges
+// from there, in its panel's order.
+enum PanelHeading { kFromHeading, kToHeading, kFirstRangeHeading };
+
 // The criteria panel of the report windows, built once and configured per report: each report adds
 // the fields it asks for, and the panel gives their values as typed criteria and heading texts.
 class CriteriaPanel : public QWidget {

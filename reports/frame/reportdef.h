@@ -88,6 +88,23 @@ QString rangeText(const CodeRange& r);
 
 enum class RowKind { Data, Subtotal, Total };
 
+// Where a total row's caption goes unless its report says otherwise: the column after a hidden
+// leading key.
+inline constexpr int kDefaultCaptionColumn = 1;
+
+// The cells of a row shape (an enum in row order) whose column `optional` only some of its reports
+// have: without it the later cells move up by one.
+struct OptionalColumn {
+    int optional = 0;
+    bool present = true;
+    int at(int column) const {
+        Q_ASSERT(present || column != optional);
+        return present || column < optional ? column : column - 1;
+    }
+    // The row's cells, `columnCount` the enum's count.
+    int count(int columnCount) const { return at(columnCount); }
+};
+
 // One result row: the stored texts of its cells (unformatted values; numbers as plain decimals),
 // read through text(c).
 struct ReportRow {
@@ -185,6 +202,10 @@ struct HeaderCell {
 
 enum class Printing { None, Engine, Grid };
 
+// The report-header item of a template (items numbered from 1) that takes the first heading text;
+// the others follow it in order.
+inline constexpr int kFirstHeadingItem = 2;
+
 // Texts a report puts into its template's report header itself (items numbered from 1): texts
 // that replace an item's own, and texts appended to it as they are.
 struct HeaderTexts {
@@ -222,7 +243,7 @@ struct ReportDef {
     // and the sums of `totalColumns` over the data rows (an empty cell counts 0).
     int blankZerosFrom = -1;
     QList<int> totalColumns;
-    int totalCaptionColumn = 1;
+    int totalCaptionColumn = kDefaultCaptionColumn;
     QString totalCaption = QStringLiteral("合计");
 
     QList<ToolButton> toolbar;
@@ -297,7 +318,8 @@ ReportRow sumRow(const QList<ReportRow>& rows, int columns, const QList<int>& su
 void blankZeros(const ReportDef& def, QList<ReportRow>& rows);
 
 // An empty total row of `columns` cells with `caption` in `captionColumn` (none when out of range).
-ReportRow totalRow(int columns, int captionColumn = 1, const QString& caption = QStringLiteral("合计"));
+ReportRow totalRow(int columns, int captionColumn = kDefaultCaptionColumn,
+                   const QString& caption = QStringLiteral("合计"));
 
 // Two header rows: each column before `first` spans both with its caption; from `first` on, groups
 // of `span` columns, one a heading, each under its heading with the columns' captions below.

@@ -81,7 +81,8 @@ struct ReportContext {
     int reportId = 0;
     // Template header controls 2 to 6 take these, in order: the first and last date, the first,
     // second and third range.
-    QString headings[5];
+    static constexpr int kKeptHeadings = 5;
+    QString headings[kKeptHeadings];
     // Every heading text of the run (a report may print more than five criteria).
     QStringList allHeadings;
     Criteria criteria;
@@ -92,7 +93,7 @@ struct ReportContext {
 
     // Keeps what a run was for: its criteria and the first five heading texts.
     void keepRun(const Criteria& c, const QStringList& headingTexts) {
-        for (int i = 0; i < 5; ++i) headings[i] = headingTexts.value(i);
+        for (int i = 0; i < kKeptHeadings; ++i) headings[i] = headingTexts.value(i);
         allHeadings = headingTexts;
         criteria = c;
     }

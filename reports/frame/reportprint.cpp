@@ -116,7 +116,7 @@ std::unique_ptr<kvreport::Report> prepareReport(kv::Database& db, const PrintReq
     }
     kvreport::ReportTemplate& t = report->layout();
     for (int i = 0; i < req.headings.size(); ++i)
-        if (!req.headings[i].isEmpty()) appendText(t.reportHeader, i + 2, req.headings[i]);
+        if (!req.headings[i].isEmpty()) appendText(t.reportHeader, kFirstHeadingItem + i, req.headings[i]);
     for (auto it = req.replaced.cbegin(); it != req.replaced.cend(); ++it) {
         const int i = it.key() - 1;
         if (i >= 0 && i < t.reportHeader.items.size() &&

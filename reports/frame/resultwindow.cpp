@@ -457,7 +457,7 @@ PrintRequest ReportResultWindow::printRequest() const {
     if (def_.headerTexts) {
         QStringList headings;
         for (const QString& h : ctx_.headings) headings << h;
-        headings << ctx_.allHeadings.mid(5);
+        headings << ctx_.allHeadings.mid(ReportContext::kKeptHeadings);
         const HeaderTexts t = def_.headerTexts(headings);
         req.replaced = t.replaced;
         req.appended = t.appended;

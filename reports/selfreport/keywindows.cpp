@@ -16,6 +16,9 @@ namespace selfreport {
 
 namespace {
 
+// The key list's columns, in grid order; the key's id is hidden.
+enum KeyListColumn { kKeyId, kKeyKey, kKeyName, kKeyKind, kKeyClass, kKeyFieldType, kKeyColumnCount };
+
 QToolBar* toolbarWithMenu(QDialog* w, QVBoxLayout* lay) {
     auto* bar = new QMenuBar(w);
     lay->setMenuBar(bar);
@@ -54,12 +57,16 @@ KeyListWindow::KeyListWindow(LibraryState& state, QWidget* parent) : QDialog(par
     });
     addTool(tools, "Exit", QStringLiteral("关闭"), this, [this] { reject(); });
     auto* frame = new QGroupBox(QStringLiteral("关键字"), this);
-    grid_ = new QTableWidget(0, 6, frame);
+    grid_ = new QTableWidget(0, kKeyColumnCount, frame);
     grid_->setObjectName(QStringLiteral("vsf1"));
-    grid_->setHorizontalHeaderLabels({QString(), QStringLiteral("关键字"), QStringLiteral("标题"),
-                                      QStringLiteral("类据来源"), QStringLiteral("类别"),
-                                      QStringLiteral("数据类型")});
-    grid_->setColumnHidden(0, true);
+    QStringList captions(kKeyColumnCount);
+    captions[kKeyKey] = QStringLiteral("关键字");
+    captions[kKeyName] = QStringLiteral("标题");
+    captions[kKeyKind] = QStringLiteral("类据来源");
+    captions[kKeyClass] = QStringLiteral("类别");
+    captions[kKeyFieldType] = QStringLiteral("数据类型");
+    grid_->setHorizontalHeaderLabels(captions);
+    grid_->setColumnHidden(kKeyId, true);
     grid_->verticalHeader()->hide();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -84,8 +91,13 @@ bool KeyListWindow::getReportKey() {
                 const ReportKey& k = r.key;
                 const QString klass =
                     k.kind == ReportKey::Typed ? QString() : r.className + numberNameLabel(k.numberName);
-                const QStringList cells = {QString::number(k.id), k.key, k.name,
-                                           kindLabel(k.kind),     klass, fieldTypeLabel(k.fieldType)};
+                QStringList cells(kKeyColumnCount);
+                cells[kKeyId] = QString::number(k.id);
+                cells[kKeyKey] = k.key;
+                cells[kKeyName] = k.name;
+                cells[kKeyKind] = kindLabel(k.kind);
+                cells[kKeyClass] = klass;
+                cells[kKeyFieldType] = fieldTypeLabel(k.fieldType);
                 for (int c = 0; c < cells.size(); ++c) grid_->setItem(row, c, new QTableWidgetItem(cells[c]));
             }
         },
@@ -94,13 +106,13 @@ bool KeyListWindow::getReportKey() {
 
 int KeyListWindow::selectedRow() const {
     const int row = grid_->currentRow();
-    return row >= 0 && row < grid_->rowCount() && grid_->item(row, 0) ? row : -1;
+    return row >= 0 && row < grid_->rowCount() && grid_->item(row, kKeyId) ? row : -1;
 }
 
 bool KeyListWindow::selectCurrentKey() {
     const int row = selectedRow();
     if (row < 0) return false;
-    s_.keyId = grid_->item(row, 0)->text().toInt();
+    s_.keyId = grid_->item(row, kKeyId)->text().toInt();
     s_.keyMode = 1;
     return true;
 }
@@ -111,7 +123,7 @@ bool KeyListWindow::deleteSelectedKey() {
     if (kv::msgBox(QStringLiteral("确定要删除吗?"), QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No,
                    QMessageBox::No) != QMessageBox::Yes)
         return false;
-    s_.keyId = grid_->item(row, 0)->text().toInt();
+    s_.keyId = grid_->item(row, kKeyId)->text().toInt();
     return withDb(s_, [&](kv::Database& db) { ReportKeyStore(db).remove(s_.keyId); });
 }
 

@@ -23,6 +23,13 @@
 
 namespace selfreport {
 
+namespace {
+
+// The editor's key list: the key's id (hidden), its key, title and data type.
+enum EditorKeyColumn { kEditorKeyId, kEditorKey, kEditorKeyName, kEditorFieldType, kEditorKeyColumnCount };
+
+}  // namespace
+
 ReportEditor::ReportEditor(LibraryState& state, QWidget* parent) : QDialog(parent, Qt::Window), s_(state) {
     setObjectName(QStringLiteral("frmReportPro"));
     setWindowTitle(QStringLiteral("自定义报表向导"));
@@ -39,11 +46,14 @@ ReportEditor::ReportEditor(LibraryState& state, QWidget* parent) : QDialog(paren
     lay->addWidget(tools);
 
     auto* keys = new QGroupBox(QStringLiteral("关键字"), this);
-    vsf1 = new QTableWidget(0, 4, keys);
+    vsf1 = new QTableWidget(0, kEditorKeyColumnCount, keys);
     vsf1->setObjectName(QStringLiteral("vsf1"));
-    vsf1->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("关键字"), QStringLiteral("标题"), QStringLiteral("数据类型")});
-    vsf1->setColumnHidden(0, true);
+    QStringList captions(kEditorKeyColumnCount);
+    captions[kEditorKey] = QStringLiteral("关键字");
+    captions[kEditorKeyName] = QStringLiteral("标题");
+    captions[kEditorFieldType] = QStringLiteral("数据类型");
+    vsf1->setHorizontalHeaderLabels(captions);
+    vsf1->setColumnHidden(kEditorKeyId, true);
     vsf1->verticalHeader()->hide();
     vsf1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsf1->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: rgb(162, 162, 162); }"));
@@ -126,10 +136,10 @@ bool ReportEditor::fillKeyList() {
         for (const KeyListRow& r : rows) {
             const int row = vsf1->rowCount();
             vsf1->insertRow(row);
-            vsf1->setItem(row, 0, new QTableWidgetItem(QString::number(r.key.id)));
-            vsf1->setItem(row, 1, new QTableWidgetItem(r.key.key));
-            vsf1->setItem(row, 2, new QTableWidgetItem(r.key.name));
-            vsf1->setItem(row, 3, new QTableWidgetItem(fieldTypeLabel(r.key.fieldType)));
+            vsf1->setItem(row, kEditorKeyId, new QTableWidgetItem(QString::number(r.key.id)));
+            vsf1->setItem(row, kEditorKey, new QTableWidgetItem(r.key.key));
+            vsf1->setItem(row, kEditorKeyName, new QTableWidgetItem(r.key.name));
+            vsf1->setItem(row, kEditorFieldType, new QTableWidgetItem(fieldTypeLabel(r.key.fieldType)));
         }
     });
 }

@@ -15,18 +15,27 @@
 
 namespace selfreport {
 
+namespace {
+
+// The report list's columns; the report's id is hidden.
+enum ReportListColumn { kReportId, kReportName, kReportColumnCount };
+
+}  // namespace
+
 ReportListWindow::ReportListWindow(LibraryState& state, QWidget* parent) : QDialog(parent), s_(state) {
     setObjectName(QStringLiteral("frmSelfReportMain"));
     setWindowTitle(QStringLiteral("自定义报表"));
     auto* tabs = new QTabWidget(this);
     auto* page = new QWidget(tabs);
     tabs->addTab(page, QStringLiteral("自定义报表"));
-    vsf1_ = new QTableWidget(0, 2, page);
+    vsf1_ = new QTableWidget(0, kReportColumnCount, page);
     vsf1_->setObjectName(QStringLiteral("vsf1"));
-    vsf1_->setHorizontalHeaderLabels({QString(), QStringLiteral("报表名称")});
-    vsf1_->setColumnHidden(0, true);
+    QStringList captions(kReportColumnCount);
+    captions[kReportName] = QStringLiteral("报表名称");
+    vsf1_->setHorizontalHeaderLabels(captions);
+    vsf1_->setColumnHidden(kReportId, true);
     vsf1_->verticalHeader()->hide();
-    vsf1_->setColumnWidth(1, 276);
+    vsf1_->setColumnWidth(kReportName, 276);
     vsf1_->horizontalHeader()->setStretchLastSection(true);
     vsf1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     vsf1_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -72,21 +81,21 @@ bool ReportListWindow::getReport() {
         for (const ReportListRow& r : rows) {
             const int row = vsf1_->rowCount();
             vsf1_->insertRow(row);
-            vsf1_->setItem(row, 0, new QTableWidgetItem(QString::number(r.id)));
-            vsf1_->setItem(row, 1, new QTableWidgetItem(r.name));
+            vsf1_->setItem(row, kReportId, new QTableWidgetItem(QString::number(r.id)));
+            vsf1_->setItem(row, kReportName, new QTableWidgetItem(r.name));
         }
     });
 }
 
 int ReportListWindow::selectedRow() const {
     const int row = vsf1_->currentRow();
-    return row >= 0 && row < vsf1_->rowCount() && vsf1_->item(row, 0) ? row : -1;
+    return row >= 0 && row < vsf1_->rowCount() && vsf1_->item(row, kReportId) ? row : -1;
 }
 
 bool ReportListWindow::selectReport() {
     const int row = selectedRow();
     if (row < 0) return false;
-    s_.reportId = vsf1_->item(row, 0)->text().toInt();
+    s_.reportId = vsf1_->item(row, kReportId)->text().toInt();
     return true;
 }
 
@@ -97,8 +106,8 @@ void ReportListWindow::openReport() {
         return;
     }
     if (!reportRunner()) return;
-    s_.reportId = vsf1_->item(row, 0)->text().toInt();
-    s_.reportName = vsf1_->item(row, 1) ? vsf1_->item(row, 1)->text() : QString();
+    s_.reportId = vsf1_->item(row, kReportId)->text().toInt();
+    s_.reportName = vsf1_->item(row, kReportName) ? vsf1_->item(row, kReportName)->text() : QString();
     reportRunner()(s_, this);
 }
 

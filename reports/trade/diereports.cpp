@@ -40,6 +40,47 @@ using reportframe::RowKind;
 
 namespace {
 
+// The die usage grid's cells, in row order.
+enum DieUsageColumn {
+    kUsageDieId,
+    kUsageTeam,
+    kUsageNumber,
+    kUsageName,
+    kUsageModel,
+    kUsageLength,
+    kUsageWeight,
+    kUsageMounted,
+    kUsageNitrided,
+    kUsageScrapped,
+    kUsageReason,
+    kUsageColumnCount
+};
+
+// The requisition grid's cells, in row order; the leading one stays empty.
+enum DieRequisitionColumn {
+    kRequisitionLead,
+    kRequisitionNumber,
+    kRequisitionName,
+    kRequisitionModel,
+    kRequisitionDepartment,
+    kRequisitionTaken,
+    kRequisitionReturned,
+    kRequisitionColumnCount
+};
+
+// The register's fixed cells before its configured columns.
+enum DieRegisterColumn { kRegisterDieId, kRegisterProduct, kRegisterProductAgain, kRegisterFirstConfigured };
+
+// A record list's fixed cells before its configured columns.
+enum DieRecordColumn { kRecordBill, kRecordEntry, kRecordBillNo, kRecordFirstConfigured };
+
+// The heading texts of the usage and the requisition panels, in the order their ranges are added.
+enum DieUsageHeading { kUsageTeamHeading = reportframe::kFirstRangeHeading };
+enum DieRequisitionHeading {
+    kRequisitionDieHeading = reportframe::kFirstRangeHeading,
+    kRequisitionDeptHeading
+};
+
 // How a code bound admits codes besides those not below (not above) it.
 enum class Also { BeginningWithIt, ContainingIt };
 
@@ -159,17 +200,18 @@ QList<ReportRow> dieUsageGridRows(const std::vector<DieUsageRow>& rows) {
     QSet<int> dies;
     for (const DieUsageRow& r : rows) {
         ReportRow g;
-        g.cells = QStringList{QString::number(r.dieId),
-                              r.team,
-                              r.number,
-                              r.name,
-                              r.model,
-                              r.length.toString(),
-                              r.weight.toString(),
-                              QString::number(r.mounted),
-                              QString::number(r.nitrided),
-                              r.scrapped ? QStringLiteral("是") : QStringLiteral("否"),
-                              r.reason};
+        g.cells = QStringList(kUsageColumnCount);
+        g.cells[kUsageDieId] = QString::number(r.dieId);
+        g.cells[kUsageTeam] = r.team;
+        g.cells[kUsageNumber] = r.number;
+        g.cells[kUsageName] = r.name;
+        g.cells[kUsageModel] = r.model;
+        g.cells[kUsageLength] = r.length.toString();
+        g.cells[kUsageWeight] = r.weight.toString();
+        g.cells[kUsageMounted] = QString::number(r.mounted);
+        g.cells[kUsageNitrided] = QString::number(r.nitrided);
+        g.cells[kUsageScrapped] = r.scrapped ? QStringLiteral("是") : QStringLiteral("否");
+        g.cells[kUsageReason] = r.reason;
         out << g;
         length += r.length;
         weight += r.weight;
@@ -179,11 +221,11 @@ QList<ReportRow> dieUsageGridRows(const std::vector<DieUsageRow>& rows) {
         dies.insert(r.dieId);
     }
     if (out.isEmpty()) return out;
-    ReportRow total = reportframe::totalRow(11, 1);
-    total.cells[5] = length.toString();
-    total.cells[6] = weight.toString();
-    total.cells[7] = QString::number(mounted);
-    total.cells[8] = QString::number(nitrided);
+    ReportRow total = reportframe::totalRow(kUsageColumnCount, kUsageTeam);
+    total.cells[kUsageLength] = length.toString();
+    total.cells[kUsageWeight] = weight.toString();
+    total.cells[kUsageMounted] = QString::number(mounted);
+    total.cells[kUsageNitrided] = QString::number(nitrided);
     out << total;
     return out;
 }
@@ -299,10 +341,14 @@ QList<ReportRow> mjList(kv::Database& db, const reportframe::ConfiguredColumns& 
             for (int m : columns.merged) cells[m].clear();
         previous = product;
         ReportRow r;
-        r.cells << q.text(iItem) << product << product << cells;
+        r.cells = QStringList(kRegisterFirstConfigured);
+        r.cells[kRegisterDieId] = q.text(iItem);
+        r.cells[kRegisterProduct] = product;
+        r.cells[kRegisterProductAgain] = product;
+        r.cells << cells;
         out << r;
     }
-    if (!out.isEmpty()) out << configuredTotal(columns, 3, out);
+    if (!out.isEmpty()) out << configuredTotal(columns, kRegisterFirstConfigured, out);
     return out;
 }
 
@@ -338,13 +384,17 @@ DieRecordList dieRecords(kv::Database& db, int typeId, const QString& view, int 
             for (int m : out.columns.merged) cells[m].clear();
         previous = bill;
         ReportRow r;
-        r.cells << bill << q.text(iEntry) << q.text(iBillNo) << cells;
+        r.cells = QStringList(kRecordFirstConfigured);
+        r.cells[kRecordBill] = bill;
+        r.cells[kRecordEntry] = q.text(iEntry);
+        r.cells[kRecordBillNo] = q.text(iBillNo);
+        r.cells << cells;
         out.rows << r;
         out.statuses << int(q.integer(iStatus));
         out.billStarts << starts;
     }
     if (!out.rows.isEmpty()) {
-        out.rows << configuredTotal(out.columns, 3, out.rows);
+        out.rows << configuredTotal(out.columns, kRecordFirstConfigured, out.rows);
         out.statuses << 0;
         out.billStarts << true;
     }
@@ -481,7 +531,9 @@ bool DieDetailWindow::fill(int i, int typeId, const QString& view) {
     ReportDef def;
     def.columns << col(QString(), 600, Qt::AlignLeft, {}, true)
                 << col(QString(), 600, Qt::AlignHCenter, {}, true)
-                << col(QString(), 600, Qt::AlignLeft, {}, true) << list.columns.columns;
+                << col(QString(), 600, Qt::AlignLeft, {}, true);
+    Q_ASSERT(def.columns.size() == kRecordFirstConfigured);
+    def.columns << list.columns.columns;
     auto* model = new DieRecordModel(def, grids_[i]);
     model->setRecords(list);
     grids_[i]->setReportModel(model);
@@ -540,7 +592,8 @@ ReportDef dieUsageReport() {
               << col(QStringLiteral("氮化次数"), 1000, Qt::AlignRight, counts)
               << col(QStringLiteral("是否报废"), 900, Qt::AlignLeft)
               << col(QStringLiteral("报废原因"), 2000, Qt::AlignLeft);
-    d.blankZerosFrom = 5;
+    Q_ASSERT(d.columns.size() == kUsageColumnCount);
+    d.blankZerosFrom = kUsageLength;
     d.toolbar = {{QStringLiteral("Refresh"), QStringLiteral("刷新")},
                  {QStringLiteral("Filter"), QStringLiteral("过滤")},
                  {},
@@ -567,8 +620,9 @@ reportframe::FindDef dieUsageFind() {
     };
     d.validate = dateOrderRefusal;
     d.headingLine = [](const Criteria&, const QStringList& h) {
-        return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
-               QStringLiteral("\n部门代码:") + h.value(2);
+        return QStringLiteral("起始日期：") + h.value(reportframe::kFromHeading) +
+               QStringLiteral(" 截止日期：") + h.value(reportframe::kToHeading) +
+               QStringLiteral("\n部门代码:") + h.value(kUsageTeamHeading);
     };
     return d;
 }
@@ -590,21 +644,29 @@ ReportDef dieRequisitionReport() {
               << col(QStringLiteral("领用部门"), 1400, Qt::AlignLeft)
               << col(QStringLiteral("领用日期"), 1200, Qt::AlignHCenter)
               << col(QStringLiteral("归还日期"), 1200, Qt::AlignHCenter);
+    Q_ASSERT(d.columns.size() == kRequisitionColumnCount);
     d.toolbar = stockreport::filterToolbar();
     // the die and the department range after the labels of header items 2 and 3
     d.headerTexts = [](const QStringList& h) {
         reportframe::HeaderTexts t;
-        t.appended.insert(2, QStringLiteral(" ") + h.value(2));
-        t.appended.insert(3, QStringLiteral(" ") + h.value(3));
+        t.appended.insert(2, QStringLiteral(" ") + h.value(kRequisitionDieHeading));
+        t.appended.insert(3, QStringLiteral(" ") + h.value(kRequisitionDeptHeading));
         return t;
     };
     d.query = [](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
         ReportResult r;
         for (const DieRequisitionRow& x : dieRequisitions(
-                 db, c.range(Criterion::Die), c.range(Criterion::Dept), c.check(Criterion::UnreturnedOnly)))
-            r.rows << ReportRow{
-                {QString(), x.number, x.name, x.model, x.department, dayText(x.taken), dayText(x.returned)},
-                RowKind::Data};
+                 db, c.range(Criterion::Die), c.range(Criterion::Dept), c.check(Criterion::UnreturnedOnly))) {
+            ReportRow g;
+            g.cells = QStringList(kRequisitionColumnCount);
+            g.cells[kRequisitionNumber] = x.number;
+            g.cells[kRequisitionName] = x.name;
+            g.cells[kRequisitionModel] = x.model;
+            g.cells[kRequisitionDepartment] = x.department;
+            g.cells[kRequisitionTaken] = dayText(x.taken);
+            g.cells[kRequisitionReturned] = dayText(x.returned);
+            r.rows << g;
+        }
         return r;
     };
     return d;
@@ -620,7 +682,8 @@ reportframe::FindDef dieRequisitionFind() {
         p.addCheck(Criterion::UnreturnedOnly, QStringLiteral("只显示未归还的模具"), true);
     };
     d.headingLine = [](const Criteria&, const QStringList& h) {
-        return QStringLiteral("模具编码： ") + h.value(2) + QStringLiteral("  部门代码: ") + h.value(3);
+        return QStringLiteral("模具编码： ") + h.value(kRequisitionDieHeading) +
+               QStringLiteral("  部门代码: ") + h.value(kRequisitionDeptHeading);
     };
     d.filterModal = false;
     return d;
@@ -636,7 +699,9 @@ ReportDef dieRegisterReport(const reportframe::ConfiguredColumns& columns) {
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.columns << col(QString(), 600, Qt::AlignLeft, {}, true)
               << col(QString(), 600, Qt::AlignHCenter, {}, true)
-              << col(QString(), 600, Qt::AlignLeft, {}, true) << columns.columns;
+              << col(QString(), 600, Qt::AlignLeft, {}, true);
+    Q_ASSERT(d.columns.size() == kRegisterFirstConfigured);
+    d.columns << columns.columns;
     d.toolbar = stockreport::filterToolbar();
     d.headerTexts = [](const QStringList&) { return reportframe::HeaderTexts{}; };
     d.subHeading = !columns.skipped.isEmpty();
@@ -644,7 +709,7 @@ ReportDef dieRegisterReport(const reportframe::ConfiguredColumns& columns) {
     d.drillAfterEdits = true;
     d.drill = [](reportframe::ReportResultWindow& w, int row) {
         bool ok = false;
-        const int dieId = w.model()->stored(row, 0).trimmed().toInt(&ok);
+        const int dieId = w.model()->stored(row, kRegisterDieId).trimmed().toInt(&ok);
         if (!ok || dieId <= 0) return;
         // the detail checks the register's right as its entry method does, at the time it opens
         bool allowed = false;

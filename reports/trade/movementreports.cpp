@@ -18,6 +18,12 @@ using reportframe::ReportRow;
 
 namespace {
 
+// The summary's item id before its configured columns.
+enum SummaryColumn { kSummaryItemId, kSummaryFirstConfigured };
+
+// The heading texts of the summary panels: their two ranges, in the order they are added.
+enum SummaryHeading { kFirstHeading = reportframe::kFirstRangeHeading, kSecondHeading };
+
 // What one summary groups and adds up over vTradeMovement (alias m).
 struct SumSpec {
     QString where;            // the movements it counts
@@ -217,13 +223,14 @@ ReportDef movementSummaryReport(kv::Database& db, MovementSummary s) {
     d.subHeading = true;
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.columns << reportframe::ReportColumn{QString(), 900, Qt::AlignLeft, {}, true};
+    Q_ASSERT(d.columns.size() == kSummaryFirstConfigured);
     d.columns << cols.columns;
-    for (int c : cols.summed) d.totalColumns << c + 1;
-    d.totalCaptionColumn = cols.firstUnsummed() + 1;
+    for (int c : cols.summed) d.totalColumns << kSummaryFirstConfigured + c;
+    d.totalCaptionColumn = kSummaryFirstConfigured + cols.firstUnsummed();
     d.toolbar = stockreport::filterToolbar();
     // header items 2 to 4: the two ranges and the dates
     d.headerTexts = [](const QStringList& h) {
-        return appendedFrom2({h.value(2), h.value(3), dateRangeText(h)});
+        return appendedFrom2({h.value(kFirstHeading), h.value(kSecondHeading), dateRangeText(h)});
     };
     d.query = [s, cols](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         ReportResult r;
@@ -231,13 +238,14 @@ ReportDef movementSummaryReport(kv::Database& db, MovementSummary s) {
         for (const SummaryRow& row : movementSums(db, s, summaryCriteria(c))) {
             if (cancel) return ReportResult{};
             ReportRow g;
-            g.cells << QString::number(row.itemId);
+            g.cells = QStringList(kSummaryFirstConfigured);
+            g.cells[kSummaryItemId] = QString::number(row.itemId);
             for (const QString& f : cols.fields) g.cells << row.values.value(f);
             r.rows << g;
         }
         QList<int> merged;
-        for (int m : cols.merged) merged << m + 1;
-        reportframe::blankRepeatedMerges(r.rows, merged, 0);
+        for (int m : cols.merged) merged << kSummaryFirstConfigured + m;
+        reportframe::blankRepeatedMerges(r.rows, merged, kSummaryItemId);
         return r;
     };
     return d;
@@ -256,8 +264,8 @@ reportframe::FindDef movementSummaryFind(MovementSummary s) {
     };
     d.validate = dateRangeRefusal;
     d.headingLine = [n](const Criteria&, const QStringList& h) {
-        return QString::fromUtf8(n.firstTip) + h.value(2) + QString::fromUtf8(n.secondTip) + h.value(3) +
-               QStringLiteral("  日期： ") + dateRangeText(h);
+        return QString::fromUtf8(n.firstTip) + h.value(kFirstHeading) + QString::fromUtf8(n.secondTip) +
+               h.value(kSecondHeading) + QStringLiteral("  日期： ") + dateRangeText(h);
     };
     d.filterModal = false;
     return d;

@@ -124,8 +124,8 @@ std::vector<LedgerRow> partnerLedger(kv::Database& db, int type, const PartnerRa
         l.billNo = q.value(4).toString();
         l.date = kv::dateFromDb(q.value(5));
         const Decimal amount = kv::decimalAt(q, 6);
-        l.kind = raises(l.tranType) ? 2 : 3;
-        l.amount = l.kind == 2 ? amount : -amount;
+        l.kind = raises(l.tranType) ? kLedgerRaises : kLedgerLowers;
+        l.amount = l.kind == kLedgerRaises ? amount : -amount;
         l.memory = q.value(7).toString();
         moves[l.partnerId].push_back(l);
     }
@@ -138,7 +138,7 @@ std::vector<LedgerRow> partnerLedger(kv::Database& db, int type, const PartnerRa
         LedgerRow head;
         head.partnerId = p.id;
         head.name = p.name;
-        head.kind = 1;
+        head.kind = kLedgerOpening;
         head.exp = QStringLiteral("期初余额");
         head.amount = start;
         out.push_back(head);

@@ -47,14 +47,18 @@ struct StatementRow {
 std::vector<StatementRow> partnerStatement(kv::Database& db, int type, const PartnerRange& r,
                                            const QDate& from, const QDate& to);
 
-// A ledger row: kind 1 the opening at the first day, 2 a bill that raises the balance, 3 one that
-// lowers it (its amount is what it lowers the balance by).
+// A ledger row's kind: the opening at the first day, a bill that raises the balance, one that
+// lowers it (its amount is what it lowers the balance by). The ledger grid keeps it in its type
+// cell, where its subtotal rows are marked kLedgerSubtotal.
+enum LedgerKind { kLedgerOpening = 1, kLedgerRaises = 2, kLedgerLowers = 3, kLedgerSubtotal = 4 };
+
+// A ledger row, of a LedgerKind.
 struct LedgerRow {
     int partnerId = 0;
     QString name;
     qint64 interId = 0;
     int tranType = 0;  // the bill's kind; 0 on the opening row
-    int kind = 1;
+    int kind = kLedgerOpening;
     QString exp;  // "期初余额", or the bill kind's caption
     QString billNo;
     QDate date;

@@ -24,6 +24,56 @@ using reportframe::ReportRow;
 
 namespace {
 
+// The balance grid's cells, in row order: the item, then pieces and weight at the start, received,
+// issued and at the end.
+enum BalanceColumn {
+    kBalanceLead,
+    kBalanceNumber,
+    kBalanceModel,
+    kBalanceName,
+    kBalanceWall,
+    kOpeningQty,
+    kOpeningWeight,
+    kReceivedQty,
+    kReceivedWeight,
+    kIssuedQty,
+    kIssuedWeight,
+    kClosingQty,
+    kClosingWeight,
+    kBalanceColumnCount
+};
+// The pieces and the weight columns of ItemBalanceRow's figures, in their order.
+constexpr int kQtyColumns[4] = {kOpeningQty, kReceivedQty, kIssuedQty, kClosingQty};
+constexpr int kWeightColumns[4] = {kOpeningWeight, kReceivedWeight, kIssuedWeight, kClosingWeight};
+
+// The movement detail's cells, in row order; only raw profiles have the department.
+enum DetailColumn {
+    kDetailInterId,
+    kDetailTranType,
+    kDetailTypeName,
+    kDetailDate,
+    kDetailBillNo,
+    kDetailDept,
+    kDetailItemNumber,
+    kDetailModel,
+    kDetailItemName,
+    kDetailWall,
+    kDetailLength,
+    kDetailQtyIn,
+    kDetailWeightIn,
+    kDetailQtyOut,
+    kDetailWeightOut,
+    kDetailColumnCount
+};
+
+// Where the detail's cells stand.
+reportframe::OptionalColumn detailLayout(BalanceKind k) {
+    return {kDetailDept, k == BalanceKind::RawProfile};
+}
+
+// The heading texts of the balance panel: its one range is the items'.
+enum BalanceHeading { kItemHeading = reportframe::kFirstRangeHeading };
+
 std::vector<ItemBalanceRow> itemBalances(kv::Database& db, const QDate& from, const QDate& to,
                                          const reportframe::CodeRange& items) {
     // the finished items of the range, by code
@@ -166,27 +216,40 @@ std::vector<MovementLine> movementLines(kv::Database& db, BalanceKind k, const Q
 }
 
 QList<ReportRow> movementDetailGridRows(BalanceKind k, const std::vector<MovementLine>& lines) {
-    const bool raw = k == BalanceKind::RawProfile;
+    const reportframe::OptionalColumn at = detailLayout(k);
     QList<ReportRow> rows;
-    Decimal sums[4];
+    Decimal qtyIn, weightIn, qtyOut, weightOut;
     for (const MovementLine& l : lines) {
         ReportRow r;
-        r.cells << QString::number(l.interId) << QString::number(l.type) << l.typeName
-                << l.date.toString(Qt::ISODate) << l.billNo;
-        if (raw) r.cells << l.dept;
-        r.cells << l.itemNumber << l.model << l.itemName << l.wall << l.length << cellOf(l.qty1)
-                << cellOf(l.weight1) << cellOf(l.qty2) << cellOf(l.weight2);
-        sums[0] += l.qty1;
-        sums[1] += l.weight1;
-        sums[2] += l.qty2;
-        sums[3] += l.weight2;
+        r.cells = QStringList(at.count(kDetailColumnCount));
+        r.cells[at.at(kDetailInterId)] = QString::number(l.interId);
+        r.cells[at.at(kDetailTranType)] = QString::number(l.type);
+        r.cells[at.at(kDetailTypeName)] = l.typeName;
+        r.cells[at.at(kDetailDate)] = l.date.toString(Qt::ISODate);
+        r.cells[at.at(kDetailBillNo)] = l.billNo;
+        if (at.present) r.cells[at.at(kDetailDept)] = l.dept;
+        r.cells[at.at(kDetailItemNumber)] = l.itemNumber;
+        r.cells[at.at(kDetailModel)] = l.model;
+        r.cells[at.at(kDetailItemName)] = l.itemName;
+        r.cells[at.at(kDetailWall)] = l.wall;
+        r.cells[at.at(kDetailLength)] = l.length;
+        r.cells[at.at(kDetailQtyIn)] = cellOf(l.qty1);
+        r.cells[at.at(kDetailWeightIn)] = cellOf(l.weight1);
+        r.cells[at.at(kDetailQtyOut)] = cellOf(l.qty2);
+        r.cells[at.at(kDetailWeightOut)] = cellOf(l.weight2);
+        qtyIn += l.qty1;
+        weightIn += l.weight1;
+        qtyOut += l.qty2;
+        weightOut += l.weight2;
         rows << r;
     }
     if (rows.isEmpty()) return rows;
-    const int first = raw ? 11 : 10;
     // the caption in 单据类型, the first column shown
-    ReportRow t = reportframe::totalRow(first + 4, 2);
-    for (int i = 0; i < 4; ++i) t.cells[first + i] = cellOf(sums[i]);
+    ReportRow t = reportframe::totalRow(at.count(kDetailColumnCount), at.at(kDetailTypeName));
+    t.cells[at.at(kDetailQtyIn)] = cellOf(qtyIn);
+    t.cells[at.at(kDetailWeightIn)] = cellOf(weightIn);
+    t.cells[at.at(kDetailQtyOut)] = cellOf(qtyOut);
+    t.cells[at.at(kDetailWeightOut)] = cellOf(weightOut);
     rows << t;
     return rows;
 }
@@ -212,14 +275,17 @@ ReportDef balanceReport(BalanceKind k) {
         d.columns << reportframe::ReportColumn{QString::fromUtf8(c) + QStringLiteral("重量"), 900, right,
                                                QStringLiteral("#,###.##"), false};
     }
+    Q_ASSERT(d.columns.size() == kBalanceColumnCount);
     // the query adds the total row; zeros are blank, the total's too
-    d.blankZerosFrom = 5;
+    d.blankZerosFrom = kOpeningQty;
     d.toolbar = stockreport::filterToolbar();
     d.drillCaption = profile ? QStringLiteral("关联报表查看") : QStringLiteral("查看关联报表");
     if (!profile) d.drillKey = QKeySequence(Qt::CTRL | Qt::Key_R);
     d.drill = [k](reportframe::ReportResultWindow& w, int row) { drillToMovementLines(w, k, row); };
     // header item 2 the start date, item 3 the code range
-    d.headerTexts = [](const QStringList& h) { return appendedFrom2({h.value(0), h.value(2)}); };
+    d.headerTexts = [](const QStringList& h) {
+        return appendedFrom2({h.value(reportframe::kFromHeading), h.value(kItemHeading)});
+    };
     d.query = [k](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         const reportframe::CodeRange items = c.range(Criterion::Item);
         const std::vector<ItemBalanceRow> rows = k == BalanceKind::Profile
@@ -230,19 +296,24 @@ ReportDef balanceReport(BalanceKind k) {
         for (const ItemBalanceRow& b : rows) {
             if (cancel) return ReportResult{};
             ReportRow g;
-            g.cells << QString() << b.number << b.model << b.name << b.wall;
+            g.cells = QStringList(kBalanceColumnCount);
+            g.cells[kBalanceNumber] = b.number;
+            g.cells[kBalanceModel] = b.model;
+            g.cells[kBalanceName] = b.name;
+            g.cells[kBalanceWall] = b.wall;
             for (int i = 0; i < 4; ++i) {
-                g.cells << cellOf(b.qty[i]) << cellOf(b.weight[i]);
+                g.cells[kQtyColumns[i]] = cellOf(b.qty[i]);
+                g.cells[kWeightColumns[i]] = cellOf(b.weight[i]);
                 qty[i] += b.qty[i];
                 weight[i] += b.weight[i];
             }
             r.rows << g;
         }
         if (!r.rows.isEmpty()) {
-            ReportRow t = reportframe::totalRow(13, 1);
+            ReportRow t = reportframe::totalRow(kBalanceColumnCount, kBalanceNumber);
             for (int i = 0; i < 4; ++i) {
-                t.cells[5 + 2 * i] = cellOf(qty[i]);
-                t.cells[6 + 2 * i] = cellOf(weight[i]);
+                t.cells[kQtyColumns[i]] = cellOf(qty[i]);
+                t.cells[kWeightColumns[i]] = cellOf(weight[i]);
             }
             r.rows << t;
         }
@@ -262,18 +333,19 @@ reportframe::FindDef balanceFind(BalanceKind k) {
     };
     d.validate = dateRangeRefusal;
     d.headingLine = [](const Criteria&, const QStringList& h) {
-        return QStringLiteral("起始日期：") + h.value(0) + QStringLiteral(" 截止日期：") + h.value(1) +
-               QStringLiteral("  产品编码： ") + h.value(2);
+        return QStringLiteral("起始日期：") + h.value(reportframe::kFromHeading) +
+               QStringLiteral(" 截止日期：") + h.value(reportframe::kToHeading) +
+               QStringLiteral("  产品编码： ") + h.value(kItemHeading);
     };
     d.filterModal = false;
     return d;
 }
 
 ReportDef movementDetailDef(BalanceKind k) {
-    const bool raw = k == BalanceKind::RawProfile;
+    const reportframe::OptionalColumn at = detailLayout(k);
     ReportDef d;
-    d.windowName = raw ? QStringLiteral("frmSCDetail") : QStringLiteral("frmXCDetail");
-    d.caption = raw ? QStringLiteral("素材收发明细表") : QStringLiteral("型材收发明细表");
+    d.windowName = at.present ? QStringLiteral("frmSCDetail") : QStringLiteral("frmXCDetail");
+    d.caption = at.present ? QStringLiteral("素材收发明细表") : QStringLiteral("型材收发明细表");
     d.reportId = balanceReportId(k);
     d.widthKey = QStringLiteral("R") + d.windowName;
     d.printing = reportframe::Printing::Engine;
@@ -286,7 +358,7 @@ ReportDef movementDetailDef(BalanceKind k) {
               << C{QStringLiteral("单据类型"), 930, left, {}, false}
               << C{QStringLiteral("日期"), 1215, centre, {}, false}
               << C{QStringLiteral("单据编号"), 1305, left, {}, false};
-    if (raw) d.columns << C{QStringLiteral("部门"), 1230, left, {}, false};
+    if (at.present) d.columns << C{QStringLiteral("部门"), 1230, left, {}, false};
     d.columns << C{QStringLiteral("产品代码"), 1905, left, {}, false}
               << C{QStringLiteral("型号"), 1200, left, {}, false}
               << C{QStringLiteral("产品名称"), 1245, left, {}, false}
@@ -296,13 +368,16 @@ ReportDef movementDetailDef(BalanceKind k) {
               << C{QStringLiteral("收入重量"), 1365, right, QStringLiteral("#,###.##"), false}
               << C{QStringLiteral("发出支数"), 1035, right, QStringLiteral("#,###"), false}
               << C{QStringLiteral("发出重量"), 1275, right, QStringLiteral("#,###.##"), false};
-    d.blankZerosFrom = raw ? 11 : 10;
+    Q_ASSERT(d.columns.size() == at.count(kDetailColumnCount));
+    d.blankZerosFrom = at.at(kDetailQtyIn);
     // printing from the toolbar only; no criteria window of its own
     d.toolbar = {{QStringLiteral("Preview"), QStringLiteral("预览")},
                  {QStringLiteral("Print"), QStringLiteral("打印")},
                  {},
                  {QStringLiteral("Exit"), QStringLiteral("关闭")}};
-    d.headerTexts = [](const QStringList& h) { return appendedFrom2({h.value(0), h.value(2)}); };
+    d.headerTexts = [](const QStringList& h) {
+        return appendedFrom2({h.value(reportframe::kFromHeading), h.value(kItemHeading)});
+    };
     return d;
 }
 
@@ -312,7 +387,7 @@ reportframe::ReportFindWindow* makeBalanceWindow(const reportframe::ReportEnv& e
 }
 
 void drillToMovementLines(reportframe::ReportResultWindow& balance, BalanceKind k, int row) {
-    const QString item = balance.model()->stored(row, 1);
+    const QString item = balance.model()->stored(row, kBalanceNumber);
     // the dates and headings of this window's own run, whatever other windows ran since
     const reportframe::ReportContext run = balance.context();
     const QDate from = run.criteria.dateFrom, to = run.criteria.dateTo;
@@ -324,7 +399,8 @@ void drillToMovementLines(reportframe::ReportResultWindow& balance, BalanceKind 
         for (QAction* a : file->actions())
             if (a->isSeparator()) a->setVisible(false);
     w->headingLine()->hide();
-    w->context().keepRun(run.criteria, {run.headings[0], run.headings[1], run.headings[2]});
+    w->context().keepRun(run.criteria, {run.headings[reportframe::kFromHeading],
+                                        run.headings[reportframe::kToHeading], run.headings[kItemHeading]});
     if (!w->runJob([k, item, from, to](kv::Database& db, const reportframe::CancelFlag&) {
             ReportResult r;
             r.rows = movementDetailGridRows(k, movementLines(db, k, item, from, to));

@@ -23,6 +23,8 @@ namespace {
 
 const QString kPrice = QStringLiteral("fprice");
 
+ReportDef reportOn(const ProfileGrid& grid, ProfileStock k, int priceDecimals);
+
 }  // namespace
 
 int profileReportId(ProfileStock k) {
@@ -87,9 +89,9 @@ ReportResult profileStockRows(kv::Database& db, ProfileStock k, const ProfileGri
         ReportRow s;
         s.kind = RowKind::Subtotal;
         for (int i = 0; i < grid.columnCount(); ++i) s.cells << QString();
-        s.cells[grid.columns.firstUnsummed() + 1] = groupName + QStringLiteral("(小计)");
-        if (qtyAt >= 0) s.cells[qtyAt + 1] = sumQty.toString();
-        if (weightAt >= 0) s.cells[weightAt + 1] = sumWeight.toString();
+        s.cells[grid.configured(grid.columns.firstUnsummed())] = groupName + QStringLiteral("(小计)");
+        if (qtyAt >= 0) s.cells[grid.configured(qtyAt)] = sumQty.toString();
+        if (weightAt >= 0) s.cells[grid.configured(weightAt)] = sumWeight.toString();
         r.rows << s;
         sumQty = Decimal();
         sumWeight = Decimal();
@@ -98,14 +100,21 @@ ReportResult profileStockRows(kv::Database& db, ProfileStock k, const ProfileGri
         if (cancel) return {};
         const qint64 cust = q.integer(iCust);
         if (byCustomer && haveGroup && cust != groupKey) closeGroup();
-        ReportRow row;
-        row.cells << q.text(iItem);
         QStringList cells = reportframe::configuredCells(q, layout);
         const QString price =
             reportframe::unitPriceText(q.decimal(iAmount), q.decimal(iWeight), priceDecimals);
         if (priceAt >= 0) cells[priceAt] = price;
-        row.cells << cells;
-        row.cells << q.text(iSb) << q.text(iSf) << q.text(iDj) << q.text(iBatch) << price;
+        // in the grid's order: the item, the configured columns, the line's cells
+        ReportRow row;
+        row.cells << q.text(iItem) << cells;
+        QStringList line(ProfileGrid::kLineCellCount);
+        line[ProfileGrid::kColour] = q.text(iSb);
+        line[ProfileGrid::kMoisture] = q.text(iSf);
+        line[ProfileGrid::kGrade] = q.text(iDj);
+        line[ProfileGrid::kBatch] = q.text(iBatch);
+        line[ProfileGrid::kPrice] = price;
+        row.cells << line;
+        Q_ASSERT(row.cells.size() == grid.columnCount());
         r.rows << row;
         haveGroup = true;
         anyCustomer = anyCustomer || cust != 0;
@@ -117,14 +126,19 @@ ReportResult profileStockRows(kv::Database& db, ProfileStock k, const ProfileGri
     if (byCustomer && haveGroup && anyCustomer) closeGroup();
     if (!byCustomer) {
         QList<int> merged;
-        for (int m : grid.columns.merged) merged << m + 1;
-        reportframe::blankRepeatedMerges(r.rows, merged, 0);
+        for (int m : grid.columns.merged) merged << grid.configured(m);
+        reportframe::blankRepeatedMerges(r.rows, merged, ProfileGrid::kItemId);
     }
     return r;
 }
 
 ReportDef profileStockReport(kv::Database& db, ProfileStock k, int priceDecimals) {
-    const ProfileGrid grid = profileGrid(db, k);
+    return reportOn(profileGrid(db, k), k, priceDecimals);
+}
+
+namespace {
+
+ReportDef reportOn(const ProfileGrid& grid, ProfileStock k, int priceDecimals) {
     ReportDef d;
     switch (k) {
         case ProfileStock::Profile:
@@ -151,10 +165,11 @@ ReportDef profileStockReport(kv::Database& db, ProfileStock k, int priceDecimals
     d.subHeading = true;
     d.columns << reportframe::ReportColumn{QString(), 900, Qt::AlignLeft, {}, true};
     d.columns << grid.columns.columns;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < ProfileGrid::kLineCellCount; ++i)
         d.columns << reportframe::ReportColumn{QString(), 900, Qt::AlignLeft, {}, true};
-    for (int s : grid.columns.summed) d.totalColumns << s + 1;
-    d.totalCaptionColumn = grid.columns.firstUnsummed() + 1;
+    Q_ASSERT(d.columns.size() == grid.columnCount());
+    for (int s : grid.columns.summed) d.totalColumns << grid.configured(s);
+    d.totalCaptionColumn = grid.configured(grid.columns.firstUnsummed());
     d.toolbar = stockreport::filterToolbar();
     d.query = [k, grid, priceDecimals](kv::Database& db, const Criteria& c,
                                        const reportframe::CancelFlag& cancel) {
@@ -162,6 +177,8 @@ ReportDef profileStockReport(kv::Database& db, ProfileStock k, int priceDecimals
     };
     return d;
 }
+
+}  // namespace
 
 reportframe::FindDef profileStockFind(ProfileStock k) {
     reportframe::FindDef d;
@@ -205,17 +222,19 @@ void pushDownStockLines(kv::Database& db, int userId, const QList<TimeDownLine>&
 reportframe::ReportFindWindow* makeProfileStockWindow(const reportframe::ReportEnv& env, ProfileStock k,
                                                       QWidget* parent, bool pick) {
     const bool pushes = pick && k == ProfileStock::Profile;
+    ProfileGrid grid;
     ReportDef report;
     try {
-        report = reportframe::withDb(
-            env, [&](kv::Database& db) { return profileStockReport(db, k, env.values.priceDecimals); });
+        report = reportframe::withDb(env, [&](kv::Database& db) {
+            grid = profileGrid(db, k);
+            return reportOn(grid, k, env.values.priceDecimals);
+        });
     } catch (const kv::DbError& e) {
         kv::msgBox(bills::dbFailureText(e), QMessageBox::Critical);
         return nullptr;
     }
     if (pushes) {
-        const int from = int(report.columns.size()) - 5;
-        report.pushDown = [from](reportframe::ReportResultWindow& w, const QList<int>& rows) {
+        report.pushDown = [grid](reportframe::ReportResultWindow& w, const QList<int>& rows) {
             if (rows.isEmpty()) {
                 kv::msgBox(QStringLiteral("请选择要下推的行"), QMessageBox::Information);
                 return false;
@@ -223,12 +242,13 @@ reportframe::ReportFindWindow* makeProfileStockWindow(const reportframe::ReportE
             QList<TimeDownLine> lines;
             for (int r : rows) {
                 TimeDownLine l;
-                l.itemId = w.model()->stored(r, 0).trimmed().toInt();
-                l.colour = w.model()->stored(r, from).trimmed().toInt();
-                l.moisture = w.model()->stored(r, from + 1).trimmed().toInt();
-                l.grade = w.model()->stored(r, from + 2).trimmed().toInt();
-                l.batch = w.model()->stored(r, from + 3);
-                l.price = Decimal::parse(w.model()->stored(r, from + 4));
+                auto cell = [&](ProfileGrid::LineCell c) { return w.model()->stored(r, grid.line(c)); };
+                l.itemId = w.model()->stored(r, ProfileGrid::kItemId).trimmed().toInt();
+                l.colour = cell(ProfileGrid::kColour).trimmed().toInt();
+                l.moisture = cell(ProfileGrid::kMoisture).trimmed().toInt();
+                l.grade = cell(ProfileGrid::kGrade).trimmed().toInt();
+                l.batch = cell(ProfileGrid::kBatch);
+                l.price = Decimal::parse(cell(ProfileGrid::kPrice));
                 lines << l;
             }
             try {

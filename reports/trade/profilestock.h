@@ -23,13 +23,17 @@ enum class ProfileStock { Profile, RawProfile, Billet };
 int profileReportId(ProfileStock k);
 QString profileStockView(ProfileStock k);
 
-// The grid: column 0 the item id (hidden), then the configured columns, then hidden cells of the
-// stock line for the push-down: colour, moisture, grade, batch, unit price.
+// The grid: the item id (hidden), then the configured columns, then hidden cells of the stock line
+// for the push-down, in LineCell order.
 struct ProfileGrid {
+    enum LineCell { kColour, kMoisture, kGrade, kBatch, kPrice, kLineCellCount };
+    static constexpr int kItemId = 0, kFirstConfigured = 1;
+
     reportframe::ConfiguredColumns columns;
-    int firstConfigured() const { return 1; }
-    int lineFrom() const { return 1 + int(columns.columns.size()); }
-    int columnCount() const { return lineFrom() + 5; }
+    // The grid column of configured column `i`.
+    int configured(int i) const { return kFirstConfigured + i; }
+    int line(LineCell c) const { return configured(int(columns.columns.size())) + c; }
+    int columnCount() const { return line(kLineCellCount); }
 };
 
 // The configured columns of the report against its view (and the unit price it works out).

@@ -20,6 +20,29 @@ namespace {
 
 const QString kAmountFormat = QStringLiteral("#,###.##");
 
+// The cells of the receipt summary (205), in row order; the supplier's name stands on the first row
+// of its run.
+enum ReceiptColumn {
+    kRcLead,
+    kRcSupplier,
+    kRcItem,
+    kRcNumber1,  // 型号
+    kRcItemName,
+    kRcModel,  // 壁厚
+    kRcWeight,
+    kRcPrice,
+    kRcAmount,
+    kRcColumnCount
+};
+
+// The heading texts of the purchase panels: the ranges in the order every panel adds them.
+enum PurchaseHeading {
+    kItemHeading = reportframe::kFirstRangeHeading,
+    kSupplierHeading,
+    kSalesmanHeading,
+    kColourHeading
+};
+
 // The purchase-order lines of the criteria as a subquery (vGXCPurOrderLine); every value bound.
 QString orderLines(kv::Database& db, const Criteria& c, kv::Params& p) {
     QString sql = QStringLiteral("SELECT * FROM vGXCPurOrderLine WHERE fdate >= ? AND fdate < ?");
@@ -120,15 +143,18 @@ ReportResult purchaseOrderRows(kv::Database& db, PurchaseReport r, const reportf
         if (priceAt >= 0)
             cells[priceAt] =
                 reportframe::unitPriceText(q.decimal(iAmount), q.decimal(iWeight), priceDecimals);
-        k.cells << q.text(iItem) << cells;
+        k.cells = QStringList(kKeyedFirstConfigured);
+        k.cells[kKeyedItemId] = q.text(iItem);
+        k.cells << cells;
         rows << k;
     }
     QList<int> merged, summed;
-    for (int m : cols.merged) merged << m + 1;
-    for (int s : cols.summed) summed << s + 1;
+    for (int m : cols.merged) merged << kKeyedFirstConfigured + m;
+    for (int s : cols.summed) summed << kKeyedFirstConfigured + s;
     ReportResult out;
     out.subHeading = cols.tip();
-    out.rows = groupedRows(rows, merged, summed, 1, bySupplier);
+    // the subtotal's caption in the first configured column
+    out.rows = groupedRows(rows, merged, summed, kKeyedFirstConfigured, bySupplier);
     return out;
 }
 
@@ -147,16 +173,19 @@ ReportResult receiptSummaryRows(kv::Database& db, const Criteria& c, int priceDe
         QStringLiteral(" GROUP BY fitemidnumber, fitemidname, fmodel, fnumber1, fdeptidnumber, fdeptidname") +
         orderByCodes(db, {QStringLiteral("fdeptidnumber"), QStringLiteral("fitemidnumber")});
     kv::RowReader q(db, sql, p);
-    return namedRunRows(
-        q, 0, 1,
-        [priceDecimals](const kv::RowReader& r) {
-            return QStringList{r.text(2),
-                               r.text(3),
-                               r.text(4),
-                               r.text(5),
-                               r.number(6),
-                               reportframe::unitPriceText(r.decimal(7), r.decimal(6), priceDecimals),
-                               r.decimal(7).toString()};
+    return runRows(
+        q, 0,
+        [priceDecimals](const kv::RowReader& r, bool startsRun) {
+            QStringList cells(kRcColumnCount);
+            if (startsRun) cells[kRcSupplier] = r.text(1);
+            cells[kRcItem] = r.text(2);
+            cells[kRcNumber1] = r.text(3);
+            cells[kRcItemName] = r.text(4);
+            cells[kRcModel] = r.text(5);
+            cells[kRcWeight] = r.number(6);
+            cells[kRcPrice] = reportframe::unitPriceText(r.decimal(7), r.decimal(6), priceDecimals);
+            cells[kRcAmount] = r.decimal(7).toString();
+            return cells;
         },
         cancel);
 }
@@ -167,7 +196,6 @@ ReportDef purchaseReport(kv::Database& db, PurchaseReport r, int priceDecimals) 
     d.printing = reportframe::Printing::Engine;
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.toolbar = stockreport::filterToolbar();
-    d.totalCaptionColumn = 1;
     if (r == PurchaseReport::ReceiptSummary) {
         d.windowName = QStringLiteral("frmResult5");
         d.rightButtonMenu = false;
@@ -181,9 +209,11 @@ ReportDef purchaseReport(kv::Database& db, PurchaseReport r, int priceDecimals) 
                   << reportColumn("重量", 1400, Qt::AlignRight, kAmountFormat)
                   << reportColumn("单价", 1200, Qt::AlignRight, kAmountFormat)
                   << reportColumn("金额", 1400, Qt::AlignRight, kAmountFormat);
-        d.totalColumns = {6, 8};
+        Q_ASSERT(d.columns.size() == kRcColumnCount);
+        d.totalColumns = {kRcWeight, kRcAmount};
+        d.totalCaptionColumn = kRcSupplier;
         d.headerTexts = [](const QStringList& h) {
-            return appendedFrom2({dateRangeText(h), h.value(2), h.value(3)});
+            return appendedFrom2({dateRangeText(h), h.value(kItemHeading), h.value(kSupplierHeading)});
         };
         d.query = [priceDecimals](kv::Database& db, const Criteria& c,
                                   const reportframe::CancelFlag& cancel) {
@@ -206,11 +236,16 @@ ReportDef purchaseReport(kv::Database& db, PurchaseReport r, int priceDecimals) 
                 break;
         }
         d.subHeading = true;
-        d.columns << reportColumn("", 900, Qt::AlignLeft, {}, true) << cols.columns;
-        for (int s : cols.summed) d.totalColumns << s + 1;
+        d.columns << reportColumn("", 900, Qt::AlignLeft, {}, true);
+        Q_ASSERT(d.columns.size() == kKeyedFirstConfigured);
+        d.columns << cols.columns;
+        for (int s : cols.summed) d.totalColumns << kKeyedFirstConfigured + s;
+        // the total's caption in the first configured column
+        d.totalCaptionColumn = kKeyedFirstConfigured;
         // product, supplier, salesman and colour ranges, then the days
         d.headerTexts = [](const QStringList& h) {
-            return appendedFrom2({h.value(2), h.value(3), h.value(4), h.value(5), dateRangeText(h)});
+            return appendedFrom2({h.value(kItemHeading), h.value(kSupplierHeading), h.value(kSalesmanHeading),
+                                  h.value(kColourHeading), dateRangeText(h)});
         };
         d.query = [r, cols, priceDecimals](kv::Database& db, const Criteria& c,
                                            const reportframe::CancelFlag& cancel) {
@@ -235,7 +270,7 @@ reportframe::FindDef purchaseFind(PurchaseReport r, const QDate& today) {
         };
         d.headingLine = [](const Criteria&, const QStringList& h) {
             return QStringLiteral("日期：") + dateRangeText(h) + QStringLiteral("  产品编码： ") +
-                   h.value(2) + QStringLiteral("\n供应商代码: ") + h.value(3);
+                   h.value(kItemHeading) + QStringLiteral("\n供应商代码: ") + h.value(kSupplierHeading);
         };
     } else {
         switch (r) {
@@ -260,9 +295,10 @@ reportframe::FindDef purchaseFind(PurchaseReport r, const QDate& today) {
             p.addDateRange(QStringLiteral("日   期："), monthStart, today);
         };
         d.headingLine = [](const Criteria&, const QStringList& h) {
-            return QStringLiteral("产品代码： ") + h.value(2) + QStringLiteral("  供应商代码: ") +
-                   h.value(3) + QStringLiteral(" 业务员：") + h.value(4) + QStringLiteral(" 色别：") +
-                   h.value(5) + QStringLiteral("  日期： ") + dateRangeText(h);
+            return QStringLiteral("产品代码： ") + h.value(kItemHeading) + QStringLiteral("  供应商代码: ") +
+                   h.value(kSupplierHeading) + QStringLiteral(" 业务员：") + h.value(kSalesmanHeading) +
+                   QStringLiteral(" 色别：") + h.value(kColourHeading) + QStringLiteral("  日期： ") +
+                   dateRangeText(h);
         };
     }
     d.validate = dateRangeRefusal;

@@ -26,6 +26,52 @@ namespace {
 const QString kAmountFormat = QStringLiteral("#,###.##");
 const QString kPiecesFormat = QStringLiteral("#,###");
 
+// The cells of the sales by customer and product (201, 202), in row order; the customer's name
+// stands on the first row of its run.
+enum CustomerProductColumn {
+    kCpLead,
+    kCpCustomer,
+    kCpItem,
+    kCpNumber1,  // 型号
+    kCpItemName,
+    kCpModel,  // 壁厚
+    kCpWeight,
+    kCpAmount,
+    kCpColumnCount
+};
+
+// The cells of the sales by salesman and customer (617), the salesman's name on its run's first row.
+enum SalesmanCustomerColumn { kScLead, kScSalesman, kScCustomer, kScWeight, kScAmount, kScColumnCount };
+
+// The cells of the delivery report (204): ordered, received and issued pieces and weight, and
+// what is left to receive and to issue of each.
+enum DeliveryColumn {
+    kDlLead,
+    kDlCustomer,
+    kDlBillNo,
+    kDlOrdered,
+    kDlQty,
+    kDlQtyIn,
+    kDlQtyOut,
+    kDlQtyLeftIn,
+    kDlQtyLeftOut,
+    kDlWeight,
+    kDlWeightIn,
+    kDlWeightOut,
+    kDlWeightLeftIn,
+    kDlWeightLeftOut,
+    kDlDue,
+    kDlColumnCount
+};
+
+// The heading texts of the sales panels: the ranges in the order every panel adds them.
+enum SalesHeading {
+    kItemHeading = reportframe::kFirstRangeHeading,
+    kCustomerHeading,
+    kSalesmanHeading,
+    kColourHeading
+};
+
 // The sales-issue lines of the criteria as a subquery (vGXCSaleLine); every value bound.
 QString issueLines(kv::Database& db, const Criteria& c, kv::Params& p) {
     // the last day whole: a half-open range, whatever time a date carries
@@ -55,10 +101,18 @@ ReportResult customerProductRows(kv::Database& db, const Criteria& c, const repo
             .arg(issueLines(db, c, p)) +
         orderByCodes(db, {QStringLiteral("fcustomerIdNumber"), QStringLiteral("fItemIdNumber")});
     kv::RowReader q(db, sql, p);
-    return namedRunRows(
-        q, 0, 1,
-        [](const kv::RowReader& r) {
-            return QStringList{r.text(2), r.text(3), r.text(4), r.text(5), r.number(6), r.number(7)};
+    return runRows(
+        q, 0,
+        [](const kv::RowReader& r, bool startsRun) {
+            QStringList cells(kCpColumnCount);
+            if (startsRun) cells[kCpCustomer] = r.text(1);
+            cells[kCpItem] = r.text(2);
+            cells[kCpNumber1] = r.text(3);
+            cells[kCpItemName] = r.text(4);
+            cells[kCpModel] = r.text(5);
+            cells[kCpWeight] = r.number(6);
+            cells[kCpAmount] = r.number(7);
+            return cells;
         },
         cancel);
 }
@@ -75,10 +129,15 @@ ReportResult salesmanCustomerRows(kv::Database& db, const Criteria& c,
             .arg(issueLines(db, c, p)) +
         orderByCodes(db, {QStringLiteral("fEmperIdNumber"), QStringLiteral("fcustomerIdNumber")});
     kv::RowReader q(db, sql, p);
-    return namedRunRows(
-        q, 0, 1,
-        [](const kv::RowReader& r) {
-            return QStringList{r.text(3), r.number(4), r.number(5)};
+    return runRows(
+        q, 0,
+        [](const kv::RowReader& r, bool startsRun) {
+            QStringList cells(kScColumnCount);
+            if (startsRun) cells[kScSalesman] = r.text(1);
+            cells[kScCustomer] = r.text(3);
+            cells[kScWeight] = r.number(4);
+            cells[kScAmount] = r.number(5);
+            return cells;
         },
         cancel);
 }
@@ -105,9 +164,21 @@ ReportResult deliveryRows(kv::Database& db, const Criteria& c, const reportframe
         const Decimal qty = q.decimal(4), qty1 = q.decimal(5), qty2 = q.decimal(6);
         const Decimal w = q.decimal(7), w1 = q.decimal(8), w2 = q.decimal(9);
         ReportRow row;
-        row.cells << QString() << q.text(1) << q.text(0) << q.dateText(2) << qty.toString() << qty1.toString()
-                  << qty2.toString() << left(qty, qty1) << left(qty, qty2) << w.toString() << w1.toString()
-                  << w2.toString() << left(w, w1) << left(w, w2) << q.dateText(3);
+        row.cells = QStringList(kDlColumnCount);
+        row.cells[kDlCustomer] = q.text(1);
+        row.cells[kDlBillNo] = q.text(0);
+        row.cells[kDlOrdered] = q.dateText(2);
+        row.cells[kDlQty] = qty.toString();
+        row.cells[kDlQtyIn] = qty1.toString();
+        row.cells[kDlQtyOut] = qty2.toString();
+        row.cells[kDlQtyLeftIn] = left(qty, qty1);
+        row.cells[kDlQtyLeftOut] = left(qty, qty2);
+        row.cells[kDlWeight] = w.toString();
+        row.cells[kDlWeightIn] = w1.toString();
+        row.cells[kDlWeightOut] = w2.toString();
+        row.cells[kDlWeightLeftIn] = left(w, w1);
+        row.cells[kDlWeightLeftOut] = left(w, w2);
+        row.cells[kDlDue] = q.dateText(3);
         r.rows << row;
     }
     return r;
@@ -180,15 +251,18 @@ ReportResult salesmanStatsRows(kv::Database& db, const reportframe::ConfiguredCo
         KeyedRow k;
         k.key = q.text(iSalesman);
         k.name = q.text(iName);
-        k.cells << q.text(iItem) << reportframe::configuredCells(q, layout);
+        k.cells = QStringList(kKeyedFirstConfigured);
+        k.cells[kKeyedItemId] = q.text(iItem);
+        k.cells << reportframe::configuredCells(q, layout);
         rows << k;
     }
     QList<int> merged, summed;
-    for (int m : cols.merged) merged << m + 1;
-    for (int s : cols.summed) summed << s + 1;
+    for (int m : cols.merged) merged << kKeyedFirstConfigured + m;
+    for (int s : cols.summed) summed << kKeyedFirstConfigured + s;
     ReportResult r;
     r.subHeading = cols.tip();
-    r.rows = groupedRows(rows, merged, summed, 1, true);
+    // the subtotal's caption in the first configured column
+    r.rows = groupedRows(rows, merged, summed, kKeyedFirstConfigured, true);
     return r;
 }
 
@@ -214,7 +288,6 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
     d.printing = reportframe::Printing::Engine;
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.toolbar = stockreport::filterToolbar();
-    d.totalCaptionColumn = 1;
     switch (r) {
         case SalesReport::Daily:
         case SalesReport::Between: {
@@ -229,10 +302,13 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
                       << reportColumn("壁厚", 1000, Qt::AlignLeft)
                       << reportColumn("重量", 1400, Qt::AlignRight, kAmountFormat)
                       << reportColumn("金额", 1400, Qt::AlignRight, kAmountFormat);
-            d.totalColumns = {6, 7};
+            Q_ASSERT(d.columns.size() == kCpColumnCount);
+            d.totalColumns = {kCpWeight, kCpAmount};
+            d.totalCaptionColumn = kCpCustomer;
             // the day (or the days), the product range and the customer range
             d.headerTexts = [daily](const QStringList& h) {
-                return appendedFrom2({daily ? h.value(0) : dateRangeText(h), h.value(2), h.value(3)});
+                return appendedFrom2({daily ? h.value(reportframe::kFromHeading) : dateRangeText(h),
+                                      h.value(kItemHeading), h.value(kCustomerHeading)});
             };
             break;
         }
@@ -243,9 +319,12 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
                       << reportColumn("客户", 2400, Qt::AlignLeft)
                       << reportColumn("重量", 1600, Qt::AlignRight, kAmountFormat)
                       << reportColumn("销售金额", 1600, Qt::AlignRight, kAmountFormat);
-            d.totalColumns = {3, 4};
+            Q_ASSERT(d.columns.size() == kScColumnCount);
+            d.totalColumns = {kScWeight, kScAmount};
+            d.totalCaptionColumn = kScSalesman;
             d.headerTexts = [](const QStringList& h) {
-                return appendedFrom2({dateRangeText(h), h.value(2), h.value(3), h.value(4)});
+                return appendedFrom2({dateRangeText(h), h.value(kItemHeading), h.value(kCustomerHeading),
+                                      h.value(kSalesmanHeading)});
             };
             break;
         case SalesReport::SalesmanStats: {
@@ -253,11 +332,16 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
             d.windowName = QStringLiteral("frmOrderResult3");
             d.caption = QStringLiteral("业务员销售统计");
             d.subHeading = true;
-            d.columns << reportColumn("", 900, Qt::AlignLeft, {}, true) << cols.columns;
-            for (int s : cols.summed) d.totalColumns << s + 1;
+            d.columns << reportColumn("", 900, Qt::AlignLeft, {}, true);
+            Q_ASSERT(d.columns.size() == kKeyedFirstConfigured);
+            d.columns << cols.columns;
+            for (int s : cols.summed) d.totalColumns << kKeyedFirstConfigured + s;
+            // the total's caption in the first configured column
+            d.totalCaptionColumn = kKeyedFirstConfigured;
             // product, customer, salesman and colour ranges, then the days
             d.headerTexts = [](const QStringList& h) {
-                return appendedFrom2({h.value(2), h.value(3), h.value(4), h.value(5), dateRangeText(h)});
+                return appendedFrom2({h.value(kItemHeading), h.value(kCustomerHeading),
+                                      h.value(kSalesmanHeading), h.value(kColourHeading), dateRangeText(h)});
             };
             d.query = [cols](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
                 return salesmanStatsRows(db, cols, c, cancel);
@@ -275,7 +359,10 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
             for (const char* c : {"总重量", "入库重量", "出库重量", "未入库重量", "未出库重量"})
                 d.columns << reportColumn(c, 1200, Qt::AlignRight, kAmountFormat);
             d.columns << reportColumn("交货日期", 1200, Qt::AlignLeft);
-            d.totalColumns = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+            Q_ASSERT(d.columns.size() == kDlColumnCount);
+            d.totalColumns = {kDlQty,    kDlQtyIn,    kDlQtyOut,    kDlQtyLeftIn,    kDlQtyLeftOut,
+                              kDlWeight, kDlWeightIn, kDlWeightOut, kDlWeightLeftIn, kDlWeightLeftOut};
+            d.totalCaptionColumn = kDlCustomer;
             d.headerTexts = [](const QStringList& h) { return appendedFrom2({dateRangeText(h)}); };
             break;
     }
@@ -305,8 +392,9 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
                 p.addStatus();
             };
             d.headingLine = [](const Criteria&, const QStringList& h) {
-                return joined({QStringLiteral("日期："), h.value(0), QStringLiteral("  产品代码： "),
-                               h.value(2), QStringLiteral("  客户代码: "), h.value(3)});
+                return joined({QStringLiteral("日期："), h.value(reportframe::kFromHeading),
+                               QStringLiteral("  产品代码： "), h.value(kItemHeading),
+                               QStringLiteral("  客户代码: "), h.value(kCustomerHeading)});
             };
             break;
         case SalesReport::Between:
@@ -321,7 +409,8 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             };
             d.headingLine = [](const Criteria&, const QStringList& h) {
                 return joined({QStringLiteral("日期："), dateRangeText(h), QStringLiteral("  产品代码： "),
-                               h.value(2), QStringLiteral("\n客户代码: "), h.value(3)});
+                               h.value(kItemHeading), QStringLiteral("\n客户代码: "),
+                               h.value(kCustomerHeading)});
             };
             break;
         case SalesReport::Salesman:
@@ -337,8 +426,9 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
             };
             d.headingLine = [](const Criteria&, const QStringList& h) {
                 return joined({QStringLiteral("日期："), dateRangeText(h), QStringLiteral("  产品代码： "),
-                               h.value(2), QStringLiteral("\n客户代码: "), h.value(3),
-                               QStringLiteral(" 业务员代码："), h.value(4)});
+                               h.value(kItemHeading), QStringLiteral("\n客户代码: "),
+                               h.value(kCustomerHeading), QStringLiteral(" 业务员代码："),
+                               h.value(kSalesmanHeading)});
             };
             break;
         case SalesReport::SalesmanStats:
@@ -352,9 +442,11 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
                 p.addDateRange(QStringLiteral("日   期："), monthStart, today);
             };
             d.headingLine = [](const Criteria&, const QStringList& h) {
-                return joined({QStringLiteral("产品代码： "), h.value(2), QStringLiteral("  客户代码: "),
-                               h.value(3), QStringLiteral(" 业务员："), h.value(4), QStringLiteral(" 色别："),
-                               h.value(5), QStringLiteral("  日期： "), dateRangeText(h)});
+                return joined({QStringLiteral("产品代码： "), h.value(kItemHeading),
+                               QStringLiteral("  客户代码: "), h.value(kCustomerHeading),
+                               QStringLiteral(" 业务员："), h.value(kSalesmanHeading),
+                               QStringLiteral(" 色别："), h.value(kColourHeading),
+                               QStringLiteral("  日期： "), dateRangeText(h)});
             };
             break;
         case SalesReport::Delivery:

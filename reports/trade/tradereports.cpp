@@ -23,6 +23,20 @@ namespace {
 
 const QString kAmountFormat = QStringLiteral("#,###.##");
 
+// The balances' cells, in row order.
+enum BalanceColumn { kBalancePartnerId, kBalanceName, kBalanceAmount, kBalanceColumnCount };
+
+// A statement's fixed cells before its configured columns; the two after the id stay empty.
+enum StatementColumn {
+    kStatementPartnerId,
+    kStatementBlank,
+    kStatementBlankAgain,
+    kStatementFirstConfigured
+};
+
+// The heading texts of the trade panels: the partner range is their first range.
+enum TradeHeading { kPartnerHeading = reportframe::kFirstRangeHeading };
+
 bool isCustomer(TradeReport r) {
     return r == TradeReport::CustomerBalances || r == TradeReport::CustomerStatement ||
            r == TradeReport::CustomerLedger;
@@ -57,13 +71,20 @@ ReportDef balancesReport(TradeReport r) {
               << col(partnerWord(r), 2400, Qt::AlignLeft)
               << col(cust ? QStringLiteral("应收款") : QStringLiteral("应付款"), 1600, Qt::AlignRight,
                      kAmountFormat);
-    d.totalColumns = {2};
-    d.totalCaptionColumn = 1;
+    Q_ASSERT(d.columns.size() == kBalanceColumnCount);
+    d.totalColumns = {kBalanceAmount};
+    d.totalCaptionColumn = kBalanceName;
     const int type = partnerType(r);
     d.query = [type](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
         ReportResult out;
-        for (const BalanceRow& b : partnerBalances(db, type, rangeOf(c)))
-            out.rows << ReportRow{{QString::number(b.partnerId), b.name, b.amount.toString()}, RowKind::Data};
+        for (const BalanceRow& b : partnerBalances(db, type, rangeOf(c))) {
+            ReportRow g;
+            g.cells = QStringList(kBalanceColumnCount);
+            g.cells[kBalancePartnerId] = QString::number(b.partnerId);
+            g.cells[kBalanceName] = b.name;
+            g.cells[kBalanceAmount] = b.amount.toString();
+            out.rows << g;
+        }
         return out;
     };
     return d;
@@ -106,12 +127,13 @@ ReportDef statementReport(kv::Database& db, TradeReport r) {
     const reportframe::ConfiguredColumns cols = reportframe::configuredColumns(db, d.reportId, fields);
     d.columns << col(QString(), 300, Qt::AlignLeft, {}, true) << col(QString(), 300, Qt::AlignLeft, {}, true)
               << col(QString(), 300, Qt::AlignLeft, {}, true);
+    Q_ASSERT(d.columns.size() == kStatementFirstConfigured);
     for (int i = 0; i < cols.columns.size(); ++i) {
         const bool isName = cols.fields[i] == fields[0];
         d.columns << sizedColumn(cols.columns[i], isName);
-        if (cols.summed.contains(i) && !isName) d.totalColumns << i + 3;
+        if (cols.summed.contains(i) && !isName) d.totalColumns << kStatementFirstConfigured + i;
     }
-    d.totalCaptionColumn = 3;
+    d.totalCaptionColumn = kStatementFirstConfigured;
     d.subHeading = true;
     const int type = partnerType(r);
     d.query = [type, fields, cols](kv::Database& db, const Criteria& c, const reportframe::CancelFlag&) {
@@ -122,7 +144,9 @@ ReportDef statementReport(kv::Database& db, TradeReport r) {
         for (const StatementRow& s : partnerStatement(db, type, rangeOf(c), c.dateFrom, c.dateTo)) {
             const QStringList values{s.name, s.opening.toString(), s.raised.toString(), s.lowered.toString(),
                                      s.closing().toString()};
-            ReportRow g{{QString::number(s.partnerId), QString(), QString()}, RowKind::Data};
+            ReportRow g;
+            g.cells = QStringList(kStatementFirstConfigured);
+            g.cells[kStatementPartnerId] = QString::number(s.partnerId);
             for (const QString& f : cols.fields) g.cells << values.value(int(fields.indexOf(f)));
             out.rows << g;
         }
@@ -135,9 +159,10 @@ ReportDef statementReport(kv::Database& db, TradeReport r) {
 // total open nothing (a money bill's id is no stock bill's).
 void drillLedger(reportframe::ReportResultWindow& w, int row) {
     const int kind = w.model()->stored(row, kType).trimmed().toInt();
-    if (kind != 2 && kind != 3) return;
+    if (kind != kLedgerRaises && kind != kLedgerLowers) return;
     const bills::BillKindDef* k = bills::billKind(w.model()->stored(row, kTranType).trimmed().toInt());
     if (!k || !k->movesStock) return;
+    static_assert(kInterId == 0, "the stock reports' drill opens the bill of the first cell");
     stockreport::openBillOfRow(w, row);
 }
 
@@ -162,15 +187,15 @@ QList<ReportRow> configuredLedgerRows(const QList<ReportRow>& rows, const QList<
     for (const ReportRow& r : rows) {
         ReportRow g;
         g.kind = r.kind;
-        g.cells = r.cells.mid(0, kName);
+        g.cells = r.cells.mid(0, kFirstConfigured);
         for (int s : sources) g.cells << r.cells.value(s);
-        if (r.cells.value(kType) == QLatin1String("4"))
+        if (r.cells.value(kType) == QString::number(kLedgerSubtotal))
             for (int i = 0; i < sources.size(); ++i)
                 if (summed[i]) sums[i] += Decimal::parse(r.cells.value(sources[i]));
         if (r.kind == RowKind::Total) {
             for (int i = 0; i < sources.size(); ++i)
-                g.cells[kName + i] = summed[i] ? sums[i].toString() : QString();
-            g.cells[kName] = QStringLiteral("合计");
+                g.cells[kFirstConfigured + i] = summed[i] ? sums[i].toString() : QString();
+            g.cells[kFirstConfigured] = QStringLiteral("合计");
         }
         out << g;
     }
@@ -190,6 +215,7 @@ ReportDef ledgerReport(kv::Database& db, TradeReport r) {
     d.columns << col(QString(), 300, Qt::AlignLeft, {}, true)
               << col(QString(), 300, Qt::AlignHCenter, {}, true)
               << col(QString(), 300, Qt::AlignLeft, {}, true);
+    Q_ASSERT(d.columns.size() == kFirstConfigured);
     QList<int> sources;
     QList<bool> summed;
     for (int i = 0; i < cols.columns.size(); ++i) {
@@ -210,9 +236,9 @@ ReportDef ledgerReport(kv::Database& db, TradeReport r) {
         // the first date directly after its label, the others after a blank
         d.headerTexts = [](const QStringList& h) {
             reportframe::HeaderTexts t;
-            t.appended.insert(2, h.value(0));
-            t.appended.insert(3, QStringLiteral(" ") + h.value(1));
-            t.appended.insert(4, QStringLiteral(" ") + h.value(2));
+            t.appended.insert(2, h.value(reportframe::kFromHeading));
+            t.appended.insert(3, QStringLiteral(" ") + h.value(reportframe::kToHeading));
+            t.appended.insert(4, QStringLiteral(" ") + h.value(kPartnerHeading));
             return t;
         };
     }
@@ -233,7 +259,8 @@ ReportDef ledgerReport(kv::Database& db, TradeReport r) {
 }  // namespace
 
 QList<ReportRow> ledgerGridRows(const std::vector<LedgerRow>& rows, bool withMemory) {
-    const int cols = withMemory ? kMemory + 1 : kMemory;
+    // kMemory is the last column; a ledger without notes ends before it
+    const int cols = withMemory ? kColumnCount : kMemory;
     QList<ReportRow> out;
     Decimal balance, raised, lowered, sumRaised, sumLowered, sumBalance;
     int partner = 0;
@@ -243,7 +270,7 @@ QList<ReportRow> ledgerGridRows(const std::vector<LedgerRow>& rows, bool withMem
         s.kind = RowKind::Subtotal;
         s.cells = QStringList(cols);
         s.cells[kInterId] = QStringLiteral("0");
-        s.cells[kType] = QStringLiteral("4");
+        s.cells[kType] = QString::number(kLedgerSubtotal);
         s.cells[kTranType] = QStringLiteral("0");
         s.cells[kName] = name + QStringLiteral("(小计)");
         s.cells[kRaised] = raised.toString();
@@ -268,11 +295,11 @@ QList<ReportRow> ledgerGridRows(const std::vector<LedgerRow>& rows, bool withMem
         g.cells[kExp] = l.exp;
         g.cells[kBillNo] = l.billNo;
         g.cells[kDate] = l.date.isValid() ? l.date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-        if (l.kind == 1) {
+        if (l.kind == kLedgerOpening) {
             balance = l.amount;
             raised = lowered = Decimal();
             g.kind = RowKind::Subtotal;  // an opening row wears the subtotal's background and drills nowhere
-        } else if (l.kind == 2) {
+        } else if (l.kind == kLedgerRaises) {
             balance += l.amount;
             raised += l.amount;
             g.cells[kRaised] = l.amount.toString();
@@ -360,9 +387,10 @@ reportframe::FindDef tradeFind(TradeReport r) {
     };
     d.headingLine = [label, dated](const Criteria&, const QStringList& h) {
         // the first range follows the two date slots, which an undated window leaves empty
-        if (!dated) return label + QStringLiteral(" ") + h.value(2);
-        return QStringLiteral("起始日期: ") + h.value(0) + QStringLiteral("  截止日期: ") + h.value(1) +
-               QStringLiteral("  ") + label + h.value(2);
+        if (!dated) return label + QStringLiteral(" ") + h.value(kPartnerHeading);
+        return QStringLiteral("起始日期: ") + h.value(reportframe::kFromHeading) +
+               QStringLiteral("  截止日期: ") + h.value(reportframe::kToHeading) + QStringLiteral("  ") +
+               label + h.value(kPartnerHeading);
     };
     return d;
 }

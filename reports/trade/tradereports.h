@@ -23,11 +23,25 @@ enum class TradeReport {
     SupplierLedger
 };
 
-// The ledger grid's columns.
+// The ledger grid's columns, in row order; kMemory only in a ledger with notes. A ledger on its
+// result list keeps the cells before kName and lays the configured columns from kFirstConfigured on.
 namespace ledgercol {
-inline constexpr int kInterId = 0, kType = 1, kTranType = 2, kName = 3, kExp = 4, kBillNo = 5, kDate = 6,
-                     kRaised = 7, kLowered = 8, kBalance = 9, kMemory = 10;
-}
+enum LedgerColumn {
+    kInterId,
+    kType,  // the row's LedgerKind
+    kTranType,
+    kName,
+    kExp,
+    kBillNo,
+    kDate,
+    kRaised,
+    kLowered,
+    kBalance,
+    kMemory,
+    kColumnCount
+};
+inline constexpr int kFirstConfigured = kName;
+}  // namespace ledgercol
 
 // The grid rows of a ledger: per partner its rows with the running balance, "name(小计)" with its
 // sums and closing balance, and "合计" over the subtotal rows when there is any row.

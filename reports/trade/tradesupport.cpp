@@ -2,6 +2,7 @@
 
 #include "common/decimal.h"
 #include "common/stock/stockmovement.h"
+#include "reports/frame/criteriapanel.h"
 
 namespace tradereport {
 
@@ -36,12 +37,14 @@ QString orderByCodes(kv::Database& db, const QStringList& columns) {
 }
 
 QString dateRangeText(const QStringList& headings) {
-    return headings.value(0) + QStringLiteral(" 至 ") + headings.value(1);
+    return headings.value(reportframe::kFromHeading) + QStringLiteral(" 至 ") +
+           headings.value(reportframe::kToHeading);
 }
 
 reportframe::HeaderTexts appendedFrom2(const QStringList& texts) {
     reportframe::HeaderTexts t;
-    for (int i = 0; i < texts.size(); ++i) t.appended.insert(i + 2, QStringLiteral(" ") + texts[i]);
+    for (int i = 0; i < texts.size(); ++i)
+        t.appended.insert(reportframe::kFirstHeadingItem + i, QStringLiteral(" ") + texts[i]);
     return t;
 }
 
@@ -50,9 +53,9 @@ reportframe::ReportColumn reportColumn(const char* caption, int width, Qt::Align
     return reportframe::ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
 }
 
-reportframe::ReportResult namedRunRows(kv::RowReader& q, int key, int name,
-                                       const std::function<QStringList(const kv::RowReader&)>& rest,
-                                       const reportframe::CancelFlag& cancel) {
+reportframe::ReportResult runRows(
+    kv::RowReader& q, int key, const std::function<QStringList(const kv::RowReader&, bool startsRun)>& cells,
+    const reportframe::CancelFlag& cancel) {
     reportframe::ReportResult r;
     QString previous;
     bool first = true;
@@ -60,7 +63,7 @@ reportframe::ReportResult namedRunRows(kv::RowReader& q, int key, int name,
         if (cancel) return {};
         const QString code = q.text(key);
         ReportRow row;
-        row.cells << QString() << (first || code != previous ? q.text(name) : QString()) << rest(q);
+        row.cells = cells(q, first || code != previous);
         r.rows << row;
         previous = code;
         first = false;

@@ -35,11 +35,15 @@ reportframe::HeaderTexts appendedFrom2(const QStringList& texts);
 reportframe::ReportColumn reportColumn(const char* caption, int width, Qt::Alignment align,
                                        const QString& format = {}, bool hidden = false);
 
-// The rows of a fixed grid read from `q`: column 0 empty, column 1 the name in column `name` on
-// the first row of each run of one code in column `key` (else empty), then `rest` of the row.
-reportframe::ReportResult namedRunRows(kv::RowReader& q, int key, int name,
-                                       const std::function<QStringList(const kv::RowReader&)>& rest,
-                                       const reportframe::CancelFlag& cancel);
+// The rows of a fixed grid read from `q`, each made by `cells` from the reader and whether the row
+// is the first of a run of one code in column `key` of `q` (the row that names the run).
+reportframe::ReportResult runRows(
+    kv::RowReader& q, int key, const std::function<QStringList(const kv::RowReader&, bool startsRun)>& cells,
+    const reportframe::CancelFlag& cancel);
+
+// The statistics on configured columns (sales by salesman, purchase orders) lead with the item's
+// id; their configured columns follow.
+enum KeyedColumn { kKeyedItemId, kKeyedFirstConfigured };
 
 // A data row and the group it belongs to.
 struct KeyedRow {
