@@ -6,6 +6,7 @@
 #include "bills/amountadjust/clsamount.h"
 #include "bills/deliverynotice/clsnotice.h"
 #include "bills/finishedreceipt/clsin.h"
+#include "bills/framework/billkind.h"
 #include "bills/moneyreceipt/clssk.h"
 #include "bills/otherissue/clsotherout.h"
 #include "bills/otherreceipt/clsotherin.h"
@@ -74,15 +75,17 @@ void registerBaseData() {
         });
 }
 
-// A bill library's entry points: a new bill and the query, each through a fresh entry class.
+// A bill kind's entry points, under the library its record names: a new bill and the query, each
+// through a fresh entry class.
 template <typename EntryClass>
-void registerBillLibrary(const char* library) {
-    LibraryRegistry::add(QString::fromLatin1(library), QStringLiteral("newInfo"), [](const LibraryCall& c) {
+void registerBillLibrary(int kind) {
+    const QString library = bills::billKind(kind)->library;
+    LibraryRegistry::add(library, QStringLiteral("newInfo"), [](const LibraryCall& c) {
         EntryClass lib;
         lib.strAppPath = c.appPath;
         lib.newInfo(c.accessCode);
     });
-    LibraryRegistry::add(QString::fromLatin1(library), QStringLiteral("findInfo"), [](const LibraryCall& c) {
+    LibraryRegistry::add(library, QStringLiteral("findInfo"), [](const LibraryCall& c) {
         EntryClass lib;
         lib.strAppPath = c.appPath;
         lib.findInfo(c.accessCode);
@@ -172,21 +175,22 @@ void wireMainProgram() {
     registerPrintingWindows();
     registerUnCheckBillWindow();
     registerBaseData();
-    registerBillLibrary<cgin::clsCGIn>("VuskCGIn");
-    registerBillLibrary<purorder::clsCGIn>("VuskOrder");
-    registerBillLibrary<sk::clsMoney>("VuskSK");
-    registerBillLibrary<fk::clsMoney>("VuskFK");
-    registerBillLibrary<salesissue::clsSCOut>("VuskOut");
-    registerBillLibrary<salesorder::clsOrder>("VuskSaleOrder");
-    registerBillLibrary<deliverynotice::clsNotice>("VuskSaleNotice");
-    registerBillLibrary<otherissue::clsOtherOut>("VuskOtherOut");
-    registerBillLibrary<requisition::clsLLOut>("VuskLLOut");
-    registerBillLibrary<transfer::clsMove>("VuskMove");
-    registerBillLibrary<amountadjust::clsAmount>("VuskAmount");
-    registerBillLibrary<salesinvoice::clsFP>("VuskSaleFP");
-    registerBillLibrary<finishedreceipt::clsCGIn>("VuskIn");
-    registerBillLibrary<otherreceipt::clsOtherIn>("VuskOtherIn");
-    registerBillLibrary<stocktaking::clsPD>("VuskPD");
+    // which entry class serves each kind: the one thing about a kind that only code can say
+    registerBillLibrary<cgin::clsCGIn>(bills::kPurchaseReceipt);
+    registerBillLibrary<purorder::clsCGIn>(bills::kPurchaseOrder);
+    registerBillLibrary<sk::clsMoney>(bills::kMoneyReceipt);
+    registerBillLibrary<fk::clsMoney>(bills::kPayment);
+    registerBillLibrary<salesissue::clsSCOut>(bills::kSalesIssue);
+    registerBillLibrary<salesorder::clsOrder>(bills::kSalesOrder);
+    registerBillLibrary<deliverynotice::clsNotice>(bills::kDeliveryNotice);
+    registerBillLibrary<otherissue::clsOtherOut>(bills::kOtherIssue);
+    registerBillLibrary<requisition::clsLLOut>(bills::kRequisition);
+    registerBillLibrary<transfer::clsMove>(bills::kTransfer);
+    registerBillLibrary<amountadjust::clsAmount>(bills::kAmountAdjust);
+    registerBillLibrary<salesinvoice::clsFP>(bills::kSalesInvoice);
+    registerBillLibrary<finishedreceipt::clsCGIn>(bills::kFinishedReceipt);
+    registerBillLibrary<otherreceipt::clsOtherIn>(bills::kOtherReceipt);
+    registerBillLibrary<stocktaking::clsPD>(bills::kStocktaking);
     registerSetup();
     registerReportLibrary<stockreport::clsReport>("VuskReport");
     registerSelfReport();

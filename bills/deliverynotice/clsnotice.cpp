@@ -1,7 +1,6 @@
 #include "bills/deliverynotice/clsnotice.h"
 
 #include "bills/framework/window/billwindow.h"
-#include "bills/purchaseorder/clsorder.h"
 #include "bills/salesorder/clssaleorder.h"
 
 namespace deliverynotice {
@@ -32,9 +31,7 @@ void addOrderCommand(bills::BillWindow& w, bills::LibrarySettings& s) {
                      [&w, &s] { takeOrderLines(w, s); });
 }
 
-clsNotice::clsNotice(kv::Database* db) : bills::BillEntryClass(bills::kDeliveryNotice, db, addOrderCommand) {
-    // the query window is the sales order's: its date box included
-    library().settings().kind.periodBox = purorder::periodChoice();
-}
+// The query window is the sales order's, its date box included (the record's periodBox).
+clsNotice::clsNotice(kv::Database* db) : bills::BillEntryClass(bills::kDeliveryNotice, db, addOrderCommand) {}
 
 }  // namespace deliverynotice

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "common/stock/stockeffect.h"
+
 namespace kv {
 class Database;
 }
@@ -84,6 +86,7 @@ QList<int> finishedGoodsColumnRoles();
 struct BillKindDef {
     int kind = 0;
     QString caption;  // default caption; tblMaxBillNo.fNewBillName overrides
+    QString library;  // the library whose newInfo and findInfo the menu rows call (VuskCGIn)
     QString view;     // view that loads, lists and prints the bills
     QChar rightsLetter;
     QString headerTable;
@@ -91,6 +94,9 @@ struct BillKindDef {
     QString idCounter;        // tblMaxNum row of the header table
     bool periodBound = true;  // bills dated before the current period are locked
     bool movesStock = false;  // stock bill kinds
+    // What a bill of the kind does to current stock; the build gives common/stock the same record's
+    // effect (kinds/stockkinds.inc).
+    kv::StockEffect::Kind stockEffect = kv::StockEffect::Kind::None;
     Partner partner = Partner::None;
     QString partnerField;  // header field naming the partner
     int balanceSign = 0;   // +1 raises the partner balance on save, -1 lowers it
@@ -99,9 +105,10 @@ struct BillKindDef {
     // A rule of this kind only (e.g. an order with received goods cannot be voided): returns the
     // refusal text for bill `id` and operation `op` (a BillOp), or an empty text.
     std::function<QString(kv::Database& db, qint64 id, const QString& billNo, int op)> extraCheck;
-    // The kind's own choice list of the query window; its library sets it.
+    // The kind's own choice list of the query window (the record's "queryChoice").
     QueryChoice queryChoice;
-    // The period choices of the kind's query window; a library whose kind offers others sets them.
+    // The period choices of the kind's query window; a record whose kind offers others gives them
+    // ("periodBox").
     PeriodBox periodBox = stockPeriodBox();
     // Bills without lines (money bills): the caption of the date field ("日期：" when empty), of the
     // remarks ("备 注：" when empty), whether the window offers the acceptance-bill tick with its date (fcd,
@@ -193,22 +200,7 @@ inline bool isHeaderOnly(const BillKindDef& kind) { return kind.lineTable.isEmpt
 // A kind's library installs its own rule when it loads.
 void setExtraCheck(int kind, std::function<QString(kv::Database&, qint64, const QString&, int)> check);
 
-// Stock bill kinds (icstockbill / icstockbillentry).
-inline constexpr int kOpening = 0;
-inline constexpr int kFinishedReceipt = 1;
-inline constexpr int kPurchaseReceipt = 2;
-inline constexpr int kSalesIssue = 3;
-inline constexpr int kRequisition = 4;
-inline constexpr int kStocktaking = 5;
-inline constexpr int kAmountAdjust = 6;
-inline constexpr int kOtherReceipt = 7;
-inline constexpr int kOtherIssue = 8;
-inline constexpr int kTransfer = 9;
-inline constexpr int kPurchaseOrder = 11;
-inline constexpr int kSalesOrder = 12;
-inline constexpr int kDeliveryNotice = 13;
-inline constexpr int kPayment = 14;
-inline constexpr int kMoneyReceipt = 15;
-inline constexpr int kSalesInvoice = 16;
+// The kinds' numbers, each from its record ("number" and "constant"), kOpening to kSalesInvoice.
+#include "kinds/kindnumbers.inc"
 
 }  // namespace bills

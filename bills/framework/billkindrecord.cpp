@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -15,29 +16,16 @@ namespace bills {
 
 namespace {
 
-// The kinds in the order allBillKinds() lists them (callers iterate it), each with the folder whose
-// kind.json holds its record. The opening data has no library: its record lives in the framework
-// (openingkind.json) under the folder name "opening".
+// The kinds in the order allBillKinds() lists them (callers iterate it; each record's "position"), each
+// with the folder whose kind.json holds its record, as the build collected them. The opening data has no
+// library: its record lives in the framework (openingkind.json) under the folder name "opening".
 struct KindFolder {
     int kind;
     const char* folder;
 };
-constexpr KindFolder kKindFolders[] = {{kPurchaseReceipt, "purchasereceipt"},
-                                       {kSalesIssue, "salesissue"},
-                                       {kOpening, "opening"},
-                                       {kFinishedReceipt, "finishedreceipt"},
-                                       {kRequisition, "requisition"},
-                                       {kStocktaking, "stocktaking"},
-                                       {kAmountAdjust, "amountadjust"},
-                                       {kOtherReceipt, "otherreceipt"},
-                                       {kOtherIssue, "otherissue"},
-                                       {kTransfer, "transfer"},
-                                       {kPurchaseOrder, "purchaseorder"},
-                                       {kSalesOrder, "salesorder"},
-                                       {kDeliveryNotice, "deliverynotice"},
-                                       {kSalesInvoice, "salesinvoice"},
-                                       {kPayment, "payment"},
-                                       {kMoneyReceipt, "moneyreceipt"}};
+constexpr KindFolder kKindFolders[] = {
+#include "kinds/kindfolders.inc"
+};
 
 int kindOfFolder(const QString& folder) {
     for (const KindFolder& f : kKindFolders)
@@ -136,6 +124,16 @@ public:
             one.finish();
         }
     }
+    // One object, read by `readOne` from a reader of its own; nothing when the record has none.
+    template <class ReadOne>
+    void object(const char* key, ReadOne readOne) {
+        const QJsonValue v = take(key);
+        if (v.isUndefined()) return;
+        if (!v.isObject()) fail(key, QStringLiteral("expected an object"));
+        FieldReader one(v.toObject(), file_, QStringLiteral("%1%2.").arg(prefix_, QLatin1String(key)));
+        readOne(one);
+        one.finish();
+    }
     void finish() const {
         for (const QString& key : object_.keys())
             if (!read_.contains(key)) fail(key, QStringLiteral("unknown field"));
@@ -214,6 +212,21 @@ void readIdentity(FieldReader& r, BillKindDef& d) {
         if (value->isEmpty()) r.fail(QLatin1String(key), QStringLiteral("missing"));
     r.flag("periodBound", d.periodBound);
     r.flag("movesStock", d.movesStock);
+    QString effect;
+    r.text("stockEffect", effect);
+    static const std::pair<const char*, kv::StockEffect::Kind> effects[] = {
+        {"receipt", kv::StockEffect::Kind::Receipt},
+        {"issue", kv::StockEffect::Kind::Issue},
+        {"transfer", kv::StockEffect::Kind::Transfer},
+        {"adjust", kv::StockEffect::Kind::Adjust}};
+    if (!effect.isNull()) {
+        auto it = std::find_if(std::begin(effects), std::end(effects),
+                               [&](const auto& e) { return effect == QLatin1String(e.first); });
+        if (it == std::end(effects))
+            r.fail(QStringLiteral("stockEffect"),
+                   QStringLiteral("expected \"receipt\", \"issue\", \"transfer\" or \"adjust\""));
+        d.stockEffect = it->second;
+    }
     QString partner;
     r.text("partner", partner);
     if (partner == QLatin1String("supplier"))
@@ -267,6 +280,30 @@ void readWindow(FieldReader& r, BillKindDef& d) {
     r.flag("signedLines", d.signedLines);
     r.numbers("negativeRoles", d.negativeRoles);
     r.flag("ignoresUserHiddenColumns", d.ignoresUserHiddenColumns);
+    r.object("queryChoice", [&](FieldReader& one) {
+        one.text("label", d.queryChoice.label);
+        one.objects("options", d.queryChoice.options, [](FieldReader& o) {
+            ChoiceOption c;
+            o.text("caption", c.caption);
+            o.number("code", c.code);
+            o.text("leftField", c.leftField);
+            o.text("op", c.op);
+            o.text("rightField", c.rightField);
+            return c;
+        });
+        one.number("initialIndex", d.queryChoice.initialIndex);
+    });
+    r.object("periodBox", [&](FieldReader& one) {
+        one.text("label", d.periodBox.label);
+        one.objects("options", d.periodBox.options, [](FieldReader& o) {
+            QPair<QString, int> p;
+            o.text("caption", p.first);
+            o.number("period", p.second);
+            return p;
+        });
+        one.number("initialIndex", d.periodBox.initialIndex);
+        one.number("lastRemembered", d.periodBox.lastRemembered);
+    });
     r.flag("titleModeFirst", d.titleModeFirst);
 }
 
@@ -281,8 +318,34 @@ BillKindDef readBillKindRecord(int kind, const QByteArray& json, const QString& 
     FieldReader r(doc.object(), file);
     QString about;
     r.text("about", about);  // for the reader of the file only
+    // the number, the constant's name and the place in the list are the build's (cmake/BillKinds.cmake)
+    int number = kind;
+    r.number("number", number);
+    if (number != kind) r.fail(QStringLiteral("number"), QStringLiteral("expected %1").arg(kind));
+    QString constant;
+    r.text("constant", constant);
+    int position = 0;
+    r.number("position", position);
     BillKindDef d = readBase(r);
     d.kind = kind;
+    r.text("library", d.library);
+    // the kind's menu rows, which the build gives the main program
+    r.object("menu", [](FieldReader& one) {
+        QString text;
+        int at = 0;
+        bool appPath = false;
+        one.text("menu", text);
+        one.number("at", at);
+        one.text("newRow", text);
+        one.text("findRow", text);
+        one.flag("appPath", appPath);
+    });
+    r.object("layoutMenu", [](FieldReader& one) {
+        QString text;
+        int at = 0;
+        one.number("at", at);
+        for (const char* key : {"row", "caption", "method", "billName", "fieldLetter"}) one.text(key, text);
+    });
     readIdentity(r, d);
     readWindow(r, d);
     r.finish();

@@ -22,12 +22,6 @@ public:
     explicit clsCGIn(kv::Database* db = nullptr);
 };
 
-// The query window's receipt state of order lines: 入库不足, 全部入库, 全部 (the start choice).
-bills::QueryChoice receiptStateChoice();
-
-// The query window's date box of orders: 今天, 本月, 今年, 全部, opening on 全部, every choice remembered.
-bills::PeriodBox periodChoice();
-
 // The filter the purchase receipt passes to the order-line picker: lines not fully received.
 inline const QString kOpenLinesFilter = QStringLiteral(" and fAllQty>fAllInQty ");
 

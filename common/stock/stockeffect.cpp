@@ -45,31 +45,27 @@ StockMeasures& StockMeasures::operator+=(const StockMeasures& o) {
 
 StockMeasures StockMeasures::operator-() const { return {-qty, -qty2, -zs, -weight, -amount}; }
 
+namespace {
+// Every stock kind, by number, with the effect its record names.
+struct KindEffect {
+    int tranType;
+    StockEffect::Kind effect;
+};
+constexpr KindEffect kKindEffects[] = {
+#include "kinds/stockkinds.inc"
+};
+}  // namespace
+
 StockEffect::Kind StockEffect::kindOf(int tranType) {
-    switch (tranType) {
-        case 0:
-        case 1:
-        case 2:
-        case 7:
-            return Kind::Receipt;
-        case 3:
-        case 4:
-        case 8:
-            return Kind::Issue;
-        case 9:
-            return Kind::Transfer;
-        case 5:
-        case 6:
-            return Kind::Adjust;
-        default:
-            return Kind::None;
-    }
+    for (const KindEffect& k : kKindEffects)
+        if (k.tranType == tranType) return k.effect;
+    return Kind::None;
 }
 
 QString StockEffect::kindList(Kind k) {
     QStringList out;
-    for (int t = 0; t <= 17; ++t)
-        if (kindOf(t) == k) out << QString::number(t);
+    for (const KindEffect& e : kKindEffects)
+        if (e.effect == k) out << QString::number(e.tranType);
     return out.join(u',');
 }
 

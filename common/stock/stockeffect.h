@@ -72,12 +72,14 @@ struct StockBillLine {
 // voiding and re-enabling a bill, the rebuild, period closing and costing all go through it.
 class StockEffect {
 public:
+    // A kind's stock effect is named by its record (bills/<kind>/kind.json, "stockEffect"); the build
+    // makes the table kindOf reads from the records.
     enum class Kind {
         None,      // no stock effect (orders, money bills, outsourcing openings, unknown kinds)
-        Receipt,   // 0 opening data, 1 finished-goods receipt, 2 purchase receipt, 7 other receipt
-        Issue,     // 3 sales issue, 4 production requisition, 8 other issue
-        Transfer,  // 9: raises at fstockid1, lowers at fstockid2
-        Adjust,    // 5 stocktaking, 6 amount adjustment: signed lines, fqty2 untouched
+        Receipt,   // raises stock at fstockid1
+        Issue,     // lowers stock at fstockid1
+        Transfer,  // raises at fstockid1, lowers at fstockid2
+        Adjust,    // signed lines at fstockid1, fqty2 untouched
     };
     static Kind kindOf(int tranType);
 
@@ -92,7 +94,7 @@ public:
     static bool affectsStock(int tranType) { return kindOf(tranType) != Kind::None; }
     static bool isReceipt(int tranType) { return kindOf(tranType) == Kind::Receipt; }
     static bool isIssue(int tranType) { return kindOf(tranType) == Kind::Issue; }
-    // The kinds, as SQL list text for statements that select bills by kind ("0,1,2,7").
+    // The kinds of effect `k`, as SQL list text for statements that select bills by kind ("0,1,2,7").
     static QString kindList(Kind k);
 
     // Signed deltas of one bill, summed per stock line, each line's quantity in the base unit. Red

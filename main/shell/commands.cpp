@@ -58,6 +58,36 @@ CommandSpec layout(const char* name, const char* caption, const char* method, in
                 {QStringLiteral("strPre"), QString::fromLatin1(pre)}});
 }
 
+// A bill kind's rows in the bill menus, as its record (bills/<kind>/kind.json) gives them: the new bill
+// (rights letter + 01) and the query (caption + 查询, letter + 20).
+struct BillMenuRow {
+    const char* menu;
+    const char* newRow;
+    const char* findRow;
+    const char* caption;
+    char rightsLetter;
+    const char* library;
+    bool salesCodes;
+    bool appPath;
+};
+constexpr BillMenuRow kBillMenuRows[] = {
+#include "kinds/menurows.inc"
+};
+
+// A bill kind's row in the layout designer's menu, from its record.
+struct LayoutMenuRow {
+    const char* row;
+    const char* caption;
+    const char* method;
+    int kind;
+    const char* billName;
+    const char* view;
+    const char* fieldLetter;
+};
+constexpr LayoutMenuRow kLayoutMenuRows[] = {
+#include "kinds/layoutrows.inc"
+};
+
 QList<CommandSpec> buildTable() {
     const Guard R = Guard::Right;
     QList<CommandSpec> t;
@@ -65,49 +95,17 @@ QList<CommandSpec> buildTable() {
     t << window("MenuSystem", "MenuUpdatePassword", "修改密码", Guard::None, "", "frmChangePassword");
     t << own("MenuSystem", "MenuFileExit", "退出", Guard::None);
     t.last().shortcut = QKeySequence(QStringLiteral("Ctrl+Q"));
-    // 原材料管理
-    t << lib("MenuYCL", "MenuPurOrder", "采购订单", R, "A01", "VuskOrder", "newInfo", kBillOpen, true);
-    t << lib("MenuYCL", "MenuPurOrderFind", "采购订单查询", R, "A20", "VuskOrder", "findInfo", kBillQuery,
-             true);
-    t << lib("MenuYCL", "MenuCGIn", "采购入库单", R, "B01", "VuskCGIn", "newInfo", kBillOpen, true);
-    t << lib("MenuYCL", "MenuCGFind", "采购入库单查询", R, "B20", "VuskCGIn", "findInfo", kBillQuery, true);
-    t << lib("MenuYCL", "MenuLLOut", "生产领料单", R, "C01", "VuskLLOut", "newInfo", kBillOpen);
-    t << lib("MenuYCL", "MenuLLOutFind", "生产领料单查询", R, "C20", "VuskLLOut", "findInfo", kBillQuery);
-    // 产成品管理
-    t << lib("MenuCCP", "MenuSaleOrder", "销售订单", R, "D01", "VuskSaleOrder", "newInfo", kSalesBillOpen);
-    t << lib("MenuCCP", "MenuSaleOrderFind", "销售订单查询", R, "D20", "VuskSaleOrder", "findInfo",
-             kSalesBillQuery);
-    t << lib("MenuCCP", "MenuSCPlan", "发货通知单", R, "E01", "VuskSaleNotice", "newInfo", kSalesBillOpen);
-    t << lib("MenuCCP", "MenuSCPlanFind", "发货通知单查询", R, "E20", "VuskSaleNotice", "findInfo",
-             kSalesBillQuery);
-    t << lib("MenuCCP", "MenuStockIn", "完工入库单", R, "G01", "VuskIn", "newInfo", kBillOpen, true);
-    t << lib("MenuCCP", "MenuStockInFind", "完工入库单查询", R, "G20", "VuskIn", "findInfo", kBillQuery,
-             true);
-    t << lib("MenuCCP", "MenuSaleOut", "销售出库单", R, "F01", "VuskOut", "newInfo", kSalesBillOpen);
-    t << lib("MenuCCP", "MenuSaleOutFind", "销售出库单查询", R, "F20", "VuskOut", "findInfo",
-             kSalesBillQuery);
-    // one rights letter per kind: the sales invoice is H
-    t << lib("MenuCCP", "MenuSaleFP", "销售发票", R, "H01", "VuskSaleFP", "newInfo", kSalesBillOpen);
-    t << lib("MenuCCP", "MenuSaleFPFind", "销售发票查询", R, "H20", "VuskSaleFP", "findInfo",
-             kSalesBillQuery);
-    t << lib("MenuCCP", "MenuFK", "付款单", R, "I01", "VuskFK", "newInfo", kBillOpen, true);
-    t << lib("MenuCCP", "MenuFKFind", "付款单查询", R, "I20", "VuskFK", "findInfo", kBillQuery, true);
-    t << lib("MenuCCP", "MenuMoneyIn", "收款单", R, "J01", "VuskSK", "newInfo", kBillOpen, true);
-    t << lib("MenuCCP", "MenuMoneyInFind", "收款单查询", R, "J20", "VuskSK", "findInfo", kBillQuery, true);
-    // 仓存管理
-    t << lib("MenuStock", "MenuPK", "盘点单", R, "K01", "VuskPD", "newInfo", kBillOpen, true);
-    t << lib("MenuStock", "MenuPKFind", "盘点单查询", R, "K20", "VuskPD", "findInfo", kBillQuery, true);
-    t << lib("MenuStock", "MenuDBA", "调拨单", R, "L01", "VuskMove", "newInfo", kBillOpen, true);
-    t << lib("MenuStock", "MenuDBAFind", "调拨单查询", R, "L20", "VuskMove", "findInfo", kBillQuery, true);
-    t << lib("MenuStock", "MenuOtherIn", "其它入库单", R, "M01", "VuskOtherIn", "newInfo", kBillOpen, true);
-    t << lib("MenuStock", "MenuOtherInFind", "其它入库单查询", R, "M20", "VuskOtherIn", "findInfo",
-             kBillQuery, true);
-    t << lib("MenuStock", "MenuOtherOut", "其它出库单", R, "N01", "VuskOtherOut", "newInfo", kBillOpen);
-    t << lib("MenuStock", "MenuOtherOutFind", "其它出库单查询", R, "N20", "VuskOtherOut", "findInfo",
-             kBillQuery);
-    t << lib("MenuStock", "MenuAmount", "金额调整单", R, "O01", "VuskAmount", "newInfo", kBillOpen, true);
-    t << lib("MenuStock", "MenuAmountFind", "金额调整单查询", R, "O20", "VuskAmount", "findInfo", kBillQuery,
-             true);
+    // 原材料管理, 产成品管理, 仓存管理: each bill kind's new bill and query, from its record
+    for (const BillMenuRow& r : kBillMenuRows) {
+        const QString right = QString(QLatin1Char(r.rightsLetter));
+        t << lib(r.menu, r.newRow, r.caption, R, "", r.library, "newInfo",
+                 r.salesCodes ? kSalesBillOpen : kBillOpen, r.appPath);
+        t.last().right = right + QLatin1String("01");
+        t << lib(r.menu, r.findRow, r.caption, R, "", r.library, "findInfo",
+                 r.salesCodes ? kSalesBillQuery : kBillQuery, r.appPath);
+        t.last().caption += QStringLiteral("查询");
+        t.last().right = right + QLatin1String("20");
+    }
     // 报表
     const char* Y = "VuskYCLReport";
     const char* S = "VuskReport";
@@ -181,21 +179,8 @@ QList<CommandSpec> buildTable() {
     t << own("MenuSetup", "MenuJQPJCalCB", "加权平均法计算出库成本", R, "W10");
     t << window("MenuSetup", "MenuBillItemSetup", "设置单据项目", Guard::AdminSetup, "", "frmEntryVisible");
     // 自定义及数据导入导出 (the menu is shown to administrators only)
-    t << layout("MenuPurOrderSelf", "采购订单自定义", "selfBillD", 11, "采购订单", "vPurOrder", "M");
-    t << layout("MenuSaleOrderSelf", "销售订单自定义", "selfBillD", 12, "销售订单", "vSaleOrder", "D");
-    t << layout("MenuPlanBillSelf", "发货通知单自定义", "selfBillP", 13, "发货通知单", "vSaleNotice", "L");
-    t << layout("MenuSaleFPSelf", "销售发票自定义", "selfBillFP", 16, "销售发票", "vSaleFP", "G");
-    t << layout("MenuFKSelf", "付款单自定义", "selfBillQ", 14, "付款单", "vMoneyOut", "H");
-    t << layout("MenuSKSelf", "收款单自定义", "selfBillQ", 15, "收款单", "vMoneyIn", "I");
-    t << layout("MenuSelf2", "采购入库单自定义", "selfBill", 2, "采购入库单", "vCGIn", "A");
-    t << layout("MenuSelf3", "完工入库单自定义", "selfBill", 1, "完工入库单", "vGIn", "A");
-    t << layout("MenuSelf4", "生产领料单自定义", "selfBill", 4, "领料单", "vLLOut", "C");
-    t << layout("MenuSelf5", "销售出库自定义", "selfBill", 3, "销售出库单", "vGSCOut", "B");
-    t << layout("MenuSelf6", "其它入库单自定义", "selfBill", 7, "其它入库单", "vGOtherIn", "D");
-    t << layout("MenuSelf7", "其它出库单自定义", "selfBill", 8, "其它出库单", "vGOtherOut", "E");
-    t << layout("MenuSelf8", "盘点单自定义", "selfBill", 5, "盘点单", "vPD", "C");
-    t << layout("MenuAmountSelf", "金额调整单", "selfBill", 6, "金额调整单", "vAmount", "H");
-    t << layout("MenuSelf10", "仓库调拨单自定义", "selfBill", 9, "仓库调拨单", "vGMove", "I");
+    for (const LayoutMenuRow& r : kLayoutMenuRows)
+        t << layout(r.row, r.caption, r.method, r.kind, r.billName, r.view, r.fieldLetter);
     t << lib("MenuHigher", "MenuResultSelf", "单据结果窗体自定义", Guard::None, "", "VuskSetup", "selfResult",
              kResultSetup);
     t << lib("MenuHigher", "MenuBasicSelfSetup", "基础资料结果窗体自定义", Guard::None, "", "VuskSetup",

@@ -103,6 +103,13 @@ TEST(BillKindRecords, AMalformedRecordIsRefusedNamingFileAndField) {
         {"{" + valid + R"(, "sources": [{"gridRole": 36}, {"qtyField": "fInQty"}]})",
          "field \"sources[1].qtyField\": unknown field"},
         {"{" + valid + R"(, "shownTotals": [31]})", "field \"shownTotals[0]\": expected an object"},
+        {"{" + valid + R"(, "number": 9})", "field \"number\": expected 2"},
+        {"{" + valid + R"(, "stockEffect": "inflow"})", "field \"stockEffect\""},
+        {"{" + valid + R"(, "periodBox": [1, 10]})", "field \"periodBox\": expected an object"},
+        {"{" + valid + R"(, "periodBox": {"options": [{"caption": "今天", "days": 1}]}})",
+         "field \"periodBox.options[0].days\": unknown field"},
+        {"{" + valid + R"(, "queryChoice": {"options": [{"code": "0"}]}})",
+         "field \"queryChoice.options[0].code\": expected a whole number"},
     };
     for (const Case& c : cases) {
         const QString text = refusal(c.json);

@@ -11,7 +11,6 @@
 #include "bills/framework/billview.h"
 #include "bills/framework/posting.h"
 #include "bills/framework/testsupport/billtest.h"
-#include "bills/purchaseorder/clsorder.h"
 #include "common/stock/partneropening.h"
 #include "common/stock/stockprocs.h"
 #include "common/testsupport/kvtest.h"
