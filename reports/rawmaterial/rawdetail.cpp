@@ -1,5 +1,7 @@
 #include "reports/rawmaterial/rawdetail.h"
 
+#include "bills/framework/billkind.h"
+
 namespace yclreport {
 
 stockreport::MovementDetail rawMovementDetail() {
@@ -10,11 +12,15 @@ stockreport::MovementDetail rawMovementDetail() {
     m.templates = kvreport::TemplateTable::ReportYCL;
     m.widthKey = QStringLiteral("frmGoodsInOutDetailResultYCL");
     m.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
-    m.kindBoxes = {{2, QStringLiteral("采购入库单")}, {4, QStringLiteral("生产领料单")},
-                   {5, QStringLiteral("盘点单")},     {7, QStringLiteral("其它入库单")},
-                   {8, QStringLiteral("其它出库单")}, {6, QStringLiteral("金额调整单")},
-                   {1, QStringLiteral("完工入库单")}, {3, QStringLiteral("销售出库单")},
-                   {9, QStringLiteral("仓库调拨单")}};
+    m.kindBoxes = {{bills::kPurchaseReceipt, QStringLiteral("采购入库单")},
+                   {bills::kRequisition, QStringLiteral("生产领料单")},
+                   {bills::kStocktaking, QStringLiteral("盘点单")},
+                   {bills::kOtherReceipt, QStringLiteral("其它入库单")},
+                   {bills::kOtherIssue, QStringLiteral("其它出库单")},
+                   {bills::kAmountAdjust, QStringLiteral("金额调整单")},
+                   {bills::kFinishedReceipt, QStringLiteral("完工入库单")},
+                   {bills::kSalesIssue, QStringLiteral("销售出库单")},
+                   {bills::kTransfer, QStringLiteral("仓库调拨单")}};
     m.refuseReversed = true;
     return m;
 }

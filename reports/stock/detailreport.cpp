@@ -1,5 +1,6 @@
 #include "reports/stock/detailreport.h"
 
+#include "bills/framework/billkind.h"
 #include "reports/frame/resultwindow.h"
 
 namespace stockreport {
@@ -12,11 +13,15 @@ MovementDetail stockMovementDetail() {
     m.measures = DetailMeasures::Boxes;
     m.reportId = 63;
     m.widthKey = QStringLiteral("frmGoodsInOutDetailResult");
-    m.kindBoxes = {{1, QStringLiteral("完工入库单")}, {3, QStringLiteral("销售出库单")},
-                   {5, QStringLiteral("盘点单")},     {7, QStringLiteral("其它入库单")},
-                   {8, QStringLiteral("其它出库单")}, {6, QStringLiteral("金额调整单")},
-                   {2, QStringLiteral("采购入库单")}, {4, QStringLiteral("生产领料单")},
-                   {9, QStringLiteral("仓库调拨单")}};
+    m.kindBoxes = {{bills::kFinishedReceipt, QStringLiteral("完工入库单")},
+                   {bills::kSalesIssue, QStringLiteral("销售出库单")},
+                   {bills::kStocktaking, QStringLiteral("盘点单")},
+                   {bills::kOtherReceipt, QStringLiteral("其它入库单")},
+                   {bills::kOtherIssue, QStringLiteral("其它出库单")},
+                   {bills::kAmountAdjust, QStringLiteral("金额调整单")},
+                   {bills::kPurchaseReceipt, QStringLiteral("采购入库单")},
+                   {bills::kRequisition, QStringLiteral("生产领料单")},
+                   {bills::kTransfer, QStringLiteral("仓库调拨单")}};
     m.firstDay = QDate(2005, 8, 22);
     m.places = true;
     return m;

@@ -519,7 +519,7 @@ reportframe::FindDef detailFind(const MovementDetail& m, const reportframe::Repo
             reportframe::withDb(env, [&](kv::Database& db) {
                 const QMap<int, QString> captions = kv::StockLedger::kindCaptions(db);
                 for (auto it = captions.cbegin(); it != captions.cend(); ++it) {
-                    QCheckBox* box = it.key() >= 1 && it.key() <= 9 ? p.kindBox(it.key()) : nullptr;
+                    QCheckBox* box = p.kindBox(it.key());
                     if (box && !it.value().trimmed().isEmpty()) box->setText(it.value().trimmed());
                 }
             });
