@@ -20,10 +20,14 @@ using kv::Decimal;
 
 namespace {
 
-void checkColumns(const QList<ColumnValue>& cols) {
-    for (const auto& c : cols)
+// `seen`: names found plain already (the lines of a bill mostly repeat their columns).
+void checkColumns(const QList<ColumnValue>& cols, QSet<QString>* seen = nullptr) {
+    for (const auto& c : cols) {
+        if (seen && seen->contains(c.first)) continue;
         if (!kv::isPlainIdentifier(c.first))
             throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("无效的字段名: %1").arg(c.first));
+        if (seen) seen->insert(c.first);
+    }
 }
 
 bool isNumericValue(const kv::Value& v) { return v.v.metaType() == QMetaType::fromType<kv::Decimal>(); }
@@ -35,7 +39,8 @@ QString markOf(const kv::Value& v) {
 // A column's value by name (letter case ignored, as the engines read names); nullptr when absent.
 const kv::Value* find(const QList<ColumnValue>& cols, const QString& name) {
     for (const auto& c : cols)
-        if (c.first.compare(name, Qt::CaseInsensitive) == 0) return &c.second;
+        if (c.first.size() == name.size() && c.first.compare(name, Qt::CaseInsensitive) == 0)
+            return &c.second;
     return nullptr;
 }
 
@@ -488,9 +493,10 @@ CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool is
         return refuse(QStringLiteral("单据编号的长度不能超过%1个字符!").arg(kBillNoWidth));
     if (!header.date.isValid()) return refuse(invalidDateText());
     CheckedInput out;
+    QSet<QString> plain;
     if (hasLines)
         for (const BillLineInput& in : lineInputs) {
-            checkColumns(in.columns);
+            checkColumns(in.columns, &plain);
             NewLine l;
             l.entryId = in.entryId;
             l.columns = in.columns;

@@ -318,8 +318,8 @@ StockAfter sendOnSqlite(kv::Database& db, const std::vector<PostingWrite>& write
 // Bound values the own rows may bring into the joined statement.
 constexpr size_t kJoinedParams = 30000;
 
-// PostgreSQL, where a statement is a round trip: the own rows, the last stock upsert (when it is the
-// only one) and the partner balance (when there is one partner) go in one statement, stock before
+// PostgreSQL, where a statement is a round trip: the own rows first, then the last stock upsert (when it
+// is the only one) and the partner balance (when there is one partner), in one statement, stock before
 // partner, so that the stock rows and the balance many bills share are held the shortest time.
 StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
     StockAfter after;
@@ -350,11 +350,13 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
         execAll(db, joined);
         return after;
     }
+    // the own rows go first, before any row other bills share is taken: the main query waits for them
     QString with;
+    QStringList wrote;
     kv::Params all;
     for (size_t k = 0; k < joined.size(); ++k) {
-        // table expressions nothing reads: they run once the rest is done
-        with += QStringLiteral("w%1 AS (").arg(k) + joined[k].first + QStringLiteral("), ");
+        with += QStringLiteral("w%1 AS (").arg(k) + joined[k].first + QStringLiteral(" RETURNING 1), ");
+        wrote << QStringLiteral("(SELECT count(*) FROM w%1)").arg(k);
         all.insert(all.end(), joined[k].second.begin(), joined[k].second.end());
     }
     if (stock) {
@@ -376,7 +378,9 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
                     " SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
                     "fqty2, fzs, fweight, famount FROM t")
               : QStringLiteral(" SELECT famount FROM p");
-    const auto rows = db.select(QStringLiteral("WITH ") + with + select, all);
+    const QString gate =
+        wrote.isEmpty() ? QString() : QStringLiteral(" WHERE ") + wrote.join(u'+') + QStringLiteral(" >= 0");
+    const auto rows = db.select(QStringLiteral("WITH ") + with + select + gate, all);
     if (!stock) {
         for (const QVariantList& r : rows) kv::writtenDecimal(r[0]);
         return after;

@@ -137,7 +137,8 @@ struct PostingWrite {
 };
 
 // Statements that write a bill's own new rows (its lines), which no other session can hold: they go
-// with a posting's statements, as its engine's executor sends them.
+// with a posting's statements, as its engine's executor sends them. Plain INSERT ... VALUES (the
+// executor may add a RETURNING clause).
 using OwnRows = std::vector<std::pair<QString, kv::Params>>;
 
 // The only code that applies a bill's effects: current stock, the partner's running balance and
@@ -184,7 +185,7 @@ public:
     static QString partnerUpdate(const QString& table, const QString& andWhere = {});
     // Sends `writes`, in their order, and `own` by the executor of the database's engine: on SQLite one
     // statement after another, the own rows last; on PostgreSQL the own rows, the last stock upsert and
-    // the partner balance joined into one statement, stock before partner. Returns current stock as it
+    // the partner balance joined into one statement in that order. Returns current stock as it
     // stands afterwards for the keys touched (a row left with nothing is removed and given as zeros).
     static std::map<kv::StockKey, kv::StockMeasures> send(kv::Database& db,
                                                           const std::vector<PostingWrite>& writes,
