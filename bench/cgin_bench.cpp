@@ -260,8 +260,8 @@ void saveSection(kv::Database& db, int n) {
                     st[0].median / st[other].median, target);
     };
     ratio("plain", 1, "");
-    ratio("kept multi-row", 2, "   (target <= 1.3x)");
-    ratio("kept + period, counters", 3, "");
+    ratio("kept multi-row", 2, "");
+    ratio("kept + period, counters", 3, "   (target <= 1.3x)");
 }
 
 // ---- the rebuild
@@ -511,8 +511,11 @@ WritersRun runWriters(const kv::ConnectionSpec& spec, const QString& password, i
 }
 
 // The ceiling of one shared counter: `writers` sessions each take the one row's lock, write one row
-// and commit, over and over, as a number drawn last and its header do; commits per second.
-double runCeiling(const kv::ConnectionSpec& spec, const QString& password, int writers, int seconds) {
+// and commit, over and over, as a number drawn last and its header do; commits per second. Plain it
+// takes three round trips (BEGIN, the statement, COMMIT); `withCommit` sends the statement and the
+// COMMIT together, as the save sends its last statement.
+double runCeiling(const kv::ConnectionSpec& spec, const QString& password, int writers, int seconds,
+                  bool withCommit = false) {
     {
         kv::Database db = kv::Database::open(spec, password);
         db.exec(
@@ -522,12 +525,20 @@ double runCeiling(const kv::ConnectionSpec& spec, const QString& password, int w
         db.exec(QStringLiteral("INSERT INTO bench_counter VALUES (1, 0) ON CONFLICT DO NOTHING"));
     }
     std::atomic<int> ok{0};
+    const QString sql = QStringLiteral(
+        "WITH n AS (UPDATE bench_counter SET v = v + 1 WHERE id = 1 RETURNING v) INSERT INTO bench_row "
+        "SELECT "
+        "v, ?, ? FROM n");
     const double took = runSessions(spec, password, writers, seconds, [&](kv::Database& db, int w) {
-        kv::Transaction tx(db);
-        db.execAffected(QStringLiteral("WITH n AS (UPDATE bench_counter SET v = v + 1 WHERE id = 1 "
-                                       "RETURNING v) INSERT INTO bench_row SELECT v, ?, ? FROM n"),
-                        {kDate, QStringLiteral("W%1").arg(w)});
-        tx.commit();
+        const kv::Params p{kDate, QStringLiteral("W%1").arg(w)};
+        if (withCommit) {
+            kv::JoiningTransaction tx(db);
+            tx.selectThenCommit(sql + QStringLiteral(" RETURNING v"), p);
+        } else {
+            kv::Transaction tx(db);
+            db.execAffected(sql, p);
+            tx.commit();
+        }
         ++ok;
     });
     return ok / took;
@@ -569,33 +580,41 @@ void writersSection(const kv::ConnectionSpec& spec, const QString& password, int
         seconds, qPrintable(loadAverage()));
     const QList<int> fourKinds{bills::kPurchaseReceipt, bills::kFinishedReceipt, bills::kOtherReceipt,
                                bills::kStocktaking};
-    std::vector<double> one, oneKind, four, ceiling;
+    std::vector<double> one, oneKind, four, ceiling, ceilingPiped;
     std::vector<WritersRun> last(3);
     for (int round = 0; round < 3; ++round) {
         last[0] = runWriters(spec, password, 1, seconds, true);
         one.push_back(last[0].rate);
         ceiling.push_back(runCeiling(spec, password, 16, seconds));
+        ceilingPiped.push_back(runCeiling(spec, password, 16, seconds, true));
         last[1] = runWriters(spec, password, 16, seconds, true);
         oneKind.push_back(last[1].rate);
         last[2] = runWriters(spec, password, 16, seconds, true, fourKinds);
         four.push_back(last[2].rate);
         std::printf(
-            "    round %d: 1 writer %.1f/s, ceiling %.1f/s, 16 of one kind %.1f/s (%.2fx ceiling), "
-            "16 of four kinds %.1f/s (%.2fx one writer)  load %s\n",
-            round + 1, one.back(), ceiling.back(), oneKind.back(), oneKind.back() / ceiling.back(),
-            four.back(), four.back() / one.back(), qPrintable(loadAverage()));
+            "    round %d: 1 writer %.1f/s, ceiling %.1f/s (with COMMIT %.1f/s), 16 of one kind %.1f/s "
+            "(%.2fx "
+            "ceiling), 16 of four kinds %.1f/s (%.2fx one writer)  load %s\n",
+            round + 1, one.back(), ceiling.back(), ceilingPiped.back(), oneKind.back(),
+            oneKind.back() / ceiling.back(), four.back(), four.back() / one.back(),
+            qPrintable(loadAverage()));
         for (const WritersRun& r : last)
             if (r.failed || !r.unique || !r.gapFree) printRun("  (checks)", r, one.back());
     }
-    const Stats s1 = statsOf(one), sc = statsOf(ceiling), sk = statsOf(oneKind), s4 = statsOf(four);
+    const Stats s1 = statsOf(one), sc = statsOf(ceiling), sp = statsOf(ceilingPiped), sk = statsOf(oneKind),
+                s4 = statsOf(four);
     std::printf("    1 receipt writer                   min %8.1f  median %8.1f saves/s\n", s1.min,
                 s1.median);
-    std::printf("    16 sessions, one row lock, commit  min %8.1f  median %8.1f commits/s\n", sc.min,
-                sc.median);
+    std::printf("    16 sessions, one row lock, commit  min %8.1f  median %8.1f commits/s  (3 round trips)\n",
+                sc.min, sc.median);
+    std::printf(
+        "    the same, statement with COMMIT    min %8.1f  median %8.1f commits/s  (as the save sends "
+        "its last)\n",
+        sp.min, sp.median);
     std::printf(
         "    16 receipt writers                 min %8.1f  median %8.1f saves/s  median %.2fx "
-        "ceiling  %.2fx one writer\n",
-        sk.min, sk.median, sk.median / sc.median, sk.median / s1.median);
+        "ceiling  %.2fx with COMMIT  %.2fx one writer\n",
+        sk.min, sk.median, sk.median / sc.median, sk.median / sp.median, sk.median / s1.median);
     std::printf(
         "    16 writers, four kinds             min %8.1f  median %8.1f saves/s  median %.2fx one "
         "writer\n",

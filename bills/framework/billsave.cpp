@@ -20,14 +20,15 @@ using kv::Decimal;
 
 namespace {
 
-void checkColumns(const QList<ColumnValue>& cols) {
-    for (const auto& c : cols)
+// `seen`: names found plain already (the lines of a bill mostly repeat their columns).
+void checkColumns(const QList<ColumnValue>& cols, QSet<QString>* seen = nullptr) {
+    for (const auto& c : cols) {
+        if (seen && seen->contains(c.first)) continue;
         if (!kv::isPlainIdentifier(c.first))
             throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("无效的字段名: %1").arg(c.first));
+        if (seen) seen->insert(c.first);
+    }
 }
-
-// Bound values a new bill's lines may carry in the statement that reads the period (PostgreSQL).
-constexpr qsizetype kOneStatementParams = 30000;
 
 bool isNumericValue(const kv::Value& v) { return v.v.metaType() == QMetaType::fromType<kv::Decimal>(); }
 
@@ -38,7 +39,8 @@ QString markOf(const kv::Value& v) {
 // A column's value by name (letter case ignored, as the engines read names); nullptr when absent.
 const kv::Value* find(const QList<ColumnValue>& cols, const QString& name) {
     for (const auto& c : cols)
-        if (c.first.compare(name, Qt::CaseInsensitive) == 0) return &c.second;
+        if (c.first.size() == name.size() && c.first.compare(name, Qt::CaseInsensitive) == 0)
+            return &c.second;
     return nullptr;
 }
 
@@ -218,119 +220,102 @@ QString holdLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>&
     return kv::LineUnits::hold(db, units);
 }
 
-// The source lines a bill's lines name must still be there, audited, not void, of the source kind
-// and of the bill's partner. Read inside the save's transaction, the source headers held (FOR SHARE
-// on PostgreSQL) so that an audit cannot be undone under the save. Nothing is read when no line has
-// a source.
-QString sourceRefusal(kv::Database& db, const BillKindDef& kind, const QList<NewLine>& lines,
+// A source line one of a bill's lines draws on: the line's index and the source line.
+struct SourceUse {
+    qsizetype row = 0;
+    qint64 inter = 0;
+    qint64 entry = 0;
+};
+
+// The source lines `uses` name (in the order of the bill's lines) must still be there, audited, not
+// void, of the source kind (when `sourceKind` is not 0) and of the bill's partner. Read inside the
+// save's transaction, the source headers held (FOR SHARE on PostgreSQL) so that an audit cannot be
+// undone under the save. Nothing is read when `uses` is empty.
+QString sourceRefusal(kv::Database& db, const BillKindDef& kind, const QString& lineTable,
+                      const QString& headerTable, int sourceKind, const QList<SourceUse>& uses,
                       qint64 partnerId) {
+    QList<qint64> inters;
+    for (const SourceUse& u : uses)
+        if (!inters.contains(u.inter)) inters << u.inter;
+    if (inters.isEmpty()) return {};
+    std::sort(inters.begin(), inters.end());
     const bool checkPartner = kind.partner != Partner::None && kv::isPlainIdentifier(kind.partnerField);
-    for (qsizetype s = 0; s < kind.sources.size(); ++s) {
-        const SourceLink& link = kind.sources[s];
-        QList<qint64> inters;
-        for (const NewLine& l : lines)
-            if (l.effect.sources[s].first != 0 && !inters.contains(l.effect.sources[s].first))
-                inters << l.effect.sources[s].first;
-        if (inters.isEmpty()) continue;
-        if (!db.hasTable(link.sourceLineTable) || !db.hasTable(link.sourceHeaderTable)) continue;
-        std::sort(inters.begin(), inters.end());
-        const QString partnerCol =
-            checkPartner ? QStringLiteral("coalesce(h.%1, 0)").arg(kind.partnerField) : QStringLiteral("0");
-        struct Source {
-            QString billNo;
-            int status, cancelled, kind;
-            qint64 partner;
-        };
-        QHash<QPair<qint64, qint64>, Source> found;
-        for (const QVariantList& r : db.select(
-                 QStringLiteral(
-                     "SELECT sl.finterid, sl.fentryid, h.fbillno, coalesce(h.fstatus, 0), "
-                     "coalesce(h.fcancellation, 0), coalesce(h.ftrantype, 0), %1 FROM %2 sl JOIN %3 h ON "
-                     "h.finterid = sl.finterid WHERE sl.finterid IN (%4)%5")
-                     .arg(partnerCol, link.sourceLineTable, link.sourceHeaderTable,
-                          placeholders(inters.size()),
-                          db.pick(QString(), QStringLiteral(" ORDER BY h.finterid FOR SHARE OF h"))),
-                 idParams(inters)))
-            found.insert(
-                qMakePair(r[0].toLongLong(), r[1].toLongLong()),
-                Source{r[2].toString(), r[3].toInt(), r[4].toInt(), r[5].toInt(), r[6].toLongLong()});
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QPair<qint64, qint64> ref = lines[i].effect.sources[s];
-            if (ref.first == 0) continue;
-            const QString row = QStringLiteral("第%1行引用的源单据").arg(i + 1);
-            auto it = found.constFind(ref);
-            if (it == found.constEnd()) return row + QStringLiteral("分录已不存在,操作不成功！");
-            const QString& no = it->billNo;
-            if (link.sourceKind != 0 && it->kind != link.sourceKind)
-                return row + no + QStringLiteral("不是") +
-                       (billKind(link.sourceKind) ? billKind(link.sourceKind)->caption : QString()) +
-                       QStringLiteral(",操作不成功！");
-            if (it->status != 1 || it->cancelled != 0)
-                return row + no + QStringLiteral("未审核或已作废,操作不成功！");
-            if (checkPartner && it->partner != partnerId)
-                return row + no + QStringLiteral("的") + partnerWord(kind.partner) +
-                       QStringLiteral("与本单据不同,操作不成功！");
-        }
+    const QString partnerCol =
+        checkPartner ? QStringLiteral("coalesce(h.%1, 0)").arg(kind.partnerField) : QStringLiteral("0");
+    struct Source {
+        QString billNo;
+        int status, cancelled, kind;
+        qint64 partner;
+    };
+    QHash<QPair<qint64, qint64>, Source> found;
+    for (const QVariantList& r : db.select(
+             QStringLiteral("SELECT sl.finterid, sl.fentryid, h.fbillno, coalesce(h.fstatus, 0), "
+                            "coalesce(h.fcancellation, 0), coalesce(h.ftrantype, 0), %1 FROM %2 sl JOIN %3 "
+                            "h ON h.finterid = sl.finterid WHERE sl.finterid IN (%4)%5")
+                 .arg(partnerCol, lineTable, headerTable, placeholders(inters.size()),
+                      db.pick(QString(), QStringLiteral(" ORDER BY h.finterid FOR SHARE OF h"))),
+             idParams(inters)))
+        found.insert(qMakePair(r[0].toLongLong(), r[1].toLongLong()),
+                     Source{r[2].toString(), r[3].toInt(), r[4].toInt(), r[5].toInt(), r[6].toLongLong()});
+    for (const SourceUse& u : uses) {
+        const QString row = QStringLiteral("第%1行引用的源单据").arg(u.row + 1);
+        auto it = found.constFind(qMakePair(u.inter, u.entry));
+        if (it == found.constEnd()) return row + QStringLiteral("分录已不存在,操作不成功！");
+        const QString& no = it->billNo;
+        if (sourceKind != 0 && it->kind != sourceKind)
+            return row + no + QStringLiteral("不是") +
+                   (billKind(sourceKind) ? billKind(sourceKind)->caption : QString()) +
+                   QStringLiteral(",操作不成功！");
+        if (it->status != 1 || it->cancelled != 0)
+            return row + no + QStringLiteral("未审核或已作废,操作不成功！");
+        if (checkPartner && it->partner != partnerId)
+            return row + no + QStringLiteral("的") + partnerWord(kind.partner) +
+                   QStringLiteral("与本单据不同,操作不成功！");
     }
     return {};
 }
 
-// The source lines copied lines name (SourceRef), checked as sourceRefusal checks stored links: there,
-// audited, not void and of the bill's partner. Nothing is read when no line names one.
+// The source lines the bill's lines link to (its kind's SourceLinks, stored with the lines).
+QString linkedSourceRefusal(kv::Database& db, const BillKindDef& kind, const QList<NewLine>& lines,
+                            qint64 partnerId) {
+    for (qsizetype s = 0; s < kind.sources.size(); ++s) {
+        const SourceLink& link = kind.sources[s];
+        if (!db.hasTable(link.sourceLineTable) || !db.hasTable(link.sourceHeaderTable)) continue;
+        QList<SourceUse> uses;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (const QPair<qint64, qint64> ref = lines[i].effect.sources[s]; ref.first != 0)
+                uses << SourceUse{i, ref.first, ref.second};
+        if (const QString why = sourceRefusal(db, kind, link.sourceLineTable, link.sourceHeaderTable,
+                                              link.sourceKind, uses, partnerId);
+            !why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+// The source lines copied lines name (SourceRef), which no column stores.
 QString copiedSourceRefusal(kv::Database& db, const BillKindDef& kind, const QList<BillLineInput>& lines,
                             qint64 partnerId) {
-    const bool checkPartner = kind.partner != Partner::None && kv::isPlainIdentifier(kind.partnerField);
     for (const auto& copied : kind.copiedSources) {
         const int sourceKind = copied.first;
         const BillKindDef* source = billKind(sourceKind);
-        QList<qint64> inters;
-        for (const BillLineInput& l : lines)
-            for (const SourceRef& ref : l.sourceRefs)
-                if (ref.sourceKind == sourceKind && !inters.contains(ref.billId)) inters << ref.billId;
-        if (inters.isEmpty() || !source) continue;
-        std::sort(inters.begin(), inters.end());
-        const QString partnerCol =
-            checkPartner ? QStringLiteral("coalesce(h.%1, 0)").arg(kind.partnerField) : QStringLiteral("0");
-        struct Found {
-            QString billNo;
-            int status, cancelled, kind;
-            qint64 partner;
-        };
-        QHash<QPair<qint64, qint64>, Found> found;
-        for (const QVariantList& r : db.select(
-                 QStringLiteral(
-                     "SELECT sl.finterid, sl.fentryid, h.fbillno, coalesce(h.fstatus, 0), "
-                     "coalesce(h.fcancellation, 0), coalesce(h.ftrantype, 0), %1 FROM %2 sl JOIN %3 h ON "
-                     "h.finterid = sl.finterid WHERE sl.finterid IN (%4)%5")
-                     .arg(partnerCol, source->lineTable, source->headerTable, placeholders(inters.size()),
-                          db.pick(QString(), QStringLiteral(" ORDER BY h.finterid FOR SHARE OF h"))),
-                 idParams(inters)))
-            found.insert(qMakePair(r[0].toLongLong(), r[1].toLongLong()),
-                         Found{r[2].toString(), r[3].toInt(), r[4].toInt(), r[5].toInt(), r[6].toLongLong()});
+        if (!source) continue;
+        QList<SourceUse> uses;
         for (qsizetype i = 0; i < lines.size(); ++i)
-            for (const SourceRef& ref : lines[i].sourceRefs) {
-                if (ref.sourceKind != sourceKind) continue;
-                const QString row = QStringLiteral("第%1行引用的源单据").arg(i + 1);
-                auto it = found.constFind(qMakePair(ref.billId, ref.lineId));
-                if (it == found.constEnd()) return row + QStringLiteral("分录已不存在,操作不成功！");
-                if (it->kind != sourceKind)
-                    return row + it->billNo + QStringLiteral("不是") + source->caption +
-                           QStringLiteral(",操作不成功！");
-                if (it->status != 1 || it->cancelled != 0)
-                    return row + it->billNo + QStringLiteral("未审核或已作废,操作不成功！");
-                if (checkPartner && it->partner != partnerId)
-                    return row + it->billNo + QStringLiteral("的") + partnerWord(kind.partner) +
-                           QStringLiteral("与本单据不同,操作不成功！");
-            }
+            for (const SourceRef& ref : lines[i].sourceRefs)
+                if (ref.sourceKind == sourceKind) uses << SourceUse{i, ref.billId, ref.lineId};
+        if (const QString why =
+                sourceRefusal(db, kind, source->lineTable, source->headerTable, sourceKind, uses, partnerId);
+            !why.isEmpty())
+            return why;
     }
     return {};
 }
 
 // The statements that write the lines of bill `id`: each set of lines with the same columns in
 // multi-row INSERTs.
-std::vector<std::pair<QString, kv::Params>> lineStatements(const QString& table, qint64 id,
-                                                           const QList<NewLine>& lines) {
-    std::vector<std::pair<QString, kv::Params>> out;
+OwnRows lineStatements(const QString& table, qint64 id, const QList<NewLine>& lines) {
+    OwnRows out;
     QList<QString> order;
     QHash<QString, QList<qsizetype>> groups;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -433,16 +418,12 @@ QString sourceLineRefusal(kv::Database& db, const BillKindDef& kind, const Effec
         l.effect = e;
         lines << l;
     }
-    return sourceRefusal(db, kind, lines, bill.partnerId);
+    return linkedSourceRefusal(db, kind, lines, bill.partnerId);
 }
 
 namespace {
 
-SaveResult refused(const QString& why) {
-    SaveResult r;
-    r.message = why;
-    return r;
-}
+SaveResult refused(const QString& why) { return SaveResult{Outcome::refused(why), 0, {}}; }
 
 // A typed number another bill has: a new bill's text, and a changed bill's.
 QString duplicateNumberText(bool isNew) {
@@ -460,12 +441,7 @@ bool isDuplicateNumber(const kv::DbError& e, const QString& headerTable) {
            text.contains(QStringLiteral("unique constraint failed: %1.fbillno").arg(table));
 }
 
-SaveResult refused(const PostingResult& posted) {
-    SaveResult r = refused(posted.message);
-    r.needsConfirmation = posted.needsConfirmation;
-    r.negativeLines = posted.negativeLines;
-    return r;
-}
+SaveResult refused(Outcome posted) { return SaveResult{std::move(posted), 0, {}}; }
 
 // On PostgreSQL a new bill's identifier is drawn first, in a statement that commits at once, so its
 // counter row is never held by a save; a failed save gives it back unless another session has drawn
@@ -480,65 +456,8 @@ qint64 drawIdentifierFirst(kv::Database& db, const BillKindDef& kind) {
     }
 }
 
-void execAll(kv::Database& db, const std::vector<std::pair<QString, kv::Params>>& writes) {
+void execAll(kv::Database& db, const OwnRows& writes) {
     for (const auto& [sql, params] : writes) db.execAffected(sql, params);
-}
-
-// On PostgreSQL a new bill's stock and partner balance move in one statement, the last before the
-// number: many bills share stock rows and partners, and their rows are then held the shortest time.
-struct LastMoves {
-    std::optional<std::pair<QString, kv::Params>> stock, partner;
-    kv::StockDeltas stockMoved;
-};
-
-// Takes out of `effects` what the last statement moves: the stock when one statement upserts it, the
-// partner balance when there is one partner.
-LastMoves takeLastMoves(kv::Database& db, BillEffects& effects) {
-    LastMoves last;
-    auto upserts = kv::StockEffect::upserts(effects.stock, +1);
-    if (upserts.size() == 1) {
-        last.stock = std::move(upserts[0]);
-        last.stockMoved = std::move(effects.stock);
-        effects.stock.clear();
-    }
-    if (effects.partners.size() == 1 && kv::isPlainIdentifier(effects.partnerTable) &&
-        db.hasTable(effects.partnerTable)) {
-        const auto& [partner, v] = *effects.partners.begin();
-        if (partner != 0 && !v.isZero())
-            last.partner = std::make_pair(
-                QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) "
-                               "WHERE fitemid = ?%2 RETURNING famount")
-                    .arg(effects.partnerTable,
-                         last.stock ? QStringLiteral(" AND (SELECT count(*) FROM t) >= 0") : QString()),
-                kv::Params{v, partner});
-        effects.partners.clear();
-    }
-    return last;
-}
-
-// Writes the last moves, stock first, then the partner: the order every posting takes them in.
-PostingResult writeLastMoves(kv::Database& db, const BillKindDef& kind, const LastMoves& last,
-                             bool confirmed) {
-    if (!last.stock && !last.partner) return {};
-    std::vector<QVariantList> rows;
-    if (last.stock && last.partner) {
-        kv::Params all = last.stock->second;
-        all.insert(all.end(), last.partner->second.begin(), last.partner->second.end());
-        rows = db.select(QStringLiteral("WITH t AS (%1), p AS (%2) SELECT fstockid, fitemid, fstockplaceid, "
-                                        "fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, famount FROM t")
-                             .arg(last.stock->first, last.partner->first),
-                         all);
-    } else {
-        const auto& only = last.stock ? *last.stock : *last.partner;
-        rows = db.select(only.first, only.second);
-    }
-    if (!last.stock) return {};
-    std::map<kv::StockKey, kv::StockMeasures> after;
-    for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
-    // rarely a receipt empties a row
-    kv::StockEffect::removeEmptied(db, after);
-    if (!kind.movesStock) return {};
-    return Posting::checkNegative(db, last.stockMoved, after, confirmed);
 }
 
 }  // namespace
@@ -574,9 +493,10 @@ CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool is
         return refuse(QStringLiteral("单据编号的长度不能超过%1个字符!").arg(kBillNoWidth));
     if (!header.date.isValid()) return refuse(invalidDateText());
     CheckedInput out;
+    QSet<QString> plain;
     if (hasLines)
         for (const BillLineInput& in : lineInputs) {
-            checkColumns(in.columns);
+            checkColumns(in.columns, &plain);
             NewLine l;
             l.entryId = in.entryId;
             l.columns = in.columns;
@@ -602,7 +522,7 @@ SaveResult saveInTransaction(kv::Database& db, const BillKindDef& kind, const Sa
     save.readStoredLines();
     if (const QString why = save.checkLines(); !why.isEmpty()) return refused(why);
     save.writeChangedHeader();
-    if (const PostingResult posted = save.postEffects(); !posted.ok) return refused(posted);
+    if (Outcome posted = save.postEffects(); !posted.ok) return refused(std::move(posted));
     save.writeLines();
     save.writeNumberedHeaderAndCommit(tx);
     return save.saved();
@@ -705,23 +625,15 @@ QString SaveAttempt::warehouseRefusal() const {
     return {};
 }
 
-// A new bill's lines are its own rows, which no other session can hold: on PostgreSQL they go in with
-// the period read, within what one statement carries.
 void SaveAttempt::placeNewLines() {
     if (!in_.isNew) return;
     assignEntries();
     // on PostgreSQL, where a statement is a round trip, the units are held with the items' look-up
     fillLineUnits(db_, kind_, write_, oldBill_, pg_ ? &heldUnits_ : nullptr);
-    if (pg_ && hasLines_) newLineWrites_ = lineStatements(kind_.lineTable, in_.drawnId, write_);
 }
 
 QString SaveAttempt::readPeriod() {
-    size_t params = 0;
-    for (const auto& w : newLineWrites_) params += w.second.size();
-    const bool withRead = params <= size_t(kOneStatementParams);
-    periods_ = readDatedPeriods(db_, in_.header.date,
-                                withRead ? newLineWrites_ : std::vector<std::pair<QString, kv::Params>>());
-    if (!withRead) execAll(db_, newLineWrites_);
+    periods_ = readDatedPeriods(db_, in_.header.date);
     if (const QString why = dateRefusal(periods_, in_.header.date, kind_.periodBound); !why.isEmpty())
         return why;
     std::tie(stampYear_, stampPeriod_) = stampOf(periods_);
@@ -783,7 +695,8 @@ QString SaveAttempt::checkLines() {
     if (const QString why = warehouseRefusal(); !why.isEmpty()) return why;
     readItemTypes(db_, kind_, write_);
     if (!in_.isNew) fillLineUnits(db_, kind_, write_, oldBill_);
-    if (const QString why = sourceRefusal(db_, kind_, write_, newBill_.partnerId); !why.isEmpty()) return why;
+    if (const QString why = linkedSourceRefusal(db_, kind_, write_, newBill_.partnerId); !why.isEmpty())
+        return why;
     if (const QString why = copiedSourceRefusal(db_, kind_, in_.lines, newBill_.partnerId); !why.isEmpty())
         return why;
     if (const QString why =
@@ -833,21 +746,18 @@ void SaveAttempt::writeChangedHeader() {
         kv::writtenDecimal(row[0]);
 }
 
-PostingResult SaveAttempt::postEffects() {
-    BillEffects e = effects();
-    const LastMoves last = in_.isNew && pg_ && !e.overflowed() ? takeLastMoves(db_, e) : LastMoves{};
-    if (PostingResult posted = Posting::post(db_, kind_, e, +1, in_.confirmed); !posted.ok) return posted;
-    return writeLastMoves(db_, kind_, last, in_.confirmed);
+Outcome SaveAttempt::postEffects() {
+    OwnRows own;
+    if (in_.isNew) {
+        // on SQLite the one writer that holds the file draws the identifier here
+        id_ = pg_ ? in_.drawnId : kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
+        if (hasLines_) own = lineStatements(kind_.lineTable, id_, write_);
+    }
+    return Posting::post(db_, kind_, effects(), +1, in_.confirmed, own);
 }
 
 void SaveAttempt::writeLines() {
-    if (in_.isNew) {
-        if (pg_) return;  // written with the period read
-        id_ = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
-        if (hasLines_) execAll(db_, lineStatements(kind_.lineTable, id_, write_));
-        return;
-    }
-    if (!hasLines_) return;
+    if (in_.isNew || !hasLines_) return;
     db_.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid = ?").arg(kind_.lineTable),
                      {qlonglong(id_)});
     execAll(db_, lineStatements(kind_.lineTable, id_, write_));
@@ -888,17 +798,10 @@ void SaveAttempt::numberedHeader(kv::JoiningTransaction* tx) {
         head.marks << QStringLiteral("round(?, 6)");
         head.params.push_back(in_.checked.total);
     }
-    if (pg_) id_ = in_.drawnId;
     billNo_ = insertHeaderWithNumber(db_, kind_, ctx_, in_.header.date, id_,
                                      ctx_.typedNumbers ? billNo_ : QString(), head, tx);
 }
 
-SaveResult SaveAttempt::saved() const {
-    SaveResult r;
-    r.ok = true;
-    r.id = id_;
-    r.billNo = billNo_;
-    return r;
-}
+SaveResult SaveAttempt::saved() const { return SaveResult{Outcome::done(), id_, billNo_}; }
 
 }  // namespace bills

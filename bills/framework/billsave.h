@@ -36,19 +36,11 @@ struct BillLineInput {
 
 struct SaveContext {
     int userId = 0;
-    // The session's period, kept for callers; what a bill stores is read inside its save.
-    int currentYear = 0;
-    int currentPeriod = 0;
     bool typedNumbers = false;       // gIsUpdateBillNo
     bool reuseFreedNumbers = false;  // gIsAddDelNumber
 };
 
-struct SaveResult {
-    bool ok = false;
-    QString message;
-    bool needsConfirmation = false;  // negative stock: nothing written; save again with `confirmed`
-    // the stock lines the save would leave negative (a question or a refusal for negative stock)
-    QList<NegativeStockLine> negativeLines;
+struct SaveResult : Outcome {
     qint64 id = 0;
     QString billNo;  // the number actually stored
 };

@@ -233,19 +233,15 @@ void setAudited(kv::Database& db, const BillKindDef& kind, BillOp op, const QLis
 
 // 3.-5. of the lock order: the bills' effects, read and summed in memory, taken back (void, delete) or
 // applied again (re-enable, whose source lines are checked again as the save checks them).
-PostingResult postEffects(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<HeldHeader>& held,
-                          bool confirmed) {
+Outcome postEffects(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<HeldHeader>& held,
+                    bool confirmed) {
     QList<EffectBill> bills;
     for (const HeldHeader& h : held) bills << h.bill;
     Posting::loadLines(db, kind, bills);
     if (op == BillOp::Reenable)
         for (qsizetype i = 0; i < bills.size(); ++i)
-            if (const QString why = sourceLineRefusal(db, kind, bills[i]); !why.isEmpty()) {
-                PostingResult r;
-                r.ok = false;
-                r.message = billRef(held[i]) + QStringLiteral("的单据") + why;
-                return r;
-            }
+            if (const QString why = sourceLineRefusal(db, kind, bills[i]); !why.isEmpty())
+                return Outcome::refused(billRef(held[i]) + QStringLiteral("的单据") + why);
     BillEffects all;
     for (const EffectBill& b : bills) all.add(Posting::effectsOf(kind, b));
     return Posting::post(db, kind, all, op == BillOp::Reenable ? +1 : -1, confirmed);
@@ -293,12 +289,8 @@ OpResult changeInTransaction(kv::Database& db, const BillKindDef& kind, BillOp o
     if (op == BillOp::Audit || op == BillOp::UndoAudit) {
         setAudited(db, kind, op, idsOf(held), userId, auditNote);
     } else {
-        if (const PostingResult posted = postEffects(db, kind, op, held, confirmed); !posted.ok) {
-            OpResult r = failed(posted.message, gone);
-            r.needsConfirmation = posted.needsConfirmation;
-            r.negativeLines = posted.negativeLines;
-            return r;  // rolled back
-        }
+        if (Outcome posted = postEffects(db, kind, op, held, confirmed); !posted.ok)
+            return OpResult{std::move(posted), gone};  // rolled back
         if (op == BillOp::Delete)
             deleteBills(db, kind, held);
         else

@@ -11,14 +11,7 @@ namespace bills {
 
 enum class BillOp { Audit, UndoAudit, Void, Reenable, Delete };
 
-struct OpResult {
-    bool ok = false;
-    QString message;  // refusal or failure text; empty on success
-    // The operation would leave stock negative and the account set asks first: nothing was
-    // written; run again with `confirmed` after the user agreed.
-    bool needsConfirmation = false;
-    // the stock lines the operation would leave negative (a question or a refusal for negative stock)
-    QList<NegativeStockLine> negativeLines;
+struct OpResult : Outcome {
     // Chosen bills that were no longer there (deleted by another user): the operation went on with the
     // others, or, when none was left, did nothing.
     QList<qint64> gone;

@@ -31,10 +31,7 @@ constexpr int kKilogram = 5, kWindowProfile = 202, kGreyWhite = 72;
 class DemoBook {
 public:
     explicit DemoBook(Database& db) : db_(db) {
-        const PeriodRef cur = StockPeriods::readCurrent(db);
         ctx_.userId = kAdministrator;
-        ctx_.currentYear = cur.year;
-        ctx_.currentPeriod = cur.period;
         const QString tax =
             db.scalar(QStringLiteral("SELECT fValue FROM tblSystemInfo WHERE fTypeId = 43")).toString();
         taxPercent_ = tax.trimmed().isEmpty() ? Decimal(17) : Decimal::parse(tax);

@@ -17,10 +17,7 @@ std::optional<CurrentPeriod> currentPeriod(kv::Database& db) {
     return readDatedPeriods(db, QDate()).current;
 }
 
-DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date,
-                              const std::vector<std::pair<QString, kv::Params>>& alsoWrite) {
-    if (!alsoWrite.empty() && db.engine() != kv::Engine::PostgreSQL)
-        throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("no writes with the period read here"));
+DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date) {
     DatedPeriods out;
     // One statement: rows 4 and 5 (on PostgreSQL inside a transaction held FOR SHARE, the period guard
     // that closing respects; in a table expression of their own, so that a read that waited for a
@@ -37,24 +34,16 @@ DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date,
     // by fTypeId, the order stock maintenance takes them in
     const QString lock =
         db.inTransaction() ? db.pick(QString(), QStringLiteral(" ORDER BY fTypeId FOR SHARE")) : QString();
-    // the writes are table expressions nothing reads: they run once the read is done
-    QString writes;
-    kv::Params params;
-    for (size_t k = 0; k < alsoWrite.size(); ++k) {
-        writes += QStringLiteral("w%1 AS (").arg(k) + alsoWrite[k].first + QStringLiteral("), ");
-        params.insert(params.end(), alsoWrite[k].second.begin(), alsoWrite[k].second.end());
-    }
-    params.insert(params.end(), {day, day});
+    const kv::Params params{day, day};
     const auto rows = db.select(
-        QStringLiteral("WITH ") + writes +
-            QStringLiteral("s AS (SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (4, 5)%1) "
-                           "SELECT y.fValue, m.fValue, c.fYear, c.fPeriod, c.fStartDate, c.fEndDate, "
-                           "d.fYear, d.fPeriod, "
-                           "d.fStartDate, d.fEndDate FROM s y JOIN s m ON m.fTypeId = 5 "
-                           "LEFT JOIN tblPeriod c ON c.fTypeId = 1 AND c.fYear = %2 AND c.fPeriod = %3 "
-                           "LEFT JOIN tblPeriod d ON d.fTypeId = 1 AND d.fStartDate <= ? AND d.fEndDate >= ? "
-                           "WHERE y.fTypeId = 4 ORDER BY d.fStartDate")
-                .arg(lock, number("y.fValue"), number("m.fValue")),
+        QStringLiteral("WITH s AS (SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (4, 5)%1) "
+                       "SELECT y.fValue, m.fValue, c.fYear, c.fPeriod, c.fStartDate, c.fEndDate, "
+                       "d.fYear, d.fPeriod, "
+                       "d.fStartDate, d.fEndDate FROM s y JOIN s m ON m.fTypeId = 5 "
+                       "LEFT JOIN tblPeriod c ON c.fTypeId = 1 AND c.fYear = %2 AND c.fPeriod = %3 "
+                       "LEFT JOIN tblPeriod d ON d.fTypeId = 1 AND d.fStartDate <= ? AND d.fEndDate >= ? "
+                       "WHERE y.fTypeId = 4 ORDER BY d.fStartDate")
+            .arg(lock, number("y.fValue"), number("m.fValue")),
         params);
     if (rows.empty()) return out;
     const QVariantList& r = rows[0];

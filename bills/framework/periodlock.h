@@ -30,10 +30,7 @@ struct DatedPeriods {
     int currentYear = 0;                  // tblSystemInfo rows 4 and 5, also without a tblPeriod row
     int currentPeriodNo = 0;
 };
-// On PostgreSQL `alsoWrite` (statements inserting rows no other session can hold yet, such as a new
-// bill's lines) run in the same statement, after the read.
-DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date,
-                              const std::vector<std::pair<QString, kv::Params>>& alsoWrite = {});
+DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date);
 
 // The refusal of a bill date for saving (empty when it may be saved): an invalid date, no current
 // period, a date before the current period, or a date that no period holds. Kinds without the period

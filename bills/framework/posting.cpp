@@ -10,8 +10,7 @@ namespace bills {
 
 namespace {
 
-bool lowers(const kv::StockMeasures& m) { return m.qty2.isNegative() || m.zs.isNegative(); }
-
+// Negative quantity or pieces: a delta that lowers stock, or a stock row left below zero.
 bool isNegative(const kv::StockMeasures& m) { return m.qty2.isNegative() || m.zs.isNegative(); }
 
 QString partnerTableOf(const BillKindDef& kind) {
@@ -23,6 +22,30 @@ QString partnerTableOf(const BillKindDef& kind) {
 // A column of the line table, or 0 where the table has none (kinds whose lines lack a measure).
 QString lineColumn(kv::Database& db, const QString& table, const QString& column, const QString& fallback) {
     return db.columnsOf(table).contains(column.toLower()) ? QStringLiteral("l.") + column : fallback;
+}
+
+// What a bill's effects read of its header, after its finterid: the warehouses, the partner and a
+// header-only kind's amount and colour (0 where the kind has none).
+QString effectHeaderColumns(const BillKindDef& kind) {
+    const bool partner = kind.partner != Partner::None && kv::isPlainIdentifier(kind.partnerField);
+    QString cols = kind.movesStock ? QStringLiteral(", coalesce(fstockid1, 0), coalesce(fstockid2, 0)")
+                                   : QStringLiteral(", 0, 0");
+    cols += partner ? QStringLiteral(", coalesce(%1, 0)").arg(kind.partnerField) : QStringLiteral(", 0");
+    cols +=
+        kind.lineTable.isEmpty() ? QStringLiteral(", famount, coalesce(frob, 0)") : QStringLiteral(", 0, 0");
+    return cols;
+}
+
+// A row's finterid (column 0) and the columns of effectHeaderColumns from `c` on.
+EffectBill effectHeaderOf(const QVariantList& r, int c) {
+    EffectBill b;
+    b.id = r[0].toLongLong();
+    b.stockId1 = r[c].toInt();
+    b.stockId2 = r[c + 1].toInt();
+    b.partnerId = r[c + 2].toLongLong();
+    b.headerAmount = kv::decimalOf(r[c + 3]);
+    b.red = r[c + 4].toInt() == 1;
+    return b;
 }
 
 }  // namespace
@@ -65,7 +88,7 @@ bool Posting::negativeStockRefused(kv::Database& db) {
 namespace {
 
 // Stock would go negative: the switch refuses it, or the user is asked unless already agreed.
-void refuseOrAsk(kv::Database& db, bool confirmed, PostingResult& r) {
+void refuseOrAsk(kv::Database& db, bool confirmed, Outcome& r) {
     if (Posting::negativeStockRefused(db)) {
         r.ok = false;
         r.message = Posting::negativeStockRefusal();
@@ -77,21 +100,6 @@ void refuseOrAsk(kv::Database& db, bool confirmed, PostingResult& r) {
 }
 
 }  // namespace
-
-QList<kv::StockKey> Posting::negativeAfter(kv::Database& db, const kv::StockDeltas& deltas, int sign) {
-    QList<kv::StockKey> out;
-    for (const auto& [key, d] : deltas) {
-        if (!lowers(sign > 0 ? d.m : -d.m)) continue;
-        const auto rows = db.select(
-            QStringLiteral("SELECT fqty2, fzs FROM tblTimeStock WHERE fstockid = ? AND fitemid = ? AND "
-                           "fstockplaceid = ? AND fbatchno = ? AND fsb = ? AND fsf = ? AND fdj = ?"),
-            {key.stockId, key.itemId, key.stockPlaceId, key.batchNo, key.sb, key.sf, key.dj});
-        if (!rows.empty() &&
-            (kv::decimalOf(rows[0][0]).isNegative() || kv::decimalOf(rows[0][1]).isNegative()))
-            out << key;
-    }
-    return out;
-}
 
 BillEffects Posting::effectsOf(const BillKindDef& kind, const EffectBill& bill) {
     BillEffects e;
@@ -132,28 +140,12 @@ QList<EffectBill> Posting::loadBills(kv::Database& db, const BillKindDef& kind, 
                                      const QStringList& extraLineColumns) {
     QList<EffectBill> out;
     if (ids.isEmpty()) return out;
-    const QString in = placeholders(ids.size());
-    const bool partner = kind.partner != Partner::None && kv::isPlainIdentifier(kind.partnerField);
-
-    QString head = QStringLiteral("SELECT finterid");
-    head += kind.movesStock ? QStringLiteral(", coalesce(fstockid1, 0), coalesce(fstockid2, 0)")
-                            : QStringLiteral(", 0, 0");
-    head += partner ? QStringLiteral(", coalesce(%1, 0)").arg(kind.partnerField) : QStringLiteral(", 0");
-    head +=
-        kind.lineTable.isEmpty() ? QStringLiteral(", famount, coalesce(frob, 0)") : QStringLiteral(", 0, 0");
     for (const QVariantList& r :
-         db.select(head + QStringLiteral(" FROM %1 WHERE finterid IN (%2) ORDER BY finterid")
-                              .arg(kind.headerTable, in),
-                   idParams(ids))) {
-        EffectBill b;
-        b.id = r[0].toLongLong();
-        b.stockId1 = r[1].toInt();
-        b.stockId2 = r[2].toInt();
-        b.partnerId = r[3].toLongLong();
-        b.headerAmount = kv::decimalOf(r[4]);
-        b.red = r[5].toInt() == 1;
-        out << b;
-    }
+         db.select(QStringLiteral("SELECT finterid%1 FROM %2 WHERE finterid IN (%3) ORDER "
+                                  "BY finterid")
+                       .arg(effectHeaderColumns(kind), kind.headerTable, placeholders(ids.size())),
+                   idParams(ids)))
+        out << effectHeaderOf(r, 1);
     loadLines(db, kind, out, extraLineColumns);
     return out;
 }
@@ -224,10 +216,10 @@ void Posting::loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectB
     }
 }
 
-std::map<kv::StockKey, kv::StockMeasures> Posting::write(kv::Database& db, const BillEffects& effects,
-                                                         int sign) {
+std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects& effects, int sign) {
     if (effects.overflowed()) throw kv::DbError(kv::DbErrorKind::Overflow, kv::Decimal::overflowText());
     auto signed_ = [sign](kv::Decimal v) { return sign < 0 ? -v : v; };
+    std::vector<PostingWrite> out;
 
     // 3. source lines, in key order
     QString lastTable;
@@ -248,36 +240,174 @@ std::map<kv::StockKey, kv::StockMeasures> Posting::write(kv::Database& db, const
         }
         if (sets.isEmpty()) continue;
         p.insert(p.end(), {key.inter, key.entry});
-        for (const QVariantList& r :
-             db.select(QStringLiteral("UPDATE %1 SET %2 WHERE fInterId = ? AND fEntryId = ? RETURNING %3")
+        out.push_back({PostingWrite::Part::Source,
+                       QStringLiteral("UPDATE %1 SET %2 WHERE fInterId = ? AND fEntryId = ? RETURNING %3")
                            .arg(key.table, sets.join(QStringLiteral(", ")), back.join(QStringLiteral(", "))),
-                       p))
-            for (const QVariant& v : r) kv::writtenDecimal(v);
+                       std::move(p), key.table});
     }
 
     // 4. current stock, by key
-    auto stock = kv::StockEffect::apply(db, effects.stock, sign);
+    for (auto& [sql, p] : kv::StockEffect::upserts(effects.stock, sign))
+        out.push_back(
+            {PostingWrite::Part::Stock, std::move(sql), std::move(p), QStringLiteral("tblTimeStock")});
 
     // 5. partner balances, by id: held for the shortest time, as many bills share one partner
-    if (!effects.partnerTable.isEmpty() && db.hasTable(effects.partnerTable))
+    if (!effects.partnerTable.isEmpty() && kv::isPlainIdentifier(effects.partnerTable) &&
+        db.hasTable(effects.partnerTable))
         for (const auto& [partner, v] : effects.partners) {
             if (partner == 0 || v.isZero()) continue;
-            const QVariant after =
-                db.scalar(QStringLiteral("UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, "
-                                         "6) WHERE fitemid = ? RETURNING famount")
-                              .arg(effects.partnerTable),
-                          {signed_(v), partner});
-            kv::writtenDecimal(after);
+            out.push_back({PostingWrite::Part::Partner, partnerUpdate(effects.partnerTable),
+                           kv::Params{signed_(v), partner}, effects.partnerTable});
         }
-    return stock;
+    return out;
 }
 
-PostingResult Posting::checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
-                                     const std::map<kv::StockKey, kv::StockMeasures>& after, bool confirmed) {
-    PostingResult r;
+QString Posting::partnerUpdate(const QString& table, const QString& andWhere) {
+    return QStringLiteral(
+               "UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) WHERE fitemid = ?%2 "
+               "RETURNING famount")
+        .arg(table, andWhere);
+}
+
+namespace {
+
+using StockAfter = std::map<kv::StockKey, kv::StockMeasures>;
+
+void execAll(kv::Database& db, const OwnRows& rows) {
+    for (const auto& [sql, params] : rows) db.execAffected(sql, params);
+}
+
+// One write, what it returns read: stock rows as they stand after it, totals and balances checked to
+// fit.
+void run(kv::Database& db, const PostingWrite& w, StockAfter& after) {
+    switch (w.part) {
+        case PostingWrite::Part::Source:
+            for (const QVariantList& r : db.select(w.sql, w.params))
+                for (const QVariant& v : r) kv::writtenDecimal(v);
+            break;
+        case PostingWrite::Part::Stock:
+            for (const QVariantList& r : db.select(w.sql, w.params))
+                kv::StockEffect::readUpserted(r, 0, after);
+            break;
+        case PostingWrite::Part::Partner:
+            kv::writtenDecimal(db.scalar(w.sql, w.params));
+            break;
+    }
+}
+
+// The writes one after another; the stock rows left empty removed after the last stock write, before
+// the partner balance.
+void sendEach(kv::Database& db, const std::vector<PostingWrite>& writes, size_t from, size_t to,
+              StockAfter& after) {
+    for (size_t i = from; i < to; ++i) {
+        run(db, writes[i], after);
+        const bool lastStock = writes[i].part == PostingWrite::Part::Stock &&
+                               (i + 1 == writes.size() || writes[i + 1].part != PostingWrite::Part::Stock);
+        if (lastStock) kv::StockEffect::removeEmptied(db, after);
+    }
+}
+
+// SQLite: the one writer holds the file, so statements go one after another, the own rows last.
+StockAfter sendOnSqlite(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
+    StockAfter after;
+    sendEach(db, writes, 0, writes.size(), after);
+    execAll(db, own);
+    return after;
+}
+
+// Bound values the own rows may bring into the joined statement.
+constexpr size_t kJoinedParams = 30000;
+
+// PostgreSQL, where a statement is a round trip: the own rows first, then the last stock upsert (when it
+// is the only one) and the partner balance (when there is one partner), in one statement, stock before
+// partner, so that the stock rows and the balance many bills share are held the shortest time.
+StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
+    StockAfter after;
+    size_t stocks = 0, partners = 0;
+    for (const PostingWrite& w : writes) {
+        stocks += w.part == PostingWrite::Part::Stock;
+        partners += w.part == PostingWrite::Part::Partner;
+    }
+    if (partners > 1) return sendOnSqlite(db, writes, own);
+    // the joined tail: [the stock upsert][the partner]
+    const size_t tail = (stocks == 1 ? 1 : 0) + partners;
+    const size_t head = writes.size() - tail;
+    sendEach(db, writes, 0, head, after);
+    size_t ownParams = 0;
+    for (const auto& w : own) ownParams += w.second.size();
+    const bool joinOwn = ownParams <= kJoinedParams;
+    if (!joinOwn) execAll(db, own);
+    const PostingWrite* stock = stocks == 1 ? &writes[head] : nullptr;
+    const PostingWrite* partner = partners == 1 ? &writes.back() : nullptr;
+    static const OwnRows none;
+    const OwnRows& joined = joinOwn ? own : none;
+    if (joined.empty() && !(stock && partner)) {
+        // one statement: as it is
+        sendEach(db, writes, head, writes.size(), after);
+        return after;
+    }
+    if (!stock && !partner) {
+        execAll(db, joined);
+        return after;
+    }
+    // the own rows go first, before any row other bills share is taken: the main query waits for them
+    QString with;
+    QStringList wrote;
+    kv::Params all;
+    for (size_t k = 0; k < joined.size(); ++k) {
+        with += QStringLiteral("w%1 AS (").arg(k) + joined[k].first + QStringLiteral(" RETURNING 1), ");
+        wrote << QStringLiteral("(SELECT count(*) FROM w%1)").arg(k);
+        all.insert(all.end(), joined[k].second.begin(), joined[k].second.end());
+    }
+    if (stock) {
+        with += QStringLiteral("t AS (") + stock->sql + QStringLiteral("), ");
+        all.insert(all.end(), stock->params.begin(), stock->params.end());
+    }
+    if (partner) {
+        // the balance waits for every stock row
+        with +=
+            QStringLiteral("p AS (") +
+            Posting::partnerUpdate(partner->table,
+                                   stock ? QStringLiteral(" AND (SELECT count(*) FROM t) >= 0") : QString()) +
+            QStringLiteral("), ");
+        all.insert(all.end(), partner->params.begin(), partner->params.end());
+    }
+    with.chop(2);
+    const QString select =
+        stock ? QStringLiteral(
+                    " SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
+                    "fqty2, fzs, fweight, famount FROM t")
+              : QStringLiteral(" SELECT famount FROM p");
+    const QString gate =
+        wrote.isEmpty() ? QString() : QStringLiteral(" WHERE ") + wrote.join(u'+') + QStringLiteral(" >= 0");
+    const auto rows = db.select(QStringLiteral("WITH ") + with + select + gate, all);
+    if (!stock) {
+        for (const QVariantList& r : rows) kv::writtenDecimal(r[0]);
+        return after;
+    }
+    for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
+    // rarely a receipt empties a row
+    kv::StockEffect::removeEmptied(db, after);
+    return after;
+}
+
+}  // namespace
+
+StockAfter Posting::send(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
+    return db.engine() == kv::Engine::PostgreSQL ? sendOnPostgres(db, writes, own)
+                                                 : sendOnSqlite(db, writes, own);
+}
+
+StockAfter Posting::write(kv::Database& db, const BillEffects& effects, int sign, const OwnRows& own) {
+    return send(db, writesOf(db, effects, sign), own);
+}
+
+Outcome Posting::checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
+                               const std::map<kv::StockKey, kv::StockMeasures>& after, bool confirmed) {
+    Outcome r = Outcome::done();
     QList<kv::StockKey> negative;
     for (const auto& [key, d] : deltas) {
-        if (!lowers(d.m)) continue;
+        if (!isNegative(d.m)) continue;
         auto it = after.find(key);
         if (it != after.end() && isNegative(it->second)) negative << key;
     }
@@ -357,9 +487,9 @@ QList<NegativeStockLine> Posting::describe(kv::Database& db, const QList<kv::Sto
     return out;
 }
 
-PostingResult Posting::apply(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign,
-                             bool confirmed, kv::StockDeltas* applied, bool checkNegative) {
-    PostingResult r;
+Outcome Posting::apply(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign,
+                       bool confirmed, kv::StockDeltas* applied, bool checkNegative) {
+    Outcome r = Outcome::done();
     if (ids.isEmpty()) return r;
     QList<qint64> sorted = ids;
     std::sort(sorted.begin(), sorted.end());
@@ -373,10 +503,10 @@ PostingResult Posting::apply(kv::Database& db, const BillKindDef& kind, const QL
     return r;
 }
 
-PostingResult Posting::post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
-                            bool confirmed) {
-    const auto after = write(db, effects, sign);
-    if (!kind.movesStock) return {};
+Outcome Posting::post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
+                      bool confirmed, const OwnRows& own) {
+    const auto after = write(db, effects, sign, own);
+    if (!kind.movesStock) return Outcome::done();
     kv::StockDeltas moved;
     kv::StockEffect::merge(moved, effects.stock, sign);
     return checkNegative(db, moved, after, confirmed);
@@ -390,44 +520,23 @@ QList<HeldHeader> Posting::holdHeaders(kv::Database& db, const BillKindDef& kind
         kindFilter = QStringLiteral(" AND ftrantype = ?");
         p.emplace_back(kind.kind);
     }
-    const bool partner = kind.partner != Partner::None && kv::isPlainIdentifier(kind.partnerField);
     QList<HeldHeader> out;
     for (const QVariantList& q : db.select(
-             QStringLiteral(
-                 "SELECT finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate%1%2%3 FROM %4 "
-                 "WHERE finterid IN (%5)%6 ORDER BY finterid%7")
-                 .arg(kind.movesStock ? QStringLiteral(", coalesce(fstockid1, 0), coalesce(fstockid2, 0)")
-                                      : QStringLiteral(", 0, 0"),
-                      partner ? QStringLiteral(", coalesce(%1, 0)").arg(kind.partnerField)
-                              : QStringLiteral(", 0"),
-                      kind.lineTable.isEmpty() ? QStringLiteral(", famount, coalesce(frob, 0)")
-                                               : QStringLiteral(", 0, 0"),
-                      kind.headerTable, placeholders(ids.size()), kindFilter,
+             QStringLiteral("SELECT finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate%1 FROM %2 "
+                            "WHERE finterid IN (%3)%4 ORDER BY finterid%5")
+                 .arg(effectHeaderColumns(kind), kind.headerTable, placeholders(ids.size()), kindFilter,
                       db.pick(QString(), QStringLiteral(" FOR UPDATE"))),
              p)) {
         HeldHeader h;
-        h.bill.id = q[0].toLongLong();
+        h.bill = effectHeaderOf(q, 6);
         h.billNo = q[1].toString();
         h.sequence = q[2].toString();
         h.status = q[3].toInt();
         h.cancelled = q[4].toInt() != 0 ? 1 : 0;
         h.date = kv::dateFromDb(q[5]);
-        h.bill.stockId1 = q[6].toInt();
-        h.bill.stockId2 = q[7].toInt();
-        h.bill.partnerId = q[8].toLongLong();
-        h.bill.headerAmount = kv::decimalOf(q[9]);
-        h.bill.red = q[10].toInt() == 1;
         out << h;
     }
     return out;
-}
-
-PostingResult Posting::checkNegativeStock(kv::Database& db, const kv::StockDeltas& deltas, int sign,
-                                          bool confirmed) {
-    PostingResult r;
-    if (negativeAfter(db, deltas, sign).isEmpty()) return r;
-    refuseOrAsk(db, confirmed, r);
-    return r;
 }
 
 }  // namespace bills

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <map>
+#include <vector>
 
 #include "bills/framework/billkind.h"
 #include "common/database.h"
@@ -23,14 +24,16 @@ namespace bills {
 //   4. current stock (tblTimeStock), by fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj;
 //   5. partner balances (tblSupply, tblOrganization), by fitemid;
 //   6. the counters last: the bill number (tblBillNoAdd when a freed number is reused, skipping one
-//      another session holds; else tblMaxBillNo). On PostgreSQL one statement, the last before the
-//      commit, moves a new bill's current stock (4.) and partner balance (5.), in that order, then draws
-//      its number and writes its header (a stock row it leaves empty is removed after it). On SQLite
-//      the one writer that holds the file draws the identifier (tblMaxNum) and the number just before
-//      the new rows.
+//      another session holds; else tblMaxBillNo), with the new header. On SQLite the one writer that
+//      holds the file draws a new bill's identifier (tblMaxNum) before 3.
+// Posting::writesOf turns a bill's effects into the statements of 3.-5. in this order; the executor of
+// the engine (Posting::send) sends them with a new bill's lines: on SQLite one after another, on
+// PostgreSQL the lines, the last stock upsert and the partner balance joined into one statement, stock
+// before partner (a stock row it leaves empty is removed after it), so that rows many bills share are
+// held the shortest time. The number's statement goes with the COMMIT.
 // On PostgreSQL a new bill's identifier (tblMaxNum) is drawn before its transaction, in a statement
-// that commits at once, so no transaction holds that row, and its lines are written with the period
-// read (1.). No other session can hold a new bill's header and lines.
+// that commits at once, so no transaction holds that row. No other session can hold a new bill's header
+// and lines.
 // The lines' units (tblMeasureUnit, FOR SHARE) stand outside this order: only a unit's own change
 // waits for them, and it holds nothing a posting takes. A change holds them after its source bills; a
 // new bill on PostgreSQL with the look-up of its items' default units, before 1.
@@ -45,12 +48,27 @@ struct NegativeStockLine {
     int itemType = 0;  // 1 finished goods, 2 raw material, 0 unknown
 };
 
-struct PostingResult {
-    bool ok = true;
-    QString message;
-    bool needsConfirmation = false;  // stock would go negative and the account set asks first
+// What an operation on bills reports (a save, a posting, a state change): done, or refused with its
+// text; stopped for negative stock, with the lines it would leave negative.
+struct Outcome {
+    bool ok = false;
+    QString message;  // refusal or failure text; empty on success
+    // stock would go negative and the account set asks first: nothing was written; run again with
+    // `confirmed` after the user agreed
+    bool needsConfirmation = false;
     // the stock lines left negative, in item code order; filled when the operation stopped for them
     QList<NegativeStockLine> negativeLines;
+
+    static Outcome done() {
+        Outcome o;
+        o.ok = true;
+        return o;
+    }
+    static Outcome refused(const QString& why) {
+        Outcome o;
+        o.message = why;
+        return o;
+    }
 };
 
 // A bill line as its effects read it: stock key, unit and measures (the amount is famount), the
@@ -109,6 +127,20 @@ struct BillEffects {
     bool overflowed() const;
 };
 
+// One statement of a posting (3.-5. of the lock order), and what the rows it returns hold.
+struct PostingWrite {
+    enum class Part { Source, Stock, Partner };
+    Part part = Part::Source;
+    QString sql;
+    kv::Params params;
+    QString table;  // the table written
+};
+
+// Statements that write a bill's own new rows (its lines), which no other session can hold: they go
+// with a posting's statements, as its engine's executor sends them. Plain INSERT ... VALUES (the
+// executor may add a RETURNING clause).
+using OwnRows = std::vector<std::pair<QString, kv::Params>>;
+
 // The only code that applies a bill's effects: current stock, the partner's running balance and
 // the running totals of source lines. Runs inside the caller's transaction; on a refusal the caller
 // rolls back.
@@ -118,16 +150,10 @@ public:
     // delete, void). `confirmed`: the user already agreed to negative stock.
     // `applied` receives the stock deltas applied (before the sign); with checkNegative false the
     // negative-stock test is left to the caller (a change tests the net effect of old and new lines).
-    static PostingResult apply(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign,
-                               bool confirmed, kv::StockDeltas* applied = nullptr, bool checkNegative = true);
-    // The negative-stock switch applied to keys that `deltas` (times `sign`) lowered.
-    static PostingResult checkNegativeStock(kv::Database& db, const kv::StockDeltas& deltas, int sign,
-                                            bool confirmed);
-
+    static Outcome apply(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign,
+                         bool confirmed, kv::StockDeltas* applied = nullptr, bool checkNegative = true);
     // The negative-stock switch (tblSystemInfo row 42): "1" refuses, anything else asks.
     static bool negativeStockRefused(kv::Database& db);
-    // Keys of `deltas` that the change lowered and that now hold a negative quantity or pieces.
-    static QList<kv::StockKey> negativeAfter(kv::Database& db, const kv::StockDeltas& deltas, int sign);
 
     static QString negativeStockRefusal();
     static QString negativeStockQuestion();
@@ -136,10 +162,10 @@ public:
     // PostgreSQL), in finterid order. A bill that is gone, or of another kind in a shared table, is
     // missing from the result.
     static QList<HeldHeader> holdHeaders(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids);
-    // 3.-5. of the lock order: writes `effects` (times `sign`) and applies the negative-stock switch to
-    // the stock rows they lowered.
-    static PostingResult post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
-                              bool confirmed);
+    // 3.-5. of the lock order: writes `effects` (times `sign`), with a new bill's own rows, and applies
+    // the negative-stock switch to the stock rows they lowered.
+    static Outcome post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
+                        bool confirmed, const OwnRows& own = {});
 
     // The effects of one bill of `kind`.
     static BillEffects effectsOf(const BillKindDef& kind, const EffectBill& bill);
@@ -150,19 +176,31 @@ public:
     // The lines part of loadBills, for bills whose header values the caller has read already.
     static void loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectBill>& bills,
                           const QStringList& extraLineColumns = {});
-    // Writes `effects` (times `sign`) in the lock order above and returns current stock as it stands
-    // afterwards for the keys touched. A value too large for numeric(18,6) throws DbError (Overflow).
+    // `effects` (times `sign`) as the statements that write them, in the lock order above: source
+    // running totals by key, current stock by key (multi-row upserts, kv::StockEffect::upserts), the
+    // partner balances by id. A value too large for numeric(18,6) throws DbError (Overflow).
+    static std::vector<PostingWrite> writesOf(kv::Database& db, const BillEffects& effects, int sign);
+    // The UPDATE of one partner's balance (bound: the change, the partner); `andWhere` ties it into a
+    // statement joined with others.
+    static QString partnerUpdate(const QString& table, const QString& andWhere = {});
+    // Sends `writes`, in their order, and `own` by the executor of the database's engine: on SQLite one
+    // statement after another, the own rows last; on PostgreSQL the own rows, the last stock upsert and
+    // the partner balance joined into one statement in that order. Returns current stock as it
+    // stands afterwards for the keys touched (a row left with nothing is removed and given as zeros).
+    static std::map<kv::StockKey, kv::StockMeasures> send(kv::Database& db,
+                                                          const std::vector<PostingWrite>& writes,
+                                                          const OwnRows& own = {});
+    // writesOf and send.
     static std::map<kv::StockKey, kv::StockMeasures> write(kv::Database& db, const BillEffects& effects,
-                                                           int sign);
+                                                           int sign, const OwnRows& own = {});
     // The stock lines of `keys` as the negative-stock window lists them, with the measures `after`
     // holds, ordered by item code.
     static QList<NegativeStockLine> describe(kv::Database& db, const QList<kv::StockKey>& keys,
                                              const std::map<kv::StockKey, kv::StockMeasures>& after);
     // The negative-stock switch for stock `deltas` already written, given the rows after them; a
     // refusal or a question carries the lines left negative.
-    static PostingResult checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
-                                       const std::map<kv::StockKey, kv::StockMeasures>& after,
-                                       bool confirmed);
+    static Outcome checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
+                                 const std::map<kv::StockKey, kv::StockMeasures>& after, bool confirmed);
 };
 
 }  // namespace bills

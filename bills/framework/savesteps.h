@@ -63,7 +63,7 @@ public:
     SaveAttempt(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, const SaveInput& in);
 
     // A new bill's lines: their identifiers and default units; on PostgreSQL the lines' units held
-    // with that look-up, and the lines' statements, which go in with the period read.
+    // with that look-up.
     void placeNewLines();
     // 1. The period guard and the periods of the bill's date, read once; the refusal of the date.
     QString readPeriod();
@@ -81,10 +81,11 @@ public:
     BillEffects effects() const;
     // A changed bill's header row (held since 2.).
     void writeChangedHeader();
-    // 3.-5. Source totals, current stock and the partner balance written, in that order; the
-    // negative-stock switch applied to what they left.
-    PostingResult postEffects();
-    // The lines: a change replaces its stored ones; on SQLite a new bill draws its identifier here.
+    // 3.-5. Source totals, current stock and the partner balance written by Posting, in that order, a
+    // new bill's lines with them (on SQLite its identifier drawn first); the negative-stock switch
+    // applied to what they left.
+    Outcome postEffects();
+    // A change's lines replace its stored ones (a new bill's went with its posting).
     void writeLines();
     // 6. A new bill's number drawn and its header written with it, the last write.
     void writeNumberedHeader();
@@ -116,7 +117,6 @@ private:
     qint64 nextEntry_ = 1;
     QHash<qint64, QList<kv::Decimal>> kept_;  // stored line -> the running totals it keeps
     EffectBill oldBill_, newBill_;
-    std::vector<std::pair<QString, kv::Params>> newLineWrites_;
     std::optional<QHash<int, kv::Decimal>> heldUnits_;  // a new bill's units, held with its items' units
     DatedPeriods periods_;
     int stampYear_ = 0;

@@ -110,8 +110,6 @@ protected:
     bills::SaveContext saveContext() const {
         bills::SaveContext ctx;
         ctx.userId = 1;
-        ctx.currentYear = kv::session().currentYear;
-        ctx.currentPeriod = kv::session().currentPeriod;
         return ctx;
     }
 

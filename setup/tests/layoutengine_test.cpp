@@ -71,8 +71,6 @@ public:
         set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
         db = set->open();
         ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
     }
     void TearDown() override {
         db.close();

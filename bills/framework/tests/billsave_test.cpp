@@ -43,8 +43,6 @@ protected:
             "'C1', 0, 0)",
             {kCustomer});
         ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
     }
     void TearDown() override {
         db.close();
@@ -539,8 +537,6 @@ TEST(BillSaveConcurrency, ConcurrentSavesNeverShareAnIdentifierOrNumber) {
             kv::Database db = set.open();
             bills::SaveContext ctx;
             ctx.userId = 1;
-            ctx.currentYear = 2026;
-            ctx.currentPeriod = 1;
             for (int i = 0; i < kEach; ++i) {
                 BillHeaderInput h;
                 h.date = QDate(2026, 1, 10);

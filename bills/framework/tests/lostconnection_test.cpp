@@ -41,8 +41,6 @@ protected:
             "0)",
             {kSupplier});
         ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
     }
     void TearDown() override {
         db.close();

@@ -107,8 +107,6 @@ protected:
             {kSupplier});
         addOrder(1);
         ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
     }
     void TearDown() override {
         db.close();
@@ -235,8 +233,8 @@ TEST_F(SaveStepsTest, StepsTakeTheLocksInTheirOrder) {
     EXPECT_EQ(supplier(), Decimal(140));
 }
 
-// A line refused at the source check stops the save before any effect or header is written, and the
-// rollback takes back what went in with the period read (a new bill's lines on PostgreSQL).
+// A line refused at the source check stops the save before any effect, line or header is written, and
+// the rollback leaves nothing.
 TEST_F(SaveStepsTest, RefusedLineLeavesNothingBehind) {
     db.exec("UPDATE ICOrderBill SET fstatus = 0 WHERE finterid = ?", {kOrder});
     const BillHeaderInput h = head();

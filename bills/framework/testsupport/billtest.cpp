@@ -47,8 +47,6 @@ void useKind(bills::LibrarySettings& settings, int kind) {
 bills::SaveContext saveContext() {
     bills::SaveContext ctx;
     ctx.userId = 1;
-    ctx.currentYear = 2026;
-    ctx.currentPeriod = 1;
     return ctx;
 }
 

@@ -1341,8 +1341,6 @@ std::optional<SaveResult> BillWindow::runSave(bool isNew, const BillHeaderInput&
     const kv::Session& session = kv::session();
     SaveContext ctx;
     ctx.userId = session.userId;
-    ctx.currentYear = session.currentYear;
-    ctx.currentPeriod = session.currentPeriod;
     ctx.typedNumbers = session.isUpdateBillNo == 1;
     ctx.reuseFreedNumbers = session.isAddDelNumber == 1;
     auto run = [&](bool confirmed) {

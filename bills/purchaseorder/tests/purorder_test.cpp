@@ -463,8 +463,6 @@ TEST_F(PurchaseOrderTest, TheReceiptSaveChecksItsSourceLinesAgain) {
     const qint64 other = saveOrder("02", true);
     bills::SaveContext ctx;
     ctx.userId = 1;
-    ctx.currentYear = 2026;
-    ctx.currentPeriod = 1;
     bills::BillHeaderInput h;
     h.date = QDate(2026, 1, 20);
     h.fields << bills::ColumnValue{"fsupplyid", 30} << bills::ColumnValue{"fstockid1", 2};

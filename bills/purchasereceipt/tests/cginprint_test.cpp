@@ -29,8 +29,6 @@ TEST(CGInPrint, SavedReceiptPrintsToPdfWithItsHeaderAndLines) {
         db.exec(QStringLiteral("UPDATE %1 SET fname = ? WHERE fitemid = 1").arg(table), {stock});
     bills::SaveContext ctx;
     ctx.userId = 1;
-    ctx.currentYear = 2026;
-    ctx.currentPeriod = 1;
     bills::BillHeaderInput h;
     h.date = QDate(2026, 1, 15);
     h.fields << bills::ColumnValue{"fsupplyid", 30} << bills::ColumnValue{"fstockid1", 1};

@@ -434,8 +434,6 @@ TEST_F(CGInWindowTest, TypedNumbersAndStoredStateAreCheckedOnSave) {
     EXPECT_FALSE(c->gridModel()->flags(c->gridModel()->index(0, 0)) & Qt::ItemIsEditable);
     bills::SaveContext ctx;
     ctx.userId = 1;
-    ctx.currentYear = 2026;
-    ctx.currentPeriod = 1;
     bills::BillHeaderInput h;
     h.date = QDate(2026, 1, 15);
     bills::BillLineInput l;

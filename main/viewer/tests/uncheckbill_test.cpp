@@ -78,8 +78,6 @@ protected:
     qint64 receipt(const QDate& date, bool red = false) {
         bills::SaveContext ctx;
         ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
         bills::BillHeaderInput h;
         h.date = date;
         h.red = red;

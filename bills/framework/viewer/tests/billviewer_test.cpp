@@ -60,8 +60,6 @@ protected:
     qint64 receipt(bool red, const QList<const char*>& amounts) {
         bills::SaveContext ctx;
         ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
         bills::BillHeaderInput h;
         h.date = QDate(2026, 1, 12);
         h.red = red;
@@ -276,8 +274,6 @@ TEST_F(BillViewerTest, SignsFollowEachKindsOwnRule) {
     };
     bills::SaveContext ctx;
     ctx.userId = 1;
-    ctx.currentYear = 2026;
-    ctx.currentPeriod = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(
             QStringLiteral("kind %1 %2 %3").arg(c.kind).arg(c.red).arg(c.storedAmount).toStdString());

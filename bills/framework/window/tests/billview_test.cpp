@@ -20,8 +20,6 @@ protected:
         db = set->open();
         bills::createBillView(db, 2);
         ctx.userId = 1;
-        ctx.currentYear = 2026;
-        ctx.currentPeriod = 1;
     }
     void TearDown() override {
         db.close();
