@@ -6,25 +6,14 @@ namespace bills {
 
 QList<int> finishedGoodsColumnRoles() { return {5, 13, 16, 17, 33, 34, 35, 32}; }
 
-namespace {
-
-QList<BillKindDef>& kindsStore() {
-    static QList<BillKindDef> kinds = loadBillKindRecords();
+const QList<BillKindDef>& allBillKinds() {
+    static const QList<BillKindDef> kinds = loadBillKindRecords();
     return kinds;
 }
-
-}  // namespace
-
-const QList<BillKindDef>& allBillKinds() { return kindsStore(); }
 
 QString BillKindDef::windowTitle(const QString& caption, bool newBill) const {
     const QString mode = newBill ? QStringLiteral("新增") : QStringLiteral("修改");
     return titleModeFirst ? mode + caption : caption + mode;
-}
-
-void setExtraCheck(int kind, std::function<QString(kv::Database&, qint64, const QString&, int)> check) {
-    for (BillKindDef& d : kindsStore())
-        if (d.kind == kind) d.extraCheck = std::move(check);
 }
 
 bool sharesHeaderTable(const BillKindDef& kind) {

@@ -102,9 +102,6 @@ struct BillKindDef {
     int balanceSign = 0;   // +1 raises the partner balance on save, -1 lowers it
     QList<SourceLink> sources;
     bool keepsTotal = false;  // the header's fAllAmount follows the line amounts
-    // A rule of this kind only (e.g. an order with received goods cannot be voided): returns the
-    // refusal text for bill `id` and operation `op` (a BillOp), or an empty text.
-    std::function<QString(kv::Database& db, qint64 id, const QString& billNo, int op)> extraCheck;
     // The kind's own choice list of the query window (the record's "queryChoice").
     QueryChoice queryChoice;
     // The period choices of the kind's query window; a record whose kind offers others gives them
@@ -197,9 +194,6 @@ const QList<BillKindDef>& allBillKinds();
 bool sharesHeaderTable(const BillKindDef& kind);
 // True for kinds whose bills have a header only (money bills): the amount is the header's famount.
 inline bool isHeaderOnly(const BillKindDef& kind) { return kind.lineTable.isEmpty(); }
-// A kind's library installs its own rule when it loads.
-void setExtraCheck(int kind, std::function<QString(kv::Database&, qint64, const QString&, int)> check);
-
 // The kinds' numbers, each from its record ("number" and "constant"), kOpening to kSalesInvoice.
 #include "kinds/kindnumbers.inc"
 

@@ -191,7 +191,6 @@ QString refusalOf(kv::Database& db, const BillKindDef& kind, BillOp op, const QL
     for (const HeldHeader& h : held) {
         QString why = refusal(op, h, period, kind.periodBound);
         if (why.isEmpty()) why = followOnRefusal(db, kind, h.bill.id, h.billNo, op);
-        if (why.isEmpty() && kind.extraCheck) why = kind.extraCheck(db, h.bill.id, h.billNo, int(op));
         if (!why.isEmpty()) return why;
     }
     return {};

@@ -50,8 +50,6 @@ TEST(StockKinds, EachStockKindPostsItsRecordsEffectAndTheRebuildAgrees) {
     ASSERT_EQ(kv::StockRebuild::run(db, &message), 1) << message.toStdString();
     bills::SaveContext ctx;
     ctx.userId = 1;
-    ctx.currentYear = 2026;
-    ctx.currentPeriod = 1;
     const int warehouse1 = 1, warehouse2 = 2, item = 12;
     const kv::StockMeasures line{Decimal(2), Decimal(3), Decimal(21), Decimal::parse("7.56"), Decimal(140)};
 
