@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -106,6 +108,24 @@ inline QString readsNotOffered(const QList<CriteriaUse>& uses) {
         if (!extra.empty()) out << u.method + QStringLiteral(" reads ") + keysOf(extra);
     }
     return out.join(u'\n');
+}
+
+// The criteria uses of every window of `table`, each checked: its query ran, and it read only what its
+// panels or a drill give. The panels start on today, which a period must hold.
+inline QList<CriteriaUse> checkedCriteriaUses(const reportframe::EntryTable& table,
+                                              const reportframe::ReportEnv& env, kv::Database& db) {
+    addPeriodsThrough(db, QDate::currentDate().year());
+    const QList<CriteriaUse> uses = criteriaUses(table, env, db);
+    for (const CriteriaUse& u : uses) EXPECT_EQ(u.failure, QString()) << u.method.toStdString();
+    EXPECT_EQ(readsNotOffered(uses), QString());
+    return uses;
+}
+
+// The use of method `name`; null when it has none.
+inline const CriteriaUse* useOf(const QList<CriteriaUse>& uses, const char* name) {
+    for (const CriteriaUse& u : uses)
+        if (u.method == QLatin1String(name)) return &u;
+    return nullptr;
 }
 
 }  // namespace reporttest

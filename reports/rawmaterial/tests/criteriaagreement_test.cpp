@@ -1,7 +1,5 @@
 #include "reports/testsupport/criteriaagreement.h"
 
-#include <algorithm>
-
 #include "reports/rawmaterial/clsyclreport.h"
 #include "reports/testsupport/rawmaterialfixture.h"
 
@@ -9,27 +7,16 @@ using reportframe::Criterion;
 
 namespace {
 
-class RawCriteriaTest : public reporttest::RawMaterialFixture {
-protected:
-    void SetUp() override {
-        RawMaterialFixture::SetUp();
-        // the panels start on today, which a period must hold
-        reporttest::addPeriodsThrough(db, QDate::currentDate().year());
-    }
-};
+using RawCriteriaTest = reporttest::RawMaterialFixture;
 
 // Every report of the library reads only the criteria its panels offer or a drill into it hands
 // over: a query reading any other would silently leave that filter at its default.
 TEST_F(RawCriteriaTest, QueriesReadOnlyTheCriteriaTheirPanelsOffer) {
     const QList<reporttest::CriteriaUse> uses =
-        reporttest::criteriaUses(yclreport::clsReport::table(), reportEnv(), db);
-    for (const reporttest::CriteriaUse& u : uses) EXPECT_EQ(u.failure, QString()) << u.method.toStdString();
-    EXPECT_EQ(reporttest::readsNotOffered(uses), QString());
+        reporttest::checkedCriteriaUses(yclreport::clsReport::table(), reportEnv(), db);
     // the movement detail reads what the drills hand over, which its panel has no field for
-    const auto detail = std::find_if(uses.begin(), uses.end(), [](const reporttest::CriteriaUse& u) {
-        return u.method == QLatin1String("goodsInOutDetail");
-    });
-    ASSERT_NE(detail, uses.end());
+    const reporttest::CriteriaUse* detail = reporttest::useOf(uses, "goodsInOutDetail");
+    ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->read.count(Criterion::ItemExact));
     EXPECT_TRUE(detail->offered.count(Criterion::ItemExact));
 }
