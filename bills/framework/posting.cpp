@@ -318,6 +318,47 @@ StockAfter sendOnSqlite(kv::Database& db, const std::vector<PostingWrite>& write
 // Bound values the own rows may bring into the joined statement.
 constexpr size_t kJoinedParams = 30000;
 
+// The tail of a PostgreSQL posting as one statement: the own rows first, before any row other bills
+// share is taken (the main query waits for them), then the stock upsert and the partner balance, which
+// waits for every stock row. It returns the upserted stock rows, or the balance when there is no stock.
+struct JoinedStatement {
+    QString sql;
+    kv::Params params;
+};
+
+JoinedStatement joinedStatement(const OwnRows& joined, const PostingWrite* stock,
+                                const PostingWrite* partner) {
+    QString with;
+    QStringList wrote;
+    kv::Params all;
+    for (size_t k = 0; k < joined.size(); ++k) {
+        with += QStringLiteral("w%1 AS (").arg(k) + joined[k].first + QStringLiteral(" RETURNING 1), ");
+        wrote << QStringLiteral("(SELECT count(*) FROM w%1)").arg(k);
+        all.insert(all.end(), joined[k].second.begin(), joined[k].second.end());
+    }
+    if (stock) {
+        with += QStringLiteral("t AS (") + stock->sql + QStringLiteral("), ");
+        all.insert(all.end(), stock->params.begin(), stock->params.end());
+    }
+    if (partner) {
+        with +=
+            QStringLiteral("p AS (") +
+            Posting::partnerUpdate(partner->table,
+                                   stock ? QStringLiteral(" AND (SELECT count(*) FROM t) >= 0") : QString()) +
+            QStringLiteral("), ");
+        all.insert(all.end(), partner->params.begin(), partner->params.end());
+    }
+    with.chop(2);
+    const QString select =
+        stock ? QStringLiteral(
+                    " SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
+                    "fqty2, fzs, fweight, famount FROM t")
+              : QStringLiteral(" SELECT famount FROM p");
+    const QString gate =
+        wrote.isEmpty() ? QString() : QStringLiteral(" WHERE ") + wrote.join(u'+') + QStringLiteral(" >= 0");
+    return {QStringLiteral("WITH ") + with + select + gate, std::move(all)};
+}
+
 // PostgreSQL, where a statement is a round trip: the own rows first, then the last stock upsert (when it
 // is the only one) and the partner balance (when there is one partner), in one statement, stock before
 // partner, so that the stock rows and the balance many bills share are held the shortest time.
@@ -350,37 +391,8 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
         execAll(db, joined);
         return after;
     }
-    // the own rows go first, before any row other bills share is taken: the main query waits for them
-    QString with;
-    QStringList wrote;
-    kv::Params all;
-    for (size_t k = 0; k < joined.size(); ++k) {
-        with += QStringLiteral("w%1 AS (").arg(k) + joined[k].first + QStringLiteral(" RETURNING 1), ");
-        wrote << QStringLiteral("(SELECT count(*) FROM w%1)").arg(k);
-        all.insert(all.end(), joined[k].second.begin(), joined[k].second.end());
-    }
-    if (stock) {
-        with += QStringLiteral("t AS (") + stock->sql + QStringLiteral("), ");
-        all.insert(all.end(), stock->params.begin(), stock->params.end());
-    }
-    if (partner) {
-        // the balance waits for every stock row
-        with +=
-            QStringLiteral("p AS (") +
-            Posting::partnerUpdate(partner->table,
-                                   stock ? QStringLiteral(" AND (SELECT count(*) FROM t) >= 0") : QString()) +
-            QStringLiteral("), ");
-        all.insert(all.end(), partner->params.begin(), partner->params.end());
-    }
-    with.chop(2);
-    const QString select =
-        stock ? QStringLiteral(
-                    " SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
-                    "fqty2, fzs, fweight, famount FROM t")
-              : QStringLiteral(" SELECT famount FROM p");
-    const QString gate =
-        wrote.isEmpty() ? QString() : QStringLiteral(" WHERE ") + wrote.join(u'+') + QStringLiteral(" >= 0");
-    const auto rows = db.select(QStringLiteral("WITH ") + with + select + gate, all);
+    const JoinedStatement j = joinedStatement(joined, stock, partner);
+    const auto rows = db.select(j.sql, j.params);
     if (!stock) {
         for (const QVariantList& r : rows) kv::writtenDecimal(r[0]);
         return after;
