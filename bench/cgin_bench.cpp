@@ -155,17 +155,31 @@ void writePlain(kv::Database& db, qlonglong id, int b) {
 
 // The same rows with statements kept prepared and multi-row inserts (stock rows summed per key first).
 // With `alsoDrawn`, also what every correct save adds to them: reading its period and drawing its
-// identifier and number (one statement each, the fewest the service could use).
-void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false) {
+// identifier and number (one statement each, the fewest the service could use). With `sentAsSaved`,
+// each statement goes as the save sends its own (Database::selectEach: on PostgreSQL bound through
+// libpq, the BEGIN with the first) and the last with the COMMIT.
+void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false, bool sentAsSaved = false) {
     const QList<LineRow> lines = linesOf(b);
     kv::Transaction tx(db);
+    auto send = [&](const QString& sql, const kv::Params& p) {
+        if (sentAsSaved)
+            db.selectEach({{sql, p}});
+        else
+            db.execAffected(sql, p);
+    };
     if (alsoDrawn) {
-        db.select(QStringLiteral(
-                      "SELECT p.fYear, p.fPeriod FROM tblSystemInfo s JOIN tblPeriod p ON p.fTypeId = 1 AND "
-                      "p.fStartDate <= ? AND p.fEndDate >= ? WHERE s.fTypeId = 4") +
-                      db.pick(QString(), QStringLiteral(" FOR SHARE OF s")),
-                  {kDate, kDate});
-        db.select(
+        const auto select = [&](const QString& sql, const kv::Params& p) {
+            if (sentAsSaved)
+                db.selectEach({{sql, p}});
+            else
+                db.select(sql, p);
+        };
+        select(QStringLiteral(
+                   "SELECT p.fYear, p.fPeriod FROM tblSystemInfo s JOIN tblPeriod p ON p.fTypeId = 1 AND "
+                   "p.fStartDate <= ? AND p.fEndDate >= ? WHERE s.fTypeId = 4") +
+                   db.pick(QString(), QStringLiteral(" FOR SHARE OF s")),
+               {kDate, kDate});
+        select(
             db.pick(
                 QStringLiteral("UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING "
                                "fBillNo"),
@@ -174,8 +188,8 @@ void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false
                                "tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING fBillNo")),
             {2});
     }
-    db.execAffected(kHeaderInsert, {id, QStringLiteral("PREP%1").arg(id), QString::number(id), kDate,
-                                    supplierOf(b), stockOf(b), totalOf(lines)});
+    send(kHeaderInsert, {id, QStringLiteral("PREP%1").arg(id), QString::number(id), kDate, supplierOf(b),
+                         stockOf(b), totalOf(lines)});
     QString sql = QString::fromLatin1(kLineColumns);
     kv::Params p;
     int entry = 0;
@@ -186,7 +200,7 @@ void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false
         p.insert(p.end(),
                  {id, entry, entry, r.item, r.place, r.boxes, r.pieces, r.area, r.qty, r.price, r.amount});
     }
-    db.execAffected(sql, p);
+    send(sql, p);
     std::map<std::pair<int, int>, std::array<kv::Decimal, 5>> stock;
     for (const LineRow& r : lines) {
         auto& m = stock[{r.item, r.place}];
@@ -205,26 +219,34 @@ void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false
         sql += QString::fromLatin1(kStockValues);
         p.insert(p.end(), {stockOf(b), key.first, key.second, m[0], m[1], m[2], m[3], m[4]});
     }
-    db.execAffected(sql + QString::fromLatin1(kStockUpsert), p);
+    send(sql + QString::fromLatin1(kStockUpsert), p);
+    if (sentAsSaved) {
+        tx.selectThenCommit(kSupplierUpdate, {totalOf(lines), supplierOf(b)});
+        return;
+    }
     db.execAffected(kSupplierUpdate, {totalOf(lines), supplierOf(b)});
     tx.commit();
 }
 
 void saveSection(kv::Database& db, int n) {
     const qlonglong base = 50000000;
+    // on SQLite the save's statements go one after another through the same driver as the kept ones
+    const bool pg = db.engine() == kv::Engine::PostgreSQL;
     for (int b = 0; b < 20; ++b) {  // warm-up: caches, kept statements, stock rows in place
         saveThroughService(db, b);
         writePlain(db, base + 1000000 + b, b);
         writePrepared(db, base + 2000000 + b, b);
         writePrepared(db, base + 5000000 + b, b, true);
+        if (pg) writePrepared(db, base + 7000000 + b, b, true, true);
     }
     const char* names[] = {"save service", "plain statement per row", "kept statements, multi-row",
-                           "  + period read and counters"};
-    std::vector<double> times[4];
-    quint64 statements[4] = {0, 0, 0, 0};
+                           "  + period read and counters", "  the same, sent as the save sends"};
+    std::vector<double> times[5];
+    quint64 statements[5] = {0, 0, 0, 0, 0};
+    const int ways = pg ? 5 : 4;
     QElapsedTimer t;
     for (int b = 0; b < n; ++b) {
-        for (int way = 0; way < 4; ++way) {
+        for (int way = 0; way < ways; ++way) {
             const quint64 before = db.statementCount();
             t.start();
             switch (way) {
@@ -243,14 +265,17 @@ void saveSection(kv::Database& db, int n) {
                 case 3:
                     writePrepared(db, base + 4000000 + b, b, true);
                     break;
+                case 4:
+                    writePrepared(db, base + 6000000 + b, b, true, true);
+                    break;
             }
             times[way].push_back(msSince(t));
             statements[way] += db.statementCount() - before;
         }
     }
-    Stats st[4];
+    Stats st[5];
     std::printf("  save of a %d-line receipt, %d times each, interleaved (ms):\n", kLines, n);
-    for (int way = 0; way < 4; ++way) {
+    for (int way = 0; way < ways; ++way) {
         st[way] = statsOf(times[way]);
         std::printf("    %-30s min %7.3f  median %7.3f  (%.0f statements)\n", names[way], st[way].min,
                     st[way].median, double(statements[way]) / n);
@@ -262,6 +287,7 @@ void saveSection(kv::Database& db, int n) {
     ratio("plain", 1, "");
     ratio("kept multi-row", 2, "");
     ratio("kept + period, counters", 3, "   (target <= 1.3x)");
+    if (pg) ratio("the same, sent as saved", 4, "");
 }
 
 // ---- the rebuild

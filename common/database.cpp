@@ -238,11 +238,12 @@ Database::Database(Database&& o) noexcept
       inTx_(o.inTx_),
       serverTx_(o.serverTx_),
       txLost_(o.txLost_),
+      beginPending_(o.beginPending_),
       statementTimeout_(o.statementTimeout_),
       statementCount_(o.statementCount_),
       statements_(std::move(o.statements_)) {
     o.name_.clear();
-    o.inTx_ = o.serverTx_ = o.txLost_ = false;
+    o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
 }
 
 Database& Database::operator=(Database&& o) noexcept {
@@ -253,11 +254,12 @@ Database& Database::operator=(Database&& o) noexcept {
         inTx_ = o.inTx_;
         serverTx_ = o.serverTx_;
         txLost_ = o.txLost_;
+        beginPending_ = o.beginPending_;
         statementTimeout_ = o.statementTimeout_;
         statementCount_ = o.statementCount_;
         statements_ = std::move(o.statements_);
         o.name_.clear();
-        o.inTx_ = o.serverTx_ = o.txLost_ = false;
+        o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
     }
     return *this;
 }
@@ -284,7 +286,7 @@ void Database::close() {
         QSqlDatabase::removeDatabase(name_);
         name_.clear();
     }
-    inTx_ = serverTx_ = txLost_ = false;
+    inTx_ = serverTx_ = txLost_ = beginPending_ = false;
 }
 
 Database Database::open(const QString& uri, const QString& password) {
@@ -380,6 +382,7 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     checkBoundText(params);
     const QString head = headOf(sql);
+    if (beginPending_ && !isCommit(head) && !isRollback(sql, head)) sendPendingBegin();
     if (isRollback(sql, head) && (txLost_ || connectionBroken())) {
         // the server ended that transaction with the connection
         txLost_ = serverTx_ = false;
@@ -510,10 +513,12 @@ void Database::forgetStatements() { schemaChanged(); }
 QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     checkBoundText(params);
-    if (!isPreparable(sql)) {
+    // a kept statement was found preparable when it was kept
+    if ((!statements_ || !statements_->kept.contains(sql)) && !isPreparable(sql)) {
         *spare = std::make_unique<QSqlQuery>(exec(sql, params));
         return **spare;
     }
+    sendPendingBegin();
     checkConnection();
     if (!statements_) statements_ = std::make_unique<Statements>();
     for (int attempt = 0;; ++attempt) {
@@ -558,6 +563,7 @@ QSqlQuery Database::execNamed(const QString& sql, const QList<QPair<QString, Val
     values.reserve(size_t(params.size()));
     for (const auto& p : params) values.push_back(p.second);
     checkBoundText(values);
+    sendPendingBegin();
     checkConnection();
     ++statementCount_;
     std::optional<QSqlQuery> q(std::in_place, handle());
@@ -808,45 +814,71 @@ std::vector<QVariantList> Database::selectThenCommit(const QString& sql, const P
     return rows;
 }
 
+PGconn* Database::idleConnection(int status) {
+    const QVariant h = handle().driver() ? handle().driver()->handle() : QVariant();
+    // PGconn is libpq's name for struct pg_conn
+    if (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0) return nullptr;
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    if (!conn || PQstatus(conn) != CONNECTION_OK || PQpipelineStatus(conn) != PQ_PIPELINE_OFF) return nullptr;
+    // Qt's driver leaves the end of a result read only in part (scalar's first row) unread, and throws it
+    // away before its next statement: so does this, before a pipeline starts
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        while (PGresult* r = PQgetResult(conn)) PQclear(r);
+    if (PQconsumeInput(conn) != 1 || PQisBusy(conn) || PQtransactionStatus(conn) != status) return nullptr;
+    // a server that ended the session has sent its reason, then closed: the close shows on a second read
+    if (PQconsumeInput(conn) != 1 || PQstatus(conn) != CONNECTION_OK) return nullptr;
+    return conn;
+}
+
+bool Database::pipelinedName(const QString& sql, size_t count, QByteArray* name, QByteArray* text) {
+    if (!statements_) statements_ = std::make_unique<Statements>();
+    text->clear();
+    const auto named = statements_->pipelined.constFind(sql);
+    if (named != statements_->pipelined.constEnd()) {
+        *name = *named;
+        return true;
+    }
+    *text = numberedMarks(sql, count);
+    if (text->isEmpty()) return false;
+    // beyond the kept ones a statement is prepared unnamed, for this run only
+    name->clear();
+    if (statements_->pipelined.size() < kKeptStatements)
+        *name = "kv_pipelined_" + QByteArray::number(++statements_->pipelinedSeq);
+    return true;
+}
+
+void Database::sendPendingBegin() {
+    if (!beginPending_) return;
+    beginPending_ = false;
+    try {
+        exec(QStringLiteral("BEGIN"));
+    } catch (const DbError&) {
+        // the caller's transaction has not started: it runs nothing until rolled back
+        txLost_ = true;
+        throw;
+    }
+}
+
 // PostgreSQL: the statement and the COMMIT in one pipeline with one sync; nullopt, nothing sent, when
 // the connection is not waiting inside the transaction or a value is of a kind it does not send.
 std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QString& sql,
                                                                        const Params& params) {
-    if (engine() != Engine::PostgreSQL || !inTx_ || !serverTx_ || txLost_ || name_.isEmpty()) return {};
-    const QVariant h = handle().driver() ? handle().driver()->handle() : QVariant();
-    // PGconn is libpq's name for struct pg_conn
-    if (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0) return {};
-    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
-    // Qt's driver leaves the end of its last result unread: what has arrived is read first, and only
-    // when that was all of it (the server waits inside the transaction, nothing unread) does the
-    // pipeline start.
-    if (!conn || PQstatus(conn) != CONNECTION_OK || PQpipelineStatus(conn) != PQ_PIPELINE_OFF ||
-        PQconsumeInput(conn) != 1 || PQisBusy(conn) || PQtransactionStatus(conn) != PQTRANS_INTRANS)
-        return {};
-    // a server that ended the session has sent its reason, then closed: the close shows on a second read
-    if (PQconsumeInput(conn) != 1 || PQstatus(conn) != CONNECTION_OK) return {};
+    if (engine() != Engine::PostgreSQL || !inTx_ || txLost_ || name_.isEmpty()) return {};
+    sendPendingBegin();  // a transaction of one statement: its BEGIN goes first
+    if (!serverTx_) return {};
+    PGconn* conn = idleConnection(PQTRANS_INTRANS);
+    if (!conn) return {};
     checkBoundText(params);
     std::vector<QVariant> bound;
     bound.reserve(params.size());
     for (const Value& p : params) bound.push_back(toDbValue(p));
     const std::optional<PgParams> values = PgParams::of(bound);
     if (!values) return {};
-    if (!statements_) statements_ = std::make_unique<Statements>();
-    const auto named = statements_->pipelined.constFind(sql);
-    const bool prepare = named == statements_->pipelined.constEnd();
-    QByteArray name;
-    if (prepare) {
-        const QByteArray text = numberedMarks(sql, params.size());
-        if (text.isEmpty()) return {};
-        // beyond the kept ones a statement is prepared unnamed, for this run only
-        if (statements_->pipelined.size() < kKeptStatements)
-            name = "kv_pipelined_" + QByteArray::number(++statements_->pipelinedSeq);
-        if (PQenterPipelineMode(conn) != 1) return {};
-        PQsendPrepare(conn, name.constData(), text.constData(), values->count(), nullptr);
-    } else {
-        name = *named;
-        if (PQenterPipelineMode(conn) != 1) return {};
-    }
+    QByteArray name, text;
+    if (!pipelinedName(sql, params.size(), &name, &text)) return {};
+    const bool prepare = !text.isEmpty();
+    if (PQenterPipelineMode(conn) != 1) return {};
+    if (prepare) PQsendPrepare(conn, name.constData(), text.constData(), values->count(), nullptr);
     statementCount_ += 2;
     // queued in the pipeline; a failure to send shows in the results read below
     PQsendQueryPrepared(conn, name.constData(), values->count(), values->values.data(), nullptr, nullptr, 0);
@@ -866,6 +898,110 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
         return p.rows(first);
     }
     pipelineFailed(conn, p, prepare, broken, sql);
+}
+
+std::vector<std::vector<QVariantList>> Database::selectEach(
+    const std::vector<std::pair<QString, Params>>& statements) {
+    if (auto rows = pipelinedEach(statements)) return std::move(*rows);
+    std::vector<std::vector<QVariantList>> out;
+    out.reserve(statements.size());
+    for (const auto& [sql, params] : statements) out.push_back(select(sql, params));
+    return out;
+}
+
+// PostgreSQL inside a transaction: [BEGIN,] and each statement ([its prepare,] its run) in one pipeline
+// with one sync; nullopt, nothing sent, when the connection is not waiting or a statement cannot go so.
+std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
+    const std::vector<std::pair<QString, Params>>& statements) {
+    if (engine() != Engine::PostgreSQL || !inTx_ || txLost_ || name_.isEmpty() || statements.empty())
+        return {};
+    const bool withBegin = beginPending_;
+    if (!withBegin && !serverTx_) return {};
+    PGconn* conn = idleConnection(withBegin ? PQTRANS_IDLE : PQTRANS_INTRANS);
+    if (!conn) return {};
+    struct Queued {
+        PgParams values;
+        QByteArray name, text;  // text: to be prepared first
+    };
+    std::vector<Queued> queued;
+    queued.reserve(statements.size());
+    if (!statements_) statements_ = std::make_unique<Statements>();
+    for (const auto& [sql, params] : statements) {
+        // a kept one was found preparable when it was kept
+        if (!statements_->pipelined.contains(sql) && !isPreparable(sql)) return {};
+        checkBoundText(params);
+        std::vector<QVariant> bound;
+        bound.reserve(params.size());
+        for (const Value& p : params) bound.push_back(toDbValue(p));
+        std::optional<PgParams> values = PgParams::of(bound);
+        if (!values) return {};
+        Queued q{std::move(*values), {}, {}};
+        if (!pipelinedName(sql, params.size(), &q.name, &q.text)) return {};
+        queued.push_back(std::move(q));
+    }
+    if (PQenterPipelineMode(conn) != 1) return {};
+    // from here on everything is sent; a failure to send shows in the results read below
+    size_t results = 0;
+    if (withBegin) {
+        beginPending_ = false;
+        serverTx_ = true;  // as far as anything reached the server
+        PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        ++statementCount_;
+        ++results;
+    }
+    std::vector<size_t> prepareAt(queued.size(), SIZE_MAX), runAt(queued.size());
+    for (size_t i = 0; i < queued.size(); ++i) {
+        Queued& q = queued[i];
+        if (!q.text.isEmpty()) {
+            // a statement twice in the batch is prepared once, by its first run
+            if (const auto again = statements_->pipelined.constFind(statements[i].first);
+                again != statements_->pipelined.constEnd()) {
+                q.name = *again;
+            } else {
+                PQsendPrepare(conn, q.name.constData(), q.text.constData(), q.values.count(), nullptr);
+                prepareAt[i] = results++;
+                if (!q.name.isEmpty()) statements_->pipelined.insert(statements[i].first, q.name);
+            }
+        }
+        PQsendQueryPrepared(conn, q.name.constData(), q.values.count(), q.values.values.data(), nullptr,
+                            nullptr, 0);
+        ++statementCount_;
+        runAt[i] = results++;
+    }
+    PQpipelineSync(conn);
+    const Pipeline p = Pipeline::read(conn, results);
+    const bool broken = PQstatus(conn) != CONNECTION_OK || !p.synced || PQexitPipelineMode(conn) != 1;
+    // a statement whose prepare did not run (refused, or skipped after a failure) is not kept
+    for (size_t i = 0; i < queued.size(); ++i)
+        if (prepareAt[i] != SIZE_MAX) {
+            const PGresult* r = p.outcome(prepareAt[i]);
+            if (!r || !succeeded(r)) statements_->pipelined.remove(statements[i].first);
+        }
+    if (withBegin) {
+        const PGresult* r = p.outcome(0);
+        if (!r || !succeeded(r)) throw failure(pgError(conn, r), QStringLiteral("BEGIN"), broken || !r);
+    }
+    std::vector<std::vector<QVariantList>> out;
+    out.reserve(queued.size());
+    for (size_t i = 0; i < queued.size(); ++i) {
+        const QString& sql = statements[i].first;
+        // the first failure in the pipeline's order is the statement's (or its prepare's) own
+        const PGresult* r = prepareAt[i] != SIZE_MAX ? p.outcome(prepareAt[i]) : nullptr;
+        if (prepareAt[i] == SIZE_MAX || (r && succeeded(r))) r = p.outcome(runAt[i]);
+        if (!r) throw failure(pgError(conn, nullptr), sql, true);
+        if (!succeeded(r)) {
+            const QSqlError error = pgError(conn, r);
+            // a kept statement whose result a schema change altered, or that the session no longer has
+            if (!broken && (isStalePlan(error) || error.nativeErrorCode() == QLatin1String("26000"))) {
+                statements_->pipelined.remove(sql);
+                throw DbError(DbErrorKind::Busy, errorText(error));
+            }
+            throw failure(error, sql, broken || !PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        }
+        out.push_back(p.rows(runAt[i]));
+    }
+    if (broken) throw failure(pgError(conn, nullptr), statements.back().first, true);
+    return out;
 }
 
 // A pipeline of [prepare,] statement, COMMIT that did not commit, thrown as the failure it was.
@@ -911,12 +1047,22 @@ void Database::execScript(const QString& script) {
 
 void Database::begin() {
     if (inTx_) throw DbError(DbErrorKind::Statement, QStringLiteral("transaction already open"));
-    exec(engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    if (engine() == Engine::PostgreSQL) {
+        if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
+        beginPending_ = true;
+    } else {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
     inTx_ = true;
 }
 
 void Database::commit() {
     if (!inTx_) return;
+    if (beginPending_) {  // nothing was sent
+        beginPending_ = false;
+        inTx_ = false;
+        return;
+    }
     try {
         exec(QStringLiteral("COMMIT"));
     } catch (const DbError& e) {
@@ -937,6 +1083,10 @@ void Database::commit() {
 void Database::rollback() {
     if (!inTx_) return;
     inTx_ = false;
+    if (beginPending_) {
+        beginPending_ = false;
+        return;
+    }
     exec(QStringLiteral("ROLLBACK"));
 }
 

@@ -145,12 +145,22 @@ public:
     // leaves the transaction open for the caller's rollback; a failed COMMIT throws as commit() does.
     // Outside a transaction it is select().
     std::vector<QVariantList> selectThenCommit(const QString& sql, const Params& params = {});
+    // Runs statements that may return rows, in their order, and returns each one's rows, as select()
+    // would one after another. On PostgreSQL inside a transaction they go to the server together, with
+    // the transaction's BEGIN when it has not gone yet, and the results come back together: one round
+    // trip, the same statements in the same order, so the same locks in the same order. A failed
+    // statement throws as select() does (the statements after it not run) and leaves the transaction
+    // for the caller's rollback.
+    std::vector<std::vector<QVariantList>> selectEach(
+        const std::vector<std::pair<QString, Params>>& statements);
     // Statements run on this connection so far (transaction control included), for measurements.
     quint64 statementCount() const { return statementCount_; }
     // Runs a script of statements separated by ';' at line ends (schema files).
     void execScript(const QString& script);
 
     // Write transaction. On SQLite it takes the write lock at once, so counters read inside it cannot race.
+    // On PostgreSQL, where BEGIN takes nothing, it goes to the server with the transaction's first
+    // statement (in selectEach's round trip, or just before a statement of its own).
     // When the PostgreSQL connection breaks, the connection is opened again once and the statement
     // throws ConnectionLost (nothing was committed) or OutcomeUnknown (a COMMIT or a single write
     // outside a transaction may have committed); nothing is run again. A transaction that lost its
@@ -178,6 +188,16 @@ private:
     struct Statements;
     struct Pipeline;
     std::optional<std::vector<QVariantList>> pipelinedThenCommit(const QString& sql, const Params& params);
+    std::optional<std::vector<std::vector<QVariantList>>> pipelinedEach(
+        const std::vector<std::pair<QString, Params>>& statements);
+    // The connection's libpq handle when a pipeline can start on it: connected, not in pipeline mode,
+    // what Qt's driver left unread thrown away, in the transaction status `status` (a
+    // PGTransactionStatusType); else null.
+    ::pg_conn* idleConnection(int status);
+    // The name a pipelined statement is kept under, and whether it has still to be prepared; false
+    // when its marks do not match its values.
+    bool pipelinedName(const QString& sql, size_t count, QByteArray* name, QByteArray* text);
+    void sendPendingBegin();
     [[noreturn]] void pipelineFailed(::pg_conn* conn, const Pipeline& p, bool prepare, bool broken,
                                      const QString& sql);
     QSqlQuery run(const QString& sql, const Params& params, bool exactNumerics);
@@ -196,8 +216,9 @@ private:
     QString name_;
     ConnectionSpec spec_;
     bool inTx_ = false;
-    bool serverTx_ = false;  // a transaction is open on the server (begin() or a BEGIN statement)
-    bool txLost_ = false;    // it was lost with the connection; refused until rolled back
+    bool serverTx_ = false;      // a transaction is open on the server (begin() or a BEGIN statement)
+    bool txLost_ = false;        // it was lost with the connection; refused until rolled back
+    bool beginPending_ = false;  // PostgreSQL: begin() was called, its BEGIN not sent yet
     int statementTimeout_ = 0;
     quint64 statementCount_ = 0;
     std::unique_ptr<Statements> statements_;

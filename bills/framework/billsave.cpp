@@ -36,12 +36,37 @@ QString markOf(const kv::Value& v) {
     return isNumericValue(v) ? QStringLiteral("round(?, 6)") : QStringLiteral("?");
 }
 
-// A column's value by name (letter case ignored, as the engines read names); nullptr when absent.
-const kv::Value* find(const QList<ColumnValue>& cols, const QString& name) {
+// Two column names alike but for letter case, as the engines read names. Names are plain identifiers
+// (checkColumns), so ASCII letters are all that fold; anything else is left to QString.
+bool sameName(QStringView a, QStringView b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y) continue;
+        if (x > 0x7f || y > 0x7f) return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < u'a' || lower > u'z') return false;
+    }
+    return true;
+}
+
+// A column's value by name (letter case ignored); nullptr when absent.
+const kv::Value* find(const QList<ColumnValue>& cols, QStringView name) {
     for (const auto& c : cols)
-        if (c.first.size() == name.size() && c.first.compare(name, Qt::CaseInsensitive) == 0)
-            return &c.second;
+        if (sameName(c.first, name)) return &c.second;
     return nullptr;
+}
+
+// `name` lower-cased onto `out` (a plain identifier's ASCII letters; anything else as QString does it).
+void appendLower(QString& out, const QString& name) {
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u > 0x7f) {
+            out += QString(c).toLower();
+            continue;
+        }
+        out += QChar(u >= u'A' && u <= u'Z' ? char16_t(u | 0x20) : u);
+    }
 }
 
 // What a stored value reads back as: an absent column takes its default 0 or '', NULL reads as 0.
@@ -54,15 +79,15 @@ Decimal decimalOf(const kv::Value* v) { return v ? Decimal::fromVariant(v->v) : 
 bool computedOverflow(const QList<ColumnValue>& cols) {
     for (const auto& c : cols)
         if (isNumericValue(c.second) && c.second.v.value<Decimal>().isOverflow()) return true;
-    auto product = [&](const char* a, const char* b) {
-        const kv::Value* x = find(cols, QLatin1String(a));
-        const kv::Value* y = find(cols, QLatin1String(b));
-        return x && y && (decimalOf(x) * decimalOf(y)).isOverflow();
+    auto product = [&](QStringView a, QStringView b) {
+        const kv::Value* x = find(cols, a);
+        const kv::Value* y = x ? find(cols, b) : nullptr;
+        return y && (decimalOf(x) * decimalOf(y)).isOverflow();
     };
-    for (const char* measure : {"fweight", "fqty2"})
-        for (const char* price : {"fprice", "fTaxPrice"})
+    for (const QStringView measure : {u"fweight", u"fqty2"})
+        for (const QStringView price : {u"fprice", u"fTaxPrice"})
             if (product(measure, price)) return true;
-    return product("fdiscount", "famountTax");
+    return product(u"fdiscount", u"famountTax");
 }
 
 // The running totals other kinds keep on this kind's lines (fInQty, fOutQty, ...): a change keeps
@@ -126,14 +151,14 @@ void readItemTypes(kv::Database& db, const BillKindDef& kind, QList<NewLine>& li
     for (NewLine& l : lines) l.effect.itemType = type.value(l.effect.stock.itemId);
 }
 
-// The items' default units and, with `held` (a new bill), the lines' units held as holdLineUnits holds
-// them, with their factors: one statement for both.
-std::vector<QVariantList> readItemUnits(kv::Database& db, const QList<qint64>& items,
-                                        const QList<NewLine>& lines, bool held) {
+// The statement that reads the items' default units and, with `held` (a new bill), holds the lines'
+// units as holdLineUnits holds them, with their factors: one statement for both.
+std::pair<QString, kv::Params> itemUnitsRead(kv::Database& db, const QList<qint64>& items,
+                                             const QList<NewLine>& lines, bool held) {
     const QString itemUnits =
         QStringLiteral("SELECT fitemid, coalesce(fUnitId, 0) FROM icitem WHERE fitemid IN (%1)")
             .arg(placeholders(items.size()));
-    if (!held) return db.select(itemUnits, idParams(items));
+    if (!held) return {itemUnits, idParams(items)};
     QList<qint64> given;
     for (const NewLine& l : lines)
         if (find(l.columns, QStringLiteral("funitid")) && l.effect.stock.unitId != 0 &&
@@ -143,7 +168,7 @@ std::vector<QVariantList> readItemUnits(kv::Database& db, const QList<qint64>& i
     kv::Params p = idParams(items);
     for (qint64 u : given) p.emplace_back(qlonglong(u));
     // by id, the order every save takes them in
-    return db.select(
+    return {
         QStringLiteral(
             "WITH i AS (SELECT fitemid, coalesce(fUnitId, 0) AS u FROM icitem WHERE fitemid IN (%1)), m AS "
             "(SELECT fitemid, fXS FROM tblMeasureUnit WHERE fitemid IN (SELECT u FROM i WHERE u <> 0)%2 "
@@ -153,7 +178,7 @@ std::vector<QVariantList> readItemUnits(kv::Database& db, const QList<qint64>& i
                  given.isEmpty() ? QString()
                                  : QStringLiteral(" OR fitemid IN (%1)").arg(placeholders(given.size())),
                  db.pick(QString(), QStringLiteral(" FOR SHARE"))),
-        p);
+        std::move(p)};
 }
 
 // A line the window gives no unit takes its item's default unit, so that the reports can convert
@@ -161,41 +186,68 @@ std::vector<QVariantList> readItemUnits(kv::Database& db, const QList<qint64>& i
 // unit it was stored with. One statement, none when the table has no unit column. With `held` (a new
 // bill) that statement also holds the lines' units and reads their factors into it; it stays empty
 // when no line needed its item's unit, and holdLineUnits holds them then.
-void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& lines, const EffectBill& old,
-                   std::optional<QHash<int, Decimal>>* held = nullptr) {
-    const QString unit = QStringLiteral("funitid");
-    if (lines.isEmpty() || !db.columnsOf(kind.lineTable).contains(unit) ||
-        !db.hasTable(QStringLiteral("icitem")))
-        return;
-    QHash<qint64, QPair<int, int>> stored;  // entry id -> item, unit
-    for (const EffectLine& l : old.lines) stored.insert(l.entryId, {l.stock.itemId, l.stock.unitId});
-    auto keeps = [&](const NewLine& l) {
-        const auto it = stored.constFind(l.entryId);
-        return it != stored.cend() && it->first == l.effect.stock.itemId;
-    };
-    QSet<int> items;
-    for (const NewLine& l : lines)
-        if (!find(l.columns, unit) && !keeps(l) && l.effect.stock.itemId != 0)
-            items.insert(l.effect.stock.itemId);
-    QHash<int, int> units;
-    if (!items.isEmpty()) {
+class LineUnits {
+public:
+    LineUnits(kv::Database& db, const BillKindDef& kind, const QList<NewLine>& lines, const EffectBill& old,
+              bool held)
+        : held_(held) {
+        if (lines.isEmpty() || !db.columnsOf(kind.lineTable).contains(QStringLiteral("funitid")) ||
+            !db.hasTable(QStringLiteral("icitem")))
+            return;
+        applies_ = true;
+        for (const EffectLine& l : old.lines) stored_.insert(l.entryId, {l.stock.itemId, l.stock.unitId});
+        QSet<int> items;
+        for (const NewLine& l : lines)
+            if (!find(l.columns, unit()) && !keeps(l) && l.effect.stock.itemId != 0)
+                items.insert(l.effect.stock.itemId);
+        if (items.isEmpty()) return;
         QList<qint64> ids;
         for (int i : items) ids << i;
         std::sort(ids.begin(), ids.end());
-        QHash<int, Decimal> factors;
-        for (const QVariantList& r : readItemUnits(db, ids, lines, held))
-            if (r.size() > 2 && r[2].toInt() == 1)
-                factors.insert(r[0].toInt(), kv::decimalOf(r[3]));
-            else
-                units.insert(r[0].toInt(), r[1].toInt());
-        if (held) *held = std::move(factors);
+        read_ = itemUnitsRead(db, ids, lines, held);
     }
-    for (NewLine& l : lines) {
-        if (find(l.columns, unit)) continue;
-        const int id = keeps(l) ? stored.value(l.entryId).second : units.value(l.effect.stock.itemId);
-        l.columns << ColumnValue{unit, id};
-        l.effect.stock.unitId = id;
+    // The statement to run; nullopt when there is none.
+    const std::optional<std::pair<QString, kv::Params>>& read() const { return read_; }
+    // The lines' units from its rows (none when it was not run); with `held`, the factors.
+    void fill(QList<NewLine>& lines, const std::vector<QVariantList>& rows,
+              std::optional<QHash<int, Decimal>>* held) const {
+        if (!applies_) return;
+        QHash<int, int> units;
+        if (read_) {
+            QHash<int, Decimal> factors;
+            for (const QVariantList& r : rows)
+                if (r.size() > 2 && r[2].toInt() == 1)
+                    factors.insert(r[0].toInt(), kv::decimalOf(r[3]));
+                else
+                    units.insert(r[0].toInt(), r[1].toInt());
+            if (held_ && held) *held = std::move(factors);
+        }
+        for (NewLine& l : lines) {
+            if (find(l.columns, unit())) continue;
+            const int id = keeps(l) ? stored_.value(l.entryId).second : units.value(l.effect.stock.itemId);
+            l.columns << ColumnValue{unit(), id};
+            l.effect.stock.unitId = id;
+        }
     }
+
+private:
+    static QString unit() { return QStringLiteral("funitid"); }
+    bool keeps(const NewLine& l) const {
+        const auto it = stored_.constFind(l.entryId);
+        return it != stored_.cend() && it->first == l.effect.stock.itemId;
+    }
+    bool held_;
+    bool applies_ = false;
+    QHash<qint64, QPair<int, int>> stored_;  // entry id -> item, unit
+    std::optional<std::pair<QString, kv::Params>> read_;
+};
+
+void fillLineUnits(kv::Database& db, const BillKindDef& kind, QList<NewLine>& lines, const EffectBill& old) {
+    const LineUnits units(db, kind, lines, old, false);
+    units.fill(
+        lines,
+        units.read() ? db.select(units.read()->first, units.read()->second) : std::vector<QVariantList>{},
+        nullptr);
 }
 
 // The factors of units held already (fillLineUnits) given to the lines; the refusal of the first line
@@ -320,8 +372,11 @@ OwnRows lineStatements(const QString& table, qint64 id, const QList<NewLine>& li
     QHash<QString, QList<qsizetype>> groups;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString signature;
-        for (const auto& [col, val] : lines[i].columns)
-            signature += col.toLower() + (isNumericValue(val) ? QStringLiteral("#,") : QStringLiteral(","));
+        signature.reserve(lines[i].columns.size() * 12);
+        for (const auto& [col, val] : lines[i].columns) {
+            appendLower(signature, col);
+            signature += isNumericValue(val) ? QLatin1String("#,") : QLatin1String(",");
+        }
         if (!groups.contains(signature)) order << signature;
         groups[signature] << i;
     }
@@ -515,8 +570,7 @@ CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool is
 SaveResult saveInTransaction(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
                              const SaveInput& in, kv::JoiningTransaction& tx) {
     SaveAttempt save(db, kind, ctx, in);
-    save.placeNewLines();
-    if (const QString why = save.readPeriod(); !why.isEmpty()) return refused(why);
+    if (const QString why = save.placeNewLinesAndReadPeriod(); !why.isEmpty()) return refused(why);
     if (const QString why = save.holdStoredHeader(); !why.isEmpty()) return refused(why);
     if (const QString why = save.checkNumber(); !why.isEmpty()) return refused(why);
     save.readStoredLines();
@@ -625,15 +679,20 @@ QString SaveAttempt::warehouseRefusal() const {
     return {};
 }
 
-void SaveAttempt::placeNewLines() {
-    if (!in_.isNew) return;
-    assignEntries();
-    // on PostgreSQL, where a statement is a round trip, the units are held with the items' look-up
-    fillLineUnits(db_, kind_, write_, oldBill_, pg_ ? &heldUnits_ : nullptr);
-}
-
-QString SaveAttempt::readPeriod() {
-    periods_ = readDatedPeriods(db_, in_.header.date);
+QString SaveAttempt::placeNewLinesAndReadPeriod() {
+    std::vector<std::pair<QString, kv::Params>> reads;
+    std::optional<LineUnits> units;
+    if (in_.isNew) {
+        assignEntries();
+        // on PostgreSQL, where a statement is a round trip, the units are held with the items' look-up
+        units.emplace(db_, kind_, write_, oldBill_, pg_);
+        if (units->read()) reads.push_back(*units->read());
+    }
+    reads.push_back(datedPeriodsRead(db_, in_.header.date));
+    // on PostgreSQL both go in one round trip, the transaction's BEGIN with them
+    std::vector<std::vector<QVariantList>> rows = db_.selectEach(reads);
+    if (units) units->fill(write_, units->read() ? rows.front() : std::vector<QVariantList>{}, &heldUnits_);
+    periods_ = datedPeriodsOf(db_, in_.header.date, rows.back());
     if (const QString why = dateRefusal(periods_, in_.header.date, kind_.periodBound); !why.isEmpty())
         return why;
     std::tie(stampYear_, stampPeriod_) = stampOf(periods_);

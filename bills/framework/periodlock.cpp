@@ -17,8 +17,7 @@ std::optional<CurrentPeriod> currentPeriod(kv::Database& db) {
     return readDatedPeriods(db, QDate()).current;
 }
 
-DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date) {
-    DatedPeriods out;
+std::pair<QString, kv::Params> datedPeriodsRead(kv::Database& db, const QDate& date) {
     // One statement: rows 4 and 5 (on PostgreSQL inside a transaction held FOR SHARE, the period guard
     // that closing respects; in a table expression of their own, so that a read that waited for a
     // closing goes on with both new values), the current period's range and the range holding the date.
@@ -34,17 +33,19 @@ DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date) {
     // by fTypeId, the order stock maintenance takes them in
     const QString lock =
         db.inTransaction() ? db.pick(QString(), QStringLiteral(" ORDER BY fTypeId FOR SHARE")) : QString();
-    const kv::Params params{day, day};
-    const auto rows = db.select(
-        QStringLiteral("WITH s AS (SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (4, 5)%1) "
-                       "SELECT y.fValue, m.fValue, c.fYear, c.fPeriod, c.fStartDate, c.fEndDate, "
-                       "d.fYear, d.fPeriod, "
-                       "d.fStartDate, d.fEndDate FROM s y JOIN s m ON m.fTypeId = 5 "
-                       "LEFT JOIN tblPeriod c ON c.fTypeId = 1 AND c.fYear = %2 AND c.fPeriod = %3 "
-                       "LEFT JOIN tblPeriod d ON d.fTypeId = 1 AND d.fStartDate <= ? AND d.fEndDate >= ? "
-                       "WHERE y.fTypeId = 4 ORDER BY d.fStartDate")
-            .arg(lock, number("y.fValue"), number("m.fValue")),
-        params);
+    return {QStringLiteral("WITH s AS (SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (4, 5)%1) "
+                           "SELECT y.fValue, m.fValue, c.fYear, c.fPeriod, c.fStartDate, c.fEndDate, "
+                           "d.fYear, d.fPeriod, "
+                           "d.fStartDate, d.fEndDate FROM s y JOIN s m ON m.fTypeId = 5 "
+                           "LEFT JOIN tblPeriod c ON c.fTypeId = 1 AND c.fYear = %2 AND c.fPeriod = %3 "
+                           "LEFT JOIN tblPeriod d ON d.fTypeId = 1 AND d.fStartDate <= ? AND d.fEndDate >= ? "
+                           "WHERE y.fTypeId = 4 ORDER BY d.fStartDate")
+                .arg(lock, number("y.fValue"), number("m.fValue")),
+            kv::Params{day, day}};
+}
+
+DatedPeriods datedPeriodsOf(kv::Database& db, const QDate& date, const std::vector<QVariantList>& rows) {
+    DatedPeriods out;
     if (rows.empty()) return out;
     const QVariantList& r = rows[0];
     out.currentYear = r[0].toString().trimmed().toInt();
@@ -66,6 +67,11 @@ DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date) {
     }
     if (date.isValid()) out.ofDate = rangeAt(6);
     return out;
+}
+
+DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date) {
+    const auto [sql, params] = datedPeriodsRead(db, date);
+    return datedPeriodsOf(db, date, db.select(sql, params));
 }
 
 QString dateRefusal(const DatedPeriods& p, const QDate& date, bool periodBound) {

@@ -31,6 +31,10 @@ struct DatedPeriods {
     int currentPeriodNo = 0;
 };
 DatedPeriods readDatedPeriods(kv::Database& db, const QDate& date);
+// The same in two halves, for a caller that sends the statement with others: the statement, and what
+// its rows say (a period written other than as a plain number is looked up by a statement of its own).
+std::pair<QString, kv::Params> datedPeriodsRead(kv::Database& db, const QDate& date);
+DatedPeriods datedPeriodsOf(kv::Database& db, const QDate& date, const std::vector<QVariantList>& rows);
 
 // The refusal of a bill date for saving (empty when it may be saved): an invalid date, no current
 // period, a date before the current period, or a date that no period holds. Kinds without the period

@@ -392,7 +392,8 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
         return after;
     }
     const JoinedStatement j = joinedStatement(joined, stock, partner);
-    const auto rows = db.select(j.sql, j.params);
+    // through the pipeline's own binding, which takes a fraction of the driver's time per value
+    const auto rows = std::move(db.selectEach({{j.sql, j.params}}).front());
     if (!stock) {
         for (const QVariantList& r : rows) kv::writtenDecimal(r[0]);
         return after;

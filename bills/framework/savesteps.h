@@ -63,10 +63,9 @@ public:
     SaveAttempt(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, const SaveInput& in);
 
     // A new bill's lines: their identifiers and default units; on PostgreSQL the lines' units held
-    // with that look-up.
-    void placeNewLines();
-    // 1. The period guard and the periods of the bill's date, read once; the refusal of the date.
-    QString readPeriod();
+    // with that look-up. 1. The period guard and the periods of the bill's date, read once; the refusal
+    // of the date. On PostgreSQL the two reads travel together.
+    QString placeNewLinesAndReadPeriod();
     // 2. A changed bill's own header row, held; the refusal of a bill audited, void or of an earlier
     // period.
     QString holdStoredHeader();

@@ -565,6 +565,123 @@ TEST_F(DbTest, StatementOrCommitThatFailsWithItsCommitLeavesNothing) {
     }
 }
 
+// Statements sent together return what each returns alone, in their order, inside the caller's
+// transaction (begun with them on PostgreSQL): another session sees nothing before the commit, and a
+// rollback leaves nothing. A statement twice in one batch, and a batch sent again, run as the first.
+TEST_F(DbTest, StatementsSentTogetherReturnWhatEachReturnsAlone) {
+    db.exec(
+        "CREATE TABLE t_each (id INTEGER PRIMARY KEY, n BIGINT, v NUMERIC(18,6), d DATE, code VARCHAR(40), "
+        "f DOUBLE PRECISION)");
+    const QString insert = QStringLiteral(
+        "INSERT INTO t_each (id, n, v, d, code, f) VALUES (?, ?, round(?, 6), ?, ?, ?) RETURNING id, n, v, "
+        "d, code, f");
+    auto values = [](int id) {
+        return kv::Params{id,
+                          9007199254740993LL,
+                          Decimal::parse("123456.654321"),
+                          QDate(2026, 2, 28),
+                          id % 2 ? QStringLiteral("甲'?\"--") : QString(),
+                          0.1 + 0.2};
+    };
+    const QString read = QStringLiteral("SELECT id, n, v, d, code, f FROM t_each WHERE id >= ? ORDER BY id");
+    std::vector<std::vector<QVariantList>> alone;
+    {
+        kv::Transaction tx(db);
+        alone = {db.select(insert, values(1)), db.select(insert, values(2)), db.select(read, {1})};
+        tx.commit();
+    }
+    kv::Database other = set->open();
+    auto batch = [&](int from) {
+        return db.selectEach({{insert, values(from)}, {insert, values(from + 1)}, {read, {from}}});
+    };
+    for (const int from : {11, 21}) {
+        SCOPED_TRACE(from);
+        kv::Transaction tx(db);
+        const auto together = batch(from);
+        EXPECT_EQ(other.scalar("SELECT count(*) FROM t_each WHERE id >= ?", {from}).toInt(), 0);
+        tx.commit();
+        ASSERT_EQ(together.size(), alone.size());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            ASSERT_EQ(together[i].size(), alone[i].size()) << "statement " << i;
+            for (size_t r = 0; r < alone[i].size(); ++r) {
+                EXPECT_EQ(together[i][r][0].toInt(), alone[i][r][0].toInt() + from - 1);
+                for (int c = 1; c < alone[i][r].size(); ++c)
+                    EXPECT_EQ(together[i][r][c], alone[i][r][c]) << "statement " << i << " column " << c;
+            }
+        }
+        EXPECT_EQ(other.scalar("SELECT count(*) FROM t_each WHERE id >= ?", {from}).toInt(), 2);
+    }
+    {
+        kv::Transaction tx(db);
+        batch(31);
+    }  // rolled back
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_each").toInt(), 6);
+}
+
+// A statement that fails among others throws what it throws alone; those after it do not run, and the
+// rollback leaves nothing of those before it, whether the batch opens the transaction or comes later.
+// The connection runs the next transaction as usual.
+TEST_F(DbTest, AStatementThatFailsAmongOthersThrowsAsAloneAndLeavesNothing) {
+    db.exec("CREATE TABLE t_once (v INTEGER PRIMARY KEY)");
+    db.exec("INSERT INTO t_once VALUES (1)");
+    const QString insert = QStringLiteral("INSERT INTO t_once VALUES (?) RETURNING v");
+    auto failed = [&](bool first, bool together) -> kv::DbError {
+        try {
+            kv::Transaction tx(db);
+            if (!first) db.execAffected("INSERT INTO t_once VALUES (?)", {6});
+            if (together) {
+                db.selectEach({{insert, {7}}, {insert, {1}}, {insert, {8}}});
+            } else {
+                db.select(insert, {7});
+                db.select(insert, {1});
+            }
+            tx.commit();
+        } catch (const kv::DbError& e) {
+            return e;
+        }
+        return kv::DbError(kv::DbErrorKind::Unreachable, QStringLiteral("no failure"));
+    };
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "the transaction's first statements" : "after another statement");
+        const kv::DbError alone = failed(first, false);
+        const kv::DbError together = failed(first, true);
+        EXPECT_EQ(together.kind(), kv::DbErrorKind::Statement);
+        EXPECT_EQ(together.kind(), alone.kind());
+        EXPECT_EQ(together.code(), alone.code());
+        EXPECT_EQ(together.text(), alone.text());
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_once").toInt(), 1);
+        kv::Transaction tx(db);
+        EXPECT_EQ(db.selectEach({{insert, {9}}}).at(0).at(0).at(0).toInt(), 9);
+        tx.commit();
+        EXPECT_EQ(db.execAffected("DELETE FROM t_once WHERE v = ?", {9}), 1);
+    }
+}
+
+// Statements sent together run again, inside a retried transaction, when another session changed the
+// type of what one of them returns.
+TEST_F(DbTest, StatementsSentTogetherOutliveASchemaChangeElsewhere) {
+    db.exec("CREATE TABLE t_kept (id INTEGER, v INTEGER)");
+    db.exec("INSERT INTO t_kept VALUES (1, 5)");
+    db.exec("CREATE VIEW v_kept AS SELECT id, v FROM t_kept");
+    auto read = [&] {
+        return kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
+            const auto rows = db.selectEach({{"SELECT count(*) FROM t_kept WHERE id = ?", {1}},
+                                             {"SELECT v FROM v_kept WHERE id = ?", {1}}});
+            tx.commit();
+            return rows.at(1).at(0).at(0).toString();
+        });
+    };
+    EXPECT_EQ(read(), "5");
+    {
+        kv::Database other = set->open();
+        other.exec("DROP VIEW v_kept");
+        other.exec("CREATE VIEW v_kept AS SELECT id, CAST(v + 1 AS VARCHAR(10)) || 'x' AS v FROM t_kept");
+    }
+    EXPECT_EQ(read(), "6x");
+    EXPECT_FALSE(db.inTransaction());
+}
+
 // Lost connections (PostgreSQL): a backend ended from another session, as a server restart or a
 // dropped network would.
 class LostConnectionTest : public DbTest {
@@ -595,7 +712,13 @@ TEST_F(LostConnectionTest, TheFirstStatementSaysWhatHappenedAndTheNextOnesRun) {
     const std::vector<Case> cases = {
         {"read", [](kv::Database& d) { d.scalar("SELECT count(*) FROM t_lost"); },
          kv::DbErrorKind::ConnectionLost},
-        {"begin", [](kv::Database& d) { d.begin(); }, kv::DbErrorKind::ConnectionLost},
+        // a transaction's BEGIN goes with its first statement
+        {"begin",
+         [](kv::Database& d) {
+             kv::Transaction tx(d);
+             d.scalar("SELECT count(*) FROM t_lost");
+         },
+         kv::DbErrorKind::ConnectionLost},
         // a single write outside a transaction may have reached the server before it went
         {"write", [](kv::Database& d) { d.execAffected("INSERT INTO t_lost VALUES (9)"); },
          kv::DbErrorKind::OutcomeUnknown},
@@ -627,18 +750,34 @@ TEST_F(LostConnectionTest, TheFirstStatementSaysWhatHappenedAndTheNextOnesRun) {
     }
 }
 
+// Statements sent together that open a transaction on a connection found lost before anything went
+// run on a new one: nothing of the transaction was lost.
+TEST_F(LostConnectionTest, StatementsSentTogetherOpenTheirTransactionOnANewConnection) {
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_lost").toInt(), 0);
+    killBackend();
+    kv::Transaction tx(db);
+    const auto rows = db.selectEach(
+        {{"INSERT INTO t_lost VALUES (?) RETURNING v", {4}}, {"SELECT count(*) FROM t_lost", {}}});
+    EXPECT_EQ(rows.at(1).at(0).at(0).toInt(), 1);
+    EXPECT_EQ(this->rows(), 0);
+    tx.commit();
+    EXPECT_EQ(this->rows(), 1);
+}
+
 // A transaction whose connection goes commits nothing, runs nothing more (not even on the new
 // connection) and is not run again; lost at its COMMIT, the outcome is unknown and said so.
 TEST_F(LostConnectionTest, ALostTransactionIsNotRunAgain) {
     struct Case {
         const char* where;
         bool statementAfterLoss;
+        bool together;  // that statement sent as statements together are
         kv::DbErrorKind kind;
         QString text;
     };
     const std::vector<Case> cases = {
-        {"a statement", true, kv::DbErrorKind::ConnectionLost, kv::connectionLostText()},
-        {"the commit", false, kv::DbErrorKind::OutcomeUnknown, kv::outcomeUnknownText()},
+        {"a statement", true, false, kv::DbErrorKind::ConnectionLost, kv::connectionLostText()},
+        {"statements sent together", true, true, kv::DbErrorKind::ConnectionLost, kv::connectionLostText()},
+        {"the commit", false, false, kv::DbErrorKind::OutcomeUnknown, kv::outcomeUnknownText()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -650,7 +789,11 @@ TEST_F(LostConnectionTest, ALostTransactionIsNotRunAgain) {
                 killBackend();
                 if (c.statementAfterLoss) {
                     try {
-                        db.execAffected("INSERT INTO t_lost VALUES (2)");
+                        if (c.together)
+                            db.selectEach({{"INSERT INTO t_lost VALUES (?) RETURNING v", {2}},
+                                           {"SELECT count(*) FROM t_lost", {}}});
+                        else
+                            db.execAffected("INSERT INTO t_lost VALUES (2)");
                         ADD_FAILURE() << "wrote on a lost connection";
                     } catch (const kv::DbError& e) {
                         EXPECT_EQ(e.kind(), kv::DbErrorKind::ConnectionLost);

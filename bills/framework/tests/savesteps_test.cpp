@@ -197,8 +197,7 @@ TEST_F(SaveStepsTest, StepsTakeTheLocksInTheirOrder) {
             return more;
         };
         const Stage stages[] = {
-            {"placeNewLines", go(&bills::SaveAttempt::placeNewLines), {}},
-            {"readPeriod", &bills::SaveAttempt::readPeriod, {Guard}},
+            {"placeNewLinesAndReadPeriod", &bills::SaveAttempt::placeNewLinesAndReadPeriod, {Guard}},
             {"holdStoredHeader", &bills::SaveAttempt::holdStoredHeader, with({})},
             {"checkNumber", &bills::SaveAttempt::checkNumber, with({})},
             {"readStoredLines", go(&bills::SaveAttempt::readStoredLines), with({})},
@@ -244,8 +243,7 @@ TEST_F(SaveStepsTest, RefusedLineLeavesNothingBehind) {
     {
         kv::JoiningTransaction tx(db);
         bills::SaveAttempt save(db, receipt(), ctx, in);
-        save.placeNewLines();
-        ASSERT_EQ(save.readPeriod(), QString());
+        ASSERT_EQ(save.placeNewLinesAndReadPeriod(), QString());
         EXPECT_EQ(save.checkLines(), QStringLiteral("第2行引用的源单据PO1未审核或已作废,操作不成功！"));
         // nothing of the effects, the header or the number yet
         EXPECT_EQ(stock(), Decimal());
@@ -273,8 +271,7 @@ TEST_F(SaveStepsTest, TheNumberedHeaderCommitsOnlyTheSavesOwnTransaction) {
     const QList<BillLineInput> lines{line("5", "50"), orderLine("2", "20")};
     auto saveWith = [&](kv::JoiningTransaction& tx, const bills::SaveInput& in) {
         bills::SaveAttempt save(db, receipt(), ctx, in);
-        save.placeNewLines();
-        EXPECT_EQ(save.readPeriod(), QString());
+        EXPECT_EQ(save.placeNewLinesAndReadPeriod(), QString());
         EXPECT_EQ(save.holdStoredHeader(), QString());
         EXPECT_EQ(save.checkNumber(), QString());
         save.readStoredLines();
@@ -325,8 +322,7 @@ TEST_F(SaveStepsTest, ChangeEffectsAreNewLessStored) {
     const bills::SaveInput in = prepare(false, first.id, h, lines);
     kv::JoiningTransaction tx(db);
     bills::SaveAttempt save(db, receipt(), ctx, in);
-    save.placeNewLines();
-    ASSERT_EQ(save.readPeriod(), QString());
+    ASSERT_EQ(save.placeNewLinesAndReadPeriod(), QString());
     ASSERT_EQ(save.holdStoredHeader(), QString());
     ASSERT_EQ(save.checkNumber(), QString());
     save.readStoredLines();
@@ -380,12 +376,11 @@ TEST_F(SaveStepsTest, NewBillHoldsItsLinesUnitsFromTheFirstStep) {
         const bills::SaveInput in = prepare(true, 0, h, c.lines);
         kv::JoiningTransaction tx(db);
         bills::SaveAttempt save(db, receipt(), ctx, in);
-        save.placeNewLines();
+        ASSERT_EQ(save.placeNewLinesAndReadPeriod(), QString());
         if (kvtest::onPostgres()) {
             EXPECT_TRUE(unitHeld(kKilo));
             EXPECT_EQ(unitHeld(kPair), c.refusal.isEmpty());
         }
-        ASSERT_EQ(save.readPeriod(), QString());
         EXPECT_EQ(save.checkLines(), c.refusal);
         if (!c.refusal.isEmpty()) continue;  // rolled back
         ASSERT_EQ(save.lines().size(), 2);
