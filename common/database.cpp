@@ -672,9 +672,11 @@ std::optional<QByteArray> pgText(const QVariant& v, bool* known) {
             return t->toUtf8();
         }
         case QMetaType::Int:
-        case QMetaType::UInt:
         case QMetaType::LongLong:
+            return QByteArray::number(v.toLongLong());
+        case QMetaType::UInt:
         case QMetaType::ULongLong:
+            return QByteArray::number(v.toULongLong());
         case QMetaType::Double:
             return v.toString().toUtf8();
         default:
@@ -689,32 +691,33 @@ QVariant typed(bool null, T value) {
     return null ? QVariant(QMetaType::fromType<T>()) : QVariant::fromValue(value);
 }
 
-// A column value of a result read as Qt's driver reads it with its default number precision.
+// A column value of a result read as Qt's driver reads it with its default number precision. Numbers
+// are read from the bytes themselves (locale-free, as the server writes them), texts as UTF-8.
 QVariant pgValue(const PGresult* r, int row, int column) {
     const bool null = PQgetisnull(r, row, column);
-    const QString text = QString::fromUtf8(PQgetvalue(r, row, column), PQgetlength(r, row, column));
+    const QByteArrayView bytes(PQgetvalue(r, row, column), PQgetlength(r, row, column));
     switch (PQftype(r, column)) {  // the type oids of pg_type
         case 16:
-            return typed(null, text == u't');
+            return typed(null, !bytes.isEmpty() && bytes.front() == 't');
         case 20:
-            return typed(null, text.toLongLong());
+            return typed(null, bytes.toLongLong());
         case 21:
         case 23:
-            return typed(null, text.toInt());
+            return typed(null, bytes.toInt());
         case 26:
-            return typed(null, text.toUInt());
+            return typed(null, bytes.toUInt());
         case 700:
         case 701:
         case 1700:
-            return typed(null, text.toDouble());
+            return typed(null, bytes.toDouble());
         case 1082:
-            return typed(null, QDate::fromString(text, Qt::ISODate));
+            return typed(null, QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate));
         case 1114:
-            return typed(null, QDateTime::fromString(text, Qt::ISODate));
+            return typed(null, QDateTime::fromString(QString::fromLatin1(bytes), Qt::ISODate));
         case 1184:
-            return typed(null, QDateTime::fromString(text, Qt::ISODate).toLocalTime());
+            return typed(null, QDateTime::fromString(QString::fromLatin1(bytes), Qt::ISODate).toLocalTime());
         default:
-            return typed(null, text);
+            return typed(null, QString::fromUtf8(bytes));
     }
 }
 

@@ -262,11 +262,11 @@ std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects&
     return out;
 }
 
-QString Posting::partnerUpdate(const QString& table, const QString& andWhere) {
+QString Posting::partnerUpdate(const QString& table) {
     return QStringLiteral(
-               "UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) WHERE fitemid = ?%2 "
-               "RETURNING famount")
-        .arg(table, andWhere);
+               "UPDATE %1 SET famount = round(coalesce(famount, 0) + ?, 6) WHERE fitemid = ? RETURNING "
+               "famount")
+        .arg(table);
 }
 
 namespace {
@@ -315,53 +315,10 @@ StockAfter sendOnSqlite(kv::Database& db, const std::vector<PostingWrite>& write
     return after;
 }
 
-// Bound values the own rows may bring into the joined statement.
-constexpr size_t kJoinedParams = 30000;
-
-// The tail of a PostgreSQL posting as one statement: the own rows first, before any row other bills
-// share is taken (the main query waits for them), then the stock upsert and the partner balance, which
-// waits for every stock row. It returns the upserted stock rows, or the balance when there is no stock.
-struct JoinedStatement {
-    QString sql;
-    kv::Params params;
-};
-
-JoinedStatement joinedStatement(const OwnRows& joined, const PostingWrite* stock,
-                                const PostingWrite* partner) {
-    QString with;
-    QStringList wrote;
-    kv::Params all;
-    for (size_t k = 0; k < joined.size(); ++k) {
-        with += QStringLiteral("w%1 AS (").arg(k) + joined[k].first + QStringLiteral(" RETURNING 1), ");
-        wrote << QStringLiteral("(SELECT count(*) FROM w%1)").arg(k);
-        all.insert(all.end(), joined[k].second.begin(), joined[k].second.end());
-    }
-    if (stock) {
-        with += QStringLiteral("t AS (") + stock->sql + QStringLiteral("), ");
-        all.insert(all.end(), stock->params.begin(), stock->params.end());
-    }
-    if (partner) {
-        with +=
-            QStringLiteral("p AS (") +
-            Posting::partnerUpdate(partner->table,
-                                   stock ? QStringLiteral(" AND (SELECT count(*) FROM t) >= 0") : QString()) +
-            QStringLiteral("), ");
-        all.insert(all.end(), partner->params.begin(), partner->params.end());
-    }
-    with.chop(2);
-    const QString select =
-        stock ? QStringLiteral(
-                    " SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
-                    "fqty2, fzs, fweight, famount FROM t")
-              : QStringLiteral(" SELECT famount FROM p");
-    const QString gate =
-        wrote.isEmpty() ? QString() : QStringLiteral(" WHERE ") + wrote.join(u'+') + QStringLiteral(" >= 0");
-    return {QStringLiteral("WITH ") + with + select + gate, std::move(all)};
-}
-
-// PostgreSQL, where a statement is a round trip: the own rows first, then the last stock upsert (when it
-// is the only one) and the partner balance (when there is one partner), in one statement, stock before
-// partner, so that the stock rows and the balance many bills share are held the shortest time.
+// PostgreSQL, where a statement is a round trip: the writes before the tail one after another, then the
+// own rows, the last stock upsert (when it is the only one) and the partner balance (when there is one
+// partner) together in one round trip, in that order, so that the stock rows and the balance many bills
+// share are taken last and held for no round trip to the client.
 StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
     StockAfter after;
     size_t stocks = 0, partners = 0;
@@ -370,37 +327,22 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
         partners += w.part == PostingWrite::Part::Partner;
     }
     if (partners > 1) return sendOnSqlite(db, writes, own);
-    // the joined tail: [the stock upsert][the partner]
-    const size_t tail = (stocks == 1 ? 1 : 0) + partners;
-    const size_t head = writes.size() - tail;
+    // the tail: [the stock upsert][the partner]
+    const size_t head = writes.size() - (stocks == 1 ? 1 : 0) - partners;
     sendEach(db, writes, 0, head, after);
-    size_t ownParams = 0;
-    for (const auto& w : own) ownParams += w.second.size();
-    const bool joinOwn = ownParams <= kJoinedParams;
-    if (!joinOwn) execAll(db, own);
-    const PostingWrite* stock = stocks == 1 ? &writes[head] : nullptr;
-    const PostingWrite* partner = partners == 1 ? &writes.back() : nullptr;
-    static const OwnRows none;
-    const OwnRows& joined = joinOwn ? own : none;
-    if (joined.empty() && !(stock && partner)) {
-        // one statement: as it is
-        sendEach(db, writes, head, writes.size(), after);
-        return after;
+    std::vector<std::pair<QString, kv::Params>> batch(own.begin(), own.end());
+    for (size_t i = head; i < writes.size(); ++i) batch.emplace_back(writes[i].sql, writes[i].params);
+    if (batch.empty()) return after;
+    const auto results = db.selectEach(batch);
+    for (size_t i = head; i < writes.size(); ++i) {
+        const std::vector<QVariantList>& rows = results[own.size() + (i - head)];
+        if (writes[i].part == PostingWrite::Part::Stock)
+            for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
+        else
+            kv::writtenDecimal(rows.empty() ? QVariant() : rows[0][0]);
     }
-    if (!stock && !partner) {
-        execAll(db, joined);
-        return after;
-    }
-    const JoinedStatement j = joinedStatement(joined, stock, partner);
-    // through the pipeline's own binding, which takes a fraction of the driver's time per value
-    const auto rows = std::move(db.selectEach({{j.sql, j.params}}).front());
-    if (!stock) {
-        for (const QVariantList& r : rows) kv::writtenDecimal(r[0]);
-        return after;
-    }
-    for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
     // rarely a receipt empties a row
-    kv::StockEffect::removeEmptied(db, after);
+    if (stocks == 1) kv::StockEffect::removeEmptied(db, after);
     return after;
 }
 

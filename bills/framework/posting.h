@@ -28,9 +28,9 @@ namespace bills {
 //      holds the file draws a new bill's identifier (tblMaxNum) before 3.
 // Posting::writesOf turns a bill's effects into the statements of 3.-5. in this order; the executor of
 // the engine (Posting::send) sends them with a new bill's lines: on SQLite one after another, on
-// PostgreSQL the lines, the last stock upsert and the partner balance joined into one statement, stock
-// before partner (a stock row it leaves empty is removed after it), so that rows many bills share are
-// held the shortest time. The number's statement goes with the COMMIT.
+// PostgreSQL the lines, the last stock upsert and the partner balance together in one round trip, stock
+// before partner (a stock row they leave empty is removed after them), so that rows many bills share
+// are held the shortest time. The number's statement goes with the COMMIT.
 // On PostgreSQL a new bill's identifier (tblMaxNum) is drawn before its transaction, in a statement
 // that commits at once, so no transaction holds that row. No other session can hold a new bill's header
 // and lines.
@@ -180,12 +180,11 @@ public:
     // running totals by key, current stock by key (multi-row upserts, kv::StockEffect::upserts), the
     // partner balances by id. A value too large for numeric(18,6) throws DbError (Overflow).
     static std::vector<PostingWrite> writesOf(kv::Database& db, const BillEffects& effects, int sign);
-    // The UPDATE of one partner's balance (bound: the change, the partner); `andWhere` ties it into a
-    // statement joined with others.
-    static QString partnerUpdate(const QString& table, const QString& andWhere = {});
+    // The UPDATE of one partner's balance (bound: the change, the partner).
+    static QString partnerUpdate(const QString& table);
     // Sends `writes`, in their order, and `own` by the executor of the database's engine: on SQLite one
     // statement after another, the own rows last; on PostgreSQL the own rows, the last stock upsert and
-    // the partner balance joined into one statement in that order. Returns current stock as it
+    // the partner balance in that order in one round trip (Database::selectEach). Returns current stock as it
     // stands afterwards for the keys touched (a row left with nothing is removed and given as zeros).
     static std::map<kv::StockKey, kv::StockMeasures> send(kv::Database& db,
                                                           const std::vector<PostingWrite>& writes,
