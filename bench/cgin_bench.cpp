@@ -84,16 +84,24 @@ bills::SaveResult saveThroughService(kv::Database& db, int b, int writer = -1,
     bills::BillHeaderInput h;
     h.date = kDate;
     if (kind == bills::kPurchaseReceipt)
-        h.fields << bills::ColumnValue{"fsupplyid", writer >= 0 ? ownSupplier(writer) : supplierOf(b)};
-    h.fields << bills::ColumnValue{"fstockid1", stockOf(b)};
+        h.fields << bills::ColumnValue{QStringLiteral("fsupplyid"),
+                                       writer >= 0 ? ownSupplier(writer) : supplierOf(b)};
+    h.fields << bills::ColumnValue{QStringLiteral("fstockid1"), stockOf(b)};
+    // the column names as a bill window gives them: texts it holds already, not made for each line
     QList<bills::BillLineInput> lines;
+    lines.reserve(kLines);
     for (const LineRow& r : linesOf(b)) {
         bills::BillLineInput l;
-        l.columns << bills::ColumnValue{"fitemid", writer >= 0 ? ownItem(writer, r.item) : r.item}
-                  << bills::ColumnValue{"fstockplaceid", r.place} << bills::ColumnValue{"fqty", r.boxes}
-                  << bills::ColumnValue{"fzs", r.pieces} << bills::ColumnValue{"fweight", r.area}
-                  << bills::ColumnValue{"fqty2", r.qty} << bills::ColumnValue{"fprice", r.price}
-                  << bills::ColumnValue{"famount", r.amount};
+        l.columns.reserve(8);
+        l.columns << bills::ColumnValue{QStringLiteral("fitemid"),
+                                        writer >= 0 ? ownItem(writer, r.item) : r.item}
+                  << bills::ColumnValue{QStringLiteral("fstockplaceid"), r.place}
+                  << bills::ColumnValue{QStringLiteral("fqty"), r.boxes}
+                  << bills::ColumnValue{QStringLiteral("fzs"), r.pieces}
+                  << bills::ColumnValue{QStringLiteral("fweight"), r.area}
+                  << bills::ColumnValue{QStringLiteral("fqty2"), r.qty}
+                  << bills::ColumnValue{QStringLiteral("fprice"), r.price}
+                  << bills::ColumnValue{QStringLiteral("famount"), r.amount};
         lines << l;
     }
     return bills::BillSaveService(db, *bills::billKind(kind), ctx).insert(h, lines, true);
@@ -160,6 +168,7 @@ void writePlain(kv::Database& db, qlonglong id, int b) {
 // libpq, the BEGIN with the first) and the last with the COMMIT.
 void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false, bool sentAsSaved = false) {
     const QList<LineRow> lines = linesOf(b);
+    const bool pg = db.engine() == kv::Engine::PostgreSQL;
     kv::Transaction tx(db);
     auto send = [&](const QString& sql, const kv::Params& p) {
         if (sentAsSaved)
@@ -179,6 +188,11 @@ void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false
                    "p.fStartDate <= ? AND p.fEndDate >= ? WHERE s.fTypeId = 4") +
                    db.pick(QString(), QStringLiteral(" FOR SHARE OF s")),
                {kDate, kDate});
+        // SQLite has no writing table expressions: the identifier and the number one statement each
+        if (!pg)
+            select(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE lower(ftablename) = "
+                                  "lower('ICStockBill') RETURNING fmaxnum"),
+                   {});
         select(
             db.pick(
                 QStringLiteral("UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING "

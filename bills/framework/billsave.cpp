@@ -57,18 +57,6 @@ const kv::Value* find(const QList<ColumnValue>& cols, QStringView name) {
     return nullptr;
 }
 
-// `name` lower-cased onto `out` (a plain identifier's ASCII letters; anything else as QString does it).
-void appendLower(QString& out, const QString& name) {
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u > 0x7f) {
-            out += QString(c).toLower();
-            continue;
-        }
-        out += QChar(u >= u'A' && u <= u'Z' ? char16_t(u | 0x20) : u);
-    }
-}
-
 // What a stored value reads back as: an absent column takes its default 0 or '', NULL reads as 0.
 qint64 wholeOf(const kv::Value* v, qint64 absent = 0) { return v ? v->v.toLongLong() : absent; }
 QString textOf(const kv::Value* v) { return v && !v->v.isNull() ? v->v.toString() : QStringLiteral(""); }
@@ -368,20 +356,32 @@ QString copiedSourceRefusal(kv::Database& db, const BillKindDef& kind, const QLi
 // multi-row INSERTs.
 OwnRows lineStatements(const QString& table, qint64 id, const QList<NewLine>& lines) {
     OwnRows out;
-    QList<QString> order;
-    QHash<QString, QList<qsizetype>> groups;
+    // lines with the same columns (names, in order, and which are numbers), in order of first use; a
+    // bill's lines mostly share one set, so the last group found is tried first
+    auto sameColumns = [](const QList<ColumnValue>& a, const QList<ColumnValue>& b) {
+        if (a.size() != b.size()) return false;
+        for (qsizetype c = 0; c < a.size(); ++c)
+            if (!sameName(a[c].first, b[c].first) ||
+                isNumericValue(a[c].second) != isNumericValue(b[c].second))
+                return false;
+        return true;
+    };
+    std::vector<QList<qsizetype>> groups;
+    size_t last = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString signature;
-        signature.reserve(lines[i].columns.size() * 12);
-        for (const auto& [col, val] : lines[i].columns) {
-            appendLower(signature, col);
-            signature += isNumericValue(val) ? QLatin1String("#,") : QLatin1String(",");
+        const QList<ColumnValue>& cols = lines[i].columns;
+        if (groups.empty() || !sameColumns(lines[groups[last].first()].columns, cols)) {
+            last = groups.size();
+            for (size_t g = 0; g < groups.size(); ++g)
+                if (sameColumns(lines[groups[g].first()].columns, cols)) {
+                    last = g;
+                    break;
+                }
+            if (last == groups.size()) groups.emplace_back();
         }
-        if (!groups.contains(signature)) order << signature;
-        groups[signature] << i;
+        groups[last] << i;
     }
-    for (const QString& signature : order) {
-        const QList<qsizetype>& rows = groups[signature];
+    for (const QList<qsizetype>& rows : groups) {
         const NewLine& first = lines[rows.first()];
         QStringList cols{QStringLiteral("finterid"), QStringLiteral("fentryid"), QStringLiteral("forderid")};
         QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
