@@ -436,25 +436,41 @@ TEST_F(DbTest, KeptStatementsOutliveSchemaChangesElsewhere) {
     EXPECT_EQ(db.scalar("SELECT v FROM t_kept WHERE id = ?", {1}).toInt(), 6);
 }
 
-// A last statement kept prepared for its commit runs again when another session changed the type of
-// what it returns: the transaction it ended runs once more.
+// A last statement kept prepared for its commit, and statements sent together, run again when another
+// session changed the type of what they return: the transaction runs once more.
 TEST_F(DbTest, ALastStatementOutlivesASchemaChangeElsewhere) {
     db.exec("CREATE TABLE t_kept (id INTEGER, v INTEGER)");
     db.exec("INSERT INTO t_kept VALUES (1, 5)");
-    db.exec("CREATE VIEW v_kept AS SELECT id, v FROM t_kept");
-    auto last = [&] {
-        return kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
-            return tx.selectThenCommit("SELECT v FROM v_kept WHERE id = ?", {1}).at(0).at(0).toString();
-        });
+    const QString read = QStringLiteral("SELECT v FROM v_kept WHERE id = ?");
+    struct Case {
+        const char* how;
+        std::function<QString(kv::JoiningTransaction&)> run;
     };
-    EXPECT_EQ(last(), "5");
-    {
-        kv::Database other = set->open();
-        other.exec("DROP VIEW v_kept");
-        other.exec("CREATE VIEW v_kept AS SELECT id, CAST(v + 1 AS VARCHAR(10)) || 'x' AS v FROM t_kept");
+    const Case cases[] = {
+        {"with its commit",
+         [&](kv::JoiningTransaction& tx) { return tx.selectThenCommit(read, {1}).at(0).at(0).toString(); }},
+        {"sent together",
+         [&](kv::JoiningTransaction& tx) {
+             const auto rows =
+                 db.selectEach({{"SELECT count(*) FROM t_kept WHERE id = ?", {1}}, {read, {1}}});
+             tx.commit();
+             return rows.at(1).at(0).at(0).toString();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        db.exec("DROP VIEW IF EXISTS v_kept");
+        db.exec("CREATE VIEW v_kept AS SELECT id, v FROM t_kept");
+        auto last = [&] { return kv::inRetriedTransaction(db, c.run); };
+        EXPECT_EQ(last(), "5");
+        {
+            kv::Database other = set->open();
+            other.exec("DROP VIEW v_kept");
+            other.exec("CREATE VIEW v_kept AS SELECT id, CAST(v + 1 AS VARCHAR(10)) || 'x' AS v FROM t_kept");
+        }
+        EXPECT_EQ(last(), "6x");
+        EXPECT_FALSE(db.inTransaction());
     }
-    EXPECT_EQ(last(), "6x");
-    EXPECT_FALSE(db.inTransaction());
 }
 
 // The last statement of a transaction with its commit: the rows come back as select() gives them, the
@@ -656,30 +672,6 @@ TEST_F(DbTest, AStatementThatFailsAmongOthersThrowsAsAloneAndLeavesNothing) {
         tx.commit();
         EXPECT_EQ(db.execAffected("DELETE FROM t_once WHERE v = ?", {9}), 1);
     }
-}
-
-// Statements sent together run again, inside a retried transaction, when another session changed the
-// type of what one of them returns.
-TEST_F(DbTest, StatementsSentTogetherOutliveASchemaChangeElsewhere) {
-    db.exec("CREATE TABLE t_kept (id INTEGER, v INTEGER)");
-    db.exec("INSERT INTO t_kept VALUES (1, 5)");
-    db.exec("CREATE VIEW v_kept AS SELECT id, v FROM t_kept");
-    auto read = [&] {
-        return kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
-            const auto rows = db.selectEach({{"SELECT count(*) FROM t_kept WHERE id = ?", {1}},
-                                             {"SELECT v FROM v_kept WHERE id = ?", {1}}});
-            tx.commit();
-            return rows.at(1).at(0).at(0).toString();
-        });
-    };
-    EXPECT_EQ(read(), "5");
-    {
-        kv::Database other = set->open();
-        other.exec("DROP VIEW v_kept");
-        other.exec("CREATE VIEW v_kept AS SELECT id, CAST(v + 1 AS VARCHAR(10)) || 'x' AS v FROM t_kept");
-    }
-    EXPECT_EQ(read(), "6x");
-    EXPECT_FALSE(db.inTransaction());
 }
 
 // Lost connections (PostgreSQL): a backend ended from another session, as a server restart or a
