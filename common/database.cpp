@@ -746,19 +746,27 @@ struct PgParams {
     std::vector<std::optional<QByteArray>> texts;
     std::vector<const char*> values;
     int count() const { return int(values.size()); }
-    // nullopt when a value is of a kind not sent this way
-    static std::optional<PgParams> of(const std::vector<QVariant>& bound) {
+    // The values of a statement, checked and written as `db` writes them; nullopt when a value is of a
+    // kind not sent this way. Throws DbError as binding them would (text with NUL, a decimal too big).
+    static std::optional<PgParams> of(const Database& db, const Params& params) {
+        checkBoundText(params);
         PgParams p;
-        p.texts.reserve(bound.size());
-        p.values.reserve(bound.size());
-        for (const QVariant& v : bound) {
+        p.texts.reserve(params.size());
+        p.values.reserve(params.size());
+        for (const Value& v : params) {
             bool known = false;
-            p.texts.push_back(pgText(v, &known));
+            p.texts.push_back(pgText(db.toDbValue(v), &known));
             if (!known) return std::nullopt;
             p.values.push_back(p.texts.back() ? p.texts.back()->constData() : nullptr);
         }
         return p;
     }
+};
+
+// A statement queued in a pipeline: its values and the name it runs under (`text`: to be prepared first).
+struct Database::PipelinedStatement {
+    PgParams values;
+    QByteArray name, text;
 };
 
 // The results of one pipeline, read up to its sync or until the connection failed: each query's
@@ -871,11 +879,7 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
     if (!serverTx_) return {};
     PGconn* conn = idleConnection(PQTRANS_INTRANS);
     if (!conn) return {};
-    checkBoundText(params);
-    std::vector<QVariant> bound;
-    bound.reserve(params.size());
-    for (const Value& p : params) bound.push_back(toDbValue(p));
-    const std::optional<PgParams> values = PgParams::of(bound);
+    const std::optional<PgParams> values = PgParams::of(*this, params);
     if (!values) return {};
     QByteArray name, text;
     if (!pipelinedName(sql, params.size(), &name, &text)) return {};
@@ -912,6 +916,23 @@ std::vector<std::vector<QVariantList>> Database::selectEach(
     return out;
 }
 
+std::optional<std::vector<Database::PipelinedStatement>> Database::pipelineOf(
+    const std::vector<std::pair<QString, Params>>& statements) {
+    if (!statements_) statements_ = std::make_unique<Statements>();
+    std::vector<PipelinedStatement> queued;
+    queued.reserve(statements.size());
+    for (const auto& [sql, params] : statements) {
+        // a kept one was found preparable when it was kept
+        if (!statements_->pipelined.contains(sql) && !isPreparable(sql)) return {};
+        std::optional<PgParams> values = PgParams::of(*this, params);
+        if (!values) return {};
+        PipelinedStatement q{std::move(*values), {}, {}};
+        if (!pipelinedName(sql, params.size(), &q.name, &q.text)) return {};
+        queued.push_back(std::move(q));
+    }
+    return queued;
+}
+
 // PostgreSQL inside a transaction: [BEGIN,] and each statement ([its prepare,] its run) in one pipeline
 // with one sync; nullopt, nothing sent, when the connection is not waiting or a statement cannot go so.
 std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
@@ -922,27 +943,8 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
     if (!withBegin && !serverTx_) return {};
     PGconn* conn = idleConnection(withBegin ? PQTRANS_IDLE : PQTRANS_INTRANS);
     if (!conn) return {};
-    struct Queued {
-        PgParams values;
-        QByteArray name, text;  // text: to be prepared first
-    };
-    std::vector<Queued> queued;
-    queued.reserve(statements.size());
-    if (!statements_) statements_ = std::make_unique<Statements>();
-    for (const auto& [sql, params] : statements) {
-        // a kept one was found preparable when it was kept
-        if (!statements_->pipelined.contains(sql) && !isPreparable(sql)) return {};
-        checkBoundText(params);
-        std::vector<QVariant> bound;
-        bound.reserve(params.size());
-        for (const Value& p : params) bound.push_back(toDbValue(p));
-        std::optional<PgParams> values = PgParams::of(bound);
-        if (!values) return {};
-        Queued q{std::move(*values), {}, {}};
-        if (!pipelinedName(sql, params.size(), &q.name, &q.text)) return {};
-        queued.push_back(std::move(q));
-    }
-    if (PQenterPipelineMode(conn) != 1) return {};
+    std::optional<std::vector<PipelinedStatement>> queued = pipelineOf(statements);
+    if (!queued || PQenterPipelineMode(conn) != 1) return {};
     // from here on everything is sent; a failure to send shows in the results read below
     size_t results = 0;
     if (withBegin) {
@@ -952,9 +954,9 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
         ++statementCount_;
         ++results;
     }
-    std::vector<size_t> prepareAt(queued.size(), SIZE_MAX), runAt(queued.size());
-    for (size_t i = 0; i < queued.size(); ++i) {
-        Queued& q = queued[i];
+    std::vector<size_t> prepareAt(queued->size(), SIZE_MAX), runAt(queued->size());
+    for (size_t i = 0; i < queued->size(); ++i) {
+        PipelinedStatement& q = (*queued)[i];
         if (!q.text.isEmpty()) {
             // a statement twice in the batch is prepared once, by its first run
             if (const auto again = statements_->pipelined.constFind(statements[i].first);
@@ -975,7 +977,7 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
     const Pipeline p = Pipeline::read(conn, results);
     const bool broken = PQstatus(conn) != CONNECTION_OK || !p.synced || PQexitPipelineMode(conn) != 1;
     // a statement whose prepare did not run (refused, or skipped after a failure) is not kept
-    for (size_t i = 0; i < queued.size(); ++i)
+    for (size_t i = 0; i < queued->size(); ++i)
         if (prepareAt[i] != SIZE_MAX) {
             const PGresult* r = p.outcome(prepareAt[i]);
             if (!r || !succeeded(r)) statements_->pipelined.remove(statements[i].first);
@@ -985,26 +987,29 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
         if (!r || !succeeded(r)) throw failure(pgError(conn, r), QStringLiteral("BEGIN"), broken || !r);
     }
     std::vector<std::vector<QVariantList>> out;
-    out.reserve(queued.size());
-    for (size_t i = 0; i < queued.size(); ++i) {
+    out.reserve(queued->size());
+    for (size_t i = 0; i < queued->size(); ++i) {
         const QString& sql = statements[i].first;
         // the first failure in the pipeline's order is the statement's (or its prepare's) own
         const PGresult* r = prepareAt[i] != SIZE_MAX ? p.outcome(prepareAt[i]) : nullptr;
         if (prepareAt[i] == SIZE_MAX || (r && succeeded(r))) r = p.outcome(runAt[i]);
         if (!r) throw failure(pgError(conn, nullptr), sql, true);
-        if (!succeeded(r)) {
-            const QSqlError error = pgError(conn, r);
-            // a kept statement whose result a schema change altered, or that the session no longer has
-            if (!broken && (isStalePlan(error) || error.nativeErrorCode() == QLatin1String("26000"))) {
-                statements_->pipelined.remove(sql);
-                throw DbError(DbErrorKind::Busy, errorText(error));
-            }
-            throw failure(error, sql, broken || !PQresultErrorField(r, PG_DIAG_SQLSTATE));
-        }
+        if (!succeeded(r))
+            refusedInPipeline(conn, r, sql, broken || !PQresultErrorField(r, PG_DIAG_SQLSTATE));
         out.push_back(p.rows(runAt[i]));
     }
     if (broken) throw failure(pgError(conn, nullptr), statements.back().first, true);
     return out;
+}
+
+void Database::refusedInPipeline(PGconn* conn, const PGresult* r, const QString& sql, bool broken) {
+    const QSqlError error = pgError(conn, r);
+    // a kept statement whose result a schema change altered, or that the session no longer has
+    if (!broken && (isStalePlan(error) || error.nativeErrorCode() == QLatin1String("26000"))) {
+        statements_->pipelined.remove(sql);
+        throw DbError(DbErrorKind::Busy, errorText(error));
+    }
+    throw failure(error, sql, broken);
 }
 
 // A pipeline of [prepare,] statement, COMMIT that did not commit, thrown as the failure it was.
@@ -1018,15 +1023,8 @@ void Database::pipelineFailed(PGconn* conn, const Pipeline& p, bool prepare, boo
     // The server's own error for the statement (or its prepare) means it never reached the COMMIT:
     // the transaction stays, aborted, for the caller's rollback, as after select().
     const PGresult* refused = prepared && !succeeded(prepared) ? prepared : statement;
-    if (!statementOk && refused && PQresultErrorField(refused, PG_DIAG_SQLSTATE)) {
-        const QSqlError error = pgError(conn, refused);
-        // a kept statement whose result a schema change altered, or that the session no longer has
-        if (!broken && (isStalePlan(error) || error.nativeErrorCode() == QLatin1String("26000"))) {
-            statements_->pipelined.remove(sql);
-            throw DbError(DbErrorKind::Busy, errorText(error));
-        }
-        throw failure(error, sql, broken);
-    }
+    if (!statementOk && refused && PQresultErrorField(refused, PG_DIAG_SQLSTATE))
+        refusedInPipeline(conn, refused, sql, broken);
     // The COMMIT was refused, or the connection failed after the statement may have reached the
     // server: the transaction has ended either way, committed or not.
     const QSqlError error = pgError(conn, statementOk ? p.outcome(first + 1) : refused);

@@ -16,7 +16,8 @@
 #include "common/decimal.h"
 
 class QSqlError;
-struct pg_conn;  // libpq's connection
+struct pg_conn;    // libpq's connection
+struct pg_result;  // libpq's result
 
 namespace kv {
 
@@ -198,6 +199,15 @@ private:
     // when its marks do not match its values.
     bool pipelinedName(const QString& sql, size_t count, QByteArray* name, QByteArray* text);
     void sendPendingBegin();
+    struct PipelinedStatement;
+    // The statements as a pipeline sends them; nullopt when one cannot go so (not a statement kept
+    // prepared, a value of a kind not sent as text, marks that do not match the values).
+    std::optional<std::vector<PipelinedStatement>> pipelineOf(
+        const std::vector<std::pair<QString, Params>>& statements);
+    // The server refused a pipelined statement (or its prepare): thrown as select() throws it, a stale
+    // kept statement as Busy so the transaction runs again.
+    [[noreturn]] void refusedInPipeline(::pg_conn* conn, const ::pg_result* r, const QString& sql,
+                                        bool broken);
     [[noreturn]] void pipelineFailed(::pg_conn* conn, const Pipeline& p, bool prepare, bool broken,
                                      const QString& sql);
     QSqlQuery run(const QString& sql, const Params& params, bool exactNumerics);
