@@ -8,6 +8,8 @@
 #                    records, not an include of an upper layer
 #   menurows.inc     each kind's rows in the bill menus (a new bill and the query), in the records' "at"
 #   layoutrows.inc   each kind's row in the layout designer's menu, in the records' "at"
+#   kindtraits.inc   each kind's number with each trait its record names ("traits"), for common/stock: the
+#                    kinds of a nature that reports, views and costing ask for, listed from the records
 # and sets KV_BILL_KIND_RECORDS (the files) and KV_BILL_KIND_FOLDERS (their folders, in the same order).
 # Editing or adding a record runs the configuration again.
 
@@ -17,6 +19,9 @@ list(APPEND kv_kind_files ${PROJECT_SOURCE_DIR}/bills/framework/openingkind.json
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kv_kind_files})
 
 set(kv_effects receipt Receipt issue Issue transfer Transfer adjust Adjust)
+# A record's traits, each beside the name common/stock's KindTrait gives it.
+set(kv_traits opening Opening produced Produced fromSupplier FromSupplier sold Sold toProduction ToProduction
+    counted Counted amountOnly AmountOnly supplierOrder SupplierOrder customerOrder CustomerOrder)
 
 # The record's field `key` into `out`; `fallback` when the record has none.
 function(kv_kind_field json file key fallback out)
@@ -39,6 +44,7 @@ set(kv_by_position)
 set(kv_menu_rows)
 set(kv_layout_rows)
 set(kv_numbers_seen)
+set(kv_trait_rows)
 foreach(file IN LISTS kv_kind_files)
   file(READ ${file} json)
   get_filename_component(folder ${file} DIRECTORY)
@@ -66,6 +72,25 @@ foreach(file IN LISTS kv_kind_files)
     endif()
     math(EXPR at "${at} + 1")
     list(GET kv_effects ${at} effect)
+  endif()
+  string(JSON traits ERROR_VARIABLE missing GET "${json}" traits)
+  if(NOT missing)
+    string(JSON count LENGTH "${json}" traits)
+    if(count GREATER 0)
+      math(EXPR last "${count} - 1")
+      foreach(i RANGE ${last})
+        string(JSON trait GET "${json}" traits ${i})
+        list(FIND kv_traits "${trait}" at)
+        math(EXPR odd "${at} % 2")
+        if(at LESS 0 OR odd)
+          message(FATAL_ERROR "bill kind record ${file}: trait \"${trait}\" is none of those cmake/BillKinds.cmake lists")
+        endif()
+        math(EXPR at "${at} + 1")
+        list(GET kv_traits ${at} name)
+        kv_sort_key(${number} key)
+        list(APPEND kv_trait_rows "${key}${i}|{${number}, KindTrait::${name}},  // ${folder}\n")
+      endforeach()
+    endif()
   endif()
   kv_sort_key(${position} key)
   list(APPEND kv_by_position "${key}|${number}|${constant}|${folder}|${effect}|${file}")
@@ -165,6 +190,7 @@ function(kv_write_rows name rows)
 endfunction()
 # the stock kinds by number, as the lists of kinds in SQL read them
 kv_write_rows(stockkinds.inc "${stock_rows}")
+kv_write_rows(kindtraits.inc "${kv_trait_rows}")
 kv_write_rows(menurows.inc "${kv_menu_rows}")
 kv_write_rows(layoutrows.inc "${kv_layout_rows}")
 file(CONFIGURE OUTPUT ${KV_GENERATED_DIR}/kinds/kindnumbers.inc CONTENT "${numbers}" @ONLY)

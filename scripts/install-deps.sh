@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the programs and the tests need.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format python3
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libsodium-dev libmuparser-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
   libgtest-dev libgmock-dev googletest

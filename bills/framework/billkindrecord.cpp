@@ -12,6 +12,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "common/stock/kindtraits.h"
+
 namespace bills {
 
 namespace {
@@ -328,6 +330,12 @@ BillKindDef readBillKindRecord(int kind, const QByteArray& json, const QString& 
     r.number("position", position);
     BillKindDef d = readBase(r);
     d.kind = kind;
+    // the kind's traits are the build's too (common/stock's KindTraits lists the kinds of each)
+    QStringList traits;
+    r.texts("traits", traits);
+    for (const QString& t : traits)
+        if (!kv::KindTraits::named(t, nullptr))
+            r.fail(QStringLiteral("traits"), QStringLiteral("no trait \"%1\"").arg(t));
     r.text("library", d.library);
     // the kind's menu rows, which the build gives the main program
     r.object("menu", [](FieldReader& one) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "common/stock/kindtraits.h"
 #include "common/stock/stockmovement.h"
 #include "common/stock/stocksummary.h"
 #include "common/stock/trademovements.h"
@@ -50,7 +51,8 @@ void buildAccountSchema(Database& db, AccountTemplate t) {
         if (!f.open(QIODevice::ReadOnly))
             throw DbError(DbErrorKind::Statement, QStringLiteral("missing script %1").arg(path));
         try {
-            db.execScript(QString::fromUtf8(f.readAll()));
+            // views select bills by the kinds of a trait, which the kinds' records give
+            db.execScript(KindTraits::expand(QString::fromUtf8(f.readAll())));
         } catch (const DbError& e) {
             throw DbError(e.kind(), QFileInfo(path).fileName() + QStringLiteral(": ") + e.text());
         }

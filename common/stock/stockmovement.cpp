@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "common/rowreader.h"
+#include "common/stock/kindtraits.h"
 
 namespace kv {
 
@@ -84,7 +85,7 @@ QString boundCondition(Database& db, const CodeBounds& b, int classId, const QSt
 }  // namespace
 
 QString StockMovement::sideMeasure(int tranType) {
-    if (tranType != 5) return QStringLiteral("coalesce(b.famount, 0)");
+    if (!KindTraits::has(tranType, KindTrait::Counted)) return QStringLiteral("coalesce(b.famount, 0)");
     // a raw material's count is its typed quantity, which stock never takes: its sign, else the amount's
     return QStringLiteral(
         "CASE WHEN c.ftype = 2 AND coalesce(b.fqty2, 0) <> 0 THEN b.fqty2 WHEN c.ftype = 2 THEN "

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/procregistry.h"
+#include "common/stock/kindtraits.h"
 #include "common/stock/partneropening.h"
 
 namespace kv {
@@ -183,9 +184,10 @@ int PeriodClosing::close(Database& db, QString* message) {
 
     const QDate endExclusive = range->end.addDays(1);
     const int open =
-        db.scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE ftrantype <> 0 AND "
+        db.scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE %1 AND "
                                  "coalesce(fcancellation, 0) = 0 AND coalesce(fstatus, 0) = 0 AND "
-                                 "fdate >= ? AND fdate < ?"),
+                                 "fdate >= ? AND fdate < ?")
+                      .arg(KindTraits::notIn(KindTrait::Opening, QStringLiteral("ftrantype"))),
                   {range->start, endExclusive})
             .toInt();
     if (open > 0) return refuse(message, QStringLiteral("当前期间存在未审核的库存单据!"));
@@ -333,7 +335,8 @@ int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
         ++priced;
         const Decimal diff = amount - x.line.m.amount;
         if (diff.isZero()) continue;
-        if (x.header.tranType == 3)
+        // a sold bill's header total is the cost of its lines
+        if (KindTraits::has(x.header.tranType, KindTrait::Sold))
             db.exec(QStringLiteral(
                         "UPDATE icstockbill SET fAllAmount = round(coalesce(fAllAmount, 0) + ?, 6) WHERE "
                         "finterid = ?"),

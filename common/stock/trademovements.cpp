@@ -1,5 +1,6 @@
 #include "common/stock/trademovements.h"
 
+#include "common/stock/kindtraits.h"
 #include "common/stock/stockmovement.h"
 
 namespace kv {
@@ -8,12 +9,16 @@ namespace {
 
 // The lines of one view over vTradeMovement.
 QString filterOf(const QString& view) {
-    const QString goods = QStringLiteral("fItemType = 1 AND fTrantype <> 6");
-    if (view == QLatin1String("vGXCProductOut")) return QStringLiteral("fItemType = 1 AND fTrantype = 3");
+    const QString kind = QStringLiteral("fTrantype");
+    const QString goods =
+        QStringLiteral("fItemType = 1 AND ") + KindTraits::notIn(KindTrait::AmountOnly, kind);
+    if (view == QLatin1String("vGXCProductOut"))
+        return QStringLiteral("fItemType = 1 AND ") + KindTraits::in(KindTrait::Sold, kind);
     if (view == QLatin1String("vGXCOtherIn"))
-        return goods + QStringLiteral(" AND fside = 1 AND fTrantype <> 2");
+        return goods + QStringLiteral(" AND fside = 1 AND ") +
+               KindTraits::notIn(KindTrait::FromSupplier, kind);
     if (view == QLatin1String("vGXCOtherOut"))
-        return goods + QStringLiteral(" AND fside = -1 AND fTrantype <> 3");
+        return goods + QStringLiteral(" AND fside = -1 AND ") + KindTraits::notIn(KindTrait::Sold, kind);
     if (view == QLatin1String("vSCIn")) return goods + QStringLiteral(" AND fside = 1");
     return goods + QStringLiteral(" AND fside = -1");
 }

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "common/database.h"
+#include "common/stock/kindtraits.h"
 
 namespace vusk {
 
@@ -14,8 +15,9 @@ QList<UncheckedBill> readUncheckedBills(kv::Database& db, const QDate& today) {
         db.exec(QStringLiteral("SELECT a.finterid, a.ftrantype, b.fNewBillName, a.fbillno, a.fdate "
                                "FROM icstockbill a LEFT JOIN tblMaxBillNo b ON a.ftrantype = b.fTypeId "
                                "WHERE a.fdate >= ? AND a.fdate < ? AND COALESCE(a.fcancellation, 0) = 0 "
-                               "AND COALESCE(a.fstatus, 0) = 0 AND a.ftrantype <> 0 "
-                               "ORDER BY a.fdate, a.finterid"),
+                               "AND COALESCE(a.fstatus, 0) = 0 AND %1 "
+                               "ORDER BY a.fdate, a.finterid")
+                    .arg(kv::KindTraits::notIn(kv::KindTrait::Opening, QStringLiteral("a.ftrantype"))),
                 {first, next});
     QList<UncheckedBill> out;
     while (q.next()) {

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "common/rowreader.h"
+#include "common/stock/kindtraits.h"
 #include "common/stock/stockbalance.h"
 #include "common/stock/stockmovement.h"
 #include "reports/frame/reportformat.h"
@@ -27,8 +28,6 @@ using reportframe::ReportResult;
 using reportframe::ReportRow;
 
 namespace {
-
-constexpr int kPurchaseReceipt = 2, kPurchaseOrder = 11;
 
 // What makes one of the three records: its windows, template ids and how it shows the groups.
 struct PurchaseRecord {
@@ -120,7 +119,7 @@ void drillRow(const PurchaseRecord& rec, reportframe::ReportResultWindow& w, int
     c.setRange(Criterion::Item, {item, item});
     c.setCheck(Criterion::ItemExact, true);
     if (rec.receiptsDrill) {
-        c.kinds = {kPurchaseReceipt};
+        c.kinds = kv::KindTraits::kindsWith(kv::KindTrait::FromSupplier);
         c.status = run.status;
         if (itemOnly(rec, run)) {
             c.setRange(Criterion::Supplier, run.range(Criterion::Supplier));
@@ -217,7 +216,7 @@ reportframe::ReportFindWindow* makeWindow(const PurchaseRecord& rec, const repor
 std::vector<PurchaseSum> purchaseSums(kv::Database& db, const PurchaseQuery& q,
                                       const reportframe::CancelFlag& cancel) {
     const bool orders = q.source == PurchaseSource::Orders;
-    kv::Params p{orders ? kPurchaseOrder : kPurchaseReceipt, q.from, q.to};
+    kv::Params p{q.from, q.to};
     kv::MovementFilter filter;
     filter.items = {q.items.from, q.items.to, false};
     filter.itemType = 2;
@@ -226,11 +225,13 @@ std::vector<PurchaseSum> purchaseSums(kv::Database& db, const PurchaseQuery& q,
             "SELECT coalesce(a.fsupplyid, 0) AS fsupplyid, b.fitemid, coalesce(b.funitid, 0) AS funitid, "
             "round(sum(coalesce(b.fqty2, 0)), 6) AS fqty, round(sum(coalesce(b.famount, 0)), 6) AS famount, "
             "%1 AS finqty FROM %2 a JOIN %3 b ON b.finterid = a.finterid "
-            "WHERE a.ftrantype = ? AND coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? "
+            "WHERE %4 AND coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? "
             "AND a.fdate <= ?")
             .arg(orders ? QStringLiteral("round(sum(coalesce(b.fInQty, 0)), 6)") : QStringLiteral("0"),
                  orders ? QStringLiteral("icorderbill") : QStringLiteral("icstockbill"),
-                 orders ? QStringLiteral("icorderbillentry") : QStringLiteral("icstockbillentry"));
+                 orders ? QStringLiteral("icorderbillentry") : QStringLiteral("icstockbillentry"),
+                 kv::KindTraits::in(orders ? kv::KindTrait::SupplierOrder : kv::KindTrait::FromSupplier,
+                                    QStringLiteral("a.ftrantype")));
     inner += kv::movementCondition(db, filter, QStringLiteral("b.fitemid"), QString(), QString(), p);
     inner += stockreport::supplierCondition(db, QStringLiteral("a.fsupplyid"), q.suppliers, false, p);
     if (q.auditedOnly) inner += QStringLiteral(" AND a.fstatus = 1");

@@ -12,15 +12,9 @@ stockreport::MovementDetail rawMovementDetail() {
     m.templates = kvreport::TemplateTable::ReportYCL;
     m.widthKey = QStringLiteral("frmGoodsInOutDetailResultYCL");
     m.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
-    m.kindBoxes = {{bills::kPurchaseReceipt, QStringLiteral("采购入库单")},
-                   {bills::kRequisition, QStringLiteral("生产领料单")},
-                   {bills::kStocktaking, QStringLiteral("盘点单")},
-                   {bills::kOtherReceipt, QStringLiteral("其它入库单")},
-                   {bills::kOtherIssue, QStringLiteral("其它出库单")},
-                   {bills::kAmountAdjust, QStringLiteral("金额调整单")},
-                   {bills::kFinishedReceipt, QStringLiteral("完工入库单")},
-                   {bills::kSalesIssue, QStringLiteral("销售出库单")},
-                   {bills::kTransfer, QStringLiteral("仓库调拨单")}};
+    m.kindBoxes = stockreport::kindBoxes({bills::kPurchaseReceipt, bills::kRequisition, bills::kStocktaking,
+                                          bills::kOtherReceipt, bills::kOtherIssue, bills::kAmountAdjust,
+                                          bills::kFinishedReceipt, bills::kSalesIssue, bills::kTransfer});
     m.refuseReversed = true;
     return m;
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "common/rowreader.h"
+#include "common/stock/kindtraits.h"
 #include "common/stock/stockbalance.h"
 #include "common/stock/stockmovement.h"
 #include "reports/frame/reportformat.h"
@@ -24,8 +25,6 @@ using reportframe::ReportRow;
 using reportframe::RowKind;
 
 namespace {
-
-constexpr int kRequisition = 4;
 
 ReportColumn col(const char* caption, int width, Qt::Alignment align, const QString& format = {},
                  bool hidden = false) {
@@ -57,7 +56,7 @@ std::vector<Requisition> requisitionGroups(kv::Database& db, const Criteria& c, 
     kv::MovementFilter filter;
     filter.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to, false};
     filter.itemType = 2;
-    kv::Params p{kRequisition, from, to};
+    kv::Params p{from, to};
     // the department as the drill compares it (a bill without one: empty)
     QString sql =
         QStringLiteral(
@@ -66,8 +65,9 @@ std::vector<Requisition> requisitionGroups(kv::Database& db, const Criteria& c, 
             "round(sum(a.fqty2), 6), round(sum(a.famount), 6) FROM %1 a "
             "LEFT JOIN ICItem c ON c.fitemid = a.fitemid LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId "
             "LEFT JOIN tblItem dp ON dp.fitemid = a.fdeptid AND dp.fitemclassid = 5 "
-            "WHERE a.fTrantype = ? AND a.fdate >= ? AND a.fdate <= ?")
-            .arg(kv::StockMovement::viewName());
+            "WHERE %2 AND a.fdate >= ? AND a.fdate <= ?")
+            .arg(kv::StockMovement::viewName(),
+                 kv::KindTraits::in(kv::KindTrait::ToProduction, QStringLiteral("a.fTrantype")));
     sql += kv::movementCondition(db, filter, QStringLiteral("a.fitemid"), QString(), QString(), p);
     const reportframe::CodeRange depts = c.range(Criterion::Dept);
     for (const auto& [bound, op] :
@@ -120,7 +120,7 @@ void drillRequisition(reportframe::ReportResultWindow& w, int row) {
     Criteria c;
     c.dateFrom = QDate::fromString(days[0], Qt::ISODate);
     c.dateTo = QDate::fromString(days[1], Qt::ISODate);
-    c.kinds = {kRequisition};
+    c.kinds = kv::KindTraits::kindsWith(kv::KindTrait::ToProduction);
     c.status = w.context().criteria.status;
     c.setRange(Criterion::Item, {item, item});
     c.setCheck(Criterion::ItemExact, true);

@@ -13,15 +13,9 @@ MovementDetail stockMovementDetail() {
     m.measures = DetailMeasures::Boxes;
     m.reportId = 63;
     m.widthKey = QStringLiteral("frmGoodsInOutDetailResult");
-    m.kindBoxes = {{bills::kFinishedReceipt, QStringLiteral("完工入库单")},
-                   {bills::kSalesIssue, QStringLiteral("销售出库单")},
-                   {bills::kStocktaking, QStringLiteral("盘点单")},
-                   {bills::kOtherReceipt, QStringLiteral("其它入库单")},
-                   {bills::kOtherIssue, QStringLiteral("其它出库单")},
-                   {bills::kAmountAdjust, QStringLiteral("金额调整单")},
-                   {bills::kPurchaseReceipt, QStringLiteral("采购入库单")},
-                   {bills::kRequisition, QStringLiteral("生产领料单")},
-                   {bills::kTransfer, QStringLiteral("仓库调拨单")}};
+    m.kindBoxes = kindBoxes({bills::kFinishedReceipt, bills::kSalesIssue, bills::kStocktaking,
+                             bills::kOtherReceipt, bills::kOtherIssue, bills::kAmountAdjust,
+                             bills::kPurchaseReceipt, bills::kRequisition, bills::kTransfer});
     m.firstDay = QDate(2005, 8, 22);
     m.places = true;
     return m;

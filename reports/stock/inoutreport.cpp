@@ -4,7 +4,9 @@
 #include <QLineEdit>
 
 #include "common/inifile.h"
+#include "common/stock/kindtraits.h"
 #include "common/stock/stockbalance.h"
+#include "common/stock/stockeffect.h"
 #include "reports/frame/resultwindow.h"
 #include "reports/stock/detailreport.h"
 #include "reports/stock/summarysupport.h"
@@ -45,9 +47,16 @@ ReportColumn col(const QString& caption, int width, Qt::Alignment align, const Q
 // The kind boxes of the movement detail that make a row's figures: receipts and issues, and
 // transfers and stocktaking when the run counted them.
 QList<int> drillKinds(const Criteria& c) {
-    QList<int> kinds{1, 2, 3, 4, 7, 8};
-    if (c.check(Criterion::Transfers)) kinds << 9;
-    if (c.check(Criterion::Adjustments)) kinds << 5 << 6;
+    using kv::StockEffect;
+    QList<int> kinds;
+    auto add = [&kinds](StockEffect::Kind k) {
+        for (const QString& n : StockEffect::kindList(k).split(u',', Qt::SkipEmptyParts))
+            if (!kv::KindTraits::has(n.toInt(), kv::KindTrait::Opening)) kinds << n.toInt();
+    };
+    add(StockEffect::Kind::Receipt);
+    add(StockEffect::Kind::Issue);
+    if (c.check(Criterion::Transfers)) add(StockEffect::Kind::Transfer);
+    if (c.check(Criterion::Adjustments)) add(StockEffect::Kind::Adjust);
     return kinds;
 }
 

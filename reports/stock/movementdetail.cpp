@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <iterator>
 
+#include "bills/framework/billkind.h"
 #include "bills/framework/viewer/billviewer.h"
 #include "common/msgbox.h"
 #include "common/rowreader.h"
+#include "common/stock/kindtraits.h"
 #include "common/stock/stockledger.h"
 #include "common/stock/stockmovement.h"
 #include "common/stock/unitfactors.h"
@@ -333,7 +335,7 @@ private:
         const Decimal amount = q.decimal(13);
         cells[base + kSideBoxesAmount] = amount.toString();
         if (side) side[3] += amount;
-        if (kind == 6) return;
+        if (kv::KindTraits::has(kind, kv::KindTrait::AmountOnly)) return;
         // the query's boxes, pieces, m² and price stand in the side's order
         for (int m = kSideBoxes; m <= kSideAreaPrice; ++m) {
             const Decimal v = q.decimal(9 + m);
@@ -408,7 +410,8 @@ reportframe::ReportResult detailRows(const MovementDetail& m, kv::Database& db, 
     QList<int> kinds;
     for (int k : c.kinds) {
         kinds << k;
-        if (k == 9) kinds << kv::StockMovement::kTransferIssue;
+        if (kv::StockEffect::kindOf(k) == kv::StockEffect::Kind::Transfer)
+            kinds << kv::StockMovement::kTransferIssue;
     }
     if (kinds.isEmpty()) return r;  // no kind ticked: nothing matches
     std::vector<Leg> legs = legsFor(db, m, c, kinds);
@@ -563,6 +566,15 @@ reportframe::ReportResultWindow* openDetailWindow(const MovementDetail& m, const
     }
     w->show();
     return w;
+}
+
+QList<QPair<int, QString>> kindBoxes(const QList<int>& kinds) {
+    QList<QPair<int, QString>> boxes;
+    for (int k : kinds) {
+        const bills::BillKindDef* d = bills::billKind(k);
+        boxes.append({k, d ? d->caption : QString()});
+    }
+    return boxes;
 }
 
 QList<int> everyKind(const MovementDetail& m) {

@@ -33,12 +33,15 @@ struct MovementDetail {
     kvreport::TemplateTable templates = kvreport::TemplateTable::Report;
     QString widthKey;
     QKeySequence closeKey = QKeySequence(Qt::CTRL | Qt::Key_Q);
-    // The kind boxes in their rows of three: the kind each adds, and its built-in caption.
+    // The kind boxes in their rows of three: the kind each adds, and its built-in caption (kindBoxes).
     QList<QPair<int, QString>> kindBoxes;
     QDate firstDay;               // the criteria's first day; invalid: this month's first day
     bool places = false;          // a 库位代码 range in the criteria and its heading
     bool refuseReversed = false;  // a start after the end is refused
 };
+
+// A box for each kind, in the order given, captioned as the kind's record captions it.
+QList<QPair<int, QString>> kindBoxes(const QList<int>& kinds);
 
 // The rows for the criteria: the dates (both included), the ticked kinds (the transfer box, 9, lists
 // both sides, 9 and 10), the item, warehouse and location code ranges (each bound also takes the

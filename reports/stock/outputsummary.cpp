@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/msgbox.h"
+#include "common/stock/kindtraits.h"
 #include "common/stock/stockmovement.h"
 #include "reports/frame/reportformat.h"
 #include "reports/frame/resultwindow.h"
@@ -24,8 +25,6 @@ using reportframe::ReportRow;
 using reportframe::RowKind;
 
 namespace {
-
-constexpr int kReceiptKind = 1;
 
 // Both summaries share one row shape but for the order of their texts: the item code a row drills
 // into, then 班组产量汇总表 (100) names the team first, 入库汇总表 (110) last (hidden there).
@@ -62,25 +61,25 @@ ReportColumn col(const char* caption, int width, Qt::Alignment align, const QStr
     return ReportColumn{QString::fromUtf8(caption), width, align, format, hidden};
 }
 
-// The receipt lines of the criteria summed per item (and per team): kind 1, not void, dated within
+// The receipt lines of the criteria summed per item (and per team): produced goods, not void, dated within
 // the periods the months name, of the item and team codes, audited only with 审核.
 std::vector<Group> receiptGroups(kv::Database& db, const Criteria& c, bool byTeam,
                                  const reportframe::CancelFlag& cancel) {
     const auto [from, to] = ledgerDays(db, c.dateFrom, c.dateTo);
     kv::MovementFilter filter;
     filter.items = {c.range(Criterion::Item).from, c.range(Criterion::Item).to, false};
-    kv::Params p{kReceiptKind, from, to};
+    kv::Params p{from, to};
     const QString team = QStringLiteral("coalesce(d.fNumber, '')");
-    QString sql =
-        QStringLiteral(
-            "SELECT %1, b.fitemid, i.fNumber, i.fName, c.fModel, coalesce(c.fzsper, 0), "
-            "round(sum(coalesce(b.fqty, 0)), 6), round(sum(coalesce(b.fzs, 0)), 6), "
-            "round(sum(coalesce(b.fweight, 0)), 6), round(sum(coalesce(b.famount, 0)), 6) "
-            "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
-            "JOIN tblItem i ON i.fitemid = b.fitemid LEFT JOIN ICItem c ON c.fitemid = b.fitemid "
-            "LEFT JOIN tblItem d ON d.fitemid = a.fDeptId AND d.fitemclassid = 5 "
-            "WHERE a.ftrantype = ? AND coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? AND a.fdate <= ?")
-            .arg(byTeam ? team + QStringLiteral(", max(d.fName)") : QStringLiteral("'', ''"));
+    QString sql = QStringLiteral(
+                      "SELECT %1, b.fitemid, i.fNumber, i.fName, c.fModel, coalesce(c.fzsper, 0), "
+                      "round(sum(coalesce(b.fqty, 0)), 6), round(sum(coalesce(b.fzs, 0)), 6), "
+                      "round(sum(coalesce(b.fweight, 0)), 6), round(sum(coalesce(b.famount, 0)), 6) "
+                      "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
+                      "JOIN tblItem i ON i.fitemid = b.fitemid LEFT JOIN ICItem c ON c.fitemid = b.fitemid "
+                      "LEFT JOIN tblItem d ON d.fitemid = a.fDeptId AND d.fitemclassid = 5 "
+                      "WHERE %2 AND coalesce(a.fcancellation, 0) = 0 AND a.fdate >= ? AND a.fdate <= ?")
+                      .arg(byTeam ? team + QStringLiteral(", max(d.fName)") : QStringLiteral("'', ''"),
+                           kv::KindTraits::in(kv::KindTrait::Produced, QStringLiteral("a.ftrantype")));
     // the team output counts finished goods alone
     if (byTeam) sql += QStringLiteral(" AND c.ftype = 1");
     sql += kv::movementCondition(db, filter, QStringLiteral("b.fitemid"), QString(), QString(), p);
@@ -139,7 +138,7 @@ void drillReceipts(reportframe::ReportResultWindow& w, int row, int itemColumn,
         kv::msgBox(e.text(), QMessageBox::Critical);
         return;
     }
-    d.kinds = {kReceiptKind};
+    d.kinds = kv::KindTraits::kindsWith(kv::KindTrait::Produced);
     d.status = run.status;
     d.itemNumber = item;
     if (!team)

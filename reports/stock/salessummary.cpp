@@ -6,6 +6,7 @@
 
 #include "common/msgbox.h"
 #include "common/rowreader.h"
+#include "common/stock/kindtraits.h"
 #include "common/stock/stockbalance.h"
 #include "common/stock/stockledger.h"
 #include "common/stock/stockmovement.h"
@@ -28,8 +29,6 @@ using reportframe::ReportRow;
 using reportframe::RowKind;
 
 namespace {
-
-constexpr int kSalesIssue = 3;
 
 // The cells of 销售汇总表, in row order: the item code a row drills into (hidden), the texts, the
 // figures, then the hidden codes of the row's customer and salesman for its drill.
@@ -132,7 +131,7 @@ struct SalesSums {
 // The statement of the groups: per salesman, customer and item, in the order the rows show them.
 QString salesStatement(kv::Database& db, const Criteria& c, kv::Params& p) {
     const auto [from, to] = ledgerDays(db, c.dateFrom, c.dateTo);
-    p = {kSalesIssue, from, to};
+    p = {from, to};
     const QString salesman = QStringLiteral("coalesce(e.fNumber, '')");
     const QString customer = QStringLiteral("coalesce(u.fNumber, '')");
     // the lines are summed per salesman, customer and item id; the names join the groups (sums skip
@@ -144,8 +143,8 @@ QString salesStatement(kv::Database& db, const Criteria& c, kv::Params& p) {
             "SELECT a.femperid, a.fcustomerid, b.fitemid, sum(b.fqty) AS fqty, sum(b.fzs) AS fzs, "
             "sum(b.fweight) AS fweight, sum(b.famountTax) AS famountTax "
             "FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid "
-            "WHERE a.ftrantype = ? AND a.fcancellation = 0 AND a.fdate >= ? AND a.fdate <= ?")
-            .arg(salesman, customer);
+            "WHERE %3 AND a.fcancellation = 0 AND a.fdate >= ? AND a.fdate <= ?")
+            .arg(salesman, customer, kv::KindTraits::in(kv::KindTrait::Sold, QStringLiteral("a.ftrantype")));
     if (c.status == 1) sql += QStringLiteral(" AND a.fstatus = 1");
     sql += QStringLiteral(
         " GROUP BY a.femperid, a.fcustomerid, b.fitemid) g "
@@ -275,7 +274,7 @@ void drillSalesIssues(reportframe::ReportResultWindow& w, int row) {
     DetailDrill d;
     d.from = days->first;
     d.to = days->second;
-    d.kinds = {kSalesIssue};
+    d.kinds = kv::KindTraits::kindsWith(kv::KindTrait::Sold);
     d.status = w.context().criteria.status;
     d.itemNumber = item;
     d.customer = w.model()->stored(row, kSalesCustomerCode);
@@ -673,7 +672,7 @@ ReportResult salesLineRows(kv::Database& db, const SalesLineDrill& d, Figures f,
     QString sql = QStringLiteral(
         "SELECT v.finterid, v.fdate, a.fbillno, v.fitemidnumber, v.fitemidname, v.fmodel, b.fbatchno, "
         "b.fmemory, s.fName, CASE WHEN c.ftype = 1 THEN '片' ELSE coalesce(u.fName, c.fUnit) END, v.fqty, "
-        "b.fprice, v.famount FROM vgproductout v JOIN icstockbill a ON a.finterid = v.finterid "
+        "b.fprice, v.famount, a.ftrantype FROM vgproductout v JOIN icstockbill a ON a.finterid = v.finterid "
         "JOIN icstockbillentry b ON b.finterid = v.finterid AND b.fentryid = v.fentryid "
         "LEFT JOIN ICItem c ON c.fitemid = v.fitemid LEFT JOIN tblItem s ON s.fitemid = a.fstockid1 "
         "LEFT JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId "
@@ -686,7 +685,7 @@ ReportResult salesLineRows(kv::Database& db, const SalesLineDrill& d, Figures f,
     }
     if (d.status == 1) sql += QStringLiteral(" AND v.fstatus = 1");
     sql += QStringLiteral(" ORDER BY v.fdate, a.fbillno, v.fitemidnumber, b.fbatchno, v.fentryid");
-    const QString caption = kv::StockLedger::kindCaptions(db).value(kSalesIssue);
+    const QMap<int, QString> captions = kv::StockLedger::kindCaptions(db);
     Decimal qty, amount;
     QSqlQuery q = db.exec(sql, p);
     auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
@@ -697,7 +696,7 @@ ReportResult salesLineRows(kv::Database& db, const SalesLineDrill& d, Figures f,
         row.cells[kLineBill] = text(0);
         row.cells[kLineDate] = kv::dateFromDb(q.value(1)).toString(Qt::ISODate);
         row.cells[kLineBillNo] = text(2);
-        row.cells[kLineKind] = caption;
+        row.cells[kLineKind] = captions.value(q.value(13).toInt());
         row.cells[kLineCode] = text(3);
         row.cells[kLineName] = text(4);
         row.cells[kLineModel] = text(5);

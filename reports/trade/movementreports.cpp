@@ -2,6 +2,7 @@
 
 #include "common/database.h"
 #include "common/rowreader.h"
+#include "common/stock/kindtraits.h"
 #include "common/stock/stockbalance.h"
 #include "reports/frame/configuredcolumns.h"
 #include "reports/stock/summarysupport.h"
@@ -33,23 +34,25 @@ struct SumSpec {
 };
 
 SumSpec specOf(MovementSummary s) {
+    auto in = [](kv::KindTrait t) { return kv::KindTraits::in(t, QStringLiteral("m.fTrantype")); };
     switch (s) {
         case MovementSummary::BilletOut:
-            return {QStringLiteral("m.fItemType = 2 AND m.fTrantype = 4"),
+            return {QStringLiteral("m.fItemType = 2 AND ") + in(kv::KindTrait::ToProduction),
                     QStringLiteral("fdept"),
                     {QStringLiteral("fqty"), QStringLiteral("famount")},
                     true};
         case MovementSummary::RawOut:
-            return {QStringLiteral("m.fItemType = 1 AND m.fTrantype = 4"),
+            return {QStringLiteral("m.fItemType = 1 AND ") + in(kv::KindTrait::ToProduction),
                     QStringLiteral("fdept"),
                     {QStringLiteral("fqty"), QStringLiteral("fweight"), QStringLiteral("famount")}};
         case MovementSummary::RawIn:
-            return {QStringLiteral("m.fItemType = 1 AND m.fTrantype = 1"),
+            return {QStringLiteral("m.fItemType = 1 AND ") + in(kv::KindTrait::Produced),
                     QStringLiteral("fdept"),
                     {QStringLiteral("fqty"), QStringLiteral("fweight"), QStringLiteral("famount")}};
         case MovementSummary::ProfileInOut:
             // amount adjustments move neither pieces nor weight
-            return {QStringLiteral("m.fItemType = 1 AND m.fTrantype <> 6"),
+            return {QStringLiteral("m.fItemType = 1 AND ") +
+                        kv::KindTraits::notIn(kv::KindTrait::AmountOnly, QStringLiteral("m.fTrantype")),
                     QStringLiteral("fsb"),
                     {QStringLiteral("fqty1"), QStringLiteral("fweight1"), QStringLiteral("fqty2"),
                      QStringLiteral("fweight2")}};

@@ -8,6 +8,7 @@
 #include "common/database.h"
 #include "common/msgbox.h"
 #include "common/rowreader.h"
+#include "common/stock/kindtraits.h"
 #include "common/stock/stockbalance.h"
 #include "reports/frame/resultwindow.h"
 #include "reports/stock/summarysupport.h"
@@ -125,18 +126,21 @@ struct Source {
     int type;
     const char* name;
     const char* view;
-    const char* where;  // besides the item, the days and not void
+    QString where;  // besides the item, the days and not void
     bool received;
 };
 
 QList<Source> sourcesOf(BalanceKind k) {
     if (k == BalanceKind::RawProfile)
-        return {{163, "入库单", "vSCIn", "", true}, {164, "出库单", "vSCout", "", false}};
+        return {{163, "入库单", "vSCIn", {}, true}, {164, "出库单", "vSCout", {}, false}};
     // product receipts read the movement lines themselves, as the other sources do
-    return {{203, "产品入库", "vTradeMovement", " AND fItemType = 1 AND fTrantype = 2", true},
-            {205, "销售出库", "vGXCProductOut", "", false},
-            {206, "其它入库", "vGXCOtherIn", "", true},
-            {207, "其它出库", "vGXCOtherOut", "", false}};
+    return {{203, "产品入库", "vTradeMovement",
+             QStringLiteral(" AND fItemType = 1 AND ") +
+                 kv::KindTraits::in(kv::KindTrait::FromSupplier, QStringLiteral("fTrantype")),
+             true},
+            {205, "销售出库", "vGXCProductOut", {}, false},
+            {206, "其它入库", "vGXCOtherIn", {}, true},
+            {207, "其它出库", "vGXCOtherOut", {}, false}};
 }
 
 QString cellOf(const Decimal& d) { return d.toString(); }
@@ -182,7 +186,7 @@ std::vector<MovementLine> movementLines(kv::Database& db, BalanceKind k, const Q
                         s.received ? QStringLiteral("fweight") : QStringLiteral("0"),
                         s.received ? QStringLiteral("0") : qty,
                         s.received ? QStringLiteral("0") : QStringLiteral("fweight"), length,
-                        QString::fromLatin1(s.view), QString::fromLatin1(s.where));
+                        QString::fromLatin1(s.view), s.where);
         params.push_back(from);
         params.push_back(to.addDays(1));
         params.push_back(itemNumber);

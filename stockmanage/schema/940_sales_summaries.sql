@@ -25,4 +25,4 @@ LEFT JOIN ICItem c ON c.fitemid = b.fitemid
 LEFT JOIN tblItem cu ON cu.fitemid = a.fcustomerid AND cu.fitemclassid = 1
 LEFT JOIN tblMeasureUnit ur ON ur.fitemid = b.funitid
 LEFT JOIN tblMeasureUnit ui ON ui.fitemid = c.fUnitId
-WHERE a.ftrantype = 3 AND coalesce(a.fcancellation, 0) = 0;
+WHERE a.ftrantype IN ({kinds:sold}) AND coalesce(a.fcancellation, 0) = 0;

@@ -28,5 +28,5 @@ FROM (
     LEFT JOIN tblItem sb ON sb.fitemid = b.fsb AND sb.fitemclassid = 11
     LEFT JOIN tblMeasureUnit ur ON ur.fitemid = b.funitid
     LEFT JOIN tblMeasureUnit ui ON ui.fitemid = c.fUnitId
-    WHERE a.ftrantype = 11 AND a.fcancellation = 0
+    WHERE a.ftrantype IN ({kinds:supplierOrder}) AND a.fcancellation = 0
 ) l;

@@ -25,4 +25,4 @@ LEFT JOIN tblItem s ON s.fitemid = a.fsupplyid AND s.fitemclassid = 2
 LEFT JOIN tblItem sb ON sb.fitemid = b.fsb AND sb.fitemclassid = 11
 LEFT JOIN tblMeasureUnit ur ON ur.fitemid = b.funitid
 LEFT JOIN tblMeasureUnit ui ON ui.fitemid = c.fUnitId
-WHERE a.ftrantype = 2 AND a.fcancellation = 0;
+WHERE a.ftrantype IN ({kinds:fromSupplier}) AND a.fcancellation = 0;

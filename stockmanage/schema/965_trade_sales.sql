@@ -34,10 +34,10 @@ LEFT JOIN (
     JOIN ICItem ic ON ic.fitemid = e.fitemid
     LEFT JOIN tblMeasureUnit er ON er.fitemid = e.funitid
     LEFT JOIN tblMeasureUnit ei ON ei.fitemid = ic.fUnitId
-    WHERE h.ftrantype = 3 AND h.fcancellation = 0 AND e.fAInterId <> 0
+    WHERE h.ftrantype IN ({kinds:sold}) AND h.fcancellation = 0 AND e.fAInterId <> 0
     GROUP BY e.fAInterId, e.fAEntryId
 ) o ON o.fAInterId = b.finterid AND o.fAEntryId = b.fentryid
-WHERE a.ftrantype = 12 AND a.fcancellation = 0;
+WHERE a.ftrantype IN ({kinds:customerOrder}) AND a.fcancellation = 0;
 
 -- Sales issues of the profile edition for the sales reports: one row per line of a non-void sales
 -- issue with the codes and names the reports group and narrow by (empty when the bill names none),
@@ -65,4 +65,4 @@ LEFT JOIN tblItem e ON e.fitemid = a.femperid AND e.fitemclassid = 9
 LEFT JOIN tblItem sb ON sb.fitemid = b.fsb AND sb.fitemclassid = 11
 LEFT JOIN tblMeasureUnit ur ON ur.fitemid = b.funitid
 LEFT JOIN tblMeasureUnit ui ON ui.fitemid = c.fUnitId
-WHERE a.ftrantype = 3 AND a.fcancellation = 0;
+WHERE a.ftrantype IN ({kinds:sold}) AND a.fcancellation = 0;

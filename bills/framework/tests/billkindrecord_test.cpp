@@ -7,6 +7,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "common/database.h"
+#include "common/stock/kindtraits.h"
+
 using namespace bills;
 
 namespace {
@@ -110,6 +113,8 @@ TEST(BillKindRecords, AMalformedRecordIsRefusedNamingFileAndField) {
          "field \"periodBox.options[0].days\": unknown field"},
         {"{" + valid + R"(, "queryChoice": {"options": [{"code": "0"}]}})",
          "field \"queryChoice.options[0].code\": expected a whole number"},
+        {"{" + valid + R"(, "traits": "sold"})", "field \"traits\": expected a list of strings"},
+        {"{" + valid + R"(, "traits": ["sells"]})", "field \"traits\": no trait \"sells\""},
     };
     for (const Case& c : cases) {
         const QString text = refusal(c.json);
@@ -117,5 +122,54 @@ TEST(BillKindRecords, AMalformedRecordIsRefusedNamingFileAndField) {
             << c.json.constData() << " -> " << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected)))
             << c.json.constData() << " -> " << text.toStdString();
+    }
+}
+
+// What the reports, views and costing ask of a kind's nature comes from the records' traits.
+TEST(BillKindRecords, TheKindsOfATraitAreThoseWhoseRecordsNameIt) {
+    using kv::KindTrait;
+    using kv::KindTraits;
+    const struct {
+        KindTrait trait;
+        QList<int> kinds;
+    } cases[] = {
+        {KindTrait::Opening, {kOpening}},
+        {KindTrait::Produced, {kFinishedReceipt}},
+        {KindTrait::FromSupplier, {kPurchaseReceipt}},
+        {KindTrait::Sold, {kSalesIssue}},
+        {KindTrait::ToProduction, {kRequisition}},
+        {KindTrait::Counted, {kStocktaking}},
+        {KindTrait::AmountOnly, {kAmountAdjust}},
+        {KindTrait::SupplierOrder, {kPurchaseOrder}},
+        {KindTrait::CustomerOrder, {kSalesOrder}},
+    };
+    for (const auto& c : cases) {
+        const QString name = KindTraits::nameOf(c.trait);
+        EXPECT_EQ(KindTraits::kindsWith(c.trait), c.kinds) << name.toStdString();
+        KindTrait back{};
+        ASSERT_TRUE(KindTraits::named(name, &back)) << name.toStdString();
+        EXPECT_EQ(back, c.trait);
+        for (const BillKindDef& d : allBillKinds())
+            EXPECT_EQ(KindTraits::has(d.kind, c.trait), c.kinds.contains(d.kind))
+                << name.toStdString() << " " << d.kind;
+    }
+    EXPECT_EQ(KindTraits::in(KindTrait::Sold, QStringLiteral("a.ftrantype")),
+              QStringLiteral("a.ftrantype IN (%1)").arg(kSalesIssue));
+    EXPECT_EQ(KindTraits::notIn(KindTrait::AmountOnly, QStringLiteral("fTrantype")),
+              QStringLiteral("fTrantype NOT IN (%1)").arg(kAmountAdjust));
+}
+
+TEST(BillKindRecords, ASchemaScriptSelectsBillsByTrait) {
+    using kv::KindTraits;
+    EXPECT_EQ(
+        KindTraits::expand(QStringLiteral("WHERE a.ftrantype IN ({kinds:sold}) AND b IN ({kinds:opening});")),
+        QStringLiteral("WHERE a.ftrantype IN (%1) AND b IN (%2);").arg(kSalesIssue).arg(kOpening));
+    const QString plain = QStringLiteral("SELECT 1 WHERE '{kinds}' <> ''");
+    EXPECT_EQ(KindTraits::expand(plain), plain);
+    try {
+        KindTraits::expand(QStringLiteral("WHERE ftrantype IN ({kinds:sells})"));
+        ADD_FAILURE() << "an unknown trait was expanded";
+    } catch (const kv::DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("sells"))) << e.text().toStdString();
     }
 }
