@@ -228,7 +228,8 @@ BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool 
                        p);
     });
     with << QStringLiteral(
-                "c AS (SELECT (WITH RECURSIVE w(v) AS (SELECT fBillNo + 1 FROM l UNION ALL SELECT w.v + 1 "
+                "c AS MATERIALIZED (SELECT (WITH RECURSIVE w(v) AS (SELECT fBillNo + 1 FROM l UNION ALL "
+                "SELECT w.v + 1 "
                 "FROM w, l WHERE %1) SELECT max(v) FROM w) AS v)")
                 .arg(candidateTaken);
     p.emplace_back(kind);

@@ -319,20 +319,20 @@ TEST_F(SaveNumbersTest, DrawnNumbersPassNumbersTypedAhead) {
         int counterAfterTyped;  // of the drawing kind
         QStringList drawn;
     } cases[] = {
-        {"same kind",
-         2,
-         2,
-         1,
-         {"CGRK2026010004", "CGRK2026010005"},
-         3,
-         {"CGRK2026010006", "CGRK2026010007", "CGRK2026010008", "CGRK2026010009"}},
-        {"across kinds",
-         2,
-         9,
-         0,
-         {"DB2026010003"},
-         0,
-         {"DB2026010001", "DB2026010002", "DB2026010004", "DB2026010005"}},
+        {.name = "same kind",
+         .typedKind = 2,
+         .drawnKind = 2,
+         .drawnBefore = 1,
+         .typed = {"CGRK2026010004", "CGRK2026010005"},
+         .counterAfterTyped = 3,
+         .drawn = {"CGRK2026010006", "CGRK2026010007", "CGRK2026010008", "CGRK2026010009"}},
+        {.name = "across kinds",
+         .typedKind = 2,
+         .drawnKind = 9,
+         .drawnBefore = 0,
+         .typed = {"DB2026010003"},
+         .counterAfterTyped = 0,
+         .drawn = {"DB2026010001", "DB2026010002", "DB2026010004", "DB2026010005"}},
     };
     for (const Case& c : cases) {
         db.exec("DELETE FROM icstockbillentry");
