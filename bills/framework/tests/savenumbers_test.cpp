@@ -372,6 +372,34 @@ TEST_F(SaveNumbersTest, DrawnNumbersPassNumbersTypedAhead) {
     }
 }
 
+// A number typed by a session that commits while a drawn save waits on it in its last statement: the
+// drawn save is not refused, it saves again past the number.
+TEST_F(SaveNumbersTest, ADrawnSaveWaitingOnANumberTypedMeanwhileSavesPastIt) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
+    kv::Database holder = set->open();
+    holder.begin();
+    holder.exec(
+        "INSERT INTO icstockbill (finterid, fbillno, ftrantype) VALUES (999999, 'CGRK2026010001', 4)");
+    bills::SaveResult waiting;
+    std::thread receipt([&] {
+        kv::Database db2 = set->open();
+        waiting = BillSaveService(db2, *bills::billKind(2), ctx).insert(head(), {line()});
+    });
+    kv::Database watch = set->open();
+    bool waits = false;
+    for (int i = 0; i < 400 && !waits; ++i) {
+        waits = kvtest::lockWaiters(watch) >= 1;
+        if (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waits);
+    holder.commit();
+    receipt.join();
+    ASSERT_TRUE(waiting.ok) << waiting.message.toStdString();
+    EXPECT_EQ(waiting.billNo, "CGRK2026010002");
+    EXPECT_EQ(lastNo(), 2);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 1);
+}
+
 // A save that fails after its draw passed stored numbers gives back the whole step: the counter stays
 // where it was and the next save passes the same numbers.
 TEST_F(SaveNumbersTest, AFailedSaveGivesBackTheNumbersItPassed) {
