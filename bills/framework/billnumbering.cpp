@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "bills/framework/billkind.h"
+
 namespace bills {
 
 namespace {
@@ -12,14 +14,56 @@ bool isZeroOrEmpty(const QString& s) {
     return true;
 }
 
-// Lowest freed sequence of a kind in numeric order (texts of digits).
-std::optional<QString> lowestFreed(kv::Database& db, int kind) {
-    const QVariant v =
-        db.scalar(QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = ? "
-                                 "ORDER BY length(ltrim(finterid, '0')), ltrim(finterid, '0') LIMIT 1"),
-                  {kind});
-    if (!v.isValid()) return std::nullopt;
-    return v.toString();
+// The table whose unique index a kind's numbers must pass: kinds sharing a header table share it.
+QString numberTable(int kind) {
+    const BillKindDef* def = billKind(kind);
+    return def ? def->headerTable : QString();
+}
+
+// A bill of any kind in `table` carries the number.
+bool isTaken(kv::Database& db, const QString& table, const QString& billNo) {
+    if (table.isEmpty()) return false;
+    return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE fbillno = ? LIMIT 1").arg(table), {billNo})
+        .isValid();
+}
+
+// The kind's freed sequences in numeric order (texts of digits).
+QStringList freedInOrder(kv::Database& db, int kind) {
+    QStringList out;
+    for (const QVariantList& r :
+         db.select(QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = ? "
+                                  "ORDER BY length(ltrim(finterid, '0')), ltrim(finterid, '0')"),
+                   {kind}))
+        out << r[0].toString();
+    return out;
+}
+
+// The lowest freed sequence whose number, for the date, no bill carries.
+std::optional<QString> lowestFreeFreed(kv::Database& db, const NumberRule& r, const QDate& date) {
+    const QString table = numberTable(r.kind);
+    for (const QString& freed : freedInOrder(db, r.kind))
+        if (!isTaken(
+                db, table,
+                BillNumbering::fill(r.pattern, date, r.yearDigits, BillNumbering::repad(freed, r.length))))
+            return freed;
+    return std::nullopt;
+}
+
+// SQL of fill() and pad(): `pattern`, `yearDigits`, `length` and `digits` are expressions; the date's
+// parts are added to `params` in the order the text uses them.
+QString fillSql(const QString& pattern, const QString& yearDigits, const QString& sequence, const QDate& date,
+                kv::Params& params) {
+    params.insert(params.end(), {QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0')),
+                                 QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0')),
+                                 QString::number(date.year()).rightJustified(4, u'0')});
+    return QStringLiteral(
+               "replace(replace(replace(replace(coalesce(%1, ''), '月', ?), '日', ?), '年', right(?, "
+               "greatest(0, least(4, coalesce(%2, 2))))), '序号', %3)")
+        .arg(pattern, yearDigits, sequence);
+}
+QString padSql(const QString& digits, const QString& length) {
+    return QStringLiteral("CASE WHEN length(%1) >= %2 THEN %1 ELSE lpad(%1, %2, '0') END")
+        .arg(digits, length);
 }
 
 }  // namespace
@@ -69,13 +113,19 @@ BillNumber BillNumbering::preview(kv::Database& db, int kind, const QDate& date,
     BillNumber n;
     auto r = rule(db, kind);
     if (!r) return n;
-    n.sequence = pad(r->lastNo + 1, r->length);
     if (reuseFreed) {
-        if (auto freed = lowestFreed(db, kind)) {
+        if (auto freed = lowestFreeFreed(db, *r, date)) {
             n.sequence = repad(*freed, r->length);
             n.reused = true;
+            n.billNo = fill(r->pattern, date, r->yearDigits, n.sequence);
+            return n;
         }
     }
+    // as the draw gives it: past the numbers bills already carry
+    const QString table = numberTable(kind);
+    qint64 next = r->lastNo + 1;
+    while (isTaken(db, table, fill(r->pattern, date, r->yearDigits, pad(next, r->length)))) ++next;
+    n.sequence = pad(next, r->length);
     n.billNo = fill(r->pattern, date, r->yearDigits, n.sequence);
     return n;
 }
@@ -94,7 +144,7 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
         if (!r) throw noRule();
         // Another session may take the same freed number first: its delete then finds no row.
         for (int attempt = 0; attempt < 20 && !n.reused; ++attempt) {
-            auto freed = lowestFreed(db, kind);
+            auto freed = lowestFreeFreed(db, *r, date);
             if (!freed) break;
             if (db.execAffected(QStringLiteral("DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND finterid = ?"),
                                 {kind, *freed}) > 0) {
@@ -107,30 +157,29 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
             return n;
         }
     }
-    // The counter is advanced and the rule read in one statement; on PostgreSQL a freed copy of the
-    // number just given (no longer free) goes in the same statement.
-    const QString advance = QStringLiteral(
-        "UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? RETURNING fBillNo, fPreLetter, "
-        "fLength, "
-        "fYLength");
+    // The counter is advanced and the rule read in one statement, which holds the counter's row; the
+    // numbers other bills carry (typed ones) are then passed and the counter set past them.
     const auto rows =
-        db.engine() == kv::Engine::PostgreSQL
-            ? db.select(QStringLiteral(
-                            "WITH n AS (%1), d AS (DELETE FROM tblBillNoAdd b USING n WHERE b.fTypeId = ? "
-                            "AND ltrim(b.finterid, '0') = CAST(n.fBillNo AS VARCHAR(20))) "
-                            "SELECT fBillNo, fPreLetter, fLength, fYLength FROM n")
-                            .arg(advance),
-                        {kind, kind})
-            : db.select(advance, {kind});
+        db.select(QStringLiteral("UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ? "
+                                 "RETURNING fBillNo, fPreLetter, fLength, fYLength"),
+                  {kind});
     if (rows.empty()) throw noRule();
     const QVariantList& q = rows[0];
-    const qint64 number = q[0].toLongLong();
-    if (db.engine() != kv::Engine::PostgreSQL)
-        db.execAffected(
-            QStringLiteral("DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = ?"),
-            {kind, QString::number(number)});
-    n.sequence = pad(number, q[2].toInt());
-    n.billNo = fill(q[1].toString(), date, q[3].isNull() ? 2 : q[3].toInt(), n.sequence);
+    const QString pattern = q[1].toString();
+    const int length = q[2].toInt();
+    const int yearDigits = q[3].isNull() ? 2 : q[3].toInt();
+    const QString table = numberTable(kind);
+    const qint64 first = q[0].toLongLong();
+    qint64 number = first;
+    while (isTaken(db, table, fill(pattern, date, yearDigits, pad(number, length)))) ++number;
+    if (number != first)
+        db.execAffected(QStringLiteral("UPDATE tblMaxBillNo SET fBillNo = ? WHERE fTypeId = ?"),
+                        {qlonglong(number), kind});
+    // a freed copy of the number given is no longer free
+    db.execAffected(QStringLiteral("DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = ?"),
+                    {kind, QString::number(number)});
+    n.sequence = pad(number, length);
+    n.billNo = fill(pattern, date, yearDigits, n.sequence);
     return n;
 }
 
@@ -138,33 +187,65 @@ QString BillNumbering::noRuleText(int kind) { return QStringLiteral("单据类�
 
 BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool reuseFreed) {
     DrawSql out;
+    kv::Params& p = out.params;
+    const QString table = numberTable(kind);
+    // a bill of the table (any kind that shares its unique index) carries the number `billNo()` gives
+    auto taken = [&](const auto& billNo) {
+        if (table.isEmpty()) return QStringLiteral("FALSE");
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.fbillno = %2)").arg(table, billNo());
+    };
     QStringList with;
     QString unlessFreed;
     if (reuseFreed) {
-        // a freed number another saver holds is skipped, never waited for
+        // the lowest freed number whose bill number is free; one another saver holds is skipped, never
+        // waited for
+        p.emplace_back(kind);
+        p.emplace_back(kind);
+        const QString freedTaken = taken([&] {
+            return fillSql(QStringLiteral("m.fPreLetter"), QStringLiteral("m.fYLength"),
+                           padSql(QStringLiteral("coalesce(nullif(ltrim(trim(b.finterid), '0'), ''), '0')"),
+                                  QStringLiteral("m.fLength")),
+                           date, p);
+        });
         with << QStringLiteral(
-            "f AS (DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = (SELECT "
-            "ltrim(finterid, '0') FROM tblBillNoAdd WHERE fTypeId = ? ORDER BY "
-            "length(ltrim(finterid, '0')), ltrim(finterid, '0') LIMIT 1 FOR UPDATE SKIP LOCKED) "
-            "RETURNING finterid)");
-        out.params.insert(out.params.end(), {kind, kind});
+                    "f AS (DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = (SELECT "
+                    "ltrim(b.finterid, '0') FROM tblBillNoAdd b JOIN tblMaxBillNo m ON m.fTypeId = b.fTypeId "
+                    "WHERE b.fTypeId = ? AND NOT %1 ORDER BY length(ltrim(b.finterid, '0')), "
+                    "ltrim(b.finterid, '0') LIMIT 1 FOR UPDATE OF b SKIP LOCKED) RETURNING finterid)")
+                    .arg(freedTaken);
         unlessFreed += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM f)");
     }
+    // The counter's row is held first and read as it stands after any other saver's commit; from it
+    // the first number no bill carries is found, and the counter is set to it.
+    p.emplace_back(kind);
     with << QStringLiteral(
-                "n AS (UPDATE tblMaxBillNo SET fBillNo = fBillNo + 1 WHERE fTypeId = ?%1 RETURNING fBillNo, "
-                "fPreLetter, fLength, fYLength)")
+                "l AS (SELECT fBillNo, fPreLetter, fLength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?%1 "
+                "FOR UPDATE)")
                 .arg(unlessFreed);
-    out.params.emplace_back(kind);
+    const QString candidateTaken = taken([&] {
+        return fillSql(QStringLiteral("l.fPreLetter"), QStringLiteral("l.fYLength"),
+                       padSql(QStringLiteral("CAST(w.v AS VARCHAR(20))"), QStringLiteral("l.fLength")), date,
+                       p);
+    });
+    with << QStringLiteral(
+                "c AS MATERIALIZED (SELECT (WITH RECURSIVE w(v) AS (SELECT fBillNo + 1 FROM l UNION ALL "
+                "SELECT w.v + 1 "
+                "FROM w, l WHERE %1) SELECT max(v) FROM w) AS v)")
+                .arg(candidateTaken);
+    p.emplace_back(kind);
+    with << QStringLiteral(
+        "n AS (UPDATE tblMaxBillNo m SET fBillNo = c.v FROM c WHERE m.fTypeId = ? AND c.v IS NOT NULL "
+        "RETURNING m.fBillNo, m.fPreLetter, m.fLength, m.fYLength)");
     // a freed copy of the number the counter gives is no longer free
+    p.emplace_back(kind);
     with << QStringLiteral(
         "d AS (DELETE FROM tblBillNoAdd b USING n WHERE b.fTypeId = ? AND ltrim(b.finterid, '0') = "
         "CAST(n.fBillNo AS VARCHAR(20)))");
-    out.params.emplace_back(kind);
     QString source;
     if (reuseFreed) {
+        p.emplace_back(kind);
         with << QStringLiteral(
             "r AS (SELECT fPreLetter, fLength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?)");
-        out.params.emplace_back(kind);
         source = QStringLiteral(
             "SELECT coalesce(g.v, CAST(n.fBillNo AS VARCHAR(20))) AS v, r.fLength AS l, r.fPreLetter AS p, "
             "r.fYLength AS y FROM r LEFT JOIN (SELECT coalesce(nullif(max(ltrim(trim(finterid), '0')), "
@@ -175,14 +256,9 @@ BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool 
     }
     // the number as fill() and pad() make it: the sequence padded, never cut; the pattern's tokens
     with << QStringLiteral(
-                "s AS (SELECT x.q AS seq, replace(replace(replace(replace(coalesce(x.p, ''), '月', ?), "
-                "'日', ?), '年', right(?, greatest(0, least(4, coalesce(x.y, 2))))), '序号', x.q) AS "
-                "billno FROM (SELECT CASE WHEN length(z.v) >= z.l THEN z.v ELSE lpad(z.v, z.l, '0') END "
-                "AS q, z.p, z.y FROM (%1) z) x)")
-                .arg(source);
-    out.params.insert(out.params.end(), {QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0')),
-                                         QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0')),
-                                         QString::number(date.year()).rightJustified(4, u'0')});
+                "s AS (SELECT x.q AS seq, %1 AS billno FROM (SELECT %2 AS q, z.p, z.y FROM (%3) z) x)")
+                .arg(fillSql(QStringLiteral("x.p"), QStringLiteral("x.y"), QStringLiteral("x.q"), date, p),
+                     padSql(QStringLiteral("z.v"), QStringLiteral("z.l")), source);
     out.with = with.join(QStringLiteral(", "));
     out.billNo = QStringLiteral("(SELECT billno FROM s)");
     out.sequence = QStringLiteral("(SELECT seq FROM s)");

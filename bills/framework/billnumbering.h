@@ -37,21 +37,26 @@ public:
     // A sequence text re-padded to the kind's length ("7" -> "0007").
     static QString repad(const QString& sequence, int length);
 
-    // What a new bill would get, for display; reads only. Empty when the kind has no rule.
+    // What a new bill would get, for display; reads only. Empty when the kind has no rule. Like the
+    // draw it passes numbers bills already carry.
     static BillNumber preview(kv::Database& db, int kind, const QDate& date, bool reuseFreed);
     // The number of a bill that keeps its sequence (a changed bill whose date moved).
     static QString numberFor(kv::Database& db, int kind, const QDate& date, const QString& sequence);
 
     // Inside the bill's transaction: takes the lowest freed sequence of the kind when reuse is on
     // (its row is removed), else advances the kind's last number. A rollback gives it back.
-    // Throws DbError when the kind has no rule.
+    // A number a bill of the kind's header table already carries (typed, of any kind sharing the
+    // table's unique index) is passed: the next free one is given and the last number set to it; a
+    // freed number so carried stays freed. Throws DbError when the kind has no rule.
     static BillNumber draw(kv::Database& db, int kind, const QDate& date, bool reuseFreed);
 
     // PostgreSQL: the table expressions with which a new bill's last statement draws its number while
     // it writes its header, so that the number's rows stay locked only from that statement to the
     // commit and a failed save gives the number back. With `reuseFreed` the lowest freed number no
     // other session holds is taken and removed (every freed copy of it); only when there is none does
-    // the kind's last number advance, and a freed copy of the number so given is removed with it.
+    // the kind's last number advance, and a freed copy of the number so given is removed with it. As
+    // in draw(), numbers bills carry are passed, in the same statement. A number stored by a session
+    // that commits after the statement began is met by the header's unique index.
     struct DrawSql {
         QString with;       // table expressions for a WITH clause, without the keyword
         kv::Params params;  // their parameters, in order

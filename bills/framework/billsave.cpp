@@ -857,8 +857,16 @@ void SaveAttempt::numberedHeader(kv::JoiningTransaction* tx) {
         head.marks << QStringLiteral("round(?, 6)");
         head.params.push_back(in_.checked.total);
     }
-    billNo_ = insertHeaderWithNumber(db_, kind_, ctx_, in_.header.date, id_,
-                                     ctx_.typedNumbers ? billNo_ : QString(), head, tx);
+    try {
+        billNo_ = insertHeaderWithNumber(db_, kind_, ctx_, in_.header.date, id_,
+                                         ctx_.typedNumbers ? billNo_ : QString(), head, tx);
+    } catch (const kv::DbError& e) {
+        // a drawn number that a session typed and committed while this statement ran: the save is
+        // run again, and its draw then passes the number
+        if (!ctx_.typedNumbers && isDuplicateNumber(e, kind_.headerTable))
+            throw kv::DbError(kv::DbErrorKind::Busy, kv::busyText());
+        throw;
+    }
 }
 
 SaveResult SaveAttempt::saved() const { return SaveResult{Outcome::done(), id_, billNo_}; }

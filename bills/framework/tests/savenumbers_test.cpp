@@ -306,6 +306,135 @@ TEST_F(SaveNumbersTest, ASaveHeldUpAfterItsStockHoldsNoNumber) {
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fstockid = ?", {kStock}).toInt(), 0);
 }
 
+// Numbers typed ahead of the counter, in the drawing kind or in another kind of the same header table
+// (the stock kinds share one unique number index): every following drawn save passes them, the counter
+// ends past them, and the window offers the number the next save then stores.
+TEST_F(SaveNumbersTest, DrawnNumbersPassNumbersTypedAhead) {
+    constexpr int kOtherStock = 9102;
+    struct Case {
+        const char* name;
+        int typedKind, drawnKind;
+        int drawnBefore;  // drawn saves of the drawing kind before the typed ones
+        QStringList typed;
+        int counterAfterTyped;  // of the drawing kind
+        QStringList drawn;
+    } cases[] = {
+        {.name = "same kind",
+         .typedKind = 2,
+         .drawnKind = 2,
+         .drawnBefore = 1,
+         .typed = {"CGRK2026010004", "CGRK2026010005"},
+         .counterAfterTyped = 3,
+         .drawn = {"CGRK2026010006", "CGRK2026010007", "CGRK2026010008", "CGRK2026010009"}},
+        {.name = "across kinds",
+         .typedKind = 2,
+         .drawnKind = 9,
+         .drawnBefore = 0,
+         .typed = {"DB2026010003"},
+         .counterAfterTyped = 0,
+         .drawn = {"DB2026010001", "DB2026010002", "DB2026010004", "DB2026010005"}},
+    };
+    for (const Case& c : cases) {
+        db.exec("DELETE FROM icstockbillentry");
+        db.exec("DELETE FROM icstockbill");
+        db.exec("DELETE FROM tblTimeStock");
+        db.exec("UPDATE tblMaxBillNo SET fBillNo = 0");
+        auto saveAs = [&](int kind, const QString& typedNo) {
+            BillHeaderInput h = head();
+            if (kind == 9) h.fields[1] = bills::ColumnValue{"fstockid2", kOtherStock};
+            h.typedBillNo = typedNo;
+            ctx.typedNumbers = !typedNo.isEmpty();
+            return BillSaveService(db, *bills::billKind(kind), ctx).insert(h, {line()}, true);
+        };
+        for (int i = 0; i < c.drawnBefore; ++i) ASSERT_TRUE(saveAs(c.drawnKind, {}).ok) << c.name;
+        for (const QString& no : c.typed) {
+            const auto r = saveAs(c.typedKind, no);
+            ASSERT_TRUE(r.ok) << c.name << ": " << r.message.toStdString();
+            EXPECT_EQ(r.billNo, no);
+        }
+        const auto counter = [&] {
+            return db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = ?", {c.drawnKind}).toInt();
+        };
+        EXPECT_EQ(counter(), c.counterAfterTyped) << c.name;
+        for (const QString& expected : c.drawn) {
+            EXPECT_EQ(BillNumbering::preview(db, c.drawnKind, kDay, false).billNo, expected) << c.name;
+            const auto r = saveAs(c.drawnKind, {});
+            ASSERT_TRUE(r.ok) << c.name << ": " << r.message.toStdString();
+            EXPECT_EQ(r.billNo, expected) << c.name;
+            EXPECT_EQ(storedSequence(r.id), expected.right(4)) << c.name;
+        }
+        EXPECT_EQ(counter(), c.drawn.last().right(4).toInt()) << c.name;
+        // a typed number that is taken is still refused, whichever kind holds it
+        const auto again = saveAs(c.drawnKind, c.typed.first());
+        EXPECT_FALSE(again.ok) << c.name;
+        EXPECT_EQ(again.message, QStringLiteral("单据编号不能重复!")) << c.name;
+        EXPECT_EQ(counter(), c.drawn.last().right(4).toInt()) << c.name;
+    }
+}
+
+// A number typed by a session that commits while a drawn save waits on it in its last statement: the
+// drawn save is not refused, it saves again past the number.
+TEST_F(SaveNumbersTest, ADrawnSaveWaitingOnANumberTypedMeanwhileSavesPastIt) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
+    kv::Database holder = set->open();
+    holder.begin();
+    holder.exec(
+        "INSERT INTO icstockbill (finterid, fbillno, ftrantype) VALUES (999999, 'CGRK2026010001', 4)");
+    bills::SaveResult waiting;
+    std::thread receipt([&] {
+        kv::Database db2 = set->open();
+        waiting = BillSaveService(db2, *bills::billKind(2), ctx).insert(head(), {line()});
+    });
+    kv::Database watch = set->open();
+    bool waits = false;
+    for (int i = 0; i < 400 && !waits; ++i) {
+        waits = kvtest::lockWaiters(watch) >= 1;
+        if (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waits);
+    holder.commit();
+    receipt.join();
+    ASSERT_TRUE(waiting.ok) << waiting.message.toStdString();
+    EXPECT_EQ(waiting.billNo, "CGRK2026010002");
+    EXPECT_EQ(lastNo(), 2);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 1);
+}
+
+// A save that fails after its draw passed stored numbers gives back the whole step: the counter stays
+// where it was and the next save passes the same numbers.
+TEST_F(SaveNumbersTest, AFailedSaveGivesBackTheNumbersItPassed) {
+    db.exec("INSERT INTO icstockbill (finterid, fbillno, ftrantype) VALUES (999998, 'CGRK2026010001', 4)");
+    db.exec("INSERT INTO icstockbill (finterid, fbillno, ftrantype) VALUES (999999, 'CGRK2026010002', 2)");
+    EXPECT_FALSE(save({line(), badLine()}).ok);
+    EXPECT_EQ(lastNo(), 0);
+    const auto r = save();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.billNo, "CGRK2026010003");
+    EXPECT_EQ(lastNo(), 3);
+}
+
+// A freed number whose bill number another bill now carries is not given out, neither offered nor
+// drawn; it stays freed, as a bill of another date may still take it.
+TEST_F(SaveNumbersTest, AFreedNumberThatIsTakenIsPassed) {
+    setRule(QStringLiteral("NO序号"), 10, 4, 4);
+    db.exec("INSERT INTO icstockbill (finterid, fbillno, ftrantype) VALUES (999999, 'NO0003', 9)");
+    db.exec("INSERT INTO icstockbill (finterid, fbillno, ftrantype) VALUES (999998, 'NO0011', 9)");
+    BillNumbering::release(db, 2, QStringLiteral("0003"));
+    BillNumbering::release(db, 2, QStringLiteral("0005"));
+    ctx.reuseFreedNumbers = true;
+    EXPECT_EQ(BillNumbering::preview(db, 2, kDay, true).billNo, "NO0005");
+    auto r = save();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.billNo, "NO0005");
+    EXPECT_EQ(lastNo(), 10);
+    EXPECT_EQ(BillNumbering::preview(db, 2, kDay, true).billNo, "NO0012");
+    r = save();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.billNo, "NO0012");
+    EXPECT_EQ(lastNo(), 12);
+    EXPECT_EQ(freed(), QStringList{"0003"});
+}
+
 // A missing identifier counter starts above the highest identifier stored, as every writer starts it.
 TEST_F(SaveNumbersTest, AMissingIdentifierCounterStartsAboveTheStoredBills) {
     const auto first = save();
@@ -400,6 +529,72 @@ TEST(SaveNumbersConcurrency, FreedNumbersGoOnceAndNoGapOpens) {
               20 + int(saved) - freedNumbers.size());
     EXPECT_EQ(db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem}),
               Decimal(int(saved)));
+}
+
+// Sessions drawing numbers while another types numbers a little ahead of the counter: every drawn save
+// succeeds, a typed number is refused only when taken, and every sequence up to the counter is a bill's
+// own or the sequence of a typed number.
+TEST(SaveNumbersConcurrency, DrawsPassNumbersTypedMeanwhile) {
+    kvtest::AccountSet set(kv::AccountTemplate::Demo);
+    {
+        kv::Database db = set.open();
+        addSupplier(db);
+        db.exec("UPDATE tblMaxBillNo SET fPreLetter = 'NO序号', fBillNo = 0, fLength = 4 WHERE fTypeId = 2");
+    }
+    constexpr int kDrawers = 16;
+    const int each = kvtest::onPostgres() ? 8 : 3;
+    std::vector<QStringList> unexpected(kDrawers + 1);
+    QStringList typedStored;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kDrawers; ++t)
+        threads.emplace_back([&, t] {
+            kv::Database db = set.open();
+            bills::SaveContext ctx;
+            ctx.userId = 1;
+            for (int i = 0; i < each; ++i) {
+                const auto r = BillSaveService(db, *bills::billKind(2), ctx).insert(head(), {line()});
+                if (!r.ok) unexpected[t] << r.message;
+            }
+        });
+    std::thread typer([&] {
+        kv::Database db = set.open();
+        bills::SaveContext ctx;
+        ctx.userId = 1;
+        ctx.typedNumbers = true;
+        for (int i = 0; i < 40; ++i) {
+            const int last = db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt();
+            BillHeaderInput h = head();
+            h.typedBillNo = QStringLiteral("NO") + BillNumbering::pad(last + 1 + i % 4, 4);
+            const auto r = BillSaveService(db, *bills::billKind(2), ctx).insert(h, {line()});
+            if (r.ok)
+                typedStored << r.billNo;
+            else if (r.message != QStringLiteral("单据编号不能重复!"))
+                unexpected[kDrawers] << r.message;
+        }
+    });
+    for (auto& th : threads) th.join();
+    typer.join();
+    for (const QStringList& u : unexpected) EXPECT_TRUE(u.isEmpty()) << u.join(u'\n').toStdString();
+    kv::Database db = set.open();
+    const int counter = db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt();
+    std::set<int> sequences, typedSequences;
+    int drawn = 0;
+    for (const QVariantList& row : db.select("SELECT fbillno, fBillNumber FROM icstockbill")) {
+        const QString no = row[0].toString();
+        const int seq = row[1].toString().toInt();
+        EXPECT_TRUE(sequences.insert(seq).second) << seq;
+        if (typedStored.contains(no)) {
+            typedSequences.insert(no.mid(2).toInt());
+        } else {
+            ++drawn;
+            EXPECT_EQ(no, QStringLiteral("NO") + row[1].toString());
+        }
+    }
+    EXPECT_EQ(drawn, kDrawers * each);
+    EXPECT_EQ(int(sequences.size()), kDrawers * each + int(typedStored.size()));
+    for (int n = 1; n <= counter; ++n)
+        EXPECT_TRUE(sequences.count(n) || typedSequences.count(n)) << "sequence " << n << " lost";
+    EXPECT_LE(*sequences.rbegin(), counter);
 }
 
 }  // namespace
