@@ -16,6 +16,8 @@
 #include <random>
 #include <thread>
 
+#include "common/resultbound.h"
+#include "common/sqliterows.h"
 #include "common/textcheck.h"
 
 namespace kv {
@@ -105,6 +107,10 @@ DbError statementError(const QSqlError& e) {
         return DbError(DbErrorKind::Statement, patternTooLongText(), code);
     if (code == QLatin1String("54000") || t.contains(QLatin1String("string or blob too big")))
         return DbError(DbErrorKind::Statement, valueTooBigText(), code);
+    // the server ran out of memory, or a value or row would pass what it can hold (1 GB)
+    if (code == QLatin1String("53200") ||
+        (code == QLatin1String("XX000") && t.contains(QLatin1String("invalid memory alloc request size"))))
+        return DbError(DbErrorKind::Statement, serverOutOfMemoryText(), code);
     return DbError(DbErrorKind::Statement, t, code);
 }
 
@@ -241,6 +247,7 @@ Database::Database(Database&& o) noexcept
       beginPending_(o.beginPending_),
       statementTimeout_(o.statementTimeout_),
       statementCount_(o.statementCount_),
+      rowsOnDemand_(o.rowsOnDemand_),
       statements_(std::move(o.statements_)) {
     o.name_.clear();
     o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
@@ -257,6 +264,7 @@ Database& Database::operator=(Database&& o) noexcept {
         beginPending_ = o.beginPending_;
         statementTimeout_ = o.statementTimeout_;
         statementCount_ = o.statementCount_;
+        rowsOnDemand_ = o.rowsOnDemand_;
         statements_ = std::move(o.statements_);
         o.name_.clear();
         o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
@@ -400,7 +408,7 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
         QSqlQuery refresh(handle());
         refresh.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE 0"));
     }
-    std::optional<QSqlQuery> q(std::in_place, handle());
+    std::optional<QSqlQuery> q(std::in_place, newQuery(head));
     q->setForwardOnly(true);
     if (exactNumerics && engine() == Engine::PostgreSQL) {
         // numerics as their text (SQLite stores them as numbers either way); the rows come as one
@@ -434,6 +442,20 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
         serverTx_ = false;
     if (isRollback(sql, head) && statements_) statements_->failedInTransaction.clear();
     return std::move(*q);
+}
+
+// A query of a read on SQLite whose rows are bounded (a ResultBudget lives on the thread) or run
+// read-only makes its values only when asked for, so a row can be measured before it is copied.
+QSqlQuery Database::newQuery(const QString& head) {
+    const bool read = head == QLatin1String("SELECT") || head == QLatin1String("WITH");
+    if (engine() != Engine::SQLite || !read || (!rowsOnDemand_ && !ResultBudget::current()))
+        return QSqlQuery(handle());
+    const QSqlDatabase h = handle();
+    const QVariant connection = h.driver() ? h.driver()->handle() : QVariant();
+    if (qstrcmp(connection.typeName(), "sqlite3*") != 0) return QSqlQuery(h);
+    sqlite3* c = *static_cast<sqlite3* const*>(connection.constData());
+    if (!c) return QSqlQuery(h);
+    return QSqlQuery(new OnDemandSqliteResult(h.driver(), c));
 }
 
 bool Database::connectionBroken() const {
@@ -566,7 +588,7 @@ QSqlQuery Database::execNamed(const QString& sql, const QList<QPair<QString, Val
     sendPendingBegin();
     checkConnection();
     ++statementCount_;
-    std::optional<QSqlQuery> q(std::in_place, handle());
+    std::optional<QSqlQuery> q(std::in_place, newQuery(headOf(sql)));
     q->setForwardOnly(true);
     bool ok = q->prepare(sql);
     if (ok) {
@@ -1135,6 +1157,10 @@ QString textTooLongText() { return QStringLiteral("输入的文字超过了允�
 QString patternTooLongText() { return QStringLiteral("查询条件中的文字太长,无法查询,请缩短后再试!"); }
 
 QString valueTooBigText() { return QStringLiteral("数据超过了数据库允许的大小,操作没有完成!"); }
+
+QString serverOutOfMemoryText() {
+    return QStringLiteral("数据库服务器内存不足,操作没有完成!请缩小查询范围后再试。");
+}
 
 QString connectionLostText() { return QStringLiteral("数据库连接已断开,操作没有完成,请重新操作!"); }
 
