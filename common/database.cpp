@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <thread>
@@ -164,16 +165,24 @@ struct Database::Statements {
     // transaction has been rolled back.
     std::vector<std::unique_ptr<QSqlQuery>> failedInTransaction;
     // Statements of a connection that broke: freed only after its driver (see dropConnection).
-    std::vector<std::unique_ptr<QSqlQuery>> ofLostConnection;
+    std::vector<std::shared_ptr<QSqlQuery>> ofLostConnection;
     // Statements selectThenCommit prepared on the server itself: text -> their name there.
     QHash<QString, QByteArray> pipelined;
     int pipelinedSeq = 0;
 
-    void dropOldest() {
+    // `lost`: the connection is gone, so the statement waits for its driver to go (see dropConnection).
+    void dropOldest(bool lost) {
         auto oldest = kept.end();
         for (auto it = kept.begin(); it != kept.end(); ++it)
             if (oldest == kept.end() || it->used < oldest->used) oldest = it;
-        if (oldest != kept.end()) kept.erase(oldest);
+        if (oldest == kept.end()) return;
+        if (lost) ofLostConnection.push_back(oldest->query);
+        kept.erase(oldest);
+    }
+    void dropKept(bool lost) {
+        if (lost)
+            for (const Entry& e : std::as_const(kept)) ofLostConnection.push_back(e.query);
+        kept.clear();
     }
 };
 
@@ -297,6 +306,10 @@ void Database::close() {
     inTx_ = serverTx_ = txLost_ = beginPending_ = false;
 }
 
+namespace {
+void quietEndOfSession(const QSqlDatabase& h);
+}  // namespace
+
 Database Database::open(const QString& uri, const QString& password) {
     auto spec = ConnectionSpec::parse(uri);
     if (!spec) throw DbError(DbErrorKind::DatabaseMissing, QStringLiteral("invalid connection string"));
@@ -349,6 +362,7 @@ Database Database::open(const ConnectionSpec& spec, const QString& password) {
         }
     }
     d.name_ = name;
+    quietEndOfSession(d.handle());
     d.exec(QStringLiteral("SET client_min_messages TO warning"));
     return d;
 }
@@ -397,8 +411,9 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
         if (connectionBroken()) reconnect();
         return QSqlQuery(handle());
     }
-    checkConnection();
+    // a schema change lets the kept statements go: found lost first, they go without a word
     if (changesSchema(sql)) schemaChanged();
+    checkConnection();
     ++statementCount_;
     if (engine() == Engine::SQLite && selectsAllColumns(sql)) {
         // Qt's SQLite driver sizes a result by the columns seen at prepare time; a connection whose
@@ -507,6 +522,40 @@ void Database::dropConnection() {
     }
 }
 
+// A statement freed over a connection the server has ended fails (and Qt warns of it); whether it
+// has ended shows in what the server sent before it closed, read here without sending anything.
+namespace {
+
+// libpq writes what the server says outside a statement to stderr; the server's word that it ends the
+// session is the connection's loss, which the next statement reports, so it is not written.
+void noticeReceived(void*, const PGresult* r) {
+    const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0)) return;
+    fprintf(stderr, "%s", PQresultErrorMessage(r));
+}
+
+void quietEndOfSession(const QSqlDatabase& h) {
+    const QVariant v = h.driver() ? h.driver()->handle() : QVariant();
+    if (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0) return;
+    if (PGconn* conn = *static_cast<PGconn* const*>(v.constData()))
+        PQsetNoticeReceiver(conn, noticeReceived, nullptr);
+}
+
+}  // namespace
+
+bool Database::foundLost() {
+    if (engine() != Engine::PostgreSQL || name_.isEmpty()) return false;
+    const QSqlDatabase h = handle();
+    if (!h.isOpen()) return true;
+    const QVariant v = h.driver() ? h.driver()->handle() : QVariant();
+    if (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0) return false;
+    PGconn* conn = *static_cast<PGconn* const*>(v.constData());
+    if (!conn || PQstatus(conn) != CONNECTION_OK) return true;
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) return false;
+    // the server's reason first, then the close
+    return PQconsumeInput(conn) != 1 || PQconsumeInput(conn) != 1 || PQstatus(conn) != CONNECTION_OK;
+}
+
 bool Database::reconnect() {
     const QString old = name_;
     const QString fresh = nextConnectionName();
@@ -515,6 +564,7 @@ bool Database::reconnect() {
     name_ = fresh;
     QSqlDatabase h = handle();
     if (!h.open()) return false;
+    quietEndOfSession(h);
     QSqlQuery q(h);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
     if (statementTimeout_ > 0)
@@ -524,7 +574,7 @@ bool Database::reconnect() {
 
 void Database::schemaChanged() {
     if (!statements_) return;
-    statements_->kept.clear();
+    statements_->dropKept(foundLost());
     statements_->tables.clear();
     statements_->columns.clear();
 }
@@ -554,7 +604,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
                 q.reset();
                 throw failure(error, sql);
             }
-            if (statements_->kept.size() >= kKeptStatements) statements_->dropOldest();
+            if (statements_->kept.size() >= kKeptStatements) statements_->dropOldest(foundLost());
             it = statements_->kept.insert(sql, Statements::Entry{std::move(q), 0});
         }
         it->used = ++statements_->clock;
@@ -618,7 +668,7 @@ void Database::release(QSqlQuery&& q, const QSqlError& error) {
     QSqlQuery failed(std::move(q));
     if (engine() != Engine::PostgreSQL || !(connectionBroken() || endsConnection(error))) return;
     if (!statements_) statements_ = std::make_unique<Statements>();
-    statements_->ofLostConnection.push_back(std::make_unique<QSqlQuery>(std::move(failed)));
+    statements_->ofLostConnection.push_back(std::make_shared<QSqlQuery>(std::move(failed)));
 }
 
 void Database::keepUntilRollback(QSqlQuery& q, const QSqlError& error) {

@@ -220,6 +220,8 @@ private:
     QSqlQuery& prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare);
     void schemaChanged();
     bool connectionBroken() const;
+    // PostgreSQL: the server has ended the connection, as far as it said so; nothing is sent.
+    bool foundLost();
     void checkConnection();
     // `broken`: the caller found the connection failed.
     DbError failure(const QSqlError& e, const QString& sql, bool broken = false);
