@@ -12,10 +12,13 @@
 #include <QUrlQuery>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <thread>
 
+#include "common/resultbound.h"
+#include "common/sqliterows.h"
 #include "common/textcheck.h"
 
 namespace kv {
@@ -105,6 +108,10 @@ DbError statementError(const QSqlError& e) {
         return DbError(DbErrorKind::Statement, patternTooLongText(), code);
     if (code == QLatin1String("54000") || t.contains(QLatin1String("string or blob too big")))
         return DbError(DbErrorKind::Statement, valueTooBigText(), code);
+    // the server ran out of memory, or a value or row would pass what it can hold (1 GB)
+    if (code == QLatin1String("53200") ||
+        (code == QLatin1String("XX000") && t.contains(QLatin1String("invalid memory alloc request size"))))
+        return DbError(DbErrorKind::Statement, serverOutOfMemoryText(), code);
     return DbError(DbErrorKind::Statement, t, code);
 }
 
@@ -158,16 +165,24 @@ struct Database::Statements {
     // transaction has been rolled back.
     std::vector<std::unique_ptr<QSqlQuery>> failedInTransaction;
     // Statements of a connection that broke: freed only after its driver (see dropConnection).
-    std::vector<std::unique_ptr<QSqlQuery>> ofLostConnection;
+    std::vector<std::shared_ptr<QSqlQuery>> ofLostConnection;
     // Statements selectThenCommit prepared on the server itself: text -> their name there.
     QHash<QString, QByteArray> pipelined;
     int pipelinedSeq = 0;
 
-    void dropOldest() {
+    // `lost`: the connection is gone, so the statement waits for its driver to go (see dropConnection).
+    void dropOldest(bool lost) {
         auto oldest = kept.end();
         for (auto it = kept.begin(); it != kept.end(); ++it)
             if (oldest == kept.end() || it->used < oldest->used) oldest = it;
-        if (oldest != kept.end()) kept.erase(oldest);
+        if (oldest == kept.end()) return;
+        if (lost) ofLostConnection.push_back(oldest->query);
+        kept.erase(oldest);
+    }
+    void dropKept(bool lost) {
+        if (lost)
+            for (const Entry& e : std::as_const(kept)) ofLostConnection.push_back(e.query);
+        kept.clear();
     }
 };
 
@@ -241,6 +256,7 @@ Database::Database(Database&& o) noexcept
       beginPending_(o.beginPending_),
       statementTimeout_(o.statementTimeout_),
       statementCount_(o.statementCount_),
+      rowsOnDemand_(o.rowsOnDemand_),
       statements_(std::move(o.statements_)) {
     o.name_.clear();
     o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
@@ -257,6 +273,7 @@ Database& Database::operator=(Database&& o) noexcept {
         beginPending_ = o.beginPending_;
         statementTimeout_ = o.statementTimeout_;
         statementCount_ = o.statementCount_;
+        rowsOnDemand_ = o.rowsOnDemand_;
         statements_ = std::move(o.statements_);
         o.name_.clear();
         o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
@@ -288,6 +305,10 @@ void Database::close() {
     }
     inTx_ = serverTx_ = txLost_ = beginPending_ = false;
 }
+
+namespace {
+void quietEndOfSession(const QSqlDatabase& h);
+}  // namespace
 
 Database Database::open(const QString& uri, const QString& password) {
     auto spec = ConnectionSpec::parse(uri);
@@ -341,6 +362,7 @@ Database Database::open(const ConnectionSpec& spec, const QString& password) {
         }
     }
     d.name_ = name;
+    quietEndOfSession(d.handle());
     d.exec(QStringLiteral("SET client_min_messages TO warning"));
     return d;
 }
@@ -389,8 +411,9 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
         if (connectionBroken()) reconnect();
         return QSqlQuery(handle());
     }
-    checkConnection();
+    // a schema change lets the kept statements go: found lost first, they go without a word
     if (changesSchema(sql)) schemaChanged();
+    checkConnection();
     ++statementCount_;
     if (engine() == Engine::SQLite && selectsAllColumns(sql)) {
         // Qt's SQLite driver sizes a result by the columns seen at prepare time; a connection whose
@@ -400,7 +423,7 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
         QSqlQuery refresh(handle());
         refresh.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE 0"));
     }
-    std::optional<QSqlQuery> q(std::in_place, handle());
+    std::optional<QSqlQuery> q(std::in_place, newQuery(head));
     q->setForwardOnly(true);
     if (exactNumerics && engine() == Engine::PostgreSQL) {
         // numerics as their text (SQLite stores them as numbers either way); the rows come as one
@@ -434,6 +457,20 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
         serverTx_ = false;
     if (isRollback(sql, head) && statements_) statements_->failedInTransaction.clear();
     return std::move(*q);
+}
+
+// A query of a read on SQLite whose rows are bounded (a ResultBudget lives on the thread) or run
+// read-only makes its values only when asked for, so a row can be measured before it is copied.
+QSqlQuery Database::newQuery(const QString& head) {
+    const bool read = head == QLatin1String("SELECT") || head == QLatin1String("WITH");
+    if (engine() != Engine::SQLite || !read || (!rowsOnDemand_ && !ResultBudget::current()))
+        return QSqlQuery(handle());
+    const QSqlDatabase h = handle();
+    const QVariant connection = h.driver() ? h.driver()->handle() : QVariant();
+    if (qstrcmp(connection.typeName(), "sqlite3*") != 0) return QSqlQuery(h);
+    sqlite3* c = *static_cast<sqlite3* const*>(connection.constData());
+    if (!c) return QSqlQuery(h);
+    return QSqlQuery(new OnDemandSqliteResult(h.driver(), c));
 }
 
 bool Database::connectionBroken() const {
@@ -485,6 +522,40 @@ void Database::dropConnection() {
     }
 }
 
+// A statement freed over a connection the server has ended fails (and Qt warns of it); whether it
+// has ended shows in what the server sent before it closed, read here without sending anything.
+namespace {
+
+// libpq writes what the server says outside a statement to stderr; the server's word that it ends the
+// session is the connection's loss, which the next statement reports, so it is not written.
+void noticeReceived(void*, const PGresult* r) {
+    const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0)) return;
+    fprintf(stderr, "%s", PQresultErrorMessage(r));
+}
+
+void quietEndOfSession(const QSqlDatabase& h) {
+    const QVariant v = h.driver() ? h.driver()->handle() : QVariant();
+    if (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0) return;
+    if (PGconn* conn = *static_cast<PGconn* const*>(v.constData()))
+        PQsetNoticeReceiver(conn, noticeReceived, nullptr);
+}
+
+}  // namespace
+
+bool Database::foundLost() {
+    if (engine() != Engine::PostgreSQL || name_.isEmpty()) return false;
+    const QSqlDatabase h = handle();
+    if (!h.isOpen()) return true;
+    const QVariant v = h.driver() ? h.driver()->handle() : QVariant();
+    if (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0) return false;
+    PGconn* conn = *static_cast<PGconn* const*>(v.constData());
+    if (!conn || PQstatus(conn) != CONNECTION_OK) return true;
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) return false;
+    // the server's reason first, then the close
+    return PQconsumeInput(conn) != 1 || PQconsumeInput(conn) != 1 || PQstatus(conn) != CONNECTION_OK;
+}
+
 bool Database::reconnect() {
     const QString old = name_;
     const QString fresh = nextConnectionName();
@@ -493,6 +564,7 @@ bool Database::reconnect() {
     name_ = fresh;
     QSqlDatabase h = handle();
     if (!h.open()) return false;
+    quietEndOfSession(h);
     QSqlQuery q(h);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
     if (statementTimeout_ > 0)
@@ -502,7 +574,7 @@ bool Database::reconnect() {
 
 void Database::schemaChanged() {
     if (!statements_) return;
-    statements_->kept.clear();
+    statements_->dropKept(foundLost());
     statements_->tables.clear();
     statements_->columns.clear();
 }
@@ -532,7 +604,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
                 q.reset();
                 throw failure(error, sql);
             }
-            if (statements_->kept.size() >= kKeptStatements) statements_->dropOldest();
+            if (statements_->kept.size() >= kKeptStatements) statements_->dropOldest(foundLost());
             it = statements_->kept.insert(sql, Statements::Entry{std::move(q), 0});
         }
         it->used = ++statements_->clock;
@@ -566,7 +638,7 @@ QSqlQuery Database::execNamed(const QString& sql, const QList<QPair<QString, Val
     sendPendingBegin();
     checkConnection();
     ++statementCount_;
-    std::optional<QSqlQuery> q(std::in_place, handle());
+    std::optional<QSqlQuery> q(std::in_place, newQuery(headOf(sql)));
     q->setForwardOnly(true);
     bool ok = q->prepare(sql);
     if (ok) {
@@ -596,7 +668,7 @@ void Database::release(QSqlQuery&& q, const QSqlError& error) {
     QSqlQuery failed(std::move(q));
     if (engine() != Engine::PostgreSQL || !(connectionBroken() || endsConnection(error))) return;
     if (!statements_) statements_ = std::make_unique<Statements>();
-    statements_->ofLostConnection.push_back(std::make_unique<QSqlQuery>(std::move(failed)));
+    statements_->ofLostConnection.push_back(std::make_shared<QSqlQuery>(std::move(failed)));
 }
 
 void Database::keepUntilRollback(QSqlQuery& q, const QSqlError& error) {
@@ -1135,6 +1207,10 @@ QString textTooLongText() { return QStringLiteral("输入的文字超过了允�
 QString patternTooLongText() { return QStringLiteral("查询条件中的文字太长,无法查询,请缩短后再试!"); }
 
 QString valueTooBigText() { return QStringLiteral("数据超过了数据库允许的大小,操作没有完成!"); }
+
+QString serverOutOfMemoryText() {
+    return QStringLiteral("数据库服务器内存不足,操作没有完成!请缩小查询范围后再试。");
+}
 
 QString connectionLostText() { return QStringLiteral("数据库连接已断开,操作没有完成,请重新操作!"); }
 

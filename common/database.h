@@ -154,6 +154,11 @@ public:
     // for the caller's rollback.
     std::vector<std::vector<QVariantList>> selectEach(
         const std::vector<std::pair<QString, Params>>& statements);
+    // SQLite: the rows of the reads run by exec, execExact and execNamed make their values only when
+    // asked for (see ResultBudget::chargeRow); while a read-only run lives, and whenever a
+    // ResultBudget lives on the thread.
+    void setRowsOnDemand(bool on) { rowsOnDemand_ = on; }
+    bool rowsOnDemand() const { return rowsOnDemand_; }
     // Statements run on this connection so far (transaction control included), for measurements.
     quint64 statementCount() const { return statementCount_; }
     // Runs a script of statements separated by ';' at line ends (schema files).
@@ -211,9 +216,12 @@ private:
     [[noreturn]] void pipelineFailed(::pg_conn* conn, const Pipeline& p, bool prepare, bool broken,
                                      const QString& sql);
     QSqlQuery run(const QString& sql, const Params& params, bool exactNumerics);
+    QSqlQuery newQuery(const QString& head);
     QSqlQuery& prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare);
     void schemaChanged();
     bool connectionBroken() const;
+    // PostgreSQL: the server has ended the connection, as far as it said so; nothing is sent.
+    bool foundLost();
     void checkConnection();
     // `broken`: the caller found the connection failed.
     DbError failure(const QSqlError& e, const QString& sql, bool broken = false);
@@ -231,6 +239,7 @@ private:
     bool beginPending_ = false;  // PostgreSQL: begin() was called, its BEGIN not sent yet
     int statementTimeout_ = 0;
     quint64 statementCount_ = 0;
+    bool rowsOnDemand_ = false;
     std::unique_ptr<Statements> statements_;
 };
 
@@ -313,6 +322,8 @@ QString busyText();
 QString textTooLongText();
 QString patternTooLongText();
 QString valueTooBigText();
+// The server ran out of memory for a statement (a value or row past what it holds, too).
+QString serverOutOfMemoryText();
 QString connectionLostText();
 QString outcomeUnknownText();
 void pauseBeforeRetry(int attempt);

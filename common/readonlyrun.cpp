@@ -85,6 +85,9 @@ ReadOnlyRun::ReadOnlyRun(Database& db, const Options& options) : db_(db) {
             sqliteLength_ =
                 sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(qMin<qint64>(options.maxValueBytes, INT_MAX)));
         sqlite_ = h;
+        // a row is measured before its values are copied
+        previousRowsOnDemand_ = db.rowsOnDemand();
+        db.setRowsOnDemand(true);
         return;
     }
     if (db.inTransaction())
@@ -114,6 +117,7 @@ ReadOnlyRun::~ReadOnlyRun() {
         sqlite3_progress_handler(static_cast<sqlite3*>(sqlite_), 0, nullptr, nullptr);
         if (sqliteLength_ >= 0)
             sqlite3_limit(static_cast<sqlite3*>(sqlite_), SQLITE_LIMIT_LENGTH, sqliteLength_);
+        db_.setRowsOnDemand(previousRowsOnDemand_);
     }
     if (pgTransaction_) {
         try {

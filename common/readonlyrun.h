@@ -52,6 +52,7 @@ private:
     bool pgTransaction_ = false;
     void* sqlite_ = nullptr;  // the connection whose authorizer and handler are set
     int sqliteLength_ = -1;   // its length limit before the run, when the run set one
+    bool previousRowsOnDemand_ = false;
     std::unique_ptr<SqliteGuard> guard_;
 };
 

@@ -1,11 +1,13 @@
 #include "common/resultbound.h"
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <QSqlResult>
 #include <atomic>
 
 #include "common/database.h"
+#include "common/sqliterows.h"
 
 namespace kv {
 
@@ -67,6 +69,19 @@ void ResultBudget::chargeRow(const QSqlQuery& q, int columns) {
         const int row = q.isForwardOnly() ? 0 : q.at();
         if (r && row >= 0 && row < PQntuples(r) && columns <= PQnfields(r)) {
             for (int c = 0; c < columns; ++c) bytes += PQgetlength(r, row, c);
+            charge(bytes);
+            return;
+        }
+    }
+    // a row read on demand on SQLite is still in the engine: a text or blob is measured there, as the
+    // engine holds it, before any value is made
+    if (const auto* lazy = dynamic_cast<const OnDemandSqliteResult*>(result)) {
+        sqlite3_stmt* stmt = lazy->statement();
+        if (stmt && q.isValid() && columns <= sqlite3_column_count(stmt)) {
+            for (int c = 0; c < columns; ++c) {
+                const int kind = sqlite3_column_type(stmt, c);
+                bytes += kind == SQLITE_TEXT || kind == SQLITE_BLOB ? sqlite3_column_bytes(stmt, c) : 8;
+            }
             charge(bytes);
             return;
         }

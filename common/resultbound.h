@@ -25,8 +25,9 @@ public:
     ResultBudget& operator=(const ResultBudget&) = delete;
 
     // Charges the current row of `q`, its first `columns` values, each by its length as the driver holds it
-    // and a little for the value itself. On PostgreSQL the lengths are read before any value is made, so a
-    // huge value is refused before it is copied.
+    // and a little for the value itself. On PostgreSQL, and on SQLite for a query whose rows are made on
+    // demand (Database::setRowsOnDemand), the lengths are read before any value is made, so a huge value
+    // or row is refused before it is copied.
     void chargeRow(const QSqlQuery& q, int columns);
     void charge(qint64 bytes);
     qint64 used() const { return used_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMutex>
 #include <QSqlQuery>
 #include <atomic>
 #include <chrono>
@@ -851,4 +852,57 @@ TEST_F(LostConnectionTest, AReadOnlyRunThatLostItsConnectionRunsNothingMore) {
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(db.execAffected("INSERT INTO t_lost VALUES (2)"), 1);
     EXPECT_EQ(rows(), 1);
+}
+
+namespace {
+QMutex g_lostLogLock;
+QStringList g_lostLog;
+void keepLostMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    QMutexLocker hold(&g_lostLogLock);
+    g_lostLog << text;
+}
+}  // namespace
+
+// A connection found lost lets its statements go without asking the server to free them: nothing reaches
+// the log, and the next operation runs on the connection opened again.
+TEST_F(LostConnectionTest, ALostConnectionsStatementsGoWithoutAWord) {
+    struct Case {
+        const char* name;
+        std::function<void(kv::Database&)> afterLoss;
+    };
+    const std::vector<Case> cases = {
+        {"statements forgotten", [](kv::Database& d) { d.forgetStatements(); }},
+        {"a schema change", [](kv::Database& d) { d.exec("CREATE TABLE t_lost2 (v INTEGER)"); }},
+        {"a read", [](kv::Database& d) { d.scalar("SELECT count(*) FROM t_lost WHERE v = ?", {1}); }},
+        {"a read of rows",
+         [](kv::Database& d) { kv::RowReader r(d, "SELECT v FROM t_lost WHERE v = ?", {1}); }},
+        {"statements sent together",
+         [](kv::Database& d) {
+             kv::Transaction tx(d);
+             d.selectEach(
+                 {{"INSERT INTO t_lost VALUES (?) RETURNING v", {4}}, {"SELECT count(*) FROM t_lost", {}}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.execAffected("INSERT INTO t_lost VALUES (?)", {1});
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_lost WHERE v = ?", {1}).toInt() > 0, true);
+        {
+            g_lostLog.clear();
+            const QtMessageHandler previous = qInstallMessageHandler(keepLostMessage);
+            killBackend();
+            try {
+                c.afterLoss(db);
+            } catch (const kv::DbError& e) {
+                EXPECT_TRUE(e.kind() == kv::DbErrorKind::ConnectionLost ||
+                            e.kind() == kv::DbErrorKind::OutcomeUnknown)
+                    << e.text().toStdString();
+            }
+            EXPECT_GT(db.scalar("SELECT count(*) FROM t_lost WHERE v = ?", {1}).toInt(), 0);
+            qInstallMessageHandler(previous);
+        }
+        QMutexLocker hold(&g_lostLogLock);
+        EXPECT_TRUE(g_lostLog.isEmpty()) << g_lostLog.join(u'\n').toStdString();
+        db.exec("DROP TABLE IF EXISTS t_lost2");
+    }
 }
