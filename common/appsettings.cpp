@@ -20,6 +20,26 @@ std::unique_ptr<QSettings> appSettings(const QString& appName) {
                                        QString::fromLatin1(kOrganization), appName);
 }
 
+namespace {
+
+// Makes `path` readable and writable by its owner only, creating it empty so when it is missing.
+void keepOwnerOnly(const QString& path) {
+    if (path.isEmpty()) return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) return;
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::unique_ptr<QSettings> privateAppSettings(const QString& appName) {
+    keepOwnerOnly(appSettings(appName)->fileName());
+    return appSettings(appName);
+}
+
 QString getAppSetting(const QString& app, const QString& section, const QString& key, const QString& def) {
     auto s = appSettings(app);
     return s->value(section + u'/' + key, def).toString();
@@ -164,6 +184,7 @@ QString GetIniSecret(const QString& section, const QString& key) {
 }
 
 void SetIniSecret(const QString& section, const QString& key, const QString& plain) {
+    keepOwnerOnly(AppProfileName());
     IniFile(AppProfileName()).write(section, key, plain.isEmpty() ? QString() : protectSecret(plain));
 }
 

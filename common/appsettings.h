@@ -10,6 +10,10 @@ inline constexpr const char* kOrganization = "Tovrel";
 
 // Per-user application settings by application name ("Kvostrel", "Kvrel", a window's own name).
 std::unique_ptr<QSettings> appSettings(const QString& appName);
+// The same settings for a file that holds a secret (the account-set manager's password hashes): the
+// file is made the owner's alone first, created so or tightened when it was readable by others. Qt
+// rewrites a settings file through a copy that takes the old file's mode, so it stays owner-only.
+std::unique_ptr<QSettings> privateAppSettings(const QString& appName);
 QString getAppSetting(const QString& app, const QString& section, const QString& key,
                       const QString& def = {});
 void saveAppSetting(const QString& app, const QString& section, const QString& key, const QString& value);

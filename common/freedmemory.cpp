@@ -1,5 +1,8 @@
 #include "common/freedmemory.h"
 
+// <cstdlib> brings in the C library's feature header, which is what defines __GLIBC__.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

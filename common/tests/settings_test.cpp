@@ -87,6 +87,30 @@ TEST(Secrets, LongProtectedSecretIsReadWholeWhileSettingsKeepTheirLimit) {
     kv::setAppProfileName(QString());
 }
 
+// The program's settings file holds the protected server password: it is the owner's alone, also when
+// an older file was readable by everyone.
+TEST(Secrets, TheSettingsFileOfAProtectedPasswordIsTheOwnersAlone) {
+    const QString path = kvtest::scratchDir() + QStringLiteral("/private.ini");
+    QFile::remove(path);
+    kv::setAppProfileName(path);
+    auto mode = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+        return st.st_mode & 0777;
+    };
+    const mode_t oldMask = umask(022);
+    kv::SetIniS("Kvostrel", "StockServer", "server");  // no secret yet
+    EXPECT_EQ(mode(), 0644u);
+    kv::SetIniSecret("Kvostrel", "DBPassword", QStringLiteral("服务器密码"));
+    EXPECT_EQ(mode(), 0600u);
+    kv::SetIniS("Kvostrel", "StockServer", "other");
+    EXPECT_EQ(mode(), 0600u);
+    umask(oldMask);
+    EXPECT_EQ(kv::GetIniSecret("Kvostrel", "DBPassword"), QStringLiteral("服务器密码"));
+    EXPECT_EQ(kv::GetIniS("Kvostrel", "StockServer", ""), QStringLiteral("other"));
+    kv::setAppProfileName(QString());
+}
+
 TEST(MsgBox, ScriptRecordsAndAnswers) {
     kv::MsgBoxScript script;
     kv::setMsgTitle(QStringLiteral("TovrelVX8系列(地板)"));

@@ -37,13 +37,24 @@ QList<BillNoRow> BillNumbering::load(kv::Database& db) {
     return out;
 }
 
+QString BillNumbering::longNameText() {
+    return QStringLiteral("单据名称的长度不能超过%1个字符!").arg(kNameWidth);
+}
+
+bool BillNumbering::nameTooLong(const BillNoRow& row) { return row.newName.toUcs4().size() > kNameWidth; }
+
 BillNumbering::SaveResult BillNumbering::save(kv::Database& db, QList<BillNoRow>& rows) {
     SaveResult res;
-    for (int i = 0; i < rows.size(); ++i)
+    for (int i = 0; i < rows.size(); ++i) {
         if (rows[i].newName.trimmed().isEmpty()) {
             res.emptyNameRow = i;
             return res;
         }
+        if (nameTooLong(rows[i])) {
+            res.longNameRow = i;
+            return res;
+        }
+    }
     {
         kv::Transaction tx(db);
         for (int i = 0; i < rows.size(); ++i) {
@@ -146,13 +157,16 @@ bool FrmBillNoManage::loadRows() {
 
 bool FrmBillNoManage::saveRows() {
     gather();
-    for (int i = 0; i < rows_.size(); ++i)
-        if (rows_[i].newName.trimmed().isEmpty()) {
-            kv::msgBox(QStringLiteral("请输入单据名称"), QMessageBox::Information);
+    for (int i = 0; i < rows_.size(); ++i) {
+        const bool empty = rows_[i].newName.trimmed().isEmpty();
+        if (empty || BillNumbering::nameTooLong(rows_[i])) {
+            kv::msgBox(empty ? QStringLiteral("请输入单据名称") : BillNumbering::longNameText(),
+                       empty ? QMessageBox::Information : QMessageBox::Warning);
             grid_->setFocus();
             grid_->setCurrentCell(i, 4);
             return false;
         }
+    }
     if (!kv::openDB(0)) return false;
     kv::DBScope scope;
     BillNumbering::SaveResult r;

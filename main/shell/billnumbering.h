@@ -25,9 +25,15 @@ class BillNumbering {
 public:
     static QList<BillNoRow> load(kv::Database& db);
 
+    // fNewBillName is VARCHAR(100); SQLite would store a longer name.
+    static constexpr int kNameWidth = 100;
+    static QString longNameText();  // "单据名称的长度不能超过100个字符!"
+    static bool nameTooLong(const BillNoRow& row);
+
     struct SaveResult {
         bool saved = false;
         int emptyNameRow = -1;  // first row without a name: nothing written
+        int longNameRow = -1;   // first row whose name is longer than fNewBillName holds: nothing written
         QList<int> movedRows;   // rows whose counter another user moved: nothing written
     };
     // Writes every row in one transaction. A last number the user changed is written only when the stored

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "common/msgbox.h"
 #include "ui/datebox.h"
@@ -356,8 +357,8 @@ QStringList CriteriaPanel::headings() const { return headingsOf(criteria()); }
 QStringList CriteriaPanel::headingsOf(const Criteria& c) const {
     QStringList h;
     const QDate days[2] = {c.dateFrom, c.dateTo};
+    static_assert(int(std::size(days)) == kFirstRangeHeading, "the two dates come before the ranges");
     for (int i = 0; i < 2; ++i) h << (dates_[i] ? days[i].toString(dates_[i]->displayFormat()) : QString());
-    Q_ASSERT(h.size() == kFirstRangeHeading);
     for (const Criterion key : rangeOrder_) h << rangeText(c.range(key));
     return h;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "bills/framework/querycondition.h"
 #include "common/decimal.h"
@@ -97,8 +98,10 @@ inline constexpr int kDefaultCaptionColumn = 1;
 struct OptionalColumn {
     int optional = 0;
     bool present = true;
+    // Asking for the cell of the absent column is a fault of the report's code: it would read or write
+    // the next column's cell.
     int at(int column) const {
-        Q_ASSERT(present || column != optional);
+        if (!present && column == optional) throw std::logic_error("the cell of an absent optional column");
         return present || column < optional ? column : column - 1;
     }
     // The row's cells, `columnCount` the enum's count.

@@ -160,7 +160,6 @@ ReportDef purchaseReport(const PurchaseRecord& rec, Figures f) {
               << col(QStringLiteral("金额"), 1200, right, QStringLiteral("#,###0.00"));
     if (rec.layout.orders) d.columns << col(QStringLiteral("入库数"), 1100, right, qty);
     d.columns << col(QStringLiteral("供应商代码"), 600, left, {}, true);
-    Q_ASSERT(d.columns.size() == purchaseColumnCount(rec.layout));
     d.blankZerosFrom = kQty;
     if (rec.idPerItem != 0) {
         d.reportIdFor = [rec](const Criteria& c) {

@@ -239,7 +239,6 @@ ReportDef requisitionSummaryReport(Figures f) {
               << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
               << col("金额", 1100, right, QStringLiteral("#,###0.00"))
               << col("fDeptIdNumber", 900, left, {}, true);
-    Q_ASSERT(d.columns.size() == kCount);
     d.drill = drillRequisition;
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return requisitionSummaryRows(db, c, f, cancel);
@@ -362,7 +361,6 @@ ReportDef rawBillSummaryReport(Figures f) {
         d.columns << col("数量", 900, right, reportframe::quantityFormat(f.qtyDecimals))
                   << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
                   << col("金额", 1100, right, QStringLiteral("#,###0.00"));
-    Q_ASSERT(d.columns.size() == kBillColumns);
     reportframe::setGroupedHeader(d, kIn, kFigureWidth, {QStringLiteral("入库"), QStringLiteral("出库")});
     d.blankZerosFrom = kIn;
     d.toolbar = stockreport::filterToolbar();

@@ -121,7 +121,6 @@ void addColumns(reportframe::ReportDef& d, BalanceMeasures measures, Figures f) 
         d.columns << col(QStringLiteral("最低库存"), 900, right, qty)
                   << col(QStringLiteral("最高库存"), 900, right, qty);
     d.columns << col(QString(), 600, left, {}, true) << col(QString(), 600, left, {}, true);
-    Q_ASSERT(d.columns.size() == l.count);
     d.headerRows = 2;
     for (int c = 0; c < l.opening; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};
     const char* groups[] = {"期初结存", "本期收入", "本期发出", "期末结存"};

@@ -121,7 +121,6 @@ ReportDef billSummaryReport(Figures f) {
                   << col("平方", 900, right, reportframe::quantityFormat(f.qtyDecimals))
                   << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
                   << col("金额", 1100, right, QStringLiteral("#,###0.00"));
-    Q_ASSERT(d.columns.size() == kColumns);
     reportframe::setGroupedHeader(d, kIn, kSideWidth, {QStringLiteral("入库"), QStringLiteral("出库")});
     d.blankZerosFrom = kIn;
     d.toolbar = filterToolbar();

@@ -288,7 +288,6 @@ ReportDef currentStockReport(StockKind kind, Figures f) {
                   << col("单价", 900, kRight, QStringLiteral("#,###.##"))
                   << col("金额", 900, kRight, QStringLiteral("#,###.##"))
                   << col("fitemid", 900, kLeft, {}, true);
-        Q_ASSERT(d.columns.size() == kFinishedLineCount);
         d.blankZerosFrom = kLineMoisture;
         d.totalColumns = {kLineBoxes, kLinePieces, kLineArea, kLineAreaAmount};
         d.drillCaption = QStringLiteral("库存台账");
@@ -304,7 +303,6 @@ ReportDef currentStockReport(StockKind kind, Figures f) {
                   << col("单价", 900, kRight, QStringLiteral("#,###.##"))
                   << col("金额", 900, kRight, QStringLiteral("#,###.##"))
                   << col("fitemid", 900, kLeft, {}, true);
-        Q_ASSERT(d.columns.size() == kRawLineCount);
         d.blankZerosFrom = kLineQty;
         d.totalColumns = {kLineQty, kLineQtyAmount};
     }
@@ -338,7 +336,6 @@ ReportDef stockGroupReport(StockKind kind, int variant, Figures f) {
         d.columns << col("最低库存", 1200, kRight, reportframe::quantityFormat(f.qtyDecimals))
                   << col("最高库存", 1200, kRight, reportframe::quantityFormat(f.qtyDecimals))
                   << col("fitemid", 900, kLeft, {}, true);
-    Q_ASSERT(d.columns.size() == kGroupColumnCount);
     d.blankZerosFrom = kGroupModel;
     d.totalColumns = {kGroupQty, kGroupAmount};
     d.toolbar = toolbar(StockKind::RawMaterial);

@@ -182,7 +182,6 @@ ReportDef goodsSumReport(Figures f) {
         d.columns << col("数量", 900, right, reportframe::quantityFormat(f.qtyDecimals))
                   << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
                   << col("金额", 900, right, QStringLiteral("#,###0.00"));
-    Q_ASSERT(d.columns.size() == kColumns);
     reportframe::setGroupedHeader(d, kOpening, kStageWidth,
                                   {QStringLiteral("期初结存"), QStringLiteral("本期收入"),
                                    QStringLiteral("本期发出"), QStringLiteral("期末结存")});

@@ -188,7 +188,6 @@ ReportDef inOutReport(InOutKind kind, Figures f) {
     d.columns << col(QStringLiteral("默认计量单位"), 1200, left)
               << col(QStringLiteral("最低库存"), 1000, right, qty)
               << col(QStringLiteral("最高库存"), 1000, right, qty) << col(QString(), 600, left, {}, true);
-    Q_ASSERT(d.columns.size() == kCount);
     d.blankZerosFrom = kOpening;
     d.hiddenFor = [](const Criteria& c) {
         return c.check(Criterion::PerStock) ? QList<int>{} : QList<int>{kStock};

@@ -136,7 +136,6 @@ ReportDef ledgerGrid(const LedgerSettings& s, Figures f) {
         for (LedgerMeasure m : s.measures) d.columns << measureColumn(m, f);
     d.columns << col("备注", 1200, s.memoAlignment);
     const LedgerLayout l = ledgerLayout(s);
-    Q_ASSERT(d.columns.size() == l.count());
     const int memo = l.memo();
     d.headerRows = 2;
     for (int c = 0; c < l.lead; ++c) d.header << reportframe::HeaderCell{0, c, 2, 1, d.columns[c].caption};

@@ -474,7 +474,6 @@ reportframe::ReportDef detailReport(const MovementDetail& m, Figures f) {
     d.columns << col("", 900, left, true) << col("日期", 900, centre) << col("单据编号", 900, left)
               << col("单据类型", 900, centre) << col("物料代码", 1305, left) << col("物料名称", 1515, left)
               << col("规格型号", 1590, left) << col("备注", 900, left);
-    Q_ASSERT(d.columns.size() == kDetailLeadCount);
     const QMap<int, QString> formats = formatsOf(m.measures, f);
     const Side side = sideOf(m.measures);
     for (int i = 0; i < 2; ++i)
@@ -484,7 +483,6 @@ reportframe::ReportDef detailReport(const MovementDetail& m, Figures f) {
             rc.format = formats.value(int(d.columns.size()));
             d.columns << rc;
         }
-    Q_ASSERT(d.columns.size() == columnsOf(m.measures));
     reportframe::setGroupedHeader(d, kIn, side.width, {QStringLiteral("入库"), QStringLiteral("出库")});
     d.blankZerosFrom = kIn + side.blankFrom;
     d.toolbar = filterToolbar();

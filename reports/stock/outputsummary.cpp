@@ -257,7 +257,6 @@ ReportDef teamOutputReport(Figures f) {
               << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
               << col("金额", 1100, right, QStringLiteral("#,###0.00"))
               << col("fDeptIdNumber", 900, left, {}, true);
-    Q_ASSERT(d.columns.size() == kTeamColumnCount);
     d.blankZerosFrom = kBoxes;
     d.drill = [](reportframe::ReportResultWindow& w, int row) {
         drillReceipts(w, row, kTeamDrillItem, w.model()->stored(row, kTeamCode).trimmed());
@@ -278,7 +277,6 @@ ReportDef receiptSummaryReport(Figures f) {
               << col("平方", 900, right, reportframe::quantityFormat(f.qtyDecimals))
               << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
               << col("金额", 1100, right, QStringLiteral("#,###0.00"));
-    Q_ASSERT(d.columns.size() == kReceiptColumnCount);
     d.blankZerosFrom = kBoxes;
     d.drill = [](reportframe::ReportResultWindow& w, int row) {
         drillReceipts(w, row, kReceiptItem, std::nullopt);

@@ -372,7 +372,6 @@ void addProductFigures(ReportDef& d, Figures f) {
               << col("金额", 1100, right, money) << col("销售单价", 900, right, money)
               << col("销售金额", 1100, right, money) << col("毛利润", 1100, right, money)
               << col("fcustomeridnumber", 900, Qt::AlignLeft, {}, true);
-    Q_ASSERT(d.columns.size() == kProductColumnCount);
 }
 
 }  // namespace
@@ -560,7 +559,6 @@ ReportDef salesSummaryReport(Figures f) {
               << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
               << col("金额", 1100, right, QStringLiteral("#,###0.00"))
               << col("fcustomeridnumber", 900, left, {}, true) << col("femperidnumber", 900, left, {}, true);
-    Q_ASSERT(d.columns.size() == kSalesColumnCount);
     d.drill = drillSalesIssues;
     d.query = [f](kv::Database& db, const Criteria& c, const reportframe::CancelFlag& cancel) {
         return salesSummaryRows(db, c, f, cancel);
@@ -574,7 +572,6 @@ ReportDef customerProductReport(Figures f) {
     const Qt::Alignment left = Qt::AlignLeft;
     d.columns << col("flevel", 900, left, {}, true) << col("客户", 1200, left) << col("产品代码", 1305, left)
               << col("产品名称", 1515, left) << col("规格型号", 1590, left);
-    Q_ASSERT(d.columns.size() == kCpHeadCount);
     addProductFigures(d, f);
     d.drill = [](reportframe::ReportResultWindow& w, int row) {
         drillSalesLines(w, row, kCpDrillItem, true);
@@ -591,7 +588,6 @@ ReportDef productSalesReport(Figures f) {
     const Qt::Alignment left = Qt::AlignLeft;
     d.columns << col("flevel", 900, left, {}, true) << col("产品代码", 1305, left)
               << col("产品名称", 1515, left) << col("规格型号", 1590, left) << col("客户", 1200, left);
-    Q_ASSERT(d.columns.size() == kPsHeadCount);
     addProductFigures(d, f);
     // per customer: report 108 with the customer column; else 111 without it
     d.reportIdFor = [](const Criteria& c) { return c.check(Criterion::ByCustomer) ? 108 : 111; };
@@ -735,7 +731,6 @@ ReportDef salesLineReport(Figures f) {
                   << col("数量", 900, right, reportframe::quantityFormat(f.qtyDecimals))
                   << col("单价", 900, right, reportframe::priceFormat(f.priceDecimals))
                   << col("金额", 900, right, QStringLiteral("#,###.##"));
-    Q_ASSERT(d.columns.size() == kLineColumnCount);
     // the texts span both heading rows; each side's caption spans its four columns
     const int side = kLineOutUnit - kLineInUnit;
     for (int c = 0; c < kLineInUnit; ++c)

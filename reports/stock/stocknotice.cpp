@@ -158,7 +158,6 @@ ReportDef noticeReport(Figures f, const QString& itemWord) {
               << col(QStringLiteral("实存数量"), 900, right, qty)
               << col(QStringLiteral("超出"), 900, right, qty) << col(QStringLiteral("缺少"), 900, right, qty)
               << col(QStringLiteral("计量单位"), 900, left);
-    Q_ASSERT(d.columns.size() == kColumns);
     d.blankZerosFrom = kMin;
     d.toolbar = filterToolbar();
     d.reportIdFor = [](const Criteria& c) { return c.check(Criterion::Batch) ? 65 : 64; };

@@ -121,6 +121,76 @@ inline QList<CriteriaUse> checkedCriteriaUses(const reportframe::EntryTable& tab
     return uses;
 }
 
+// The rows a report's query gives against its record's columns: each row has one cell per column, so
+// that a column added to the record but not to its row (or the other way round) shows here.
+struct RowShape {
+    QString method;
+    int rows = 0;        // rows the query gave (those a long result reads later included)
+    QStringList faults;  // one line per row whose cells are not one per column
+    QString failure;     // the query threw
+};
+
+// The shapes of the rows of `def`'s query on the criteria of each of `panels`, their dates and periods
+// widened from January `firstYear` to the end of this year so that the fixture's bills are in range.
+inline void shapesOnPanels(kv::Database& db, const reportframe::ReportDef& def,
+                           const QList<reportframe::CriteriaPanel*>& panels, int firstYear, RowShape& shape) {
+    if (!def.query) return;
+    for (const reportframe::CriteriaPanel* p : panels) {
+        reportframe::Criteria c = p->criteria();
+        c.dateFrom = QDate(firstYear, 1, 1);
+        c.dateTo = QDate(QDate::currentDate().year(), 12, 31);
+        c.yearFrom = firstYear;
+        c.periodFrom = 1;
+        c.yearTo = QDate::currentDate().year();
+        c.periodTo = 12;
+        try {
+            const reportframe::CancelFlag cancel{false};
+            const reportframe::ReportResult r = def.query(db, c, cancel);
+            QList<reportframe::ReportRow> rows = r.rows;
+            if (r.more && r.unread > 0) rows << r.more(db, int(r.rows.size()), -1);
+            for (const reportframe::ReportRow& row : rows) {
+                if (row.cells.size() != def.columns.size())
+                    shape.faults << QStringLiteral("%1: a row of %2 cells under %3 columns")
+                                        .arg(shape.method)
+                                        .arg(row.cells.size())
+                                        .arg(def.columns.size());
+                ++shape.rows;
+            }
+        } catch (const kv::DbError& e) {
+            shape.failure = e.text();
+        }
+    }
+}
+
+// The row shapes of every method of `table` that builds a criteria or result window, each checked: its
+// query ran and every row it gave has one cell per column. The methods whose queries gave rows.
+inline QStringList checkedRowShapes(const reportframe::EntryTable& table, const reportframe::ReportEnv& env,
+                                    kv::Database& db, int firstYear = 2024) {
+    addPeriodsThrough(db, QDate::currentDate().year());
+    QStringList withRows;
+    for (const QString& name : table.methodsWithWindows()) {
+        const reportframe::EntryMethod* m = table.find(name);
+        if (!m || !m->make || m->shown == reportframe::Shown::AsBuilt) continue;
+        std::unique_ptr<QDialog> w(m->make(env, nullptr));
+        if (!w) continue;
+        RowShape shape;
+        shape.method = name;
+        if (auto* f = qobject_cast<reportframe::ReportFindWindow*>(w.get())) {
+            QList<reportframe::CriteriaPanel*> panels{f->panel()};
+            panels << f->resultWindow()->findChildren<reportframe::CriteriaPanel*>();
+            shapesOnPanels(db, f->report(), panels, firstYear, shape);
+        } else if (auto* r = qobject_cast<reportframe::ReportResultWindow*>(w.get())) {
+            shapesOnPanels(db, r->def(), r->findChildren<reportframe::CriteriaPanel*>(), firstYear, shape);
+        } else {
+            continue;
+        }
+        EXPECT_EQ(shape.failure, QString()) << name.toStdString();
+        EXPECT_EQ(shape.faults.join(u'\n'), QString());
+        if (shape.rows > 0) withRows << name;
+    }
+    return withRows;
+}
+
 // The use of method `name`; null when it has none.
 inline const CriteriaUse* useOf(const QList<CriteriaUse>& uses, const char* name) {
     for (const CriteriaUse& u : uses)

@@ -532,7 +532,6 @@ bool DieDetailWindow::fill(int i, int typeId, const QString& view) {
     def.columns << col(QString(), 600, Qt::AlignLeft, {}, true)
                 << col(QString(), 600, Qt::AlignHCenter, {}, true)
                 << col(QString(), 600, Qt::AlignLeft, {}, true);
-    Q_ASSERT(def.columns.size() == kRecordFirstConfigured);
     def.columns << list.columns.columns;
     auto* model = new DieRecordModel(def, grids_[i]);
     model->setRecords(list);
@@ -592,7 +591,6 @@ ReportDef dieUsageReport() {
               << col(QStringLiteral("氮化次数"), 1000, Qt::AlignRight, counts)
               << col(QStringLiteral("是否报废"), 900, Qt::AlignLeft)
               << col(QStringLiteral("报废原因"), 2000, Qt::AlignLeft);
-    Q_ASSERT(d.columns.size() == kUsageColumnCount);
     d.blankZerosFrom = kUsageLength;
     d.toolbar = {{QStringLiteral("Refresh"), QStringLiteral("刷新")},
                  {QStringLiteral("Filter"), QStringLiteral("过滤")},
@@ -644,7 +642,6 @@ ReportDef dieRequisitionReport() {
               << col(QStringLiteral("领用部门"), 1400, Qt::AlignLeft)
               << col(QStringLiteral("领用日期"), 1200, Qt::AlignHCenter)
               << col(QStringLiteral("归还日期"), 1200, Qt::AlignHCenter);
-    Q_ASSERT(d.columns.size() == kRequisitionColumnCount);
     d.toolbar = stockreport::filterToolbar();
     // the die and the department range after the labels of header items 2 and 3
     d.headerTexts = [](const QStringList& h) {
@@ -700,7 +697,6 @@ ReportDef dieRegisterReport(const reportframe::ConfiguredColumns& columns) {
     d.columns << col(QString(), 600, Qt::AlignLeft, {}, true)
               << col(QString(), 600, Qt::AlignHCenter, {}, true)
               << col(QString(), 600, Qt::AlignLeft, {}, true);
-    Q_ASSERT(d.columns.size() == kRegisterFirstConfigured);
     d.columns << columns.columns;
     d.toolbar = stockreport::filterToolbar();
     d.headerTexts = [](const QStringList&) { return reportframe::HeaderTexts{}; };

@@ -226,7 +226,6 @@ ReportDef movementSummaryReport(kv::Database& db, MovementSummary s) {
     d.subHeading = true;
     d.closeKey = QKeySequence(Qt::CTRL | Qt::Key_X);
     d.columns << reportframe::ReportColumn{QString(), 900, Qt::AlignLeft, {}, true};
-    Q_ASSERT(d.columns.size() == kSummaryFirstConfigured);
     d.columns << cols.columns;
     for (int c : cols.summed) d.totalColumns << kSummaryFirstConfigured + c;
     d.totalCaptionColumn = kSummaryFirstConfigured + cols.firstUnsummed();

@@ -279,7 +279,6 @@ ReportDef balanceReport(BalanceKind k) {
         d.columns << reportframe::ReportColumn{QString::fromUtf8(c) + QStringLiteral("重量"), 900, right,
                                                QStringLiteral("#,###.##"), false};
     }
-    Q_ASSERT(d.columns.size() == kBalanceColumnCount);
     // the query adds the total row; zeros are blank, the total's too
     d.blankZerosFrom = kOpeningQty;
     d.toolbar = stockreport::filterToolbar();
@@ -372,7 +371,6 @@ ReportDef movementDetailDef(BalanceKind k) {
               << C{QStringLiteral("收入重量"), 1365, right, QStringLiteral("#,###.##"), false}
               << C{QStringLiteral("发出支数"), 1035, right, QStringLiteral("#,###"), false}
               << C{QStringLiteral("发出重量"), 1275, right, QStringLiteral("#,###.##"), false};
-    Q_ASSERT(d.columns.size() == at.count(kDetailColumnCount));
     d.blankZerosFrom = at.at(kDetailQtyIn);
     // printing from the toolbar only; no criteria window of its own
     d.toolbar = {{QStringLiteral("Preview"), QStringLiteral("预览")},

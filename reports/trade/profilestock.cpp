@@ -114,7 +114,6 @@ ReportResult profileStockRows(kv::Database& db, ProfileStock k, const ProfileGri
         line[ProfileGrid::kBatch] = q.text(iBatch);
         line[ProfileGrid::kPrice] = price;
         row.cells << line;
-        Q_ASSERT(row.cells.size() == grid.columnCount());
         r.rows << row;
         haveGroup = true;
         anyCustomer = anyCustomer || cust != 0;
@@ -167,7 +166,6 @@ ReportDef reportOn(const ProfileGrid& grid, ProfileStock k, int priceDecimals) {
     d.columns << grid.columns.columns;
     for (int i = 0; i < ProfileGrid::kLineCellCount; ++i)
         d.columns << reportframe::ReportColumn{QString(), 900, Qt::AlignLeft, {}, true};
-    Q_ASSERT(d.columns.size() == grid.columnCount());
     for (int s : grid.columns.summed) d.totalColumns << grid.configured(s);
     d.totalCaptionColumn = grid.configured(grid.columns.firstUnsummed());
     d.toolbar = stockreport::filterToolbar();

@@ -209,7 +209,6 @@ ReportDef purchaseReport(kv::Database& db, PurchaseReport r, int priceDecimals) 
                   << reportColumn("重量", 1400, Qt::AlignRight, kAmountFormat)
                   << reportColumn("单价", 1200, Qt::AlignRight, kAmountFormat)
                   << reportColumn("金额", 1400, Qt::AlignRight, kAmountFormat);
-        Q_ASSERT(d.columns.size() == kRcColumnCount);
         d.totalColumns = {kRcWeight, kRcAmount};
         d.totalCaptionColumn = kRcSupplier;
         d.headerTexts = [](const QStringList& h) {
@@ -237,7 +236,6 @@ ReportDef purchaseReport(kv::Database& db, PurchaseReport r, int priceDecimals) 
         }
         d.subHeading = true;
         d.columns << reportColumn("", 900, Qt::AlignLeft, {}, true);
-        Q_ASSERT(d.columns.size() == kKeyedFirstConfigured);
         d.columns << cols.columns;
         for (int s : cols.summed) d.totalColumns << kKeyedFirstConfigured + s;
         // the total's caption in the first configured column

@@ -302,7 +302,6 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
                       << reportColumn("壁厚", 1000, Qt::AlignLeft)
                       << reportColumn("重量", 1400, Qt::AlignRight, kAmountFormat)
                       << reportColumn("金额", 1400, Qt::AlignRight, kAmountFormat);
-            Q_ASSERT(d.columns.size() == kCpColumnCount);
             d.totalColumns = {kCpWeight, kCpAmount};
             d.totalCaptionColumn = kCpCustomer;
             // the day (or the days), the product range and the customer range
@@ -319,7 +318,6 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
                       << reportColumn("客户", 2400, Qt::AlignLeft)
                       << reportColumn("重量", 1600, Qt::AlignRight, kAmountFormat)
                       << reportColumn("销售金额", 1600, Qt::AlignRight, kAmountFormat);
-            Q_ASSERT(d.columns.size() == kScColumnCount);
             d.totalColumns = {kScWeight, kScAmount};
             d.totalCaptionColumn = kScSalesman;
             d.headerTexts = [](const QStringList& h) {
@@ -333,7 +331,6 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
             d.caption = QStringLiteral("业务员销售统计");
             d.subHeading = true;
             d.columns << reportColumn("", 900, Qt::AlignLeft, {}, true);
-            Q_ASSERT(d.columns.size() == kKeyedFirstConfigured);
             d.columns << cols.columns;
             for (int s : cols.summed) d.totalColumns << kKeyedFirstConfigured + s;
             // the total's caption in the first configured column
@@ -359,7 +356,6 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
             for (const char* c : {"总重量", "入库重量", "出库重量", "未入库重量", "未出库重量"})
                 d.columns << reportColumn(c, 1200, Qt::AlignRight, kAmountFormat);
             d.columns << reportColumn("交货日期", 1200, Qt::AlignLeft);
-            Q_ASSERT(d.columns.size() == kDlColumnCount);
             d.totalColumns = {kDlQty,    kDlQtyIn,    kDlQtyOut,    kDlQtyLeftIn,    kDlQtyLeftOut,
                               kDlWeight, kDlWeightIn, kDlWeightOut, kDlWeightLeftIn, kDlWeightLeftOut};
             d.totalCaptionColumn = kDlCustomer;

@@ -71,7 +71,6 @@ ReportDef balancesReport(TradeReport r) {
               << col(partnerWord(r), 2400, Qt::AlignLeft)
               << col(cust ? QStringLiteral("应收款") : QStringLiteral("应付款"), 1600, Qt::AlignRight,
                      kAmountFormat);
-    Q_ASSERT(d.columns.size() == kBalanceColumnCount);
     d.totalColumns = {kBalanceAmount};
     d.totalCaptionColumn = kBalanceName;
     const int type = partnerType(r);
@@ -127,7 +126,6 @@ ReportDef statementReport(kv::Database& db, TradeReport r) {
     const reportframe::ConfiguredColumns cols = reportframe::configuredColumns(db, d.reportId, fields);
     d.columns << col(QString(), 300, Qt::AlignLeft, {}, true) << col(QString(), 300, Qt::AlignLeft, {}, true)
               << col(QString(), 300, Qt::AlignLeft, {}, true);
-    Q_ASSERT(d.columns.size() == kStatementFirstConfigured);
     for (int i = 0; i < cols.columns.size(); ++i) {
         const bool isName = cols.fields[i] == fields[0];
         d.columns << sizedColumn(cols.columns[i], isName);
@@ -215,7 +213,6 @@ ReportDef ledgerReport(kv::Database& db, TradeReport r) {
     d.columns << col(QString(), 300, Qt::AlignLeft, {}, true)
               << col(QString(), 300, Qt::AlignHCenter, {}, true)
               << col(QString(), 300, Qt::AlignLeft, {}, true);
-    Q_ASSERT(d.columns.size() == kFirstConfigured);
     QList<int> sources;
     QList<bool> summed;
     for (int i = 0; i < cols.columns.size(); ++i) {

@@ -26,7 +26,7 @@ QString storedHash(const QString& name) {
 }
 
 void storeHash(const QString& name, const QString& hash) {
-    auto s = kv::appSettings(kApp);
+    auto s = kv::privateAppSettings(kApp);
     s->beginGroup(kUserGroup);
     s->setValue(name, hash);
     s->endGroup();

@@ -681,7 +681,7 @@ void StockManageWindow::backupStock() {
     const Result r = mgr_.backup(info, file);
     QApplication::restoreOverrideCursor();
     if (r.ok) {
-        auto settings = kv::appSettings(QStringLiteral("KvStock2007"));
+        auto settings = kv::privateAppSettings(QStringLiteral("KvStock2007"));
         settings->setValue(kBackupFolderKey, QFileInfo(file).absolutePath());
         settings->sync();
     }

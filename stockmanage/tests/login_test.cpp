@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
 
 #include "common/appsettings.h"
 #include "common/testsupport/kvtest.h"
@@ -66,5 +69,29 @@ TEST_F(ManagerLoginTest, ChangePassword) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.message, "密码修改成功！");
     EXPECT_EQ(kvm::checkManagerLogin("管理员", "old").message, "密码不正确！");
+    EXPECT_TRUE(kvm::checkManagerLogin("管理员", "new").ok);
+}
+
+// The file of the hashes is the owner's alone: created so under the usual umask, and a file an older
+// version left readable by everyone is tightened when a hash is next written.
+TEST_F(ManagerLoginTest, TheFileOfTheHashesIsReadableByTheOwnerOnly) {
+    const QString path = kv::appSettings("KvStock2007")->fileName();
+    const QByteArray native = QFile::encodeName(path);
+    auto mode = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(native.constData(), &st), 0);
+        return st.st_mode & 0777;
+    };
+    const mode_t oldMask = umask(022);
+    QFile::remove(path);
+    ASSERT_TRUE(kvm::createManagerAdministrator("管理员", "old", "old").ok);
+    EXPECT_EQ(mode(), 0600u);
+
+    ASSERT_TRUE(QFile::setPermissions(
+        path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_EQ(mode(), 0644u);
+    ASSERT_TRUE(kvm::changeManagerPassword("管理员", "old", "new", "new").ok);
+    umask(oldMask);
+    EXPECT_EQ(mode(), 0600u);
     EXPECT_TRUE(kvm::checkManagerLogin("管理员", "new").ok);
 }

@@ -504,6 +504,41 @@ TEST_F(DeliveryNoticeTest, PickedItemsArePricedAtTheirStocksAmountPerSquareMetre
     billtest::closeDiscarding(*w, box);
 }
 
+// The layout stores no 税额: a saved and audited notice shows it again when reopened, per line and in the
+// 合计 row, as the line held it when typed (价税合计 - 金额), and the window counts as unchanged.
+TEST_F(DeliveryNoticeTest, AReopenedNoticeShowsTheTaxItDoesNotStore) {
+    bills::BillHeaderInput h;
+    h.date = QDate(2026, 1, 10);
+    h.fields << ColumnValue{"fcustomerid", kC};
+    bills::BillLineInput t, r;
+    t.columns << ColumnValue{"fitemid", kT} << ColumnValue{"fqty", Decimal(10)}
+              << ColumnValue{"fzs", Decimal(100)} << ColumnValue{"fweight", Decimal(36)}
+              << ColumnValue{"fprice", Decimal::parse("153.54")}
+              << ColumnValue{"fTaxRate", Decimal::parse("0.12")}
+              << ColumnValue{"fTaxPrice", Decimal::parse("171.943")}
+              << ColumnValue{"famount", Decimal::parse("5527.44")}
+              << ColumnValue{"famountTax", Decimal::parse("6189.95")};
+    r.columns << ColumnValue{"fitemid", kR} << ColumnValue{"fqty2", Decimal(10)}
+              << ColumnValue{"fprice", Decimal(25)} << ColumnValue{"fTaxRate", Decimal::parse("0.17")}
+              << ColumnValue{"fTaxPrice", Decimal::parse("29.25")} << ColumnValue{"famount", Decimal(250)}
+              << ColumnValue{"famountTax", Decimal::parse("292.5")};
+    const bills::SaveResult n = service().insert(h, {t, r});
+    ASSERT_TRUE(n.ok) << n.message.toStdString();
+    ASSERT_TRUE(states().run(BillOp::Audit, {n.id}).ok);
+
+    kv::MsgBoxScript box;
+    auto w = window(notice(), n.id);
+    const int tax = col(*w, bills::RoleTax);
+    ASSERT_GT(tax, 0);
+    EXPECT_EQ(w->lines().number(1, tax), Decimal::parse("662.51"));
+    EXPECT_EQ(w->lines().displayText(1, tax), QStringLiteral("662.51"));
+    EXPECT_EQ(w->lines().number(2, tax), Decimal::parse("42.5"));
+    EXPECT_TRUE(w->lines().text(3, tax).isEmpty());
+    EXPECT_EQ(w->lines().totals().value(tax), Decimal::parse("705.01"));
+    EXPECT_FALSE(w->isChanged());
+    EXPECT_TRUE(box.texts().isEmpty());
+}
+
 TEST_F(DeliveryNoticeTest, EveryRefusalShowsItsText) {
     kv::MsgBoxScript box;
     ctx.typedNumbers = true;

@@ -259,12 +259,16 @@ void BillLines::setNumber(int row, int col, const Decimal& v) {
     cell(row, col).text = v.toString();
 }
 
-void BillLines::evaluateColumnFormulas(int row) {
+void BillLines::evaluateColumnFormulas(int row, bool unstoredOnly) {
     const LineFormulas& f = *formulas_;
     // a formula may read another formula's column: evaluate until nothing changes
     for (size_t pass = 0; pass <= f.columns.size(); ++pass) {
         bool changed = false;
         for (const auto& [col, formula] : f.columns) {
+            if (unstoredOnly) {
+                const LineColumnDef* d = layout_->column(col);
+                if (!d || d->isInsert) continue;
+            }
             bool anyInput = false;
             for (int dep : formula.dependencies())
                 if (!cell(row, dep + 1).text.trimmed().isEmpty()) anyInput = true;
@@ -679,6 +683,9 @@ void BillLines::loadLine(int row, const std::function<QVariant(const QString&)>&
         const Decimal rest = number(row, pieces) - number(row, boxes) * number(row, l.piecesPerBoxColumn());
         if (!rest.isZero() && (signedLines_ || !rest.isNegative())) cell(row, loose).text = rest.toString();
     }
+    // a column the formulas give but the layout does not store (the notice's tax) shows what it held
+    // when the line was typed
+    evaluateColumnFormulas(row, true);
 }
 
 void BillLines::loadSourceLine(int row, const std::function<QVariant(const QString&)>& value,

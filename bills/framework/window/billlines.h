@@ -172,7 +172,8 @@ private:
         bool taxPriceDerived = false;
     };
     Row blankRow() const;
-    void evaluateColumnFormulas(int row);
+    // `unstoredOnly`: only the formulas of columns the layout does not store (a loaded line's).
+    void evaluateColumnFormulas(int row, bool unstoredOnly = false);
     void evaluateAmount(int row);
     void computeRow(int row);
     void applyChange(int row, int col);

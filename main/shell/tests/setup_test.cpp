@@ -236,6 +236,39 @@ TEST_F(ShellFixture, NumberingWindowRefusesAnEmptyNameAndWarnsOfAMovedCounter) {
 
 // ---- missing bill numbers
 
+// fNewBillName holds 100 characters on both engines: a longer name is refused at its cell with the limit
+// named, and nothing is written; one of 100 characters is stored whole.
+TEST_F(ShellFixture, NumberingRefusesANameLongerThanItsColumn) {
+    const QString stored = db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 5").toString();
+    const QString first = db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1").toString();
+    for (const int length : {5000, 101}) {
+        SCOPED_TRACE(length);
+        QList<BillNoRow> rows = BillNumbering::load(db);
+        rows[0].newName = QStringLiteral("改名");
+        rows[4].newName = QString(length, u'单');
+        const BillNumbering::SaveResult r = BillNumbering::save(db, rows);
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(r.longNameRow, 4);
+
+        FrmBillNoManage w;
+        ASSERT_TRUE(w.loadRows());
+        kv::MsgBoxScript script;
+        w.grid()->item(0, 4)->setText(QStringLiteral("改名"));
+        w.grid()->item(4, 4)->setText(QString(length, u'单'));
+        EXPECT_FALSE(w.saveRows());
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据名称的长度不能超过100个字符!")});
+        EXPECT_EQ(w.grid()->currentRow(), 4);
+        EXPECT_EQ(w.grid()->currentColumn(), 4);
+        EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 5").toString(), stored);
+        EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1").toString(), first);
+    }
+    QList<BillNoRow> rows = BillNumbering::load(db);
+    rows[4].newName = QString(100, u'单');
+    ASSERT_TRUE(BillNumbering::save(db, rows).saved);
+    EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 5").toString(),
+              QString(100, u'单'));
+}
+
 TEST_F(ShellFixture, FreedNumbersMoveAndGoWithinTheirOwnKind) {
     db.exec(
         "INSERT INTO tblBillNoAdd (fTypeId, finterid) VALUES (2, '0003'), (3, '0001'), (2, '0001'), (2, "

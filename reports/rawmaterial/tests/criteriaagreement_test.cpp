@@ -21,4 +21,14 @@ TEST_F(RawCriteriaTest, QueriesReadOnlyTheCriteriaTheirPanelsOffer) {
     EXPECT_TRUE(detail->offered.count(Criterion::ItemExact));
 }
 
+// Every report's rows have one cell per column of its record: a column added on one side only fails here.
+TEST_F(RawCriteriaTest, EveryReportsRowsHaveACellPerColumn) {
+    const QStringList withRows = reporttest::checkedRowShapes(yclreport::clsReport::table(), reportEnv(), db);
+    // the fixture gives these reports rows, so their shapes are checked
+    for (const char* name : {"inOutDateReport", "inOutSum", "goodsInOutSum", "goodsBillInOutSum",
+                             "goodsNotice", "goodsInOutDetail", "inOutSumDate", "goodsDetailByItem",
+                             "report1", "report3", "report5", "report6", "timeStockYCL"})
+        EXPECT_TRUE(withRows.contains(QLatin1String(name))) << name;
+}
+
 }  // namespace

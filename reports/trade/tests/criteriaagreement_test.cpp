@@ -20,4 +20,15 @@ TEST_F(TradeCriteriaTest, QueriesReadOnlyTheCriteriaTheirPanelsOffer) {
     EXPECT_TRUE(dies->read.count(Criterion::DieStored));
 }
 
+// Every report's rows have one cell per column of its record: a column added on one side only fails here.
+TEST_F(TradeCriteriaTest, EveryReportsRowsHaveACellPerColumn) {
+    const QStringList withRows =
+        reporttest::checkedRowShapes(tradereport::clsReport::table(), reportEnv(), db);
+    // the fixture gives these reports rows, so their shapes are checked
+    for (const char* name :
+         {"dailySaleReport", "saleBetweenReport", "saleBetweenReport2", "find5", "lbFind1", "custWL",
+          "suppWL", "lbFind2", "lbFind3", "order3", "order5", "order6", "suppFind1", "custFind1"})
+        EXPECT_TRUE(withRows.contains(QLatin1String(name))) << name;
+}
+
 }  // namespace
