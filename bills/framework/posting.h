@@ -166,9 +166,10 @@ public:
     static void loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectBill>& bills,
                           const QStringList& extraLineColumns = {});
 
-private:
     // The negative-stock switch (tblSystemInfo row 42): "1" refuses, anything else asks.
     static bool negativeStockRefused(kv::Database& db);
+
+private:
     // `effects` (times `sign`) as the statements that write them, in the lock order above: source
     // running totals by key, current stock by key (multi-row upserts, kv::StockEffect::upserts), the
     // partner balances by id. A value too large for numeric(18,6) throws DbError (Overflow).
