@@ -136,20 +136,6 @@ BillEffects Posting::effectsOf(const BillKindDef& kind, const EffectBill& bill) 
     return e;
 }
 
-QList<EffectBill> Posting::loadBills(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids,
-                                     const QStringList& extraLineColumns) {
-    QList<EffectBill> out;
-    if (ids.isEmpty()) return out;
-    for (const QVariantList& r :
-         db.select(QStringLiteral("SELECT finterid%1 FROM %2 WHERE finterid IN (%3) ORDER "
-                                  "BY finterid")
-                       .arg(effectHeaderColumns(kind), kind.headerTable, placeholders(ids.size())),
-                   idParams(ids)))
-        out << effectHeaderOf(r, 1);
-    loadLines(db, kind, out, extraLineColumns);
-    return out;
-}
-
 void Posting::loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectBill>& out,
                         const QStringList& extraLineColumns) {
     if (kind.lineTable.isEmpty() || out.isEmpty()) return;
@@ -440,22 +426,6 @@ QList<NegativeStockLine> Posting::describe(kv::Database& db, const QList<kv::Sto
         return a.itemNumber < b.itemNumber;
     });
     return out;
-}
-
-Outcome Posting::apply(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign,
-                       bool confirmed, kv::StockDeltas* applied, bool checkNegative) {
-    Outcome r = Outcome::done();
-    if (ids.isEmpty()) return r;
-    QList<qint64> sorted = ids;
-    std::sort(sorted.begin(), sorted.end());
-    BillEffects all;
-    for (const EffectBill& b : loadBills(db, kind, sorted)) all.add(effectsOf(kind, b));
-    if (checkNegative)
-        r = post(db, kind, all, sign, confirmed);
-    else
-        write(db, all, sign);
-    if (applied) *applied = all.stock;
-    return r;
 }
 
 Outcome Posting::post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,

@@ -146,15 +146,6 @@ using OwnRows = std::vector<std::pair<QString, kv::Params>>;
 // rolls back.
 class Posting {
 public:
-    // sign +1 applies the stored bills' effects (save, re-enable), -1 takes them back (change,
-    // delete, void). `confirmed`: the user already agreed to negative stock.
-    // `applied` receives the stock deltas applied (before the sign); with checkNegative false the
-    // negative-stock test is left to the caller (a change tests the net effect of old and new lines).
-    static Outcome apply(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids, int sign,
-                         bool confirmed, kv::StockDeltas* applied = nullptr, bool checkNegative = true);
-    // The negative-stock switch (tblSystemInfo row 42): "1" refuses, anything else asks.
-    static bool negativeStockRefused(kv::Database& db);
-
     static QString negativeStockRefusal();
     static QString negativeStockQuestion();
 
@@ -169,13 +160,16 @@ public:
 
     // The effects of one bill of `kind`.
     static BillEffects effectsOf(const BillKindDef& kind, const EffectBill& bill);
-    // Reads stored bills of `kind` for their effects: one statement for the headers and one for the
-    // lines. `extraLineColumns` (plain identifiers of the line table) are read into EffectLine::extra.
-    static QList<EffectBill> loadBills(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids,
-                                       const QStringList& extraLineColumns = {});
-    // The lines part of loadBills, for bills whose header values the caller has read already.
+    // Reads the stored lines of `bills` (of `kind`, their header values read by holdHeaders) for their
+    // effects, in one statement. `extraLineColumns` (plain identifiers of the line table) are read into
+    // EffectLine::extra.
     static void loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectBill>& bills,
                           const QStringList& extraLineColumns = {});
+
+    // The negative-stock switch (tblSystemInfo row 42): "1" refuses, anything else asks.
+    static bool negativeStockRefused(kv::Database& db);
+
+private:
     // `effects` (times `sign`) as the statements that write them, in the lock order above: source
     // running totals by key, current stock by key (multi-row upserts, kv::StockEffect::upserts), the
     // partner balances by id. A value too large for numeric(18,6) throws DbError (Overflow).

@@ -117,47 +117,6 @@ void StockEffect::merge(StockDeltas& into, const StockDeltas& more, int sign) {
     for (const auto& [key, d] : more) addLine(into, key, sign < 0 ? -d.m : d.m);
 }
 
-bool StockEffect::loadBill(Database& db, int interId, StockBillHeader* header,
-                           std::vector<StockBillLine>* lines) {
-    QSqlQuery h = db.exec(QStringLiteral("SELECT ftrantype, coalesce(fstockid1, 0), coalesce(fstockid2, 0) "
-                                         "FROM icstockbill WHERE finterid = ?"),
-                          {interId});
-    if (!h.next()) return false;
-    header->interId = interId;
-    header->tranType = h.value(0).toInt();
-    header->stockId1 = h.value(1).toInt();
-    header->stockId2 = h.value(2).toInt();
-    lines->clear();
-    QSqlQuery q = db.exec(
-        QStringLiteral(
-            "SELECT b.fitemid, coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), coalesce(b.fsb, 0), "
-            "coalesce(b.fsf, 0), coalesce(b.fdj, 0), coalesce(b.funitid, 0), b.fqty, b.fqty2, b.fzs, "
-            "b.fweight, b.famount, u.fXS FROM icstockbillentry b LEFT JOIN tblMeasureUnit u ON u.fitemid = "
-            "b.funitid WHERE b.finterid = ? ORDER BY b.fentryid"),
-        {interId});
-    while (q.next()) {
-        StockBillLine l;
-        l.itemId = q.value(0).toInt();
-        l.stockPlaceId = q.value(1).toInt();
-        l.batchNo = nonNull(q.value(2).toString());
-        l.sb = q.value(3).toInt();
-        l.sf = q.value(4).toInt();
-        l.dj = q.value(5).toInt();
-        l.unitId = q.value(6).toInt();
-        l.m = {decimalAt(q, 7), decimalAt(q, 8), decimalAt(q, 9), decimalAt(q, 10), decimalAt(q, 11)};
-        l.unitFactor = decimalAt(q, 12);
-        lines->push_back(l);
-    }
-    return true;
-}
-
-StockDeltas StockEffect::deltasForBill(Database& db, int interId) {
-    StockBillHeader h;
-    std::vector<StockBillLine> lines;
-    if (!loadBill(db, interId, &h, &lines)) return {};
-    return linesFor(h, lines);
-}
-
 std::vector<std::pair<QString, Params>> StockEffect::upserts(const StockDeltas& deltas, int sign) {
     static const QString head = QStringLiteral(
         "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, "
@@ -345,10 +304,6 @@ QString StockEffect::unconvertibleRefusal(Database& db, const EffectSql& e, cons
         db.scalar(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemid = ?"), {item});
     return UnitFactors::missingFactorText(number.isValid() ? number.toString() : QString::number(item),
                                           UnitFactors::read(db).name(unit));
-}
-
-void StockEffect::postBill(Database& db, int interId, int sign) {
-    apply(db, deltasForBill(db, interId), sign);
 }
 
 }  // namespace kv

@@ -106,13 +106,6 @@ public:
     // Adds `more` (times `sign`) into `into`.
     static void merge(StockDeltas& into, const StockDeltas& more, int sign = 1);
 
-    // Reads a stored bill (icstockbill/icstockbillentry) with its lines' unit factors; false when
-    // there is no such bill.
-    static bool loadBill(Database& db, int interId, StockBillHeader* header,
-                         std::vector<StockBillLine>* lines);
-    // The bill's stored effect; empty when the bill does not exist.
-    static StockDeltas deltasForBill(Database& db, int interId);
-
     // Applies deltas (times `sign`) to tblTimeStock inside the caller's transaction, in key order with
     // one multi-row upsert: existing rows are changed, missing rows inserted, and a touched row whose
     // five measures are all 0 is removed. A row keeps its quantity in the base unit (funitid 0); one
@@ -146,8 +139,6 @@ public:
     static EffectSql effectSql(Engine engine, const QString& billFilter, const QString& balanceFilter = {});
     // The refusal of an `unconvertible` row (item id, unit id); empty when there is none.
     static QString unconvertibleRefusal(Database& db, const EffectSql& e, const Params& params);
-    // apply(deltasForBill(interId), sign): +1 after a save or re-enable, -1 before a change, delete or void.
-    static void postBill(Database& db, int interId, int sign);
 };
 
 }  // namespace kv

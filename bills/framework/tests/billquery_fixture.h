@@ -4,6 +4,7 @@
 
 #include "bills/framework/billkind.h"
 #include "bills/framework/posting.h"
+#include "bills/framework/testsupport/storedposting.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
 
@@ -113,7 +114,7 @@ protected:
                 {qlonglong(id), entry, entry, kItem, kv::Decimal::parse(q), kv::Decimal::parse(q),
                  kv::Decimal::parse(q) * kv::Decimal::parse("0.1"), memo});
         }
-        auto r = bills::Posting::apply(db, kind, {id}, +1, true);
+        auto r = billtest::postStoredBills(db, kind, {id}, +1, true);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         tx.commit();
         return id;

@@ -7,6 +7,7 @@
 #include "bills/framework/billsave.h"
 #include "bills/framework/periodlock.h"
 #include "bills/framework/posting.h"
+#include "bills/framework/testsupport/storedposting.h"
 #include "common/testsupport/kvtest.h"
 
 using bills::BillOp;
@@ -51,7 +52,7 @@ protected:
             "VALUES (?, 1, 1, ?, 0, round(?, 6), round(?, 6), 0, round(?, 6))",
             {qlonglong(id), kItem, Decimal::parse(qty) * sign, Decimal::parse(qty) * sign,
              Decimal::parse(amount) * sign});
-        auto r = bills::Posting::apply(db, *bills::billKind(2), {id}, +1, true);
+        auto r = billtest::postStoredBills(db, *bills::billKind(2), {id}, +1, true);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         tx.commit();
         return id;

@@ -11,6 +11,7 @@
 #include "bills/framework/billview.h"
 #include "bills/framework/posting.h"
 #include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/testsupport/storedposting.h"
 #include "common/stock/partneropening.h"
 #include "common/stock/stockprocs.h"
 #include "common/testsupport/kvtest.h"
@@ -852,7 +853,7 @@ protected:
                     {k.kind});
                 while (q.next()) ids << q.value(0).toLongLong();
             }
-            for (const bills::EffectBill& b : bills::Posting::loadBills(db, k, ids)) {
+            for (const bills::EffectBill& b : billtest::storedEffectBills(db, k, ids)) {
                 const bills::BillEffects e = bills::Posting::effectsOf(k, b);
                 for (const auto& [partner, change] : e.partners) effects[e.partnerTable][partner] += change;
             }

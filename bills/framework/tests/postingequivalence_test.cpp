@@ -5,6 +5,7 @@
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
 #include "bills/framework/posting.h"
+#include "bills/framework/testsupport/storedposting.h"
 #include "common/stock/stockeffect.h"
 #include "common/testsupport/kvtest.h"
 
@@ -155,7 +156,7 @@ protected:
 
     // Posting's effects of the bill as stored.
     bills::BillEffects stored(const BillKindDef& k, qint64 id) {
-        const QList<bills::EffectBill> b = bills::Posting::loadBills(db, k, {id});
+        const QList<bills::EffectBill> b = billtest::storedEffectBills(db, k, {id});
         EXPECT_EQ(b.size(), 1);
         return b.isEmpty() ? bills::BillEffects{} : bills::Posting::effectsOf(k, b[0]);
     }

@@ -4,6 +4,7 @@
 
 #include "common/procregistry.h"
 #include "common/stock/tests/stockfixture.h"
+#include "common/testsupport/storedstock.h"
 
 using kv::Decimal;
 using kv::StockEffect;
@@ -123,13 +124,13 @@ TEST_F(StockFixture, ApplyingDeltasRemovesARowOnlyWhenAllFiveMeasuresAreZero) {
     const int out = bill(3, QDate(2026, 1, 6), 1);
     line(out, 1, "2", "3", "4", "5", "50");  // leaves only an amount of 10
     kv::Transaction tx(db);
-    StockEffect::postBill(db, in, +1);
-    StockEffect::postBill(db, out, +1);
+    kvtest::postStoredStock(db, in, +1);
+    kvtest::postStoredStock(db, out, +1);
     EXPECT_EQ(rows("tblTimeStock"), (std::map<QString, QString>{{"1/1/", "0 0 0 0 10"}}));
     // Deleting the receipt reverses it: the row stays because the amount is not zero.
-    StockEffect::postBill(db, in, -1);
+    kvtest::postStoredStock(db, in, -1);
     EXPECT_EQ(rows("tblTimeStock"), (std::map<QString, QString>{{"1/1/", "-2 -3 -4 -5 -50"}}));
-    StockEffect::postBill(db, out, -1);
+    kvtest::postStoredStock(db, out, -1);
     EXPECT_TRUE(rows("tblTimeStock").empty());
     tx.commit();
 }
@@ -175,8 +176,8 @@ TEST_F(StockFixture, RebuildEqualsOpeningPlusPostedBillsOfEveryKind) {
         StockEffect::apply(db, kv::StockPeriods::openingBalance(db, {2026, 3}));
         for (int id : {receipt, redReceipt, sale, voided, transfer, count, adjust, later, requisition, other,
                        outsourcing, openingData})
-            StockEffect::postBill(db, id, +1);
-        StockEffect::postBill(db, voided, -1);
+            kvtest::postStoredStock(db, id, +1);
+        kvtest::postStoredStock(db, voided, -1);
         tx.commit();
     }
     const auto posted = rows("tblTimeStock");

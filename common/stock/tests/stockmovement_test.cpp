@@ -6,6 +6,7 @@
 
 #include "common/stock/stockledger.h"
 #include "common/stock/tests/stockfixture.h"
+#include "common/testsupport/storedstock.h"
 
 using kv::Decimal;
 using kv::StockOpening;
@@ -67,7 +68,7 @@ protected:
     }
     std::map<int, QString> effectOf(int bill) {
         std::map<int, QString> out;
-        for (const auto& [key, d] : kv::StockEffect::deltasForBill(db, bill))
+        for (const auto& [key, d] : kvtest::storedStockDeltas(db, bill))
             out[key.stockId] = QStringList{d.m.qty.toString(), d.m.qty2.toString(), d.m.zs.toString(),
                                            d.m.weight.toString(), d.m.amount.toString()}
                                    .join(u' ');
