@@ -306,6 +306,9 @@ void saveSection(kv::Database& db, int n) {
 
 // ---- the rebuild
 
+// Whether each rebuild line is of a batch of its own (--no-batches: none, a few dozen stock rows).
+bool lineBatches = true;
+
 // Adds receipt (four in five) and sales-issue bills of 20 lines until the line tables hold `lines`. Each
 // line is of a batch of its own, so that current stock holds a row per line: the most it can hold.
 void growBills(kv::Database& db, qint64* have, qint64 lines) {
@@ -340,7 +343,8 @@ void growBills(kv::Database& db, qint64* have, qint64 lines) {
                     if (b || entry > 1) rows += u',';
                     rows += lineValues;
                     lp.insert(lp.end(),
-                              {id, entry, entry, r.item, r.place, QStringLiteral("P%1-%2").arg(id).arg(entry),
+                              {id, entry, entry, r.item, r.place,
+                               lineBatches ? QStringLiteral("P%1-%2").arg(id).arg(entry) : QStringLiteral(""),
                                r.boxes, r.pieces, r.area, r.qty, r.price, r.amount});
                 }
                 *have += kLines;
@@ -358,8 +362,9 @@ void growBills(kv::Database& db, qint64* have, qint64 lines) {
 void aggregateByHand(kv::Database& db) {
     const bool sqlite = db.engine() == kv::Engine::SQLite;
     auto sum = [sqlite](const char* m) {
-        return QString::fromLatin1(sqlite ? "sum(CASE WHEN a.ftrantype = 3 THEN -%1 ELSE %1 END) / 1000000.0"
-                                          : "round(sum(CASE WHEN a.ftrantype = 3 THEN -%1 ELSE %1 END), 6)")
+        return QString::fromLatin1(
+                   sqlite ? "round(sum(CASE WHEN a.ftrantype = 3 THEN -%1 ELSE %1 END) / 1000000.0, 6)"
+                          : "round(sum(CASE WHEN a.ftrantype = 3 THEN -%1 ELSE %1 END), 6)")
             .arg(QString::fromLatin1(sqlite ? "CAST(round(coalesce(b.%1, 0) * 1000000) AS INTEGER)"
                                             : "coalesce(b.%1, 0)")
                      .arg(QLatin1String(m)));
@@ -686,9 +691,10 @@ int main(int argc, char** argv) {
     QString pgUri;
     const QStringList args = app.arguments();
     auto usage = [] {
-        std::fprintf(stderr,
-                     "usage: cgin_bench [--saves N] [--lines N] [--seconds N] [--no-rebuild] [--no-writers]\n"
-                     "                  [--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
+        std::fprintf(
+            stderr,
+            "usage: cgin_bench [--saves N] [--lines N] [--seconds N] [--no-rebuild] [--no-batches]\n"
+            "                  [--no-writers] [--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
         return 2;
     };
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -699,6 +705,8 @@ int main(int argc, char** argv) {
             maxLines = args[++i].toLongLong();
         else if (a == QLatin1String("--seconds") && i + 1 < args.size())
             seconds = qMax(1, args[++i].toInt());
+        else if (a == QLatin1String("--no-batches"))
+            lineBatches = false;
         else if (a == QLatin1String("--no-rebuild"))
             rebuild = false;
         else if (a == QLatin1String("--no-writers"))

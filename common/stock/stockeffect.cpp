@@ -255,10 +255,10 @@ StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& bill
     auto exact = [&](const QString& v) {
         return sqlite ? QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(v) : v;
     };
-    // a group's sum as stored, once per group: whole millionths divide to the float nearest to the
-    // six-decimal value (SQLite's round() prints and parses it, and can land one float step away)
+    // a group's sum as stored, rounded once per group as every statement that writes stock rounds
     auto outer = [&](const char* m) {
-        return QString::fromLatin1(sqlite ? "coalesce(sum(%1) / 1000000.0, 0)" : "coalesce(sum(%1), 0)")
+        return QString::fromLatin1(sqlite ? "coalesce(round(sum(%1) / 1000000.0, 6), 0)"
+                                          : "coalesce(sum(%1), 0)")
             .arg(QLatin1String(m));
     };
     static const QString key = QStringLiteral("fstockplaceid, fbatchno, fsb, fsf, fdj");
