@@ -306,8 +306,17 @@ void saveSection(kv::Database& db, int n) {
 
 // ---- the rebuild
 
-// Adds receipt (four in five) and sales-issue bills of 20 lines until the line tables hold `lines`.
+// Whether each rebuild line is of a batch of its own (--no-batches: none, a few dozen stock rows).
+bool lineBatches = true;
+
+// Adds receipt (four in five) and sales-issue bills of 20 lines until the line tables hold `lines`. Each
+// line is of a batch of its own, so that current stock holds a row per line: the most it can hold.
 void growBills(kv::Database& db, qint64* have, qint64 lines) {
+    static const QString lineColumns = QStringLiteral(
+        "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fstockplaceid, fbatchno, fqty, "
+        "fzs, fweight, fqty2, fprice, famount) VALUES ");
+    static const QString lineValues = QStringLiteral(
+        "(?, ?, ?, ?, ?, ?, round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))");
     const int kBillsPerStatement = 20;
     // identifiers far above the counter's, so the bills of the other sections never meet them
     qlonglong id = qMax<qlonglong>(
@@ -319,7 +328,7 @@ void growBills(kv::Database& db, qint64* have, qint64 lines) {
                 "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate, "
                 "ftrantype, "
                 "fyear, fperiod, frob, fstockid1) VALUES ");
-            QString rows = QString::fromLatin1(kLineColumns);
+            QString rows = lineColumns;
             kv::Params hp, lp;
             for (int b = 0; b < kBillsPerStatement; ++b) {
                 ++id;
@@ -332,9 +341,11 @@ void growBills(kv::Database& db, qint64* have, qint64 lines) {
                 for (const LineRow& r : linesOf(int(id))) {
                     ++entry;
                     if (b || entry > 1) rows += u',';
-                    rows += QString::fromLatin1(kLineValues);
-                    lp.insert(lp.end(), {id, entry, entry, r.item, r.place, r.boxes, r.pieces, r.area, r.qty,
-                                         r.price, r.amount});
+                    rows += lineValues;
+                    lp.insert(lp.end(),
+                              {id, entry, entry, r.item, r.place,
+                               lineBatches ? QStringLiteral("P%1-%2").arg(id).arg(entry) : QStringLiteral(""),
+                               r.boxes, r.pieces, r.area, r.qty, r.price, r.amount});
                 }
                 *have += kLines;
             }
@@ -346,13 +357,17 @@ void growBills(kv::Database& db, qint64* have, qint64 lines) {
     if (db.engine() == kv::Engine::PostgreSQL) db.exec("ANALYZE");
 }
 
-// The hand-written one-statement rebuild for these two kinds.
+// The hand-written one-statement rebuild for these two kinds. SQLite sums floats: there the lines are
+// summed as whole millionths, or the sums of a million lines miss the exact ones.
 void aggregateByHand(kv::Database& db) {
-    auto sum = [](const char* m) {
-        return QStringLiteral(
-                   "round(sum(CASE WHEN a.ftrantype = 3 THEN -coalesce(b.%1, 0) ELSE coalesce(b.%1, 0) END), "
-                   "6)")
-            .arg(QLatin1String(m));
+    const bool sqlite = db.engine() == kv::Engine::SQLite;
+    auto sum = [sqlite](const char* m) {
+        return QString::fromLatin1(
+                   sqlite ? "round(sum(CASE WHEN a.ftrantype = 3 THEN -%1 ELSE %1 END) / 1000000.0, 6)"
+                          : "round(sum(CASE WHEN a.ftrantype = 3 THEN -%1 ELSE %1 END), 6)")
+            .arg(QString::fromLatin1(sqlite ? "CAST(round(coalesce(b.%1, 0) * 1000000) AS INTEGER)"
+                                            : "coalesce(b.%1, 0)")
+                     .arg(QLatin1String(m)));
     };
     kv::Transaction tx(db);
     db.execAffected("DELETE FROM tblTimeStock");
@@ -676,9 +691,10 @@ int main(int argc, char** argv) {
     QString pgUri;
     const QStringList args = app.arguments();
     auto usage = [] {
-        std::fprintf(stderr,
-                     "usage: cgin_bench [--saves N] [--lines N] [--seconds N] [--no-rebuild] [--no-writers]\n"
-                     "                  [--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
+        std::fprintf(
+            stderr,
+            "usage: cgin_bench [--saves N] [--lines N] [--seconds N] [--no-rebuild] [--no-batches]\n"
+            "                  [--no-writers] [--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
         return 2;
     };
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -689,6 +705,8 @@ int main(int argc, char** argv) {
             maxLines = args[++i].toLongLong();
         else if (a == QLatin1String("--seconds") && i + 1 < args.size())
             seconds = qMax(1, args[++i].toInt());
+        else if (a == QLatin1String("--no-batches"))
+            lineBatches = false;
         else if (a == QLatin1String("--no-rebuild"))
             rebuild = false;
         else if (a == QLatin1String("--no-writers"))

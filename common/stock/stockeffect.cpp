@@ -201,67 +201,70 @@ StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& bill
     // integer sum too large for 64 bits fails the statement instead of losing digits.
     const bool sqlite = engine == Engine::SQLite;
     static const char* const measures[] = {"fqty", "fqty2", "fzs", "fweight", "famount"};
-    // each line's quantity in the base unit, rounded line by line as a posting rounds it
+    static const char* const signs[] = {"sq", "sq2", "szs", "swt", "sam"};
+    // a measure of a row as stored; the quantity of a line in a unit in the base unit, rounded line by
+    // line as a posting rounds it
     auto measureOf = [](const char* m, const QString& row, const QString& unit) {
         const QString v = QStringLiteral("%1.%2").arg(row, QLatin1String(m));
-        return qstrcmp(m, "fqty2") == 0
-                   ? UnitFactors::baseSql(QStringLiteral("coalesce(%1, 0)").arg(v),
-                                          row + QStringLiteral(".funitid"), unit + QStringLiteral(".fXS"))
-                   : QStringLiteral("coalesce(%1, 0)").arg(v);
+        if (qstrcmp(m, "fqty2") != 0) return v;
+        return QStringLiteral("CASE WHEN coalesce(%1.funitid, 0) = 0 THEN %2 ELSE round(%3, 6) END")
+            .arg(row, v,
+                 UnitFactors::baseSql(v, row + QStringLiteral(".funitid"), unit + QStringLiteral(".fXS")));
     };
-    auto exact = [&](const char* m, const QString& v) {
-        if (sqlite) return QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(v);
-        return qstrcmp(m, "fqty2") == 0 ? QStringLiteral("round(%1, 6)").arg(v) : v;
+    auto exact = [&](const QString& v) {
+        return sqlite ? QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(v) : v;
     };
-    auto inner = [&](const char* m) {
-        return QStringLiteral("sum(%1)").arg(
-            exact(m, measureOf(m, QStringLiteral("b"), QStringLiteral("u"))));
-    };
-    auto balance = [&](const char* m) {
-        return exact(m, measureOf(m, QStringLiteral("sb"), QStringLiteral("bu")));
-    };
+    // a group's sum as stored, rounded once per group as every statement that writes stock rounds
     auto outer = [&](const char* m) {
-        return sqlite ? QStringLiteral("round(sum(%1) / 1000000.0, 6)").arg(QLatin1String(m))
-                      : QStringLiteral("round(sum(%1), 6)").arg(QLatin1String(m));
+        return QString::fromLatin1(sqlite ? "coalesce(round(sum(%1) / 1000000.0, 6), 0)"
+                                          : "coalesce(sum(%1), 0)")
+            .arg(QLatin1String(m));
     };
     static const QString key = QStringLiteral("fstockplaceid, fbatchno, fsb, fsf, fdj");
     static const QString lineUnit = QStringLiteral("LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid");
     static const QString balanceUnit =
         QStringLiteral("LEFT JOIN tblMeasureUnit bu ON bu.fitemid = sb.funitid");
+    static const QString notVoid = QStringLiteral("(a.fcancellation = 0 OR a.fcancellation IS NULL)");
 
-    // the bills' lines summed by kind, warehouses and stock key
-    QString agg = QStringLiteral(
-        "SELECT a.ftrantype AS t, coalesce(a.fstockid1, 0) AS s1, coalesce(a.fstockid2, 0) AS s2, b.fitemid "
-        "AS fitemid, coalesce(b.fstockplaceid, 0) AS fstockplaceid, coalesce(b.fbatchno, '') AS fbatchno, "
-        "coalesce(b.fsb, 0) AS fsb, coalesce(b.fsf, 0) AS fsf, coalesce(b.fdj, 0) AS fdj");
-    for (const char* m : measures) agg += QStringLiteral(", %1 AS %2").arg(inner(m), QLatin1String(m));
-    agg +=
-        QStringLiteral(
-            " FROM icstockbill a JOIN icstockbillentry b ON b.finterid = a.finterid %2 "
-            "WHERE coalesce(a.fcancellation, 0) = 0 AND (%1) "
-            "GROUP BY a.ftrantype, coalesce(a.fstockid1, 0), coalesce(a.fstockid2, 0), b.fitemid, "
-            "coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), coalesce(b.fsb, 0), coalesce(b.fsf, 0), "
-            "coalesce(b.fdj, 0)")
-            .arg(billFilter, lineUnit);
-
-    // each kind's sides, from the one definition
-    QStringList parts, qty2Kinds;
-    for (Kind k : {Kind::Receipt, Kind::Issue, Kind::Transfer, Kind::Adjust}) {
-        for (const Side& s : sidesOf(k)) {
-            QString part = QStringLiteral("SELECT %1 AS fstockid, fitemid, %2")
-                               .arg(s.warehouse == 2 ? QStringLiteral("s2") : QStringLiteral("s1"), key);
-            const int signs[] = {s.qty, s.qty2, s.zs, s.weight, s.amount};
-            for (int i = 0; i < 5; ++i) {
-                const QString m = QString::fromLatin1(measures[i]);
-                part += signs[i] > 0   ? QStringLiteral(", %1").arg(m)
-                        : signs[i] < 0 ? QStringLiteral(", -%1 AS %1").arg(m)
-                                       : QStringLiteral(", 0 AS %1").arg(m);
-            }
-            part += QStringLiteral(" FROM agg WHERE t IN (%1)").arg(kindList(k));
-            parts << part;
-            if (s.qty2 != 0 && !qty2Kinds.contains(kindList(k))) qty2Kinds << kindList(k);
+    // every side of every kind, from the one definition: the kind, its warehouse and the sign of each
+    // measure there
+    QStringList sides, qty2Kinds;
+    for (const KindEffect& k : kKindEffects) {
+        for (const Side& s : sidesOf(k.effect)) {
+            sides << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7)")
+                         .arg(k.tranType)
+                         .arg(s.warehouse)
+                         .arg(s.qty)
+                         .arg(s.qty2)
+                         .arg(s.zs)
+                         .arg(s.weight)
+                         .arg(s.amount);
+            if (s.qty2 != 0 && !qty2Kinds.contains(QString::number(k.tranType)))
+                qty2Kinds << QString::number(k.tranType);
         }
     }
+    // a kind with no side at all leaves the lists empty; a kind number that no bill has keeps them valid
+    if (sides.isEmpty()) sides << QStringLiteral("(-1, 1, 0, 0, 0, 0, 0)");
+    if (qty2Kinds.isEmpty()) qty2Kinds << QStringLiteral("-1");
+
+    // each line once per side of its kind, signed, in one pass over the bills
+    QString lines = QStringLiteral(
+        "SELECT CASE WHEN s.sw = 2 THEN coalesce(a.fstockid2, 0) ELSE coalesce(a.fstockid1, 0) END AS "
+        "fstockid, b.fitemid AS fitemid, coalesce(b.fstockplaceid, 0) AS fstockplaceid, "
+        "coalesce(b.fbatchno, '') AS fbatchno, coalesce(b.fsb, 0) AS fsb, coalesce(b.fsf, 0) AS fsf, "
+        "coalesce(b.fdj, 0) AS fdj");
+    for (int i = 0; i < 5; ++i)
+        lines += QStringLiteral(", %1 AS %2")
+                     .arg(exact(QStringLiteral("s.%1 * %2")
+                                    .arg(QLatin1String(signs[i]),
+                                         measureOf(measures[i], QStringLiteral("b"), QStringLiteral("u")))),
+                          QLatin1String(measures[i]));
+    lines += QStringLiteral(
+                 " FROM icstockbill a JOIN sides s ON s.st = a.ftrantype JOIN icstockbillentry b ON "
+                 "b.finterid = a.finterid %1 WHERE %2 AND (%3)")
+                 .arg(lineUnit, notVoid, billFilter);
+    QStringList parts{QStringLiteral("SELECT * FROM lines")};
+
     // a line or balance with a quantity whose unit has no factor
     static const QString noFactor = QStringLiteral(
         "coalesce(%1.funitid, 0) <> 0 AND coalesce(%1.fqty2, 0) <> 0 AND (%2.fXS IS NULL OR "
@@ -269,13 +272,16 @@ StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& bill
     QString unconvertible =
         QStringLiteral(
             "SELECT b.fitemid, b.funitid FROM icstockbill a JOIN icstockbillentry b ON b.finterid = "
-            "a.finterid %1 WHERE coalesce(a.fcancellation, 0) = 0 AND (%2) AND a.ftrantype IN (%3) AND %4")
-            .arg(lineUnit, billFilter, qty2Kinds.join(u','),
+            "a.finterid %1 WHERE %2 AND (%3) AND a.ftrantype IN (%4) AND %5")
+            .arg(lineUnit, notVoid, billFilter, qty2Kinds.join(u','),
                  noFactor.arg(QStringLiteral("b"), QStringLiteral("u")));
     if (!balanceFilter.isEmpty()) {
         QString part = QStringLiteral("SELECT sb.fstockid, sb.fitemid, %1")
                            .arg(QStringLiteral("sb.fstockplaceid, sb.fbatchno, sb.fsb, sb.fsf, sb.fdj"));
-        for (const char* m : measures) part += QStringLiteral(", %1 AS %2").arg(balance(m), QLatin1String(m));
+        for (const char* m : measures)
+            part +=
+                QStringLiteral(", %1 AS %2")
+                    .arg(exact(measureOf(m, QStringLiteral("sb"), QStringLiteral("bu"))), QLatin1String(m));
         part += QStringLiteral(" FROM tblStockBal sb %1 WHERE %2").arg(balanceUnit, balanceFilter);
         parts << part;
         unconvertible +=
@@ -285,6 +291,7 @@ StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& bill
                 .arg(balanceUnit, balanceFilter, noFactor.arg(QStringLiteral("sb"), QStringLiteral("bu")));
     }
 
+    // summed once per stock line
     QString sql = QStringLiteral("SELECT fstockid, fitemid, %1, 0 AS funitid").arg(key);
     for (const char* m : measures) sql += QStringLiteral(", %1 AS %2").arg(outer(m), QLatin1String(m));
     sql += QStringLiteral(" FROM (%1) x GROUP BY fstockid, fitemid, %2 HAVING ")
@@ -292,8 +299,10 @@ StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& bill
     QStringList nonzero;
     for (const char* m : measures) nonzero << QStringLiteral("sum(%1) <> 0").arg(QLatin1String(m));
     sql += nonzero.join(QStringLiteral(" OR "));
-    return {QStringLiteral("WITH agg AS (%1)").arg(agg), sql,
-            QStringLiteral("SELECT fitemid, funitid FROM (%1) x LIMIT 1").arg(unconvertible)};
+    // the lines in `with`, so that the bound values of `billFilter` come before any of the statement's
+    return {QStringLiteral("WITH sides (st, sw, sq, sq2, szs, swt, sam) AS (VALUES %1), lines AS (%2)")
+                .arg(sides.join(QStringLiteral(", ")), lines),
+            sql, QStringLiteral("SELECT fitemid, funitid FROM (%1) x LIMIT 1").arg(unconvertible)};
 }
 
 QString StockEffect::unconvertibleRefusal(Database& db, const EffectSql& e, const Params& params) {

@@ -125,12 +125,13 @@ public:
     // fstockplaceid, fbatchno, fsb, fsf, fdj, funitid (0: the base unit) and the five measures (summed
     // and rounded to six decimals, the quantity of each line in the base unit, rows whose measures are
     // all 0 left out) over the non-void bills whose condition on header `a` is `billFilter`, plus, when
-    // `balanceFilter` is not empty, the tblStockBal rows it selects. The bills are summed by kind,
-    // warehouses and stock key in the common table expression `with`, then each kind's sides applied.
-    // A statement is `with` + an INSERT ... or nothing + `select`; the bound values of `billFilter`
-    // come first, those of `balanceFilter` last. `unconvertible` (the same bound values) gives the
-    // item and unit of a line or balance with a quantity whose unit has no factor, which the sums
-    // could not count: a caller refuses to sum when it gives a row (unconvertibleRefusal).
+    // `balanceFilter` is not empty, the tblStockBal rows it selects. Each line counts once per side of
+    // its kind (the table of sides, made from sidesOf, and the signed lines are the common table
+    // expressions of `with`) and everything is summed once by stock line. A statement is `with` + an INSERT
+    // ... or nothing + `select`; the bound values of `billFilter` come first, those of `balanceFilter` last.
+    // `unconvertible` (the same bound values) gives the item and unit of a line or balance with a quantity
+    // whose unit has no factor, which the sums could not count: a caller refuses to sum when it gives a row
+    // (unconvertibleRefusal).
     struct EffectSql {
         QString with;
         QString select;

@@ -195,6 +195,37 @@ TEST_F(StockFixture, RebuildEqualsOpeningPlusPostedBillsOfEveryKind) {
     EXPECT_EQ(rows("tblTimeStock"), expected);
 }
 
+// Key columns a layout left empty are the warehouse, place and batch of nothing, one stock line with
+// those written as 0 and ''; an empty measure moves nothing. The rebuild sums them as posting does.
+TEST_F(StockFixture, RebuildCountsEmptyKeysAndMeasuresAsPostingDoes) {
+    const int plain = bill(2, QDate(2026, 1, 5), 1);
+    line(plain, 1, "1", "2", "3", "4", "50");
+    const int empty = bill(2, QDate(2026, 1, 6), 1);
+    line(empty, 1, "1", "2", "3", "4", "50");
+    db.exec(
+        "UPDATE icstockbillentry SET fstockplaceid = NULL, fbatchno = NULL, fsb = NULL, fsf = NULL, fdj = "
+        "NULL, funitid = NULL, fqty = NULL WHERE finterid = ?",
+        {empty});
+    const int noWarehouse = bill(3, QDate(2026, 1, 7), 1);
+    line(noWarehouse, 1, "0", "1", "0", "0", "10");
+    db.exec("UPDATE icstockbill SET fstockid1 = NULL WHERE finterid = ?", {noWarehouse});
+    const int transfer = bill(9, QDate(2026, 1, 8), 2, 1);
+    line(transfer, 1, "1", "1", "1", "1", "5");
+    db.exec("UPDATE icstockbill SET fstockid2 = NULL WHERE finterid = ?", {transfer});
+    db.exec("UPDATE icstockbillentry SET fzs = NULL, fweight = NULL WHERE finterid = ?", {transfer});
+
+    {
+        kv::Transaction tx(db);
+        for (int id : {plain, empty, noWarehouse, transfer}) StockEffect::postBill(db, id, +1);
+        tx.commit();
+    }
+    const auto posted = rows("tblTimeStock");
+    EXPECT_EQ(posted, (std::map<QString, QString>{
+                          {"1/1/", "1 4 6 8 100"}, {"0/1/", "-1 -2 0 0 -15"}, {"2/1/", "1 1 0 0 5"}}));
+    ASSERT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, 1);
+    EXPECT_EQ(rows("tblTimeStock"), posted);
+}
+
 TEST_F(StockFixture, RebuildWithoutBillsOrOpeningLeavesStockEmpty) {
     db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (1, 1, 5)");
     EXPECT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, 1);
