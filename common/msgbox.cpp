@@ -5,9 +5,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QSpacerItem>
+#include <QStyle>
 
 namespace kv {
 
@@ -77,11 +77,34 @@ int titleBarWidth(const QString& title) {
     return fm.horizontalAdvance(title) + 4 * button + 2 * fm.height();
 }
 
-std::optional<QString> inputText(QWidget* parent, const QString& prompt, const QString& proposed) {
-    bool ok = false;
-    const QString t = QInputDialog::getText(parent, msgTitle(), prompt, QLineEdit::Normal, proposed, &ok);
-    if (!ok) return std::nullopt;
-    return t;
+std::unique_ptr<QInputDialog> makeInputBox(const QString& title, const QString& prompt,
+                                           const QString& proposed, QWidget* parent) {
+    auto box = std::make_unique<QInputDialog>(parent);
+    box->setWindowTitle(title.isEmpty() ? g_title : title);
+    box->setInputMode(QInputDialog::TextInput);
+    box->setLabelText(prompt);
+    box->setTextValue(proposed);
+    box->setOkButtonText(QStringLiteral("确定"));
+    box->setCancelButtonText(QStringLiteral("取消(&C)"));
+    // Qt opens the box as narrow as its edit; the title bar and the prompt take more
+    const QFontMetrics fm(box->font());
+    int width = titleBarWidth(box->windowTitle());
+    for (const QString& line : prompt.split(u'\n'))
+        width = qMax(width, fm.horizontalAdvance(line) + 4 * fm.height());
+    // the box's layout sets its minimum from its parts: the edit asks for the room
+    if (auto* edit = box->findChild<QLineEdit*>()) {
+        const QStyle* st = box->style();
+        edit->setMinimumWidth(width - st->pixelMetric(QStyle::PM_LayoutLeftMargin) -
+                              st->pixelMetric(QStyle::PM_LayoutRightMargin));
+    }
+    return box;
+}
+
+std::optional<QString> inputText(QWidget* parent, const QString& prompt, const QString& proposed,
+                                 const QString& title) {
+    const std::unique_ptr<QInputDialog> box = makeInputBox(title, prompt, proposed, parent);
+    if (box->exec() != QDialog::Accepted) return std::nullopt;
+    return box->textValue();
 }
 
 }  // namespace kv

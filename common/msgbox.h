@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -28,8 +29,15 @@ std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::Icon i
 // commonly draw it, and room for the window's icon and its three title-bar buttons.
 int titleBarWidth(const QString& title);
 
-// An input box with the program's title offering `proposed`: the text typed, nothing on Cancel.
-std::optional<QString> inputText(QWidget* parent, const QString& prompt, const QString& proposed = {});
+// Every box that asks for a text: titled `title` (the program's title when empty), offering `proposed`;
+// the text typed, nothing on Cancel.
+std::optional<QString> inputText(QWidget* parent, const QString& prompt, const QString& proposed = {},
+                                 const QString& title = {});
+
+// The box inputText shows, built and not yet shown: the system's button texts and room for the whole
+// title in the title bar and for the whole prompt.
+std::unique_ptr<QInputDialog> makeInputBox(const QString& title, const QString& prompt,
+                                           const QString& proposed, QWidget* parent);
 
 struct ShownMessage {
     QString title;

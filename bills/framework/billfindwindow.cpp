@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "basedata/basedatapicker.h"
@@ -32,9 +34,31 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("frmMainBillFind"));
     setWindowTitle(s_.billCaption + QStringLiteral("查询"));
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(new QLabel(QStringLiteral("请从下面表格中选择查询条件"), this));
-    buildCriteriaAndSchemes(lay);
-    buildStateBoxes(lay);
+    auto* hint = new QLabel(QStringLiteral("请从下面表格中选择查询条件"), this);
+    hint->setObjectName(QStringLiteral("Label1_0"));
+    if (s_.kind.queryTab) {
+        // the hint, the grid and the fixed criteria on the one tab, the schemes beside it
+        auto* tabs = new QTabWidget(this);
+        tabs->setObjectName(QStringLiteral("SSTab1"));
+        // one tab: nothing to switch to, so the keyboard passes the tab strip by
+        tabs->setFocusPolicy(Qt::NoFocus);
+        tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+        auto* page = new QWidget(tabs);
+        auto* onTab = new QVBoxLayout(page);
+        onTab->addWidget(hint);
+        auto* row = new QHBoxLayout;
+        row->addWidget(tabs, 3);
+        buildCriteriaAndSchemes(onTab, row);
+        buildStateBoxes(onTab);
+        tabs->addTab(page, QStringLiteral("查询条件"));
+        lay->addLayout(row);
+    } else {
+        lay->addWidget(hint);
+        auto* middle = new QHBoxLayout;
+        buildCriteriaAndSchemes(middle, middle);
+        lay->addLayout(middle);
+        buildStateBoxes(lay);
+    }
     buildButtons(lay);
     resize(900, 520);
     lookupValue = [this](const QueryField& f) { return pickLookupValue(f); };
@@ -44,14 +68,13 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     loadLastCriteria();
 }
 
-void BillFindWindow::buildCriteriaAndSchemes(QVBoxLayout* lay) {
-    auto* middle = new QHBoxLayout;
+void BillFindWindow::buildCriteriaAndSchemes(QBoxLayout* gridIn, QBoxLayout* schemesIn) {
     grid_ = new CriteriaGrid(this);
     grid_->lookupValue = [this](const QueryField& f) -> std::optional<QString> {
         return lookupValue ? lookupValue(f) : std::nullopt;
     };
     grid_->setCheckRowsOnLeave(true);
-    middle->addWidget(grid_, 3);
+    gridIn->addWidget(grid_, 3);
 
     schemePanel_ = new SchemePanel(
         grid_, s_.kind.kind,
@@ -64,8 +87,7 @@ void BillFindWindow::buildCriteriaAndSchemes(QVBoxLayout* lay) {
         return askText ? askText(prompt) : std::nullopt;
     };
     schemes_ = schemePanel_->list();
-    middle->addWidget(schemePanel_, 1);
-    lay->addLayout(middle);
+    schemesIn->addWidget(schemePanel_, 1);
 }
 
 void BillFindWindow::buildStateBoxes(QVBoxLayout* lay) {
@@ -285,6 +307,13 @@ void BillFindWindow::onClose() {
 }
 
 bool BillFindWindow::pickValue(int row) { return grid_->pickValue(row); }
+
+void BillFindWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // opened again (过滤) as it first opens: the keyboard on the first row's field, so Enter runs it
+    grid_->setCurrentCell(0, CriteriaGrid::cCaption);
+    grid_->setFocus();
+}
 
 void BillFindWindow::hideEvent(QHideEvent* e) {
     saveLastCriteria();

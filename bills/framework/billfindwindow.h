@@ -12,6 +12,7 @@
 #include "bills/framework/querycondition.h"
 #include "bills/framework/schemepanel.h"
 
+class QBoxLayout;
 class QComboBox;
 class QGridLayout;
 class QListWidget;
@@ -81,11 +82,13 @@ public:
     void saveLastCriteria();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
 private:
     // The parts of the window, top to bottom.
-    void buildCriteriaAndSchemes(QVBoxLayout* lay);
+    // The grid into `gridIn`, the schemes beside it into `schemesIn`.
+    void buildCriteriaAndSchemes(QBoxLayout* gridIn, QBoxLayout* schemesIn);
     void buildStateBoxes(QVBoxLayout* lay);
     void buildButtons(QVBoxLayout* lay);
     // The value of a look-up criterion, picked from its base data or other data.

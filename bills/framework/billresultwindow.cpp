@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -454,12 +453,7 @@ QList<QPair<qint64, qint64>> BillResultWindow::selectedLines() const {
 }
 
 std::optional<QString> askAuditNoteText(QWidget* parent) {
-    bool ok = false;
-    const QString t =
-        QInputDialog::getText(parent, QStringLiteral("Tovrel软件"), QStringLiteral("请输入审核意见"),
-                              QLineEdit::Normal, QString(), &ok);
-    if (!ok) return std::nullopt;
-    return t;
+    return kv::inputText(parent, QStringLiteral("请输入审核意见"), QString(), QStringLiteral("Tovrel软件"));
 }
 
 bool BillResultWindow::runOperation(BillOp op) {

@@ -1,8 +1,6 @@
 #include "bills/framework/schemepanel.h"
 
 #include <QHBoxLayout>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,12 +38,7 @@ SchemePanel::SchemePanel(CriteriaGrid* grid, int kind, DbRunner withDb, QWidget*
     connect(buttons_[2], &QPushButton::clicked, grid_, &CriteriaGrid::clearCriteria);
     connect(list_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* it) { loadScheme(it->data(Qt::UserRole).toLongLong()); });
-    askText = [this](const QString& prompt) -> std::optional<QString> {
-        bool ok = false;
-        const QString name = QInputDialog::getText(this, kv::msgTitle(), prompt, QLineEdit::Normal, {}, &ok);
-        if (!ok) return std::nullopt;
-        return name;
-    };
+    askText = [this](const QString& prompt) { return kv::inputText(this, prompt); };
 }
 
 bool SchemePanel::run(const std::function<void(kv::Database&)>& step, bool critical) {

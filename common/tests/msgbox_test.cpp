@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -123,4 +125,56 @@ TEST(MsgBox, AScriptAnswersWithoutShowingABox) {
     EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("确定要删除吗?"), QStringLiteral("删除成功!")}));
     EXPECT_EQ(script.shown().first().title, kv::msgTitle());
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(w), nullptr);
+}
+
+// An input box opens wide enough for its whole title and its whole prompt, and answers with what it
+// holds, or nothing when it is cancelled.
+TEST(MsgBox, AnInputBoxIsWideEnoughForItsTitleAndItsPrompt) {
+    const QString saved = kv::msgTitle();
+    kv::setMsgTitle(QStringLiteral("TovrelVX8系列(地板)"));
+    const struct {
+        const char* title;  // empty: the program's
+        const char* prompt;
+    } cases[] = {
+        {"", "请输入锁定列数(整型)"},
+        {"Tovrel软件", "请输入审核意见"},
+        {"", "请输入方案名称"},
+        {"", "请输入一个很长很长的提示文字，请输入一个很长很长的提示文字，请输入一个很长很长的提示文字"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        const QString title = *c.title ? QString::fromUtf8(c.title) : kv::msgTitle();
+        for (const bool accept : {true, false}) {
+            int width = 0, labelRight = 0, labelWidth = 0;
+            QString shownTitle;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+                if (!box) {
+                    ADD_FAILURE() << "no input box";
+                    return;
+                }
+                width = box->width();
+                shownTitle = box->windowTitle();
+                for (const QLabel* l : box->findChildren<QLabel*>())
+                    if (l->text() == QString::fromUtf8(c.prompt)) {
+                        labelRight = l->geometry().right();
+                        labelWidth = l->width();
+                    }
+                if (auto* edit = box->findChild<QLineEdit*>()) edit->setText(QStringLiteral("23"));
+                if (accept)
+                    box->accept();
+                else
+                    box->reject();
+            });
+            const std::optional<QString> typed = kv::inputText(
+                nullptr, QString::fromUtf8(c.prompt), QStringLiteral("2"), QString::fromUtf8(c.title));
+            EXPECT_EQ(shownTitle, title);
+            EXPECT_GE(width, titleNeeds(title));
+            EXPECT_GE(labelWidth,
+                      QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromUtf8(c.prompt)));
+            EXPECT_LE(labelRight, width);
+            EXPECT_EQ(typed, accept ? std::optional<QString>(QStringLiteral("23")) : std::nullopt);
+        }
+    }
+    kv::setMsgTitle(saved);
 }

@@ -231,6 +231,16 @@ FrmStockInfo::FrmStockInfo(QWidget* parent) : QDialog(parent) {
     tax->setRange(0, 100);
     tax->setDecimals(2);
     grid_->setCellWidget(gTax, 1, tax);
+    // the captions whole and all ten rows in sight: the grid asks for the room they take
+    grid_->resizeColumnToContents(0);
+    grid_->resizeRowsToContents();
+    int value = 0;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        value = qMax(value, grid_->cellWidget(r, 1)->sizeHint().width());
+    const int frame = 2 * grid_->frameWidth();
+    grid_->setMinimumSize(grid_->columnWidth(0) + value + frame, grid_->verticalHeader()->length() + frame);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tabs->addTab(grid_, QStringLiteral("账套参数设置"));
 
     auto* ok = new QPushButton(QStringLiteral("确定(&Q)"));

@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -317,6 +319,106 @@ TEST_F(FindWindowTest, EnterRunsTheQueryWhereverTheCursorIs) {
         EXPECT_EQ(opened, settings.billCaption) << where;
         EXPECT_EQ(asked, 0) << where;
         EXPECT_TRUE(box.texts().isEmpty()) << where << " " << box.last().toStdString();
+    }
+}
+
+// 过滤 opens the criteria again as they first open: the first row's field has the keyboard, wherever it
+// was when the window was left, and the first Enter runs the query into the list.
+TEST_F(FindWindowTest, FilterReopensTheCriteriaWithTheFirstFieldFocused) {
+    receipt(1, {"1"}, QStringLiteral("01.001"));
+    kv::MsgBoxScript box;
+    BillFindWindow find(settings);
+    find.periodBox()->setCurrentIndex(4);  // 全部
+    find.show();
+    QApplication::setActiveWindow(&find);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+    EXPECT_EQ(QApplication::focusWidget(), find.grid());
+    // left by a click on 确定, which takes the keyboard
+    find.findChild<QPushButton*>(QStringLiteral("cmdXPOK"))->setFocus();
+    find.grid()->setCurrentCell(2, bills::CriteriaGrid::cValue);
+    ASSERT_TRUE(find.runQuery());
+    find.hide();
+    BillResultWindow* list = find.resultWindow();
+    list->show();
+    QApplication::setActiveWindow(list);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+
+    bool checked = false;
+    whenModal(QStringLiteral("frmMainBillFind"), [&](QWidget* w) {
+        checked = true;
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_EQ(QApplication::focusWidget(), find.grid());
+        EXPECT_EQ(find.grid()->currentRow(), 0);
+        EXPECT_EQ(find.grid()->currentColumn(), int(bills::CriteriaGrid::cCaption));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Enter did nothing: closed, so the test goes on
+        if (w->isVisible()) {
+            ADD_FAILURE() << "Enter left the criteria open";
+            w->hide();
+        }
+    });
+    list->actFilter->trigger();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(find.isVisible());
+    EXPECT_EQ(list->model()->rowCount(), 2);  // the line and the totals
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    list->close();
+}
+
+// The focusable widgets from the criteria grid on, in the order Tab visits them.
+QStringList focusChain(BillFindWindow& find) {
+    QStringList out;
+    QWidget* w = find.grid();
+    do {
+        if (w->isVisibleTo(&find) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            out << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                              : w->objectName());
+        w = w->nextInFocusChain();
+    } while (w && w != find.grid());
+    return out;
+}
+
+// The sales issue, the delivery notice and the sales invoice hold the hint, the criteria grid and the
+// fixed criteria on one tab "查询条件", with the schemes beside it; the other kinds lay them on the
+// window. Either way the window opens with the keyboard in the grid and Tab walks the same way.
+TEST_F(FindWindowTest, TheSalesKindsHoldTheirCriteriaOnOneTab) {
+    settings.kind = *bills::billKind(bills::kPurchaseReceipt);
+    QStringList plainChain;
+    {
+        BillFindWindow plain(settings);
+        EXPECT_EQ(plain.findChild<QTabWidget*>(QStringLiteral("SSTab1")), nullptr);
+        plain.show();
+        plainChain = focusChain(plain);
+    }
+    ASSERT_GT(plainChain.size(), 8);
+    EXPECT_EQ(plainChain.first(), QStringLiteral("fps1"));
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        SCOPED_TRACE(k.kind);
+        settings.kind = k;
+        settings.billCaption = k.caption;
+        BillFindWindow find(settings);
+        find.show();
+        QApplication::setActiveWindow(&find);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+        EXPECT_EQ(QApplication::focusWidget(), find.grid());
+        auto* tabs = find.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+        const bool sales = k.kind == bills::kSalesIssue || k.kind == bills::kDeliveryNotice ||
+                           k.kind == bills::kSalesInvoice;
+        ASSERT_EQ(tabs != nullptr, sales);
+        if (!tabs) continue;
+        ASSERT_EQ(tabs->count(), 1);
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("查询条件"));
+        QWidget* page = tabs->widget(0);
+        for (QWidget* on :
+             {static_cast<QWidget*>(find.grid()), find.findChild<QWidget*>(QStringLiteral("Label1_0")),
+              static_cast<QWidget*>(find.periodBox()), static_cast<QWidget*>(find.auditBox()),
+              static_cast<QWidget*>(find.voidBox()), static_cast<QWidget*>(find.redBox())})
+            EXPECT_TRUE(on && page->isAncestorOf(on)) << (on ? on->objectName().toStdString() : "missing");
+        EXPECT_FALSE(page->isAncestorOf(find.schemeList()));
+        EXPECT_FALSE(page->isAncestorOf(find.findChild<QWidget*>(QStringLiteral("cmdXPOK"))));
+        EXPECT_EQ(focusChain(find), plainChain);
     }
 }
 

@@ -1421,8 +1421,13 @@ bool BillWindow::save() {
     if (grid_->currentIndex().isValid() && !readOnly_ && !commitActiveCell()) return false;
     if (mode_ != 0 && mode_ != 1) return false;
     if (readOnly_) {
-        if (mode_ == 1 && voided_)
+        // a bill shown read-only says why it cannot be saved, in the order the save checks it
+        if (mode_ == 1 && audited_)
+            kv::msgBox(QStringLiteral("该单据已经审核,不能修改,操作不成功"), QMessageBox::Warning);
+        else if (mode_ == 1 && voided_)
             kv::msgBox(QStringLiteral("该单据已经作废,不能修改,操作不成功！"), QMessageBox::Warning);
+        else
+            hasRight("02", true);
         return false;
     }
     status_->showMessage(QStringLiteral("正在保存单据信息，请稍候..."));

@@ -15,7 +15,9 @@
 #include <QWheelEvent>
 
 #include "bills/framework/billkind.h"
+#include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
+#include "bills/framework/demobills.h"
 #include "bills/framework/testsupport/billtest.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
@@ -458,6 +460,59 @@ TEST_F(BillWindowKeysTest, AKeyAuditsTheBillShown) {
     EXPECT_EQ(db.scalar("SELECT fstatus FROM tblMoney WHERE finterid = ?", {w->currentBillId()}).toInt(), 1);
     EXPECT_TRUE(w->checkStamp()->isVisible());
     w->close();
+}
+
+// 保存 on an audited bill of any kind says why it cannot be saved, by key and by its button alike.
+TEST_F(BillWindowKeysTest, SavingAnAuditedBillSaysWhy) {
+    kv::addDemoBills(db);
+    // the kinds the demo company has no bill of
+    const bills::SaveContext ctx = billtest::saveContext();
+    bills::BillHeaderInput invoice;
+    invoice.date = QDate(2026, 1, 5);
+    invoice.fields << bills::ColumnValue{QStringLiteral("fcustomerid"), 21};
+    bills::BillLineInput raw;
+    raw.columns << bills::ColumnValue{QStringLiteral("fitemid"), 15}
+                << bills::ColumnValue{QStringLiteral("fqty2"), kv::Decimal(6)}
+                << bills::ColumnValue{QStringLiteral("fprice"), kv::Decimal(25)};
+    ASSERT_TRUE(
+        bills::BillSaveService(db, *bills::billKind(bills::kSalesInvoice), ctx).insert(invoice, {raw}).ok);
+    bills::BillHeaderInput adjust;
+    adjust.date = QDate(2026, 1, 5);
+    adjust.fields << bills::ColumnValue{QStringLiteral("fstockid1"), 1};
+    bills::BillLineInput amount;
+    amount.columns << bills::ColumnValue{QStringLiteral("fitemid"), 12}
+                   << bills::ColumnValue{QStringLiteral("famount"), kv::Decimal(100)};
+    ASSERT_TRUE(
+        bills::BillSaveService(db, *bills::billKind(bills::kAmountAdjust), ctx).insert(adjust, {amount}).ok);
+
+    kv::MsgBoxScript box;
+    const QString why = QStringLiteral("该单据已经审核,不能修改,操作不成功");
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        SCOPED_TRACE(k.kind);
+        const QString ofKind =
+            bills::sharesHeaderTable(k) ? QStringLiteral(" AND ftrantype = %1").arg(k.kind) : QString();
+        const qint64 id = db.scalar(QStringLiteral("SELECT min(finterid) FROM %1 WHERE fcancellation = 0%2")
+                                        .arg(k.headerTable, ofKind))
+                              .toLongLong();
+        ASSERT_GT(id, 0);
+        if (db.scalar(QStringLiteral("SELECT fstatus FROM %1 WHERE finterid = ?").arg(k.headerTable), {id})
+                .toInt() == 0) {
+            ASSERT_TRUE(bills::BillStateService(db, k, 1).run(bills::BillOp::Audit, {id}).ok);
+        }
+        settings = billtest::librarySettings(db, k.kind);
+        auto w = billtest::openWindow(settings, id);
+        billtest::activate(w.get());
+        ASSERT_TRUE(w->checkStamp()->isVisible());
+        box.clear();
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(box.texts(), QStringList{why});
+        EXPECT_EQ(box.shown().value(0).icon, QMessageBox::Warning);
+        box.clear();
+        w->toolbarAction(QStringLiteral("Save"))->trigger();
+        EXPECT_EQ(box.texts(), QStringList{why});
+        w->close();
+    }
 }
 
 // On a 1280×800 screen every bill window with lines opens within the screen and shows the column
