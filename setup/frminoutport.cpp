@@ -312,8 +312,8 @@ bool FrmInOutport::validateCurrentPage() {
                 txtOutFileName->setFocus();
                 return false;
             }
-            exportBasicInfo(PC0->currentData().toInt());
-            return true;
+            // a stopped export stays on its page; a failed one shows its failure on the last
+            return exportBasicInfo(PC0->currentData().toInt()) || !exportStopped_;
         case WP4:
             intImportMode = OptImportMode2->isChecked() ? 0 : 1;
             if (txtInFileName->text().trimmed().isEmpty()) {
@@ -347,8 +347,9 @@ bool FrmInOutport::validateCurrentPage() {
 
 bool FrmInOutport::exportBasicInfo(int classId) {
     setRunning(true);
+    exportStopped_ = false;
     Label7->setText(QStringLiteral("正在导出数据..."));
-    std::function<kv::Database()> open = connect;
+    std::function<kv::Database()> open = openConnection;
     if (!open && db_) open = [spec = db_->spec()] { return kv::Database::open(spec); };
     if (!open) open = kv::ownConnectionFactory();
     const QString path = txtOutFileName->text();
@@ -360,12 +361,16 @@ bool FrmInOutport::exportBasicInfo(int classId) {
         // the rows are read and written on a connection of the worker's own, the wizard repainting
         pressed = kvui::LongJob::run(this, [&](kvui::JobControl& c) {
             kv::SheetTable table;
-            {
+            try {
                 kv::Database db = open();
                 const kv::CancelToken::Watch watch = c.watch(db);
                 table = exportSheet(db, classId);
+                c.check();
+            } catch (const kv::DbError&) {
+                if (!c.cancelled()) throw;
+                failure = kv::Cancelled::stoppedText();  // the read stopped: nothing is written
+                return;
             }
-            c.check();
             written = kv::exportXlsx(table, path, [&c](int done, int total) {
                 c.setProgress(done, total);
                 return !c.cancelled();
@@ -382,6 +387,7 @@ bool FrmInOutport::exportBasicInfo(int classId) {
     setRunning(false);
     if (pressed && !failure.isEmpty()) {  // stopped: no file was written
         Label7->setText(QString());
+        exportStopped_ = true;
         return false;
     }
     if (!failure.isEmpty()) {
