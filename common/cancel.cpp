@@ -62,7 +62,8 @@ CancelToken::Watch CancelToken::watch(Database& db) {
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
         e->lite = *static_cast<sqlite3* const*>(h.constData());
         if (e->lite) sqlite3_progress_handler(e->lite, 1000, &stopWhenCancelled, state_.get());
-    } else if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0) {
+    } else if (h.isValid() &&
+               (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0)) {
         if (PGconn* conn = *static_cast<PGconn* const*>(h.constData())) e->server = PQgetCancel(conn);
         if (e->server) {
             std::lock_guard<std::mutex> lock(state_->mutex);
