@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <exception>
 
 namespace kvui {
@@ -49,6 +50,8 @@ bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job) 
         if (pressed) control.token_.cancel();
     });
     worker->start();
+    // a frameless window is not placed by every window manager: it goes over the window it waits for
+    if (parent) wait.move(parent->window()->frameGeometry().center() - wait.rect().center());
     wait.show();
     tick.start();
     if (onWait()) {
