@@ -17,7 +17,8 @@ void ProcRegistry::add(const QString& name, ProcFunction fn) {
 
 bool ProcRegistry::has(const QString& name) { return registry().contains(name.toLower()); }
 
-ProcResult ProcRegistry::call(Database& db, const QString& name, const QVariantMap& in) {
+ProcResult ProcRegistry::call(Database& db, const QString& name, const QVariantMap& in,
+                              const std::function<void()>& beforeCommit) {
     ProcResult r;
     auto it = registry().constFind(name.toLower());
     if (it == registry().constEnd()) {
@@ -30,7 +31,10 @@ ProcResult ProcRegistry::call(Database& db, const QString& name, const QVariantM
         r = inRetriedTransaction(db, [&](JoiningTransaction& tx) {
             ProcResult attempt;
             attempt.ret = (*it)(db, in, attempt.out, attempt.message);
-            if (attempt.ret != -1) tx.commit();  // else the guard rolls back
+            if (attempt.ret != -1) {  // else the guard rolls back
+                if (beforeCommit) beforeCommit();
+                tx.commit();
+            }
             return attempt;
         });
     } catch (const DbError& e) {

@@ -26,7 +26,10 @@ public:
     // Runs the procedure in one transaction of its own: committed when it returns anything but -1,
     // rolled back otherwise (and on a database error, whose text becomes the message). A deadlock or
     // a serialization failure runs it again, a few times, then refuses with busyText().
-    static ProcResult call(Database& db, const QString& name, const QVariantMap& in = {});
+    // `beforeCommit`, when given, runs just before the commit; a DbError it throws (a stop the user
+    // asked for) rolls the procedure back as a failure does.
+    static ProcResult call(Database& db, const QString& name, const QVariantMap& in = {},
+                           const std::function<void()>& beforeCommit = {});
 };
 
 }  // namespace kv

@@ -21,6 +21,7 @@
 #include "common/connection.h"
 #include "common/msgbox.h"
 #include "setup/frmerrormessage.h"
+#include "ui/longjob.h"
 #include "ui/waitwindow.h"
 
 namespace vusksetup {
@@ -311,8 +312,8 @@ bool FrmInOutport::validateCurrentPage() {
                 txtOutFileName->setFocus();
                 return false;
             }
-            exportBasicInfo(PC0->currentData().toInt());
-            return true;
+            // a stopped export stays on its page; a failed one shows its failure on the last
+            return exportBasicInfo(PC0->currentData().toInt()) || !exportStopped_;
         case WP4:
             intImportMode = OptImportMode2->isChecked() ? 0 : 1;
             if (txtInFileName->text().trimmed().isEmpty()) {
@@ -345,26 +346,56 @@ bool FrmInOutport::validateCurrentPage() {
 // ---- export -------------------------------------------------------------------------------
 
 bool FrmInOutport::exportBasicInfo(int classId) {
-    WaitCursor wait;
     setRunning(true);
+    exportStopped_ = false;
     Label7->setText(QStringLiteral("正在导出数据..."));
+    std::function<kv::Database()> open = openConnection;
+    if (!open && db_) open = [spec = db_->spec()] { return kv::Database::open(spec); };
+    if (!open) open = kv::ownConnectionFactory();
+    const QString path = txtOutFileName->text();
     QString failure;
-    kv::SheetTable table;
+    QString written;  // the writer's own failure, which the last page shows too
+    int rows = 0;
+    bool pressed = false;
     try {
-        table = withDb([&](kv::Database& db) { return exportSheet(db, classId); });
-        failure = kv::exportXlsx(table, txtOutFileName->text());
-        if (!failure.isEmpty()) Label7->setText(failure);
+        // the rows are read and written on a connection of the worker's own, the wizard repainting
+        pressed = kvui::LongJob::run(this, [&](kvui::JobControl& c) {
+            kv::SheetTable table;
+            try {
+                kv::Database db = open();
+                const kv::CancelToken::Watch watch = c.watch(db);
+                table = exportSheet(db, classId);
+                c.check();
+            } catch (const kv::DbError&) {
+                if (!c.cancelled()) throw;
+                failure = kv::Cancelled::stoppedText();  // the read stopped: nothing is written
+                return;
+            }
+            written = kv::exportXlsx(table, path, [&c](int done, int total) {
+                c.setProgress(done, total);
+                return !c.cancelled();
+            });
+            failure = written;
+            rows = int(table.rows.size());
+        });
     } catch (const kv::DbError& e) {
         failure = dbMessage(e);
     } catch (const kv::basedata::BaseDataError& e) {
         failure = e.text();
     }
+    activateWindow();  // the keys come back here
     setRunning(false);
+    if (pressed && !failure.isEmpty()) {  // stopped: no file was written
+        Label7->setText(QString());
+        exportStopped_ = true;
+        return false;
+    }
     if (!failure.isEmpty()) {
+        if (!written.isEmpty()) Label7->setText(written);
         kv::msgBox(failure, QMessageBox::Critical);
         return false;
     }
-    Label7->setText(QStringLiteral("导出完成,共导出%1条数据").arg(table.rows.size()));
+    Label7->setText(QStringLiteral("导出完成,共导出%1条数据").arg(rows));
     return true;
 }
 

@@ -38,7 +38,8 @@ public:
     int nextId() const override;
     bool validateCurrentPage() override;
 
-    // Writes the class's records into the export file; the outcome goes into Label7.
+    // Writes the class's records into the export file behind the wait window, its rows written of
+    // rows shown; the outcome goes into Label7. 取消 leaves no file (a file of that name as it was).
     bool exportBasicInfo(int classId);
     // Imports the loaded sheet into the import class, the sheet columns paired with the fields
     // in order (code, name, group flag, then the fields), under the wait window with its rows
@@ -59,6 +60,9 @@ public:
 
     // The file dialogs: `save` for the export file. Tests replace it.
     std::function<QString(bool save)> chooseFile;
+    // Where an export reads the rows: a connection of its own, opened on the worker thread. Empty:
+    // the account set of the connection handed over, else of the shared one.
+    std::function<kv::Database()> openConnection;
     // Tests: called with the wait window each time an import has shown its progress.
     std::function<void(kvui::WaitWindow*)> onProgress;
 
@@ -102,6 +106,7 @@ private:
     kv::Sheet sheet_;
     FrmErrorMessage* errors_ = nullptr;
     QList<bool> enabledBefore_;
+    bool exportStopped_ = false;  // the last export was stopped by 取消
 };
 
 }  // namespace vusksetup

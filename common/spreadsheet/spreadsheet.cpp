@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <filesystem>
 
 #include "common/spreadsheet/celltext.h"
 
@@ -23,8 +24,11 @@ namespace kv {
 
 // ---- writing ------------------------------------------------------------------------------
 
-QString exportXlsx(const SheetTable& t, const QString& path) {
-    const QByteArray file = QFile::encodeName(path);
+QString exportXlsx(const SheetTable& t, const QString& path, const std::function<bool(int, int)>& step) {
+    // written beside under another name, and put in place whole
+    const QString part = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    const QByteArray file = QFile::encodeName(part);
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb) return QStringLiteral("导出失败：无法创建文件") + path;
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
@@ -69,10 +73,17 @@ QString exportXlsx(const SheetTable& t, const QString& path) {
         }
         return f;
     };
+    bool stopped = false;
+    const int total = int(t.cells.isEmpty() ? t.rows.size() : t.cells.size());
+    auto goOn = [&](int done) {
+        if (step && done % 500 == 0 && !step(done, total)) stopped = true;
+        return !stopped;
+    };
     if (t.cells.isEmpty()) {
-        for (int r = 0; r < t.rows.size() && err == LXW_NO_ERROR; ++r) put(r + first, t.rows[r], asText);
+        for (int r = 0; r < t.rows.size() && err == LXW_NO_ERROR && goOn(r); ++r)
+            put(r + first, t.rows[r], asText);
     }
-    for (int r = 0; r < t.cells.size() && err == LXW_NO_ERROR; ++r) {
+    for (int r = 0; r < t.cells.size() && err == LXW_NO_ERROR && goOn(r); ++r) {
         const QList<SheetCell>& row = t.cells[r];
         const auto at = lxw_row_t(r + first);
         for (int c = 0; c < row.size() && err == LXW_NO_ERROR; ++c) {
@@ -99,11 +110,22 @@ QString exportXlsx(const SheetTable& t, const QString& path) {
             }
         }
     }
+    if (!stopped && step && !step(total, total)) stopped = true;
     const lxw_error closed = workbook_close(wb);
     if (err == LXW_NO_ERROR) err = closed;
+    if (stopped) {
+        QFile::remove(part);
+        return QStringLiteral("导出已取消");
+    }
     if (err != LXW_NO_ERROR) {
-        QFile::remove(path);
+        QFile::remove(part);
         return QStringLiteral("导出失败：") + QString::fromUtf8(lxw_strerror(err));
+    }
+    std::error_code ec;
+    std::filesystem::rename(file.toStdString(), QFile::encodeName(path).toStdString(), ec);
+    if (ec) {
+        QFile::remove(part);
+        return QStringLiteral("导出失败：") + QString::fromLocal8Bit(ec.message().c_str());
     }
     return {};
 }

@@ -1,10 +1,14 @@
 #include "main/shell/periodcommands.h"
 
+#include <QApplication>
+#include <optional>
+
 #include "common/connection.h"
 #include "common/msgbox.h"
 #include "common/procregistry.h"
 #include "common/session.h"
 #include "common/stock/stockprocs.h"
+#include "ui/longjob.h"
 
 namespace vusk {
 
@@ -15,13 +19,37 @@ bool ask(const QString& question) {
                       QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+// The procedure on a connection of its own behind the wait window, the launch pad repainting meanwhile.
+// 取消 stops its statement or its commit: nullopt then, and the procedure was rolled back. A
+// connection that cannot be opened throws DbError.
+std::optional<kv::ProcResult> callBehindWaitWindow(const QString& proc) {
+    kv::registerStockProcedures();
+    const auto connect = kv::ownConnectionFactory();
+    kv::ProcResult r;
+    const bool pressed = kvui::LongJob::run(QApplication::activeWindow(), [&](kvui::JobControl& c) {
+        kv::Database db = connect();
+        const kv::CancelToken::Watch watch = c.watch(db);
+        r = kv::ProcRegistry::call(db, proc, {}, [&c] { c.check(); });
+    });
+    // a stop that came after the commit leaves the work done, and it is reported as done
+    if (pressed && r.ret == -1) return std::nullopt;
+    return r;
+}
+
 // Closing and reopening: the procedure's refusal text is shown; on success the new period is read back.
 bool runPeriodProc(const QString& question, const QString& proc, const QString& success) {
     if (!ask(question)) return false;
     if (!kv::openDB(0)) return false;
     kv::DBScope scope;
-    kv::registerStockProcedures();
-    const kv::ProcResult r = kv::ProcRegistry::call(kv::sharedDB(), proc);
+    std::optional<kv::ProcResult> ran;
+    try {
+        ran = callBehindWaitWindow(proc);
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Warning);
+        return false;
+    }
+    if (!ran) return false;
+    const kv::ProcResult& r = *ran;
     if (r.ret == -1) {
         const QString text = r.out.value(QStringLiteral("strValue")).toString();
         kv::msgBox(text.isEmpty() ? r.message : text, QMessageBox::Warning);
@@ -43,8 +71,15 @@ bool runStockProc(const QString& question, const QString& proc, const QString& f
     if (!ask(question)) return false;
     if (!kv::openDB(0)) return false;
     kv::DBScope scope;
-    kv::registerStockProcedures();
-    const kv::ProcResult r = kv::ProcRegistry::call(kv::sharedDB(), proc);
+    std::optional<kv::ProcResult> ran;
+    try {
+        ran = callBehindWaitWindow(proc);
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), errorIcon);
+        return false;
+    }
+    if (!ran) return false;
+    const kv::ProcResult& r = *ran;
     if (r.ret == -1) {
         if (r.out.contains(QStringLiteral("intValue")))
             kv::msgBox(failure, QMessageBox::Warning);

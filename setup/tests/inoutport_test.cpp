@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "setup/clsostrelsetup.h"
 #include "setup/frmerrormessage.h"
 #include "setup/frminoutport.h"
+#include "ui/testsupport/waitwatch.h"
 #include "ui/waitwindow.h"
 
 using namespace kv::basedata;
@@ -59,6 +61,7 @@ protected:
         s.addDetail(kCustomers, "01.002", "乙公司");
         db.exec("UPDATE tblOrganization SET famount = 500, fInitAmount = 300 WHERE fitemid = ?", {customer});
         w = std::make_unique<FrmInOutport>(&db);
+        w->openConnection = [this] { return set->open(); };
         w->show();
     }
     void TearDown() override {
@@ -212,6 +215,40 @@ TEST_F(WizardTest, AFailedExportIsReportedAsSuch) {
     ASSERT_EQ(script.shown().size(), 1);
     EXPECT_EQ(script.shown()[0].text, w->Label7->text());
     EXPECT_EQ(script.shown()[0].icon, QMessageBox::Critical);
+}
+
+// The export runs behind the wait window; 取消 there writes nothing and keeps the file it would replace.
+TEST_F(WizardTest, TheExportRunsBehindTheWaitWindowAndACancelLeavesNoFile) {
+    const QString out = file("cancelled/customers.xlsx");
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    next();
+    next();
+    w->txtOutFileName->setText(out);
+    {
+        kvuitest::WaitWindowWatch watch(true);
+        next();
+        EXPECT_EQ(watch.shown, 1);
+    }
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP3);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    EXPECT_EQ(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files), QStringList{"customers.xlsx"});
+    QFile kept(out);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+    kept.close();
+
+    kvuitest::WaitWindowWatch watch(false);
+    next();
+    EXPECT_EQ(watch.visible, 1);
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(w->Label7->text(), "导出完成,共导出3条数据");
+    EXPECT_EQ(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files), QStringList{"customers.xlsx"});
+    EXPECT_TRUE(kv::Workbook::open(out));
 }
 
 TEST_F(WizardTest, AnUnreadableFileKeepsTheImportPageAndClearsTheOldSheet) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlRecord>
+#include <QThread>
 #include <filesystem>
 
 #include "bills/framework/demobills.h"
@@ -261,7 +262,15 @@ void AccountSetManager::makeDatabase(const QString& location, kv::AccountTemplat
     }
 }
 
-void AccountSetManager::restoreDatabase(const QString& file, const QString& location) {
+CopyStep LongCommand::step() const {
+    return [this](qint64 done, qint64 total) {
+        if (progress) progress(done, total);
+        return !stopped();
+    };
+}
+
+void AccountSetManager::restoreDatabase(const QString& file, const QString& location,
+                                        const LongCommand& run) {
     const BackupKind kind = backupKind(file);
     if (!server_.isServer()) {
         if (kind != BackupKind::SQLite) fail(kBadBackup);
@@ -277,15 +286,22 @@ void AccountSetManager::restoreDatabase(const QString& file, const QString& loca
                 if (!from.hasTable(QStringLiteral("tblSystemInfo")) ||
                     !from.hasTable(QStringLiteral("tblPeriod")))
                     fail(kBadBackup);
-                sqliteBackup(from, tmp);
+                sqliteBackup(from, tmp, run.step());
             }
             kv::ConnectionSpec copy;
             copy.engine = kv::Engine::SQLite;
             copy.path = tmp;
             kv::Database restored = kv::Database::open(copy);
-            checkRestoredCopy(restored);
+            {
+                // the integrity check of a large copy takes a while: a stop ends it
+                std::optional<kv::CancelToken::Watch> watch;
+                if (run.stop) watch.emplace(run.stop->watch(restored));
+                checkRestoredCopy(restored);
+            }
+            if (run.stopped()) throw kv::Cancelled();
         } catch (const kv::DbError& e) {
             removeSqliteFile(tmp);
+            if (run.stopped()) throw kv::Cancelled();
             // it starts as an SQLite file, so a file that will not open as one is damaged
             fail(e.kind() == kv::DbErrorKind::DatabaseMissing ? kDamagedBackup : e.text());
         }
@@ -304,16 +320,36 @@ void AccountSetManager::restoreDatabase(const QString& file, const QString& loca
     }
     try {
         try {
-            pgRestore(server_.catalog.withDatabase(location), server_.password, file);
+            pgRestore(server_.catalog.withDatabase(location), server_.password, file, run.step());
+        } catch (const kv::Cancelled&) {
+            throw;
         } catch (const kv::DbError& e) {
             fail(kDamagedBackup + u'\n' + e.text());
         }
         kv::Database restored = kv::Database::open(server_.catalog.withDatabase(location), server_.password);
         checkRestoredCopy(restored);
+        if (run.stopped()) throw kv::Cancelled();
         makeReaderRole(restored);
     } catch (const kv::DbError&) {
+        // a stopped pg_restore's session may still be on its way out: the new database is ours alone
+        if (run.stopped()) endSessionsOf(location);
         dropQuietly(location);
+        if (run.stopped()) throw kv::Cancelled();
         throw;
+    }
+}
+
+void AccountSetManager::endSessionsOf(const QString& location) noexcept {
+    try {
+        kv::Database admin = kv::Database::open(server_.maintenance(), server_.password);
+        const QString others =
+            QStringLiteral("FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()");
+        admin.exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others, {location});
+        for (int k = 0;
+             k < 100 && admin.scalar(QStringLiteral("SELECT count(*) ") + others, {location}).toInt() > 0;
+             ++k)
+            QThread::msleep(50);
+    } catch (...) {
     }
 }
 
@@ -492,17 +528,20 @@ Result AccountSetManager::start(const kv::AccountSetInfo& info, const StartReque
     return Result::done(QStringLiteral("账套启用成功!"));
 }
 
-Result AccountSetManager::backup(const kv::AccountSetInfo& info, const QString& file) {
+Result AccountSetManager::backup(const kv::AccountSetInfo& info, const QString& file,
+                                 const LongCommand& run) {
     if (file.trimmed().isEmpty()) return Result::silent();
     const QString tmp = partFile(file);
     QFile::remove(tmp);
     try {
         if (server_.isServer()) {
-            pgDump(specFor(info), server_.password, tmp);
+            pgDump(specFor(info), server_.password, tmp, run.step());
         } else {
             kv::Database src = kv::Database::open(specFor(info));
-            sqliteBackup(src, tmp);
+            sqliteBackup(src, tmp, run.step());
         }
+        // from here on the backup is whole: a stop no longer undoes it
+        if (run.stopped()) throw kv::Cancelled();
         QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(tmp).toStdString(), QFile::encodeName(file).toStdString(),
@@ -510,6 +549,7 @@ Result AccountSetManager::backup(const kv::AccountSetInfo& info, const QString& 
         if (ec) fail(QString::fromLocal8Bit(ec.message().c_str()));
     } catch (const kv::DbError& e) {
         QFile::remove(tmp);
+        if (run.stopped()) return Result::silent();
         return Result::fail(QStringLiteral("备份失败!\n") + e.text());
     }
     return Result::done(QStringLiteral("备份成功!"));
@@ -521,7 +561,8 @@ Result AccountSetManager::checkRestoreFields(const RestoreRequest& req) {
     return Result::done();
 }
 
-Result AccountSetManager::restore(const RestoreRequest& req, QString* createdDbName, const QDateTime& now) {
+Result AccountSetManager::restore(const RestoreRequest& req, QString* createdDbName, const QDateTime& now,
+                                  const LongCommand& run) {
     const Result fields = checkRestoreFields(req);
     if (!fields.ok) return fields;
     const QString code = req.code.trimmed();
@@ -543,7 +584,7 @@ Result AccountSetManager::restore(const RestoreRequest& req, QString* createdDbN
         location = locationFor(base, req.folder);
         for (int k = 1; databaseExists(cat, location); ++k)
             location = locationFor(base + QStringLiteral("_%1").arg(k), req.folder);
-        restoreDatabase(req.backupFile, location);
+        restoreDatabase(req.backupFile, location, run);
         made = true;
         cat.exec(
             QStringLiteral("INSERT INTO tblKvStockInfo (fNumber, fName, fDescription, fDBName, fUserName, "
@@ -551,6 +592,7 @@ Result AccountSetManager::restore(const RestoreRequest& req, QString* createdDbN
             {code, name, location, QDate::currentDate(), QString::fromLatin1(kv::kProgramVersion)});
     } catch (const kv::DbError& e) {
         if (std::optional<Result> r = undoMaking(cat, made, location, code, RestoreCode)) return *r;
+        if (run.stopped()) return Result::silent();
         return Result::fail(e.text());
     }
     if (createdDbName) *createdDbName = location;

@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "bills/framework/accountset.h"
+#include "common/cancel.h"
 #include "common/catalog.h"
 #include "common/database.h"
+#include "stockmanage/manager/enginetools.h"
 
 namespace kvm {
 
@@ -91,6 +93,16 @@ struct RestoreRequest {
 };
 enum RestoreField { RestoreCode = 0, RestoreName = 1 };
 
+// A long command run behind the wait window: the user's stop, and where its count goes (pages of
+// an SQLite copy). A stopped command removes what it made and returns Result::silent().
+struct LongCommand {
+    kv::CancelToken* stop = nullptr;
+    std::function<void(qint64 done, qint64 total)> progress;
+
+    bool stopped() const { return stop && stop->cancelled(); }
+    CopyStep step() const;
+};
+
 class AccountSetManager {
 public:
     explicit AccountSetManager(ManagerServer server, QString templateDir = {});
@@ -109,9 +121,10 @@ public:
     Result start(const kv::AccountSetInfo& info, const StartRequest& req);
     // Writes a .kv backup; an existing file (the user agreed to replace it) is replaced only
     // when the new backup is complete.
-    Result backup(const kv::AccountSetInfo& info, const QString& file);
+    Result backup(const kv::AccountSetInfo& info, const QString& file, const LongCommand& run = {});
     // Restores into a new database and registers it. `createdDbName` receives fDBName.
-    Result restore(const RestoreRequest& req, QString* createdDbName = nullptr, const QDateTime& now = {});
+    Result restore(const RestoreRequest& req, QString* createdDbName = nullptr, const QDateTime& now = {},
+                   const LongCommand& run = {});
     // Drops the database, then removes the registration (only after the drop succeeded).
     Result remove(const kv::AccountSetInfo& info);
 
@@ -128,8 +141,11 @@ private:
     kv::Database openCatalog(bool create);
     bool databaseExists(kv::Database& catalog, const QString& location);
     void makeDatabase(const QString& location, kv::AccountTemplate kind);
-    void restoreDatabase(const QString& file, const QString& location);
+    void restoreDatabase(const QString& file, const QString& location, const LongCommand& run);
     void dropDatabase(const QString& location);
+    // PostgreSQL: ends every session of a database this manager has just made and waits until they
+    // have gone, so that it can be dropped.
+    void endSessionsOf(const QString& location) noexcept;
     // Drops a database this manager made while a failure is on its way out: a second failure is not
     // reported over the first.
     void dropQuietly(const QString& location) noexcept;

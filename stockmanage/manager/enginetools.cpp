@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include "common/cancel.h"
+
 namespace kvm {
 
 namespace {
@@ -29,7 +31,7 @@ QStringList pgConnectionArgs(const kv::ConnectionSpec& spec) {
     return args;
 }
 
-void runPg(const QString& program, const QStringList& args, const QString& password) {
+void runPg(const QString& program, const QStringList& args, const QString& password, const CopyStep& step) {
     const QString exe = pgProgram(program);
     if (exe.isEmpty()) fail(QStringLiteral("找不到程序 %1").arg(program));
     QProcess p;
@@ -41,7 +43,13 @@ void runPg(const QString& program, const QStringList& args, const QString& passw
     p.start(exe, args);
     if (!p.waitForStarted(30000)) fail(QStringLiteral("%1: %2").arg(program, p.errorString()));
     p.closeWriteChannel();
-    p.waitForFinished(-1);
+    while (!p.waitForFinished(100) && p.state() != QProcess::NotRunning) {
+        if (step && !step(0, 0)) {
+            p.kill();
+            p.waitForFinished(-1);
+            throw kv::Cancelled();
+        }
+    }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
         if (err.isEmpty()) err = QStringLiteral("%1 exit code %2").arg(program).arg(p.exitCode());
@@ -58,7 +66,7 @@ void createPrivateFile(const QString& path) {
         fail(f.errorString());
 }
 
-void sqliteBackup(kv::Database& source, const QString& target) {
+void sqliteBackup(kv::Database& source, const QString& target, const CopyStep& step) {
     QVariant h = source.handle().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         fail(QStringLiteral("not an SQLite connection"));
@@ -68,26 +76,43 @@ void sqliteBackup(kv::Database& source, const QString& target) {
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &dst,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     QString error;
+    bool stopped = false;
     if (rc == SQLITE_OK) {
         sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
         if (!b) {
             error = sqliteText(dst, rc);
         } else {
-            int tries = 0;
-            do {
-                rc = sqlite3_backup_step(b, -1);
-                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(100);
-            } while ((rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++tries < 300);
+            // a whole copy in one step would leave nothing to count and no moment to stop
+            const int kPagesPerStep = step ? 1024 : -1;
+            int busyTries = 0;
+            for (;;) {
+                rc = sqlite3_backup_step(b, kPagesPerStep);
+                const bool busy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+                if (rc != SQLITE_OK && !busy) break;
+                if (busy) {
+                    if (++busyTries >= 300) break;
+                    sqlite3_sleep(100);
+                }
+                const int total = sqlite3_backup_pagecount(b);
+                if (step && !step(total - sqlite3_backup_remaining(b), total)) {
+                    stopped = true;
+                    break;
+                }
+            }
             const int frc = sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE)
+            if (!stopped && rc != SQLITE_DONE)
                 error = QString::fromUtf8(sqlite3_errstr(rc));
-            else if (frc != SQLITE_OK)
+            else if (!stopped && frc != SQLITE_OK)
                 error = sqliteText(dst, frc);
         }
     } else {
         error = sqliteText(dst, rc);
     }
     sqlite3_close(dst);
+    if (stopped) {
+        QFile::remove(target);
+        throw kv::Cancelled();
+    }
     if (!error.isEmpty()) {
         QFile::remove(target);
         fail(error);
@@ -145,20 +170,22 @@ QString pgProgram(const QString& name) {
     return QStandardPaths::findExecutable(name);
 }
 
-void pgDump(const kv::ConnectionSpec& spec, const QString& password, const QString& file) {
+void pgDump(const kv::ConnectionSpec& spec, const QString& password, const QString& file,
+            const CopyStep& step) {
     QStringList args = pgConnectionArgs(spec);
     createPrivateFile(file);
     args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + file
          << QStringLiteral("--dbname=") + spec.database;
-    runPg(QStringLiteral("pg_dump"), args, password);
+    runPg(QStringLiteral("pg_dump"), args, password, step);
 }
 
-void pgRestore(const kv::ConnectionSpec& spec, const QString& password, const QString& file) {
+void pgRestore(const kv::ConnectionSpec& spec, const QString& password, const QString& file,
+               const CopyStep& step) {
     QStringList args = pgConnectionArgs(spec);
     args << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges")
          << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction")
          << QStringLiteral("--dbname=") + spec.database << file;
-    runPg(QStringLiteral("pg_restore"), args, password);
+    runPg(QStringLiteral("pg_restore"), args, password, step);
 }
 
 BackupKind backupKind(const QString& file) {

@@ -37,10 +37,16 @@
 #include "common/msgbox.h"
 #include "common/programwindow.h"
 #include "stockmanage/manager/managerlogin.h"
+#include "ui/longjob.h"
 
 namespace kvm {
 
 namespace {
+
+// The wait window's stop and count, as the manager's long commands take them.
+LongCommand longCommand(kvui::JobControl& c) {
+    return LongCommand{&c.token(), [&c](qint64 done, qint64 total) { c.setProgress(done, total); }};
+}
 
 FileChooser g_chooser;
 
@@ -539,9 +545,9 @@ void RestoreDialog::onRestore() {
     }
     req.backupFile = chooseFile(this, false);
     if (req.backupFile.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result r = mgr_.restore(req);
-    QApplication::restoreOverrideCursor();
+    Result r;
+    kvui::LongJob::run(this,
+                       [&](kvui::JobControl& c) { r = mgr_.restore(req, nullptr, {}, longCommand(c)); });
     showResult(r);
     if (!r.ok) focus(txt_, 2, r.field);
 }
@@ -677,9 +683,8 @@ void StockManageWindow::backupStock() {
         kv::msgBox(QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(file)),
                    QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result r = mgr_.backup(info, file);
-    QApplication::restoreOverrideCursor();
+    Result r;
+    kvui::LongJob::run(this, [&](kvui::JobControl& c) { r = mgr_.backup(info, file, longCommand(c)); });
     if (r.ok) {
         auto settings = kv::privateAppSettings(QStringLiteral("KvStock2007"));
         settings->setValue(kBackupFolderKey, QFileInfo(file).absolutePath());

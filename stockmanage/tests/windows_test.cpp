@@ -19,6 +19,7 @@
 #include "stockmanage/manager/managerlogin.h"
 #include "stockmanage/manager/managerwindows.h"
 #include "stockmanage/tests/managertest.h"
+#include "ui/testsupport/waitwatch.h"
 
 namespace {
 
@@ -494,4 +495,67 @@ TEST_F(ManagerWindowTest, CreateStartBackupAndRestoreByKeysAlone) {
     EXPECT_EQ(restoreOpenedAt, QFileInfo(file).absolutePath());
     EXPECT_EQ(script.last(), "账套恢复成功!");
     EXPECT_EQ(frame.stockWindow()->list()->rowCount(), 2);
+}
+
+// Backup and restore run behind the wait window; 取消 leaves no backup file, no restored account set
+// and no registration behind.
+TEST_F(ManagerWindowTest, BackupAndRestoreRunBehindTheWaitWindowAndACancelLeavesNothing) {
+    ASSERT_TRUE(create("001", "a").ok);
+    kvm::ManagerFrame frame(*mgr, "管理员");
+    const QString file = backupPath("cancelled/b.kv");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    kvm::setFileChooserForTests([&](bool, const QString&) { return file; });
+    {
+        kvuitest::WaitWindowWatch watch(true);
+        frame.stockWindow()->backupStock();
+        EXPECT_EQ(watch.shown, 1);
+    }
+    EXPECT_TRUE(script.texts().isEmpty());
+    EXPECT_TRUE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files).isEmpty());
+    {
+        kvuitest::WaitWindowWatch watch(false);
+        frame.stockWindow()->backupStock();
+        EXPECT_EQ(watch.visible, 1);
+    }
+    EXPECT_EQ(script.texts(), QStringList{"备份成功!"});
+
+    const QStringList setsBefore = QDir(folder).entryList(QDir::Files);
+    auto restore = [&](bool cancel) {
+        kvm::RestoreDialog dlg(*mgr);
+        child<QLineEdit>(dlg, "txt0")->setText("009");
+        child<QLineEdit>(dlg, "txt1")->setText("恢复的账套");
+        child<QLineEdit>(dlg, "Dir1")->setText(folder);
+        kvuitest::WaitWindowWatch watch(cancel);
+        QTest::mouseClick(child<QPushButton>(dlg, "cmdRestore"), Qt::LeftButton);
+        return watch.visible;
+    };
+    script.clear();
+    EXPECT_EQ(restore(true), 1);
+    EXPECT_TRUE(script.texts().isEmpty());
+    EXPECT_EQ(mgr->list().size(), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), setsBefore);
+    EXPECT_EQ(restore(false), 1);
+    EXPECT_EQ(script.texts(), QStringList{"账套恢复成功!"});
+    EXPECT_EQ(mgr->list().size(), 2);
+}
+
+// A restore stopped while it copies leaves neither the new database nor its registration, on either
+// engine.
+TEST_F(ManagerWindowTest, AStoppedRestoreLeavesNoDatabase) {
+    ASSERT_TRUE(create("001", "a").ok);
+    const QString file = backupPath("b.kv");
+    ASSERT_TRUE(mgr->backup(info("001"), file).ok);
+    const QDateTime at(QDate(2031, 5, 6), QTime(7, 8, 9));
+    const QString location = mgr->locationFor(kvm::AccountSetManager::restoreDbName(at), folder);
+    kv::CancelToken stop;
+    stop.cancel();
+    const kvm::Result r = mgr->restore({"009", "恢复的账套", file, folder}, nullptr, at, {&stop, {}});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_FALSE(exists(location));
+    EXPECT_EQ(mgr->list().size(), 1);
+    // the same restore not stopped makes it
+    ASSERT_TRUE(mgr->restore({"009", "恢复的账套", file, folder}, nullptr, at).ok);
+    EXPECT_TRUE(exists(location));
+    if (kvtest::onPostgres()) mgr->remove(info("009"));
 }

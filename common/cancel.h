@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "common/database.h"
+
+namespace kv {
+
+// Thrown by work that stops because the user asked it to. A DbError, so every path that rolls back
+// or removes what it made on a database failure does the same for a stop.
+class Cancelled : public DbError {
+public:
+    Cancelled();
+    static QString stoppedText();
+};
+
+// Lets the window's thread stop work that runs on another thread. Shared by both sides.
+class CancelToken {
+public:
+    CancelToken();
+    ~CancelToken();
+    CancelToken(const CancelToken&) = delete;
+    CancelToken& operator=(const CancelToken&) = delete;
+
+    // Any thread. Stops the statement running on each watched connection: on SQLite also every
+    // statement started afterwards; on PostgreSQL only the one running now, so a caller that waits
+    // for the work to end calls it again from time to time.
+    void cancel();
+    bool cancelled() const;
+    // Throws Cancelled once cancel() was called.
+    void check() const;
+
+    // While it lives, cancel() reaches the statements of a connection. Made and dropped on the
+    // thread that owns the connection.
+    class Watch {
+    public:
+        Watch(Watch&& o) noexcept;
+        Watch& operator=(Watch&&) = delete;
+        Watch(const Watch&) = delete;
+        ~Watch();
+
+    private:
+        friend class CancelToken;
+        struct Entry;
+        explicit Watch(std::unique_ptr<Entry> e);
+        std::unique_ptr<Entry> entry_;
+    };
+    [[nodiscard]] Watch watch(Database& db);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace kv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QtGlobal>
+#include <atomic>
+#include <functional>
+
+#include "common/cancel.h"
+#include "ui/waitwindow.h"
+
+class QWidget;
+
+namespace kvui {
+
+// What a long job sees on its worker thread: the user's 取消 and where its count goes.
+class JobControl {
+public:
+    kv::CancelToken& token() { return token_; }
+    bool cancelled() const { return token_.cancelled(); }
+    // Throws kv::Cancelled after 取消.
+    void check() const { token_.check(); }
+    // While the guard lives, 取消 also stops the statement running on `db`, a connection of the job.
+    [[nodiscard]] kv::CancelToken::Watch watch(kv::Database& db) { return token_.watch(db); }
+    // Shown as "done/total" in the wait window; any thread.
+    void setProgress(qint64 done, qint64 total) {
+        total_ = total;
+        done_ = done;
+    }
+
+private:
+    friend class LongJob;
+    kv::CancelToken token_;
+    std::atomic<qint64> done_{0};
+    std::atomic<qint64> total_{0};
+};
+
+// Runs work that may take long on a worker thread while the window's thread shows the wait window
+// and keeps repainting. A job that touches the database opens its own connection there (a
+// connection belongs to the thread that opened it). 取消 asks the job to stop and stops the statement
+// it runs; the window stays until the job has ended, so whatever it rolls back or removes is gone when
+// run returns.
+class LongJob {
+public:
+    // Returns true when 取消 was pressed before the job ended; whether the work took effect is for
+    // the job's own outcome to say. An exception the job throws is thrown again here.
+    static bool run(QWidget* parent, const std::function<void(JobControl&)>& job);
+
+    // Tests: called with the wait window once it shows (the window's thread).
+    static std::function<void(WaitWindow*)>& onWait();
+    // Tests: called on the worker thread before the job (e.g. to hold it until the window was seen).
+    static std::function<void()>& onWorkerStart();
+};
+
+}  // namespace kvui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <chrono>
+#include <semaphore>
+
+#include "ui/longjob.h"
+
+namespace kvuitest {
+
+// Holds each long job's worker until its wait window has shown, notes what the window showed, and
+// presses 取消 there when asked to. The job then runs with the stop already asked for.
+class WaitWindowWatch {
+public:
+    explicit WaitWindowWatch(bool pressCancel) {
+        kvui::LongJob::onWorkerStart() = [this] {
+            // a window that never shows must not hang the test
+            (void)seen_.try_acquire_for(std::chrono::seconds(30));
+        };
+        kvui::LongJob::onWait() = [this, pressCancel](kvui::WaitWindow* w) {
+            ++shown;
+            if (w->isVisible()) ++visible;
+            if (auto* text = w->findChild<QLabel*>(QStringLiteral("Text1"))) lastText = text->text();
+            if (pressCancel) w->cancelButton()->click();
+            seen_.release();
+        };
+    }
+    ~WaitWindowWatch() {
+        kvui::LongJob::onWorkerStart() = {};
+        kvui::LongJob::onWait() = {};
+    }
+    WaitWindowWatch(const WaitWindowWatch&) = delete;
+    WaitWindowWatch& operator=(const WaitWindowWatch&) = delete;
+
+    int shown = 0;
+    int visible = 0;
+    QString lastText;
+
+private:
+    std::counting_semaphore<> seen_{0};
+};
+
+}  // namespace kvuitest
