@@ -220,6 +220,10 @@ void billSteps(kv::Database& db, int runs) {
             bills::BillResultWindow* w = find.resultWindow();
             w->show();
             QApplication::processEvents();
+            refills.push_back(timed([&] { w->refresh(); }));
+            std::optional<bills::QueryResult> again;
+            queries.push_back(timed([&] { again = find.requery(); }));
+            if (again) shows.push_back(timed([&] { w->setResult(std::move(*again)); }));
             for (size_t o = 0; o < std::size(ops); ++o) {
                 QItemSelectionModel* sel = w->grid()->selectionModel();
                 sel->clearSelection();
@@ -241,10 +245,6 @@ void billSteps(kv::Database& db, int runs) {
                                  .arg(kBills)
                                  .arg(box.texts().value(box.texts().size() - 1));
             }
-            refills.push_back(timed([&] { w->refresh(); }));
-            std::optional<bills::QueryResult> again;
-            queries.push_back(timed([&] { again = find.requery(); }));
-            if (again) shows.push_back(timed([&] { w->setResult(std::move(*again)); }));
             firstId += kBills;
         }
         std::printf(" %s\n", everyLine ? "every line marked, row by row (10,000 lines)"
