@@ -545,32 +545,60 @@ QList<Record> BaseDataStore::children(int classId, int parentId) {
     return out;
 }
 
+QList<Record> BaseDataStore::groups(int classId) {
+    QList<Record> out;
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 0 "
+                                          "ORDER BY fNumber")
+                               .arg(QLatin1String(kRecordColumns)),
+                           {classId});
+    while (q.next()) out << readRecord(q);
+    return out;
+}
+
 QList<Record> BaseDataStore::search(int classId, const QString& keyField, const QString& text, int groupId,
                                     bool unlockedOnly, int itemType) {
+    return searchPage({classId, keyField, text, groupId, unlockedOnly, itemType}, std::nullopt, 0);
+}
+
+QList<Record> BaseDataStore::searchPage(const DetailQuery& d, const std::optional<QString>& after, int limit,
+                                        const QString& through) {
     QString sql = QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1")
                       .arg(QLatin1String(kRecordColumns));
-    Params params{classId};
-    if (unlockedOnly) sql += QStringLiteral(" AND fIsLock = 0");
-    if (itemType != 0 && classId == kItems) {
+    Params params{d.classId};
+    if (d.unlockedOnly) sql += QStringLiteral(" AND fIsLock = 0");
+    if (d.itemType != 0 && d.classId == kItems) {
         sql += QStringLiteral(" AND fitemid IN (SELECT fitemid FROM ICItem WHERE ftype = ?)");
-        params.push_back(itemType);
+        params.push_back(d.itemType);
     }
-    if (groupId != 0) {
-        const auto g = record(groupId);
+    if (d.groupId != 0) {
+        const auto g = record(d.groupId);
         if (g) {
             sql += QStringLiteral(" AND fNBNumber LIKE ? ESCAPE '\\'");
             params.push_back(likeEscaped(g->nbNumber) + u'%');
         }
     }
-    const QString t = text.trimmed();
+    const QString t = d.text.trimmed();
     if (hasControlChars(t)) return {};  // no code or name holds one
     if (!t.isEmpty()) {
-        const QString col = keyColumn(keyField);
+        const QString col = keyColumn(d.keyField);
         sql += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(col);
         params.push_back(col == QLatin1String("fName") ? u'%' + likeEscaped(t) + u'%'
                                                        : likeEscaped(t) + u'%');
     }
+    // codes are unique among a class's details, so the last code read is where the next page starts
+    if (after) {
+        sql += QStringLiteral(" AND fNumber > ?");
+        params.push_back(*after);
+    }
+    if (!through.isNull()) {
+        sql += QStringLiteral(" AND fNumber <= ?");
+        params.push_back(through);
+    }
     sql += QStringLiteral(" ORDER BY fNumber");
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        params.push_back(limit);
+    }
     QList<Record> out;
     QSqlQuery q = db_.exec(sql, params);
     while (q.next()) out << readRecord(q);

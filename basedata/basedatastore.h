@@ -100,6 +100,16 @@ struct Record {
     QString shortNumber;
 };
 
+// What a list of details shows: see BaseDataStore::search.
+struct DetailQuery {
+    int classId = 0;
+    QString keyField;
+    QString text;
+    int groupId = 0;
+    bool unlockedOnly = true;
+    int itemType = 0;
+};
+
 // Class-table values by column name. Links hold the linked record's id.
 using FieldValues = QMap<QString, QVariant>;
 
@@ -213,6 +223,12 @@ public:
     // other than 0: items of that kind (ICItem.ftype) only.
     QList<Record> search(int classId, const QString& keyField, const QString& text, int groupId = 0,
                          bool unlockedOnly = true, int itemType = 0);
+    // The groups of a class, every level, ordered by code.
+    QList<Record> groups(int classId);
+    // A page of a search in code order: at most `limit` details (0: no bound) whose code follows
+    // `after` (none: from the first) and, unless null, is at most `through`.
+    QList<Record> searchPage(const DetailQuery& query, const std::optional<QString>& after, int limit,
+                             const QString& through = QString());
     // The one unlocked detail whose key field equals the text exactly.
     std::optional<Record> findDetail(int classId, const QString& keyField, const QString& text);
 

@@ -11,9 +11,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "basedata/unitwindow.h"
 #include "basedata/windowhelpers.h"
@@ -47,8 +49,8 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
     tree_->setObjectName(QStringLiteral("treeClass"));
     tree_->setHeaderLabel(cls.name + QStringLiteral("类别"));
 
-    grid_ = listTable(this, "gridDetail",
-                      {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("状态")});
+    details_ = new DetailListModel(source_, this);
+    grid_ = listView(this, "gridDetail", details_);
 
     auto* split = new QSplitter(this);
     split->addWidget(tree_);
@@ -96,13 +98,13 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
         connect(cmdLock, &QPushButton::clicked, this, &BaseDataWindow::onLock);
         connect(cmdDelete, &QPushButton::clicked, this, &BaseDataWindow::onDelete);
         connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-        connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { onEdit(); });
+        connect(grid_, &QTableView::doubleClicked, this, [this] { onEdit(); });
         new ListEnterKey(grid_, [this] { onEdit(); });
         namesTakeTheRoom(grid_, 1);
         grid_->setFocus();
     } else {
         addPickButtons(this, buttons, [this] { onPick(); });
-        connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
+        connect(grid_, &QTableView::doubleClicked, this, [this] {
             if (multi_)
                 onAddChosen();
             else
@@ -137,56 +139,57 @@ void BaseDataWindow::refresh() {
 
 void BaseDataWindow::loadTree() {
     const int keep = tree_->currentItem() ? currentGroupId() : 0;
+    // the groups alone, every level in one read; the details are the list's
+    QList<Record> groups;
+    {
+        DbSource::Lease lease = source_.lease();
+        groups = BaseDataStore(lease.db()).groups(cls_.id);
+    }
     const QSignalBlocker block(tree_);
     tree_->clear();
     auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("全部")});
     root->setData(0, Qt::UserRole, 0);
-    // read everything first: the lease is not held while the tree is built
-    DbSource::Lease lease = source_.lease();
-    BaseDataStore store(lease.db());
-    addGroupChildren(store, root, 0);
+    QHash<int, QList<const Record*>> under;  // by parent, in code order
+    for (const Record& g : groups) under[g.parentId] << &g;
+    QTreeWidgetItem* current = root;
+    const std::function<void(QTreeWidgetItem*, int)> add = [&](QTreeWidgetItem* parent, int parentId) {
+        for (const Record* g : under.value(parentId)) {
+            auto* item = new QTreeWidgetItem(parent, {g->number + QStringLiteral(" ") + g->name});
+            item->setData(0, Qt::UserRole, g->id);
+            if (g->id == keep) current = item;
+            add(item, g->id);
+        }
+    };
+    add(root, 0);
     tree_->expandAll();
-    tree_->setCurrentItem(root);
-    if (keep != 0) {
-        for (QTreeWidgetItemIterator it(tree_); *it; ++it)
-            if ((*it)->data(0, Qt::UserRole).toInt() == keep) tree_->setCurrentItem(*it);
-    }
-}
-
-void BaseDataWindow::addGroupChildren(BaseDataStore& store, QTreeWidgetItem* parent, int parentId) {
-    for (const Record& r : store.children(cls_.id, parentId)) {
-        if (r.isDetail) continue;
-        auto* item = new QTreeWidgetItem(parent, {r.number + QStringLiteral(" ") + r.name});
-        item->setData(0, Qt::UserRole, r.id);
-        addGroupChildren(store, item, r.id);
-    }
+    tree_->setCurrentItem(current);
 }
 
 int BaseDataWindow::currentGroupId() const {
     return tree_->currentItem() ? tree_->currentItem()->data(0, Qt::UserRole).toInt() : 0;
 }
 
+const Record* BaseDataWindow::currentDetail() const { return details_->record(currentRow(grid_)); }
+
 int BaseDataWindow::currentDetailId() const {
-    const int row = grid_->currentRow();
-    return row >= 0 && row < rows_.size() ? rows_[row].id : 0;
+    const Record* r = currentDetail();
+    return r ? r->id : 0;
 }
 
 void BaseDataWindow::loadDetails() {
     const int keep = currentDetailId();
+    const DetailQuery query{cls_.id,    cboKey_->currentData().toString(), txtSeek_->text(), currentGroupId(),
+                            mode_ == 1, mode_ == 1 ? itemType_ : 0};
     guarded(source_, [&](BaseDataStore& store) {
-        rows_ = store.search(cls_.id, cboKey_->currentData().toString(), txtSeek_->text(), currentGroupId(),
-                             mode_ == 1, mode_ == 1 ? itemType_ : 0);
+        // the kept record comes with the first page wherever its code now stands
+        QString through;
+        if (keep != 0)
+            if (const auto r = store.record(keep)) through = r->number;
+        details_->load(store, query, through);
     });
-    grid_->setRowCount(int(rows_.size()));
-    int select = rows_.isEmpty() ? -1 : 0;
-    for (int i = 0; i < rows_.size(); ++i) {
-        const Record& r = rows_[i];
-        grid_->setItem(i, 0, new QTableWidgetItem(r.number));
-        grid_->setItem(i, 1, new QTableWidgetItem(r.name));
-        grid_->setItem(i, 2, new QTableWidgetItem(r.locked ? QStringLiteral("锁定") : QString()));
-        if (r.id == keep) select = i;
-    }
-    if (select >= 0) grid_->setCurrentCell(select, 0);
+    int select = details_->rowCount() > 0 ? 0 : -1;
+    if (keep != 0 && details_->rowOf(keep) >= 0) select = details_->rowOf(keep);
+    if (select >= 0) grid_->setCurrentIndex(details_->index(select, 0));
 }
 
 bool BaseDataWindow::editRecord(int itemId, bool group) {
@@ -222,7 +225,7 @@ void BaseDataWindow::onLock() {
         msgBox(QStringLiteral("请选择要锁定或解锁的资料！"), QMessageBox::Warning);
         return;
     }
-    const bool locked = rows_[grid_->currentRow()].locked;
+    const bool locked = currentDetail()->locked;
     if (guarded(source_, [&](BaseDataStore& store) { store.setLocked(id, !locked); })) loadDetails();
 }
 
@@ -230,7 +233,7 @@ void BaseDataWindow::onDelete() {
     int id = currentDetailId();
     QString what;
     if (id != 0) {
-        const Record& r = rows_[grid_->currentRow()];
+        const Record& r = *currentDetail();
         what = r.number + u' ' + r.name;
     } else if (currentGroupId() != 0) {
         id = currentGroupId();
@@ -265,14 +268,14 @@ void BaseDataWindow::onPick() {
         msgBox(QStringLiteral("请选择%1！").arg(cls_.name), QMessageBox::Warning);
         return;
     }
-    picked_ = rows_[grid_->currentRow()];
+    picked_ = *currentDetail();
     accept();
 }
 
 void BaseDataWindow::onAddChosen() {
     const int id = currentDetailId();
     if (id == 0) return;
-    const Record& r = rows_[grid_->currentRow()];
+    const Record r = *currentDetail();
     const int row = gridChosen_->rowCount();
     gridChosen_->insertRow(row);
     auto* code = new QTableWidgetItem(r.number);

@@ -5,10 +5,12 @@
 
 #include "basedata/basedatastore.h"
 #include "basedata/dbsource.h"
+#include "basedata/detaillistmodel.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -40,10 +42,10 @@ public:
 private:
     void refresh();
     void loadTree();
-    void addGroupChildren(BaseDataStore& store, QTreeWidgetItem* parent, int parentId);
     void loadDetails();
     int currentGroupId() const;
     int currentDetailId() const;
+    const Record* currentDetail() const;
     void onAddGroup();
     void onAdd();
     void onEdit();
@@ -62,9 +64,9 @@ private:
     QComboBox* cboKey_ = nullptr;
     QLineEdit* txtSeek_ = nullptr;
     QTreeWidget* tree_ = nullptr;
-    QTableWidget* grid_ = nullptr;
+    DetailListModel* details_ = nullptr;
+    QTableView* grid_ = nullptr;
     QTableWidget* gridChosen_ = nullptr;
-    QList<Record> rows_;
     QList<Record> chosenRecords_;
     Record picked_;
     QList<Chosen> chosen_;

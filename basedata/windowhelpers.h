@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 #include <QTableWidget>
 #include <functional>
 
@@ -27,12 +28,9 @@ inline QPushButton* button(QWidget* parent, const char* name, const QString& tex
     return b;
 }
 
-// A read-only list of whole rows, one chosen at a time.
-inline QTableWidget* listTable(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* t = new QTableWidget(parent);
+// A list of whole rows, read-only, one chosen at a time.
+inline void makeList(QTableView* t, const char* name) {
     t->setObjectName(QLatin1String(name));
-    t->setColumnCount(int(headers.size()));
-    t->setHorizontalHeaderLabels(headers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -40,13 +38,32 @@ inline QTableWidget* listTable(QWidget* parent, const char* name, const QStringL
     t->setTabKeyNavigation(false);
     t->horizontalHeader()->setStretchLastSection(true);
     t->verticalHeader()->hide();
+}
+
+inline QTableWidget* listTable(QWidget* parent, const char* name, const QStringList& headers) {
+    auto* t = new QTableWidget(parent);
+    t->setColumnCount(int(headers.size()));
+    t->setHorizontalHeaderLabels(headers);
+    makeList(t, name);
     return t;
+}
+
+// The same list over a model of its own.
+inline QTableView* listView(QWidget* parent, const char* name, QAbstractItemModel* model) {
+    auto* t = new QTableView(parent);
+    t->setModel(model);
+    makeList(t, name);
+    return t;
+}
+
+inline int currentRow(const QTableView* list) {
+    return list->currentIndex().isValid() ? list->currentIndex().row() : -1;
 }
 
 // Enter on the chosen row of a list does what a double click on it does.
 class ListEnterKey : public QObject {
 public:
-    ListEnterKey(QTableWidget* list, std::function<void()> run)
+    ListEnterKey(QTableView* list, std::function<void()> run)
         : QObject(list), list_(list), run_(std::move(run)) {
         list->installEventFilter(this);
     }
@@ -56,7 +73,7 @@ protected:
         if (o == list_ && e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-                (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && list_->currentRow() >= 0) {
+                (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentRow(list_) >= 0) {
                 run_();
                 return true;
             }
@@ -65,7 +82,7 @@ protected:
     }
 
 private:
-    QTableWidget* list_;
+    QTableView* list_;
     std::function<void()> run_;
 };
 
@@ -81,10 +98,10 @@ void addPickButtons(QDialog* window, QBoxLayout* row, F pick) {
 }
 
 // Names take the room the other columns of a list leave, each of which is as wide as its texts.
-inline void namesTakeTheRoom(QTableWidget* list, int nameColumn) {
+inline void namesTakeTheRoom(QTableView* list, int nameColumn) {
     QHeaderView* h = list->horizontalHeader();
     h->setStretchLastSection(false);
-    for (int c = 0; c < list->columnCount(); ++c)
+    for (int c = 0; c < list->model()->columnCount(); ++c)
         h->setSectionResizeMode(c, c == nameColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 }
 
@@ -93,7 +110,7 @@ inline void namesTakeTheRoom(QTableWidget* list, int nameColumn) {
 // back to the list. Names take the room the other columns leave.
 class PickListKeys : public QObject {
 public:
-    PickListKeys(QTableWidget* list, QLineEdit* search, int nameColumn, std::function<void()> pick)
+    PickListKeys(QTableView* list, QLineEdit* search, int nameColumn, std::function<void()> pick)
         : QObject(list), list_(list), search_(search), pick_(std::move(pick)) {
         namesTakeTheRoom(list, nameColumn);
         list->installEventFilter(this);
@@ -102,7 +119,8 @@ public:
     }
     // After the rows were filled: the cursor on the chosen row, else the first.
     void placeCursor() const {
-        if (list_->rowCount() > 0 && list_->currentRow() < 0) list_->setCurrentCell(0, 0);
+        if (list_->model()->rowCount() > 0 && currentRow(list_) < 0)
+            list_->setCurrentIndex(list_->model()->index(0, 0));
     }
 
 protected:
@@ -112,7 +130,7 @@ protected:
         const bool plain = (k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
         if (o == list_) {
             if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && plain) {
-                if (list_->currentRow() >= 0) pick_();
+                if (currentRow(list_) >= 0) pick_();
                 return true;
             }
             if (search_ && plain && !k->text().isEmpty() && k->text().at(0).isPrint()) {
@@ -131,7 +149,7 @@ protected:
     }
 
 private:
-    QTableWidget* list_;
+    QTableView* list_;
     QLineEdit* search_;
     std::function<void()> pick_;
 };

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 
 #include "basedata/basedatapicker.h"
 #include "basedata/basedatawindow.h"
+#include "basedata/detaillistmodel.h"
 #include "basedata/otherdatapicker.h"
 #include "common/appsettings.h"
 #include "common/msgbox.h"
@@ -48,8 +50,8 @@ void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(
 
 QStringList codes(QWidget* w) {
     QStringList out;
-    auto* grid = child<QTableWidget>(w, "gridDetail");
-    for (int i = 0; i < grid->rowCount(); ++i) out << grid->item(i, 0)->text();
+    auto* grid = child<QTableView>(w, "gridDetail");
+    for (int i = 0; i < grid->model()->rowCount(); ++i) out << grid->model()->index(i, 0).data().toString();
     return out;
 }
 
@@ -73,7 +75,7 @@ TEST_F(PickerWindowTest, PicksByCodeAndByNameAndExposesTheRecord) {
     QStringList offered;
     whenModal("frmBaseData", [&](QWidget* w) {
         offered = codes(w);
-        child<QTableWidget>(w, "gridDetail")->selectRow(1);
+        child<QTableView>(w, "gridDetail")->selectRow(1);
         click(w, "cmdOK");
     });
     EXPECT_TRUE(picker.showBaseData(3, "fNumber", "01.00", "", 1, kBaseDataCode));
@@ -99,8 +101,8 @@ TEST_F(PickerWindowTest, PicksByCodeAndByNameAndExposesTheRecord) {
         seek->insert(QStringLiteral("胡桃"));
         QTest::keyClick(seek, Qt::Key_Return);
         offered = codes(w);
-        auto* grid = child<QTableWidget>(w, "gridDetail");
-        emit grid->cellDoubleClicked(0, 0);
+        auto* grid = child<QTableView>(w, "gridDetail");
+        emit grid->doubleClicked(grid->model()->index(0, 0));
     });
     EXPECT_TRUE(picker.showBaseData(11, "fName", "", "", 1, kBaseDataCode));
     EXPECT_EQ(offered, (QStringList{"02"}));
@@ -148,7 +150,7 @@ TEST_F(PickerWindowTest, MultipleItemPickFillsTheSessionBuffer) {
     kv::saveAppSetting("Kvostrel", "SystemSetup", "intBillStock", "1");
     picker.MultiPick = true;
     whenModal("frmBaseData", [&](QWidget* w) {
-        auto* grid = child<QTableWidget>(w, "gridDetail");
+        auto* grid = child<QTableView>(w, "gridDetail");
         auto* chosen = child<QTableWidget>(w, "gridChosen");
         grid->selectRow(0);  // 01.001, 10 pieces a box
         click(w, "cmdAddChosen");
@@ -194,10 +196,10 @@ TEST_F(PickerWindowTest, PickByKeyboard) {
     int codeWidth = 0, nameWidth = 0, stateWidth = 0;
     whenModal("frmBaseData", [&](QWidget* w) {
         activate(w);
-        auto* grid = child<QTableWidget>(w, "gridDetail");
+        auto* grid = child<QTableView>(w, "gridDetail");
         offered = codes(w);
         focusAtOpen = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-        rowAtOpen = grid->currentRow();
+        rowAtOpen = grid->currentIndex().row();
         codeWidth = grid->columnWidth(0);
         nameWidth = grid->columnWidth(1);
         stateWidth = grid->columnWidth(2);
@@ -239,7 +241,7 @@ TEST_F(PickerWindowTest, MaintainsRecordsAndRefusesDeletingAUsedOne) {
         click(w, "cmdAdd");
         afterAdd = codes(w);
         // the used warehouse 01 stays
-        child<QTableWidget>(w, "gridDetail")->selectRow(0);
+        child<QTableView>(w, "gridDetail")->selectRow(0);
         script.answer(QMessageBox::Yes);
         click(w, "cmdDelete");
         click(w, "cmdClose");
@@ -332,15 +334,15 @@ TEST_F(PickerWindowTest, MaintenanceListStartsInTheListAndGivesNamesTheRoom) {
         int codeWidth = 0, nameWidth = 0, stateWidth = 0, widestName = 0;
         whenModal("frmBaseData", [&](QWidget* w) {
             activate(w);
-            auto* grid = child<QTableWidget>(w, "gridDetail");
+            auto* grid = child<QTableView>(w, "gridDetail");
             focusAtOpen = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-            rowAtOpen = grid->currentRow();
+            rowAtOpen = grid->currentIndex().row();
             codeWidth = grid->columnWidth(0);
             nameWidth = grid->columnWidth(1);
             stateWidth = grid->columnWidth(2);
-            for (int r = 0; r < grid->rowCount(); ++r)
-                widestName =
-                    std::max(widestName, grid->fontMetrics().horizontalAdvance(grid->item(r, 1)->text()));
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                widestName = std::max(widestName, grid->fontMetrics().horizontalAdvance(
+                                                      grid->model()->index(r, 1).data().toString()));
             // Enter on a row changes it, as a double click does
             whenModal("frmRecord", [&](QWidget* f) {
                 editedCode = child<QLineEdit>(f, "txtNumber")->text();
@@ -396,6 +398,113 @@ TEST_F(PickerWindowTest, RecordFormsShowLongTextsWholeWithinTheScreen) {
         EXPECT_LE(dlg.frameGeometry().width(), screen.width()) << c.item;
         EXPECT_LE(dlg.frameGeometry().height(), screen.height()) << c.item;
     }
+}
+
+// A class of more records than a page: the groups nested, then details X0001..X0450 at the top.
+class LongListTest : public PickerWindowTest {
+protected:
+    static constexpr int kCount = 450;
+    void SetUp() override {
+        PickerWindowTest::SetUp();
+        BaseDataStore store(db);
+        kv::Transaction tx(db);
+        store.addGroup(kDepartments, "90", QStringLiteral("分部"));
+        store.addGroup(kDepartments, "90.01", QStringLiteral("华东"));
+        store.addDetail(kDepartments, "90.01.001", QStringLiteral("杭州组"));
+        for (int i = 1; i <= kCount; ++i)
+            store.addDetail(kDepartments, QStringLiteral("X%1").arg(i, 4, 10, QChar(u'0')),
+                            QStringLiteral("部门%1").arg(i));
+        tx.commit();
+    }
+    QStringList storedCodes() {
+        QStringList out;
+        for (const Record& r : BaseDataStore(db).search(kDepartments, "fNumber", "")) out << r.number;
+        return out;
+    }
+    // Scrolls the list down until it has read every record.
+    static void scrollToTheEnd(QTableView* grid) {
+        for (int i = 0; i < 20 && grid->model()->canFetchMore({}); ++i) {
+            grid->scrollToBottom();
+            QApplication::processEvents();
+        }
+    }
+};
+
+// The list opens on its first page; scrolling down reads the rest, and the rows are the class's
+// records in code order. The tree holds the groups, nested, and no details.
+TEST_F(LongListTest, ListOpensOnAPageAndScrollingReadsTheRecordsInOrder) {
+    int atOpen = 0;
+    QStringList shown, topGroups, subGroups;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        auto* grid = child<QTableView>(w, "gridDetail");
+        atOpen = grid->model()->rowCount();
+        scrollToTheEnd(grid);
+        shown = codes(w);
+        auto* tree = child<QTreeWidget>(w, "treeClass");
+        QTreeWidgetItem* all = tree->topLevelItem(0);
+        for (int i = 0; all && i < all->childCount(); ++i) {
+            topGroups << all->child(i)->text(0);
+            for (int j = 0; j < all->child(i)->childCount(); ++j)
+                subGroups << all->child(i)->child(j)->text(0);
+        }
+        click(w, "cmdCancel");
+    });
+    picker.showBaseData(kDepartments, "fNumber", "", "", 1, kBaseDataCode);
+    EXPECT_EQ(atOpen, DetailListModel::kPageRows);
+    const QStringList stored = storedCodes();
+    ASSERT_GT(stored.size(), kCount);
+    EXPECT_EQ(shown, stored);
+    ASSERT_FALSE(topGroups.isEmpty());
+    EXPECT_TRUE(topGroups.contains(QStringLiteral("90 分部")));
+    EXPECT_EQ(subGroups.count(QStringLiteral("90.01 华东")), 1);
+    for (const QString& g : topGroups + subGroups) EXPECT_FALSE(g.startsWith(u'X')) << g.toStdString();
+}
+
+// A code past the first page is found, the cursor on it, and Enter picks it; so is a name.
+TEST_F(LongListTest, FindLandsOnACodeBeyondTheFirstPage) {
+    struct Case {
+        const char* key;
+        QString typed;
+        QString code;
+    };
+    const Case cases[] = {{"fNumber", "X0399", "X0399"}, {"fName", QStringLiteral("部门437"), "X0437"}};
+    for (const Case& c : cases) {
+        QString current;
+        whenModal("frmBaseData", [&](QWidget* w) {
+            activate(w);
+            auto* seek = child<QLineEdit>(w, "txtSeek");
+            seek->setFocus();
+            seek->setText(c.typed);
+            press(Qt::Key_Return);
+            auto* grid = child<QTableView>(w, "gridDetail");
+            current = grid->currentIndex().siblingAtColumn(0).data().toString();
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+        });
+        EXPECT_TRUE(picker.showBaseData(kDepartments, c.key, "", "", 1, kBaseDataCode)) << c.key;
+        EXPECT_EQ(current, c.code) << c.key;
+        EXPECT_EQ(picker.PickedText, c.code) << c.key;
+    }
+}
+
+// Locking a record far down the list keeps the cursor on it and shows it locked.
+TEST_F(LongListTest, LockingARecordPastTheFirstPageKeepsTheCursorOnIt) {
+    QString currentAfter, stateAfter;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        auto* grid = child<QTableView>(w, "gridDetail");
+        scrollToTheEnd(grid);
+        const QStringList shown = codes(w);
+        grid->selectRow(int(shown.indexOf("X0420")));
+        click(w, "cmdLock");
+        currentAfter = grid->currentIndex().siblingAtColumn(0).data().toString();
+        stateAfter = grid->currentIndex().siblingAtColumn(2).data().toString();
+        click(w, "cmdClose");
+    });
+    picker.showBaseData(kDepartments, "fNumber", "", "", 0, kBaseDataCode);
+    EXPECT_EQ(currentAfter, "X0420");
+    EXPECT_EQ(stateAfter, QStringLiteral("锁定"));
+    EXPECT_EQ(db.scalar("SELECT fIsLock FROM tblItem WHERE fNumber = 'X0420'").toInt(), 1);
+    EXPECT_TRUE(script.texts().isEmpty());
 }
 
 }  // namespace

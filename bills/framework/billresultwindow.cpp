@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,10 +14,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <vector>
 
 #include "bills/framework/billfindwindow.h"
 #include "bills/framework/billutil.h"
@@ -437,18 +440,44 @@ void BillResultWindow::restore() {
 
 QList<qint64> BillResultWindow::selectedBillIds() const {
     QList<qint64> ids;
+    QSet<qint64> seen;
     for (const auto& [bill, line] : selectedLines())
-        if (!ids.contains(bill)) ids << bill;
+        if (!seen.contains(bill)) {
+            seen.insert(bill);
+            ids << bill;
+        }
     return ids;
 }
 
 QList<QPair<qint64, qint64>> BillResultWindow::selectedLines() const {
-    QList<int> rows;
-    for (const QModelIndex& i : grid_->selectionModel()->selectedRows()) rows << i.row();
-    std::sort(rows.begin(), rows.end());
+    // one walk over the marked ranges (marking row by row leaves one range per row): a row counts when
+    // every column of it is marked, as a range over the whole width says
+    const int rows = model_->rowCount();
+    const int cols = model_->columnCount();
+    enum : char { kNo, kWhole, kAsk };
+    std::vector<char> marked(size_t(std::max(rows, 0)), kNo);
+    QList<int> ask;
+    const QItemSelectionModel* sel = grid_->selectionModel();
+    for (const QItemSelectionRange& range : sel->selection()) {
+        if (!range.isValid() || range.parent().isValid()) continue;
+        const bool whole = range.left() <= 0 && range.right() >= cols - 1;
+        const int bottom = std::min(range.bottom(), rows - 1);
+        for (int r = std::max(range.top(), 0); r <= bottom; ++r) {
+            if (whole)
+                marked[size_t(r)] = kWhole;
+            else if (marked[size_t(r)] == kNo) {
+                marked[size_t(r)] = kAsk;
+                ask << r;
+            }
+        }
+    }
+    // a row marked in parts is asked as a whole
+    for (int r : ask)
+        if (marked[size_t(r)] == kAsk && !sel->isRowSelected(r)) marked[size_t(r)] = kNo;
     QList<QPair<qint64, qint64>> out;
-    for (int r : rows)
-        if (const ResultLine* l = model_->line(r)) out << qMakePair(l->billId, l->entryId);
+    for (int r = 0; r < rows; ++r)
+        if (marked[size_t(r)] != kNo)
+            if (const ResultLine* l = model_->line(r)) out << qMakePair(l->billId, l->entryId);
     return out;
 }
 
@@ -512,12 +541,16 @@ bool BillResultWindow::runOperation(BillOp op) {
     }
     // chosen bills another user deleted meanwhile are named by the numbers the list showed
     QStringList goneNos;
-    for (qint64 id : r.gone)
+    if (!r.gone.isEmpty()) {
+        const QSet<qint64> gone(r.gone.begin(), r.gone.end());
+        QHash<qint64, QString> shownNo;
         for (int row = 0; row < model_->rowCount(); ++row)
-            if (const ResultLine* l = model_->line(row); l && l->billId == id) {
-                goneNos << l->billNo;
-                break;
-            }
+            if (const ResultLine* l = model_->line(row);
+                l && gone.contains(l->billId) && !shownNo.contains(l->billId))
+                shownNo.insert(l->billId, l->billNo);
+        for (qint64 id : r.gone)
+            if (shownNo.contains(id)) goneNos << shownNo.value(id);
+    }
     if (!r.ok) {
         QString text = r.message;
         if (!goneNos.isEmpty())

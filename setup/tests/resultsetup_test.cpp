@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -447,10 +448,10 @@ TEST_F(ResultSetupTest, QueryFieldsReachTheQueryWindowAndItsLookUp) {
     find.chooseField(1, 15);
     bool picked = false;
     whenModal(QStringLiteral("frmBaseData"), [&](QWidget* w) {
-        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("gridDetail"));
+        auto* grid = w->findChild<QTableView*>(QStringLiteral("gridDetail"));
         ASSERT_NE(grid, nullptr);
-        for (int r = 0; r < grid->rowCount(); ++r)
-            if (grid->item(r, 0)->text() == code) {
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 0).data().toString() == code) {
                 grid->selectRow(r);
                 picked = true;
             }

@@ -50,10 +50,10 @@ void pickInWindow(const QString& code) {
             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
             return;
         }
-        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("gridDetail"));
+        auto* grid = w->findChild<QTableView*>(QStringLiteral("gridDetail"));
         ASSERT_NE(grid, nullptr);
-        for (int r = 0; r < grid->rowCount(); ++r)
-            if (grid->item(r, 0)->text() == code) grid->selectRow(r);
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 0).data().toString() == code) grid->selectRow(r);
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
     });
 }

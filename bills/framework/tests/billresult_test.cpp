@@ -517,6 +517,35 @@ TEST_F(ResultWindowTest, PickerReturnsLinesOrWholeBills) {
     EXPECT_TRUE(settings.pickedLineIds.isEmpty());
 }
 
+// However the lines were marked (one by one in any order, unmarked again, as a range over marked ones,
+// a row in parts), the marked lines come in row order, each once, and each bill once at its first line.
+TEST_F(ResultWindowTest, MarkedLinesGiveTheirBillsInRowOrder) {
+    const qint64 a = receipt(1, {"1", "2", "3"});  // rows 0-2
+    const qint64 b = receipt(1, {"4"});            // row 3
+    const qint64 c = receipt(1, {"5", "6"});       // rows 4-5, then the totals row
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    ASSERT_EQ(w->model()->rowCount(), 7);
+    QItemSelectionModel* sel = w->grid()->selectionModel();
+    auto row = [&](int r) { return w->model()->index(r, 0); };
+    const auto rowsFlag = QItemSelectionModel::Rows;
+    for (int r : {5, 4, 2, 0, 6}) sel->select(row(r), QItemSelectionModel::Select | rowsFlag);
+    sel->select(row(4), QItemSelectionModel::Toggle | rowsFlag);
+    sel->select(QItemSelection(row(1), w->model()->index(2, w->model()->columnCount() - 1)),
+                QItemSelectionModel::Select);
+    sel->select(row(3), QItemSelectionModel::Select);  // one cell of row 3 does not mark the line
+    using Lines = QList<QPair<qint64, qint64>>;
+    EXPECT_EQ(w->selectedLines(), (Lines{{a, 1}, {a, 2}, {a, 3}, {c, 2}}));
+    EXPECT_EQ(w->selectedBillIds(), (QList<qint64>{a, c}));
+    // the rest of row 3 marks it whole
+    sel->select(QItemSelection(w->model()->index(3, 1), w->model()->index(3, w->model()->columnCount() - 1)),
+                QItemSelectionModel::Select);
+    EXPECT_EQ(w->selectedLines(), (Lines{{a, 1}, {a, 2}, {a, 3}, {b, 1}, {c, 2}}));
+    EXPECT_EQ(w->selectedBillIds(), (QList<qint64>{a, b, c}));
+    sel->clearSelection();
+    EXPECT_TRUE(w->selectedLines().isEmpty());
+}
+
 TEST_F(ResultWindowTest, QueryWindowRefusesInjectedCriteriaAndKeepsThem) {
     receipt(1, {"1"});
     BillFindWindow find(settings);

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QLabel>
+#include <QTableView>
 
 #include "bills/framework/billfindwindow.h"
 #include "bills/framework/billquery.h"
@@ -446,8 +447,9 @@ TEST_F(SalesInvoiceTest, ItemLookUpOffersRawMaterials) {
         QWidget* m = QApplication::activeModalWidget();
         if (!m || m->objectName() != QLatin1String("frmBaseData")) return;
         timer->stop();
-        auto* grid = m->findChild<QTableWidget*>(QStringLiteral("gridDetail"));
-        for (int i = 0; grid && i < grid->rowCount(); ++i) offered << grid->item(i, 0)->text();
+        auto* grid = m->findChild<QTableView*>(QStringLiteral("gridDetail"));
+        for (int i = 0; grid && i < grid->model()->rowCount(); ++i)
+            offered << grid->model()->index(i, 0).data().toString();
         qobject_cast<QDialog*>(m)->reject();
     });
     timer->start();

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -777,8 +778,9 @@ TEST(SelfReportPick, TheBaseDataPickerSearchesAndReturnsByCodeOrName) {
     QStringList offered;
     auto offer = [&](QWidget* w) {
         offered.clear();
-        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("gridDetail"));
-        for (int i = 0; grid && i < grid->rowCount(); ++i) offered << grid->item(i, 0)->text();
+        auto* grid = w->findChild<QTableView*>(QStringLiteral("gridDetail"));
+        for (int i = 0; grid && i < grid->model()->rowCount(); ++i)
+            offered << grid->model()->index(i, 0).data().toString();
     };
     whenModal(QStringLiteral("frmBaseData"), [&](QWidget* w) {
         offer(w);

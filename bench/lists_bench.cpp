@@ -1,0 +1,324 @@
+// Opening the items window and the item picker over 10^5 items, finding a code there, and the list
+// commands (审核, 反审核, 作废, 恢复, 删除) on 500 bills whose 10,000 lines were marked one by one or
+// one line per bill. Run by hand under QT_QPA_PLATFORM=offscreen; not a test.
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+#include "basedata/basedatastore.h"
+#include "basedata/basedatawindow.h"
+#include "bench/benchsupport.h"
+#include "bills/framework/accountset.h"
+#include "bills/framework/billfindwindow.h"
+#include "bills/framework/billkind.h"
+#include "bills/framework/billresultwindow.h"
+#include "bills/framework/posting.h"
+#include "common/freedmemory.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+
+namespace {
+
+using benchsupport::median;
+using benchsupport::timed;
+using kv::basedata::BaseDataWindow;
+
+constexpr int kGroups = 100;
+constexpr int kBills = 500;
+constexpr int kLinesPerBill = 20;
+
+QString load() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+void report(const char* what, const std::vector<double>& ms, const QString& figure) {
+    std::printf("  %-40s min %8.1f  median %8.1f ms  load %s  %s\n", what,
+                *std::min_element(ms.begin(), ms.end()), median(ms), qPrintable(load()), qPrintable(figure));
+    std::fflush(stdout);
+}
+
+// 100 groups of the items' class with `items` items spread over them, every fifth a raw material.
+void loadItems(kv::Database& db, int items) {
+    const int first = 100000;
+    std::vector<kv::Value> groups, details, icitems;
+    for (int g = 0; g < kGroups; ++g) {
+        const int id = first + g;
+        const QString code = QStringLiteral("G%1").arg(g, 3, 10, QChar(u'0'));
+        for (kv::Value v : {kv::Value(id), kv::Value(code), kv::Value(QStringLiteral("类别%1").arg(g)),
+                            kv::Value(kv::basedata::kItems), kv::Value(0), kv::Value(0), kv::Value(1),
+                            kv::Value(QStringLiteral(".%1.").arg(id)), kv::Value(code)})
+            groups.push_back(v);
+    }
+    for (int i = 0; i < items; ++i) {
+        const int id = first + kGroups + i;
+        const int g = i % kGroups;
+        const QString shortCode = QStringLiteral("%1").arg(i / kGroups, 5, 10, QChar(u'0'));
+        const QString code = QStringLiteral("G%1.%2").arg(g, 3, 10, QChar(u'0')).arg(shortCode);
+        const QString name = QStringLiteral("物料%1 橡木纹").arg(i);
+        for (kv::Value v :
+             {kv::Value(id), kv::Value(code), kv::Value(name), kv::Value(kv::basedata::kItems),
+              kv::Value(first + g), kv::Value(1), kv::Value(2),
+              kv::Value(QStringLiteral(".%1.%2.").arg(first + g).arg(id)), kv::Value(shortCode)})
+            details.push_back(v);
+        for (kv::Value v : {kv::Value(id), kv::Value(code), kv::Value(name), kv::Value(i % 5 == 4 ? 2 : 1),
+                            kv::Value(10), kv::Value(kv::Decimal::parse("0.24"))})
+            icitems.push_back(v);
+    }
+    const QString head = QStringLiteral(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, "
+        "fNBNumber, "
+        "fShortNumber) VALUES ");
+    kv::Transaction tx(db);
+    benchsupport::insertRows(db, head, QStringLiteral("(?,?,?,?,?,?,?,?,?)"), 9, groups);
+    benchsupport::insertRows(db, head, QStringLiteral("(?,?,?,?,?,?,?,?,?)"), 9, details);
+    benchsupport::insertRows(
+        db,
+        QStringLiteral("INSERT INTO ICItem (fitemid, fnumber, fname, ftype, fzsper, fzlper) "
+                       "VALUES "),
+        QStringLiteral("(?,?,?,?,?,?)"), 6, icitems);
+    tx.commit();
+    if (db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("ANALYZE"));
+}
+
+// Opens the window as the program does (built, first load, shown and drawn), then `then` runs in it.
+double openWindow(kv::Database& db, int mode, bool fromLine, const std::function<void(BaseDataWindow&)>& then,
+                  QString* figure) {
+    kv::basedata::BaseDataStore store(db);
+    const kv::basedata::ClassInfo cls = *store.classInfo(kv::basedata::kItems);
+    QElapsedTimer t;
+    t.start();
+    BaseDataWindow w(kv::basedata::DbSource(&db, QString()), cls, mode, QStringLiteral("fNumber"), QString(),
+                     fromLine);
+    if (fromLine) w.setItemType(1);
+    w.reload();
+    w.show();
+    QApplication::processEvents();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
+    *figure = QStringLiteral("rows read %1, first %2")
+                  .arg(grid->model()->rowCount())
+                  .arg(grid->model()->index(0, 0).data().toString());
+    if (then) then(w);
+    w.close();
+    return ms;
+}
+
+void itemSteps(kv::Database& db, int runs) {
+    std::vector<double> window, picker, fromLine, find;
+    QString wf, pf, lf, ff;
+    const QString wanted = QStringLiteral("G073.00734");  // item 73,473: far down the list
+    for (int i = 0; i < runs; ++i) {
+        window.push_back(openWindow(db, 0, false, {}, &wf));
+        picker.push_back(openWindow(db, 1, false, {}, &pf));
+        fromLine.push_back(openWindow(db, 1, true, {}, &lf));
+        openWindow(
+            db, 1, false,
+            [&](BaseDataWindow& w) {
+                auto* seek = w.findChild<QLineEdit*>(QStringLiteral("txtSeek"));
+                auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
+                seek->setText(wanted);
+                find.push_back(timed([&] {
+                    QTest::keyClick(seek, Qt::Key_Return);
+                    QApplication::processEvents();
+                }));
+                ff = QStringLiteral("on %1 (wanted %2)").arg(grid->currentIndex().data().toString(), wanted);
+            },
+            &pf);
+    }
+    report("items window open", window, wf);
+    report("picker open, nothing typed", picker, pf);
+    report("picker open from a bill line", fromLine, lf);
+    report("find a code", find, ff);
+}
+
+// 500 purchase receipts of 20 lines, posted as saved.
+QList<qint64> loadBills(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId) {
+    const int stock = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblStock")).toInt();
+    const int supplier = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblSupply")).toInt();
+    QList<qint64> ids;
+    std::vector<kv::Value> heads, lines;
+    for (int b = 0; b < kBills; ++b) {
+        const qint64 id = firstId + b;
+        ids << id;
+        for (kv::Value v : {kv::Value(qlonglong(id)), kv::Value(QStringLiteral("LB%1").arg(id)),
+                            kv::Value(QStringLiteral("%1").arg(id)), kv::Value(QDate(2026, 1, 5)),
+                            kv::Value(stock), kv::Value(supplier)})
+            heads.push_back(v);
+        for (int l = 1; l <= kLinesPerBill; ++l)
+            for (kv::Value v : {kv::Value(qlonglong(id)), kv::Value(l), kv::Value(l),
+                                kv::Value(100000 + kGroups + (b * kLinesPerBill + l) % 1000),
+                                kv::Value(kv::Decimal(2)), kv::Value(kv::Decimal(20))})
+                lines.push_back(v);
+    }
+    kv::Transaction tx(db);
+    benchsupport::insertRows(
+        db,
+        QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, "
+                       "fperiod, ftrantype, frob, fstatus, fcancellation, fstockid1, fsupplyid, "
+                       "fOperator) VALUES "),
+        QStringLiteral("(?,?,?,?,2026,1,2,0,0,0,?,?,1)"), 6, heads);
+    benchsupport::insertRows(
+        db,
+        QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, "
+                       "fqty, fqty2, fzs, fweight, famount) VALUES "),
+        QStringLiteral("(?,?,?,?,0,?,0,0,?)"), 6, lines);
+    const auto r = bills::Posting::apply(db, kind, ids, +1, true);
+    if (!r.ok) std::fprintf(stderr, "posting: %s\n", qPrintable(r.message));
+    tx.commit();
+    return ids;
+}
+
+int countWhere(kv::Database& db, const QString& cond, qint64 firstId) {
+    return db
+        .scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE finterid >= ? AND %1").arg(cond),
+                {qlonglong(firstId)})
+        .toInt();
+}
+
+void billSteps(kv::Database& db, int runs) {
+    bills::LibrarySettings s;
+    s.kind = *bills::billKind(bills::kPurchaseReceipt);
+    s.billCaption = s.kind.caption;
+    s.db = &db;
+    kv::session().userId = 1;
+    kv::session().isAdmin = true;
+    kv::MsgBoxScript box;
+    qint64 firstId = 500000;
+    struct Op {
+        const char* name;
+        bills::BillOp op;
+        const char* done;  // the bills the op leaves so
+    };
+    const Op ops[] = {{"审核", bills::BillOp::Audit, "fstatus = 1"},
+                      {"反审核", bills::BillOp::UndoAudit, "fstatus = 0"},
+                      {"作废", bills::BillOp::Void, "fcancellation = 1"},
+                      {"恢复", bills::BillOp::Reenable, "fcancellation = 0"},
+                      {"删除", bills::BillOp::Delete, "1 = 1"}};
+    for (const bool everyLine : {true, false}) {
+        std::vector<std::vector<double>> times(std::size(ops));
+        std::vector<double> marks, refills, queries, shows;
+        QStringList figures(std::size(ops));
+        for (int run = 0; run < runs; ++run) {
+            loadBills(db, s.kind, firstId);
+            bills::BillFindWindow find(s);
+            find.clearCriteria();
+            find.periodBox()->setCurrentIndex(4);  // 全部
+            find.voidBox()->setCurrentIndex(2);    // voided ones too: 恢复 takes them back
+            if (!find.runQuery()) {
+                std::fprintf(stderr, "query refused: %s\n", qPrintable(box.texts().join(u' ')));
+                return;
+            }
+            bills::BillResultWindow* w = find.resultWindow();
+            w->show();
+            QApplication::processEvents();
+            refills.push_back(timed([&] { w->refresh(); }));
+            std::optional<bills::QueryResult> again;
+            queries.push_back(timed([&] { again = find.requery(); }));
+            if (again) shows.push_back(timed([&] { w->setResult(std::move(*again)); }));
+            for (size_t o = 0; o < std::size(ops); ++o) {
+                QItemSelectionModel* sel = w->grid()->selectionModel();
+                sel->clearSelection();
+                qint64 last = -1;
+                for (int r = 0; r < w->model()->rowCount(); ++r) {
+                    const bills::ResultLine* l = w->model()->line(r);
+                    if (!l || l->billId < firstId || (!everyLine && l->billId == last)) continue;
+                    last = l->billId;
+                    sel->select(w->model()->index(r, 0),
+                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                }
+                if (o == 0) marks.push_back(timed([&] { (void)w->selectedBillIds(); }));
+                box.clear();
+                box.answer(QMessageBox::Yes);  // the delete's question
+                times[o].push_back(timed([&] { w->runOperation(ops[o].op); }));
+                figures[o] = QStringLiteral("%1 of %2 bills (%3)")
+                                 .arg(o == 4 ? kBills - countWhere(db, QStringLiteral("1 = 1"), firstId)
+                                             : countWhere(db, QString::fromUtf8(ops[o].done), firstId))
+                                 .arg(kBills)
+                                 .arg(box.texts().value(box.texts().size() - 1));
+            }
+            firstId += kBills;
+        }
+        std::printf(" %s\n", everyLine ? "every line marked, row by row (10,000 lines)"
+                                       : "one line of each bill marked (500 lines)");
+        report("marked bills and lines read", marks, QString());
+        report("list read again (after every command)", refills, QString());
+        report("  of which the query", queries, QString());
+        if (!shows.empty()) report("  of which showing its rows", shows, QString());
+        for (size_t o = 0; o < std::size(ops); ++o) report(ops[o].name, times[o], figures[o]);
+    }
+}
+
+void runOn(const char* engine, kv::Database& db, int items, int runs) {
+    std::printf("%s, %d items in %d groups, %d bills of %d lines\n", engine, items, kGroups, kBills,
+                kLinesPerBill);
+    const double loaded = timed([&] { loadItems(db, items); });
+    std::printf("  (items loaded in %.0f ms)\n", loaded);
+    if (benchsupport::wanted(QStringLiteral("items"))) itemSteps(db, runs);
+    if (benchsupport::wanted(QStringLiteral("bills"))) billSteps(db, runs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kv::keepFreedMemory();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int items = 100000, runs = 5;
+    bool pg = false, sqlite = true;
+    QString pgUri;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--pg-only")) {
+            sqlite = false;
+            pg = true;
+        } else if (a == QLatin1String("--pg")) {
+            pg = true;
+            if (i + 1 < args.size() && args[i + 1].startsWith(QLatin1String("postgres"))) pgUri = args[++i];
+        } else if (a == QLatin1String("--runs") && i + 1 < args.size()) {
+            runs = std::max(1, args[++i].toInt());
+        } else if (a == QLatin1String("--items") && i + 1 < args.size()) {
+            items = std::max(kGroups, args[++i].toInt());
+        } else {
+            std::fprintf(stderr, "usage: lists_bench [--items N] [--runs N] [--pg-only] [--pg [URI]]\n");
+            return 2;
+        }
+    }
+    std::printf("lists_bench: medians of %d runs, wall-clock (milliseconds)\n", runs);
+    try {
+        if (sqlite) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("lists.kv"));
+            QString error;
+            if (!bills::buildSqliteAccountSet(path, kv::AccountTemplate::Demo, &error)) {
+                std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
+                return 1;
+            }
+            kv::ConnectionSpec spec;
+            spec.engine = kv::Engine::SQLite;
+            spec.path = path;
+            kv::Database db = kv::Database::open(spec);
+            runOn("SQLite", db, items, runs);
+        }
+        if (pg) {
+            std::optional<benchsupport::PgDatabase> target = benchsupport::PgDatabase::make(pgUri, "kvlists");
+            if (!target) return 1;
+            kv::Database db = target->open();
+            bills::buildAccountSet(db, kv::AccountTemplate::Demo);
+            runOn("PostgreSQL", db, items, runs);
+        }
+    } catch (const kv::DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}
