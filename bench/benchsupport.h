@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "bills/framework/accountset.h"
 #include "common/database.h"
 
 namespace benchsupport {
@@ -86,6 +87,20 @@ inline void print(const Step& s) {
 // A PostgreSQL database to measure on: the one a URI names (empty, of your own; password in
 // KV_BENCH_PG_PASSWORD), or else a fresh one named `prefix`_<pid> on the cluster of scripts/pg-cluster.sh
 // (its KV_TEST_PG_* variables), dropped with this object. nullopt, said on stderr, without either.
+// A new account set of template `t` in the SQLite file `path`, opened; nothing (after saying why on stderr)
+// when it cannot be built.
+inline std::optional<kv::Database> newSqliteAccountSet(const QString& path, kv::AccountTemplate t) {
+    QString error;
+    if (!bills::buildSqliteAccountSet(path, t, &error)) {
+        std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
+        return std::nullopt;
+    }
+    kv::ConnectionSpec spec;
+    spec.engine = kv::Engine::SQLite;
+    spec.path = path;
+    return kv::Database::open(spec);
+}
+
 class PgDatabase {
 public:
     static std::optional<PgDatabase> make(const QString& uri, const QString& prefix) {

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "basedata/basedatastore.h"
+#include "bench/benchsupport.h"
 #include "bills/framework/accountset.h"
 #include "common/freedmemory.h"
 #include "setup/basedatatransfer.h"
@@ -406,16 +407,10 @@ int main(int argc, char** argv) {
         if (sqlite) {
             for (int rows : sizes) {
                 QTemporaryDir dir;
-                const QString path = dir.filePath(QStringLiteral("import.kv"));
-                QString error;
-                if (!bills::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
-                    std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
-                    return 1;
-                }
-                kv::ConnectionSpec spec;
-                spec.engine = kv::Engine::SQLite;
-                spec.path = path;
-                kv::Database db = kv::Database::open(spec);
+                std::optional<kv::Database> opened = benchsupport::newSqliteAccountSet(
+                    dir.filePath(QStringLiteral("import.kv")), kv::AccountTemplate::Empty);
+                if (!opened) return 1;
+                kv::Database& db = *opened;
                 runOn("SQLite", db, rows, runs);
             }
         }

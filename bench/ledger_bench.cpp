@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 
+#include "bench/benchsupport.h"
 #include "bench/summaryaggregate.h"
 #include "bills/framework/accountset.h"
 #include "common/freedmemory.h"
@@ -326,16 +327,11 @@ int main(int argc, char** argv) {
     try {
         if (sqlite) {
             QTemporaryDir dir;
-            const QString path = keep.isEmpty() ? dir.filePath(QStringLiteral("ledger.kv")) : keep;
-            QString error;
-            if (!bills::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
-                std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
-                return 1;
-            }
-            kv::ConnectionSpec spec;
-            spec.engine = kv::Engine::SQLite;
-            spec.path = path;
-            kv::Database db = kv::Database::open(spec);
+            std::optional<kv::Database> opened = benchsupport::newSqliteAccountSet(
+                keep.isEmpty() ? dir.filePath(QStringLiteral("ledger.kv")) : keep,
+                kv::AccountTemplate::Empty);
+            if (!opened) return 1;
+            kv::Database& db = *opened;
             runOn(QStringLiteral("SQLite"), db, lines);
             db.close();
         }

@@ -297,16 +297,10 @@ int main(int argc, char** argv) {
     try {
         if (sqlite) {
             QTemporaryDir dir;
-            const QString path = dir.filePath(QStringLiteral("lists.kv"));
-            QString error;
-            if (!bills::buildSqliteAccountSet(path, kv::AccountTemplate::Demo, &error)) {
-                std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
-                return 1;
-            }
-            kv::ConnectionSpec spec;
-            spec.engine = kv::Engine::SQLite;
-            spec.path = path;
-            kv::Database db = kv::Database::open(spec);
+            std::optional<kv::Database> opened = benchsupport::newSqliteAccountSet(
+                dir.filePath(QStringLiteral("lists.kv")), kv::AccountTemplate::Demo);
+            if (!opened) return 1;
+            kv::Database& db = *opened;
             runOn("SQLite", db, items, runs);
         }
         if (pg) {

@@ -526,16 +526,10 @@ int main(int argc, char** argv) {
         for (int lines : sizes) {
             if (sqlite) {
                 QTemporaryDir dir;
-                const QString path = dir.filePath(QStringLiteral("reports.kv"));
-                QString error;
-                if (!bills::buildSqliteAccountSet(path, kv::AccountTemplate::Empty, &error)) {
-                    std::fprintf(stderr, "sqlite account set: %s\n", qPrintable(error));
-                    return 1;
-                }
-                kv::ConnectionSpec spec;
-                spec.engine = kv::Engine::SQLite;
-                spec.path = path;
-                kv::Database db = kv::Database::open(spec);
+                std::optional<kv::Database> opened = benchsupport::newSqliteAccountSet(
+                    dir.filePath(QStringLiteral("reports.kv")), kv::AccountTemplate::Empty);
+                if (!opened) return 1;
+                kv::Database& db = *opened;
                 runOn(QStringLiteral("SQLite"), db, lines, runs);
                 std::fflush(stdout);
             }
