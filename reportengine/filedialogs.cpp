@@ -20,8 +20,9 @@ const QString kExportKey = QStringLiteral("ExportFolder");
 QString exportFolder() {
     const QString kept = kv::getAppSetting(kExportApp, kExportSection, kExportKey);
     if (!kept.isEmpty() && QFileInfo(kept).isDir()) return kept;
+    // a folder that is not there would leave the dialog in the program's working folder
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 }  // namespace
 

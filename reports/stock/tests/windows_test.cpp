@@ -386,8 +386,10 @@ TEST_F(StockWindowTest, ExportSuggestsTheTitleInTheLastFolder) {
     QDir().mkpath(QFileInfo(first).absolutePath());
     dialog.answer(first);
     EXPECT_TRUE(w->exportToExcel());
+    // the documents folder, or the home folder where there is none
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    EXPECT_EQ(dialog.lastSuggested(), QDir(documents).filePath(QStringLiteral("即时库存.xlsx")));
+    const QString start = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    EXPECT_EQ(dialog.lastSuggested(), QDir(start).filePath(QStringLiteral("即时库存.xlsx")));
     EXPECT_EQ(dialog.lastFilter(), QStringLiteral("Excel文件(*.xlsx)"));
     dialog.answer(QString());
     EXPECT_FALSE(w->exportToExcel());
