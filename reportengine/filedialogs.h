@@ -16,6 +16,14 @@ QString chooseTemplateSaveFile(QWidget* parent, const QString& suggested,
 QString chooseTemplateOpenFile(QWidget* parent, const QString& suggested,
                                const QString& filter = billTemplateFilter());
 
+// The file an export is written to: the dialog suggests `title` as the file's name, with the
+// filter's extension, in the folder of the last export or, before the first, the user's documents
+// folder (the home folder without one); the folder of the file chosen is kept in the per-user settings. Empty
+// when cancelled.
+QString chooseExportFile(QWidget* parent, const QString& title, const QString& filter);
+// The path that dialog suggests.
+QString suggestedExportPath(const QString& title, const QString& filter);
+
 // Tests install a script: each dialog takes the next answer (empty = cancel) without showing.
 class FileDialogScript {
 public:

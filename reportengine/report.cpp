@@ -17,6 +17,7 @@
 #include <QSaveFile>
 
 #include "common/decimal.h"
+#include "common/figureformat.h"
 #include "reportengine/textfont.h"
 
 namespace kvreport {
@@ -51,7 +52,10 @@ std::optional<kv::Decimal> toDecimal(const QVariant& v) {
             return kv::Decimal(int64_t(*static_cast<const int*>(v.constData())));
         case QMetaType::QString: {
             kv::Decimal d;
-            if (kv::Decimal::tryParse(static_cast<const QString*>(v.constData())->trimmed(), &d)) return d;
+            const QString t = static_cast<const QString*>(v.constData())->trimmed();
+            if (kv::Decimal::tryParse(t, &d)) return d;
+            // a figure printed as shown, grouped in thousands, counts in a total as well
+            if (t.contains(u',') && kv::Decimal::tryParse(QString(t).remove(u','), &d)) return d;
             return std::nullopt;
         }
         default:
@@ -146,24 +150,10 @@ void storeField(int type, const QVariant& v, QVariant& slot) {
     }
 }
 
-QString groupThousands(const QString& number) {
-    int start = number.startsWith(u'-') ? 1 : 0;
-    int dot = number.indexOf(u'.');
-    if (dot < 0) dot = int(number.size());
-    QString out = number;
-    for (int i = dot - 3; i > start; i -= 3) out.insert(i, u',');
-    return out;
-}
-
+// a figure prints as the program's grids show it under the same format; a program that rounds
+// halves to even hands the figure rounded
 QString formatNumber(kv::Decimal d, const QString& format) {
-    if (format.isEmpty()) return d.toString();
-    const int dot = format.indexOf(u'.');
-    int decimals = 0;
-    if (dot >= 0)
-        for (int i = dot + 1; i < format.size() && (format[i] == u'0' || format[i] == u'#'); ++i) ++decimals;
-    QString s = d.toString(qMin(decimals, kv::Decimal::kScale));
-    if (format.contains(u',')) s = groupThousands(s);
-    return s;
+    return kv::figureText(d, format, kv::Halves::AwayFromZero);
 }
 
 int flagsOf(Align a) {

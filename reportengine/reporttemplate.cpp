@@ -277,6 +277,15 @@ void ReportTemplate::setDecimals(const QString& field, int decimals) {
                 item.format = numberFormatWithDecimals(item.format, decimals);
 }
 
+void ReportTemplate::setFormat(const QString& field, const QString& format) {
+    auto same = [&](const QString& name) { return name.compare(field, Qt::CaseInsensitive) == 0; };
+    for (DetailColumn& c : detail.columns)
+        if (same(c.field)) c.format = format;
+    for (Band* b : {&reportHeader, &pageHeader, &reportFooter, &pageFooter})
+        for (ReportItem& item : b->items)
+            if (item.kind == ItemKind::Field && same(item.field)) item.format = format;
+}
+
 QString numberFormatWithDecimals(const QString& format, int decimals) {
     for (QChar ch : format)
         if (ch != u'0' && ch != u'#' && ch != u',' && ch != u'.') return format;

@@ -113,6 +113,8 @@ struct ReportTemplate {
     // Shows field `field` (names compared without regard to case) with `decimals` digits after the
     // point wherever it prints, in grid columns and boxes alike; see numberFormatWithDecimals.
     void setDecimals(const QString& field, int decimals);
+    // Shows field `field` in `format` wherever it prints, in grid columns, totals and boxes alike.
+    void setFormat(const QString& field, const QString& format);
 
     QByteArray toJson() const;
     // Reads a template; nullopt with `error` set when the bytes are not a template of this engine.

@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,6 +29,7 @@
 #include "common/msgbox.h"
 #include "common/rights.h"
 #include "common/session.h"
+#include "reportengine/filedialogs.h"
 #include "ui/columnwidths.h"
 
 namespace bills {
@@ -360,7 +360,7 @@ void BillResultWindow::wireCommands() {
         return kv::inputText(this, prompt, proposed);
     };
     chooseSaveFile = [this](const QString& filter) {
-        return QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+        return kvreport::chooseExportFile(this, windowTitle(), filter);
     };
 }
 

@@ -207,7 +207,7 @@ void CriteriaPanel::addDateRange(const QString& caption, const QDate& from, cons
         dates_[i]->setDisplayFormat(format);
         dates_[i]->setCalendarPopup(true);
         row->addWidget(dates_[i]);
-        if (i == 0) row->addWidget(new QLabel(toWord, this));
+        if (i == 0) row->addWidget(new QLabel(lastDateCaption.isEmpty() ? toWord : lastDateCaption, this));
     }
     form()->addRow(caption, row);
 }
@@ -390,16 +390,24 @@ void CriteriaPanel::clearCriteria() {
     if (grid_) grid_->clearCriteria();
 }
 
+bool CriteriaPanel::isField(QWidget* w) const {
+    if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isVisibleTo(window()) || !w->isEnabled())
+        return false;
+    if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) return false;
+    return !(schemes_ && schemes_->isAncestorOf(w));
+}
+
 QWidget* CriteriaPanel::nextField(QWidget* from) const {
     for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
         if (!isAncestorOf(w)) return nullptr;  // past the panel: its buttons come next
-        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isVisibleTo(window()) ||
-            !w->isEnabled())
-            continue;
-        if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) continue;
-        if (schemes_ && schemes_->isAncestorOf(w)) continue;
-        return w;
+        if (isField(w)) return w;
     }
+    return nullptr;
+}
+
+QWidget* CriteriaPanel::firstField() const {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && isField(w)) return w;
     return nullptr;
 }
 

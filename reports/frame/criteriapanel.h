@@ -84,6 +84,8 @@ public:
     // The report's own texts of the fields added after they are set: the word between the two
     // bounds of a range, and the caption of the bill status.
     QString toWord = QStringLiteral("至");
+    // The label before the last date of a date range, where it is not the range word.
+    QString lastDateCaption;
     QString statusCaption = QStringLiteral("单据状态：");
 
     // The criteria grid over query-field list `listId` (tblFindInfoEntry2), with the user's last
@@ -132,6 +134,9 @@ public:
     // fields and formats.
     QStringList headingsOf(const Criteria& c) const;
 
+    // The field the keyboard starts in: the first that Enter would stop at; nullptr without one.
+    QWidget* firstField() const;
+
     // Stores the grid as the user's last criteria of its list (when there is a grid).
     void saveLastCriteria();
     void clearCriteria();
@@ -143,6 +148,7 @@ protected:
 
 private:
     QWidget* nextField(QWidget* from) const;
+    bool isField(QWidget* w) const;
     void loadLastCriteria();
     QFormLayout* form();
 

@@ -29,23 +29,30 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     }
 
     auto* buttons = new QHBoxLayout;
-    auto* clear = new QPushButton(QStringLiteral("清空查询条件"), this);
-    clear->setObjectName(QStringLiteral("cmdClearSeek"));
+    QPushButton* clear = nullptr;
+    if (find_.clearButton) {
+        clear = new QPushButton(QStringLiteral("清空查询条件"), this);
+        clear->setObjectName(QStringLiteral("cmdClearSeek"));
+        clear->setAutoDefault(false);
+        buttons->addWidget(clear);
+        connect(clear, &QPushButton::clicked, this, [this] {
+            panel_->clearCriteria();
+            // the cursor waits in the emptied grid's first row
+            if (panel_->grid()) panel_->grid()->setFocus();
+        });
+    }
+    buttons->addStretch();
     auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), this);
     ok->setObjectName(QStringLiteral("cmdXPOK"));
     ok->setDefault(true);
     auto* close = new QPushButton(QStringLiteral("取消(&E)"), this);
     close->setObjectName(QStringLiteral("cmdXPClose"));
-    buttons->addWidget(clear);
-    buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(close);
     lay->addLayout(buttons);
     // from the last field the keyboard reaches 确定 first; clearing is never a step of Enter
     setTabOrder(ok, close);
-    setTabOrder(close, clear);
-    clear->setAutoDefault(false);
-    connect(clear, &QPushButton::clicked, panel_, &CriteriaPanel::clearCriteria);
+    if (clear) setTabOrder(close, clear);
     connect(ok, &QPushButton::clicked, this, &ReportFindWindow::onOk);
     connect(close, &QPushButton::clicked, this, &ReportFindWindow::reject);
     // the scheme list takes its room beside the criteria grid
@@ -134,6 +141,9 @@ void ReportFindWindow::reject() {
 }
 
 void ReportFindWindow::setVisible(bool visible) {
+    // each showing, the first one and 过滤's alike, starts in the first field, where Enter goes on
+    if (visible && !isVisible())
+        if (QWidget* first = panel_->firstField()) first->setFocus(Qt::OtherFocusReason);
     QDialog::setVisible(visible);
     if (visible) return;
     // Qt forgets, when a window hides, the pending repaints of every widget beneath it, the widgets

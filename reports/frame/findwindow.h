@@ -31,11 +31,13 @@ struct FindDef {
     bool filterModal = true;
     // Called when the window goes, before it is deleted (e.g. to keep what its boxes hold).
     std::function<void(CriteriaPanel&)> onUnload;
+    // 清空查询条件 beside OK and Close, emptying the criteria grid; only a window with a grid has it.
+    bool clearButton = false;
 };
 
-// The criteria window of a report: its panel, 清空查询条件, OK and Close. OK runs the report's query
-// on a worker with the wait window; when the query completed the result window takes the rows, this
-// window hides and the result window shows, modeless. Close hides this window while its result
+// The criteria window of a report: its panel, 清空查询条件 where its record asks for it, OK and Close. OK
+// runs the report's query on a worker with the wait window; when the query completed the result window takes
+// the rows, this window hides and the result window shows, modeless. Close hides this window while its result
 // window is open and closes it otherwise; closing the result window closes this one, which keeps
 // the grid's criteria as the user's last ones.
 class ReportFindWindow : public QDialog {

@@ -73,8 +73,8 @@ bool GridPrintPath::saveSetupInfo() {
             case kv::DbErrorKind::Unreachable:
             case kv::DbErrorKind::DatabaseMissing:
             case kv::DbErrorKind::AuthFailed:
-                // no connection: nothing stored, nothing said
-                return false;
+                if (quietWithoutConnection) return false;
+                [[fallthrough]];
             default:
                 kv::msgBox(e.text(), QMessageBox::Critical);
                 return false;

@@ -44,6 +44,9 @@ public:
 
     void setEnv(const ReportEnv& env) { env_ = env; }
     int reportId = 0;
+    // A connection that cannot be opened when the settings are stored: shown with its error text,
+    // or passed over without a word.
+    bool quietWithoutConnection = false;
     // Margins in twips and the orientation; all 0 until a page setup.
     kvreport::GridMargins margins{0, 0, 0, 0, 0};
 
@@ -53,7 +56,8 @@ public:
     // an id the table lacks renders nothing.
     void printBill();
     // Stores the page settings as the current report id's one row. False when the connection
-    // cannot be opened (silently) or the store failed (shown; the old row stays).
+    // cannot be opened (shown unless quietWithoutConnection) or the store failed (shown; the old
+    // row stays).
     bool saveSetupInfo();
 
     // The title printBill renders an id under; empty for an id it does not serve.

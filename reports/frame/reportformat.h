@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/decimal.h"
+#include "common/figureformat.h"
 
 // Figures of the report grids: the display formats the reports name ("#,###", "#,###.##",
 // "#,###0." with one "#" per decimal), rounding halves to the even digit, and prices over a
@@ -15,26 +16,18 @@ QString quantityFormat(int decimals);
 // "#,###0." followed by one "#" per price decimal, or "#,###.##" below 1.
 QString priceFormat(int decimals);
 
-// Rounded to `decimals` places (0..6), halves to the even digit.
-kv::Decimal roundHalfEven(kv::Decimal d, int decimals);
-// a ÷ b rounded to `decimals` places, halves to the even digit, exact; nothing when b is 0, the
-// overflow value when a or b is one or the quotient does not fit.
-std::optional<kv::Decimal> divideHalfEven(kv::Decimal a, kv::Decimal b, int decimals);
+using kv::divideHalfEven;
+using kv::formatDecimals;
+using kv::roundHalfEven;
 // The unit price text: amount ÷ measure at `decimals` places; empty when the measure is 0.
 QString unitPriceText(kv::Decimal amount, kv::Decimal measure, int decimals);
 
-// A stored cell text shown with a display format: numbers are grouped by "," when the format has
-// one and shown with at most as many decimals as the format has "#" or "0" after its point, rounded
-// halves to even; trailing zeros are dropped down to the last "0" of the format ("#,###0.00" shows
-// 25.20); a figure that shows as zero is empty under a format without any "0" ("#,###",
-// "#,###.##"), as the grid shows no digit it is not asked for; other texts are shown as they are.
-// Every place that shows, prints or exports a report figure goes through this.
+// A stored cell text shown with a display format: a number as kv::figureText shows it, other
+// texts as they are. Every place that shows, prints or exports a report figure goes through this.
 QString formatCell(const QString& stored, const QString& format);
 // The figure a cell shows: the stored number rounded as `format` rounds it; nothing for an empty
 // cell, a text that is no number or a column without a format.
 std::optional<kv::Decimal> shownFigure(const QString& stored, const QString& format);
-// The decimals `format` shows at most (its "#" and "0" after the point).
-int formatDecimals(const QString& format);
 
 // True when the text is a number equal to 0 ("0", "0.00", "-0").
 bool isZeroNumber(const QString& text);

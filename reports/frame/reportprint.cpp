@@ -53,6 +53,14 @@ void fillReport(kvreport::Report& report, const PrintTable& table) {
         for (int n = 0; n < table.widths.size() && n < cols.size(); ++n)
             cols[n].width = table.widths[n] * factor;
     }
+    // a figure prints in the format of its column on screen, whatever the template gives it
+    for (int n = 0; n < table.formats.size(); ++n) {
+        const QString name = QStringLiteral("f%1").arg(n + 1);
+        const int field = report.layout().fieldIndex(name) + 1;
+        if (field < 1 || table.formats[n].isEmpty() || report.field(field).type == kvreport::FieldDateTime)
+            continue;
+        report.layout().setFormat(name, table.formats[n]);
+    }
     for (const QStringList& row : table.rows) {
         report.append();
         for (int n = 0; n < row.size(); ++n) {
@@ -74,12 +82,12 @@ void fillReport(kvreport::Report& report, const PrintTable& table) {
                 }
                 case kvreport::FieldFloat:
                 case kvreport::FieldCurrency: {
+                    // an empty cell prints empty; a text that is no number prints nothing
                     const std::optional<kv::Decimal> figure = shownFigure(text, format);
                     if (figure)
                         report.setField(field, QVariant::fromValue(*figure));
-                    else
-                        report.setField(field,
-                                        text.trimmed().isEmpty() ? QStringLiteral("0") : text.trimmed());
+                    else if (!text.trimmed().isEmpty())
+                        report.setField(field, text.trimmed());
                     break;
                 }
                 default:

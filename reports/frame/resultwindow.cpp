@@ -1,7 +1,6 @@
 #include "reports/frame/resultwindow.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,6 +17,7 @@
 #include "common/inifile.h"
 #include "common/msgbox.h"
 #include "common/resultbound.h"
+#include "reportengine/filedialogs.h"
 #include "ui/columnwidths.h"
 
 namespace reportframe {
@@ -169,7 +169,7 @@ ReportResultWindow::ReportResultWindow(const ReportEnv& env, ReportDef def, QWid
         return kv::inputText(this, prompt, proposed);
     };
     chooseSaveFile = [this](const QString& filter) {
-        return QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+        return kvreport::chooseExportFile(this, def_.title(), filter);
     };
     resize(1100, 680);
     setWindowState(windowState() | Qt::WindowMaximized);

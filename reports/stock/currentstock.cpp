@@ -351,6 +351,7 @@ reportframe::FindDef currentStockFind(StockKind kind) {
     d.windowName = finished ? QStringLiteral("frmTimeStockFind") : QStringLiteral("frmTimeStockFindYCL");
     d.caption = finished ? QStringLiteral("即时库存查询") : QStringLiteral("原材料即时库存查询");
     d.tab = QStringLiteral("查询条件");
+    d.clearButton = true;
     d.build = [finished](reportframe::CriteriaPanel& p) {
         p.addCriteriaGrid(finished ? 3000 : 3001);
         p.addSortChoice({QStringLiteral("按物料排序"), QStringLiteral("按仓库排序")});

@@ -336,6 +336,7 @@ reportframe::FindDef ledgerFind(const LedgerSettings& s) {
     const bool places = s.placeRange;
     d.build = [places](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();
+        p.lastDateCaption = QStringLiteral("截止日期:");
         p.addDateRange(QStringLiteral("起始日期:"), today.addMonths(-1), today, QStringLiteral("yyyy-MM"));
         p.addCodeRange(Criterion::Item, QStringLiteral("物料代码:"), 3);
         p.addCodeRange(Criterion::Stock, QStringLiteral("仓库代码:"), 4);

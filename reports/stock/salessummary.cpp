@@ -329,6 +329,7 @@ reportframe::FindDef salesFind(const char* window, const char* caption, const QD
     d.caption = QString::fromUtf8(caption);
     d.build = [from, to, bySalesman, byCustomerCheck](reportframe::CriteriaPanel& p) {
         p.toWord = QStringLiteral("至:");
+        p.lastDateCaption = QStringLiteral("截止日期:");
         p.statusCaption = QStringLiteral("单据状态:");
         p.addDateRange(QStringLiteral("起始日期:"), from, to, QStringLiteral("yyyy-MM"));
         p.addCodeRange(Criterion::Item,

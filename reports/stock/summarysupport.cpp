@@ -175,6 +175,7 @@ reportframe::FindDef monthSummaryFind(const MonthSummaryFind& m) {
     d.caption = m.caption;
     d.build = [m](reportframe::CriteriaPanel& p) {
         p.toWord = QStringLiteral("至:");
+        p.lastDateCaption = QStringLiteral("截止日期:");
         p.statusCaption = QStringLiteral("单据状态:");
         const QDate today = QDate::currentDate();
         p.addDateRange(QStringLiteral("起始日期:"), QDate(today.year(), today.month(), 1), today,

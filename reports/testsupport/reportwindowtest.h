@@ -1,19 +1,28 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QList>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "reportengine/designer.h"
 #include "reportengine/report.h"
 #include "reports/frame/criteriapanel.h"
 #include "reports/frame/findwindow.h"
+#include "reports/frame/reportprint.h"
 #include "reports/frame/resultwindow.h"
 
 // Helpers of the report window tests.
@@ -102,6 +111,34 @@ inline void typeCriterion(reportframe::ReportFindWindow* f, int row, int field, 
     g->setValue(row, value);
 }
 
+// The label a field is read by: the label just before it in its row, or the caption of its row when
+// it stands first; empty when there is none.
+inline QString labelBefore(QWidget* field) {
+    for (QLayout* l : field->window()->findChildren<QLayout*>()) {
+        const int i = l->indexOf(field);
+        if (i < 0) continue;
+        if (i > 0) {
+            auto* label = qobject_cast<QLabel*>(l->itemAt(i - 1)->widget());
+            return label ? label->text() : QString();
+        }
+        if (auto* form = qobject_cast<QFormLayout*>(l->parent()))
+            if (auto* label = qobject_cast<QLabel*>(form->labelForField(l))) return label->text();
+        // the first box of a widget of its own (a code range) is read by that widget's caption
+        if (QWidget* holder = l->parentWidget(); holder && holder != field->window() && holder->layout() == l)
+            return labelBefore(holder);
+        return {};
+    }
+    return {};
+}
+
+// The texts of the push buttons of a window, in the order they were made.
+inline QStringList buttonTexts(QWidget* w) {
+    QStringList out;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (!b->isHidden()) out << b->text();
+    return out;
+}
+
 // Runs a criteria window as it stands and shows the result; whether the run went through.
 inline bool showRun(reportframe::ReportFindWindow* f) {
     if (!f->runQuery()) return false;
@@ -180,6 +217,30 @@ inline QString printedCell(kv::Database& db, const reportframe::ReportResultWind
     if (!report) return QStringLiteral("(no template: ") + error + u')';
     report->prepare();
     return kvreport::Report::formatValue(report->value(row, printedField(w, column)), {});
+}
+
+// Checks that every figure the window's template prints (a field of a shown column with a format)
+// reads as the grid shows it, row by row; the number of figures compared.
+inline int expectPrintedAsShown(kv::Database& db, const reportframe::ReportResultWindow& w) {
+    QString error;
+    std::unique_ptr<kvreport::Report> report = reportframe::prepareReport(db, w.printRequest(), &error);
+    EXPECT_TRUE(report) << error.toStdString();
+    if (!report) return 0;
+    report->prepare();
+    EXPECT_EQ(report->recordCount(), w.model()->rowCount());
+    int figures = 0;
+    for (int c = 0; c < w.model()->columnCount(); ++c) {
+        if (w.grid()->isColumnHidden(c) || w.model()->format(c).isEmpty()) continue;
+        const QString field = printedField(w, c);
+        for (const kvreport::DetailColumn& col : report->layout().detail.columns) {
+            if (col.field.compare(field, Qt::CaseInsensitive) != 0) continue;
+            for (int r = 0; r < w.model()->rowCount(); ++r, ++figures)
+                EXPECT_EQ(kvreport::Report::formatValue(report->value(r, field), col.format),
+                          w.model()->shown(r, c))
+                    << col.title.toStdString() << " row " << r;
+        }
+    }
+    return figures;
 }
 
 }  // namespace reporttest

@@ -331,8 +331,10 @@ reportframe::FindDef balanceFind(BalanceKind k) {
     d.caption = QString::fromUtf8(captionOf(k));
     d.build = [](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();
+        p.toWord = QStringLiteral("至:");
+        p.lastDateCaption = QStringLiteral("截止日期：");
         p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
-        p.addDateRange(QStringLiteral("日    期："), QDate(today.year(), today.month(), 1), today);
+        p.addDateRange(QStringLiteral("起始日期："), QDate(today.year(), today.month(), 1), today);
     };
     d.validate = dateRangeRefusal;
     d.headingLine = [](const Criteria&, const QStringList& h) {

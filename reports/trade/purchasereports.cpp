@@ -261,6 +261,7 @@ reportframe::FindDef purchaseFind(PurchaseReport r, const QDate& today) {
         d.windowName = QStringLiteral("frmFind5");
         d.caption = QStringLiteral("采购汇总表");
         d.build = [today, monthStart](reportframe::CriteriaPanel& p) {
+            p.toWord = QStringLiteral("至:");
             p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
             p.addCodeRange(Criterion::Supplier, QStringLiteral("供应商代码"), 2);
             p.addDateRange(QStringLiteral("日期："), monthStart, today);

@@ -35,7 +35,10 @@ QList<PrintedReport> printedReports() {
 }  // namespace
 
 ReportPrintPath::ReportPrintPath(reportframe::ReportEnv env)
-    : GridPrintPath(printedReports(), std::move(env)) {}
+    : GridPrintPath(printedReports(), std::move(env)) {
+    // no connection, nothing stored: the window closes without a word
+    quietWithoutConnection = true;
+}
 
 ReportPrintPath& ReportPrintPath::library(const reportframe::ReportEnv& env) {
     // lives as long as the library is loaded; its windows go with the process

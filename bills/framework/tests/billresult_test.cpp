@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include "bills/framework/tests/billquery_fixture.h"
 #include "common/msgbox.h"
 #include "common/rights.h"
+#include "reportengine/filedialogs.h"
 #include "ui/columnwidths.h"
 
 using bills::BillFindWindow;
@@ -479,6 +482,25 @@ TEST_F(ResultWindowTest, ExportNeedsTheRightAndHoldsTheVisibleColumns) {
     QFile x(xlsx);
     ASSERT_TRUE(x.open(QIODevice::ReadOnly));
     EXPECT_TRUE(x.read(2) == "PK");
+}
+
+// The list's export suggests the list's caption as the file's name, in the folder of the last export.
+TEST_F(ResultWindowTest, ExportSuggestsTheCaptionInTheLastFolder) {
+    receipt(2, {"1.5"});
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    kvreport::FileDialogScript dialog;
+    const QString path = kvtest::scratchDir() + QStringLiteral("/listexports/list.xlsx");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    kv::MsgBoxScript script;
+    dialog.answer(path);
+    EXPECT_TRUE(w->exportToExcel());
+    EXPECT_EQ(QFileInfo(dialog.lastSuggested()).fileName(), w->windowTitle() + QStringLiteral(".xlsx"));
+    dialog.answer(QString());
+    EXPECT_FALSE(w->exportToText());
+    EXPECT_EQ(dialog.lastSuggested(),
+              QFileInfo(path).absoluteDir().filePath(w->windowTitle() + QStringLiteral(".txt")));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("导出成功!")});
 }
 
 TEST_F(ResultWindowTest, PickerReturnsLinesOrWholeBills) {

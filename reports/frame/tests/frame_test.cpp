@@ -285,10 +285,10 @@ TEST(ReportPrinting, GridCellsFillTheFieldsByType) {
     EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("W1"));
     EXPECT_EQ(r.value(0, 2).toDateTime().date(), QDate(2024, 2, 10));
     EXPECT_EQ(r.value(0, 3).value<kv::Decimal>(), kv::Decimal(1800));
-    EXPECT_EQ(r.value(0, 4).value<kv::Decimal>(), kv::Decimal());  // empty: "0"
-    EXPECT_FALSE(r.value(0, 5).isValid());                         // other types stay empty
-    EXPECT_FALSE(r.value(1, 2).isValid());                         // no date
-    EXPECT_FALSE(r.value(1, 3).isValid());                         // no number
+    EXPECT_FALSE(r.value(0, 4).isValid());  // empty prints empty
+    EXPECT_FALSE(r.value(0, 5).isValid());  // other types stay empty
+    EXPECT_FALSE(r.value(1, 2).isValid());  // no date
+    EXPECT_FALSE(r.value(1, 3).isValid());  // no number
     EXPECT_EQ(r.value(1, 4).value<kv::Decimal>(), kv::Decimal::parse("2070.5"));
     EXPECT_EQ(r.value(2, 1).toString(), QString());
     // 5000 twips of grid share the 1000 of the template: 0.2 each
@@ -296,6 +296,65 @@ TEST(ReportPrinting, GridCellsFillTheFieldsByType) {
     EXPECT_DOUBLE_EQ(cols[0].width, 200);
     EXPECT_DOUBLE_EQ(cols[1].width, 200);
     EXPECT_DOUBLE_EQ(cols[2].width, 400);
+}
+
+// A template prints each figure in its column's screen format, whatever format the template gives
+// it: in its cells, in the totals row and in a box bound to the field; an empty cell prints empty.
+TEST(ReportPrinting, FiguresPrintInTheirColumnsScreenFormat) {
+    kvreport::ReportTemplate t;
+    t.fields = {{"f1", kvreport::FieldText},
+                {"f2", kvreport::FieldFloat},
+                {"f3", kvreport::FieldCurrency},
+                {"f4", kvreport::FieldFloat}};
+    for (const char* f : {"f1", "f2", "f3", "f4"}) {
+        kvreport::DetailColumn c = column(40);
+        c.field = QString::fromLatin1(f);
+        c.format = QStringLiteral("#,##0.00");
+        c.sum = true;
+        t.detail.columns << c;
+    }
+    kvreport::ReportItem box;
+    box.kind = kvreport::ItemKind::Field;
+    box.field = QStringLiteral("f3");
+    box.sum = true;
+    t.reportFooter.items << box;
+    kvreport::Report r(t);
+    PrintTable table;
+    table.widths = {1000, 1000, 1000, 1000};
+    table.formats = {QStringLiteral("#,###0.00"), QStringLiteral("#,###.##"), QStringLiteral("#,###"),
+                     QString()};
+    table.rows = {{"10500", "3784.2", "250", "1.5"}, {"", "", "", ""}, {"0", "0", "0.25", "2"}};
+    r.setFetchRecord([&](kvreport::Report& rep) { fillReport(rep, table); });
+    r.prepare();
+    auto shown = [&](int record, int n) {
+        const kvreport::DetailColumn& c = r.layout().detail.columns[n];
+        return kvreport::Report::formatValue(r.value(record, c.field), c.format);
+    };
+    auto total = [&](int n) {
+        const kvreport::DetailColumn& c = r.layout().detail.columns[n];
+        return kvreport::Report::formatValue(r.total(c.field), c.format);
+    };
+    EXPECT_EQ((QStringList{shown(0, 0), shown(0, 1), shown(0, 2), shown(0, 3)}),
+              (QStringList{"10,500.00", "3,784.2", "250", "1.50"}));
+    EXPECT_EQ((QStringList{shown(1, 0), shown(1, 1), shown(1, 2), shown(1, 3)}),
+              (QStringList{"", "", "", ""}));
+    // zeros the screen leaves out stay out; a column without a format keeps the template's
+    EXPECT_EQ((QStringList{shown(2, 0), shown(2, 1), shown(2, 2), shown(2, 3)}),
+              (QStringList{"0.00", "", "", "2.00"}));
+    EXPECT_EQ((QStringList{total(0), total(1), total(2), total(3)}),
+              (QStringList{"10,500.00", "3,784.2", "250", "3.50"}));
+    EXPECT_EQ(
+        kvreport::Report::formatValue(r.total(QStringLiteral("f3")), r.layout().reportFooter.items[0].format),
+        QStringLiteral("250"));
+
+    const QString pdf = kvtest::scratchDir() + QStringLiteral("/screenformats.pdf");
+    QString error;
+    ASSERT_TRUE(r.exportPdf(pdf, &error)) << error.toStdString();
+    const QString text = pdfText(pdf);
+    for (const char* s : {"10,500.00", "3,784.2", "250"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    for (const char* s : {"3,784.20", "250.00"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 }
 
 TEST(ReportPrinting, WidthsScaleToTheTemplatesTotal) {

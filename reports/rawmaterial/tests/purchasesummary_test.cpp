@@ -14,6 +14,7 @@
 #include "reportengine/designer.h"
 #include "reportengine/templatestore.h"
 #include "reports/rawmaterial/clsyclreport.h"
+#include "reports/rawmaterial/rawsummaries.h"
 #include "reports/testsupport/rawmaterialfixture.h"
 #include "reports/testsupport/reportrows.h"
 #include "reports/testsupport/reportwindowtest.h"
@@ -101,6 +102,23 @@ protected:
 
     kv::MsgBoxScript box;
 };
+
+// The criteria windows of the raw-material summaries read their month pickers by "起始日期:" and
+// "截止日期:", and their code ranges by "至:".
+TEST_F(PurchaseSummaryTest, CriteriaWindowsNameTheirMonths) {
+    using Make = ReportFindWindow* (*)(const reportframe::ReportEnv&, QWidget*);
+    for (Make make : {Make(makePurchaseReceiptWindow), Make(makePurchaseOrderWindow),
+                      Make(makeSupplierPurchaseWindow), Make(makeRequisitionSummaryWindow)}) {
+        ReportFindWindow* f = make(rawEnv(), nullptr);
+        SCOPED_TRACE(f->objectName().toStdString());
+        EXPECT_EQ(labelBefore(f->panel()->date(0)), QStringLiteral("起始日期:"));
+        EXPECT_EQ(labelBefore(f->panel()->date(1)), QStringLiteral("截止日期:"));
+        EXPECT_EQ(labelBefore(f->panel()->codeRange(Criterion::Item)->box(1)), QStringLiteral("至:"));
+        EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("cmdClearSeek")), nullptr);
+        f->unload();
+        flushDeletes();
+    }
+}
 
 // One query body in its three records: source, grouping, state, months and code ranges (compared as
 // text, the codes bound as they are typed).

@@ -154,6 +154,26 @@ TEST_F(RawWindowTest, CurrentStockThroughTheEntryMethod) {
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 }
 
+// The printed raw-material current stock reads as the grid: a quantity of whole units prints whole,
+// not with the template's two decimals; the page as well.
+TEST_F(RawWindowTest, CurrentStockPrintsWhatTheGridShows) {
+    ReportFindWindow* f = stockWindow();
+    ReportResultWindow* w = f->resultWindow();
+    ASSERT_GT(w->model()->rowCount(), 0);
+    EXPECT_GT(expectPrintedAsShown(db, *w), 0);
+    const QString pdf = scratch(QStringLiteral("rawshown.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    const QString text = pdfText(pdf);
+    for (int r = 0; r < w->model()->rowCount(); ++r)
+        for (int c = 0; c < w->model()->columnCount(); ++c) {
+            const QString shown = w->model()->shown(r, c);
+            if (!w->grid()->isColumnHidden(c) && !w->model()->format(c).isEmpty() && !shown.isEmpty()) {
+                EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+            }
+        }
+    closeShown(f);
+}
+
 // The last conditions are kept per user and list: two users and the finished-goods list (3000) of
 // the same user keep their rows side by side.
 TEST_F(RawWindowTest, LastConditionsPerUserAndList) {

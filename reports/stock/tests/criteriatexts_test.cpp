@@ -1,3 +1,5 @@
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -9,6 +11,7 @@
 #include "reports/frame/findwindow.h"
 #include "reports/stock/billsummary.h"
 #include "reports/stock/currentstock.h"
+#include "reports/stock/ledgerreport.h"
 #include "reports/stock/outputsummary.h"
 #include "reports/stock/salessummary.h"
 #include "reports/stock/stocknotice.h"
@@ -95,6 +98,107 @@ TEST_F(CriteriaTextsTest, BillSummaryCriteriaLine) {
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
     w->close();
     reporttest::flushDeletes();
+}
+
+// Only the current-stock windows, whose criteria are a grid, carry 清空查询条件, and it empties the
+// grid and leaves the cursor in its first row; the windows of boxes show 确定 and 取消 alone.
+TEST_F(CriteriaTextsTest, OnlyTheGridWindowsClearTheirCriteria) {
+    for (StockKind kind : {StockKind::Finished, StockKind::RawMaterial}) {
+        reportframe::ReportFindWindow* f = makeCurrentStockWindow(reportEnv(), kind, 0, nullptr);
+        SCOPED_TRACE(f->objectName().toStdString());
+        EXPECT_EQ(reporttest::buttonTexts(f),
+                  (QStringList{QStringLiteral("清空查询条件"), QStringLiteral("确定(&Q)"),
+                               QStringLiteral("取消(&E)")}));
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        reporttest::typeCriterion(f, 1, 1, QStringLiteral("等于"), QStringLiteral("A1"));
+        reporttest::typeCriterion(f, 2, 5, QStringLiteral("等于"), QStringLiteral("02"));
+        QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("cmdClearSeek")), Qt::LeftButton);
+        for (const bills::CriteriaRow& r : f->panel()->grid()->rows()) EXPECT_TRUE(r.isEmpty());
+        EXPECT_TRUE(f->panel()->criteria().rows.isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), f->panel()->grid());
+        EXPECT_EQ(f->panel()->grid()->currentRow(), 0);
+        EXPECT_EQ(f->panel()->grid()->currentColumn(), int(bills::CriteriaGrid::cCaption));
+        f->unload();
+        reporttest::flushDeletes();
+    }
+    using Make = reportframe::ReportFindWindow* (*)(const reportframe::ReportEnv&, QWidget*);
+    for (Make make :
+         {Make(makeTeamOutputWindow), Make(makeSalesSummaryWindow), Make(makeStockLedgerWindow)}) {
+        reportframe::ReportFindWindow* f = make(reportEnv(), nullptr);
+        SCOPED_TRACE(f->objectName().toStdString());
+        EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("cmdClearSeek")), nullptr);
+        EXPECT_EQ(reporttest::buttonTexts(f),
+                  (QStringList{QStringLiteral("确定(&Q)"), QStringLiteral("取消(&E)")}));
+        f->unload();
+        reporttest::flushDeletes();
+    }
+}
+
+// The month pickers of the summaries and of the stock ledger are read by "起始日期:" and
+// "截止日期:"; the code ranges keep their word between the bounds.
+TEST_F(CriteriaTextsTest, MonthPickersReadFromAndTo) {
+    using Make = reportframe::ReportFindWindow* (*)(const reportframe::ReportEnv&, QWidget*);
+    const struct {
+        Make make;
+        const char* rangeWord;
+    } cases[] = {{makeTeamOutputWindow, "至:"},
+                 {makeReceiptSummaryWindow, "至:"},
+                 {makeSalesSummaryWindow, "至:"},
+                 {makeProductSalesWindow, "至:"},
+                 {makeStockLedgerWindow, "至"}};
+    for (const auto& c : cases) {
+        reportframe::ReportFindWindow* f = c.make(reportEnv(), nullptr);
+        SCOPED_TRACE(f->objectName().toStdString());
+        EXPECT_EQ(reporttest::labelBefore(f->panel()->date(0)), QStringLiteral("起始日期:"));
+        EXPECT_EQ(reporttest::labelBefore(f->panel()->date(1)), QStringLiteral("截止日期:"));
+        EXPECT_EQ(reporttest::labelBefore(f->panel()->codeRange(reportframe::Criterion::Item)->box(1)),
+                  QString::fromUtf8(c.rangeWord));
+        f->unload();
+        reporttest::flushDeletes();
+    }
+}
+
+// 过滤 shows the criteria again with the first field focused, as the first opening does, so that
+// Enter goes on from there: in a window shown beside its result and in one shown modally.
+TEST_F(CriteriaTextsTest, FilterStartsInTheFirstField) {
+    reportframe::ReportFindWindow* f = makeTeamOutputWindow(reportEnv(), nullptr);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    QWidget* first = f->panel()->firstField();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(f->panel()->date(0)->isAncestorOf(first) || first == f->panel()->date(0));
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+    reportframe::ReportResultWindow* w = f->resultWindow();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(f->isVisible());
+    w->findChild<QAction*>(QStringLiteral("Filter"))->trigger();
+    ASSERT_TRUE(f->isVisible());
+    QApplication::setActiveWindow(f);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    QTest::keyClick(first, Qt::Key_Return);
+    QWidget* second = QApplication::focusWidget();
+    EXPECT_TRUE(second && (f->panel()->date(1)->isAncestorOf(second) || second == f->panel()->date(1)));
+    reporttest::closeShown(f);
+
+    reportframe::ReportFindWindow* stock =
+        makeCurrentStockWindow(reportEnv(), StockKind::Finished, 0, nullptr);
+    stock->panel()->clearCriteria();
+    stock->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stock));
+    EXPECT_EQ(QApplication::focusWidget(), stock->panel()->grid());
+    QTest::mouseClick(stock->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+    ASSERT_TRUE(stock->resultWindow()->isVisible());
+    QWidget* focused = nullptr;
+    reporttest::whenModal(QStringLiteral("frmTimeStockFind"), [&](QWidget* m) {
+        focused = QApplication::focusWidget();
+        m->close();
+    });
+    stock->resultWindow()->findChild<QAction*>(QStringLiteral("Filter"))->trigger();
+    EXPECT_EQ(focused, stock->panel()->grid());
+    reporttest::closeShown(stock);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
 }
 
 }  // namespace

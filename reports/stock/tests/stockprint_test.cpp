@@ -110,4 +110,18 @@ TEST_F(StockPrintTest, TheReportDesignerSavesAsAPrintTemplate) {
     reporttest::flushDeletes();
 }
 
+// A store without a connection shows the connection's error and stores nothing.
+TEST_F(StockPrintTest, AStoreWithoutAConnectionSaysWhy) {
+    reportframe::ReportEnv e = reportEnv();
+    e.db = nullptr;
+    kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));
+    StockPrintPath path(e);
+    path.reportId = 101;
+    path.margins = {100, 200, 300, 400, 0};
+    EXPECT_FALSE(path.saveSetupInfo());
+    ASSERT_EQ(box.texts().size(), 1);
+    EXPECT_TRUE(box.last().contains(QStringLiteral("none.kv"))) << box.last().toStdString();
+    EXPECT_TRUE(rowsOf(101).isEmpty());
+}
+
 }  // namespace

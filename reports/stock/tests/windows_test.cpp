@@ -1,11 +1,14 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
@@ -13,9 +16,11 @@
 #include <functional>
 
 #include "bills/framework/billutil.h"
+#include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
 #include "reportengine/designer.h"
+#include "reportengine/filedialogs.h"
 #include "reportengine/gridprint.h"
 #include "reportengine/templatestore.h"
 #include "reports/frame/reportprint.h"
@@ -136,7 +141,9 @@ TEST_F(StockWindowTest, Template60PrintsRowsTotalAndUser) {
     EXPECT_TRUE(text.contains(QStringLiteral("即时库存")));
     EXPECT_TRUE(text.contains(QStringLiteral("胡桃木地板")));
     EXPECT_TRUE(text.contains(QStringLiteral("合计")));
-    EXPECT_TRUE(text.contains(QStringLiteral("2,070.00")));
+    // the total as its column shows it, whatever format the template gives the field
+    EXPECT_TRUE(text.contains(QStringLiteral("2,070")));
+    EXPECT_FALSE(text.contains(QStringLiteral("2,070.00")));
     EXPECT_EQ(text.count(QStringLiteral("管理员")), 1);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("制表人:\\s+管理员"))));
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
@@ -194,6 +201,21 @@ TEST_F(StockWindowTest, ThePrintedCurrentStockCutsNoNameOrModel) {
     EXPECT_TRUE(shown.contains(name));
     EXPECT_TRUE(shown.contains(model));
     EXPECT_NEAR(total, 277, 1e-3);  // the width of the template, as the grid scaled to it
+    closeShown(f);
+}
+
+// Each printed figure of 即时库存 is the text its column shows: its decimals, no zeros the column
+// leaves out, an empty cell empty, the total row's too; and so on the printed page.
+TEST_F(StockWindowTest, ThePrintShowsWhatTheGridShows) {
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    EXPECT_GE(expectPrintedAsShown(db, *w), 20);
+    const QString pdf = scratch(QStringLiteral("shown.pdf"));
+    ASSERT_TRUE(w->printToPdf(pdf));
+    const QString text = pdfText(pdf);
+    for (const char* s : {"39.6", "990", "2,070"}) EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
+    for (const char* s : {"39.60", "2,070.00", "18.00"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(s))) << s;
     closeShown(f);
 }
 
@@ -349,6 +371,31 @@ TEST_F(StockWindowTest, ExportWritesTheVisibleColumns) {
     w->chooseSaveFile = [](const QString&) { return QString(); };
     EXPECT_FALSE(w->exportToExcel());
     EXPECT_TRUE(box.texts().isEmpty());
+    closeShown(f);
+}
+
+// Export suggests the report's title as the file's name, first in the user's documents folder, then
+// in the folder the last export went to.
+TEST_F(StockWindowTest, ExportSuggestsTheTitleInTheLastFolder) {
+    kv::saveAppSetting(QStringLiteral("Vusk"), QStringLiteral("Paths"), QStringLiteral("ExportFolder"),
+                       QString());
+    ReportFindWindow* f = run(StockKind::Finished);
+    ReportResultWindow* w = f->resultWindow();
+    kvreport::FileDialogScript dialog;
+    const QString first = scratch(QStringLiteral("exports/a.xlsx"));
+    QDir().mkpath(QFileInfo(first).absolutePath());
+    dialog.answer(first);
+    EXPECT_TRUE(w->exportToExcel());
+    // the documents folder, or the home folder where there is none
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString start = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    EXPECT_EQ(dialog.lastSuggested(), QDir(start).filePath(QStringLiteral("即时库存.xlsx")));
+    EXPECT_EQ(dialog.lastFilter(), QStringLiteral("Excel文件(*.xlsx)"));
+    dialog.answer(QString());
+    EXPECT_FALSE(w->exportToExcel());
+    EXPECT_EQ(dialog.lastSuggested(),
+              QFileInfo(first).absoluteDir().filePath(QStringLiteral("即时库存.xlsx")));
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("导出成功!")});
     closeShown(f);
 }
 

@@ -115,6 +115,20 @@ TEST_F(MovementWindowTest, EntryMethodsCheckCodeAndRight) {
     }
 }
 
+// The receipt, issue and balance windows read their dates by "起始日期：" and "截止日期：" and their
+// code range by "至:".
+TEST_F(MovementWindowTest, BalanceWindowsNameTheirDates) {
+    for (BalanceKind k : {BalanceKind::Profile, BalanceKind::RawProfile}) {
+        std::unique_ptr<ReportFindWindow> f(makeBalanceWindow(reportEnv(), k, nullptr));
+        SCOPED_TRACE(f->objectName().toStdString());
+        EXPECT_EQ(reporttest::labelBefore(f->panel()->date(0)), QStringLiteral("起始日期："));
+        EXPECT_EQ(reporttest::labelBefore(f->panel()->date(1)), QStringLiteral("截止日期："));
+        const reportframe::CodeRangeBox* items = f->panel()->codeRange(Criterion::Item);
+        EXPECT_EQ(reporttest::labelBefore(items->box(0)), QStringLiteral("产品代码："));
+        EXPECT_EQ(reporttest::labelBefore(items->box(1)), QStringLiteral("至:"));
+    }
+}
+
 // A start after the end is refused and nothing runs, in every criteria window.
 TEST_F(MovementWindowTest, StartAfterTheEndIsRefused) {
     std::vector<std::unique_ptr<ReportFindWindow>> windows;

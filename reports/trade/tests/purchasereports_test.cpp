@@ -151,6 +151,21 @@ TEST_F(PurchaseReportTest, EachReportPrintsItsCriteria) {
     }
 }
 
+// 采购汇总表 reads the second bound of each of its three ranges by "至:".
+TEST_F(PurchaseReportTest, ReceiptSummaryWritesItsRangeWord) {
+    reportframe::ReportFindWindow* f = makePurchaseWindow(reportEnv(), PurchaseReport::ReceiptSummary);
+    reportframe::CriteriaPanel* p = f->panel();
+    EXPECT_EQ(reporttest::labelBefore(p->codeRange(Criterion::Item)->box(0)), QStringLiteral("产品代码："));
+    EXPECT_EQ(reporttest::labelBefore(p->codeRange(Criterion::Item)->box(1)), QStringLiteral("至:"));
+    EXPECT_EQ(reporttest::labelBefore(p->codeRange(Criterion::Supplier)->box(0)),
+              QStringLiteral("供应商代码"));
+    EXPECT_EQ(reporttest::labelBefore(p->codeRange(Criterion::Supplier)->box(1)), QStringLiteral("至:"));
+    EXPECT_EQ(reporttest::labelBefore(p->date(0)), QStringLiteral("日期："));
+    EXPECT_EQ(reporttest::labelBefore(p->date(1)), QStringLiteral("至:"));
+    f->unload();
+    reporttest::flushDeletes();
+}
+
 // order1, order2, order4 need R07 and take no code; find5 its code and R05.
 TEST_F(PurchaseReportTest, EntryMethodsCheckTheirRights) {
     plainUser();

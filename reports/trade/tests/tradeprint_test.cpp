@@ -152,4 +152,17 @@ TEST_F(TradePrintTest, AFailedStoreKeepsTheOldRow) {
     db.exec("DROP INDEX ux_test_left");
 }
 
+// A store without a connection stores nothing and says nothing: the print window closes.
+TEST_F(TradePrintTest, AStoreWithoutAConnectionIsQuiet) {
+    reportframe::ReportEnv e = reportEnv();
+    e.db = nullptr;
+    kv::setConnectionString(QStringLiteral("sqlite:") + scratch(QStringLiteral("missing/none.kv")));
+    ReportPrintPath path(e);
+    path.reportId = 605;
+    path.margins = {100, 200, 300, 400, 0};
+    EXPECT_FALSE(path.saveSetupInfo());
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    EXPECT_TRUE(rowsOf(605).isEmpty());
+}
+
 }  // namespace

@@ -210,6 +210,31 @@ TEST_F(TradeWindowTest, StatementPrintsExportsAndKeepsItsRowsOnAFailedRerun) {
     flushDeletes();
 }
 
+// The printed statement and ledger read as their grids, figure by figure, the total row's as well,
+// and so on the printed page.
+TEST_F(TradeWindowTest, StatementAndLedgerPrintWhatTheGridShows) {
+    for (TradeReport r : {TradeReport::CustomerStatement, TradeReport::CustomerLedger}) {
+        ReportFindWindow* f = makeTradeWindow(reportEnv(), r);
+        criteria(f, QString(), QString(), QDate(2024, 1, 1), QDate(2024, 2, 29));
+        ASSERT_TRUE(reporttest::showRun(f));
+        ReportResultWindow* w = f->resultWindow();
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_GT(reporttest::expectPrintedAsShown(db, *w), 0);
+        const QString pdf = scratch(QStringLiteral("shown.pdf"));
+        ASSERT_TRUE(w->printToPdf(pdf));
+        const QString text = pdfText(pdf);
+        const int last = w->model()->rowCount() - 1;
+        for (int c = 0; c < w->model()->columnCount(); ++c) {
+            const QString total = w->model()->shown(last, c);
+            if (!w->grid()->isColumnHidden(c) && !w->model()->format(c).isEmpty() && !total.isEmpty()) {
+                EXPECT_TRUE(text.contains(total)) << total.toStdString() << "\n" << text.toStdString();
+            }
+        }
+        w->close();
+        flushDeletes();
+    }
+}
+
 // The statement and the ledger lay out the columns of their result lists: renamed, left out and
 // reordered there, so in the window; the total adds up the flagged columns only.
 TEST_F(TradeWindowTest, StatementAndLedgerShowTheirConfiguredColumns) {
@@ -312,6 +337,19 @@ TEST_F(TradeWindowTest, CriteriaWindowsOpenOnThisMonth) {
     std::unique_ptr<ReportFindWindow> f(makeTradeWindow(reportEnv(), TradeReport::SupplierBalances));
     EXPECT_EQ(f->panel()->date(0), nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("供应商应付款"));
+}
+
+// The statement and ledger windows, whose criteria are boxes, show 确定 and 取消 and nothing that
+// would clear a grid they do not have.
+TEST_F(TradeWindowTest, CriteriaWindowsShowOkAndCloseOnly) {
+    for (TradeReport r : {TradeReport::CustomerStatement, TradeReport::SupplierStatement,
+                          TradeReport::CustomerLedger, TradeReport::SupplierLedger}) {
+        std::unique_ptr<ReportFindWindow> f(makeTradeWindow(reportEnv(), r));
+        SCOPED_TRACE(f->objectName().toStdString());
+        EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("cmdClearSeek")), nullptr);
+        EXPECT_EQ(reporttest::buttonTexts(f.get()),
+                  (QStringList{QStringLiteral("确定(&Q)"), QStringLiteral("取消(&E)")}));
+    }
 }
 
 }  // namespace
