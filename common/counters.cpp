@@ -58,6 +58,17 @@ qint64 nextIdOf(Database& db, const QString& counter, const QString& table) {
     return id.toLongLong();
 }
 
+std::pair<QString, Params> nextIdStatement(const QString& counter, const QString& table) {
+    if (!isPlainIdentifier(table))
+        throw DbError(DbErrorKind::Statement, QStringLiteral("无效的表名: %1").arg(table));
+    return {QStringLiteral(
+                "INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES (?, (SELECT coalesce(max(finterid), "
+                "0) FROM %1) + 1) ON CONFLICT ((lower(ftablename))) DO UPDATE SET fmaxnum = "
+                "tblMaxNum.fmaxnum + 1 RETURNING fmaxnum")
+                .arg(table),
+            {counter}};
+}
+
 void giveBackId(Database& db, const QString& counter, qint64 id) {
     db.execAffected(
         QStringLiteral(
