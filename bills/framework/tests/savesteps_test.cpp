@@ -471,8 +471,11 @@ TEST_F(SaveStepsTest, AFailedSaveLeavesItsIdentifierSpentAndNothingElse) {
         if (!pid.isValid()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(pid.isValid());
-    EXPECT_EQ(heldNow(other, 0).count(IdCounter), 0u);
-    const qint64 drawnSince = kv::nextIdOf(other, receipt().idCounter, receipt().headerTable);
+    // drawn here only when no transaction holds the counter, else this would wait for the save
+    const bool idCounterHeld = heldNow(other, 0).count(IdCounter) > 0;
+    EXPECT_FALSE(idCounterHeld);
+    const qint64 drawnSince =
+        idCounterHeld ? 0 : kv::nextIdOf(other, receipt().idCounter, receipt().headerTable);
     if (pid.isValid()) {
         EXPECT_TRUE(other.scalar("SELECT pg_cancel_backend(?)", {pid.toInt()}).toBool());
     }
