@@ -256,12 +256,12 @@ void saveSection(kv::Database& db, int n) {
     const char* names[] = {"save service", "plain statement per row", "kept statements, multi-row",
                            "  + period read and counters", "  the same, sent as the save sends"};
     std::vector<double> times[5];
-    quint64 statements[5] = {0, 0, 0, 0, 0};
+    quint64 statements[5] = {0, 0, 0, 0, 0}, trips[5] = {0, 0, 0, 0, 0};
     const int ways = pg ? 5 : 4;
     QElapsedTimer t;
     for (int b = 0; b < n; ++b) {
         for (int way = 0; way < ways; ++way) {
-            const quint64 before = db.statementCount();
+            const quint64 before = db.statementCount(), tripsBefore = db.roundTripCount();
             t.start();
             switch (way) {
                 case 0:
@@ -285,23 +285,29 @@ void saveSection(kv::Database& db, int n) {
             }
             times[way].push_back(msSince(t));
             statements[way] += db.statementCount() - before;
+            trips[way] += db.roundTripCount() - tripsBefore;
         }
     }
     Stats st[5];
     std::printf("  save of a %d-line receipt, %d times each, interleaved (ms):\n", kLines, n);
     for (int way = 0; way < ways; ++way) {
         st[way] = statsOf(times[way]);
-        std::printf("    %-30s min %7.3f  median %7.3f  (%.0f statements)\n", names[way], st[way].min,
-                    st[way].median, double(statements[way]) / n);
+        std::printf("    %-32s min %7.3f  median %7.3f  (%.0f statements, %.0f round trips)\n", names[way],
+                    st[way].min, st[way].median, double(statements[way]) / n, double(trips[way]) / n);
     }
-    auto ratio = [&](const char* what, int other, const char* target) {
-        std::printf("    service / %-27s min %5.2fx  median %5.2fx%s\n", what, st[0].min / st[other].min,
-                    st[0].median / st[other].median, target);
+    // each ratio names its reference; the target is against the closest one the engine has: on
+    // PostgreSQL the same statements sent as the save sends its own
+    const char* refs[] = {"", "plain statement per row", "kept statements, multi-row",
+                          "kept + period read and counters", "the same, sent as the save sends"};
+    auto ratio = [&](int other, bool target) {
+        std::printf("    service / %-33s min %5.2fx  median %5.2fx%s\n", refs[other],
+                    st[0].min / st[other].min, st[0].median / st[other].median,
+                    target ? "   (target <= 1.3x)" : "");
     };
-    ratio("plain", 1, "");
-    ratio("kept multi-row", 2, "");
-    ratio("kept + period, counters", 3, "   (target <= 1.3x)");
-    if (pg) ratio("the same, sent as saved", 4, "");
+    ratio(1, false);
+    ratio(2, false);
+    ratio(3, !pg);
+    if (pg) ratio(4, true);
 }
 
 // ---- the rebuild

@@ -58,6 +58,21 @@ qint64 nextIdOf(Database& db, const QString& counter, const QString& table) {
     return id.toLongLong();
 }
 
+std::pair<QString, Params> nextIdStatement(const QString& counter, const QString& table) {
+    if (!isPlainIdentifier(table))
+        throw DbError(DbErrorKind::Statement, QStringLiteral("无效的表名: %1").arg(table));
+    // the row advanced as nextIdOf advances it; only a missing row is made, above the identifiers stored
+    // (one another session makes meanwhile is met by the unique index, and advanced)
+    return {QStringLiteral(
+                "WITH u AS (UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE lower(ftablename) = lower(?) "
+                "RETURNING fmaxnum), i AS (INSERT INTO tblMaxNum (ftablename, fmaxnum) SELECT ?, (SELECT "
+                "coalesce(max(finterid), 0) FROM %1) + 1 WHERE NOT EXISTS (SELECT 1 FROM u) ON CONFLICT "
+                "((lower(ftablename))) DO UPDATE SET fmaxnum = tblMaxNum.fmaxnum + 1 RETURNING fmaxnum) "
+                "SELECT fmaxnum FROM u UNION ALL SELECT fmaxnum FROM i")
+                .arg(table),
+            {counter, counter}};
+}
+
 void giveBackId(Database& db, const QString& counter, qint64 id) {
     db.execAffected(
         QStringLiteral(

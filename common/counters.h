@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 
 #include "common/database.h"
 
@@ -20,6 +21,11 @@ qint64 nextId(Database& db, const QString& counter, const std::function<qint64()
 // highest one stored. On PostgreSQL outside a transaction it is one statement that commits at once,
 // so the counter row is locked only while that statement runs.
 qint64 nextIdOf(Database& db, const QString& counter, const QString& table);
+
+// PostgreSQL: nextIdOf as one statement, for a caller that sends it with others outside a transaction
+// (Database::selectEachAfterCommitted): its one row holds the identifier, a missing counter row made by
+// it. Throws DbError for a table name that is no plain identifier.
+std::pair<QString, Params> nextIdStatement(const QString& counter, const QString& table);
 
 // Gives back `id`, drawn outside a transaction for a write that failed, when it is still the
 // counter's last: no other session has drawn one since. Otherwise it stays spent.

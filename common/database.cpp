@@ -257,6 +257,7 @@ Database::Database(Database&& o) noexcept
       statementTimeout_(o.statementTimeout_),
       statementCount_(o.statementCount_),
       rowsOnDemand_(o.rowsOnDemand_),
+      batched_(o.batched_),
       statements_(std::move(o.statements_)) {
     o.name_.clear();
     o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
@@ -274,6 +275,7 @@ Database& Database::operator=(Database&& o) noexcept {
         statementTimeout_ = o.statementTimeout_;
         statementCount_ = o.statementCount_;
         rowsOnDemand_ = o.rowsOnDemand_;
+        batched_ = o.batched_;
         statements_ = std::move(o.statements_);
         o.name_.clear();
         o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
@@ -959,6 +961,7 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
     if (PQenterPipelineMode(conn) != 1) return {};
     if (prepare) PQsendPrepare(conn, name.constData(), text.constData(), values->count(), nullptr);
     statementCount_ += 2;
+    ++batched_;
     // queued in the pipeline; a failure to send shows in the results read below
     PQsendQueryPrepared(conn, name.constData(), values->count(), values->values.data(), nullptr, nullptr, 0);
     PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -981,7 +984,7 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
 
 std::vector<std::vector<QVariantList>> Database::selectEach(
     const std::vector<std::pair<QString, Params>>& statements) {
-    if (auto rows = pipelinedEach(statements)) return std::move(*rows);
+    if (auto rows = pipelinedEach(statements, false, nullptr)) return std::move(*rows);
     std::vector<std::vector<QVariantList>> out;
     out.reserve(statements.size());
     for (const auto& [sql, params] : statements) out.push_back(select(sql, params));
@@ -1007,27 +1010,37 @@ std::optional<std::vector<Database::PipelinedStatement>> Database::pipelineOf(
 
 // PostgreSQL inside a transaction: [BEGIN,] and each statement ([its prepare,] its run) in one pipeline
 // with one sync; nullopt, nothing sent, when the connection is not waiting or a statement cannot go so.
+// With `committedFirst` the first statement goes before the BEGIN (which must not have gone yet), with a
+// sync of its own that commits it; its rows go to `committedRows` once that sync is read.
 std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
-    const std::vector<std::pair<QString, Params>>& statements) {
+    const std::vector<std::pair<QString, Params>>& statements, bool committedFirst,
+    std::vector<QVariantList>* committedRows) {
+    const size_t committed = committedFirst ? 1 : 0;
     if (engine() != Engine::PostgreSQL || !inTx_ || txLost_ || name_.isEmpty() || statements.empty())
         return {};
     const bool withBegin = beginPending_;
-    if (!withBegin && !serverTx_) return {};
+    if (!withBegin && (!serverTx_ || committed > 0)) return {};
     PGconn* conn = idleConnection(withBegin ? PQTRANS_IDLE : PQTRANS_INTRANS);
     if (!conn) return {};
     std::optional<std::vector<PipelinedStatement>> queued = pipelineOf(statements);
     if (!queued || PQenterPipelineMode(conn) != 1) return {};
     // from here on everything is sent; a failure to send shows in the results read below
-    size_t results = 0;
-    if (withBegin) {
+    size_t results = 0, firstPart = 0, beginAt = 0;
+    auto sendBegin = [&] {
         beginPending_ = false;
         serverTx_ = true;  // as far as anything reached the server
         PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
         ++statementCount_;
-        ++results;
-    }
+        beginAt = results++;
+    };
+    if (withBegin && committed == 0) sendBegin();
     std::vector<size_t> prepareAt(queued->size(), SIZE_MAX), runAt(queued->size());
     for (size_t i = 0; i < queued->size(); ++i) {
+        if (withBegin && committed > 0 && i == committed) {
+            PQpipelineSync(conn);  // commits the statements before it
+            firstPart = results;
+            sendBegin();
+        }
         PipelinedStatement& q = (*queued)[i];
         if (!q.text.isEmpty()) {
             // a statement twice in the batch is prepared once, by its first run
@@ -1046,7 +1059,15 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
         runAt[i] = results++;
     }
     PQpipelineSync(conn);
-    const Pipeline p = Pipeline::read(conn, results);
+    batched_ += queued->size() + (withBegin ? 1 : 0) - 1;
+    Pipeline p = Pipeline::read(conn, firstPart > 0 ? firstPart : results);
+    const bool committedPartRead = firstPart == 0 || p.synced;
+    if (firstPart > 0) {
+        Pipeline rest = p.synced ? Pipeline::read(conn, results - firstPart) : Pipeline{};
+        rest.queries.resize(results - firstPart);
+        for (auto& q : rest.queries) p.queries.push_back(std::move(q));
+        p.synced = rest.synced;
+    }
     const bool broken = PQstatus(conn) != CONNECTION_OK || !p.synced || PQexitPipelineMode(conn) != 1;
     // a statement whose prepare did not run (refused, or skipped after a failure) is not kept
     for (size_t i = 0; i < queued->size(); ++i)
@@ -1054,13 +1075,16 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
             const PGresult* r = p.outcome(prepareAt[i]);
             if (!r || !succeeded(r)) statements_->pipelined.remove(statements[i].first);
         }
-    if (withBegin) {
-        const PGresult* r = p.outcome(0);
-        if (!r || !succeeded(r)) throw failure(pgError(conn, r), QStringLiteral("BEGIN"), broken || !r);
+    if (!committedPartRead) {
+        // the connection went before the committed statements' sync came back: whether they committed
+        // is not known, and the transaction is gone
+        serverTx_ = false;
+        DbError e = failure(pgError(conn, nullptr), statements.front().first, true);
+        txLost_ = true;
+        throw e;
     }
-    std::vector<std::vector<QVariantList>> out;
-    out.reserve(queued->size());
-    for (size_t i = 0; i < queued->size(); ++i) {
+    // the rows of statement i, or its failure thrown
+    auto rowsOf = [&](size_t i) {
         const QString& sql = statements[i].first;
         // the first failure in the pipeline's order is the statement's (or its prepare's) own
         const PGresult* r = prepareAt[i] != SIZE_MAX ? p.outcome(prepareAt[i]) : nullptr;
@@ -1068,10 +1092,49 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
         if (!r) throw failure(pgError(conn, nullptr), sql, true);
         if (!succeeded(r))
             refusedInPipeline(conn, r, sql, broken || !PQresultErrorField(r, PG_DIAG_SQLSTATE));
-        out.push_back(p.rows(runAt[i]));
+        return p.rows(runAt[i]);
+    };
+    if (committedFirst) *committedRows = rowsOf(0);
+    if (withBegin) {
+        const PGresult* r = p.outcome(beginAt);
+        if (!r || !succeeded(r)) throw failure(pgError(conn, r), QStringLiteral("BEGIN"), broken || !r);
     }
+    std::vector<std::vector<QVariantList>> out;
+    out.reserve(queued->size() - committed);
+    for (size_t i = committed; i < queued->size(); ++i) out.push_back(rowsOf(i));
     if (broken) throw failure(pgError(conn, nullptr), statements.back().first, true);
     return out;
+}
+
+std::vector<std::vector<QVariantList>> Database::selectEachAfterCommitted(
+    const std::pair<QString, Params>& committed, std::vector<QVariantList>* committedRows,
+    const std::vector<std::pair<QString, Params>>& statements) {
+    if (!inTx_) throw DbError(DbErrorKind::Statement, QStringLiteral("no transaction to run ahead of"));
+    // a statement of the transaction went first (a look-up of the tables): run the transaction again
+    if (!beginPending_) throw DbError(DbErrorKind::Busy, busyText());
+    std::vector<std::pair<QString, Params>> all;
+    all.reserve(statements.size() + 1);
+    all.push_back(committed);
+    all.insert(all.end(), statements.begin(), statements.end());
+    if (!statements.empty())
+        if (auto rows = pipelinedEach(all, true, committedRows)) return std::move(*rows);
+    // a connection found lost before anything went is opened again, and the caller told, as a statement
+    // sent on it would have told it
+    if (connectionBroken()) {
+        reconnect();
+        throw DbError(DbErrorKind::ConnectionLost, connectionLostText());
+    }
+    // one after another: the committed statement on its own, outside the transaction, which then
+    // begins as usual
+    beginPending_ = inTx_ = false;
+    try {
+        *committedRows = select(committed.first, committed.second);
+    } catch (const DbError&) {
+        beginPending_ = inTx_ = true;
+        throw;
+    }
+    beginPending_ = inTx_ = true;
+    return selectEach(statements);
 }
 
 void Database::refusedInPipeline(PGconn* conn, const PGresult* r, const QString& sql, bool broken) {

@@ -159,8 +159,20 @@ public:
     // ResultBudget lives on the thread.
     void setRowsOnDemand(bool on) { rowsOnDemand_ = on; }
     bool rowsOnDemand() const { return rowsOnDemand_; }
+    // Runs `committed` outside the transaction, committed at once, then `statements` as selectEach runs
+    // them; the transaction's BEGIN must not have gone yet (PostgreSQL), else it throws Busy, so that
+    // the transaction runs again (outside a transaction it throws Statement). On PostgreSQL all
+    // go to the server in one round trip, a sync between `committed` and the BEGIN. `committedRows`
+    // receives its rows once it has committed, before a failure after it throws. A connection lost
+    // before its commit was read throws OutcomeUnknown.
+    std::vector<std::vector<QVariantList>> selectEachAfterCommitted(
+        const std::pair<QString, Params>& committed, std::vector<QVariantList>* committedRows,
+        const std::vector<std::pair<QString, Params>>& statements);
     // Statements run on this connection so far (transaction control included), for measurements.
     quint64 statementCount() const { return statementCount_; }
+    // Round trips to the server those statements took: statements sent together count once (Qt's
+    // driver preparing a statement new to the connection takes one more, not counted).
+    quint64 roundTripCount() const { return statementCount_ - batched_; }
     // Runs a script of statements separated by ';' at line ends (schema files).
     void execScript(const QString& script);
 
@@ -195,7 +207,8 @@ private:
     struct Pipeline;
     std::optional<std::vector<QVariantList>> pipelinedThenCommit(const QString& sql, const Params& params);
     std::optional<std::vector<std::vector<QVariantList>>> pipelinedEach(
-        const std::vector<std::pair<QString, Params>>& statements);
+        const std::vector<std::pair<QString, Params>>& statements, bool committedFirst,
+        std::vector<QVariantList>* committedRows);
     // The connection's libpq handle when a pipeline can start on it: connected, not in pipeline mode,
     // what Qt's driver left unread thrown away, in the transaction status `status` (a
     // PGTransactionStatusType); else null.
@@ -240,6 +253,7 @@ private:
     int statementTimeout_ = 0;
     quint64 statementCount_ = 0;
     bool rowsOnDemand_ = false;
+    quint64 batched_ = 0;  // statements sent in a round trip another one of them took
     std::unique_ptr<Statements> statements_;
 };
 

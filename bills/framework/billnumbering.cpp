@@ -189,10 +189,13 @@ BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool 
     DrawSql out;
     kv::Params& p = out.params;
     const QString table = numberTable(kind);
-    // a bill of the table (any kind that shares its unique index) carries the number `billNo()` gives
+    // a bill of the table (any kind that shares its unique index) carries the number `billNo()` gives;
+    // OFFSET 0 keeps the test a probe of that index, which the planner would otherwise make a hash join
+    // over the whole table
     auto taken = [&](const auto& billNo) {
         if (table.isEmpty()) return QStringLiteral("FALSE");
-        return QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.fbillno = %2)").arg(table, billNo());
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.fbillno = %2 OFFSET 0)")
+            .arg(table, billNo());
     };
     QStringList with;
     QString unlessFreed;

@@ -675,6 +675,57 @@ TEST_F(DbTest, AStatementThatFailsAmongOthersThrowsAsAloneAndLeavesNothing) {
     }
 }
 
+// A statement committed ahead of a transaction goes in the round trip of its BEGIN and stays whatever
+// the transaction does: rolled back, or failing after it. Failing itself, it throws its own failure and
+// nothing of it stays. It needs a transaction that has not begun on the server.
+TEST_F(DbTest, AStatementCommittedAheadOfATransactionStaysWhateverTheTransactionDoes) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "SQLite's transaction takes its lock when it begins";
+    db.exec("CREATE TABLE t_ahead (v INTEGER PRIMARY KEY)");
+    const QString insert = QStringLiteral("INSERT INTO t_ahead VALUES (?) RETURNING v");
+    const QString count = QStringLiteral("SELECT count(*) FROM t_ahead");
+    kv::Database other = set->open();
+    {
+        kv::Transaction tx(db);
+        std::vector<QVariantList> ahead;
+        const quint64 trips = db.roundTripCount();
+        const auto rows = db.selectEachAfterCommitted({insert, {1}}, &ahead, {{insert, {2}}, {count, {}}});
+        EXPECT_EQ(db.roundTripCount() - trips, quint64(1));
+        EXPECT_EQ(ahead.at(0).at(0).toInt(), 1);
+        ASSERT_EQ(rows.size(), size_t(2));
+        EXPECT_EQ(rows[0].at(0).at(0).toInt(), 2);
+        EXPECT_EQ(rows[1].at(0).at(0).toInt(), 2);
+        EXPECT_EQ(other.scalar(count).toInt(), 1);
+        EXPECT_THROW(db.selectEachAfterCommitted({insert, {3}}, &ahead, {{insert, {4}}}), kv::DbError);
+    }  // rolled back
+    EXPECT_EQ(db.scalar(count).toInt(), 1);
+    struct Case {
+        const char* what;
+        int ahead, inside;
+        int kept;  // what stays of the statement ahead
+    } cases[] = {{"the statement ahead fails", 1, 5, 0}, {"a statement after it fails", 6, 1, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QVariantList> ahead;
+        try {
+            kv::Transaction tx(db);
+            db.selectEachAfterCommitted({insert, {c.ahead}}, &ahead, {{insert, {c.inside}}});
+            tx.commit();
+            ADD_FAILURE() << "no failure";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.kind(), kv::DbErrorKind::Statement);
+            EXPECT_EQ(e.code(), QStringLiteral("23505"));
+        }
+        EXPECT_EQ(ahead.empty() ? 0 : ahead.at(0).at(0).toInt(), c.kept);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_ahead WHERE v = ?", {c.inside}).toInt(), c.inside == 1);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_ahead WHERE v = ?", {c.ahead}).toInt(), 1);
+    }
+    kv::Transaction tx(db);
+    EXPECT_EQ(db.selectEach({{insert, {7}}}).at(0).at(0).at(0).toInt(), 7);
+    tx.commit();
+    EXPECT_EQ(other.scalar(count).toInt(), 3);
+}
+
 // Lost connections (PostgreSQL): a backend ended from another session, as a server restart or a
 // dropped network would.
 class LostConnectionTest : public DbTest {

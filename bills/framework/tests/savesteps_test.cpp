@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "bills/framework/billstate.h"
 #include "bills/framework/periodlock.h"
+#include "common/counters.h"
 #include "common/testsupport/kvtest.h"
 
 using bills::BillHeaderInput;
@@ -143,7 +146,7 @@ protected:
 };
 
 // What another session cannot lock now (PostgreSQL; SQLite holds the whole file for one writer).
-enum Held { Guard, OwnHeader, SourceHeader, Stock, Partner, Counter };
+enum Held { Guard, OwnHeader, SourceHeader, Stock, Partner, Counter, IdCounter };
 
 std::set<Held> heldNow(kv::Database& other, qint64 own) {
     auto held = [&](const QString& sql, const kv::Params& p) {
@@ -162,6 +165,9 @@ std::set<Held> heldNow(kv::Database& other, qint64 own) {
     if (held("SELECT fitemid FROM tblTimeStock WHERE fitemid = ?", {kItem})) out.insert(Stock);
     if (held("SELECT fitemid FROM tblSupply WHERE fitemid = ?", {kSupplier})) out.insert(Partner);
     if (held("SELECT fTypeId FROM tblMaxBillNo WHERE fTypeId = 2", {})) out.insert(Counter);
+    if (held("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = lower(?)",
+             {bills::billKind(bills::kPurchaseReceipt)->idCounter}))
+        out.insert(IdCounter);
     return out;
 }
 
@@ -181,6 +187,12 @@ TEST_F(SaveStepsTest, StepsTakeTheLocksInTheirOrder) {
         });
     };
     auto posted = [](bills::SaveAttempt& s) { return s.postEffects().message; };
+    auto written = [](bills::OwnRows (bills::SaveAttempt::*f)() const) {
+        return Step([f](bills::SaveAttempt& s) {
+            s.write((s.*f)());
+            return QString();
+        });
+    };
     struct Stage {
         const char* name;
         Step step;
@@ -202,14 +214,15 @@ TEST_F(SaveStepsTest, StepsTakeTheLocksInTheirOrder) {
             {"checkNumber", &bills::SaveAttempt::checkNumber, with({})},
             {"readStoredLines", go(&bills::SaveAttempt::readStoredLines), with({})},
             {"checkLines", &bills::SaveAttempt::checkLines, with({SourceHeader})},
-            {"writeChangedHeader", go(&bills::SaveAttempt::writeChangedHeader), with({SourceHeader})},
+            {"changedHeader", written(&bills::SaveAttempt::changedHeader), with({SourceHeader})},
             {"postEffects", posted, with({SourceHeader, Stock, Partner})},
-            {"writeLines", go(&bills::SaveAttempt::writeLines), with({SourceHeader, Stock, Partner})},
+            {"changedLines", written(&bills::SaveAttempt::changedLines),
+             with({SourceHeader, Stock, Partner})},
             {"writeNumberedHeader", go(&bills::SaveAttempt::writeNumberedHeader),
              with(isNew ? std::set<Held>{SourceHeader, Stock, Partner, Counter}
                         : std::set<Held>{SourceHeader, Stock, Partner})},
         };
-        const bills::SaveInput in = prepare(isNew, isNew ? 0 : first.id, h, lines);
+        bills::SaveInput in = prepare(isNew, isNew ? 0 : first.id, h, lines);
         ASSERT_TRUE(in.checked.refusal.isEmpty());
         kv::JoiningTransaction tx(db);
         bills::SaveAttempt save(db, receipt(), ctx, in);
@@ -238,7 +251,7 @@ TEST_F(SaveStepsTest, RefusedLineLeavesNothingBehind) {
     db.exec("UPDATE ICOrderBill SET fstatus = 0 WHERE finterid = ?", {kOrder});
     const BillHeaderInput h = head();
     const QList<BillLineInput> lines{line("5", "50"), orderLine("2", "20")};
-    const bills::SaveInput in = prepare(true, 0, h, lines);
+    bills::SaveInput in = prepare(true, 0, h, lines);
     ASSERT_TRUE(in.checked.refusal.isEmpty());
     {
         kv::JoiningTransaction tx(db);
@@ -269,21 +282,21 @@ TEST_F(SaveStepsTest, TheNumberedHeaderCommitsOnlyTheSavesOwnTransaction) {
     kv::Database other = set->open();
     const BillHeaderInput h = head();
     const QList<BillLineInput> lines{line("5", "50"), orderLine("2", "20")};
-    auto saveWith = [&](kv::JoiningTransaction& tx, const bills::SaveInput& in) {
+    auto saveWith = [&](kv::JoiningTransaction& tx, bills::SaveInput& in) {
         bills::SaveAttempt save(db, receipt(), ctx, in);
         EXPECT_EQ(save.placeNewLinesAndReadPeriod(), QString());
         EXPECT_EQ(save.holdStoredHeader(), QString());
         EXPECT_EQ(save.checkNumber(), QString());
         save.readStoredLines();
         EXPECT_EQ(save.checkLines(), QString());
-        save.writeChangedHeader();
+        save.write(save.changedHeader());
         EXPECT_TRUE(save.postEffects().ok);
-        save.writeLines();
+        save.write(save.changedLines());
         save.writeNumberedHeaderAndCommit(tx);
         return save.saved();
     };
     {
-        const bills::SaveInput in = prepare(true, 0, h, lines);
+        bills::SaveInput in = prepare(true, 0, h, lines);
         kv::Transaction outer(db);
         kv::JoiningTransaction joined(db);
         EXPECT_EQ(saveWith(joined, in).billNo, "CGRK2026010001");
@@ -296,7 +309,7 @@ TEST_F(SaveStepsTest, TheNumberedHeaderCommitsOnlyTheSavesOwnTransaction) {
     EXPECT_EQ(stock(), Decimal());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 0);
 
-    const bills::SaveInput in = prepare(true, 0, h, lines);
+    bills::SaveInput in = prepare(true, 0, h, lines);
     kv::JoiningTransaction tx(db);
     const bills::SaveResult saved = saveWith(tx, in);
     EXPECT_FALSE(db.inTransaction());
@@ -319,7 +332,7 @@ TEST_F(SaveStepsTest, ChangeEffectsAreNewLessStored) {
     ASSERT_TRUE(first.ok) << first.message.toStdString();
     const BillHeaderInput h = head();
     const QList<BillLineInput> lines{line("3", "40", 1)};
-    const bills::SaveInput in = prepare(false, first.id, h, lines);
+    bills::SaveInput in = prepare(false, first.id, h, lines);
     kv::JoiningTransaction tx(db);
     bills::SaveAttempt save(db, receipt(), ctx, in);
     ASSERT_EQ(save.placeNewLinesAndReadPeriod(), QString());
@@ -373,7 +386,7 @@ TEST_F(SaveStepsTest, NewBillHoldsItsLinesUnitsFromTheFirstStep) {
         {{weighed, withUnit(kPair)}, QString()},
         {{withUnit(kGone), weighed}, QStringLiteral("第1行的计量单位已不存在，请重新选择计量单位！")}};
     for (const Case& c : cases) {
-        const bills::SaveInput in = prepare(true, 0, h, c.lines);
+        bills::SaveInput in = prepare(true, 0, h, c.lines);
         kv::JoiningTransaction tx(db);
         bills::SaveAttempt save(db, receipt(), ctx, in);
         ASSERT_EQ(save.placeNewLinesAndReadPeriod(), QString());
@@ -415,6 +428,75 @@ TEST_F(SaveStepsTest, HoldHeadersReadsOnlyTheKindsBillsStillThere) {
     EXPECT_EQ(held[0].bill.stockId1, kStock);
     EXPECT_EQ(held[0].bill.partnerId, kSupplier);
     EXPECT_EQ(held[0].date, QDate(2026, 1, 10));
+}
+
+// On PostgreSQL a new bill's save takes three round trips: its identifier (committed at once) with the
+// BEGIN and the reads, the posting with the lines, the header with the COMMIT.
+TEST_F(SaveStepsTest, ANewBillTakesThreeRoundTripsOnPostgres) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "SQLite has no round trips";
+    bills::BillSaveService service(db, receipt(), ctx);
+    // the first save leaves the connection with its statements prepared
+    ASSERT_TRUE(service.insert(head(), {line("5", "50")}).ok);
+    const quint64 before = db.roundTripCount();
+    const bills::SaveResult r = service.insert(head(), {line("5", "50"), line("2", "20")});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(db.roundTripCount() - before, quint64(3));
+    EXPECT_EQ(r.billNo, "CGRK2026010002");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {r.id}).toInt(), 2);
+    EXPECT_EQ(stock(), Decimal(12));
+}
+
+// The identifier is drawn outside the save's transaction: while the save waits on the supplier's
+// balance, no session is kept from drawing one. A save that then fails leaves its identifier spent
+// (another was drawn since, so it is not given back) and nothing else.
+TEST_F(SaveStepsTest, AFailedSaveLeavesItsIdentifierSpentAndNothingElse) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer holds an SQLite file";
+    const bills::SaveResult first =
+        bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("5", "50")});
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    kv::Database holder = set->open();
+    holder.begin();
+    holder.exec("SELECT famount FROM tblSupply WHERE fitemid = ? FOR UPDATE", {kSupplier});
+    bills::SaveResult failed;
+    std::thread saver([&] {
+        kv::Database own = set->open();
+        failed = bills::BillSaveService(own, receipt(), ctx).insert(head(), {line("7", "70")});
+    });
+    kv::Database other = set->open();
+    QVariant pid;
+    for (int i = 0; i < 500 && !pid.isValid(); ++i) {
+        pid = other.scalar(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = "
+            "'Lock'");
+        if (!pid.isValid()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(pid.isValid());
+    // drawn here only when no transaction holds the counter, else this would wait for the save
+    const bool idCounterHeld = heldNow(other, 0).count(IdCounter) > 0;
+    EXPECT_FALSE(idCounterHeld);
+    const qint64 drawnSince =
+        idCounterHeld ? 0 : kv::nextIdOf(other, receipt().idCounter, receipt().headerTable);
+    if (pid.isValid()) {
+        EXPECT_TRUE(other.scalar("SELECT pg_cancel_backend(?)", {pid.toInt()}).toBool());
+    }
+    saver.join();
+    holder.rollback();
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(drawnSince, first.id + 2);  // first.id + 1 was the failed save's
+    EXPECT_EQ(
+        db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = lower(?)", {receipt().idCounter})
+            .toLongLong(),
+        drawnSince);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 1);
+    EXPECT_EQ(stock(), Decimal(5));
+    EXPECT_EQ(supplier(), Decimal(50));
+    EXPECT_EQ(counter(), 1);
+    const bills::SaveResult next =
+        bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("7", "70")});
+    ASSERT_TRUE(next.ok) << next.message.toStdString();
+    EXPECT_EQ(next.id, drawnSince + 1);
+    EXPECT_EQ(next.billNo, "CGRK2026010002");
 }
 
 }  // namespace
