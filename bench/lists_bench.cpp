@@ -19,7 +19,7 @@
 #include "bills/framework/billfindwindow.h"
 #include "bills/framework/billkind.h"
 #include "bills/framework/billresultwindow.h"
-#include "bills/framework/posting.h"
+#include "bills/framework/testsupport/storedposting.h"
 #include "common/freedmemory.h"
 #include "common/msgbox.h"
 #include "common/session.h"
@@ -171,7 +171,7 @@ QList<qint64> loadBills(kv::Database& db, const bills::BillKindDef& kind, qint64
         QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, "
                        "fqty, fqty2, fzs, fweight, famount) VALUES "),
         QStringLiteral("(?,?,?,?,0,?,0,0,?)"), 6, lines);
-    const auto r = bills::Posting::apply(db, kind, ids, +1, true);
+    const auto r = billtest::postStoredBills(db, kind, ids, +1, true);
     if (!r.ok) std::fprintf(stderr, "posting: %s\n", qPrintable(r.message));
     tx.commit();
     return ids;

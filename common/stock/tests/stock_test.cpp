@@ -216,7 +216,7 @@ TEST_F(StockFixture, RebuildCountsEmptyKeysAndMeasuresAsPostingDoes) {
 
     {
         kv::Transaction tx(db);
-        for (int id : {plain, empty, noWarehouse, transfer}) StockEffect::postBill(db, id, +1);
+        for (int id : {plain, empty, noWarehouse, transfer}) kvtest::postStoredStock(db, id, +1);
         tx.commit();
     }
     const auto posted = rows("tblTimeStock");
