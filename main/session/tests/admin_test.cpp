@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTest>
 
 #include "common/msgbox.h"
 #include "common/password.h"
@@ -384,6 +385,20 @@ TEST_F(AdminTest, AdministrationWindowShowsItsColumnsWholeAndGroupOneInChinese) 
     vusk::GroupEdit e;
     e.name = QStringLiteral("用户");
     EXPECT_EQ(vusk::UserStore(db).saveGroup(e).message, QStringLiteral("用户组名称已经存在！"));
+}
+
+// The new-user window opens with the keyboard in 用户名称: what is typed first is the name, and the
+// properties of a user open the same way.
+TEST_F(AdminTest, UserWindowsOpenWithTheKeyboardInTheName) {
+    for (int id : {0, 1}) {
+        vusk::UserDialog d(id);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.nameBox()->clear();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zs"));
+        EXPECT_EQ(d.nameBox()->text(), QStringLiteral("zs")) << id;
+    }
 }
 
 TEST_F(AdminTest, PasswordChange) {
