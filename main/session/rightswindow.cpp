@@ -72,6 +72,8 @@ RightsWindow::RightsWindow(GrantSubject subject, int subjectId, QWidget* parent)
     });
     getPrivillengeInfo();
     showGroup(0);
+    // the commands come first in the window: the keyboard starts in the tree
+    tree_->setFocus();
 }
 
 void RightsWindow::getPrivillengeInfo() {

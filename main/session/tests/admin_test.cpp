@@ -404,17 +404,17 @@ TEST_F(AdminTest, UserWindowsOpenWithTheKeyboardInTheName) {
     }
 }
 
-// The rights window by keyboard: the arrow keys choose a group of rights, Tab reaches 全选 and 授权,
-// Space presses them; the user then holds that group's rights and no other.
+// The rights window by keyboard: it opens in the tree, the arrow keys choose a group of rights, Tab
+// reaches 全选 and 授权, Space presses them; the user then holds that group's rights and no other.
 TEST_F(AdminTest, RightsAreGrantedByKeysAlone) {
     const int id = newUser(QStringLiteral("rk"));
     vusk::RightsWindow w(vusk::GrantSubject::User, id);
     w.show();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.tree()->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), w.tree());
     w.tree()->setCurrentItem(w.tree()->topLevelItem(0));
-    QTest::keyClick(w.tree(), Qt::Key_Down);  // the first group
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // the first group
     QTreeWidgetItem* group = w.tree()->currentItem();
     ASSERT_NE(group, nullptr);
     const int groupId = group->data(0, Qt::UserRole).toInt();
