@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -318,6 +319,19 @@ void BillFindWindow::showEvent(QShowEvent* e) {
 void BillFindWindow::hideEvent(QHideEvent* e) {
     saveLastCriteria();
     QDialog::hideEvent(e);
+    emit hidden();
+}
+
+void BillFindWindow::reopen() {
+    if (isVisible()) return;
+    QEventLoop loop;
+    const QMetaObject::Connection done = connect(this, &BillFindWindow::hidden, &loop, &QEventLoop::quit);
+    const bool wasModal = testAttribute(Qt::WA_ShowModal);
+    setAttribute(Qt::WA_ShowModal, true);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    disconnect(done);
+    setAttribute(Qt::WA_ShowModal, wasModal);
 }
 
 void BillFindWindow::saveLastCriteria() {

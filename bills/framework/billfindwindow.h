@@ -80,6 +80,12 @@ public:
     bool pickValue(int row);
 
     void saveLastCriteria();
+    // 过滤 in the list: shows the window again, modal, and returns when it is hidden again. The window
+    // may still be inside the exec() that opened the list, where a second exec() is refused.
+    void reopen();
+
+signals:
+    void hidden();
 
 protected:
     void showEvent(QShowEvent* e) override;

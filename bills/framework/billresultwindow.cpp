@@ -352,7 +352,7 @@ void BillResultWindow::wireCommands() {
     });
     connect(actFilter, &QAction::triggered, this, [this] {
         remember();
-        if (find_) find_->exec();
+        if (find_) find_->reopen();
         restore();
     });
     askAuditNote = [this]() { return askAuditNoteText(this); };

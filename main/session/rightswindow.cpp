@@ -32,6 +32,8 @@ RightsWindow::RightsWindow(GrantSubject subject, int subjectId, QWidget* parent)
     auto tool = [&](const QString& text, const QString& key) {
         QAction* a = tools->addAction(text);
         a->setObjectName(key);
+        // the commands have no menu: Tab reaches them, Space presses them
+        tools->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
         return a;
     };
     connect(tool(QStringLiteral("全选"), QStringLiteral("SelectAll")), &QAction::triggered, this,
@@ -53,6 +55,8 @@ RightsWindow::RightsWindow(GrantSubject subject, int subjectId, QWidget* parent)
     grid_->setHorizontalHeaderLabels(
         {QStringLiteral("权限内部ID"), QStringLiteral("是/否"), QStringLiteral("权限名称")});
     grid_->setColumnHidden(0, true);
+    // the arrows walk the rights, Space ticks one; Tab goes on to the commands
+    grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->setVisible(false);
     grid_->horizontalHeader()->setStretchLastSection(true);
     split->addWidget(tree_);
@@ -62,8 +66,14 @@ RightsWindow::RightsWindow(GrantSubject subject, int subjectId, QWidget* parent)
     v->addWidget(split, 1);
     connect(tree_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* it) { showGroup(it->data(0, Qt::UserRole).toInt()); });
+    // a node reached by the arrow keys shows its rights as a click does
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it) {
+        if (it) showGroup(it->data(0, Qt::UserRole).toInt());
+    });
     getPrivillengeInfo();
     showGroup(0);
+    // the commands come first in the window: the keyboard starts in the tree
+    tree_->setFocus();
 }
 
 void RightsWindow::getPrivillengeInfo() {

@@ -134,6 +134,8 @@ UserDialog::UserDialog(int userId, QWidget* parent) : QDialog(parent), userId_(u
         startNew();
     else
         load();
+    // the tab strip comes first in the window: the keyboard starts in the name instead
+    name_->setFocus();
 }
 
 void UserDialog::startNew() {

@@ -283,6 +283,9 @@ DBSetupDialog::DBSetupDialog(const QString& server, QWidget* parent) : QDialog(p
     };
     connect(optSql_, &QRadioButton::toggled, this, sync);
     sync();
+    // as in the login: Enter moves on, and after the password it is 确定
+    enterMovesOn(this, {txtServer_, txtUser_});
+    enterPresses(txtPassword_, ok);
     connect(ok, &QPushButton::clicked, this, &DBSetupDialog::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -137,6 +137,31 @@ TEST_F(ManagerWindowTest, LongServerPasswordComesBackWhole) {
     EXPECT_EQ(child<QLineEdit>(reopened, "txtPassword")->text(), longPassword);
 }
 
+// The server settings by keyboard: Enter moves on from the server and the user, as Tab does, and
+// after the password keeps the settings and closes the window.
+TEST_F(ManagerWindowTest, ServerSettingsTakeEnterAfterThePassword) {
+    kvm::DBSetupDialog setup(QStringLiteral("(local)"));
+    setup.show();
+    QApplication::setActiveWindow(&setup);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&setup));
+    child<QRadioButton>(setup, "optSql")->setChecked(true);
+    QLineEdit* server = child<QLineEdit>(setup, "txtServer");
+    server->setFocus();
+    server->setText(QStringLiteral("dbhost:5433"));
+    QTest::keyClick(server, Qt::Key_Return);
+    EXPECT_FALSE(server->hasFocus());
+    QLineEdit* user = child<QLineEdit>(setup, "txtUser");
+    user->setFocus();
+    user->setText(QStringLiteral("vusk"));
+    QTest::keyClick(user, Qt::Key_Return);
+    QLineEdit* password = child<QLineEdit>(setup, "txtPassword");
+    EXPECT_TRUE(password->hasFocus());
+    password->setText(QStringLiteral("pw"));
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_EQ(setup.result(), QDialog::Accepted);
+    EXPECT_EQ(kvm::managerServerFor(QStringLiteral("dbhost:5433")).password, QStringLiteral("pw"));
+}
+
 TEST_F(ManagerWindowTest, ListBacksUpAndDeletesTheSelectedAccountSet) {
     ASSERT_TRUE(create("001", "a").ok);
     ASSERT_TRUE(create("002", "b").ok);

@@ -366,6 +366,66 @@ TEST_F(FindWindowTest, FilterReopensTheCriteriaWithTheFirstFieldFocused) {
     list->close();
 }
 
+// 过滤 in a list opened from the query window as the program opens it (modal, OK pressed with the
+// keyboard on 确定): the criteria come back over the list with the first row's field holding the
+// keyboard, and Enter there runs the query into the list again.
+TEST_F(FindWindowTest, FilterInAListOpenedByTheModalQueryWindowReopensItOnTheFirstField) {
+    receipt(1, {"1"}, QStringLiteral("01.001"));
+    kv::MsgBoxScript box;
+    BillFindWindow find(settings);
+    find.clearCriteria();
+    find.periodBox()->setCurrentIndex(4);  // 全部
+    QStringList seen;
+    auto* watch = new QTimer;
+    watch->setInterval(10);
+    int step = 0;
+    QObject::connect(watch, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isActiveWindow()) return;
+        if (step == 0 && w == &find) {
+            step = 1;
+            auto* ok = find.findChild<QPushButton*>(QStringLiteral("cmdXPOK"));
+            ok->setFocus();
+            // each step's keys after the tick: a timer does not tick while its own tick runs
+            QTimer::singleShot(0, ok, [ok] { QTest::keyClick(ok, Qt::Key_Space); });  // 确定: the list
+        } else if (step == 1 && w == find.resultWindow()) {
+            step = 2;
+            QTimer::singleShot(0, w, [&] {
+                find.resultWindow()->actFilter->trigger();  // returns when the criteria are left
+                seen << QStringLiteral("filter done: %1 rows").arg(find.resultWindow()->model()->rowCount());
+                find.resultWindow()->close();
+            });
+        } else if (step == 2 && w == &find) {
+            step = 3;
+            QWidget* focus = QApplication::focusWidget();
+            seen << QStringLiteral("focus %1 row %2 column %3")
+                        .arg(focus ? focus->objectName() : QString())
+                        .arg(find.grid()->currentRow())
+                        .arg(find.grid()->currentColumn());
+            QTimer::singleShot(0, w, [&, focus, w] {
+                QTest::keyClick(focus ? focus : w, Qt::Key_Return);
+                if (find.isVisible()) {
+                    seen << QStringLiteral("Enter left the criteria open");
+                    find.hide();
+                }
+            });
+        }
+    });
+    watch->start();
+    QTimer::singleShot(5000, &find, [&] {
+        // whatever did not happen, the windows close so the test ends
+        if (find.resultWindow()->isVisible()) find.resultWindow()->close();
+        find.reject();
+    });
+    find.exec();
+    delete watch;
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("focus %1 row 0 column %2")
+                                     .arg(find.grid()->objectName())
+                                     .arg(int(bills::CriteriaGrid::cCaption)),
+                                 QStringLiteral("filter done: 2 rows")}));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+}
+
 // The focusable widgets from the criteria grid on, in the order Tab visits them.
 QStringList focusChain(BillFindWindow& find) {
     QStringList out;

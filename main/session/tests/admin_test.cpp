@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
 
 #include "common/msgbox.h"
 #include "common/password.h"
@@ -17,6 +20,7 @@
 #include "main/session/passwordchange.h"
 #include "main/session/peruserwindows.h"
 #include "main/session/rightsstore.h"
+#include "main/session/rightswindow.h"
 #include "main/session/tests/sessiontest.h"
 #include "main/session/useradminwindow.h"
 #include "main/session/userdialogs.h"
@@ -384,6 +388,64 @@ TEST_F(AdminTest, AdministrationWindowShowsItsColumnsWholeAndGroupOneInChinese) 
     vusk::GroupEdit e;
     e.name = QStringLiteral("用户");
     EXPECT_EQ(vusk::UserStore(db).saveGroup(e).message, QStringLiteral("用户组名称已经存在！"));
+}
+
+// The new-user window opens with the keyboard in 用户名称: what is typed first is the name, and the
+// properties of a user open the same way.
+TEST_F(AdminTest, UserWindowsOpenWithTheKeyboardInTheName) {
+    for (int id : {0, 1}) {
+        vusk::UserDialog d(id);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.nameBox()->clear();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zs"));
+        EXPECT_EQ(d.nameBox()->text(), QStringLiteral("zs")) << id;
+    }
+}
+
+// The rights window by keyboard: it opens in the tree, the arrow keys choose a group of rights, Tab
+// reaches 全选 and 授权, Space presses them; the user then holds that group's rights and no other.
+TEST_F(AdminTest, RightsAreGrantedByKeysAlone) {
+    const int id = newUser(QStringLiteral("rk"));
+    vusk::RightsWindow w(vusk::GrantSubject::User, id);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(QApplication::focusWidget(), w.tree());
+    w.tree()->setCurrentItem(w.tree()->topLevelItem(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // the first group
+    QTreeWidgetItem* group = w.tree()->currentItem();
+    ASSERT_NE(group, nullptr);
+    const int groupId = group->data(0, Qt::UserRole).toInt();
+    ASSERT_GT(groupId, 0);
+    const int inGroup =
+        db.scalar("SELECT count(*) FROM tblSystemPrivillenge WHERE fisdetail = 1 AND fparentid = ?",
+                  {groupId})
+            .toInt();
+    ASSERT_GT(inGroup, 0);
+    EXPECT_EQ(w.grid()->rowCount(), inGroup);
+    kv::MsgBoxScript script;
+    auto pressTool = [&](const char* name) {
+        QWidget* button = nullptr;
+        for (int i = 0; i < 20 && !button; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* f = QApplication::focusWidget();
+            for (QAction* a : f ? f->actions() : QList<QAction*>{})
+                if (a->objectName() == QLatin1String(name)) button = f;
+        }
+        ASSERT_NE(button, nullptr) << name;
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    pressTool("SelectAll");
+    pressTool("Save");
+    EXPECT_EQ(script.last(), QStringLiteral("权限保存成功！"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblUserPrivillenge u JOIN tblSystemPrivillenge p "
+                        "ON p.fitemid = u.fprivillengeid WHERE u.fuserid = ? AND p.fparentid = ?",
+                        {id, groupId})
+                  .toInt(),
+              inGroup);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblUserPrivillenge WHERE fuserid = ?", {id}).toInt(), inGroup);
 }
 
 TEST_F(AdminTest, PasswordChange) {
