@@ -54,8 +54,6 @@ std::optional<kv::Decimal> toDecimal(const QVariant& v) {
             kv::Decimal d;
             const QString t = static_cast<const QString*>(v.constData())->trimmed();
             if (kv::Decimal::tryParse(t, &d)) return d;
-            // a figure printed as shown, grouped in thousands, counts in a total as well
-            if (t.contains(u',') && kv::Decimal::tryParse(QString(t).remove(u','), &d)) return d;
             return std::nullopt;
         }
         default:
@@ -121,11 +119,11 @@ void storeField(int type, const QVariant& v, QVariant& slot) {
     const int id = v.metaType().id();
     switch (type) {
         case FieldText:
-            if (id == QMetaType::QString)
+            // a figure stays a figure: it prints under the field's format and counts in a total as it is
+            if (id == QMetaType::QString || v.metaType() == QMetaType::fromType<kv::Decimal>())
                 slot = v;
             else
-                slot = v.metaType() == QMetaType::fromType<kv::Decimal>() ? v.value<kv::Decimal>().toString()
-                                                                          : v.toString();
+                slot = v.toString();
             return;
         case FieldInteger:
             if (auto d = toDecimal(v)) slot = int(roundHalfEven(*d));

@@ -69,10 +69,16 @@ void fillReport(kvreport::Report& report, const PrintTable& table) {
             const QString text = row[n];
             const QString format = table.formats.value(n);
             switch (report.field(field).type) {
-                case kvreport::FieldText:
-                    // a text field prints the figure as the screen shows it, whatever the template
-                    report.setField(field, formatCell(text, format));
+                case kvreport::FieldText: {
+                    // a figure goes as the figure the screen shows, printed under its column's format
+                    // (set above) and summed as it is; other texts as the screen shows them
+                    const std::optional<kv::Decimal> figure = shownFigure(text, format);
+                    if (figure)
+                        report.setField(field, QVariant::fromValue(*figure));
+                    else
+                        report.setField(field, formatCell(text, format));
                     break;
+                }
                 case kvreport::FieldDateTime: {
                     const QString t = text.trimmed();
                     QDateTime d = QDateTime::fromString(t.left(19), Qt::ISODate);

@@ -25,12 +25,12 @@ struct PrintTable {
 };
 
 // The detail records from the table: visible column n goes to field "f" n by the field's type, as
-// the grid shows it: 1 the text the column shows (its format, decimals and empty zeros); 8 the text
-// as a date, empty when it is none; 5 and 6 the figure the column shows, empty when the cell is
-// empty or no number. A field whose column has a format prints in it wherever the template shows
-// it (cells, totals, boxes). Other types and missing fields stay empty. The template's detail
-// columns take the table's proportions within the template's total width; a column whose texts would
-// be cut then takes the room others leave (kvreport::fitColumnsToText).
+// the grid shows it: 1 the figure the column shows, printed under its format (a text that is no
+// number as the column shows it); 8 the text as a date, empty when it is none; 5 and 6 the figure the
+// column shows, empty when the cell is empty or no number. A field whose column has a format prints in it
+// wherever the template shows it (cells, totals, boxes). Other types and missing fields stay empty. The
+// template's detail columns take the table's proportions within the template's total width; a column whose
+// texts would be cut then takes the room others leave (kvreport::fitColumnsToText).
 void fillReport(kvreport::Report& report, const PrintTable& table);
 
 struct PrintRequest {

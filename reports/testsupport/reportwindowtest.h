@@ -210,13 +210,18 @@ inline QString printedField(const reportframe::ReportResultWindow& w, int column
 }
 
 // A printed cell: the value the window's template gets for grid row `row`, column `column`, as the
-// engine shows a value without a format of its own.
+// detail grid prints it under its column's format.
 inline QString printedCell(kv::Database& db, const reportframe::ReportResultWindow& w, int row, int column) {
     QString error;
     std::unique_ptr<kvreport::Report> report = reportframe::prepareReport(db, w.printRequest(), &error);
     if (!report) return QStringLiteral("(no template: ") + error + u')';
     report->prepare();
-    return kvreport::Report::formatValue(report->value(row, printedField(w, column)), {});
+    // as the detail grid prints the field: under its column's format
+    const QString field = printedField(w, column);
+    QString format;
+    for (const kvreport::DetailColumn& col : report->layout().detail.columns)
+        if (col.field.compare(field, Qt::CaseInsensitive) == 0) format = col.format;
+    return kvreport::Report::formatValue(report->value(row, field), format);
 }
 
 // Checks that every figure the window's template prints (a field of a shown column with a format)
