@@ -127,6 +127,8 @@ bool isDuplicateNumber(const kv::DbError& e, const QString& headerTable) {
 }
 
 QString BillSaveService::noWarehouseText() { return QStringLiteral("请选择仓库!"); }
+QString BillSaveService::auditedText() { return QStringLiteral("该单据已经审核,不能修改,操作不成功"); }
+QString BillSaveService::voidedText() { return QStringLiteral("该单据已经作废,不能修改,操作不成功！"); }
 
 BillSaveService::BillSaveService(kv::Database& db, const BillKindDef& kind, SaveContext ctx)
     : db_(db), kind_(kind), ctx_(ctx) {}

@@ -62,6 +62,9 @@ public:
 
     // The refusal of a stock bill whose warehouse (BillKindDef::warehouseFields) is 0.
     static QString noWarehouseText();
+    // The refusals of a change to an audited or a voided bill.
+    static QString auditedText();
+    static QString voidedText();
 
 private:
     SaveResult run(bool isNew, qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,

@@ -528,8 +528,8 @@ QString SaveAttempt::holdStoredHeader() {
     const QList<HeldHeader> held = Posting::holdHeaders(db_, kind_, {in_.id});
     if (held.isEmpty()) return QStringLiteral("数据读取错误!");
     const HeldHeader& h = held[0];
-    if (h.status == 1) return QStringLiteral("该单据已经审核,不能修改,操作不成功");
-    if (h.cancelled != 0) return QStringLiteral("该单据已经作废,不能修改,操作不成功！");
+    if (h.status == 1) return BillSaveService::auditedText();
+    if (h.cancelled != 0) return BillSaveService::voidedText();
     if (kind_.periodBound && periods_.current && isBeforePeriod(h.date, *periods_.current))
         return QStringLiteral("不能修改以前期间的单据，操作不成功！");
     oldBillNo_ = h.billNo;

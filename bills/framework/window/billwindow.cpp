@@ -1423,9 +1423,9 @@ bool BillWindow::save() {
     if (readOnly_) {
         // a bill shown read-only says why it cannot be saved, in the order the save checks it
         if (mode_ == 1 && audited_)
-            kv::msgBox(QStringLiteral("该单据已经审核,不能修改,操作不成功"), QMessageBox::Warning);
+            kv::msgBox(BillSaveService::auditedText(), QMessageBox::Warning);
         else if (mode_ == 1 && voided_)
-            kv::msgBox(QStringLiteral("该单据已经作废,不能修改,操作不成功！"), QMessageBox::Warning);
+            kv::msgBox(BillSaveService::voidedText(), QMessageBox::Warning);
         else
             hasRight("02", true);
         return false;
