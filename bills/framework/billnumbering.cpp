@@ -1,6 +1,7 @@
 #include "bills/framework/billnumbering.h"
 
 #include <QSqlQuery>
+#include <functional>
 
 #include "bills/framework/billkind.h"
 
@@ -64,6 +65,93 @@ QString fillSql(const QString& pattern, const QString& yearDigits, const QString
 QString padSql(const QString& digits, const QString& length) {
     return QStringLiteral("CASE WHEN length(%1) >= %2 THEN %1 ELSE lpad(%1, %2, '0') END")
         .arg(digits, length);
+}
+
+// The parts of the one statement that draws a number on PostgreSQL (BillNumbering::drawSql), each
+// adding its bound values to `p` in the order its text takes them.
+
+// A bill of `table` (any kind that shares its unique index) carries the number `billNo()` gives;
+// OFFSET 0 keeps the test a probe of that index, which the planner would otherwise make a hash join
+// over the whole table.
+QString takenSql(const QString& table, const std::function<QString()>& billNo) {
+    if (table.isEmpty()) return QStringLiteral("FALSE");
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.fbillno = %2 OFFSET 0)").arg(table, billNo());
+}
+
+// f: the lowest freed number whose bill number is free, taken; one another saver holds is skipped,
+// never waited for.
+QString freedCte(int kind, const QString& table, const QDate& date, kv::Params& p) {
+    p.emplace_back(kind);
+    p.emplace_back(kind);
+    const QString freedTaken = takenSql(table, [&] {
+        return fillSql(QStringLiteral("m.fPreLetter"), QStringLiteral("m.fYLength"),
+                       padSql(QStringLiteral("coalesce(nullif(ltrim(trim(b.finterid), '0'), ''), '0')"),
+                              QStringLiteral("m.fLength")),
+                       date, p);
+    });
+    return QStringLiteral(
+               "f AS (DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = (SELECT "
+               "ltrim(b.finterid, '0') FROM tblBillNoAdd b JOIN tblMaxBillNo m ON m.fTypeId = b.fTypeId "
+               "WHERE b.fTypeId = ? AND NOT %1 ORDER BY length(ltrim(b.finterid, '0')), "
+               "ltrim(b.finterid, '0') LIMIT 1 FOR UPDATE OF b SKIP LOCKED) RETURNING finterid)")
+        .arg(freedTaken);
+}
+
+// l, c, n, d: the counter's row held first and read as it stands after any other saver's commit (unless
+// a freed number was taken); from it the first number no bill carries, the counter set to it, and a
+// freed copy of that number, no longer free, removed.
+QStringList counterCtes(int kind, const QString& table, const QDate& date, const QString& unlessFreed,
+                        kv::Params& p) {
+    QStringList with;
+    p.emplace_back(kind);
+    with << QStringLiteral(
+                "l AS (SELECT fBillNo, fPreLetter, fLength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?%1 "
+                "FOR UPDATE)")
+                .arg(unlessFreed);
+    const QString candidateTaken = takenSql(table, [&] {
+        return fillSql(QStringLiteral("l.fPreLetter"), QStringLiteral("l.fYLength"),
+                       padSql(QStringLiteral("CAST(w.v AS VARCHAR(20))"), QStringLiteral("l.fLength")), date,
+                       p);
+    });
+    with << QStringLiteral(
+                "c AS MATERIALIZED (SELECT (WITH RECURSIVE w(v) AS (SELECT fBillNo + 1 FROM l UNION ALL "
+                "SELECT w.v + 1 "
+                "FROM w, l WHERE %1) SELECT max(v) FROM w) AS v)")
+                .arg(candidateTaken);
+    p.emplace_back(kind);
+    with << QStringLiteral(
+        "n AS (UPDATE tblMaxBillNo m SET fBillNo = c.v FROM c WHERE m.fTypeId = ? AND c.v IS NOT NULL "
+        "RETURNING m.fBillNo, m.fPreLetter, m.fLength, m.fYLength)");
+    p.emplace_back(kind);
+    with << QStringLiteral(
+        "d AS (DELETE FROM tblBillNoAdd b USING n WHERE b.fTypeId = ? AND ltrim(b.finterid, '0') = "
+        "CAST(n.fBillNo AS VARCHAR(20)))");
+    return with;
+}
+
+// s: the number as fill() and pad() make it (the sequence padded, never cut; the pattern's tokens),
+// from the freed number taken or else the counter's.
+QString numberCte(int kind, bool reuseFreed, const QDate& date, kv::Params& p) {
+    QString prefix;
+    QString source;
+    if (reuseFreed) {
+        p.emplace_back(kind);
+        prefix = QStringLiteral(
+            "r AS (SELECT fPreLetter, fLength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?), ");
+        source = QStringLiteral(
+            "SELECT coalesce(g.v, CAST(n.fBillNo AS VARCHAR(20))) AS v, r.fLength AS l, r.fPreLetter AS p, "
+            "r.fYLength AS y FROM r LEFT JOIN (SELECT coalesce(nullif(max(ltrim(trim(finterid), '0')), "
+            "''), '0') AS v FROM f HAVING count(*) > 0) g ON 1 = 1 LEFT JOIN n ON 1 = 1");
+    } else {
+        source = QStringLiteral(
+            "SELECT CAST(fBillNo AS VARCHAR(20)) AS v, fLength AS l, fPreLetter AS p, fYLength AS y FROM n");
+    }
+    return prefix +
+           QStringLiteral(
+               "s AS (SELECT x.q AS seq, %1 AS billno FROM (SELECT %2 AS q, z.p, z.y FROM "
+               "(%3) z) x)")
+               .arg(fillSql(QStringLiteral("x.p"), QStringLiteral("x.y"), QStringLiteral("x.q"), date, p),
+                    padSql(QStringLiteral("z.v"), QStringLiteral("z.l")), source);
 }
 
 }  // namespace
@@ -189,79 +277,14 @@ BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool 
     DrawSql out;
     kv::Params& p = out.params;
     const QString table = numberTable(kind);
-    // a bill of the table (any kind that shares its unique index) carries the number `billNo()` gives;
-    // OFFSET 0 keeps the test a probe of that index, which the planner would otherwise make a hash join
-    // over the whole table
-    auto taken = [&](const auto& billNo) {
-        if (table.isEmpty()) return QStringLiteral("FALSE");
-        return QStringLiteral("EXISTS (SELECT 1 FROM %1 t WHERE t.fbillno = %2 OFFSET 0)")
-            .arg(table, billNo());
-    };
     QStringList with;
     QString unlessFreed;
     if (reuseFreed) {
-        // the lowest freed number whose bill number is free; one another saver holds is skipped, never
-        // waited for
-        p.emplace_back(kind);
-        p.emplace_back(kind);
-        const QString freedTaken = taken([&] {
-            return fillSql(QStringLiteral("m.fPreLetter"), QStringLiteral("m.fYLength"),
-                           padSql(QStringLiteral("coalesce(nullif(ltrim(trim(b.finterid), '0'), ''), '0')"),
-                                  QStringLiteral("m.fLength")),
-                           date, p);
-        });
-        with << QStringLiteral(
-                    "f AS (DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = (SELECT "
-                    "ltrim(b.finterid, '0') FROM tblBillNoAdd b JOIN tblMaxBillNo m ON m.fTypeId = b.fTypeId "
-                    "WHERE b.fTypeId = ? AND NOT %1 ORDER BY length(ltrim(b.finterid, '0')), "
-                    "ltrim(b.finterid, '0') LIMIT 1 FOR UPDATE OF b SKIP LOCKED) RETURNING finterid)")
-                    .arg(freedTaken);
+        with << freedCte(kind, table, date, p);
         unlessFreed += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM f)");
     }
-    // The counter's row is held first and read as it stands after any other saver's commit; from it
-    // the first number no bill carries is found, and the counter is set to it.
-    p.emplace_back(kind);
-    with << QStringLiteral(
-                "l AS (SELECT fBillNo, fPreLetter, fLength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?%1 "
-                "FOR UPDATE)")
-                .arg(unlessFreed);
-    const QString candidateTaken = taken([&] {
-        return fillSql(QStringLiteral("l.fPreLetter"), QStringLiteral("l.fYLength"),
-                       padSql(QStringLiteral("CAST(w.v AS VARCHAR(20))"), QStringLiteral("l.fLength")), date,
-                       p);
-    });
-    with << QStringLiteral(
-                "c AS MATERIALIZED (SELECT (WITH RECURSIVE w(v) AS (SELECT fBillNo + 1 FROM l UNION ALL "
-                "SELECT w.v + 1 "
-                "FROM w, l WHERE %1) SELECT max(v) FROM w) AS v)")
-                .arg(candidateTaken);
-    p.emplace_back(kind);
-    with << QStringLiteral(
-        "n AS (UPDATE tblMaxBillNo m SET fBillNo = c.v FROM c WHERE m.fTypeId = ? AND c.v IS NOT NULL "
-        "RETURNING m.fBillNo, m.fPreLetter, m.fLength, m.fYLength)");
-    // a freed copy of the number the counter gives is no longer free
-    p.emplace_back(kind);
-    with << QStringLiteral(
-        "d AS (DELETE FROM tblBillNoAdd b USING n WHERE b.fTypeId = ? AND ltrim(b.finterid, '0') = "
-        "CAST(n.fBillNo AS VARCHAR(20)))");
-    QString source;
-    if (reuseFreed) {
-        p.emplace_back(kind);
-        with << QStringLiteral(
-            "r AS (SELECT fPreLetter, fLength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?)");
-        source = QStringLiteral(
-            "SELECT coalesce(g.v, CAST(n.fBillNo AS VARCHAR(20))) AS v, r.fLength AS l, r.fPreLetter AS p, "
-            "r.fYLength AS y FROM r LEFT JOIN (SELECT coalesce(nullif(max(ltrim(trim(finterid), '0')), "
-            "''), '0') AS v FROM f HAVING count(*) > 0) g ON 1 = 1 LEFT JOIN n ON 1 = 1");
-    } else {
-        source = QStringLiteral(
-            "SELECT CAST(fBillNo AS VARCHAR(20)) AS v, fLength AS l, fPreLetter AS p, fYLength AS y FROM n");
-    }
-    // the number as fill() and pad() make it: the sequence padded, never cut; the pattern's tokens
-    with << QStringLiteral(
-                "s AS (SELECT x.q AS seq, %1 AS billno FROM (SELECT %2 AS q, z.p, z.y FROM (%3) z) x)")
-                .arg(fillSql(QStringLiteral("x.p"), QStringLiteral("x.y"), QStringLiteral("x.q"), date, p),
-                     padSql(QStringLiteral("z.v"), QStringLiteral("z.l")), source);
+    with << counterCtes(kind, table, date, unlessFreed, p);
+    with << numberCte(kind, reuseFreed, date, p);
     out.with = with.join(QStringLiteral(", "));
     out.billNo = QStringLiteral("(SELECT billno FROM s)");
     out.sequence = QStringLiteral("(SELECT seq FROM s)");
