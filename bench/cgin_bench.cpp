@@ -242,6 +242,9 @@ void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false
     tx.commit();
 }
 
+// --pair: only the service and the reference its target is read on, for profiling the two alone.
+bool targetPairOnly = false;
+
 void saveSection(kv::Database& db, int n) {
     const qlonglong base = 50000000;
     // on SQLite the save's statements go one after another through the same driver as the kept ones
@@ -258,9 +261,12 @@ void saveSection(kv::Database& db, int n) {
     std::vector<double> times[5];
     quint64 statements[5] = {0, 0, 0, 0, 0}, trips[5] = {0, 0, 0, 0, 0};
     const int ways = pg ? 5 : 4;
+    const int target = pg ? 4 : 3;
+    auto runs = [&](int way) { return !targetPairOnly || way == 0 || way == target; };
     QElapsedTimer t;
     for (int b = 0; b < n; ++b) {
         for (int way = 0; way < ways; ++way) {
+            if (!runs(way)) continue;
             const quint64 before = db.statementCount(), tripsBefore = db.roundTripCount();
             t.start();
             switch (way) {
@@ -291,6 +297,7 @@ void saveSection(kv::Database& db, int n) {
     Stats st[5];
     std::printf("  save of a %d-line receipt, %d times each, interleaved (ms):\n", kLines, n);
     for (int way = 0; way < ways; ++way) {
+        if (!runs(way)) continue;
         st[way] = statsOf(times[way]);
         std::printf("    %-32s min %7.3f  median %7.3f  (%.0f statements, %.0f round trips)\n", names[way],
                     st[way].min, st[way].median, double(statements[way]) / n, double(trips[way]) / n);
@@ -300,6 +307,7 @@ void saveSection(kv::Database& db, int n) {
     const char* refs[] = {"", "plain statement per row", "kept statements, multi-row",
                           "kept + period read and counters", "the same, sent as the save sends"};
     auto ratio = [&](int other, bool target) {
+        if (!runs(other)) return;
         std::printf("    service / %-33s min %5.2fx  median %5.2fx%s\n", refs[other],
                     st[0].min / st[other].min, st[0].median / st[other].median,
                     target ? "   (target <= 1.3x)" : "");
@@ -697,10 +705,10 @@ int main(int argc, char** argv) {
     QString pgUri;
     const QStringList args = app.arguments();
     auto usage = [] {
-        std::fprintf(
-            stderr,
-            "usage: cgin_bench [--saves N] [--lines N] [--seconds N] [--no-rebuild] [--no-batches]\n"
-            "                  [--no-writers] [--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
+        std::fprintf(stderr,
+                     "usage: cgin_bench [--saves N] [--lines N] [--seconds N] [--no-rebuild] [--no-batches]\n"
+                     "                  [--no-writers] [--pair] [--pg-only] [--pg "
+                     "[postgresql://user@host:port/emptydb]]\n");
         return 2;
     };
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -717,6 +725,8 @@ int main(int argc, char** argv) {
             rebuild = false;
         else if (a == QLatin1String("--no-writers"))
             writers = false;
+        else if (a == QLatin1String("--pair"))
+            targetPairOnly = true;
         else if (a == QLatin1String("--pg-only"))
             sqlite = false, pg = true;
         else if (a == QLatin1String("--pg")) {
