@@ -991,6 +991,15 @@ std::vector<std::vector<QVariantList>> Database::selectEach(
     return out;
 }
 
+std::vector<std::vector<QVariantList>> Database::selectEachThenCommit(
+    const std::vector<std::pair<QString, Params>>& statements) {
+    if (!inTx_) return selectEach(statements);
+    if (auto rows = pipelinedEach(statements, false, nullptr, true)) return std::move(*rows);
+    std::vector<std::vector<QVariantList>> out = selectEach(statements);
+    commit();
+    return out;
+}
+
 std::optional<std::vector<Database::PipelinedStatement>> Database::pipelineOf(
     const std::vector<std::pair<QString, Params>>& statements) {
     if (!statements_) statements_ = std::make_unique<Statements>();
@@ -1014,9 +1023,10 @@ std::optional<std::vector<Database::PipelinedStatement>> Database::pipelineOf(
 // sync of its own that commits it; its rows go to `committedRows` once that sync is read.
 std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
     const std::vector<std::pair<QString, Params>>& statements, bool committedFirst,
-    std::vector<QVariantList>* committedRows) {
+    std::vector<QVariantList>* committedRows, bool commitLast) {
     const size_t committed = committedFirst ? 1 : 0;
-    if (engine() != Engine::PostgreSQL || !inTx_ || txLost_ || name_.isEmpty() || statements.empty())
+    if (engine() != Engine::PostgreSQL || !inTx_ || txLost_ || name_.isEmpty() || statements.empty() ||
+        (committedFirst && commitLast))
         return {};
     const bool withBegin = beginPending_;
     if (!withBegin && (!serverTx_ || committed > 0)) return {};
@@ -1058,8 +1068,14 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
         ++statementCount_;
         runAt[i] = results++;
     }
+    size_t commitAt = SIZE_MAX;
+    if (commitLast) {
+        PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        ++statementCount_;
+        commitAt = results++;
+    }
     PQpipelineSync(conn);
-    batched_ += queued->size() + (withBegin ? 1 : 0) - 1;
+    batched_ += queued->size() + (withBegin ? 1 : 0) + (commitLast ? 1 : 0) - 1;
     Pipeline p = Pipeline::read(conn, firstPart > 0 ? firstPart : results);
     const bool committedPartRead = firstPart == 0 || p.synced;
     if (firstPart > 0) {
@@ -1083,15 +1099,21 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
         txLost_ = true;
         throw e;
     }
+    // with the COMMIT sent, a statement whose outcome the server did not tell may have committed
+    const QString commitText = QStringLiteral("COMMIT");
     // the rows of statement i, or its failure thrown
     auto rowsOf = [&](size_t i) {
         const QString& sql = statements[i].first;
         // the first failure in the pipeline's order is the statement's (or its prepare's) own
         const PGresult* r = prepareAt[i] != SIZE_MAX ? p.outcome(prepareAt[i]) : nullptr;
         if (prepareAt[i] == SIZE_MAX || (r && succeeded(r))) r = p.outcome(runAt[i]);
-        if (!r) throw failure(pgError(conn, nullptr), sql, true);
-        if (!succeeded(r))
-            refusedInPipeline(conn, r, sql, broken || !PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        if (!r) throw failure(pgError(conn, nullptr), commitLast ? commitText : sql, true);
+        if (!succeeded(r)) {
+            // the server's refusal skipped the rest, the COMMIT with it
+            const bool refusedByServer = PQresultErrorField(r, PG_DIAG_SQLSTATE) != nullptr;
+            refusedInPipeline(conn, r, commitLast && !refusedByServer ? commitText : sql,
+                              broken || !refusedByServer);
+        }
         return p.rows(runAt[i]);
     };
     if (committedFirst) *committedRows = rowsOf(0);
@@ -1102,6 +1124,20 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
     std::vector<std::vector<QVariantList>> out;
     out.reserve(queued->size() - committed);
     for (size_t i = committed; i < queued->size(); ++i) out.push_back(rowsOf(i));
+    if (commitLast) {
+        const PGresult* c = p.outcome(commitAt);
+        if (!broken && c && succeeded(c) && qstrcmp(PQcmdStatus(const_cast<PGresult*>(c)), "COMMIT") == 0) {
+            inTx_ = serverTx_ = false;
+            return out;
+        }
+        // the COMMIT refused, or the connection failed after it may have reached the server: the
+        // transaction has ended either way, committed or not
+        const QSqlError error = pgError(conn, c);
+        inTx_ = false;
+        DbError e = failure(error, commitText, broken || !c);
+        txLost_ = serverTx_ = false;
+        throw e;
+    }
     if (broken) throw failure(pgError(conn, nullptr), statements.back().first, true);
     return out;
 }

@@ -154,6 +154,10 @@ public:
     // for the caller's rollback.
     std::vector<std::vector<QVariantList>> selectEach(
         const std::vector<std::pair<QString, Params>>& statements);
+    // selectEach for the transaction's last statements, then its commit, as selectThenCommit runs one:
+    // on PostgreSQL the statements and the COMMIT go in one round trip.
+    std::vector<std::vector<QVariantList>> selectEachThenCommit(
+        const std::vector<std::pair<QString, Params>>& statements);
     // SQLite: the rows of the reads run by exec, execExact and execNamed make their values only when
     // asked for (see ResultBudget::chargeRow); while a read-only run lives, and whenever a
     // ResultBudget lives on the thread.
@@ -208,7 +212,7 @@ private:
     std::optional<std::vector<QVariantList>> pipelinedThenCommit(const QString& sql, const Params& params);
     std::optional<std::vector<std::vector<QVariantList>>> pipelinedEach(
         const std::vector<std::pair<QString, Params>>& statements, bool committedFirst,
-        std::vector<QVariantList>* committedRows);
+        std::vector<QVariantList>* committedRows, bool commitLast = false);
     // The connection's libpq handle when a pipeline can start on it: connected, not in pipeline mode,
     // what Qt's driver left unread thrown away, in the transaction status `status` (a
     // PGTransactionStatusType); else null.
@@ -311,6 +315,14 @@ public:
     std::vector<QVariantList> selectThenCommit(const QString& sql, const Params& params = {}) {
         if (!own_) return db_.select(sql, params);
         std::vector<QVariantList> rows = db_.selectThenCommit(sql, params);
+        done_ = true;
+        return rows;
+    }
+    // The same for several statements (Database::selectEachThenCommit).
+    std::vector<std::vector<QVariantList>> selectEachThenCommit(
+        const std::vector<std::pair<QString, Params>>& statements) {
+        if (!own_) return db_.selectEach(statements);
+        std::vector<std::vector<QVariantList>> rows = db_.selectEachThenCommit(statements);
         done_ = true;
         return rows;
     }

@@ -229,21 +229,34 @@ std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects&
         out.push_back({PostingWrite::Part::Source,
                        QStringLiteral("UPDATE %1 SET %2 WHERE fInterId = ? AND fEntryId = ? RETURNING %3")
                            .arg(key.table, sets.join(QStringLiteral(", ")), back.join(QStringLiteral(", "))),
-                       std::move(p), key.table});
+                       std::move(p),
+                       key.table,
+                       {}});
     }
 
-    // 4. current stock, by key
-    for (auto& [sql, p] : kv::StockEffect::upserts(effects.stock, sign))
+    // 4. current stock, by key; each upsert takes the next kUpsertRows of the keys it moves
+    std::vector<kv::StockKey> moving;
+    for (const auto& [key, d] : effects.stock)
+        if (!d.m.isZero()) moving.push_back(key);
+    size_t at = 0;
+    for (auto& [sql, p] : kv::StockEffect::upserts(effects.stock, sign)) {
+        const size_t n = std::min(kv::StockEffect::kUpsertRows, moving.size() - at);
         out.push_back(
-            {PostingWrite::Part::Stock, std::move(sql), std::move(p), QStringLiteral("tblTimeStock")});
+            {PostingWrite::Part::Stock, std::move(sql), std::move(p), QStringLiteral("tblTimeStock"),
+             std::vector<kv::StockKey>(moving.begin() + qsizetype(at), moving.begin() + qsizetype(at + n))});
+        at += n;
+    }
 
     // 5. partner balances, by id: held for the shortest time, as many bills share one partner
     if (!effects.partnerTable.isEmpty() && kv::isPlainIdentifier(effects.partnerTable) &&
         db.hasTable(effects.partnerTable))
         for (const auto& [partner, v] : effects.partners) {
             if (partner == 0 || v.isZero()) continue;
-            out.push_back({PostingWrite::Part::Partner, partnerUpdate(effects.partnerTable),
-                           kv::Params{signed_(v), partner}, effects.partnerTable});
+            out.push_back({PostingWrite::Part::Partner,
+                           partnerUpdate(effects.partnerTable),
+                           kv::Params{signed_(v), partner},
+                           effects.partnerTable,
+                           {}});
         }
     return out;
 }
@@ -304,8 +317,10 @@ StockAfter sendOnSqlite(kv::Database& db, const std::vector<PostingWrite>& write
 // PostgreSQL, where a statement is a round trip: the writes before the tail one after another, then the
 // own rows, the last stock upsert (when it is the only one) and the partner balance (when there is one
 // partner) together in one round trip, in that order, so that the stock rows and the balance many bills
-// share are taken last and held for no round trip to the client.
-StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
+// share are taken last and held for no round trip to the client. With `last`, the removal of stock rows
+// left empty, the caller's last statements and the COMMIT go in that round trip too.
+StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own,
+                          PostingTail* last) {
     StockAfter after;
     size_t stocks = 0, partners = 0;
     for (const PostingWrite& w : writes) {
@@ -318,14 +333,30 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
     sendEach(db, writes, 0, head, after);
     std::vector<std::pair<QString, kv::Params>> batch(own.begin(), own.end());
     for (size_t i = head; i < writes.size(); ++i) batch.emplace_back(writes[i].sql, writes[i].params);
+    // the rows the last upsert writes are not read before the COMMIT: those left empty go by their
+    // contents, whatever the upsert returns
+    if (last && stocks == 1) {
+        std::vector<kv::StockKey> keys;
+        for (size_t i = head; i < writes.size(); ++i)
+            if (writes[i].part == PostingWrite::Part::Stock) keys = writes[i].keys;
+        if (const auto removal = kv::StockEffect::emptiedRemoval(keys)) batch.push_back(*removal);
+    }
+    const size_t tailAt = batch.size();
+    if (last) batch.insert(batch.end(), last->statements.begin(), last->statements.end());
     if (batch.empty()) return after;
-    const auto results = db.selectEach(batch);
+    auto results = last ? last->tx->selectEachThenCommit(batch) : db.selectEach(batch);
     for (size_t i = head; i < writes.size(); ++i) {
         const std::vector<QVariantList>& rows = results[own.size() + (i - head)];
         if (writes[i].part == PostingWrite::Part::Stock)
             for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
         else
             kv::writtenDecimal(rows.empty() ? QVariant() : rows[0][0]);
+    }
+    if (last) {
+        last->rows.assign(std::make_move_iterator(results.begin() + qsizetype(tailAt)),
+                          std::make_move_iterator(results.end()));
+        last->sent = true;
+        return after;
     }
     // rarely a receipt empties a row
     if (stocks == 1) kv::StockEffect::removeEmptied(db, after);
@@ -334,13 +365,15 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
 
 }  // namespace
 
-StockAfter Posting::send(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
-    return db.engine() == kv::Engine::PostgreSQL ? sendOnPostgres(db, writes, own)
+StockAfter Posting::send(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own,
+                         PostingTail* tail) {
+    return db.engine() == kv::Engine::PostgreSQL ? sendOnPostgres(db, writes, own, tail)
                                                  : sendOnSqlite(db, writes, own);
 }
 
-StockAfter Posting::write(kv::Database& db, const BillEffects& effects, int sign, const OwnRows& own) {
-    return send(db, writesOf(db, effects, sign), own);
+StockAfter Posting::write(kv::Database& db, const BillEffects& effects, int sign, const OwnRows& own,
+                          PostingTail* tail) {
+    return send(db, writesOf(db, effects, sign), own, tail);
 }
 
 Outcome Posting::checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
@@ -429,11 +462,15 @@ QList<NegativeStockLine> Posting::describe(kv::Database& db, const QList<kv::Sto
 }
 
 Outcome Posting::post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
-                      bool confirmed, const OwnRows& own) {
-    const auto after = write(db, effects, sign, own);
-    if (!kind.movesStock) return Outcome::done();
+                      bool confirmed, const OwnRows& own, PostingTail* tail) {
     kv::StockDeltas moved;
     kv::StockEffect::merge(moved, effects.stock, sign);
+    // only a lowered stock row can still refuse the posting once it is written
+    bool lowers = false;
+    for (const auto& [key, d] : moved) lowers = lowers || isNegative(d.m);
+    const bool withTail = tail && tail->tx && !(kind.movesStock && lowers);
+    const auto after = write(db, effects, sign, own, withTail ? tail : nullptr);
+    if (!kind.movesStock) return Outcome::done();
     return checkNegative(db, moved, after, confirmed);
 }
 

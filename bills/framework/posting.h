@@ -30,7 +30,8 @@ namespace bills {
 // the engine (Posting::send) sends them with a new bill's lines: on SQLite one after another, on
 // PostgreSQL the lines, the last stock upsert and the partner balance together in one round trip, stock
 // before partner (a stock row they leave empty is removed after them), so that rows many bills share
-// are held the shortest time. The number's statement goes with the COMMIT.
+// are held the shortest time. The number's statement goes with the COMMIT: in that same round trip
+// when the posting lowers no stock row, else in one of its own after the negative-stock check.
 // On PostgreSQL a new bill's identifier (tblMaxNum) is drawn before its transaction, in a statement
 // that commits at once, so no transaction holds that row. No other session can hold a new bill's header
 // and lines.
@@ -133,13 +134,25 @@ struct PostingWrite {
     Part part = Part::Source;
     QString sql;
     kv::Params params;
-    QString table;  // the table written
+    QString table;                   // the table written
+    std::vector<kv::StockKey> keys;  // Stock: the rows it writes
 };
 
 // Statements that write a bill's own new rows (its lines), which no other session can hold: they go
 // with a posting's statements, as its engine's executor sends them. Plain INSERT ... VALUES (the
 // executor may add a RETURNING clause).
 using OwnRows = std::vector<std::pair<QString, kv::Params>>;
+
+// The statements a caller runs last in its transaction, after a posting, and then commits (a new
+// bill's numbered header). Where nothing the posting writes can still be refused (it lowers no stock
+// row) and the engine sends statements together, they go with the posting's last round trip and the
+// COMMIT, and `sent` says so; else the caller runs them.
+struct PostingTail {
+    OwnRows statements;
+    kv::JoiningTransaction* tx = nullptr;
+    bool sent = false;
+    std::vector<std::vector<QVariantList>> rows;  // each statement's rows, once sent
+};
 
 // The only code that applies a bill's effects: current stock, the partner's running balance and
 // the running totals of source lines. Runs inside the caller's transaction; on a refusal the caller
@@ -154,9 +167,10 @@ public:
     // missing from the result.
     static QList<HeldHeader> holdHeaders(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids);
     // 3.-5. of the lock order: writes `effects` (times `sign`), with a new bill's own rows, and applies
-    // the negative-stock switch to the stock rows they lowered.
+    // the negative-stock switch to the stock rows they lowered. `tail`, when given, may go with them
+    // and the commit (see PostingTail).
     static Outcome post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
-                        bool confirmed, const OwnRows& own = {});
+                        bool confirmed, const OwnRows& own = {}, PostingTail* tail = nullptr);
 
     // The effects of one bill of `kind`.
     static BillEffects effectsOf(const BillKindDef& kind, const EffectBill& bill);
@@ -180,12 +194,16 @@ private:
     // statement after another, the own rows last; on PostgreSQL the own rows, the last stock upsert and
     // the partner balance in that order in one round trip (Database::selectEach). Returns current stock as it
     // stands afterwards for the keys touched (a row left with nothing is removed and given as zeros).
+    // With `tail` (PostgreSQL), the tail's statements and the COMMIT go in that round trip as well,
+    // after the removal of the rows left with nothing.
     static std::map<kv::StockKey, kv::StockMeasures> send(kv::Database& db,
                                                           const std::vector<PostingWrite>& writes,
-                                                          const OwnRows& own = {});
+                                                          const OwnRows& own = {},
+                                                          PostingTail* tail = nullptr);
     // writesOf and send.
     static std::map<kv::StockKey, kv::StockMeasures> write(kv::Database& db, const BillEffects& effects,
-                                                           int sign, const OwnRows& own = {});
+                                                           int sign, const OwnRows& own = {},
+                                                           PostingTail* tail = nullptr);
     // The stock lines of `keys` as the negative-stock window lists them, with the measures `after`
     // holds, ordered by item code.
     static QList<NegativeStockLine> describe(kv::Database& db, const QList<kv::StockKey>& keys,

@@ -327,49 +327,61 @@ OwnRows lineStatements(const QString& table, qint64 id, const QList<NewLine>& li
 // The save's last write: the kind's number drawn and the header written with it, so that the number's
 // rows stay locked from here to the commit alone (every other row of the save is taken before, which
 // keeps one lock order) and a failed save gives the number back with its rollback. `typedNo`, when
-// given, is stored instead of the drawn number. With `tx` the PostgreSQL statement commits it, sent
-// with the COMMIT, so the number's rows are held for no round trip. Returns the number stored.
+// given, is stored instead of the drawn number. On PostgreSQL one statement (numberedHeaderStatement),
+// sent with the COMMIT so the number's rows are held for no round trip; its rows give the number
+// stored (numberStored).
 QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
-                               const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head,
-                               kv::JoiningTransaction* tx) {
+                               const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head) {
     const QString insert = QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (?, ")
                                .arg(kind.headerTable, head.columns.join(u','));
-    const QString values = head.marks.join(u',') + u')';
-    kv::Params p{qlonglong(id)};
-    if (db.engine() != kv::Engine::PostgreSQL) {
-        // one writer at a time holds the file
-        const BillNumber n = BillNumbering::draw(db, kind.kind, date, ctx.reuseFreedNumbers);
-        const QString billNo = typedNo.isEmpty() ? n.billNo : typedNo;
-        p.insert(p.end(), {billNo, n.sequence});
-        p.insert(p.end(), head.params.begin(), head.params.end());
-        db.execAffected(insert + QStringLiteral("?, ?, ") + values, p);
-        return billNo;
-    }
+    // one writer at a time holds the file
+    const BillNumber n = BillNumbering::draw(db, kind.kind, date, ctx.reuseFreedNumbers);
+    const QString billNo = typedNo.isEmpty() ? n.billNo : typedNo;
+    kv::Params p{qlonglong(id), billNo, n.sequence};
+    p.insert(p.end(), head.params.begin(), head.params.end());
+    db.execAffected(insert + QStringLiteral("?, ?, ") + head.marks.join(u',') + u')', p);
+    return billNo;
+}
+
+std::pair<QString, kv::Params> numberedHeaderStatement(const BillKindDef& kind, const SaveContext& ctx,
+                                                       const QDate& date, qint64 id, const QString& typedNo,
+                                                       const NewHeader& head) {
+    const QString insert = QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (?, ")
+                               .arg(kind.headerTable, head.columns.join(u','));
     const BillNumbering::DrawSql draw = BillNumbering::drawSql(kind.kind, date, ctx.reuseFreedNumbers);
     kv::Params all = draw.params;
-    all.insert(all.end(), p.begin(), p.end());
+    all.emplace_back(qlonglong(id));
     if (!typedNo.isEmpty()) all.emplace_back(typedNo);
     all.insert(all.end(), head.params.begin(), head.params.end());
     // A kind without a rule leaves the number NULL: the statement itself then fails (casting the
     // refusal to a number), so that no COMMIT sent with it can keep the bill.
-    const QString noRule = BillNumbering::noRuleText(kind.kind);
-    all.emplace_back(noRule);
-    const QString sql =
+    all.emplace_back(BillNumbering::noRuleText(kind.kind));
+    return {
         QStringLiteral("WITH ") + draw.with + QStringLiteral(", h AS (") + insert +
-        (typedNo.isEmpty() ? draw.billNo : QStringLiteral("?")) + u',' + draw.sequence + u',' + values +
-        QStringLiteral(
-            " RETURNING fbillno, fBillNumber) SELECT fbillno, fBillNumber, CAST(CASE WHEN fBillNumber "
-            "IS NULL THEN CAST(? AS VARCHAR(60)) ELSE '0' END AS INTEGER) FROM h");
-    std::vector<QVariantList> rows;
-    try {
-        rows = tx ? tx->selectThenCommit(sql, all) : db.select(sql, all);
-    } catch (const kv::DbError& e) {
-        if (e.kind() == kv::DbErrorKind::Statement && e.text().contains(noRule))
-            throw kv::DbError(kv::DbErrorKind::Statement, noRule);
-        throw;
-    }
-    if (rows.empty() || rows[0][1].isNull()) throw kv::DbError(kv::DbErrorKind::Statement, noRule);
+            (typedNo.isEmpty() ? draw.billNo : QStringLiteral("?")) + u',' + draw.sequence + u',' +
+            head.marks.join(u',') +
+            QStringLiteral(") RETURNING fbillno, fBillNumber) SELECT fbillno, fBillNumber, CAST(CASE WHEN "
+                           "fBillNumber IS NULL THEN CAST(? AS VARCHAR(60)) ELSE '0' END AS INTEGER) FROM h"),
+        std::move(all)};
+}
+
+QString numberStored(const BillKindDef& kind, const std::vector<QVariantList>& rows) {
+    if (rows.empty() || rows[0][1].isNull())
+        throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::noRuleText(kind.kind));
     return rows[0][0].toString();
+}
+
+// Called while `e` is handled: the numbered header's failure as the save reports it: a kind without a number rule by its text; a
+// drawn number that a session typed and committed while the statement ran as busy, so that the save
+// runs again and its draw passes the number.
+[[noreturn]] void numberedHeaderFailed(const kv::DbError& e, const BillKindDef& kind,
+                                       const SaveContext& ctx) {
+    const QString noRule = BillNumbering::noRuleText(kind.kind);
+    if (e.kind() == kv::DbErrorKind::Statement && e.text().contains(noRule))
+        throw kv::DbError(kv::DbErrorKind::Statement, noRule);
+    if (!ctx.typedNumbers && isDuplicateNumber(e, kind.headerTable))
+        throw kv::DbError(kv::DbErrorKind::Busy, kv::busyText());
+    throw;  // as it was
 }
 
 SaveResult refused(const QString& why) { return SaveResult{Outcome::refused(why), 0, {}}; }
@@ -397,7 +409,7 @@ SaveResult saveInTransaction(kv::Database& db, const BillKindDef& kind, const Sa
     save.readStoredLines();
     if (const QString why = save.checkLines(); !why.isEmpty()) return refused(why);
     save.write(save.changedHeader());
-    if (Outcome posted = save.postEffects(); !posted.ok) return refused(std::move(posted));
+    if (Outcome posted = save.postEffects(&tx); !posted.ok) return refused(std::move(posted));
     save.write(save.changedLines());
     save.writeNumberedHeaderAndCommit(tx);
     return save.saved();
@@ -625,10 +637,25 @@ OwnRows SaveAttempt::changedHeader() const {
     return {{sql, std::move(p)}};
 }
 
-Outcome SaveAttempt::postEffects() {
+Outcome SaveAttempt::postEffects(kv::JoiningTransaction* commitWith) {
     // on SQLite the one writer that holds the file draws the identifier here
     if (in_.isNew && !pg_) id_ = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
-    return Posting::post(db_, kind_, effects(), +1, in_.confirmed, newLines());
+    if (!commitWith || !in_.isNew || !pg_)
+        return Posting::post(db_, kind_, effects(), +1, in_.confirmed, newLines());
+    PostingTail tail;
+    tail.statements.push_back(numberedHeaderStatement(kind_, ctx_, in_.header.date, id_,
+                                                      ctx_.typedNumbers ? billNo_ : QString(), newHeader()));
+    tail.tx = commitWith;
+    try {
+        Outcome posted = Posting::post(db_, kind_, effects(), +1, in_.confirmed, newLines(), &tail);
+        if (tail.sent) {
+            billNo_ = numberStored(kind_, tail.rows.front());
+            headerWritten_ = true;
+        }
+        return posted;
+    } catch (const kv::DbError& e) {
+        numberedHeaderFailed(e, kind_, ctx_);
+    }
 }
 
 OwnRows SaveAttempt::newLines() const {
@@ -688,18 +715,20 @@ NewHeader SaveAttempt::newHeader() const {
 }
 
 void SaveAttempt::numberedHeader(kv::JoiningTransaction* tx) {
-    if (!in_.isNew) return;
-    const NewHeader head = newHeader();
+    if (!in_.isNew || headerWritten_) return;
+    const QString typedNo = ctx_.typedNumbers ? billNo_ : QString();
     try {
-        billNo_ = insertHeaderWithNumber(db_, kind_, ctx_, in_.header.date, id_,
-                                         ctx_.typedNumbers ? billNo_ : QString(), head, tx);
+        if (!pg_) {
+            billNo_ = insertHeaderWithNumber(db_, kind_, ctx_, in_.header.date, id_, typedNo, newHeader());
+        } else {
+            const auto [sql, params] =
+                numberedHeaderStatement(kind_, ctx_, in_.header.date, id_, typedNo, newHeader());
+            billNo_ = numberStored(kind_, tx ? tx->selectThenCommit(sql, params) : db_.select(sql, params));
+        }
     } catch (const kv::DbError& e) {
-        // a drawn number that a session typed and committed while this statement ran: the save is
-        // run again, and its draw then passes the number
-        if (!ctx_.typedNumbers && isDuplicateNumber(e, kind_.headerTable))
-            throw kv::DbError(kv::DbErrorKind::Busy, kv::busyText());
-        throw;
+        numberedHeaderFailed(e, kind_, ctx_);
     }
+    headerWritten_ = true;
 }
 
 SaveResult SaveAttempt::saved() const { return SaveResult{Outcome::done(), id_, billNo_}; }

@@ -121,8 +121,10 @@ public:
     OwnRows changedHeader() const;
     // 3.-5. Source totals, current stock and the partner balance written by Posting, in that order, a
     // new bill's lines (newLines) with them (on SQLite its identifier drawn first); the negative-stock
-    // switch applied to what they left.
-    Outcome postEffects();
+    // switch applied to what they left. With `commitWith` (a new bill on PostgreSQL), where nothing can
+    // still refuse the posting (it lowers no stock), 6. goes with it and the transaction commits: the
+    // number's rows are held for no round trip, and the save takes one round trip less.
+    Outcome postEffects(kv::JoiningTransaction* commitWith = nullptr);
     // A new bill's lines, sent with its posting; nothing for a change.
     OwnRows newLines() const;
     // A change's lines replacing its stored ones; nothing for a new bill.
@@ -132,7 +134,8 @@ public:
     void write(const OwnRows& rows);
     // A new bill's header but for its number.
     NewHeader newHeader() const;
-    // 6. A new bill's number drawn and its header (newHeader) written with it, the last write.
+    // 6. A new bill's number drawn and its header (newHeader) written with it, the last write (done
+    // already when it went with the posting).
     void writeNumberedHeader();
     // The same, and the transaction committed with it (on PostgreSQL the header's statement and the
     // COMMIT go together, so the number waits for no round trip); a changed bill only commits.
@@ -171,6 +174,7 @@ private:
     int stampPeriod_ = 0;
     QString oldSequence_, oldBillNo_, billNo_;
     kv::Decimal oldTotal_;
+    bool headerWritten_ = false;  // a new bill's numbered header, written (with the commit on PostgreSQL)
 };
 
 // The save's steps in their order, in one transaction (joined when the caller holds one). `in` keeps

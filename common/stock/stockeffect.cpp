@@ -168,23 +168,30 @@ void StockEffect::readUpserted(const QVariantList& r, int c, std::map<StockKey, 
                 writtenDecimal(r[c + 10]), writtenDecimal(r[c + 11])};
 }
 
-void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after) {
-    // rows left with nothing go; only rows this posting touched can have become empty
-    QStringList emptied;
-    Params keys;
-    for (const auto& [k, m] : after) {
-        if (!m.isZero()) continue;
-        emptied << QStringLiteral(
+std::optional<std::pair<QString, Params>> StockEffect::emptiedRemoval(const std::vector<StockKey>& keys) {
+    if (keys.empty()) return std::nullopt;
+    QString sql = QStringLiteral("DELETE FROM tblTimeStock WHERE (");
+    Params p;
+    p.reserve(keys.size() * 7);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const StockKey& k = keys[i];
+        if (i > 0) sql += QStringLiteral(" OR ");
+        sql += QStringLiteral(
             "(fstockid = ? AND fitemid = ? AND fstockplaceid = ? AND fbatchno = ? AND fsb = ? AND fsf = ? "
             "AND "
             "fdj = ?)");
-        keys.insert(keys.end(), {k.stockId, k.itemId, k.stockPlaceId, k.batchNo, k.sb, k.sf, k.dj});
+        p.insert(p.end(), {k.stockId, k.itemId, k.stockPlaceId, k.batchNo, k.sb, k.sf, k.dj});
     }
-    if (!emptied.isEmpty())
-        db.execAffected(
-            QStringLiteral("DELETE FROM tblTimeStock WHERE (") + emptied.join(QStringLiteral(" OR ")) +
-                QStringLiteral(") AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0"),
-            keys);
+    sql += QStringLiteral(") AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0");
+    return std::pair{std::move(sql), std::move(p)};
+}
+
+void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after) {
+    // rows left with nothing go; only rows this posting touched can have become empty
+    std::vector<StockKey> emptied;
+    for (const auto& [k, m] : after)
+        if (m.isZero()) emptied.push_back(k);
+    if (const auto removal = emptiedRemoval(emptied)) db.execAffected(removal->first, removal->second);
 }
 
 std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {

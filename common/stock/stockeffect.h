@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -120,6 +121,9 @@ public:
     static std::vector<std::pair<QString, Params>> upserts(const StockDeltas& deltas, int sign);
     static void readUpserted(const QVariantList& row, int first, std::map<StockKey, StockMeasures>& after);
     static void removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after);
+    // The statement that removes the rows of `keys` that hold nothing (nullopt for no keys): removeEmptied
+    // for a caller that sends it before it has read what the upserts left.
+    static std::optional<std::pair<QString, Params>> emptiedRemoval(const std::vector<StockKey>& keys);
 
     // SQL of the summed stock effect of stock bills by stock line: `select` gives fstockid, fitemid,
     // fstockplaceid, fbatchno, fsb, fsf, fdj, funitid (0: the base unit) and the five measures (summed

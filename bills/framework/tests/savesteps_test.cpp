@@ -430,20 +430,77 @@ TEST_F(SaveStepsTest, HoldHeadersReadsOnlyTheKindsBillsStillThere) {
     EXPECT_EQ(held[0].date, QDate(2026, 1, 10));
 }
 
-// On PostgreSQL a new bill's save takes three round trips: its identifier (committed at once) with the
-// BEGIN and the reads, the posting with the lines, the header with the COMMIT.
-TEST_F(SaveStepsTest, ANewBillTakesThreeRoundTripsOnPostgres) {
+// On PostgreSQL a new bill's save takes two round trips when its posting lowers no stock: its
+// identifier (committed at once) with the BEGIN and the reads; the lines, the posting, the header and
+// the COMMIT. One that lowers stock reads what it left before the header goes with the COMMIT.
+TEST_F(SaveStepsTest, ANewBillTakesTwoRoundTripsOnPostgresUnlessItLowersStock) {
     if (!kvtest::onPostgres()) GTEST_SKIP() << "SQLite has no round trips";
     bills::BillSaveService service(db, receipt(), ctx);
     // the first save leaves the connection with its statements prepared
     ASSERT_TRUE(service.insert(head(), {line("5", "50")}).ok);
-    const quint64 before = db.roundTripCount();
-    const bills::SaveResult r = service.insert(head(), {line("5", "50"), line("2", "20")});
+    struct Case {
+        const char* what;
+        QList<BillLineInput> lines;
+        quint64 trips;
+        int lines_;
+        Decimal stock;
+    };
+    const Case cases[] = {
+        {"raises stock", {line("5", "50"), line("2", "20")}, 2, 2, Decimal(12)},
+        {"lowers stock", {line("-3", "-30")}, 3, 1, Decimal(9)},
+        {"raises again", {line("1", "10")}, 2, 1, Decimal(10)},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        const quint64 before = db.roundTripCount();
+        const bills::SaveResult r = service.insert(head(), c.lines);
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message.toStdString();
+        EXPECT_EQ(db.roundTripCount() - before, c.trips) << c.what;
+        EXPECT_FALSE(db.inTransaction()) << c.what;
+        EXPECT_EQ(r.billNo, QStringLiteral("CGRK202601%1").arg(++n, 4, 10, QLatin1Char('0'))) << c.what;
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {r.id}).toInt(),
+                  c.lines_)
+            << c.what;
+        EXPECT_EQ(stock(), c.stock) << c.what;
+    }
+    EXPECT_EQ(supplier(), Decimal(100));
+    EXPECT_EQ(counter(), 4);
+}
+
+// A receipt that brings a stock row below zero back to nothing removes the row, also where the
+// posting goes with the header and the commit.
+TEST_F(SaveStepsTest, AReceiptThatEmptiesAStockRowRemovesIt) {
+    db.exec(
+        "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, "
+        "fqty2, fzs, fweight, famount) VALUES (?, ?, 0, '', 0, 0, 0, 0, 0, -5, -5, 0, -50)",
+        {kStock, kItem});
+    const bills::SaveResult r = bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("5", "50")});
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(db.roundTripCount() - before, quint64(3));
-    EXPECT_EQ(r.billNo, "CGRK2026010002");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {r.id}).toInt(), 2);
-    EXPECT_EQ(stock(), Decimal(12));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid = ?", {kItem}).toInt(), 0);
+    EXPECT_EQ(supplier(), Decimal(50));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {r.id}).toInt(), 1);
+}
+
+// A write refused in the save's last round trip (the supplier's balance would no longer fit) leaves
+// nothing: no header, no line, no stock, the number not taken.
+TEST_F(SaveStepsTest, ARefusalInTheLastRoundTripLeavesNothing) {
+    ASSERT_TRUE(bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("5", "50")}).ok);
+    db.exec("UPDATE tblSupply SET famount = ? WHERE fitemid = ?",
+            {Decimal::parse("999999999990"), kSupplier});
+    const bills::SaveResult r = bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("2", "20")});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, Decimal::overflowText());
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 1);
+    EXPECT_EQ(stock(), Decimal(5));
+    EXPECT_EQ(supplier(), Decimal::parse("999999999990"));
+    EXPECT_EQ(counter(), 1);
+    db.exec("UPDATE tblSupply SET famount = 50 WHERE fitemid = ?", {kSupplier});
+    const bills::SaveResult next =
+        bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("2", "20")});
+    ASSERT_TRUE(next.ok) << next.message.toStdString();
+    EXPECT_EQ(next.billNo, "CGRK2026010002");
 }
 
 // The identifier is drawn outside the save's transaction: while the save waits on the supplier's
