@@ -97,35 +97,34 @@ QString freedCte(int kind, const QString& table, const QDate& date, kv::Params& 
         .arg(freedTaken);
 }
 
-// l, c, n, d: the counter's row held first and read as it stands after any other saver's commit (unless
-// a freed number was taken); from it the first number no bill carries, the counter set to it, and a
-// freed copy of that number, no longer free, removed.
+// n, d: the counter's row moved to the first number at or after counter + 1 that no bill carries, as
+// the row stands after any other saver's commit (unless a freed number was taken): counter + 1 is
+// probed first, and only when it is taken are the numbers after it walked; then a freed copy of that
+// number, no longer free, removed.
 QStringList counterCtes(int kind, const QString& table, const QDate& date, const QString& unlessFreed,
                         kv::Params& p) {
+    auto taken = [&](const QString& value) {
+        return takenSql(table, [&] {
+            return fillSql(
+                QStringLiteral("m.fPreLetter"), QStringLiteral("m.fYLength"),
+                padSql(QStringLiteral("CAST(%1 AS VARCHAR(20))").arg(value), QStringLiteral("m.fLength")),
+                date, p);
+        });
+    };
+    const QString next = taken(QStringLiteral("m.fBillNo + 1"));
+    const QString walked = taken(QStringLiteral("w.v"));
+    p.emplace_back(kind);
     QStringList with;
+    with << QStringLiteral(
+                "n AS (UPDATE tblMaxBillNo m SET fBillNo = CASE WHEN NOT %1 THEN m.fBillNo + 1 ELSE (WITH "
+                "RECURSIVE w(v) AS (SELECT m.fBillNo + 2 UNION ALL SELECT w.v + 1 FROM w WHERE %2) SELECT "
+                "max(v) FROM w) END WHERE m.fTypeId = ?%3 RETURNING m.fBillNo, m.fPreLetter, m.fLength, "
+                "m.fYLength)")
+                .arg(next, walked, unlessFreed);
     p.emplace_back(kind);
     with << QStringLiteral(
-                "l AS (SELECT fBillNo, fPreLetter, fLength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?%1 "
-                "FOR UPDATE)")
-                .arg(unlessFreed);
-    const QString candidateTaken = takenSql(table, [&] {
-        return fillSql(QStringLiteral("l.fPreLetter"), QStringLiteral("l.fYLength"),
-                       padSql(QStringLiteral("CAST(w.v AS VARCHAR(20))"), QStringLiteral("l.fLength")), date,
-                       p);
-    });
-    with << QStringLiteral(
-                "c AS MATERIALIZED (SELECT (WITH RECURSIVE w(v) AS (SELECT fBillNo + 1 FROM l UNION ALL "
-                "SELECT w.v + 1 "
-                "FROM w, l WHERE %1) SELECT max(v) FROM w) AS v)")
-                .arg(candidateTaken);
-    p.emplace_back(kind);
-    with << QStringLiteral(
-        "n AS (UPDATE tblMaxBillNo m SET fBillNo = c.v FROM c WHERE m.fTypeId = ? AND c.v IS NOT NULL "
-        "RETURNING m.fBillNo, m.fPreLetter, m.fLength, m.fYLength)");
-    p.emplace_back(kind);
-    with << QStringLiteral(
-        "d AS (DELETE FROM tblBillNoAdd b USING n WHERE b.fTypeId = ? AND ltrim(b.finterid, '0') = "
-        "CAST(n.fBillNo AS VARCHAR(20)))");
+        "d AS (DELETE FROM tblBillNoAdd b WHERE b.fTypeId = ? AND ltrim(b.finterid, '0') = (SELECT "
+        "CAST(fBillNo AS VARCHAR(20)) FROM n))");
     return with;
 }
 
