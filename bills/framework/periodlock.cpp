@@ -23,25 +23,22 @@ std::pair<QString, kv::Params> datedPeriodsRead(kv::Database& db, const QDate& d
     // closing goes on with both new values), the current period's range and the range holding the date.
     const QDate day = date.isValid() ? date : QDate(1, 1, 1);  // an invalid date matches no range
     // rows 4 and 5 hold the numbers as text: read as numbers (a text that is none matches no period)
-    // so that the period's index finds the range
-    auto number = [&db](const char* v) {
-        return db.pick(
-            QStringLiteral("CAST(trim(%1) AS INTEGER)").arg(QLatin1String(v)),
-            QStringLiteral("CASE WHEN trim(%1) ~ '^[0-9]{1,9}$' THEN CAST(trim(%1) AS INTEGER) END")
-                .arg(QLatin1String(v)));
-    };
+    // with the rows, so that the period's index finds the range by both
+    const QString number = db.pick(
+        QStringLiteral("CAST(trim(fValue) AS INTEGER)"),
+        QStringLiteral("CASE WHEN trim(fValue) ~ '^[0-9]{1,9}$' THEN CAST(trim(fValue) AS INTEGER) END"));
     // by fTypeId, the order stock maintenance takes them in
     const QString lock =
         db.inTransaction() ? db.pick(QString(), QStringLiteral(" ORDER BY fTypeId FOR SHARE")) : QString();
-    return {QStringLiteral("WITH s AS (SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (4, 5)%1) "
-                           "SELECT y.fValue, m.fValue, c.fYear, c.fPeriod, c.fStartDate, c.fEndDate, "
-                           "d.fYear, d.fPeriod, "
-                           "d.fStartDate, d.fEndDate FROM s y JOIN s m ON m.fTypeId = 5 "
-                           "LEFT JOIN tblPeriod c ON c.fTypeId = 1 AND c.fYear = %2 AND c.fPeriod = %3 "
-                           "LEFT JOIN tblPeriod d ON d.fTypeId = 1 AND d.fStartDate <= ? AND d.fEndDate >= ? "
-                           "WHERE y.fTypeId = 4 ORDER BY d.fStartDate")
-                .arg(lock, number("y.fValue"), number("m.fValue")),
-            kv::Params{day, day}};
+    return {
+        QStringLiteral("WITH s AS (SELECT fTypeId, fValue, %1 AS n FROM tblSystemInfo WHERE fTypeId IN (4, "
+                       "5)%2) SELECT y.fValue, m.fValue, c.fYear, c.fPeriod, c.fStartDate, c.fEndDate, "
+                       "d.fYear, d.fPeriod, d.fStartDate, d.fEndDate FROM s y JOIN s m ON m.fTypeId = 5 "
+                       "LEFT JOIN tblPeriod c ON c.fTypeId = 1 AND c.fYear = y.n AND c.fPeriod = m.n "
+                       "LEFT JOIN tblPeriod d ON d.fTypeId = 1 AND d.fStartDate <= ? AND d.fEndDate >= ? "
+                       "WHERE y.fTypeId = 4 ORDER BY d.fStartDate")
+            .arg(number, lock),
+        kv::Params{day, day}};
 }
 
 DatedPeriods datedPeriodsOf(kv::Database& db, const QDate& date, const std::vector<QVariantList>& rows) {
