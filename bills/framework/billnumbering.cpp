@@ -1,5 +1,7 @@
 #include "bills/framework/billnumbering.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlQuery>
 #include <functional>
 
@@ -52,11 +54,36 @@ std::optional<QString> lowestFreeFreed(kv::Database& db, const NumberRule& r, co
 
 // SQL of fill() and pad(): `pattern`, `yearDigits`, `length` and `digits` are expressions; the date's
 // parts are added to `params` in the order the text uses them.
-QString fillSql(const QString& pattern, const QString& yearDigits, const QString& sequence, const QDate& date,
-                kv::Params& params) {
-    params.insert(params.end(), {QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0')),
-                                 QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0')),
-                                 QString::number(date.year()).rightJustified(4, u'0')});
+// The values a draw statement binds, in the order its text takes them: the kind, or the date's month,
+// day and year. The text depends on the kind alone, so it is built once and the values each time.
+struct DrawValues {
+    enum Role : char { Kind, Month, Day, Year };
+    std::vector<Role> roles;
+    void kind() { roles.push_back(Kind); }
+    void date() { roles.insert(roles.end(), {Month, Day, Year}); }
+    kv::Params of(int kindNo, const QDate& date) const {
+        kv::Params p;
+        p.reserve(roles.size());
+        for (Role r : roles) switch (r) {
+                case Kind:
+                    p.emplace_back(kindNo);
+                    break;
+                case Month:
+                    p.emplace_back(QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0')));
+                    break;
+                case Day:
+                    p.emplace_back(QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0')));
+                    break;
+                case Year:
+                    p.emplace_back(QString::number(date.year()).rightJustified(4, u'0'));
+                    break;
+            }
+        return p;
+    }
+};
+
+QString fillSql(const QString& pattern, const QString& yearDigits, const QString& sequence, DrawValues& v) {
+    v.date();
     return QStringLiteral(
                "replace(replace(replace(replace(coalesce(%1, ''), '月', ?), '日', ?), '年', right(?, "
                "greatest(0, least(4, coalesce(%2, 2))))), '序号', %3)")
@@ -80,14 +107,14 @@ QString takenSql(const QString& table, const std::function<QString()>& billNo) {
 
 // f: the lowest freed number whose bill number is free, taken; one another saver holds is skipped,
 // never waited for.
-QString freedCte(int kind, const QString& table, const QDate& date, kv::Params& p) {
-    p.emplace_back(kind);
-    p.emplace_back(kind);
+QString freedCte(const QString& table, DrawValues& p) {
+    p.kind();
+    p.kind();
     const QString freedTaken = takenSql(table, [&] {
         return fillSql(QStringLiteral("m.fPreLetter"), QStringLiteral("m.fYLength"),
                        padSql(QStringLiteral("coalesce(nullif(ltrim(trim(b.finterid), '0'), ''), '0')"),
                               QStringLiteral("m.fLength")),
-                       date, p);
+                       p);
     });
     return QStringLiteral(
                "f AS (DELETE FROM tblBillNoAdd WHERE fTypeId = ? AND ltrim(finterid, '0') = (SELECT "
@@ -101,19 +128,17 @@ QString freedCte(int kind, const QString& table, const QDate& date, kv::Params& 
 // the row stands after any other saver's commit (unless a freed number was taken): counter + 1 is
 // probed first, and only when it is taken are the numbers after it walked; then a freed copy of that
 // number, no longer free, removed.
-QStringList counterCtes(int kind, const QString& table, const QDate& date, const QString& unlessFreed,
-                        kv::Params& p) {
+QStringList counterCtes(const QString& table, const QString& unlessFreed, DrawValues& p) {
     auto taken = [&](const QString& value) {
         return takenSql(table, [&] {
             return fillSql(
                 QStringLiteral("m.fPreLetter"), QStringLiteral("m.fYLength"),
-                padSql(QStringLiteral("CAST(%1 AS VARCHAR(20))").arg(value), QStringLiteral("m.fLength")),
-                date, p);
+                padSql(QStringLiteral("CAST(%1 AS VARCHAR(20))").arg(value), QStringLiteral("m.fLength")), p);
         });
     };
     const QString next = taken(QStringLiteral("m.fBillNo + 1"));
     const QString walked = taken(QStringLiteral("w.v"));
-    p.emplace_back(kind);
+    p.kind();
     QStringList with;
     with << QStringLiteral(
                 "n AS (UPDATE tblMaxBillNo m SET fBillNo = CASE WHEN NOT %1 THEN m.fBillNo + 1 ELSE (WITH "
@@ -121,7 +146,7 @@ QStringList counterCtes(int kind, const QString& table, const QDate& date, const
                 "max(v) FROM w) END WHERE m.fTypeId = ?%3 RETURNING m.fBillNo, m.fPreLetter, m.fLength, "
                 "m.fYLength)")
                 .arg(next, walked, unlessFreed);
-    p.emplace_back(kind);
+    p.kind();
     with << QStringLiteral(
         "d AS (DELETE FROM tblBillNoAdd b WHERE b.fTypeId = ? AND ltrim(b.finterid, '0') = (SELECT "
         "CAST(fBillNo AS VARCHAR(20)) FROM n))");
@@ -130,11 +155,11 @@ QStringList counterCtes(int kind, const QString& table, const QDate& date, const
 
 // s: the number as fill() and pad() make it (the sequence padded, never cut; the pattern's tokens),
 // from the freed number taken or else the counter's.
-QString numberCte(int kind, bool reuseFreed, const QDate& date, kv::Params& p) {
+QString numberCte(bool reuseFreed, DrawValues& p) {
     QString prefix;
     QString source;
     if (reuseFreed) {
-        p.emplace_back(kind);
+        p.kind();
         prefix = QStringLiteral(
             "r AS (SELECT fPreLetter, fLength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?), ");
         source = QStringLiteral(
@@ -145,12 +170,11 @@ QString numberCte(int kind, bool reuseFreed, const QDate& date, kv::Params& p) {
         source = QStringLiteral(
             "SELECT CAST(fBillNo AS VARCHAR(20)) AS v, fLength AS l, fPreLetter AS p, fYLength AS y FROM n");
     }
-    return prefix +
-           QStringLiteral(
-               "s AS (SELECT x.q AS seq, %1 AS billno FROM (SELECT %2 AS q, z.p, z.y FROM "
-               "(%3) z) x)")
-               .arg(fillSql(QStringLiteral("x.p"), QStringLiteral("x.y"), QStringLiteral("x.q"), date, p),
-                    padSql(QStringLiteral("z.v"), QStringLiteral("z.l")), source);
+    return prefix + QStringLiteral(
+                        "s AS (SELECT x.q AS seq, %1 AS billno FROM (SELECT %2 AS q, z.p, z.y FROM "
+                        "(%3) z) x)")
+                        .arg(fillSql(QStringLiteral("x.p"), QStringLiteral("x.y"), QStringLiteral("x.q"), p),
+                             padSql(QStringLiteral("z.v"), QStringLiteral("z.l")), source);
 }
 
 }  // namespace
@@ -273,18 +297,31 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
 QString BillNumbering::noRuleText(int kind) { return QStringLiteral("单据类型%1没有编号规则").arg(kind); }
 
 BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool reuseFreed) {
-    DrawSql out;
-    kv::Params& p = out.params;
-    const QString table = numberTable(kind);
-    QStringList with;
-    QString unlessFreed;
-    if (reuseFreed) {
-        with << freedCte(kind, table, date, p);
-        unlessFreed += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM f)");
+    struct Built {
+        QString with;
+        DrawValues values;
+    };
+    static QMutex lock;
+    static QHash<QPair<int, bool>, Built> built;
+    const QMutexLocker held(&lock);
+    auto it = built.constFind(qMakePair(kind, reuseFreed));
+    if (it == built.constEnd()) {
+        Built b;
+        const QString table = numberTable(kind);
+        QStringList with;
+        QString unlessFreed;
+        if (reuseFreed) {
+            with << freedCte(table, b.values);
+            unlessFreed += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM f)");
+        }
+        with << counterCtes(table, unlessFreed, b.values);
+        with << numberCte(reuseFreed, b.values);
+        b.with = with.join(QStringLiteral(", "));
+        it = built.insert(qMakePair(kind, reuseFreed), std::move(b));
     }
-    with << counterCtes(kind, table, date, unlessFreed, p);
-    with << numberCte(kind, reuseFreed, date, p);
-    out.with = with.join(QStringLiteral(", "));
+    DrawSql out;
+    out.with = it->with;
+    out.params = it->values.of(kind, date);
     out.billNo = QStringLiteral("(SELECT billno FROM s)");
     out.sequence = QStringLiteral("(SELECT seq FROM s)");
     return out;
