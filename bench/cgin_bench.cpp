@@ -244,6 +244,32 @@ void writePrepared(kv::Database& db, qlonglong id, int b, bool alsoDrawn = false
 
 // --pair: only the service and the reference its target is read on, for profiling the two alone.
 bool targetPairOnly = false;
+// --load N: N threads kept busy while the saves run, so that a load on the machine is the same from one
+// run to the next (the ratios move with it: a busy machine wakes a waiting process sooner, and round
+// trips cost less against the work done on either side).
+int busyThreads = 0;
+
+// Keeps `busyThreads` threads spinning while it lives.
+class BusyLoad {
+public:
+    BusyLoad() {
+        for (int i = 0; i < busyThreads; ++i)
+            threads_.emplace_back([this] {
+                volatile quint64 n = 0;
+                while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
+            });
+    }
+    ~BusyLoad() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+    BusyLoad(const BusyLoad&) = delete;
+    BusyLoad& operator=(const BusyLoad&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 void saveSection(kv::Database& db, int n) {
     const qlonglong base = 50000000;
@@ -256,6 +282,7 @@ void saveSection(kv::Database& db, int n) {
         writePrepared(db, base + 5000000 + b, b, true);
         if (pg) writePrepared(db, base + 7000000 + b, b, true, true);
     }
+    const BusyLoad load;
     const char* names[] = {"save service", "plain statement per row", "kept statements, multi-row",
                            "  + period read and counters", "  the same, sent as the save sends"};
     std::vector<double> times[5];
@@ -295,7 +322,8 @@ void saveSection(kv::Database& db, int n) {
         }
     }
     Stats st[5];
-    std::printf("  save of a %d-line receipt, %d times each, interleaved (ms):\n", kLines, n);
+    std::printf("  save of a %d-line receipt, %d times each, interleaved, %d other threads busy (ms):\n",
+                kLines, n, busyThreads);
     for (int way = 0; way < ways; ++way) {
         if (!runs(way)) continue;
         st[way] = statsOf(times[way]);
@@ -707,7 +735,7 @@ int main(int argc, char** argv) {
     auto usage = [] {
         std::fprintf(stderr,
                      "usage: cgin_bench [--saves N] [--lines N] [--seconds N] [--no-rebuild] [--no-batches]\n"
-                     "                  [--no-writers] [--pair] [--pg-only] [--pg "
+                     "                  [--no-writers] [--pair] [--load N] [--pg-only] [--pg "
                      "[postgresql://user@host:port/emptydb]]\n");
         return 2;
     };
@@ -727,6 +755,8 @@ int main(int argc, char** argv) {
             writers = false;
         else if (a == QLatin1String("--pair"))
             targetPairOnly = true;
+        else if (a == QLatin1String("--load") && i + 1 < args.size())
+            busyThreads = qMax(0, args[++i].toInt());
         else if (a == QLatin1String("--pg-only"))
             sqlite = false, pg = true;
         else if (a == QLatin1String("--pg")) {
