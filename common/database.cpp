@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -815,25 +816,110 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 }  // namespace
 
-// Bound values as libpq takes them: each as its text, or null for NULL.
+// The text of a value of the common kinds, appended to `out` as pgText(toDbValue(v)) writes it;
+// false, nothing appended, for any other kind (or NULL), which takes that path. Throws DbError
+// (Overflow) for a decimal too big, as toDbValue does.
+bool appendPgText(const QVariant& v, std::vector<char>& out) {
+    char buf[32];
+    auto put = [&](const char* from, size_t n) { out.insert(out.end(), from, from + n); };
+    auto whole = [&](auto x) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, x);
+        put(buf, size_t(r.ptr - buf));
+    };
+    if (v.metaType() == QMetaType::fromType<Decimal>()) {
+        const Decimal d = *static_cast<const Decimal*>(v.constData());
+        if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
+        put(buf, size_t(d.toChars(buf)));
+        return true;
+    }
+    switch (v.metaType().id()) {
+        case QMetaType::Int:
+            whole(*static_cast<const int*>(v.constData()));
+            return true;
+        case QMetaType::LongLong:
+            whole(*static_cast<const qlonglong*>(v.constData()));
+            return true;
+        case QMetaType::Bool:
+            out.push_back(*static_cast<const bool*>(v.constData()) ? '1' : '0');
+            return true;
+        case QMetaType::QString: {
+            const QString* t = static_cast<const QString*>(v.constData());
+            if (t->isNull()) return false;
+            // ASCII as it is; other text through Qt's UTF-8
+            const QChar* c = t->constData();
+            const qsizetype n = t->size();
+            for (qsizetype i = 0; i < n; ++i)
+                if (c[i].unicode() >= 0x80) {
+                    const QByteArray utf8 = t->toUtf8();
+                    put(utf8.constData(), size_t(utf8.size()));
+                    return true;
+                }
+            for (qsizetype i = 0; i < n; ++i) out.push_back(char(c[i].unicode()));
+            return true;
+        }
+        case QMetaType::QDate: {
+            const QDate d = *static_cast<const QDate*>(v.constData());
+            int y = 0, m = 0, day = 0;
+            if (!d.isValid()) return false;
+            d.getDate(&y, &m, &day);
+            if (y < 1 || y > 9999) return false;
+            const char text[] = {char('0' + y / 1000),
+                                 char('0' + y / 100 % 10),
+                                 char('0' + y / 10 % 10),
+                                 char('0' + y % 10),
+                                 '-',
+                                 char('0' + m / 10),
+                                 char('0' + m % 10),
+                                 '-',
+                                 char('0' + day / 10),
+                                 char('0' + day % 10)};
+            put(text, sizeof text);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Bound values as libpq takes them: each as its text, or null for NULL. The texts share one buffer.
 struct PgParams {
-    std::vector<std::optional<QByteArray>> texts;
-    std::vector<const char*> values;
+    std::vector<char> bytes;          // each value's text ended by a NUL
+    std::vector<const char*> values;  // into `bytes`, which a move keeps in place (a copy would not)
+    PgParams() = default;
+    PgParams(PgParams&&) = default;
+    PgParams& operator=(PgParams&&) = default;
+    PgParams(const PgParams&) = delete;
+    PgParams& operator=(const PgParams&) = delete;
     int count() const { return int(values.size()); }
     // The values of a statement, checked and written as `db` writes them; nullopt when a value is of a
     // kind not sent this way. Throws DbError as binding them would (text with NUL, a decimal too big).
     static std::optional<PgParams> of(const Database& db, const Params& params) {
         checkBoundText(params);
         PgParams p;
-        p.texts.reserve(params.size());
-        p.values.reserve(params.size());
+        p.bytes.reserve(params.size() * 12);
+        // offsets first: the buffer may move while it grows
+        std::vector<ptrdiff_t> at;
+        at.reserve(params.size());
         for (const Value& v : params) {
+            const ptrdiff_t start = ptrdiff_t(p.bytes.size());
+            if (v.v.isValid() && !v.v.isNull() && appendPgText(v.v, p.bytes)) {
+                p.bytes.push_back('\0');
+                at.push_back(start);
+                continue;
+            }
             bool known = false;
-            p.texts.push_back(pgText(db.toDbValue(v), &known));
+            const std::optional<QByteArray> text = pgText(db.toDbValue(v), &known);
             if (!known) return std::nullopt;
-            p.values.push_back(p.texts.back() ? p.texts.back()->constData() : nullptr);
+            if (!text) {
+                at.push_back(-1);
+                continue;
+            }
+            p.bytes.insert(p.bytes.end(), text->constData(), text->constData() + text->size() + 1);
+            at.push_back(start);
         }
-        return p;
+        p.values.reserve(params.size());
+        for (const ptrdiff_t a : at) p.values.push_back(a < 0 ? nullptr : p.bytes.data() + a);
+        return std::optional<PgParams>(std::move(p));
     }
 };
 
