@@ -766,6 +766,18 @@ QVariant typed(bool null, T value) {
     return null ? QVariant(QMetaType::fromType<T>()) : QVariant::fromValue(value);
 }
 
+// A number as the server writes it, read without Qt's general parser when it is plain digits (what
+// std::from_chars reads exactly as Qt does); anything else, as Qt reads it.
+template <class T, class Slow>
+T numberOf(QByteArrayView bytes, Slow slow) {
+    if (!bytes.isEmpty() && bytes.back() >= '0' && bytes.back() <= '9') {
+        T x{};
+        const auto r = std::from_chars(bytes.data(), bytes.data() + bytes.size(), x);
+        if (r.ec == std::errc() && r.ptr == bytes.data() + bytes.size()) return x;
+    }
+    return slow(bytes);
+}
+
 // A column value of a result read as Qt's driver reads it with its default number precision. Numbers
 // are read from the bytes themselves (locale-free, as the server writes them), texts as UTF-8.
 QVariant pgValue(const PGresult* r, int row, int column) {
@@ -775,16 +787,16 @@ QVariant pgValue(const PGresult* r, int row, int column) {
         case 16:
             return typed(null, !bytes.isEmpty() && bytes.front() == 't');
         case 20:
-            return typed(null, bytes.toLongLong());
+            return typed(null, numberOf<qlonglong>(bytes, [](QByteArrayView b) { return b.toLongLong(); }));
         case 21:
         case 23:
-            return typed(null, bytes.toInt());
+            return typed(null, numberOf<int>(bytes, [](QByteArrayView b) { return b.toInt(); }));
         case 26:
             return typed(null, bytes.toUInt());
         case 700:
         case 701:
         case 1700:
-            return typed(null, bytes.toDouble());
+            return typed(null, numberOf<double>(bytes, [](QByteArrayView b) { return b.toDouble(); }));
         case 1082:
             return typed(null, QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate));
         case 1114:
@@ -1399,8 +1411,19 @@ QDate dateFromDb(const QVariant& v) {
 }
 
 bool isPlainIdentifier(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    return re.match(name).hasMatch();
+    // what ^[A-Za-z_][A-Za-z0-9_]{0,62}$ matches (its $ takes one final line feed too), without a
+    // regular expression: every statement a save builds checks its names
+    qsizetype n = name.size();
+    if (n > 0 && name.at(n - 1) == u'\n') --n;
+    if (n < 1 || n > 63) return false;
+    auto letter = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    };
+    const QChar* c = name.constData();
+    if (!letter(c[0].unicode())) return false;
+    for (qsizetype i = 1; i < n; ++i)
+        if (!letter(c[i].unicode()) && (c[i].unicode() < u'0' || c[i].unicode() > u'9')) return false;
+    return true;
 }
 
 QStringList splitScript(const QString& script) {

@@ -111,9 +111,11 @@ Decimal Decimal::fromDouble(double v) {
 }
 
 Decimal Decimal::fromVariant(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return Decimal();
-    if (v.metaType() == QMetaType::fromType<Decimal>()) return v.value<Decimal>();
-    switch (v.metaType().id()) {
+    const QMetaType type = v.metaType();
+    // a NULL decimal holds 0 as well
+    if (type == QMetaType::fromType<Decimal>()) return *static_cast<const Decimal*>(v.constData());
+    if (!type.isValid() || v.isNull()) return Decimal();
+    switch (type.id()) {
         case QMetaType::ULongLong:
             if (v.toULongLong() > quint64(kMaxWhole)) return overflow();
             return Decimal(int64_t(v.toLongLong()));

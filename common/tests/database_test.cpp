@@ -224,6 +224,33 @@ TEST_F(DbTest, DatesAreStoredAsDays) {
               0);
 }
 
+// A name may enter a statement only as a plain identifier: ASCII letters, digits and underscores, not
+// starting with a digit, at most 63 characters (a final line feed is let through, as always).
+TEST(PlainIdentifier, TakesOnlyPlainAsciiNames) {
+    const std::vector<std::pair<QString, bool>> cases = {
+        {"fqty", true},
+        {"fTaxPrice", true},
+        {"_a1", true},
+        {QString(63, u'a'), true},
+        {QString(64, u'a'), false},
+        {"", false},
+        {"1a", false},
+        {"a-b", false},
+        {"a b", false},
+        {"a;b", false},
+        {"\"a\"", false},
+        {QStringLiteral("é"), false},
+        {QStringLiteral("ａ"), false},
+        {"abc\n", true},
+        {"abc\n\n", false},
+        {"\n", false},
+        {"a\nb", false},
+        {QString(63, u'a') + u'\n', true},
+    };
+    for (const auto& [name, plain] : cases)
+        EXPECT_EQ(kv::isPlainIdentifier(name), plain) << name.toStdString();
+}
+
 TEST_F(DbTest, HasTableIgnoresLetterCase) {
     EXPECT_TRUE(db.hasTable("tblsysteminfo"));
     EXPECT_TRUE(db.hasTable("TBLMAXNUM"));
