@@ -14,6 +14,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <thread>
@@ -828,23 +829,51 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 }  // namespace
 
+// The texts of a statement's values, one after another; a move keeps them where they are.
+class TextBuffer {
+public:
+    // Space for `n` more bytes at the end, to be taken with used().
+    char* room(size_t n) {
+        if (size_ + n > capacity_) {
+            const size_t capacity = std::max(capacity_ * 2, size_ + n + 256);
+            auto grown = std::make_unique<char[]>(capacity);
+            if (size_) std::memcpy(grown.get(), data_.get(), size_);
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void used(size_t n) { size_ += n; }
+    void append(const char* from, size_t n) {
+        std::memcpy(room(n), from, n);
+        used(n);
+    }
+    size_t size() const { return size_; }
+    const char* data() const { return data_.get(); }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 // The text of a value of the common kinds, appended to `out` as pgText(toDbValue(v)) writes it;
 // false, nothing appended, for any other kind (or NULL), which takes that path. Throws DbError
 // (Overflow) for a decimal too big, as toDbValue does.
-bool appendPgText(const QVariant& v, std::vector<char>& out) {
-    char buf[32];
-    auto put = [&](const char* from, size_t n) { out.insert(out.end(), from, from + n); };
+bool appendPgText(const QVariant& v, TextBuffer& out) {
+    constexpr size_t kNumber = 32;  // room for any whole number or decimal
     auto whole = [&](auto x) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, x);
-        put(buf, size_t(r.ptr - buf));
+        char* at = out.room(kNumber);
+        out.used(size_t(std::to_chars(at, at + kNumber, x).ptr - at));
     };
-    if (v.metaType() == QMetaType::fromType<Decimal>()) {
+    const QMetaType type = v.metaType();
+    if (type == QMetaType::fromType<Decimal>()) {
         const Decimal d = *static_cast<const Decimal*>(v.constData());
         if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
-        put(buf, size_t(d.toChars(buf)));
+        static_assert(Decimal::kMaxChars <= kNumber);
+        out.used(size_t(d.toChars(out.room(kNumber))));
         return true;
     }
-    switch (v.metaType().id()) {
+    switch (type.id()) {
         case QMetaType::Int:
             whole(*static_cast<const int*>(v.constData()));
             return true;
@@ -852,21 +881,24 @@ bool appendPgText(const QVariant& v, std::vector<char>& out) {
             whole(*static_cast<const qlonglong*>(v.constData()));
             return true;
         case QMetaType::Bool:
-            out.push_back(*static_cast<const bool*>(v.constData()) ? '1' : '0');
+            out.append(*static_cast<const bool*>(v.constData()) ? "1" : "0", 1);
             return true;
         case QMetaType::QString: {
             const QString* t = static_cast<const QString*>(v.constData());
             if (t->isNull()) return false;
             // ASCII as it is; other text through Qt's UTF-8
             const QChar* c = t->constData();
-            const qsizetype n = t->size();
-            for (qsizetype i = 0; i < n; ++i)
+            const size_t n = size_t(t->size());
+            char* at = out.room(n);
+            for (size_t i = 0; i < n; ++i) {
                 if (c[i].unicode() >= 0x80) {
                     const QByteArray utf8 = t->toUtf8();
-                    put(utf8.constData(), size_t(utf8.size()));
+                    out.append(utf8.constData(), size_t(utf8.size()));
                     return true;
                 }
-            for (qsizetype i = 0; i < n; ++i) out.push_back(char(c[i].unicode()));
+                at[i] = char(c[i].unicode());
+            }
+            out.used(n);
             return true;
         }
         case QMetaType::QDate: {
@@ -885,7 +917,7 @@ bool appendPgText(const QVariant& v, std::vector<char>& out) {
                                  '-',
                                  char('0' + day / 10),
                                  char('0' + day % 10)};
-            put(text, sizeof text);
+            out.append(text, sizeof text);
             return true;
         }
         default:
@@ -895,7 +927,7 @@ bool appendPgText(const QVariant& v, std::vector<char>& out) {
 
 // Bound values as libpq takes them: each as its text, or null for NULL. The texts share one buffer.
 struct PgParams {
-    std::vector<char> bytes;          // each value's text ended by a NUL
+    TextBuffer bytes;                 // each value's text ended by a NUL
     std::vector<const char*> values;  // into `bytes`, which a move keeps in place (a copy would not)
     PgParams() = default;
     PgParams(PgParams&&) = default;
@@ -908,14 +940,14 @@ struct PgParams {
     static std::optional<PgParams> of(const Database& db, const Params& params) {
         checkBoundText(params);
         PgParams p;
-        p.bytes.reserve(params.size() * 12);
+        p.bytes.room(params.size() * 12);
         // offsets first: the buffer may move while it grows
         std::vector<ptrdiff_t> at;
         at.reserve(params.size());
         for (const Value& v : params) {
             const ptrdiff_t start = ptrdiff_t(p.bytes.size());
             if (v.v.isValid() && !v.v.isNull() && appendPgText(v.v, p.bytes)) {
-                p.bytes.push_back('\0');
+                p.bytes.append("", 1);
                 at.push_back(start);
                 continue;
             }
@@ -926,11 +958,12 @@ struct PgParams {
                 at.push_back(-1);
                 continue;
             }
-            p.bytes.insert(p.bytes.end(), text->constData(), text->constData() + text->size() + 1);
+            p.bytes.append(text->constData(), size_t(text->size()) + 1);
             at.push_back(start);
         }
         p.values.reserve(params.size());
-        for (const ptrdiff_t a : at) p.values.push_back(a < 0 ? nullptr : p.bytes.data() + a);
+        const char* texts = p.bytes.data();
+        for (const ptrdiff_t a : at) p.values.push_back(a < 0 ? nullptr : texts + a);
         return std::optional<PgParams>(std::move(p));
     }
 };
@@ -1095,12 +1128,17 @@ std::optional<std::vector<Database::PipelinedStatement>> Database::pipelineOf(
     std::vector<PipelinedStatement> queued;
     queued.reserve(statements.size());
     for (const auto& [sql, params] : statements) {
-        // a kept one was found preparable when it was kept
-        if (!statements_->pipelined.contains(sql) && !isPreparable(sql)) return {};
+        // a kept one was found preparable when it was kept, and runs under its name
+        const auto kept = statements_->pipelined.constFind(sql);
+        const bool isKept = kept != statements_->pipelined.constEnd();
+        if (!isKept && !isPreparable(sql)) return {};
         std::optional<PgParams> values = PgParams::of(*this, params);
         if (!values) return {};
         PipelinedStatement q{std::move(*values), {}, {}};
-        if (!pipelinedName(sql, params.size(), &q.name, &q.text)) return {};
+        if (isKept)
+            q.name = *kept;
+        else if (!pipelinedName(sql, params.size(), &q.name, &q.text))
+            return {};
         queued.push_back(std::move(q));
     }
     return queued;

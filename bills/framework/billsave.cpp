@@ -102,6 +102,8 @@ public:
             QStringLiteral("fzs"),       QStringLiteral("fweight"),       QStringLiteral("famount"),
             QStringLiteral("fprice"),    QStringLiteral("fTaxPrice"),     QStringLiteral("fdiscount"),
             QStringLiteral("famountTax")};
+        distinct_.reserve(kNames + 2 * size_t(kind.sources.size()));
+        slot_.reserve(distinct_.capacity());
         for (const QString& n : fixed) add(n);
         add(kind.partnerAmountField);
         for (const SourceLink& s : kind.sources) {
@@ -159,7 +161,7 @@ private:
     };
     // A name read under the next number; names alike but for letter case share one look-up, an
     // empty one matches nothing.
-    void add(const QString& n) {
+    void add(QStringView n) {
         int d = -1;
         for (size_t i = 0; i < distinct_.size() && !n.isEmpty(); ++i)
             if (sameName(distinct_[i], n)) d = int(i);
@@ -169,8 +171,8 @@ private:
         }
         slot_.push_back(d);
     }
-    std::vector<QString> distinct_;
-    std::vector<int> slot_;  // Name (and the sources' fields) -> distinct_ index, -1 for none
+    std::vector<QStringView> distinct_;  // of static texts and the kind's, which outlive the save
+    std::vector<int> slot_;              // Name (and the sources' fields) -> distinct_ index, -1 for none
     std::vector<const kv::Value*> found_;
     std::vector<Place> places_;
     QSet<QString> plain_;
@@ -184,7 +186,14 @@ bool computedOverflow(const LineColumns& cols) {
     auto product = [&](int a, int b) {
         const kv::Value* x = cols[a];
         const kv::Value* y = x ? cols[b] : nullptr;
-        return y && (decimalOf(x) * decimalOf(y)).isOverflow();
+        if (!y) return false;
+        const Decimal dx = decimalOf(x), dy = decimalOf(y);
+        // below a million each, the product fits: no 128-bit product needed
+        constexpr int64_t small = 1000000 * Decimal::kOne;
+        if (!dx.isOverflow() && !dy.isOverflow() && dx.units() < small && dx.units() > -small &&
+            dy.units() < small && dy.units() > -small)
+            return false;
+        return (dx * dy).isOverflow();
     };
     for (const int measure : {LineColumns::Weight, LineColumns::Qty2})
         for (const int price : {LineColumns::Price, LineColumns::TaxPrice})
