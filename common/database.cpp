@@ -11,8 +11,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <thread>
@@ -765,6 +767,18 @@ QVariant typed(bool null, T value) {
     return null ? QVariant(QMetaType::fromType<T>()) : QVariant::fromValue(value);
 }
 
+// A number as the server writes it, read without Qt's general parser when it is plain digits (what
+// std::from_chars reads exactly as Qt does); anything else, as Qt reads it.
+template <class T, class Slow>
+T numberOf(QByteArrayView bytes, Slow slow) {
+    if (!bytes.isEmpty() && bytes.back() >= '0' && bytes.back() <= '9') {
+        T x{};
+        const auto r = std::from_chars(bytes.data(), bytes.data() + bytes.size(), x);
+        if (r.ec == std::errc() && r.ptr == bytes.data() + bytes.size()) return x;
+    }
+    return slow(bytes);
+}
+
 // A column value of a result read as Qt's driver reads it with its default number precision. Numbers
 // are read from the bytes themselves (locale-free, as the server writes them), texts as UTF-8.
 QVariant pgValue(const PGresult* r, int row, int column) {
@@ -774,16 +788,16 @@ QVariant pgValue(const PGresult* r, int row, int column) {
         case 16:
             return typed(null, !bytes.isEmpty() && bytes.front() == 't');
         case 20:
-            return typed(null, bytes.toLongLong());
+            return typed(null, numberOf<qlonglong>(bytes, [](QByteArrayView b) { return b.toLongLong(); }));
         case 21:
         case 23:
-            return typed(null, bytes.toInt());
+            return typed(null, numberOf<int>(bytes, [](QByteArrayView b) { return b.toInt(); }));
         case 26:
             return typed(null, bytes.toUInt());
         case 700:
         case 701:
         case 1700:
-            return typed(null, bytes.toDouble());
+            return typed(null, numberOf<double>(bytes, [](QByteArrayView b) { return b.toDouble(); }));
         case 1082:
             return typed(null, QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate));
         case 1114:
@@ -815,25 +829,142 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 }  // namespace
 
-// Bound values as libpq takes them: each as its text, or null for NULL.
+// The texts of a statement's values, one after another; a move keeps them where they are.
+class TextBuffer {
+public:
+    // Space for `n` more bytes at the end, to be taken with used().
+    char* room(size_t n) {
+        if (size_ + n > capacity_) {
+            const size_t capacity = std::max(capacity_ * 2, size_ + n + 256);
+            auto grown = std::make_unique<char[]>(capacity);
+            if (size_) std::memcpy(grown.get(), data_.get(), size_);
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void used(size_t n) { size_ += n; }
+    void append(const char* from, size_t n) {
+        std::memcpy(room(n), from, n);
+        used(n);
+    }
+    size_t size() const { return size_; }
+    const char* data() const { return data_.get(); }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+// The text of a value of the common kinds, appended to `out` as pgText(toDbValue(v)) writes it;
+// false, nothing appended, for any other kind (or NULL), which takes that path. Throws DbError
+// (Overflow) for a decimal too big, as toDbValue does.
+bool appendPgText(const QVariant& v, TextBuffer& out) {
+    constexpr size_t kNumber = 32;  // room for any whole number or decimal
+    auto whole = [&](auto x) {
+        char* at = out.room(kNumber);
+        out.used(size_t(std::to_chars(at, at + kNumber, x).ptr - at));
+    };
+    const QMetaType type = v.metaType();
+    if (type == QMetaType::fromType<Decimal>()) {
+        const Decimal d = *static_cast<const Decimal*>(v.constData());
+        if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
+        static_assert(Decimal::kMaxChars <= kNumber);
+        out.used(size_t(d.toChars(out.room(kNumber))));
+        return true;
+    }
+    switch (type.id()) {
+        case QMetaType::Int:
+            whole(*static_cast<const int*>(v.constData()));
+            return true;
+        case QMetaType::LongLong:
+            whole(*static_cast<const qlonglong*>(v.constData()));
+            return true;
+        case QMetaType::Bool:
+            out.append(*static_cast<const bool*>(v.constData()) ? "1" : "0", 1);
+            return true;
+        case QMetaType::QString: {
+            const QString* t = static_cast<const QString*>(v.constData());
+            if (t->isNull()) return false;
+            // ASCII as it is; other text through Qt's UTF-8
+            const QChar* c = t->constData();
+            const size_t n = size_t(t->size());
+            char* at = out.room(n);
+            for (size_t i = 0; i < n; ++i) {
+                if (c[i].unicode() >= 0x80) {
+                    const QByteArray utf8 = t->toUtf8();
+                    out.append(utf8.constData(), size_t(utf8.size()));
+                    return true;
+                }
+                at[i] = char(c[i].unicode());
+            }
+            out.used(n);
+            return true;
+        }
+        case QMetaType::QDate: {
+            const QDate d = *static_cast<const QDate*>(v.constData());
+            int y = 0, m = 0, day = 0;
+            if (!d.isValid()) return false;
+            d.getDate(&y, &m, &day);
+            if (y < 1 || y > 9999) return false;
+            const char text[] = {char('0' + y / 1000),
+                                 char('0' + y / 100 % 10),
+                                 char('0' + y / 10 % 10),
+                                 char('0' + y % 10),
+                                 '-',
+                                 char('0' + m / 10),
+                                 char('0' + m % 10),
+                                 '-',
+                                 char('0' + day / 10),
+                                 char('0' + day % 10)};
+            out.append(text, sizeof text);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Bound values as libpq takes them: each as its text, or null for NULL. The texts share one buffer.
 struct PgParams {
-    std::vector<std::optional<QByteArray>> texts;
-    std::vector<const char*> values;
+    TextBuffer bytes;                 // each value's text ended by a NUL
+    std::vector<const char*> values;  // into `bytes`, which a move keeps in place (a copy would not)
+    PgParams() = default;
+    PgParams(PgParams&&) = default;
+    PgParams& operator=(PgParams&&) = default;
+    PgParams(const PgParams&) = delete;
+    PgParams& operator=(const PgParams&) = delete;
     int count() const { return int(values.size()); }
     // The values of a statement, checked and written as `db` writes them; nullopt when a value is of a
     // kind not sent this way. Throws DbError as binding them would (text with NUL, a decimal too big).
     static std::optional<PgParams> of(const Database& db, const Params& params) {
         checkBoundText(params);
         PgParams p;
-        p.texts.reserve(params.size());
-        p.values.reserve(params.size());
+        p.bytes.room(params.size() * 12);
+        // offsets first: the buffer may move while it grows
+        std::vector<ptrdiff_t> at;
+        at.reserve(params.size());
         for (const Value& v : params) {
+            const ptrdiff_t start = ptrdiff_t(p.bytes.size());
+            if (v.v.isValid() && !v.v.isNull() && appendPgText(v.v, p.bytes)) {
+                p.bytes.append("", 1);
+                at.push_back(start);
+                continue;
+            }
             bool known = false;
-            p.texts.push_back(pgText(db.toDbValue(v), &known));
+            const std::optional<QByteArray> text = pgText(db.toDbValue(v), &known);
             if (!known) return std::nullopt;
-            p.values.push_back(p.texts.back() ? p.texts.back()->constData() : nullptr);
+            if (!text) {
+                at.push_back(-1);
+                continue;
+            }
+            p.bytes.append(text->constData(), size_t(text->size()) + 1);
+            at.push_back(start);
         }
-        return p;
+        p.values.reserve(params.size());
+        const char* texts = p.bytes.data();
+        for (const ptrdiff_t a : at) p.values.push_back(a < 0 ? nullptr : texts + a);
+        return std::optional<PgParams>(std::move(p));
     }
 };
 
@@ -1006,12 +1137,17 @@ std::optional<std::vector<Database::PipelinedStatement>> Database::pipelineOf(
     std::vector<PipelinedStatement> queued;
     queued.reserve(statements.size());
     for (const auto& [sql, params] : statements) {
-        // a kept one was found preparable when it was kept
-        if (!statements_->pipelined.contains(sql) && !isPreparable(sql)) return {};
+        // a kept one was found preparable when it was kept, and runs under its name
+        const auto kept = statements_->pipelined.constFind(sql);
+        const bool isKept = kept != statements_->pipelined.constEnd();
+        if (!isKept && !isPreparable(sql)) return {};
         std::optional<PgParams> values = PgParams::of(*this, params);
         if (!values) return {};
         PipelinedStatement q{std::move(*values), {}, {}};
-        if (!pipelinedName(sql, params.size(), &q.name, &q.text)) return {};
+        if (isKept)
+            q.name = *kept;
+        else if (!pipelinedName(sql, params.size(), &q.name, &q.text))
+            return {};
         queued.push_back(std::move(q));
     }
     return queued;
@@ -1349,8 +1485,19 @@ QDate dateFromDb(const QVariant& v) {
 }
 
 bool isPlainIdentifier(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    return re.match(name).hasMatch();
+    // what ^[A-Za-z_][A-Za-z0-9_]{0,62}$ matches (its $ takes one final line feed too), without a
+    // regular expression: every statement a save builds checks its names
+    qsizetype n = name.size();
+    if (n > 0 && name.at(n - 1) == u'\n') --n;
+    if (n < 1 || n > 63) return false;
+    auto letter = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    };
+    const QChar* c = name.constData();
+    if (!letter(c[0].unicode())) return false;
+    for (qsizetype i = 1; i < n; ++i)
+        if (!letter(c[i].unicode()) && (c[i].unicode() < u'0' || c[i].unicode() > u'9')) return false;
+    return true;
 }
 
 QStringList splitScript(const QString& script) {

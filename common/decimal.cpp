@@ -1,6 +1,7 @@
 #include "common/decimal.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kv {
 
@@ -110,9 +111,11 @@ Decimal Decimal::fromDouble(double v) {
 }
 
 Decimal Decimal::fromVariant(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return Decimal();
-    if (v.metaType() == QMetaType::fromType<Decimal>()) return v.value<Decimal>();
-    switch (v.metaType().id()) {
+    const QMetaType type = v.metaType();
+    // a NULL decimal holds 0 as well
+    if (type == QMetaType::fromType<Decimal>()) return *static_cast<const Decimal*>(v.constData());
+    if (!type.isValid() || v.isNull()) return Decimal();
+    switch (type.id()) {
         case QMetaType::ULongLong:
             if (v.toULongLong() > quint64(kMaxWhole)) return overflow();
             return Decimal(int64_t(v.toLongLong()));
@@ -160,16 +163,17 @@ Decimal Decimal::operator/(Decimal o) const {
 
 namespace {
 
-// The digits of a stored value with `decimals` places (already rounded to them), written from the
-// end of a small buffer: reports format every figure of every row, so no locale or printf path.
-QString unitsText(int64_t units, int decimals, bool dropTrailingZeros) {
+// The digits of a stored value with `decimals` places (already rounded to them), written backwards
+// from `end`; returns where they begin. Reports format every figure of every row and the save binds
+// every value as text, so no locale or printf path.
+template <class Char>
+Char* writeUnits(int64_t units, int decimals, bool dropTrailingZeros, Char* end) {
     const bool neg = units < 0;
     uint64_t a = neg ? uint64_t(-(units + 1)) + 1 : uint64_t(units);
     uint64_t whole = a / uint64_t(Decimal::kOne);
     uint64_t frac = a % uint64_t(Decimal::kOne);
     for (int i = decimals; i < Decimal::kScale; ++i) frac /= 10;
-    char16_t buf[40];
-    int pos = 40;
+    Char* pos = end;
     int places = decimals;
     if (dropTrailingZeros)
         while (places > 0 && frac % 10 == 0) {
@@ -177,22 +181,28 @@ QString unitsText(int64_t units, int decimals, bool dropTrailingZeros) {
             --places;
         }
     for (int i = 0; i < places; ++i) {
-        buf[--pos] = char16_t(u'0' + frac % 10);
+        *--pos = Char('0' + frac % 10);
         frac /= 10;
     }
-    if (places > 0) buf[--pos] = u'.';
+    if (places > 0) *--pos = Char('.');
     do {
-        buf[--pos] = char16_t(u'0' + whole % 10);
+        *--pos = Char('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
     if (neg && a != 0) {
         // a negative value that rounds to zero at these places shows no sign
         bool zero = true;
-        for (int i = pos; i < 40; ++i)
-            if (buf[i] != u'0' && buf[i] != u'.') zero = false;
-        if (!zero) buf[--pos] = u'-';
+        for (const Char* c = pos; c != end; ++c)
+            if (*c != Char('0') && *c != Char('.')) zero = false;
+        if (!zero) *--pos = Char('-');
     }
-    return QString(reinterpret_cast<const QChar*>(buf + pos), 40 - pos);
+    return pos;
+}
+
+QString unitsText(int64_t units, int decimals, bool dropTrailingZeros) {
+    char16_t buf[40];
+    const char16_t* from = writeUnits(units, decimals, dropTrailingZeros, buf + 40);
+    return QString(reinterpret_cast<const QChar*>(from), buf + 40 - from);
 }
 
 }  // namespace
@@ -200,6 +210,14 @@ QString unitsText(int64_t units, int decimals, bool dropTrailingZeros) {
 QString Decimal::toString() const {
     if (isOverflow()) return toString(kScale);
     return unitsText(units_, kScale, true);
+}
+
+int Decimal::toChars(char* out) const {
+    char buf[kMaxChars];
+    const char* from = writeUnits(units_, kScale, true, buf + kMaxChars);
+    const int n = int(buf + kMaxChars - from);
+    std::memcpy(out, from, size_t(n));
+    return n;
 }
 
 QString Decimal::toString(int decimals) const {

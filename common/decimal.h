@@ -66,6 +66,9 @@ public:
 
     // Canonical text: no exponent, trailing zeros dropped ("1.5", "-0.000001", "0").
     QString toString() const;
+    // toString()'s text as ASCII into `out`, which holds kMaxChars; returns its length. Not for overflow.
+    static constexpr int kMaxChars = 24;
+    int toChars(char* out) const;
     // Fixed number of decimals, rounded ("576.00").
     QString toString(int decimals) const;
 

@@ -1,7 +1,9 @@
 #include "bills/framework/billsave.h"
 
 #include <QSet>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "bills/framework/savesteps.h"
 #include "common/counters.h"
@@ -34,11 +36,22 @@ bool sameName(QStringView a, QStringView b) {
 
 const kv::Value* find(const QList<ColumnValue>& cols, QStringView name) {
     for (const auto& c : cols)
-        if (sameName(c.first, name)) return &c.second;
+        if (c.first.size() == name.size() && sameName(c.first, name)) return &c.second;
     return nullptr;
 }
 
-qint64 wholeOf(const kv::Value* v, qint64 absent) { return v ? v->v.toLongLong() : absent; }
+qint64 wholeOf(const kv::Value* v, qint64 absent) {
+    if (!v) return absent;
+    // the kinds a window gives read without a conversion (a NULL one holds 0 too)
+    switch (v->v.metaType().id()) {
+        case QMetaType::Int:
+            return *static_cast<const int*>(v->v.constData());
+        case QMetaType::LongLong:
+            return *static_cast<const qlonglong*>(v->v.constData());
+        default:
+            return v->v.toLongLong();
+    }
+}
 QString textOf(const kv::Value* v) { return v && !v->v.isNull() ? v->v.toString() : QStringLiteral(""); }
 Decimal decimalOf(const kv::Value* v) { return v ? Decimal::fromVariant(v->v) : Decimal(); }
 
@@ -48,30 +61,144 @@ using namespace columns;
 
 namespace {
 
-// `seen`: names found plain already (the lines of a bill mostly repeat their columns).
-void checkColumns(const QList<ColumnValue>& cols, QSet<QString>* seen = nullptr) {
-    for (const auto& c : cols) {
-        if (seen && seen->contains(c.first)) continue;
+void checkColumns(const QList<ColumnValue>& cols) {
+    for (const auto& c : cols)
         if (!kv::isPlainIdentifier(c.first))
             throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("无效的字段名: %1").arg(c.first));
-        if (seen) seen->insert(c.first);
-    }
 }
+
+// The columns the checks read of each line, found by name (letter case ignored, the first of a name
+// wins, as find), every name checked plain on the way. A bill's lines mostly give the same name
+// texts in the same order, so a column whose name is the very text found at its place on the line
+// before is taken as found there, and a name checked once is not checked again.
+class LineColumns {
+public:
+    enum Name {
+        ItemId,
+        StockPlaceId,
+        BatchNo,
+        Sb,
+        Sf,
+        Dj,
+        UnitId,
+        Qty,
+        Qty2,
+        Zs,
+        Weight,
+        Amount,
+        Price,
+        TaxPrice,
+        Discount,
+        AmountTax,
+        PartnerAmount,
+        kNames,  // then each source's inter and entry field
+    };
+
+    explicit LineColumns(const BillKindDef& kind) {
+        static const QString fixed[PartnerAmount] = {
+            QStringLiteral("fitemid"),   QStringLiteral("fstockplaceid"), QStringLiteral("fbatchno"),
+            QStringLiteral("fsb"),       QStringLiteral("fsf"),           QStringLiteral("fdj"),
+            QStringLiteral("funitid"),   QStringLiteral("fqty"),          QStringLiteral("fqty2"),
+            QStringLiteral("fzs"),       QStringLiteral("fweight"),       QStringLiteral("famount"),
+            QStringLiteral("fprice"),    QStringLiteral("fTaxPrice"),     QStringLiteral("fdiscount"),
+            QStringLiteral("famountTax")};
+        distinct_.reserve(kNames + 2 * size_t(kind.sources.size()));
+        slot_.reserve(distinct_.capacity());
+        for (const QString& n : fixed) add(n);
+        add(kind.partnerAmountField);
+        for (const SourceLink& s : kind.sources) {
+            add(s.lineInterField);
+            add(s.lineEntryField);
+        }
+        found_.resize(distinct_.size());
+    }
+
+    // Throws DbError for a name that is no plain identifier, as checkColumns does.
+    void read(const QList<ColumnValue>& cols) {
+        std::fill(found_.begin(), found_.end(), nullptr);
+        overflow_ = false;
+        if (places_.size() < size_t(cols.size())) places_.resize(size_t(cols.size()));
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            const QString& name = cols[i].first;
+            Place& at = places_[size_t(i)];
+            if (at.text != name.constData() || at.size != name.size()) {
+                if (!plain_.contains(name)) {
+                    if (!kv::isPlainIdentifier(name))
+                        throw kv::DbError(kv::DbErrorKind::Statement,
+                                          QStringLiteral("无效的字段名: %1").arg(name));
+                    plain_.insert(name);
+                }
+                at = {name.constData(), name.size(), -1};
+                for (size_t d = 0; d < distinct_.size(); ++d)
+                    if (distinct_[d].size() == name.size() && sameName(name, distinct_[d])) {
+                        at.name = int(d);
+                        break;
+                    }
+            }
+            const kv::Value& v = cols[i].second;
+            if (at.name >= 0 && !found_[size_t(at.name)]) found_[size_t(at.name)] = &v;
+            if (isNumericValue(v) && static_cast<const Decimal*>(v.v.constData())->isOverflow())
+                overflow_ = true;
+        }
+    }
+
+    // The value of a name of the line read last; nullptr when the line has no such column.
+    const kv::Value* operator[](int name) const {
+        const int d = slot_[size_t(name)];
+        return d < 0 ? nullptr : found_[size_t(d)];
+    }
+    static int interOf(qsizetype source) { return kNames + int(source) * 2; }
+    static int entryOf(qsizetype source) { return kNames + int(source) * 2 + 1; }
+    // A value of the line read last overflowed already.
+    bool overflowed() const { return overflow_; }
+
+private:
+    // The column found at one place of the line before: its name's text and which name it is.
+    struct Place {
+        const QChar* text = nullptr;
+        qsizetype size = -1;
+        int name = -1;
+    };
+    // A name read under the next number; names alike but for letter case share one look-up, an
+    // empty one matches nothing.
+    void add(QStringView n) {
+        int d = -1;
+        for (size_t i = 0; i < distinct_.size() && !n.isEmpty(); ++i)
+            if (sameName(distinct_[i], n)) d = int(i);
+        if (d < 0 && !n.isEmpty()) {
+            d = int(distinct_.size());
+            distinct_.push_back(n);
+        }
+        slot_.push_back(d);
+    }
+    std::vector<QStringView> distinct_;  // of static texts and the kind's, which outlive the save
+    std::vector<int> slot_;              // Name (and the sources' fields) -> distinct_ index, -1 for none
+    std::vector<const kv::Value*> found_;
+    std::vector<Place> places_;
+    QSet<QString> plain_;
+    bool overflow_ = false;
+};
 
 // A line whose computed figures would not fit: a value that overflowed already, an amount from a
 // measure and a price, or a discounted amount. Refused whatever amount the caller computed for it.
-bool computedOverflow(const QList<ColumnValue>& cols) {
-    for (const auto& c : cols)
-        if (isNumericValue(c.second) && c.second.v.value<Decimal>().isOverflow()) return true;
-    auto product = [&](QStringView a, QStringView b) {
-        const kv::Value* x = find(cols, a);
-        const kv::Value* y = x ? find(cols, b) : nullptr;
-        return y && (decimalOf(x) * decimalOf(y)).isOverflow();
+bool computedOverflow(const LineColumns& cols) {
+    if (cols.overflowed()) return true;
+    auto product = [&](int a, int b) {
+        const kv::Value* x = cols[a];
+        const kv::Value* y = x ? cols[b] : nullptr;
+        if (!y) return false;
+        const Decimal dx = decimalOf(x), dy = decimalOf(y);
+        // below a million each, the product fits: no 128-bit product needed
+        constexpr int64_t small = 1000000 * Decimal::kOne;
+        if (!dx.isOverflow() && !dy.isOverflow() && dx.units() < small && dx.units() > -small &&
+            dy.units() < small && dy.units() > -small)
+            return false;
+        return (dx * dy).isOverflow();
     };
-    for (const QStringView measure : {u"fweight", u"fqty2"})
-        for (const QStringView price : {u"fprice", u"fTaxPrice"})
+    for (const int measure : {LineColumns::Weight, LineColumns::Qty2})
+        for (const int price : {LineColumns::Price, LineColumns::TaxPrice})
             if (product(measure, price)) return true;
-    return product(u"fdiscount", u"famountTax");
+    return product(LineColumns::Discount, LineColumns::AmountTax);
 }
 
 // The running totals other kinds keep on this kind's lines (fInQty, fOutQty, ...): a change keeps
@@ -90,22 +217,22 @@ QStringList keptTotals(kv::Database& db, const BillKindDef& kind) {
     return out;
 }
 
-EffectLine effectOf(const BillKindDef& kind, const QList<ColumnValue>& cols) {
+EffectLine effectOf(const BillKindDef& kind, const LineColumns& cols) {
+    using C = LineColumns;
     EffectLine l;
-    l.stock.itemId = int(wholeOf(find(cols, QStringLiteral("fitemid"))));
-    l.stock.stockPlaceId = int(wholeOf(find(cols, QStringLiteral("fstockplaceid"))));
-    l.stock.batchNo = textOf(find(cols, QStringLiteral("fbatchno")));
-    l.stock.sb = int(wholeOf(find(cols, QStringLiteral("fsb"))));
-    l.stock.sf = int(wholeOf(find(cols, QStringLiteral("fsf"))));
-    l.stock.dj = int(wholeOf(find(cols, QStringLiteral("fdj"))));
-    l.stock.unitId = int(wholeOf(find(cols, QStringLiteral("funitid"))));
-    l.stock.m = {decimalOf(find(cols, QStringLiteral("fqty"))),
-                 decimalOf(find(cols, QStringLiteral("fqty2"))), decimalOf(find(cols, QStringLiteral("fzs"))),
-                 decimalOf(find(cols, QStringLiteral("fweight"))),
-                 decimalOf(find(cols, QStringLiteral("famount")))};
-    for (const SourceLink& s : kind.sources)
-        l.sources << qMakePair(wholeOf(find(cols, s.lineInterField)), wholeOf(find(cols, s.lineEntryField)));
-    if (!kind.partnerAmountField.isEmpty()) l.partnerAmount = decimalOf(find(cols, kind.partnerAmountField));
+    l.stock.itemId = int(wholeOf(cols[C::ItemId]));
+    l.stock.stockPlaceId = int(wholeOf(cols[C::StockPlaceId]));
+    l.stock.batchNo = textOf(cols[C::BatchNo]);
+    l.stock.sb = int(wholeOf(cols[C::Sb]));
+    l.stock.sf = int(wholeOf(cols[C::Sf]));
+    l.stock.dj = int(wholeOf(cols[C::Dj]));
+    l.stock.unitId = int(wholeOf(cols[C::UnitId]));
+    l.stock.m = {decimalOf(cols[C::Qty]), decimalOf(cols[C::Qty2]), decimalOf(cols[C::Zs]),
+                 decimalOf(cols[C::Weight]), decimalOf(cols[C::Amount])};
+    l.sources.reserve(kind.sources.size());
+    for (qsizetype s = 0; s < kind.sources.size(); ++s)
+        l.sources << qMakePair(wholeOf(cols[C::interOf(s)]), wholeOf(cols[C::entryOf(s)]));
+    if (!kind.partnerAmountField.isEmpty()) l.partnerAmount = decimalOf(cols[C::PartnerAmount]);
     return l;
 }
 
@@ -159,22 +286,24 @@ CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool is
         return refuse(QStringLiteral("单据编号的长度不能超过%1个字符!").arg(kBillNoWidth));
     if (!header.date.isValid()) return refuse(invalidDateText());
     CheckedInput out;
-    QSet<QString> plain;
-    if (hasLines)
+    bool computed = false;
+    if (hasLines) {
+        LineColumns cols(kind);
+        out.lines.reserve(lineInputs.size());
         for (const BillLineInput& in : lineInputs) {
-            checkColumns(in.columns, &plain);
+            cols.read(in.columns);
             NewLine l;
             l.entryId = in.entryId;
             l.columns = in.columns;
-            l.effect = effectOf(kind, in.columns);
+            l.effect = effectOf(kind, cols);
             out.total += l.effect.stock.m.amount;
-            out.lines << l;
+            out.lines << std::move(l);
+            computed = computed || computedOverflow(cols);
         }
+    }
     if (out.total.isOverflow()) return refuse(Decimal::overflowText());
     // nothing is stored for a line whose computed figures do not fit
-    if (hasLines)
-        for (const BillLineInput& in : lineInputs)
-            if (computedOverflow(in.columns)) return refuse(Decimal::overflowText());
+    if (computed) return refuse(Decimal::overflowText());
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <latch>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -221,6 +222,33 @@ TEST_F(DbTest, DatesAreStoredAsDays) {
                         {QDate(2008, 3, 1), QDate(2008, 3, 1)})
                   .toInt(),
               0);
+}
+
+// A name may enter a statement only as a plain identifier: ASCII letters, digits and underscores, not
+// starting with a digit, at most 63 characters (a final line feed is let through, as always).
+TEST(PlainIdentifier, TakesOnlyPlainAsciiNames) {
+    const std::vector<std::pair<QString, bool>> cases = {
+        {"fqty", true},
+        {"fTaxPrice", true},
+        {"_a1", true},
+        {QString(63, u'a'), true},
+        {QString(64, u'a'), false},
+        {"", false},
+        {"1a", false},
+        {"a-b", false},
+        {"a b", false},
+        {"a;b", false},
+        {"\"a\"", false},
+        {QStringLiteral("é"), false},
+        {QStringLiteral("ａ"), false},
+        {"abc\n", true},
+        {"abc\n\n", false},
+        {"\n", false},
+        {"a\nb", false},
+        {QString(63, u'a') + u'\n', true},
+    };
+    for (const auto& [name, plain] : cases)
+        EXPECT_EQ(kv::isPlainIdentifier(name), plain) << name.toStdString();
 }
 
 TEST_F(DbTest, HasTableIgnoresLetterCase) {
@@ -633,6 +661,70 @@ TEST_F(DbTest, StatementsSentTogetherReturnWhatEachReturnsAlone) {
         batch(31);
     }  // rolled back
     EXPECT_EQ(db.scalar("SELECT count(*) FROM t_each").toInt(), 6);
+}
+
+// Every kind of value bound reaches the engine as the same text whether its statement goes alone or
+// with others (on PostgreSQL written by the connection itself): decimals in their canonical text,
+// whole numbers, flags, texts, days, NULL.
+TEST_F(DbTest, ValuesSentTogetherReachTheEngineAsTheSameText) {
+    struct Case {
+        kv::Value value;
+        const char* text;  // as PostgreSQL receives it; nullptr for NULL
+    };
+    const std::vector<Case> cases = {
+        {Decimal(), "0"},
+        {Decimal::parse("1.5"), "1.5"},
+        {Decimal(100), "100"},
+        {Decimal::parse("-0.000001"), "-0.000001"},
+        {Decimal::parse("-123456.654321"), "-123456.654321"},
+        {Decimal::fromUnits(Decimal::kMaxUnits), "999999999999.999999"},
+        {Decimal::fromUnits(-Decimal::kMaxUnits), "-999999999999.999999"},
+        {0, "0"},
+        {-1, "-1"},
+        {std::numeric_limits<int>::min(), "-2147483648"},
+        {std::numeric_limits<long long>::max(), "9223372036854775807"},
+        {std::numeric_limits<long long>::min(), "-9223372036854775808"},
+        {true, "1"},
+        {false, "0"},
+        {QString(""), ""},
+        {QString(), nullptr},
+        {kv::Value::null(), nullptr},
+        {QStringLiteral("甲'?\"--\\x"), "甲'?\"--\\x"},
+        {QStringLiteral("A-7/b c"), "A-7/b c"},
+        {QDate(2026, 2, 28), "2026-02-28"},
+        {QDate(1, 1, 1), "0001-01-01"},
+        {QDate(9999, 12, 31), "9999-12-31"},
+        {QDate(), nullptr},
+    };
+    QStringList marks;
+    kv::Params params;
+    for (const Case& c : cases) {
+        marks << QStringLiteral("CAST(? AS VARCHAR(60))");
+        params.push_back(c.value);
+    }
+    const QString sql = QStringLiteral("SELECT ") + marks.join(QStringLiteral(", "));
+    std::vector<QVariantList> alone, together;
+    {
+        kv::Transaction tx(db);
+        alone = db.select(sql, params);
+        together = db.selectEach({{QStringLiteral("SELECT 1"), {}}, {sql, params}}).at(1);
+        tx.commit();
+    }
+    ASSERT_EQ(alone.size(), 1u);
+    ASSERT_EQ(together.size(), 1u);
+    const bool pg = db.engine() == kv::Engine::PostgreSQL;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QVariant& a = alone[0][int(i)];
+        const QVariant& t = together[0][int(i)];
+        EXPECT_EQ(t.isNull(), a.isNull());
+        EXPECT_EQ(t.toString(), a.toString());
+        if (!pg) continue;
+        EXPECT_EQ(t.isNull(), cases[i].text == nullptr);
+        if (cases[i].text) {
+            EXPECT_EQ(t.toString(), QString::fromUtf8(cases[i].text));
+        }
+    }
 }
 
 // A statement that fails among others throws what it throws alone; those after it do not run, and the
