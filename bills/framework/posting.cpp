@@ -339,7 +339,8 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
         std::vector<kv::StockKey> keys;
         for (size_t i = head; i < writes.size(); ++i)
             if (writes[i].part == PostingWrite::Part::Stock) keys = writes[i].keys;
-        if (const auto removal = kv::StockEffect::emptiedRemoval(keys)) batch.push_back(*removal);
+        if (const auto removal = kv::StockEffect::emptiedRemoval(db.engine(), keys))
+            batch.push_back(*removal);
     }
     const size_t tailAt = batch.size();
     if (last) batch.insert(batch.end(), last->statements.begin(), last->statements.end());

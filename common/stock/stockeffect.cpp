@@ -1,6 +1,7 @@
 #include "common/stock/stockeffect.h"
 
 #include <QSqlQuery>
+#include <functional>
 
 #include "common/stock/unitfactors.h"
 
@@ -168,8 +169,47 @@ void StockEffect::readUpserted(const QVariantList& r, int c, std::map<StockKey, 
                 writtenDecimal(r[c + 10]), writtenDecimal(r[c + 11])};
 }
 
-std::optional<std::pair<QString, Params>> StockEffect::emptiedRemoval(const std::vector<StockKey>& keys) {
+namespace {
+
+// An array literal of PostgreSQL's text form: each element quoted, quotes and backslashes escaped.
+QString pgArray(const std::vector<StockKey>& keys, const std::function<QString(const StockKey&)>& element) {
+    QString out(u'{');
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) out += u',';
+        out += u'"';
+        for (QChar c : element(keys[i])) {
+            if (c == u'"' || c == u'\\') out += u'\\';
+            out += c;
+        }
+        out += u'"';
+    }
+    return out + u'}';
+}
+
+}  // namespace
+
+std::optional<std::pair<QString, Params>> StockEffect::emptiedRemoval(Engine engine,
+                                                                      const std::vector<StockKey>& keys) {
     if (keys.empty()) return std::nullopt;
+    const QString empty =
+        QStringLiteral("fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0");
+    if (engine == Engine::PostgreSQL) {
+        // the keys as arrays: one statement for any number of rows, planned once (a list of conditions
+        // is planned again at every run)
+        auto whole = [&](int StockKey::*field) {
+            return pgArray(keys, [field](const StockKey& k) { return QString::number(k.*field); });
+        };
+        return std::pair{
+            QStringLiteral("DELETE FROM tblTimeStock t USING unnest(CAST(? AS INTEGER[]), CAST(? AS "
+                           "INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS VARCHAR[]), CAST(? AS INTEGER[]), "
+                           "CAST(? AS INTEGER[]), CAST(? AS INTEGER[])) AS k(s, i, p, b, sb, sf, dj) WHERE "
+                           "t.fstockid = k.s AND t.fitemid = k.i AND t.fstockplaceid = k.p AND t.fbatchno = "
+                           "k.b AND t.fsb = k.sb AND t.fsf = k.sf AND t.fdj = k.dj AND t.") +
+                empty.split(QStringLiteral(" AND ")).join(QStringLiteral(" AND t.")),
+            Params{whole(&StockKey::stockId), whole(&StockKey::itemId), whole(&StockKey::stockPlaceId),
+                   pgArray(keys, [](const StockKey& k) { return k.batchNo; }), whole(&StockKey::sb),
+                   whole(&StockKey::sf), whole(&StockKey::dj)}};
+    }
     QString sql = QStringLiteral("DELETE FROM tblTimeStock WHERE (");
     Params p;
     p.reserve(keys.size() * 7);
@@ -182,8 +222,7 @@ std::optional<std::pair<QString, Params>> StockEffect::emptiedRemoval(const std:
             "fdj = ?)");
         p.insert(p.end(), {k.stockId, k.itemId, k.stockPlaceId, k.batchNo, k.sb, k.sf, k.dj});
     }
-    sql += QStringLiteral(") AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0");
-    return std::pair{std::move(sql), std::move(p)};
+    return std::pair{sql + QStringLiteral(") AND ") + empty, std::move(p)};
 }
 
 void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after) {
@@ -191,7 +230,8 @@ void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeas
     std::vector<StockKey> emptied;
     for (const auto& [k, m] : after)
         if (m.isZero()) emptied.push_back(k);
-    if (const auto removal = emptiedRemoval(emptied)) db.execAffected(removal->first, removal->second);
+    if (const auto removal = emptiedRemoval(db.engine(), emptied))
+        db.execAffected(removal->first, removal->second);
 }
 
 std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {

@@ -123,7 +123,8 @@ public:
     static void removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after);
     // The statement that removes the rows of `keys` that hold nothing (nullopt for no keys): removeEmptied
     // for a caller that sends it before it has read what the upserts left.
-    static std::optional<std::pair<QString, Params>> emptiedRemoval(const std::vector<StockKey>& keys);
+    static std::optional<std::pair<QString, Params>> emptiedRemoval(Engine engine,
+                                                                    const std::vector<StockKey>& keys);
 
     // SQL of the summed stock effect of stock bills by stock line: `select` gives fstockid, fitemid,
     // fstockplaceid, fbatchno, fsb, fsf, fdj, funitid (0: the base unit) and the five measures (summed

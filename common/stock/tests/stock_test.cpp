@@ -135,6 +135,34 @@ TEST_F(StockFixture, ApplyingDeltasRemovesARowOnlyWhenAllFiveMeasuresAreZero) {
     tx.commit();
 }
 
+// The rows a posting empties go whatever their batch number holds, and only they: a row of another
+// batch, even one that holds nothing, stays.
+TEST_F(StockFixture, EmptiedRowsGoWhateverTheirBatchNumberHolds) {
+    const QStringList batches{"", "a\"b", "c\\d", "e,f", "{g}", "批次 1", "NULL"};
+    auto delta = [](const QString& batch, const char* qty) {
+        kv::StockDelta d;
+        d.key = {1, 1, 0, batch, 0, 0, 0};
+        d.m = {Decimal(), Decimal::parse(qty), Decimal(), Decimal(), Decimal()};
+        return d;
+    };
+    kv::Transaction tx(db);
+    kv::StockDeltas in, out;
+    for (const QString& b : batches) {
+        in[delta(b, "5").key] = delta(b, "5");
+        out[delta(b, "-5").key] = delta(b, "-5");
+    }
+    out.erase(delta("e,f", "-5").key);
+    kv::StockEffect::apply(db, in);
+    // a row of a batch the posting does not touch, left with nothing by some older write
+    db.exec(
+        "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, "
+        "fqty2, fzs, fweight, famount) VALUES (1, 1, 0, 'untouched', 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+    kv::StockEffect::apply(db, out);
+    EXPECT_EQ(rows("tblTimeStock"),
+              (std::map<QString, QString>{{"1/1/e,f", "0 5 0 0 0"}, {"1/1/untouched", "0 0 0 0 0"}}));
+    tx.commit();
+}
+
 // Rebuild: opening balance of the current period plus every non-void bill from its start, every kind.
 TEST_F(StockFixture, RebuildEqualsOpeningPlusPostedBillsOfEveryKind) {
     setCurrent(2026, 3);
