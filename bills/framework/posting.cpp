@@ -231,6 +231,7 @@ std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects&
                            .arg(key.table, sets.join(QStringLiteral(", ")), back.join(QStringLiteral(", "))),
                        std::move(p),
                        key.table,
+                       {},
                        {}});
     }
 
@@ -243,7 +244,8 @@ std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects&
         const size_t n = std::min(kv::StockEffect::kUpsertRows, moving.size() - at);
         out.push_back(
             {PostingWrite::Part::Stock, std::move(sql), std::move(p), QStringLiteral("tblTimeStock"),
-             std::vector<kv::StockKey>(moving.begin() + qsizetype(at), moving.begin() + qsizetype(at + n))});
+             std::vector<kv::StockKey>(moving.begin() + qsizetype(at), moving.begin() + qsizetype(at + n)),
+             kv::StockEffect::upsertReturning()});
         at += n;
     }
 
@@ -256,6 +258,7 @@ std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects&
                            partnerUpdate(effects.partnerTable),
                            kv::Params{signed_(v), partner},
                            effects.partnerTable,
+                           {},
                            {}});
         }
     return out;
@@ -278,14 +281,18 @@ void execAll(kv::Database& db, const OwnRows& rows) {
 
 // One write, what it returns read: stock rows as they stand after it, totals and balances checked to
 // fit.
-void run(kv::Database& db, const PostingWrite& w, StockAfter& after) {
+void run(kv::Database& db, const PostingWrite& w, StockAfter& after, bool readStock = true) {
     switch (w.part) {
         case PostingWrite::Part::Source:
             for (const QVariantList& r : db.select(w.sql, w.params))
                 for (const QVariant& v : r) kv::writtenDecimal(v);
             break;
         case PostingWrite::Part::Stock:
-            for (const QVariantList& r : db.select(w.sql, w.params))
+            if (!readStock) {
+                db.execAffected(w.sql, w.params);
+                break;
+            }
+            for (const QVariantList& r : db.select(w.sql + w.returning, w.params))
                 kv::StockEffect::readUpserted(r, 0, after);
             break;
         case PostingWrite::Part::Partner:
@@ -297,9 +304,9 @@ void run(kv::Database& db, const PostingWrite& w, StockAfter& after) {
 // The writes one after another; the stock rows left empty removed after the last stock write, before
 // the partner balance.
 void sendEach(kv::Database& db, const std::vector<PostingWrite>& writes, size_t from, size_t to,
-              StockAfter& after) {
+              StockAfter& after, bool readStock = true) {
     for (size_t i = from; i < to; ++i) {
-        run(db, writes[i], after);
+        run(db, writes[i], after, readStock);
         const bool lastStock = writes[i].part == PostingWrite::Part::Stock &&
                                (i + 1 == writes.size() || writes[i + 1].part != PostingWrite::Part::Stock);
         if (lastStock) kv::StockEffect::removeEmptied(db, after);
@@ -327,18 +334,23 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
         stocks += w.part == PostingWrite::Part::Stock;
         partners += w.part == PostingWrite::Part::Partner;
     }
+    // the caller's last statements then go on their own, after the negative-stock check
     if (partners > 1) return sendOnSqlite(db, writes, own);
     // the tail: [the stock upsert][the partner]
     const size_t head = writes.size() - (stocks == 1 ? 1 : 0) - partners;
-    sendEach(db, writes, 0, head, after);
+    // With `last` the rows stock writes leave are not read back (nothing can refuse them now): those
+    // left empty go by their contents, in the round trip of the COMMIT.
+    const bool readStock = !last;
+    sendEach(db, writes, 0, head, after, readStock);
     std::vector<std::pair<QString, kv::Params>> batch(own.begin(), own.end());
-    for (size_t i = head; i < writes.size(); ++i) batch.emplace_back(writes[i].sql, writes[i].params);
-    // the rows the last upsert writes are not read before the COMMIT: those left empty go by their
-    // contents, whatever the upsert returns
-    if (last && stocks == 1) {
+    for (size_t i = head; i < writes.size(); ++i)
+        batch.emplace_back(writes[i].part == PostingWrite::Part::Stock && readStock
+                               ? writes[i].sql + writes[i].returning
+                               : writes[i].sql,
+                           writes[i].params);
+    if (last) {
         std::vector<kv::StockKey> keys;
-        for (size_t i = head; i < writes.size(); ++i)
-            if (writes[i].part == PostingWrite::Part::Stock) keys = writes[i].keys;
+        for (const PostingWrite& w : writes) keys.insert(keys.end(), w.keys.begin(), w.keys.end());
         if (const auto removal = kv::StockEffect::emptiedRemoval(db.engine(), keys))
             batch.push_back(*removal);
     }

@@ -136,6 +136,7 @@ struct PostingWrite {
     kv::Params params;
     QString table;                   // the table written
     std::vector<kv::StockKey> keys;  // Stock: the rows it writes
+    QString returning;               // Stock: appended to read the rows back as they stand after it
 };
 
 // Statements that write a bill's own new rows (its lines), which no other session can hold: they go

@@ -118,6 +118,12 @@ void StockEffect::merge(StockDeltas& into, const StockDeltas& more, int sign) {
     for (const auto& [key, d] : more) addLine(into, key, sign < 0 ? -d.m : d.m);
 }
 
+QString StockEffect::upsertReturning() {
+    return QStringLiteral(
+        " RETURNING fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
+        "famount");
+}
+
 std::vector<std::pair<QString, Params>> StockEffect::upserts(const StockDeltas& deltas, int sign) {
     static const QString head = QStringLiteral(
         "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, "
@@ -136,9 +142,7 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(const StockDeltas& 
         "1) END + excluded.fqty2, 6), funitid = 0, "
         "fzs = round(tblTimeStock.fzs + excluded.fzs, 6), "
         "fweight = round(tblTimeStock.fweight + excluded.fweight, 6), "
-        "famount = round(tblTimeStock.famount + excluded.famount, 6) "
-        "RETURNING fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
-        "famount");
+        "famount = round(tblTimeStock.famount + excluded.famount, 6)");
 
     std::vector<std::pair<QString, Params>> out;
     std::vector<const StockDelta*> todo;
@@ -237,7 +241,7 @@ void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeas
 std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {
     std::map<StockKey, StockMeasures> after;
     for (const auto& [sql, params] : upserts(deltas, sign))
-        for (const QVariantList& r : db.select(sql, params)) readUpserted(r, 0, after);
+        for (const QVariantList& r : db.select(sql + upsertReturning(), params)) readUpserted(r, 0, after);
     removeEmptied(db, after);
     return after;
 }

@@ -115,10 +115,13 @@ public:
     // (Overflow).
     static std::map<StockKey, StockMeasures> apply(Database& db, const StockDeltas& deltas, int sign = 1);
     // apply() in pieces, for a caller that runs the upsert inside a statement of its own: the upserts
-    // (at most kUpsertRows rows each; none when no delta moves anything), whose RETURNING rows `readUpserted`
-    // reads from column `first` on, and the removal of the touched rows left with nothing.
+    // (at most kUpsertRows rows each; none when no delta moves anything), which with upsertReturning
+    // return the rows `readUpserted` reads from column `first` on, and the removal of the touched rows
+    // left with nothing.
     static constexpr size_t kUpsertRows = 400;
     static std::vector<std::pair<QString, Params>> upserts(const StockDeltas& deltas, int sign);
+    // What an upsert appends to return the rows as they stand after it, for readUpserted.
+    static QString upsertReturning();
     static void readUpserted(const QVariantList& row, int first, std::map<StockKey, StockMeasures>& after);
     static void removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after);
     // The statement that removes the rows of `keys` that hold nothing (nullopt for no keys): removeEmptied
