@@ -346,8 +346,6 @@ QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const 
 std::pair<QString, kv::Params> numberedHeaderStatement(const BillKindDef& kind, const SaveContext& ctx,
                                                        const QDate& date, qint64 id, const QString& typedNo,
                                                        const NewHeader& head) {
-    const QString insert = QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (?, ")
-                               .arg(kind.headerTable, head.columns.join(u','));
     const BillNumbering::DrawSql draw = BillNumbering::drawSql(kind.kind, date, ctx.reuseFreedNumbers);
     kv::Params all = draw.params;
     all.emplace_back(qlonglong(id));
@@ -356,13 +354,27 @@ std::pair<QString, kv::Params> numberedHeaderStatement(const BillKindDef& kind, 
     // A kind without a rule leaves the number NULL: the statement itself then fails (casting the
     // refusal to a number), so that no COMMIT sent with it can keep the bill.
     all.emplace_back(BillNumbering::noRuleText(kind.kind));
-    return {
-        QStringLiteral("WITH ") + draw.with + QStringLiteral(", h AS (") + insert +
-            (typedNo.isEmpty() ? draw.billNo : QStringLiteral("?")) + u',' + draw.sequence + u',' +
-            head.marks.join(u',') +
-            QStringLiteral(") RETURNING fbillno, fBillNumber) SELECT fbillno, fBillNumber, CAST(CASE WHEN "
-                           "fBillNumber IS NULL THEN CAST(? AS VARCHAR(60)) ELSE '0' END AS INTEGER) FROM h"),
-        std::move(all)};
+    // the text stays from one save to the next of the same kind and columns
+    struct Built {
+        int kind = -1;
+        bool reuse = false, typed = false;
+        QStringList columns, marks;
+        QString text;
+    };
+    thread_local Built built;
+    if (built.kind != kind.kind || built.reuse != ctx.reuseFreedNumbers ||
+        built.typed != !typedNo.isEmpty() || built.columns != head.columns || built.marks != head.marks) {
+        built = Built{kind.kind, ctx.reuseFreedNumbers, !typedNo.isEmpty(), head.columns, head.marks, {}};
+        built.text = QStringLiteral("WITH ") + draw.with + QStringLiteral(", h AS (") +
+                     QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (?, ")
+                         .arg(kind.headerTable, head.columns.join(u',')) +
+                     (typedNo.isEmpty() ? draw.billNo : QStringLiteral("?")) + u',' + draw.sequence + u',' +
+                     head.marks.join(u',') +
+                     QStringLiteral(
+                         ") RETURNING fbillno, fBillNumber) SELECT fbillno, fBillNumber, CAST(CASE WHEN "
+                         "fBillNumber IS NULL THEN CAST(? AS VARCHAR(60)) ELSE '0' END AS INTEGER) FROM h");
+    }
+    return {built.text, std::move(all)};
 }
 
 QString numberStored(const BillKindDef& kind, const std::vector<QVariantList>& rows) {
@@ -371,9 +383,9 @@ QString numberStored(const BillKindDef& kind, const std::vector<QVariantList>& r
     return rows[0][0].toString();
 }
 
-// Called while `e` is handled: the numbered header's failure as the save reports it: a kind without a number rule by its text; a
-// drawn number that a session typed and committed while the statement ran as busy, so that the save
-// runs again and its draw passes the number.
+// Called while `e` is handled: the numbered header's failure as the save reports it: a kind without a number
+// rule by its text; a drawn number that a session typed and committed while the statement ran as busy, so
+// that the save runs again and its draw passes the number.
 [[noreturn]] void numberedHeaderFailed(const kv::DbError& e, const BillKindDef& kind,
                                        const SaveContext& ctx) {
     const QString noRule = BillNumbering::noRuleText(kind.kind);

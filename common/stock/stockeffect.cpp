@@ -1,7 +1,7 @@
 #include "common/stock/stockeffect.h"
 
 #include <QSqlQuery>
-#include <functional>
+#include <charconv>
 
 #include "common/stock/unitfactors.h"
 
@@ -175,13 +175,27 @@ void StockEffect::readUpserted(const QVariantList& r, int c, std::map<StockKey, 
 
 namespace {
 
-// An array literal of PostgreSQL's text form: each element quoted, quotes and backslashes escaped.
-QString pgArray(const std::vector<StockKey>& keys, const std::function<QString(const StockKey&)>& element) {
+// Array literals of PostgreSQL's text form: whole numbers as they are; texts quoted, quotes and
+// backslashes escaped.
+QString pgArray(const std::vector<StockKey>& keys, int StockKey::*field) {
+    QByteArray out("{");
+    out.reserve(qsizetype(keys.size()) * 8 + 2);
+    char digits[16];
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) out += ',';
+        const auto end = std::to_chars(digits, digits + sizeof digits, keys[i].*field).ptr;
+        out.append(digits, end - digits);
+    }
+    out += '}';
+    return QString::fromLatin1(out);
+}
+
+QString pgArray(const std::vector<StockKey>& keys, QString StockKey::*field) {
     QString out(u'{');
     for (size_t i = 0; i < keys.size(); ++i) {
         if (i > 0) out += u',';
         out += u'"';
-        for (QChar c : element(keys[i])) {
+        for (QChar c : keys[i].*field) {
             if (c == u'"' || c == u'\\') out += u'\\';
             out += c;
         }
@@ -200,9 +214,6 @@ std::optional<std::pair<QString, Params>> StockEffect::emptiedRemoval(Engine eng
     if (engine == Engine::PostgreSQL) {
         // the keys as arrays: one statement for any number of rows, planned once (a list of conditions
         // is planned again at every run)
-        auto whole = [&](int StockKey::*field) {
-            return pgArray(keys, [field](const StockKey& k) { return QString::number(k.*field); });
-        };
         return std::pair{
             QStringLiteral("DELETE FROM tblTimeStock t USING unnest(CAST(? AS INTEGER[]), CAST(? AS "
                            "INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS VARCHAR[]), CAST(? AS INTEGER[]), "
@@ -210,9 +221,9 @@ std::optional<std::pair<QString, Params>> StockEffect::emptiedRemoval(Engine eng
                            "t.fstockid = k.s AND t.fitemid = k.i AND t.fstockplaceid = k.p AND t.fbatchno = "
                            "k.b AND t.fsb = k.sb AND t.fsf = k.sf AND t.fdj = k.dj AND t.") +
                 empty.split(QStringLiteral(" AND ")).join(QStringLiteral(" AND t.")),
-            Params{whole(&StockKey::stockId), whole(&StockKey::itemId), whole(&StockKey::stockPlaceId),
-                   pgArray(keys, [](const StockKey& k) { return k.batchNo; }), whole(&StockKey::sb),
-                   whole(&StockKey::sf), whole(&StockKey::dj)}};
+            Params{pgArray(keys, &StockKey::stockId), pgArray(keys, &StockKey::itemId),
+                   pgArray(keys, &StockKey::stockPlaceId), pgArray(keys, &StockKey::batchNo),
+                   pgArray(keys, &StockKey::sb), pgArray(keys, &StockKey::sf), pgArray(keys, &StockKey::dj)}};
     }
     QString sql = QStringLiteral("DELETE FROM tblTimeStock WHERE (");
     Params p;
