@@ -283,6 +283,13 @@ public:
         done_ = true;
         return rows;
     }
+    // The same for several statements (Database::selectEachThenCommit).
+    std::vector<std::vector<QVariantList>> selectEachThenCommit(
+        const std::vector<std::pair<QString, Params>>& statements) {
+        std::vector<std::vector<QVariantList>> rows = db_.selectEachThenCommit(statements);
+        done_ = true;
+        return rows;
+    }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 

@@ -977,6 +977,48 @@ TEST_F(LostConnectionTest, ALastStatementWithItsCommitOnALostConnectionCommitsNo
     EXPECT_EQ(rows(), 1);
 }
 
+// Statements sent with their commit: all of them and the COMMIT in one round trip; one the server refuses
+// leaves the transaction, having run nothing after it, for the caller's rollback; on a connection that
+// went nothing is committed and the caller is told.
+TEST_F(LostConnectionTest, StatementsSentWithTheirCommitCommitAllOrNothing) {
+    const std::vector<std::pair<QString, kv::Params>> good{
+        {"INSERT INTO t_lost VALUES (?) RETURNING v", {1}},
+        {"INSERT INTO t_lost VALUES (?) RETURNING v", {2}}};
+    {
+        kv::Transaction tx(db);
+        db.execAffected("INSERT INTO t_lost VALUES (0)");
+        const quint64 before = db.roundTripCount();
+        const auto returned = tx.selectEachThenCommit(good);
+        EXPECT_EQ(db.roundTripCount() - before, quint64(1));
+        ASSERT_EQ(returned.size(), 2u);
+        EXPECT_EQ(returned[1].at(0).at(0).toInt(), 2);
+        EXPECT_FALSE(db.inTransaction());
+    }
+    EXPECT_EQ(rows(), 3);
+    {
+        kv::Transaction tx(db);
+        db.execAffected("INSERT INTO t_lost VALUES (3)");
+        EXPECT_THROW(
+            tx.selectEachThenCommit({{"INSERT INTO t_lost VALUES (CAST(? AS INTEGER))", {QString("x")}},
+                                     {"INSERT INTO t_lost VALUES (?)", {4}}}),
+            kv::DbError);
+        EXPECT_TRUE(db.inTransaction());
+    }  // rolled back
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(rows(), 3);
+    try {
+        kv::Transaction tx(db);
+        db.execAffected("INSERT INTO t_lost VALUES (5)");
+        killBackend();
+        tx.selectEachThenCommit(good);
+        ADD_FAILURE() << "committed on a lost connection";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.kind(), kv::DbErrorKind::ConnectionLost);
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(rows(), 3);
+}
+
 // A read-only run whose connection goes stays read-only: nothing runs on the new connection until it
 // ends, so no statement of it can write there.
 TEST_F(LostConnectionTest, AReadOnlyRunThatLostItsConnectionRunsNothingMore) {
