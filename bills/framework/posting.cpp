@@ -326,6 +326,43 @@ StockAfter sendOnSqlite(kv::Database& db, const std::vector<PostingWrite>& write
 // partner) together in one round trip, in that order, so that the stock rows and the balance many bills
 // share are taken last and held for no round trip to the client. With `last`, the removal of stock rows
 // left empty, the caller's last statements and the COMMIT go in that round trip too.
+// The statements of the last round trip: the own rows, the writes from `head` on (stock rows read back
+// unless `last`), and with `last` the removal of the stock rows left empty (the stock writes then read
+// nothing back: those rows go by their contents) and the caller's statements.
+OwnRows lastTrip(kv::Database& db, const std::vector<PostingWrite>& writes, size_t head, const OwnRows& own,
+                 const PostingTail* last) {
+    OwnRows batch(own.begin(), own.end());
+    for (size_t i = head; i < writes.size(); ++i)
+        batch.emplace_back(writes[i].part == PostingWrite::Part::Stock && !last
+                               ? writes[i].sql + writes[i].returning
+                               : writes[i].sql,
+                           writes[i].params);
+    if (!last) return batch;
+    std::vector<kv::StockKey> keys;
+    for (const PostingWrite& w : writes) keys.insert(keys.end(), w.keys.begin(), w.keys.end());
+    if (const auto removal = kv::StockEffect::emptiedRemoval(db.engine(), keys)) batch.push_back(*removal);
+    batch.insert(batch.end(), last->statements.begin(), last->statements.end());
+    return batch;
+}
+
+// What the writes from `head` on returned, their rows from `first` on in `results`: stock rows as they
+// stand after them, balances checked to fit.
+void readLastTrip(const std::vector<PostingWrite>& writes, size_t head,
+                  const std::vector<std::vector<QVariantList>>& results, size_t first, StockAfter& after) {
+    for (size_t i = head; i < writes.size(); ++i) {
+        const std::vector<QVariantList>& rows = results[first + (i - head)];
+        if (writes[i].part == PostingWrite::Part::Stock)
+            for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
+        else
+            kv::writtenDecimal(rows.empty() ? QVariant() : rows[0][0]);
+    }
+}
+
+// PostgreSQL, where a statement is a round trip: the writes before the tail one after another, then the
+// own rows, the last stock upsert (when it is the only one) and the partner balance (when there is one
+// partner) together in one round trip (lastTrip), in that order, so that the stock rows and the balance
+// many bills share are taken last and held for no round trip to the client. With `last`, the caller's
+// last statements and the COMMIT go in that round trip too.
 StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own,
                           PostingTail* last) {
     StockAfter after;
@@ -338,35 +375,14 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
     if (partners > 1) return sendOnSqlite(db, writes, own);
     // the tail: [the stock upsert][the partner]
     const size_t head = writes.size() - (stocks == 1 ? 1 : 0) - partners;
-    // With `last` the rows stock writes leave are not read back (nothing can refuse them now): those
-    // left empty go by their contents, in the round trip of the COMMIT.
-    const bool readStock = !last;
-    sendEach(db, writes, 0, head, after, readStock);
-    std::vector<std::pair<QString, kv::Params>> batch(own.begin(), own.end());
-    for (size_t i = head; i < writes.size(); ++i)
-        batch.emplace_back(writes[i].part == PostingWrite::Part::Stock && readStock
-                               ? writes[i].sql + writes[i].returning
-                               : writes[i].sql,
-                           writes[i].params);
-    if (last) {
-        std::vector<kv::StockKey> keys;
-        for (const PostingWrite& w : writes) keys.insert(keys.end(), w.keys.begin(), w.keys.end());
-        if (const auto removal = kv::StockEffect::emptiedRemoval(db.engine(), keys))
-            batch.push_back(*removal);
-    }
-    const size_t tailAt = batch.size();
-    if (last) batch.insert(batch.end(), last->statements.begin(), last->statements.end());
+    sendEach(db, writes, 0, head, after, !last);
+    const OwnRows batch = lastTrip(db, writes, head, own, last);
     if (batch.empty()) return after;
     auto results = last ? last->tx->selectEachThenCommit(batch) : db.selectEach(batch);
-    for (size_t i = head; i < writes.size(); ++i) {
-        const std::vector<QVariantList>& rows = results[own.size() + (i - head)];
-        if (writes[i].part == PostingWrite::Part::Stock)
-            for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
-        else
-            kv::writtenDecimal(rows.empty() ? QVariant() : rows[0][0]);
-    }
+    readLastTrip(writes, head, results, own.size(), after);
     if (last) {
-        last->rows.assign(std::make_move_iterator(results.begin() + qsizetype(tailAt)),
+        const auto tailAt = qsizetype(results.size() - last->statements.size());
+        last->rows.assign(std::make_move_iterator(results.begin() + tailAt),
                           std::make_move_iterator(results.end()));
         last->sent = true;
         return after;

@@ -324,6 +324,12 @@ OwnRows lineStatements(const QString& table, qint64 id, const QList<NewLine>& li
     return out;
 }
 
+// The header's INSERT up to its number: the identifier's mark is given, the number's two are next.
+QString headerInsert(const BillKindDef& kind, const NewHeader& head) {
+    return QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (?, ")
+        .arg(kind.headerTable, head.columns.join(u','));
+}
+
 // The save's last write: the kind's number drawn and the header written with it, so that the number's
 // rows stay locked from here to the commit alone (every other row of the save is taken before, which
 // keeps one lock order) and a failed save gives the number back with its rollback. `typedNo`, when
@@ -332,8 +338,7 @@ OwnRows lineStatements(const QString& table, qint64 id, const QList<NewLine>& li
 // stored (numberStored).
 QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
                                const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head) {
-    const QString insert = QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (?, ")
-                               .arg(kind.headerTable, head.columns.join(u','));
+    const QString insert = headerInsert(kind, head);
     // one writer at a time holds the file
     const BillNumber n = BillNumbering::draw(db, kind.kind, date, ctx.reuseFreedNumbers);
     const QString billNo = typedNo.isEmpty() ? n.billNo : typedNo;
@@ -366,10 +371,8 @@ std::pair<QString, kv::Params> numberedHeaderStatement(const BillKindDef& kind, 
         built.typed != !typedNo.isEmpty() || built.columns != head.columns || built.marks != head.marks) {
         built = Built{kind.kind, ctx.reuseFreedNumbers, !typedNo.isEmpty(), head.columns, head.marks, {}};
         built.text = QStringLiteral("WITH ") + draw.with + QStringLiteral(", h AS (") +
-                     QStringLiteral("INSERT INTO %1 (finterid, fbillno, fBillNumber, %2) VALUES (?, ")
-                         .arg(kind.headerTable, head.columns.join(u',')) +
-                     (typedNo.isEmpty() ? draw.billNo : QStringLiteral("?")) + u',' + draw.sequence + u',' +
-                     head.marks.join(u',') +
+                     headerInsert(kind, head) + (typedNo.isEmpty() ? draw.billNo : QStringLiteral("?")) +
+                     u',' + draw.sequence + u',' + head.marks.join(u',') +
                      QStringLiteral(
                          ") RETURNING fbillno, fBillNumber) SELECT fbillno, fBillNumber, CAST(CASE WHEN "
                          "fBillNumber IS NULL THEN CAST(? AS VARCHAR(60)) ELSE '0' END AS INTEGER) FROM h");
@@ -383,9 +386,9 @@ QString numberStored(const BillKindDef& kind, const std::vector<QVariantList>& r
     return rows[0][0].toString();
 }
 
-// Called while `e` is handled: the numbered header's failure as the save reports it: a kind without a number
-// rule by its text; a drawn number that a session typed and committed while the statement ran as busy, so
-// that the save runs again and its draw passes the number.
+// The numbered header's failure as the save reports it, called while `e` is handled: a kind without a
+// number rule by its text; a drawn number that a session typed and committed while the statement ran
+// as busy, so that the save runs again and its draw passes the number; anything else as it was.
 [[noreturn]] void numberedHeaderFailed(const kv::DbError& e, const BillKindDef& kind,
                                        const SaveContext& ctx) {
     const QString noRule = BillNumbering::noRuleText(kind.kind);

@@ -209,18 +209,17 @@ QString pgArray(const std::vector<StockKey>& keys, QString StockKey::*field) {
 std::optional<std::pair<QString, Params>> StockEffect::emptiedRemoval(Engine engine,
                                                                       const std::vector<StockKey>& keys) {
     if (keys.empty()) return std::nullopt;
-    const QString empty =
-        QStringLiteral("fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0");
     if (engine == Engine::PostgreSQL) {
         // the keys as arrays: one statement for any number of rows, planned once (a list of conditions
         // is planned again at every run)
         return std::pair{
-            QStringLiteral("DELETE FROM tblTimeStock t USING unnest(CAST(? AS INTEGER[]), CAST(? AS "
-                           "INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS VARCHAR[]), CAST(? AS INTEGER[]), "
-                           "CAST(? AS INTEGER[]), CAST(? AS INTEGER[])) AS k(s, i, p, b, sb, sf, dj) WHERE "
-                           "t.fstockid = k.s AND t.fitemid = k.i AND t.fstockplaceid = k.p AND t.fbatchno = "
-                           "k.b AND t.fsb = k.sb AND t.fsf = k.sf AND t.fdj = k.dj AND t.") +
-                empty.split(QStringLiteral(" AND ")).join(QStringLiteral(" AND t.")),
+            QStringLiteral(
+                "DELETE FROM tblTimeStock t USING unnest(CAST(? AS INTEGER[]), CAST(? AS "
+                "INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS VARCHAR[]), CAST(? AS INTEGER[]), "
+                "CAST(? AS INTEGER[]), CAST(? AS INTEGER[])) AS k(s, i, p, b, sb, sf, dj) WHERE "
+                "t.fstockid = k.s AND t.fitemid = k.i AND t.fstockplaceid = k.p AND t.fbatchno = "
+                "k.b AND t.fsb = k.sb AND t.fsf = k.sf AND t.fdj = k.dj AND t.fqty = 0 AND t.fqty2 "
+                "= 0 AND t.fzs = 0 AND t.fweight = 0 AND t.famount = 0"),
             Params{pgArray(keys, &StockKey::stockId), pgArray(keys, &StockKey::itemId),
                    pgArray(keys, &StockKey::stockPlaceId), pgArray(keys, &StockKey::batchNo),
                    pgArray(keys, &StockKey::sb), pgArray(keys, &StockKey::sf), pgArray(keys, &StockKey::dj)}};
@@ -237,7 +236,9 @@ std::optional<std::pair<QString, Params>> StockEffect::emptiedRemoval(Engine eng
             "fdj = ?)");
         p.insert(p.end(), {k.stockId, k.itemId, k.stockPlaceId, k.batchNo, k.sb, k.sf, k.dj});
     }
-    return std::pair{sql + QStringLiteral(") AND ") + empty, std::move(p)};
+    return std::pair{
+        sql + QStringLiteral(") AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0"),
+        std::move(p)};
 }
 
 void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after) {
