@@ -202,12 +202,12 @@ void Posting::loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectB
     }
 }
 
-std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects& effects, int sign) {
-    if (effects.overflowed()) throw kv::DbError(kv::DbErrorKind::Overflow, kv::Decimal::overflowText());
-    auto signed_ = [sign](kv::Decimal v) { return sign < 0 ? -v : v; };
-    std::vector<PostingWrite> out;
+namespace {
 
-    // 3. source lines, in key order
+kv::Decimal signedBy(int sign, kv::Decimal v) { return sign < 0 ? -v : v; }
+
+// 3. source lines, in key order: each line's running totals in one UPDATE that returns them.
+void addSourceWrites(kv::Database& db, const BillEffects& effects, int sign, std::vector<PostingWrite>& out) {
     QString lastTable;
     bool tableThere = false;
     for (const auto& [key, fields] : effects.sources) {
@@ -222,7 +222,7 @@ std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects&
             if (v.isZero()) continue;
             sets << QStringLiteral("%1 = round(coalesce(%1, 0) + ?, 6)").arg(field);
             back << field;
-            p.push_back(signed_(v));
+            p.push_back(signedBy(sign, v));
         }
         if (sets.isEmpty()) continue;
         p.insert(p.end(), {key.inter, key.entry});
@@ -234,8 +234,10 @@ std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects&
                        {},
                        {}});
     }
+}
 
-    // 4. current stock, by key; each upsert takes the next kUpsertRows of the keys it moves
+// 4. current stock, by key; each upsert takes the next kUpsertRows of the keys it moves.
+void addStockWrites(const BillEffects& effects, int sign, std::vector<PostingWrite>& out) {
     std::vector<kv::StockKey> moving;
     for (const auto& [key, d] : effects.stock)
         if (!d.m.isZero()) moving.push_back(key);
@@ -248,19 +250,33 @@ std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects&
              kv::StockEffect::upsertReturning()});
         at += n;
     }
+}
 
-    // 5. partner balances, by id: held for the shortest time, as many bills share one partner
+// 5. partner balances, by id, each through `update`: held for the shortest time, as many bills share
+// one partner.
+void addPartnerWrites(const BillEffects& effects, int sign, const QString& update,
+                      std::vector<PostingWrite>& out) {
+    for (const auto& [partner, v] : effects.partners) {
+        if (partner == 0 || v.isZero()) continue;
+        out.push_back({PostingWrite::Part::Partner,
+                       update,
+                       kv::Params{signedBy(sign, v), partner},
+                       effects.partnerTable,
+                       {},
+                       {}});
+    }
+}
+
+}  // namespace
+
+std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects& effects, int sign) {
+    if (effects.overflowed()) throw kv::DbError(kv::DbErrorKind::Overflow, kv::Decimal::overflowText());
+    std::vector<PostingWrite> out;
+    addSourceWrites(db, effects, sign, out);
+    addStockWrites(effects, sign, out);
     if (!effects.partnerTable.isEmpty() && kv::isPlainIdentifier(effects.partnerTable) &&
         db.hasTable(effects.partnerTable))
-        for (const auto& [partner, v] : effects.partners) {
-            if (partner == 0 || v.isZero()) continue;
-            out.push_back({PostingWrite::Part::Partner,
-                           partnerUpdate(effects.partnerTable),
-                           kv::Params{signed_(v), partner},
-                           effects.partnerTable,
-                           {},
-                           {}});
-        }
+        addPartnerWrites(effects, sign, partnerUpdate(effects.partnerTable), out);
     return out;
 }
 
