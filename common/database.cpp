@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
@@ -260,6 +261,7 @@ Database::Database(Database&& o) noexcept
       statementCount_(o.statementCount_),
       rowsOnDemand_(o.rowsOnDemand_),
       batched_(o.batched_),
+      commitsSent_(o.commitsSent_),
       statements_(std::move(o.statements_)) {
     o.name_.clear();
     o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
@@ -278,6 +280,7 @@ Database& Database::operator=(Database&& o) noexcept {
         statementCount_ = o.statementCount_;
         rowsOnDemand_ = o.rowsOnDemand_;
         batched_ = o.batched_;
+        commitsSent_ = o.commitsSent_;
         statements_ = std::move(o.statements_);
         o.name_.clear();
         o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
@@ -385,7 +388,10 @@ QVariant Database::toDbValue(const Value& val) const {
     if (v.metaType() == QMetaType::fromType<Decimal>()) {
         Decimal d = v.value<Decimal>();
         if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
-        if (engine() == Engine::SQLite) return d.toDouble();
+        if (engine() == Engine::SQLite) {
+            if (!fitsEmbedded(d)) throw DbError(DbErrorKind::Overflow, embeddedOverflowText());
+            return d.toDouble();
+        }
         return d.toString();
     }
     switch (v.metaType().id()) {
@@ -419,6 +425,7 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
     if (changesSchema(sql)) schemaChanged();
     checkConnection();
     ++statementCount_;
+    if (isCommit(head)) ++commitsSent_;
     if (engine() == Engine::SQLite && selectsAllColumns(sql)) {
         // Qt's SQLite driver sizes a result by the columns seen at prepare time; a connection whose
         // schema is stale (another session added a column) would read past it when the statement
@@ -447,6 +454,8 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
     }
     if (!ok) {
         const QSqlError error = q->lastError();
+        // freed after the rollback: the server refuses to free it in the aborted transaction
+        if (!isCommit(head) && !isRollback(sql, head)) keepUntilRollback(*q, error);
         release(std::move(*q), error);  // before a reconnect: its statement belongs to the old connection
         q.reset();
         DbError e = failure(error, sql);
@@ -535,6 +544,10 @@ namespace {
 void noticeReceived(void*, const PGresult* r) {
     const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
     if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0)) return;
+    // a ROLLBACK of a transaction the server had already ended (a COMMIT whose answer was lost, a
+    // cancel) has done what it was for
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (state && qstrcmp(state, "25P01") == 0) return;
     fprintf(stderr, "%s", PQresultErrorMessage(r));
 }
 
@@ -602,6 +615,9 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
         if (it == statements_->kept.end()) {
             auto q = std::make_shared<QSqlQuery>(handle());
             q->setForwardOnly(true);
+            // numerics as their text, read into decimals by exactValue: a double holds 15 digits,
+            // numeric(18,6) 18
+            if (engine() == Engine::PostgreSQL) q->setNumericalPrecisionPolicy(QSql::HighPrecision);
             if (!q->prepare(sql)) {
                 const QSqlError error = q->lastError();
                 release(std::move(*q), error);
@@ -689,11 +705,38 @@ int Database::execAffected(const QString& sql, const Params& params) {
     return n;
 }
 
+namespace {
+
+// The columns of a PostgreSQL result read with numerics as text (they show as doubles in its record).
+std::vector<bool> textNumerics(const QSqlQuery& q) {
+    std::vector<bool> out;
+    if (q.numericalPrecisionPolicy() != QSql::HighPrecision) return out;
+    const QSqlRecord rec = q.record();
+    out.resize(size_t(rec.count()));
+    for (int c = 0; c < rec.count(); ++c) out[size_t(c)] = rec.field(c).metaType().id() == QMetaType::Double;
+    return out;
+}
+
+// A numeric read as its text, as an exact decimal; one that a decimal does not hold exactly (a
+// computed figure with more decimals, a sum past 12 digits) as the double it was read as before.
+QVariant exactNumber(const QVariant& v) {
+    if (v.metaType().id() != QMetaType::QString) return v;
+    const QByteArray text = static_cast<const QString*>(v.constData())->toLatin1();
+    Decimal d;
+    if (Decimal::tryParseExact(text.constData(), text.size(), &d)) return QVariant::fromValue(d);
+    return QVariant(text.toDouble());
+}
+
+}  // namespace
+
 QVariant Database::scalar(const QString& sql, const Params& params) {
     std::unique_ptr<QSqlQuery> spare;
     QSqlQuery& q = prepared(sql, params, &spare);
     QVariant v;
-    if (q.next()) v = q.value(0);
+    if (q.next()) {
+        v = q.value(0);
+        if (const std::vector<bool> text = textNumerics(q); !text.empty() && text[0]) v = exactNumber(v);
+    }
     q.finish();
     return v;
 }
@@ -703,10 +746,15 @@ std::vector<QVariantList> Database::select(const QString& sql, const Params& par
     QSqlQuery& q = prepared(sql, params, &spare);
     std::vector<QVariantList> rows;
     const int columns = q.record().count();
+    const std::vector<bool> text = textNumerics(q);
     while (q.next()) {
         QVariantList row;
         row.reserve(columns);
-        for (int c = 0; c < columns; ++c) row << q.value(c);
+        if (text.empty()) {
+            for (int c = 0; c < columns; ++c) row << q.value(c);
+        } else {
+            for (int c = 0; c < columns; ++c) row << (text[size_t(c)] ? exactNumber(q.value(c)) : q.value(c));
+        }
         rows.push_back(std::move(row));
     }
     q.finish();
@@ -794,9 +842,15 @@ QVariant pgValue(const PGresult* r, int row, int column) {
             return typed(null, numberOf<int>(bytes, [](QByteArrayView b) { return b.toInt(); }));
         case 26:
             return typed(null, bytes.toUInt());
+        case 1700: {
+            // exactly, as select() reads it
+            Decimal d;
+            if (!null && Decimal::tryParseExact(bytes.data(), bytes.size(), &d))
+                return QVariant::fromValue(d);
+            return typed(null, bytes.toDouble());
+        }
         case 700:
         case 701:
-        case 1700:
             return typed(null, numberOf<double>(bytes, [](QByteArrayView b) { return b.toDouble(); }));
         case 1082:
             return typed(null, QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate));
@@ -1096,6 +1150,7 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
     // queued in the pipeline; a failure to send shows in the results read below
     PQsendQueryPrepared(conn, name.constData(), values->count(), values->values.data(), nullptr, nullptr, 0);
     PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    ++commitsSent_;
     PQpipelineSync(conn);
     const size_t first = prepare ? 1 : 0;
     const Pipeline p = Pipeline::read(conn, first + 2);
@@ -1208,6 +1263,7 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
     if (commitLast) {
         PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
         ++statementCount_;
+        ++commitsSent_;
         commitAt = results++;
     }
     PQpipelineSync(conn);
@@ -1461,19 +1517,40 @@ void pauseBeforeRetry(int attempt) {
         std::chrono::milliseconds(std::uniform_int_distribution<int>(1, ceiling)(rng)));
 }
 
-Decimal writtenDecimal(const QVariant& v) {
+namespace {
+
+// PostgreSQL gives a numeric as a decimal; a figure that arrives as a double or a whole number was
+// kept by SQLite, exact only within fitsEmbedded.
+Decimal checkedWritten(const QVariant& v) {
     const Decimal d = Decimal::fromVariant(v);
     if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
+    switch (v.metaType().id()) {
+        case QMetaType::Double:
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            if (!fitsEmbedded(d)) throw DbError(DbErrorKind::Overflow, embeddedOverflowText());
+            break;
+        default:
+            break;
+    }
     return d;
 }
+
+}  // namespace
+
+bool fitsEmbedded(Decimal d) { return !d.isOverflow() && d.abs() <= Decimal::fromUnits(kEmbeddedMaxUnits); }
+
+void refuseAfterCommit() {
+    throw DbError(DbErrorKind::Statement, QStringLiteral("a statement after the transaction's COMMIT"));
+}
+
+QString embeddedOverflowText() { return QStringLiteral("数值超出允许的范围(整数部分最多9位)!"); }
+
+Decimal writtenDecimal(const QVariant& v) { return checkedWritten(v); }
 
 Decimal decimalAt(const QSqlQuery& q, int column) { return Decimal::fromVariant(q.value(column)); }
 
-Decimal writtenDecimalAt(const QSqlQuery& q, int column) {
-    const Decimal d = Decimal::fromVariant(q.value(column));
-    if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
-    return d;
-}
+Decimal writtenDecimalAt(const QSqlQuery& q, int column) { return checkedWritten(q.value(column)); }
 
 Decimal decimalOf(const QSqlQuery& q, const QString& column) { return Decimal::fromVariant(q.value(column)); }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "common/decimal.h"
@@ -177,6 +178,9 @@ public:
     // Round trips to the server those statements took: statements sent together count once (Qt's
     // driver preparing a statement new to the connection takes one more, not counted).
     quint64 roundTripCount() const { return statementCount_ - batched_; }
+    // COMMITs sent on this connection so far, answered or not: once one has gone, what it ended may
+    // be stored whatever came back.
+    quint64 commitsSent() const { return commitsSent_; }
     // Runs a script of statements separated by ';' at line ends (schema files).
     void execScript(const QString& script);
 
@@ -258,10 +262,14 @@ private:
     quint64 statementCount_ = 0;
     bool rowsOnDemand_ = false;
     quint64 batched_ = 0;  // statements sent in a round trip another one of them took
+    quint64 commitsSent_ = 0;
     std::unique_ptr<Statements> statements_;
 };
 
-// Rolls back unless committed.
+// The refusal of a statement sent on a transaction after its COMMIT: it would run outside it.
+[[noreturn]] void refuseAfterCommit();
+
+// Rolls back unless committed. Once its COMMIT has been sent it takes no statement more.
 class Transaction {
 public:
     explicit Transaction(Database& db) : db_(db) { db_.begin(); }
@@ -274,32 +282,48 @@ public:
         }
     }
     void commit() {
-        db_.commit();
-        done_ = true;
+        last([&] { db_.commit(); });
     }
     // Runs the transaction's last statement and commits (Database::selectThenCommit).
     std::vector<QVariantList> selectThenCommit(const QString& sql, const Params& params = {}) {
-        std::vector<QVariantList> rows = db_.selectThenCommit(sql, params);
-        done_ = true;
-        return rows;
+        return last([&] { return db_.selectThenCommit(sql, params); });
     }
     // The same for several statements (Database::selectEachThenCommit).
     std::vector<std::vector<QVariantList>> selectEachThenCommit(
         const std::vector<std::pair<QString, Params>>& statements) {
-        std::vector<std::vector<QVariantList>> rows = db_.selectEachThenCommit(statements);
-        done_ = true;
-        return rows;
+        return last([&] { return db_.selectEachThenCommit(statements); });
     }
+    // Its COMMIT has been sent (whatever came back).
+    bool committed() const { return done_; }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
 private:
+    // The transaction's end: done once it returned, or once a failure left no transaction open (a
+    // statement refused before the COMMIT leaves it for the rollback).
+    template <class F>
+    auto last(F&& f) -> decltype(f()) {
+        if (done_) refuseAfterCommit();
+        try {
+            if constexpr (std::is_void_v<decltype(f())>) {
+                f();
+                done_ = true;
+            } else {
+                auto out = f();
+                done_ = true;
+                return out;
+            }
+        } catch (...) {
+            if (!db_.inTransaction()) done_ = true;
+            throw;
+        }
+    }
     Database& db_;
     bool done_ = false;
 };
 
 // Joins the caller's transaction when one is open (its commit and rollback stay the caller's),
-// else runs its own, rolled back unless committed.
+// else runs its own, rolled back unless committed. Once committed it takes no statement more.
 class JoiningTransaction {
 public:
     explicit JoiningTransaction(Database& db) : db_(db), own_(!db.inTransaction()) {
@@ -314,29 +338,44 @@ public:
         }
     }
     void commit() {
-        if (own_) db_.commit();
-        done_ = true;
+        last([&] {
+            if (own_) db_.commit();
+        });
     }
     // Runs the transaction's last statement and commits (Database::selectThenCommit); joined, only
     // the statement runs and the commit stays the caller's.
     std::vector<QVariantList> selectThenCommit(const QString& sql, const Params& params = {}) {
-        if (!own_) return db_.select(sql, params);
-        std::vector<QVariantList> rows = db_.selectThenCommit(sql, params);
-        done_ = true;
-        return rows;
+        return last([&] { return own_ ? db_.selectThenCommit(sql, params) : db_.select(sql, params); });
     }
     // The same for several statements (Database::selectEachThenCommit).
     std::vector<std::vector<QVariantList>> selectEachThenCommit(
         const std::vector<std::pair<QString, Params>>& statements) {
-        if (!own_) return db_.selectEach(statements);
-        std::vector<std::vector<QVariantList>> rows = db_.selectEachThenCommit(statements);
-        done_ = true;
-        return rows;
+        return last([&] { return own_ ? db_.selectEachThenCommit(statements) : db_.selectEach(statements); });
     }
+    // Its last statements have gone: committed, or (joined) left to the caller's commit.
+    bool committed() const { return done_; }
     JoiningTransaction(const JoiningTransaction&) = delete;
     JoiningTransaction& operator=(const JoiningTransaction&) = delete;
 
 private:
+    // As Transaction's: joined, a failure leaves the caller's transaction to the caller.
+    template <class F>
+    auto last(F&& f) -> decltype(f()) {
+        if (done_) refuseAfterCommit();
+        try {
+            if constexpr (std::is_void_v<decltype(f())>) {
+                f();
+                done_ = true;
+            } else {
+                auto out = f();
+                done_ = true;
+                return out;
+            }
+        } catch (...) {
+            if (own_ && !db_.inTransaction()) done_ = true;
+            throw;
+        }
+    }
     Database& db_;
     bool own_;
     bool done_ = false;
@@ -361,14 +400,22 @@ QString connectionLostText();
 QString outcomeUnknownText();
 void pauseBeforeRetry(int attempt);
 
+// SQLite keeps figures as doubles, which hold six decimals exactly below 10^9 (15 significant
+// digits), through the sums its statements round to six decimals: on SQLite a figure is stored only
+// within that range, else refused with embeddedOverflowText (never stored rounded).
+inline constexpr int64_t kEmbeddedMaxUnits = 999999999999999LL;  // 999,999,999.999999
+bool fitsEmbedded(Decimal d);
+QString embeddedOverflowText();
+
 // Reads a column as an exact decimal (NULL is 0).
 Decimal decimalAt(const QSqlQuery& q, int column);
 // The same for a value of a selected row; writtenDecimal like writtenDecimalAt below.
 inline Decimal decimalOf(const QVariant& v) { return Decimal::fromVariant(v); }
 Decimal writtenDecimal(const QVariant& v);
 // Reads a value the statement has just written (RETURNING): SQLite stores a sum too large for
-// numeric(18,6) without complaint, so such a value throws DbError (Overflow) and the caller's
-// transaction is rolled back. PostgreSQL refuses the statement itself.
+// numeric(18,6), or past what it keeps exactly (fitsEmbedded), without complaint, so such a value
+// throws DbError (Overflow) and the caller's transaction is rolled back. PostgreSQL refuses the
+// statement itself.
 Decimal writtenDecimalAt(const QSqlQuery& q, int column);
 Decimal decimalOf(const QSqlQuery& q, const QString& column);
 

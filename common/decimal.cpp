@@ -102,6 +102,50 @@ Decimal Decimal::parse(const QString& text) {
     return Decimal();
 }
 
+bool Decimal::tryParseExact(const char* text, qsizetype length, Decimal* out) {
+    qsizetype i = 0;
+    const bool neg = length > 0 && text[0] == '-';
+    if (neg) ++i;
+    int64_t units = 0;
+    int wholeDigits = 0, fracDigits = -1;
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            if (fracDigits >= 0) return false;
+            fracDigits = 0;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        if (fracDigits >= 0) {
+            if (++fracDigits > kScale) return false;
+        } else if (++wholeDigits > 12 && units > 0) {
+            return false;
+        }
+        units = units * 10 + (c - '0');
+    }
+    if (wholeDigits == 0 && fracDigits <= 0) return false;
+    for (int d = qMax(fracDigits, 0); d < kScale; ++d) units *= 10;
+    if (units > kMaxUnits) return false;
+    *out = fromUnits(neg ? -units : units);
+    return true;
+}
+
+namespace {
+
+// A decimal read from a database converts as the double it stands for did, so that callers reading
+// a figure with toDouble(), toInt() or toString() get what they got before it was read exactly.
+[[maybe_unused]] const bool kConverters = [] {
+    QMetaType::registerConverter<Decimal, double>(&Decimal::toDouble);
+    QMetaType::registerConverter<Decimal, QString>([](const Decimal& d) { return d.toString(); });
+    QMetaType::registerConverter<Decimal, int>(
+        [](const Decimal& d) { return int(d.rounded(0).truncated()); });
+    QMetaType::registerConverter<Decimal, qlonglong>(
+        [](const Decimal& d) { return qlonglong(d.rounded(0).truncated()); });
+    return true;
+}();
+
+}  // namespace
+
 Decimal Decimal::fromDouble(double v) {
     if (!std::isfinite(v)) return Decimal();
     const double units = v * double(kOne);

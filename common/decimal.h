@@ -44,6 +44,9 @@ public:
     // True when `text` is a plain decimal number too large for a stored value.
     static bool isTooLarge(const QString& text);
     static Decimal parse(const QString& text);  // 0 for invalid text, overflow for a too large number
+    // A number as a database writes it ("-12.5", "3.000000"), taken only when it holds exactly: at most
+    // 12 whole digits and 6 decimals. False for anything else (a computed figure with more decimals).
+    static bool tryParseExact(const char* text, qsizetype length, Decimal* out);
     // A double from SQLite or a grid cell, rounded to six decimals; overflow when it does not fit.
     static Decimal fromDouble(double v);
     // NULL and empty read as 0; a stored value too large to hold reads as overflow.

@@ -36,7 +36,7 @@ bool isNumberType(const QVariant& v) {
         case QMetaType::Long:
             return true;
         default:
-            return false;
+            return v.metaType() == QMetaType::fromType<kv::Decimal>();
     }
 }
 

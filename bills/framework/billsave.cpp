@@ -328,6 +328,7 @@ SaveInput prepareSave(kv::Database& db, const BillKindDef& kind, const SaveConte
 SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& header,
                                 const QList<BillLineInput>& lines, bool confirmed) {
     const bool outsideTransaction = !db_.inTransaction();
+    const quint64 commitsBefore = db_.commitsSent();
     std::optional<SaveInput> in;
     SaveResult r;
     try {
@@ -337,8 +338,14 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
             db_, [&](kv::JoiningTransaction& tx) { return saveInTransaction(db_, kind_, ctx_, *in, tx); });
     } catch (const kv::DbError& e) {
         r = refused(isDuplicateNumber(e, kind_.headerTable) ? duplicateNumberText(isNew) : e.text());
+        if (e.kind() == kv::DbErrorKind::OutcomeUnknown && in) {
+            r.outcomeUnknown = true;
+            r.id = isNew ? in->drawnId : id;
+        }
     }
-    if (!r.ok && in && in->drawnId && outsideTransaction) {
+    // once a COMMIT has gone the bill may be stored under the identifier, whatever came back
+    const bool wroteNothing = !r.ok && !r.outcomeUnknown && db_.commitsSent() == commitsBefore;
+    if (wroteNothing && in && in->drawnId && outsideTransaction) {
         try {
             kv::giveBackId(db_, kind_.idCounter, in->drawnId);
         } catch (const kv::DbError&) {
@@ -346,6 +353,13 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
         }
     }
     return r;
+}
+
+std::optional<QString> BillSaveService::storedNumber(qint64 id) {
+    const std::vector<QVariantList> rows = db_.select(
+        QStringLiteral("SELECT fbillno FROM %1 WHERE finterid = ?").arg(kind_.headerTable), {qlonglong(id)});
+    if (rows.empty()) return std::nullopt;
+    return rows[0][0].toString();
 }
 
 }  // namespace bills

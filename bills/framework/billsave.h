@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 #include "bills/framework/billkind.h"
 #include "bills/framework/posting.h"
@@ -43,13 +44,17 @@ struct SaveContext {
 struct SaveResult : Outcome {
     qint64 id = 0;
     QString billNo;  // the number actually stored
+    // The connection broke after the save's COMMIT was sent: the bill may be stored. `id` is then the
+    // bill's identifier (a new bill's, drawn for it), which storedNumber looks up before it is saved
+    // again.
+    bool outcomeUnknown = false;
 };
 
 // Writes a bill with its effects in one transaction: the period is read inside it, the stock
 // deltas, partner amount and bill total are computed from the lines in memory, and the writes follow
 // the lock order of posting.h, the number drawn last (a failed save gives it back). On PostgreSQL a
-// new bill's identifier is drawn before the transaction; a failed save gives it back unless another
-// session has drawn one since.
+// new bill's identifier is drawn before the transaction; a save known to have written nothing gives it
+// back unless another session has drawn one since; once a COMMIT was sent it stays spent.
 // A deadlock or busy file runs the whole transaction again (kv::inRetriedTransaction).
 class BillSaveService {
 public:
@@ -59,6 +64,9 @@ public:
                       bool confirmed = false);
     SaveResult update(qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
                       bool confirmed = false);
+    // The number of the kind's bill `id` when it is stored: after a save whose outcome was unknown,
+    // whether it was stored (then it is shown, not saved a second time).
+    std::optional<QString> storedNumber(qint64 id);
 
     // The refusal of a stock bill whose warehouse (BillKindDef::warehouseFields) is 0.
     static QString noWarehouseText();

@@ -362,9 +362,12 @@ OwnRows lastTrip(kv::Database& db, const std::vector<PostingWrite>& writes, size
 }
 
 // What the writes from `head` on returned, their rows from `first` on in `results`: stock rows as they
-// stand after them, balances checked to fit.
+// stand after them, balances checked to fit. Once `committed` nothing is checked: nothing may refuse
+// what has been committed, and the server refused a figure past numeric(18,6) before the COMMIT.
 void readLastTrip(const std::vector<PostingWrite>& writes, size_t head,
-                  const std::vector<std::vector<QVariantList>>& results, size_t first, StockAfter& after) {
+                  const std::vector<std::vector<QVariantList>>& results, size_t first, StockAfter& after,
+                  bool committed) {
+    if (committed) return;
     for (size_t i = head; i < writes.size(); ++i) {
         const std::vector<QVariantList>& rows = results[first + (i - head)];
         if (writes[i].part == PostingWrite::Part::Stock)
@@ -395,7 +398,7 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
     const OwnRows batch = lastTrip(db, writes, head, own, last);
     if (batch.empty()) return after;
     auto results = last ? last->tx->selectEachThenCommit(batch) : db.selectEach(batch);
-    readLastTrip(writes, head, results, own.size(), after);
+    readLastTrip(writes, head, results, own.size(), after, last != nullptr);
     if (last) {
         const auto tailAt = qsizetype(results.size() - last->statements.size());
         last->rows.assign(std::make_move_iterator(results.begin() + tailAt),

@@ -386,6 +386,12 @@ QString numberStored(const BillKindDef& kind, const std::vector<QVariantList>& r
     return rows[0][0].toString();
 }
 
+// The number a committed header statement returned. Nothing may refuse the save after its COMMIT:
+// a kind without a rule failed the statement itself, before the COMMIT.
+QString committedNumber(const std::vector<QVariantList>& rows) {
+    return rows.empty() || rows[0].isEmpty() ? QString() : rows[0][0].toString();
+}
+
 // The numbered header's failure as the save reports it, called while `e` is handled: a kind without a
 // number rule by its text; a drawn number that a session typed and committed while the statement ran
 // as busy, so that the save runs again and its draw passes the number; anything else as it was.
@@ -416,17 +422,32 @@ QString sourceLineRefusal(kv::Database& db, const BillKindDef& kind, const Effec
 }
 
 SaveResult saveInTransaction(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, SaveInput& in,
-                             kv::JoiningTransaction& tx) {
+                             kv::JoiningTransaction& tx, const StepWatch& watch) {
     SaveAttempt save(db, kind, ctx, in);
+    auto done = [&](const char* step) {
+        if (watch) watch(step);
+    };
     if (const QString why = save.placeNewLinesAndReadPeriod(); !why.isEmpty()) return refused(why);
+    done("placeNewLinesAndReadPeriod");
     if (const QString why = save.holdStoredHeader(); !why.isEmpty()) return refused(why);
+    done("holdStoredHeader");
     if (const QString why = save.checkNumber(); !why.isEmpty()) return refused(why);
+    done("checkNumber");
     save.readStoredLines();
+    done("readStoredLines");
     if (const QString why = save.checkLines(); !why.isEmpty()) return refused(why);
+    done("checkLines");
     save.write(save.changedHeader());
+    done("changedHeader");
+    // a new bill on PostgreSQL whose posting nothing can still refuse commits with it
     if (Outcome posted = save.postEffects(&tx); !posted.ok) return refused(std::move(posted));
-    save.write(save.changedLines());
-    save.writeNumberedHeaderAndCommit(tx);
+    done("postEffects");
+    if (!tx.committed()) {
+        save.write(save.changedLines());
+        done("changedLines");
+        save.writeNumberedHeaderAndCommit(tx);
+        done("writeNumberedHeaderAndCommit");
+    }
     return save.saved();
 }
 
@@ -664,7 +685,7 @@ Outcome SaveAttempt::postEffects(kv::JoiningTransaction* commitWith) {
     try {
         Outcome posted = Posting::post(db_, kind_, effects(), +1, in_.confirmed, newLines(), &tail);
         if (tail.sent) {
-            billNo_ = numberStored(kind_, tail.rows.front());
+            billNo_ = committedNumber(tail.rows.front());
             headerWritten_ = true;
         }
         return posted;
@@ -696,9 +717,8 @@ void SaveAttempt::writeNumberedHeader() { numberedHeader(nullptr); }
 
 void SaveAttempt::writeNumberedHeaderAndCommit(kv::JoiningTransaction& tx) {
     numberedHeader(&tx);
-    // commits a changed bill and SQLite's header; after PostgreSQL's pipelined COMMIT nothing is open
-    // and this only marks the transaction done
-    tx.commit();
+    // a changed bill and SQLite's header; PostgreSQL's header went with the COMMIT
+    if (!tx.committed()) tx.commit();
 }
 
 NewHeader SaveAttempt::newHeader() const {
@@ -738,7 +758,8 @@ void SaveAttempt::numberedHeader(kv::JoiningTransaction* tx) {
         } else {
             const auto [sql, params] =
                 numberedHeaderStatement(kind_, ctx_, in_.header.date, id_, typedNo, newHeader());
-            billNo_ = numberStored(kind_, tx ? tx->selectThenCommit(sql, params) : db_.select(sql, params));
+            billNo_ = tx ? committedNumber(tx->selectThenCommit(sql, params))
+                         : numberStored(kind_, db_.select(sql, params));
         }
     } catch (const kv::DbError& e) {
         numberedHeaderFailed(e, kind_, ctx_);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -177,9 +178,14 @@ private:
     bool headerWritten_ = false;  // a new bill's numbered header, written (with the commit on PostgreSQL)
 };
 
+// Told the name of each step of saveInTransaction once it has run (a test's look at the locks held).
+using StepWatch = std::function<void(const char* step)>;
+
 // The save's steps in their order, in one transaction (joined when the caller holds one). `in` keeps
-// the identifier an attempt drew.
+// the identifier an attempt drew. A new bill on PostgreSQL whose posting lowers no stock commits with
+// its posting (postEffects); every other save commits with its numbered header
+// (writeNumberedHeaderAndCommit). Nothing that can refuse the save runs after its COMMIT was sent.
 SaveResult saveInTransaction(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, SaveInput& in,
-                             kv::JoiningTransaction& tx);
+                             kv::JoiningTransaction& tx, const StepWatch& watch = {});
 
 }  // namespace bills

@@ -95,7 +95,9 @@ TEST_F(DbTest, OverflowingDecimalsAreRefusedWithTheSystemsText) {
         EXPECT_EQ(e.text(), Decimal::overflowText());
     }
     EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec").toInt(), 0);
-    db.exec("INSERT INTO t_dec VALUES (round(?, 6))", {Decimal::parse("999999999999")});
+    // the largest whole number each engine keeps exactly with six decimals
+    db.exec("INSERT INTO t_dec VALUES (round(?, 6))",
+            {Decimal::parse(kvtest::onPostgres() ? "999999999999" : "999999999")});
     if (kvtest::onPostgres()) {
         try {
             db.exec("UPDATE t_dec SET v = v * 2");
@@ -110,6 +112,69 @@ TEST_F(DbTest, OverflowingDecimalsAreRefusedWithTheSystemsText) {
         ASSERT_TRUE(q.next());
         EXPECT_THROW(kv::writtenDecimalAt(q, 0), kv::DbError);
     }
+}
+
+// SQLite keeps figures as doubles: a figure past 9 whole digits is refused before it is bound and when
+// a statement has written it, never stored rounded; within them it comes back to its last place.
+TEST_F(DbTest, TheEmbeddedEngineStoresFiguresExactlyOrRefusesThem) {
+    if (kvtest::onPostgres()) GTEST_SKIP() << "numeric(18,6) holds 12 whole digits";
+    db.exec("CREATE TABLE t_dec (v NUMERIC(18,6))");
+    for (const char* past : {"1000000000", "-1000000000", "123456789012.345678"}) {
+        try {
+            db.exec("INSERT INTO t_dec VALUES (round(?, 6))", {Decimal::parse(past)});
+            ADD_FAILURE() << past << " was bound";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.kind(), kv::DbErrorKind::Overflow);
+            EXPECT_EQ(e.text(), kv::embeddedOverflowText());
+        }
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec").toInt(), 0);
+    db.exec("INSERT INTO t_dec VALUES (round(?, 6))", {Decimal::parse("999999999.999999")});
+    QSqlQuery back = db.exec("SELECT v FROM t_dec");
+    ASSERT_TRUE(back.next());
+    EXPECT_EQ(kv::writtenDecimalAt(back, 0), Decimal::parse("999999999.999999"));
+    back = QSqlQuery();
+    // a sum past the range is refused when read back as written, whether kept as a float or a whole
+    // number
+    for (const char* add : {"0.000001", "0.5"}) {
+        QSqlQuery q = db.exec("UPDATE t_dec SET v = round(v + ?, 6) RETURNING v", {Decimal::parse(add)});
+        ASSERT_TRUE(q.next());
+        try {
+            kv::writtenDecimalAt(q, 0);
+            ADD_FAILURE() << "a sum past 9 digits was taken";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.text(), kv::embeddedOverflowText());
+        }
+        q = QSqlQuery();
+        db.exec("UPDATE t_dec SET v = round(?, 6)", {Decimal::parse("999999999.999999")});
+    }
+}
+
+// A transaction takes no statement after its COMMIT: a last statement sent after it would run on its
+// own, outside any transaction.
+TEST_F(DbTest, ATransactionTakesNoStatementAfterItsCommit) {
+    db.exec("CREATE TABLE t_after (v INTEGER)");
+    {
+        kv::Transaction tx(db);
+        tx.selectThenCommit("INSERT INTO t_after VALUES (?) RETURNING v", {1});
+        EXPECT_TRUE(tx.committed());
+        EXPECT_THROW(tx.selectThenCommit("INSERT INTO t_after VALUES (?) RETURNING v", {2}), kv::DbError);
+        EXPECT_THROW(tx.selectEachThenCommit({{"INSERT INTO t_after VALUES (?)", {3}}}), kv::DbError);
+        EXPECT_THROW(tx.commit(), kv::DbError);
+    }
+    {
+        kv::JoiningTransaction tx(db);
+        db.exec("INSERT INTO t_after VALUES (?)", {4});
+        tx.commit();
+        EXPECT_THROW(tx.selectThenCommit("INSERT INTO t_after VALUES (?) RETURNING v", {5}), kv::DbError);
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_after").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT sum(v) FROM t_after").toInt(), 5);
+    // a statement refused before the COMMIT leaves the transaction to its rollback, and then none
+    kv::Transaction tx(db);
+    db.exec("INSERT INTO t_after VALUES (?)", {6});
+    EXPECT_THROW(tx.selectThenCommit("INSERT INTO t_none VALUES (?) RETURNING v", {7}), kv::DbError);
+    EXPECT_FALSE(tx.committed());
 }
 
 // The engines' limits reach the user in the system's own words, through the one place that turns a
@@ -667,6 +732,7 @@ TEST_F(DbTest, StatementsSentTogetherReturnWhatEachReturnsAlone) {
 // with others (on PostgreSQL written by the connection itself): decimals in their canonical text,
 // whole numbers, flags, texts, days, NULL.
 TEST_F(DbTest, ValuesSentTogetherReachTheEngineAsTheSameText) {
+    const bool pg = kvtest::onPostgres();
     struct Case {
         kv::Value value;
         const char* text;  // as PostgreSQL receives it; nullptr for NULL
@@ -677,8 +743,11 @@ TEST_F(DbTest, ValuesSentTogetherReachTheEngineAsTheSameText) {
         {Decimal(100), "100"},
         {Decimal::parse("-0.000001"), "-0.000001"},
         {Decimal::parse("-123456.654321"), "-123456.654321"},
-        {Decimal::fromUnits(Decimal::kMaxUnits), "999999999999.999999"},
-        {Decimal::fromUnits(-Decimal::kMaxUnits), "-999999999999.999999"},
+        // the largest figure each engine keeps
+        {Decimal::fromUnits(pg ? Decimal::kMaxUnits : kv::kEmbeddedMaxUnits),
+         pg ? "999999999999.999999" : "999999999.999999"},
+        {Decimal::fromUnits(pg ? -Decimal::kMaxUnits : -kv::kEmbeddedMaxUnits),
+         pg ? "-999999999999.999999" : "-999999999.999999"},
         {0, "0"},
         {-1, "-1"},
         {std::numeric_limits<int>::min(), "-2147483648"},
@@ -712,7 +781,6 @@ TEST_F(DbTest, ValuesSentTogetherReachTheEngineAsTheSameText) {
     }
     ASSERT_EQ(alone.size(), 1u);
     ASSERT_EQ(together.size(), 1u);
-    const bool pg = db.engine() == kv::Engine::PostgreSQL;
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         const QVariant& a = alone[0][int(i)];

@@ -34,7 +34,7 @@ bool isNumeric(QMetaType t) {
         case QMetaType::UShort:
             return true;
         default:
-            return false;
+            return t == QMetaType::fromType<kv::Decimal>();
     }
 }
 

@@ -79,7 +79,7 @@ ReportResult billSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     for (const int base : {kIn, kOut})
         summed << base + kSideBoxes << base + kSidePieces << base + kSideArea << base + kSideAmount;
     Decimal totals[kColumns];
-    QSqlQuery q = db.exec(sql, p);
+    QSqlQuery q = db.execExact(sql, p);
     while (q.next()) {
         if (cancel) return {};
         ReportRow row;

@@ -132,7 +132,9 @@ TEST_F(BillSaveTest, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
 }
 
-// The identifier and the number are drawn inside the save's transaction: a failed save gives both back.
+// A failed save gives its number back. On SQLite the identifier is drawn inside the save's transaction
+// and comes back with it; on PostgreSQL, where it is drawn before, it stays spent once the save's
+// COMMIT has gone (here with the refused line), as the bill might then be stored under it.
 TEST_F(BillSaveTest, FailedSaveSpendsNothing) {
     BillLineInput bad = line("1", "1");
     bad.columns << bills::ColumnValue{"fnosuchcolumn", 1};
@@ -145,8 +147,9 @@ TEST_F(BillSaveTest, FailedSaveSpendsNothing) {
     auto ok = service().insert(head(kStockA, kSupplierA), {line("1", "1")});
     ASSERT_TRUE(ok.ok);
     EXPECT_EQ(ok.billNo, "CGRK2026010001");  // the number came back
-    EXPECT_EQ(ok.id, 1);                     // and so did the identifier
-    EXPECT_EQ(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'").toInt(), 1);
+    const int id = kvtest::onPostgres() ? 2 : 1;
+    EXPECT_EQ(ok.id, id);
+    EXPECT_EQ(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'icstockbill'").toInt(), id);
 }
 
 // The header with its number is the save's last write: when that statement fails (a column the table
@@ -435,10 +438,21 @@ TEST_F(BillSaveTest, DatesOutsideThePeriodsOrInvalidAreRefused) {
     EXPECT_TRUE(stock(kStockA).isZero());
 }
 
-// Quantities and amounts whose sums do not fit numeric(18,6) refuse the save with the system's text on
-// both engines: nothing stored, no wrapped (negative) stock, no engine message.
+// Quantities and amounts whose sums do not fit what the engine keeps (numeric(18,6) on PostgreSQL, 9
+// whole digits on SQLite) refuse the save with the system's text on both engines: nothing stored, no
+// wrapped (negative) stock, no engine message.
 TEST_F(BillSaveTest, OverflowingValuesRefuseTheSave) {
-    ASSERT_TRUE(service().insert(head(kStockB, kSupplierB), {line("900000000000", "900000000000")}).ok);
+    const bool pg = kvtest::onPostgres();
+    // the engine's figure: 12 whole digits on PostgreSQL, 9 on SQLite
+    auto n = [&](const char* server) {
+        const QString t = QString::fromLatin1(server);
+        return Decimal::parse(pg ? t : t.left(t.size() - 3));
+    };
+    const QString engineText = pg ? Decimal::overflowText() : kv::embeddedOverflowText();
+    ASSERT_TRUE(service()
+                    .insert(head(kStockB, kSupplierB),
+                            {line(pg ? "900000000000" : "900000000", pg ? "900000000000" : "900000000")})
+                    .ok);
     auto big = [](Decimal qty, Decimal amount) {
         BillLineInput l;
         l.columns << bills::ColumnValue{"fitemid", kItem} << bills::ColumnValue{"fqty2", qty}
@@ -446,29 +460,42 @@ TEST_F(BillSaveTest, OverflowingValuesRefuseTheSave) {
         return l;
     };
     const Decimal nine = Decimal(int64_t(9000000000000LL));
-    const Decimal sixHundred = Decimal::parse("600000000000");
+    const Decimal sixHundred = n("600000000000");
     struct Case {
         const char* what;
         int stock;
         int supplier;
         QList<BillLineInput> lines;
+        QString text;
     } cases[] = {
-        {"two lines of 9e12", kStockA, kSupplierA, {big(nine, nine), big(nine, nine)}},
-        {"two lines whose sum is 1.2e12", kStockA, kSupplierA, {big(sixHundred, 1), big(sixHundred, 1)}},
-        {"amounts whose sum is 1.2e12", kStockA, kSupplierA, {big(1, sixHundred), big(1, sixHundred)}},
-        {"stock already near the limit", kStockB, kSupplierA, {big(Decimal::parse("200000000000"), 1)}},
-        {"balance already near the limit", kStockA, kSupplierB, {big(1, Decimal::parse("200000000000"))}},
+        {"two lines of 9e12",
+         kStockA,
+         kSupplierA,
+         {big(nine, nine), big(nine, nine)},
+         Decimal::overflowText()},
+        {"two lines whose sum is past the limit",
+         kStockA,
+         kSupplierA,
+         {big(sixHundred, 1), big(sixHundred, 1)},
+         engineText},
+        {"amounts whose sum is past the limit",
+         kStockA,
+         kSupplierA,
+         {big(1, sixHundred), big(1, sixHundred)},
+         engineText},
+        {"stock already near the limit", kStockB, kSupplierA, {big(n("200000000000"), 1)}, engineText},
+        {"balance already near the limit", kStockA, kSupplierB, {big(1, n("200000000000"))}, engineText},
     };
     for (const Case& c : cases) {
         auto r = service().insert(head(c.stock, c.supplier), c.lines);
         EXPECT_FALSE(r.ok) << c.what;
-        EXPECT_EQ(r.message, Decimal::overflowText()) << c.what;
+        EXPECT_EQ(r.message, c.text) << c.what;
     }
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
     EXPECT_TRUE(stock(kStockA).isZero());
-    EXPECT_EQ(stock(kStockB), Decimal::parse("900000000000"));
+    EXPECT_EQ(stock(kStockB), n("900000000000"));
     EXPECT_TRUE(supplier(kSupplierA).isZero());
-    EXPECT_EQ(supplier(kSupplierB), Decimal::parse("900000000000"));
+    EXPECT_EQ(supplier(kSupplierB), n("900000000000"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fqty2 < 0 OR famount < 0").toInt(), 0);
 }
 

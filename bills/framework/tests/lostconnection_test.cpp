@@ -9,6 +9,7 @@
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
 #include "common/testsupport/kvtest.h"
+#include "common/testsupport/pgrelay.h"
 
 using bills::BillHeaderInput;
 using bills::BillLineInput;
@@ -51,9 +52,10 @@ protected:
     bills::SaveResult saveReceipt(const char* qty, const char* amount) {
         return saveReceipt(db, qty, amount);
     }
-    bills::SaveResult saveReceipt(kv::Database& on, const char* qty, const char* amount) {
+    bills::SaveResult saveReceipt(kv::Database& on, const char* qty, const char* amount, bool red = false) {
         BillHeaderInput h;
         h.date = QDate(2026, 1, 10);
+        h.red = red;
         h.fields << bills::ColumnValue{"fstockid1", kStock} << bills::ColumnValue{"fsupplyid", kSupplier};
         BillLineInput l;
         l.columns << bills::ColumnValue{"fitemid", kItem} << bills::ColumnValue{"fqty2", Decimal::parse(qty)}
@@ -173,6 +175,49 @@ TEST_F(LostConnectionSession, ALostConnectionBetweenOperationsWarnsOfNothing) {
     EXPECT_TRUE(again.ok) << again.message.toStdString();
     QMutexLocker hold(&g_logLock);
     EXPECT_TRUE(g_log.isEmpty()) << g_log.join(u'\n').toStdString();
+}
+
+// A save whose COMMIT reached the server but whose answer was lost is told as unknown, with the
+// bill's identifier: the bill is stored, the identifier stays spent, and every save after it, on
+// this connection or another, stores a bill of its own. A blue receipt's header goes with its posting
+// and the COMMIT; a red one's, which lowers stock, with the COMMIT alone.
+TEST_F(LostConnectionSession, ACommitWhoseAnswerIsLostKeepsTheBillAndItsIdentifier) {
+    ASSERT_TRUE(saveReceipt("20", "200").ok);
+    kvtest::PgRelay relay;
+    kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+    struct Case {
+        const char* name;
+        bool red;
+        const char *qty, *amount;
+    } cases[] = {{"blue receipt", false, "7", "70"}, {"red receipt", true, "-2", "-20"}};
+    int stored = 1, drops = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decimal stockBefore = stock();
+        relay.dropNextCommitAnswer();
+        const bills::SaveResult lost = saveReceipt(relayed, c.qty, c.amount, c.red);
+        ASSERT_EQ(relay.dropped(), ++drops);
+        EXPECT_FALSE(lost.ok);
+        EXPECT_TRUE(lost.outcomeUnknown);
+        EXPECT_EQ(lost.message, kv::outcomeUnknownText());
+        ASSERT_NE(lost.id, 0);
+        ++stored;
+        EXPECT_EQ(billCount(), stored);
+        EXPECT_EQ(stock(), stockBefore + Decimal::parse(c.qty));
+        const std::optional<QString> number =
+            bills::BillSaveService(other, *bills::billKind(2), ctx).storedNumber(lost.id);
+        ASSERT_TRUE(number.has_value());
+        EXPECT_EQ(*number, QStringLiteral("CGRK202601%1").arg(stored, 4, 10, QChar('0')));
+
+        // the next bills, on the same connection and on another, are bills of their own
+        for (kv::Database* on : {&relayed, &db}) {
+            const bills::SaveResult next = saveReceipt(*on, "1", "10");
+            ASSERT_TRUE(next.ok) << next.message.toStdString();
+            EXPECT_NE(next.id, lost.id);
+            ++stored;
+        }
+        EXPECT_EQ(billCount(), stored);
+    }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bills/framework/billstate.h"
 #include "bills/framework/periodlock.h"
@@ -171,78 +173,79 @@ std::set<Held> heldNow(kv::Database& other, qint64 own) {
     return out;
 }
 
-// Each step takes its locks when the lock order says and not before: the period guard, the bill's own
-// header, the source headers, stock, the partner, the number last.
+// Each step of the save, run as production runs it, takes its locks when the lock order says and not
+// before: the period guard, the bill's own header, the source headers, stock, the partner, the number
+// last, with the COMMIT. A new bill on PostgreSQL whose posting lowers no stock commits with its
+// posting, so no step runs after it; one that lowers stock (a red receipt) and a change commit with
+// their header.
 TEST_F(SaveStepsTest, StepsTakeTheLocksInTheirOrder) {
     const bills::SaveResult first =
         bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("5", "50")});
     ASSERT_TRUE(first.ok) << first.message.toStdString();
     const bool pg = kvtest::onPostgres();
     kv::Database other = set->open();
-    using Step = std::function<QString(bills::SaveAttempt&)>;
-    auto go = [](void (bills::SaveAttempt::*f)()) {
-        return Step([f](bills::SaveAttempt& s) {
-            (s.*f)();
-            return QString();
-        });
+    using Steps = std::vector<std::pair<std::string, std::set<Held>>>;
+    struct Case {
+        const char* what;
+        bool isNew, red;
+        QList<BillLineInput> lines;
+        const char* billNo;
     };
-    auto posted = [](bills::SaveAttempt& s) { return s.postEffects().message; };
-    auto written = [](bills::OwnRows (bills::SaveAttempt::*f)() const) {
-        return Step([f](bills::SaveAttempt& s) {
-            s.write((s.*f)());
-            return QString();
-        });
+    const Case cases[] = {
+        {"changed bill", false, false, {line("5", "50", 1), orderLine("2", "20")}, "CGRK2026010001"},
+        {"new bill", true, false, {line("5", "50"), orderLine("2", "20")}, "CGRK2026010002"},
+        {"new bill lowering stock", true, true, {line("-1", "-10")}, "CGRK2026010003"},
     };
-    struct Stage {
-        const char* name;
-        Step step;
-        std::set<Held> held;
-    };
-    const BillHeaderInput h = head();
-    for (const bool isNew : {false, true}) {
-        SCOPED_TRACE(isNew ? "new bill" : "changed bill");
-        const QList<BillLineInput> lines{line("5", "50", isNew ? 0 : 1), orderLine("2", "20")};
-        const std::set<Held> own = isNew ? std::set<Held>{} : std::set<Held>{OwnHeader};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::set<Held> own = c.isNew ? std::set<Held>{} : std::set<Held>{OwnHeader};
+        const bool sourced = c.lines.size() > 1;
         auto with = [&](std::set<Held> more) {
             more.insert(Guard);
             more.insert(own.begin(), own.end());
+            if (sourced && more.count(Stock)) more.insert(SourceHeader);
             return more;
         };
-        const Stage stages[] = {
-            {"placeNewLinesAndReadPeriod", &bills::SaveAttempt::placeNewLinesAndReadPeriod, {Guard}},
-            {"holdStoredHeader", &bills::SaveAttempt::holdStoredHeader, with({})},
-            {"checkNumber", &bills::SaveAttempt::checkNumber, with({})},
-            {"readStoredLines", go(&bills::SaveAttempt::readStoredLines), with({})},
-            {"checkLines", &bills::SaveAttempt::checkLines, with({SourceHeader})},
-            {"changedHeader", written(&bills::SaveAttempt::changedHeader), with({SourceHeader})},
-            {"postEffects", posted, with({SourceHeader, Stock, Partner})},
-            {"changedLines", written(&bills::SaveAttempt::changedLines),
-             with({SourceHeader, Stock, Partner})},
-            {"writeNumberedHeader", go(&bills::SaveAttempt::writeNumberedHeader),
-             with(isNew ? std::set<Held>{SourceHeader, Stock, Partner, Counter}
-                        : std::set<Held>{SourceHeader, Stock, Partner})},
-        };
-        bills::SaveInput in = prepare(isNew, isNew ? 0 : first.id, h, lines);
+        const std::set<Held> source = sourced ? std::set<Held>{SourceHeader} : std::set<Held>{};
+        Steps expected{{"placeNewLinesAndReadPeriod", {Guard}},
+                       {"holdStoredHeader", with({})},
+                       {"checkNumber", with({})},
+                       {"readStoredLines", with({})},
+                       {"checkLines", with(source)},
+                       {"changedHeader", with(source)}};
+        // committed with the posting: nothing held, no step after it
+        if (c.isNew && !c.red && pg) {
+            expected.push_back({"postEffects", {}});
+        } else {
+            expected.push_back({"postEffects", with({Stock, Partner})});
+            expected.push_back({"changedLines", with({Stock, Partner})});
+            expected.push_back({"writeNumberedHeaderAndCommit", {}});
+        }
+        BillHeaderInput h = head();
+        h.red = c.red;
+        bills::SaveInput in = prepare(c.isNew, c.isNew ? 0 : first.id, h, c.lines);
         ASSERT_TRUE(in.checked.refusal.isEmpty());
+        Steps seen;
         kv::JoiningTransaction tx(db);
-        bills::SaveAttempt save(db, receipt(), ctx, in);
-        for (const Stage& s : stages) {
-            EXPECT_EQ(s.step(save), QString()) << s.name;
+        const bills::SaveResult saved =
+            bills::saveInTransaction(db, receipt(), ctx, in, tx, [&](const char* step) {
+                seen.push_back({step, pg ? heldNow(other, first.id) : std::set<Held>{}});
+            });
+        ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+        EXPECT_FALSE(db.inTransaction());
+        ASSERT_EQ(seen.size(), expected.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].first, expected[i].first);
             if (pg) {
-                EXPECT_EQ(heldNow(other, first.id), s.held) << "after " << s.name;
+                EXPECT_EQ(seen[i].second, expected[i].second) << "after " << seen[i].first;
             }
         }
-        tx.commit();
-        if (pg) {
-            EXPECT_EQ(heldNow(other, first.id), std::set<Held>{});
-        }
-        const bills::SaveResult saved = save.saved();
-        EXPECT_EQ(saved.billNo, isNew ? "CGRK2026010002" : "CGRK2026010001");
-        EXPECT_EQ(db.scalarDecimal("SELECT fInQty FROM ICOrderBillEntry WHERE finterid = ?", {kOrder}),
-                  Decimal(isNew ? 4 : 2));
+        EXPECT_EQ(saved.billNo, c.billNo);
     }
-    EXPECT_EQ(stock(), Decimal(14));
-    EXPECT_EQ(supplier(), Decimal(140));
+    EXPECT_EQ(db.scalarDecimal("SELECT fInQty FROM ICOrderBillEntry WHERE finterid = ?", {kOrder}),
+              Decimal(4));
+    EXPECT_EQ(stock(), Decimal(13));
+    EXPECT_EQ(supplier(), Decimal(130));
 }
 
 // A line refused at the source check stops the save before any effect, line or header is written, and
@@ -485,16 +488,18 @@ TEST_F(SaveStepsTest, AReceiptThatEmptiesAStockRowRemovesIt) {
 // nothing: no header, no line, no stock, the number not taken.
 TEST_F(SaveStepsTest, ARefusalInTheLastRoundTripLeavesNothing) {
     ASSERT_TRUE(bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("5", "50")}).ok);
-    db.exec("UPDATE tblSupply SET famount = ? WHERE fitemid = ?",
-            {Decimal::parse("999999999990"), kSupplier});
+    // the largest balance each engine keeps exactly, less 10
+    const bool pg = kvtest::onPostgres();
+    const Decimal nearlyFull = Decimal::parse(pg ? "999999999990" : "999999990");
+    db.exec("UPDATE tblSupply SET famount = ? WHERE fitemid = ?", {nearlyFull, kSupplier});
     const bills::SaveResult r = bills::BillSaveService(db, receipt(), ctx).insert(head(), {line("2", "20")});
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, Decimal::overflowText());
+    EXPECT_EQ(r.message, pg ? Decimal::overflowText() : kv::embeddedOverflowText());
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 1);
     EXPECT_EQ(stock(), Decimal(5));
-    EXPECT_EQ(supplier(), Decimal::parse("999999999990"));
+    EXPECT_EQ(supplier(), nearlyFull);
     EXPECT_EQ(counter(), 1);
     db.exec("UPDATE tblSupply SET famount = 50 WHERE fitemid = ?", {kSupplier});
     const bills::SaveResult next =

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "basedata/basedatapicker.h"
 #include "basedata/basedatastore.h"
@@ -566,6 +567,7 @@ void BillWindow::open(const BillWindowRequest& r) {
     if (r.windowMode == 1) {
         mode_ = 1;
         billId_ = r.billId;
+        unknownNewId_ = 0;
         setModifyMode();
     } else {
         mode_ = 0;
@@ -617,6 +619,7 @@ void BillWindow::clearBill() {
     actions_[QStringLiteral("Blue")]->setEnabled(true);
     mode_ = 0;
     billId_ = 0;
+    unknownNewId_ = 0;
     billChanged_ = false;
     rejectedText_.clear();
     refusedCode_ = {};
@@ -1104,6 +1107,7 @@ void BillWindow::copyBill() {
     setRedDisplay(red_);
     mode_ = 0;
     billId_ = 0;
+    unknownNewId_ = 0;
     billSequence_.clear();
     setWindowTitle(s_.kind.windowTitle(s_.billCaption, true));
     billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
@@ -1242,6 +1246,25 @@ void BillWindow::readLineIds() {
 
 bool BillWindow::saveBill(bool isNew) {
     if (!maySave(isNew)) return false;
+    if (isNew && unknownNewId_ != 0) {
+        // the last save may have stored this bill: then it is shown, not stored a second time
+        std::optional<QString> stored;
+        try {
+            stored = withDb(s_, [&](kv::Database& db) {
+                return BillSaveService(db, s_.kind, SaveContext{}).storedNumber(unknownNewId_);
+            });
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Warning);
+            return false;
+        }
+        const qint64 id = std::exchange(unknownNewId_, 0);
+        if (stored) {
+            billId_ = id;
+            mode_ = 1;
+            setModifyMode();
+            return true;
+        }
+    }
     QList<HeaderValue> values;
     QList<HeadEdit*> order;
     for (HeadEdit* f : fields_) {
@@ -1362,6 +1385,7 @@ std::optional<SaveResult> BillWindow::runSave(bool isNew, const BillHeaderInput&
         r.message = e.text();
     }
     if (!r.ok) {
+        if (isNew && r.outcomeUnknown) unknownNewId_ = r.id;
         kv::msgBox(r.message, QMessageBox::Warning);
         return std::nullopt;
     }

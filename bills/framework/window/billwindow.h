@@ -201,6 +201,8 @@ private:
     std::unique_ptr<BillLines> lines_;
     int mode_ = 0;
     qint64 billId_ = 0;
+    // a new bill whose save's COMMIT went without an answer: looked up before it is saved again
+    qint64 unknownNewId_ = 0;
     bool red_ = false;
     bool audited_ = false;
     bool voided_ = false;  // the bill shown is void

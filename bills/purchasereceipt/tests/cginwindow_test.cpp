@@ -24,6 +24,7 @@
 #include "bills/purchasereceipt/clscgin.h"
 #include "common/msgbox.h"
 #include "common/session.h"
+#include "common/testsupport/pgrelay.h"
 #include "reportengine/report.h"
 
 using bills::BillWindow;
@@ -237,6 +238,42 @@ TEST_F(CGInWindowTest, EveryRefusalShowsItsText) {
     EXPECT_EQ(box.last(), QStringLiteral("供应商输入不正确"));
     EXPECT_TRUE(w->headerField(1)->fItemId.isEmpty());
     billtest::closeDiscarding(*w, box);
+}
+
+// The answer to a save's COMMIT is lost: the window says so, and the next save of the same bill finds
+// it stored and shows it, instead of storing it a second time.
+TEST_F(CGInWindowTest, ASaveWhoseCommitAnswerIsLostIsShownWhenSavedAgain) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "an SQLite file has no connection to lose";
+    kvtest::PgRelay relay;
+    kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+    settings.db = &relayed;
+    kv::MsgBoxScript box;
+    auto w = window();
+    enterExample(*w);
+    relay.dropNextCommitAnswer();
+    w->toolbarAction("Save")->trigger();
+    ASSERT_EQ(relay.dropped(), 1);
+    EXPECT_EQ(box.last(), kv::outcomeUnknownText());
+    EXPECT_EQ(w->windowMode(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
+
+    w->toolbarAction("Save")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
+    EXPECT_EQ(w->currentBillId(), lastBill());
+    EXPECT_EQ(w->windowMode(), 1);
+    EXPECT_EQ(w->billNoField()->text(), "CGRK2026010001");
+    EXPECT_EQ(stock(1, 15, "fqty2"), Decimal(4));
+    EXPECT_EQ(supplier(30), Decimal(956));
+    EXPECT_FALSE(w->isChanged());
+
+    // the next new bill is a bill of its own
+    auto next = window();
+    enterExample(*next);
+    next->toolbarAction("Save")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 2);
+    EXPECT_EQ(next->billNoField()->text(), "CGRK2026010002");
 }
 
 TEST_F(CGInWindowTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheSave) {
@@ -629,6 +666,12 @@ TEST_F(CGInWindowTest, AQuantityWhoseAmountWouldNotFitIsRefusedAtEntry) {
     EXPECT_EQ(box.texts(), QStringList{Decimal::overflowText()});
     EXPECT_EQ(w->lines().text(2, col(*w, bills::RoleQuantity)), "4");
     w->toolbarAction("Save")->trigger();
+    if (!kvtest::onPostgres()) {
+        // 4,000,000,000 is past the 9 whole digits the embedded engine keeps exactly: refused, not rounded
+        EXPECT_EQ(box.last(), kv::embeddedOverflowText());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+        return;
+    }
     EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
     EXPECT_EQ(db.scalarDecimal("SELECT famount FROM icstockbillentry WHERE finterid = ? AND fqty2 = 4",
                                {lastBill()}),

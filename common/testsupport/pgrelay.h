@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+#include "common/database.h"
+
+namespace kvtest {
+
+// A relay between a client and the test server (PostgreSQL, over Unix sockets): a socket folder of
+// its own whose connections it passes on to the server's socket. Armed, it drops the server's answer
+// to the next COMMIT and closes that connection, as a network that fails just after the server
+// committed.
+class PgRelay {
+public:
+    PgRelay();
+    ~PgRelay();
+    PgRelay(const PgRelay&) = delete;
+    PgRelay& operator=(const PgRelay&) = delete;
+
+    // `spec` (of the test server) reached through the relay.
+    kv::ConnectionSpec through(const kv::ConnectionSpec& spec) const;
+    void dropNextCommitAnswer() { armed_ = true; }
+    // COMMIT answers dropped so far.
+    int dropped() const { return dropped_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::atomic<bool> armed_{false};
+    std::atomic<int> dropped_{0};
+};
+
+}  // namespace kvtest
