@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 
 #include "basedata/basedatastore.h"
 #include "basedata/basedatawindow.h"
+#include "basedata/detaillistmodel.h"
 #include "bench/benchsupport.h"
 #include "bills/framework/accountset.h"
 #include "bills/framework/billfindwindow.h"
@@ -107,8 +109,9 @@ double openWindow(kv::Database& db, int mode, bool fromLine, const std::function
     QApplication::processEvents();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
-    *figure = QStringLiteral("rows read %1, first %2")
+    *figure = QStringLiteral("rows %1, pages read %2, first %3")
                   .arg(grid->model()->rowCount())
+                  .arg(static_cast<kv::basedata::DetailListModel*>(grid->model())->pagesRead())
                   .arg(grid->model()->index(0, 0).data().toString());
     if (then) then(w);
     w.close();
@@ -116,8 +119,8 @@ double openWindow(kv::Database& db, int mode, bool fromLine, const std::function
 }
 
 void itemSteps(kv::Database& db, int runs) {
-    std::vector<double> window, picker, fromLine, find;
-    QString wf, pf, lf, ff;
+    std::vector<double> window, picker, fromLine, find, toEnd, barToEnd;
+    QString wf, pf, lf, ff, ef, bf;
     const QString wanted = QStringLiteral("G073.00734");  // item 73,473: far down the list
     for (int i = 0; i < runs; ++i) {
         window.push_back(openWindow(db, 0, false, {}, &wf));
@@ -136,11 +139,49 @@ void itemSteps(kv::Database& db, int runs) {
                 ff = QStringLiteral("on %1 (wanted %2)").arg(grid->currentIndex().data().toString(), wanted);
             },
             &pf);
+        openWindow(
+            db, 1, false,
+            [&](BaseDataWindow& w) {
+                auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
+                auto* model = static_cast<kv::basedata::DetailListModel*>(grid->model());
+                grid->setFocus();
+                const int before = model->pagesRead();
+                toEnd.push_back(timed([&] {
+                    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+                    QApplication::processEvents();
+                }));
+                ef = QStringLiteral("on row %1 of %2 (%3), pages read %4")
+                         .arg(grid->currentIndex().row() + 1)
+                         .arg(model->rowCount())
+                         .arg(grid->currentIndex().data().toString())
+                         .arg(model->pagesRead() - before);
+            },
+            &pf);
+        openWindow(
+            db, 1, false,
+            [&](BaseDataWindow& w) {
+                auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
+                auto* model = static_cast<kv::basedata::DetailListModel*>(grid->model());
+                const int before = model->pagesRead();
+                barToEnd.push_back(timed([&] {
+                    grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+                    QApplication::processEvents();
+                }));
+                const int bottom = grid->rowAt(grid->viewport()->height() - 2);
+                bf = QStringLiteral("bottom row %1 of %2 (%3), pages read %4")
+                         .arg(bottom + 1)
+                         .arg(model->rowCount())
+                         .arg(model->index(bottom, 0).data().toString())
+                         .arg(model->pagesRead() - before);
+            },
+            &pf);
     }
     report("items window open", window, wf);
     report("picker open, nothing typed", picker, pf);
     report("picker open from a bill line", fromLine, lf);
     report("find a code", find, ff);
+    report("Ctrl+End to the last item", toEnd, ef);
+    report("scroll bar to its end", barToEnd, bf);
 }
 
 // `count` purchase receipts of 20 lines, posted as saved, dated by `dateOf` (the bill's place, from 0).
