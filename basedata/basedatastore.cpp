@@ -4,6 +4,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QUuid>
+#include <algorithm>
 
 #include "common/counters.h"
 #include "common/textcheck.h"
@@ -560,49 +561,97 @@ QList<Record> BaseDataStore::search(int classId, const QString& keyField, const 
     return searchPage({classId, keyField, text, groupId, unlockedOnly, itemType}, std::nullopt, 0);
 }
 
-QList<Record> BaseDataStore::searchPage(const DetailQuery& d, const std::optional<QString>& after, int limit,
-                                        const QString& through) {
-    QString sql = QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1")
-                      .arg(QLatin1String(kRecordColumns));
-    Params params{d.classId};
+std::optional<QString> BaseDataStore::searchWhere(const DetailQuery& d, Params* params) {
+    QString sql = QStringLiteral(" WHERE fitemclassid = ? AND fisDetail = 1");
+    params->push_back(d.classId);
     if (d.unlockedOnly) sql += QStringLiteral(" AND fIsLock = 0");
     if (d.itemType != 0 && d.classId == kItems) {
         sql += QStringLiteral(" AND fitemid IN (SELECT fitemid FROM ICItem WHERE ftype = ?)");
-        params.push_back(d.itemType);
+        params->push_back(d.itemType);
     }
     if (d.groupId != 0) {
         const auto g = record(d.groupId);
         if (g) {
             sql += QStringLiteral(" AND fNBNumber LIKE ? ESCAPE '\\'");
-            params.push_back(likeEscaped(g->nbNumber) + u'%');
+            params->push_back(likeEscaped(g->nbNumber) + u'%');
         }
     }
     const QString t = d.text.trimmed();
-    if (hasControlChars(t)) return {};  // no code or name holds one
+    if (hasControlChars(t)) return std::nullopt;  // no code or name holds one
     if (!t.isEmpty()) {
         const QString col = keyColumn(d.keyField);
         sql += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(col);
-        params.push_back(col == QLatin1String("fName") ? u'%' + likeEscaped(t) + u'%'
-                                                       : likeEscaped(t) + u'%');
+        params->push_back(col == QLatin1String("fName") ? u'%' + likeEscaped(t) + u'%'
+                                                        : likeEscaped(t) + u'%');
     }
-    // codes are unique among a class's details, so the last code read is where the next page starts
-    if (after) {
-        sql += QStringLiteral(" AND fNumber > ?");
-        params.push_back(*after);
-    }
-    if (!through.isNull()) {
-        sql += QStringLiteral(" AND fNumber <= ?");
-        params.push_back(through);
-    }
-    sql += QStringLiteral(" ORDER BY fNumber");
-    if (limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
-        params.push_back(limit);
-    }
+    return sql;
+}
+
+QList<Record> BaseDataStore::readSearch(const DetailQuery& d, const QString& bounds, Params bound,
+                                        const QString& order) {
+    Params params;
+    const std::optional<QString> where = searchWhere(d, &params);
+    if (!where) return {};
+    for (Value& v : bound) params.push_back(std::move(v));
     QList<Record> out;
-    QSqlQuery q = db_.exec(sql, params);
+    QSqlQuery q = db_.exec(
+        QStringLiteral("SELECT %1 FROM tblItem").arg(QLatin1String(kRecordColumns)) + *where + bounds + order,
+        params);
     while (q.next()) out << readRecord(q);
     return out;
+}
+
+QList<Record> BaseDataStore::searchPage(const DetailQuery& d, const std::optional<QString>& after, int limit,
+                                        const QString& through) {
+    // codes are unique among a class's details, so the last code read is where the next page starts
+    QString bounds;
+    Params bound;
+    if (after) {
+        bounds += QStringLiteral(" AND fNumber > ?");
+        bound.push_back(*after);
+    }
+    if (!through.isNull()) {
+        bounds += QStringLiteral(" AND fNumber <= ?");
+        bound.push_back(through);
+    }
+    QString order = QStringLiteral(" ORDER BY fNumber");
+    if (limit > 0) {
+        order += QStringLiteral(" LIMIT ?");
+        bound.push_back(limit);
+    }
+    return readSearch(d, bounds, std::move(bound), order);
+}
+
+QList<Record> BaseDataStore::searchPageBefore(const DetailQuery& d, const std::optional<QString>& before,
+                                              int limit) {
+    QString bounds;
+    Params bound;
+    if (before) {
+        bounds = QStringLiteral(" AND fNumber < ?");
+        bound.push_back(*before);
+    }
+    bound.push_back(limit);
+    QList<Record> out =
+        readSearch(d, bounds, std::move(bound), QStringLiteral(" ORDER BY fNumber DESC LIMIT ?"));
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+QList<Record> BaseDataStore::searchPageAt(const DetailQuery& d, int offset, int limit) {
+    return readSearch(d, QString(), {limit, std::max(offset, 0)},
+                      QStringLiteral(" ORDER BY fNumber LIMIT ? OFFSET ?"));
+}
+
+int BaseDataStore::searchCount(const DetailQuery& d, const QString& below) {
+    Params params;
+    const std::optional<QString> where = searchWhere(d, &params);
+    if (!where) return 0;
+    QString sql = QStringLiteral("SELECT count(*) FROM tblItem") + *where;
+    if (!below.isNull()) {
+        sql += QStringLiteral(" AND fNumber < ?");
+        params.push_back(below);
+    }
+    return db_.scalar(sql, params).toInt();
 }
 
 std::optional<Record> BaseDataStore::findDetail(int classId, const QString& keyField, const QString& text) {

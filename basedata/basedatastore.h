@@ -229,6 +229,13 @@ public:
     // `after` (none: from the first) and, unless null, is at most `through`.
     QList<Record> searchPage(const DetailQuery& query, const std::optional<QString>& after, int limit,
                              const QString& through = QString());
+    // The same search read from its end: at most `limit` details whose code precedes `before` (none:
+    // the last ones), in code order.
+    QList<Record> searchPageBefore(const DetailQuery& query, const std::optional<QString>& before, int limit);
+    // At most `limit` details of a search in code order from its `offset`-th (0: the first).
+    QList<Record> searchPageAt(const DetailQuery& query, int offset, int limit);
+    // How many details a search finds; with `below`, how many of them have a code before it.
+    int searchCount(const DetailQuery& query, const QString& below = QString());
     // The one unlocked detail whose key field equals the text exactly.
     std::optional<Record> findDetail(int classId, const QString& keyField, const QString& text);
 
@@ -310,6 +317,11 @@ private:
     void insertRows(const QString& head, const QString& rowMarks, int width, const Params& values);
     QStringList columnsOf(const QString& table);
     Record readRecord(const QSqlQuery& q);
+    // The WHERE clause of a search, its values added to `params`; none when nothing can match.
+    std::optional<QString> searchWhere(const DetailQuery& query, Params* params);
+    // The details of a search within `bounds` (their values in `bound`), in `order`.
+    QList<Record> readSearch(const DetailQuery& query, const QString& bounds, Params bound,
+                             const QString& order);
     static Record recordOf(const QVariantList& row);
     // The record of the class with that code, the one of the wanted kind first.
     std::optional<Record> recordByCode(int classId, const QString& number, bool group);

@@ -51,6 +51,8 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
 
     details_ = new DetailListModel(source_, this);
     grid_ = listView(this, "gridDetail", details_);
+    // columns fitted to their texts measure a page of rows, not the rows a page away
+    grid_->horizontalHeader()->setResizeContentsPrecision(DetailListModel::kPageRows);
 
     auto* split = new QSplitter(this);
     split->addWidget(tree_);
@@ -181,7 +183,7 @@ void BaseDataWindow::loadDetails() {
     const DetailQuery query{cls_.id,    cboKey_->currentData().toString(), txtSeek_->text(), currentGroupId(),
                             mode_ == 1, mode_ == 1 ? itemType_ : 0};
     guarded(source_, [&](BaseDataStore& store) {
-        // the kept record comes with the first page wherever its code now stands
+        // the kept record's page is read with the first wherever its code now stands
         QString through;
         if (keep != 0)
             if (const auto r = store.record(keep)) through = r->number;

@@ -3,10 +3,14 @@
 // one line per bill. Run by hand under QT_QPA_PLATFORM=offscreen; not a test.
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +18,7 @@
 
 #include "basedata/basedatastore.h"
 #include "basedata/basedatawindow.h"
+#include "basedata/detaillistmodel.h"
 #include "bench/benchsupport.h"
 #include "bills/framework/accountset.h"
 #include "bills/framework/billfindwindow.h"
@@ -104,8 +109,9 @@ double openWindow(kv::Database& db, int mode, bool fromLine, const std::function
     QApplication::processEvents();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
-    *figure = QStringLiteral("rows read %1, first %2")
+    *figure = QStringLiteral("rows %1, pages read %2, first %3")
                   .arg(grid->model()->rowCount())
+                  .arg(static_cast<kv::basedata::DetailListModel*>(grid->model())->pagesRead())
                   .arg(grid->model()->index(0, 0).data().toString());
     if (then) then(w);
     w.close();
@@ -113,8 +119,8 @@ double openWindow(kv::Database& db, int mode, bool fromLine, const std::function
 }
 
 void itemSteps(kv::Database& db, int runs) {
-    std::vector<double> window, picker, fromLine, find;
-    QString wf, pf, lf, ff;
+    std::vector<double> window, picker, fromLine, find, toEnd, barToEnd;
+    QString wf, pf, lf, ff, ef, bf;
     const QString wanted = QStringLiteral("G073.00734");  // item 73,473: far down the list
     for (int i = 0; i < runs; ++i) {
         window.push_back(openWindow(db, 0, false, {}, &wf));
@@ -133,25 +139,65 @@ void itemSteps(kv::Database& db, int runs) {
                 ff = QStringLiteral("on %1 (wanted %2)").arg(grid->currentIndex().data().toString(), wanted);
             },
             &pf);
+        openWindow(
+            db, 1, false,
+            [&](BaseDataWindow& w) {
+                auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
+                auto* model = static_cast<kv::basedata::DetailListModel*>(grid->model());
+                grid->setFocus();
+                const int before = model->pagesRead();
+                toEnd.push_back(timed([&] {
+                    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+                    QApplication::processEvents();
+                }));
+                ef = QStringLiteral("on row %1 of %2 (%3), pages read %4")
+                         .arg(grid->currentIndex().row() + 1)
+                         .arg(model->rowCount())
+                         .arg(grid->currentIndex().data().toString())
+                         .arg(model->pagesRead() - before);
+            },
+            &pf);
+        openWindow(
+            db, 1, false,
+            [&](BaseDataWindow& w) {
+                auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
+                auto* model = static_cast<kv::basedata::DetailListModel*>(grid->model());
+                const int before = model->pagesRead();
+                barToEnd.push_back(timed([&] {
+                    grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+                    QApplication::processEvents();
+                }));
+                const int bottom = grid->rowAt(grid->viewport()->height() - 2);
+                bf = QStringLiteral("bottom row %1 of %2 (%3), pages read %4")
+                         .arg(bottom + 1)
+                         .arg(model->rowCount())
+                         .arg(model->index(bottom, 0).data().toString())
+                         .arg(model->pagesRead() - before);
+            },
+            &pf);
     }
     report("items window open", window, wf);
     report("picker open, nothing typed", picker, pf);
     report("picker open from a bill line", fromLine, lf);
     report("find a code", find, ff);
+    report("Ctrl+End to the last item", toEnd, ef);
+    report("scroll bar to its end", barToEnd, bf);
 }
 
-// 500 purchase receipts of 20 lines, posted as saved.
-QList<qint64> loadBills(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId) {
+// `count` purchase receipts of 20 lines, posted as saved, dated by `dateOf` (the bill's place, from 0).
+QList<qint64> loadBills(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId, int count = kBills,
+                        const std::function<QDate(int)>& dateOf = {}) {
     const int stock = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblStock")).toInt();
     const int supplier = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblSupply")).toInt();
     QList<qint64> ids;
     std::vector<kv::Value> heads, lines;
-    for (int b = 0; b < kBills; ++b) {
+    for (int b = 0; b < count; ++b) {
         const qint64 id = firstId + b;
         ids << id;
-        for (kv::Value v : {kv::Value(qlonglong(id)), kv::Value(QStringLiteral("LB%1").arg(id)),
-                            kv::Value(QStringLiteral("%1").arg(id)), kv::Value(QDate(2026, 1, 5)),
-                            kv::Value(stock), kv::Value(supplier)})
+        for (kv::Value v :
+             {kv::Value(qlonglong(id)), kv::Value(QStringLiteral("LB%1").arg(id)),
+              kv::Value(QStringLiteral("%1").arg(id)), kv::Value(dateOf ? dateOf(b) : QDate(2026, 1, 5)),
+              kv::Value(stock), kv::Value(supplier)})
             heads.push_back(v);
         for (int l = 1; l <= kLinesPerBill; ++l)
             for (kv::Value v : {kv::Value(qlonglong(id)), kv::Value(l), kv::Value(l),
@@ -205,7 +251,8 @@ void billSteps(kv::Database& db, int runs) {
                       {"删除", bills::BillOp::Delete, "1 = 1"}};
     for (const bool everyLine : {true, false}) {
         std::vector<std::vector<double>> times(std::size(ops));
-        std::vector<double> marks, refills, queries, shows;
+        std::vector<double> marks, repaints, refills, queries, shows;
+        qsizetype ranges = 0;
         QStringList figures(std::size(ops));
         for (int run = 0; run < runs; ++run) {
             loadBills(db, s.kind, firstId);
@@ -235,7 +282,14 @@ void billSteps(kv::Database& db, int runs) {
                     sel->select(w->model()->index(r, 0),
                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
                 }
-                if (o == 0) marks.push_back(timed([&] { (void)w->selectedBillIds(); }));
+                if (o == 0) {
+                    marks.push_back(timed([&] { (void)w->selectedBillIds(); }));
+                    repaints.push_back(timed([&] {
+                        w->grid()->horizontalHeader()->viewport()->repaint();
+                        w->grid()->viewport()->repaint();
+                    }));
+                    ranges = sel->selection().size();
+                }
                 box.clear();
                 box.answer(QMessageBox::Yes);  // the delete's question
                 times[o].push_back(timed([&] { w->runOperation(ops[o].op); }));
@@ -250,11 +304,68 @@ void billSteps(kv::Database& db, int runs) {
         std::printf(" %s\n", everyLine ? "every line marked, row by row (10,000 lines)"
                                        : "one line of each bill marked (500 lines)");
         report("marked bills and lines read", marks, QString());
+        report("list repainted (header and lines)", repaints, QStringLiteral("%1 marked ranges").arg(ranges));
         report("list read again (after every command)", refills, QString());
         report("  of which the query", queries, QString());
         if (!shows.empty()) report("  of which showing its rows", shows, QString());
         for (size_t o = 0; o < std::size(ops); ++o) report(ops[o].name, times[o], figures[o]);
     }
+}
+
+// A digest of every cell the list shows, so that two ways of listing can be compared.
+QString shownDigest(const bills::BillResultWindow& w) {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    const QAbstractItemModel* m = w.model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            h.addData(m->index(r, c).data().toString().toUtf8());
+            h.addData(QByteArrayView("\t"));
+        }
+    return QString::fromLatin1(h.result().toHex().left(12));
+}
+
+// The bill list of this year as it opens: 1,001 receipts of 20 lines spread over the year, more than
+// the list's cap of lines, so it shows the first 20,000 lines and the totals row.
+void yearSteps(kv::Database& db, int runs) {
+    bills::LibrarySettings s;
+    s.kind = *bills::billKind(bills::kPurchaseReceipt);
+    s.billCaption = s.kind.caption;
+    s.db = &db;
+    kv::session().userId = 1;
+    kv::session().isAdmin = true;
+    kv::MsgBoxScript box;
+    const int year = QDate::currentDate().year();
+    constexpr int kYearBills = 1001;
+    const qint64 firstId = 900000;
+    loadBills(db, s.kind, firstId, kYearBills,
+              [year](int b) { return QDate(year, 1, 1).addDays(b * 360 / kYearBills); });
+    if (db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("ANALYZE"));
+    std::vector<double> opens, queries, shows;
+    QString figure;
+    for (int run = 0; run < runs; ++run) {
+        bills::BillFindWindow find(s);
+        find.clearCriteria();
+        find.periodBox()->setCurrentIndex(3);  // 今年
+        find.voidBox()->setCurrentIndex(2);    // 全部
+        bills::BillResultWindow* w = find.resultWindow();
+        box.clear();
+        opens.push_back(timed([&] {
+            if (!find.runQuery()) return;
+            w->show();
+            QApplication::processEvents();
+        }));
+        std::optional<bills::QueryResult> again;
+        queries.push_back(timed([&] { again = find.requery(); }));
+        if (again) shows.push_back(timed([&] { w->setResult(std::move(*again)); }));
+        figure = QStringLiteral("rows %1, shown %2, %3")
+                     .arg(w->model()->rowCount())
+                     .arg(shownDigest(*w), w->countLabel()->text().section(u'(', 0, 0));
+        w->hide();
+    }
+    std::printf(" the bill list of a year (%d bills of %d lines)\n", kYearBills, kLinesPerBill);
+    report("list opened (query, rows shown, drawn)", opens, figure);
+    report("  the query", queries, QString());
+    if (!shows.empty()) report("  showing its rows", shows, QString());
 }
 
 void runOn(const char* engine, kv::Database& db, int items, int runs) {
@@ -264,6 +375,7 @@ void runOn(const char* engine, kv::Database& db, int items, int runs) {
     std::printf("  (items loaded in %.0f ms)\n", loaded);
     if (benchsupport::wanted(QStringLiteral("items"))) itemSteps(db, runs);
     if (benchsupport::wanted(QStringLiteral("bills"))) billSteps(db, runs);
+    if (benchsupport::wanted(QStringLiteral("year"))) yearSteps(db, runs);
 }
 
 }  // namespace

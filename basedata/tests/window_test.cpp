@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -430,14 +431,15 @@ protected:
     }
 };
 
-// The list opens on its first page; scrolling down reads the rest, and the rows are the class's
-// records in code order. The tree holds the groups, nested, and no details.
+// The list opens on its first page and knows its length; scrolling down reads the rest, and the rows
+// are the class's records in code order. The tree holds the groups, nested, and no details.
 TEST_F(LongListTest, ListOpensOnAPageAndScrollingReadsTheRecordsInOrder) {
-    int atOpen = 0;
+    int atOpen = 0, pagesAtOpen = 0;
     QStringList shown, topGroups, subGroups;
     whenModal("frmBaseData", [&](QWidget* w) {
         auto* grid = child<QTableView>(w, "gridDetail");
         atOpen = grid->model()->rowCount();
+        pagesAtOpen = static_cast<DetailListModel*>(grid->model())->pagesRead();
         scrollToTheEnd(grid);
         shown = codes(w);
         auto* tree = child<QTreeWidget>(w, "treeClass");
@@ -450,8 +452,9 @@ TEST_F(LongListTest, ListOpensOnAPageAndScrollingReadsTheRecordsInOrder) {
         click(w, "cmdCancel");
     });
     picker.showBaseData(kDepartments, "fNumber", "", "", 1, kBaseDataCode);
-    EXPECT_EQ(atOpen, DetailListModel::kPageRows);
     const QStringList stored = storedCodes();
+    EXPECT_EQ(atOpen, stored.size());
+    EXPECT_EQ(pagesAtOpen, 1);
     ASSERT_GT(stored.size(), kCount);
     EXPECT_EQ(shown, stored);
     ASSERT_FALSE(topGroups.isEmpty());
@@ -505,6 +508,137 @@ TEST_F(LongListTest, LockingARecordPastTheFirstPageKeepsTheCursorOnIt) {
     EXPECT_EQ(stateAfter, QStringLiteral("锁定"));
     EXPECT_EQ(db.scalar("SELECT fIsLock FROM tblItem WHERE fNumber = 'X0420'").toInt(), 1);
     EXPECT_TRUE(script.texts().isEmpty());
+}
+
+// A class of some thousands of departments, D00001 up, written in a few statements.
+class ManyRecordsTest : public PickerWindowTest {
+protected:
+    static constexpr int kCount = 3000;
+    void SetUp() override {
+        PickerWindowTest::SetUp();
+        kv::Transaction tx(db);
+        for (int first = 1; first <= kCount; first += 500) {
+            QStringList marks;
+            kv::Params values;
+            for (int i = first; i < first + 500 && i <= kCount; ++i) {
+                const int id = 700000 + i;
+                const QString code = QStringLiteral("D%1").arg(i, 5, 10, QChar(u'0'));
+                marks << QStringLiteral("(?, ?, ?, ?, 0, 1, 1, ?, ?)");
+                for (const kv::Value& v :
+                     {kv::Value(id), kv::Value(code), kv::Value(QStringLiteral("部门%1").arg(i)),
+                      kv::Value(kDepartments), kv::Value(QStringLiteral(".%1.").arg(id)), kv::Value(code)})
+                    values.push_back(v);
+            }
+            db.exec(QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, "
+                                   "fisDetail, fDepth, fNBNumber, fShortNumber) VALUES ") +
+                        marks.join(u','),
+                    values);
+        }
+        tx.commit();
+    }
+    QStringList storedCodes(const DetailQuery& q) {
+        QStringList out;
+        for (const Record& r : BaseDataStore(db).search(q.classId, q.keyField, q.text)) out << r.number;
+        return out;
+    }
+    static DetailListModel* modelOf(QWidget* w) {
+        return static_cast<DetailListModel*>(child<QTableView>(w, "gridDetail")->model());
+    }
+    const DetailQuery all{kDepartments, "fNumber", ""};
+};
+
+// Ctrl+End goes to the last record at once, reading its page and no page between.
+TEST_F(ManyRecordsTest, CtrlEndLandsOnTheLastRecordReadingFewPages) {
+    int rows = 0, pagesAtOpen = 0, pagesAfter = 0, row = -1;
+    QString code;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        activate(w);
+        auto* grid = child<QTableView>(w, "gridDetail");
+        grid->setFocus();
+        rows = grid->model()->rowCount();
+        pagesAtOpen = modelOf(w)->pagesRead();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QApplication::processEvents();
+        row = grid->currentIndex().row();
+        code = grid->currentIndex().siblingAtColumn(0).data().toString();
+        pagesAfter = modelOf(w)->pagesRead();
+        click(w, "cmdClose");
+    });
+    picker.showBaseData(kDepartments, "fNumber", "", "", 0, kBaseDataCode);
+    const QStringList stored = storedCodes(all);
+    ASSERT_GT(stored.size(), 10 * DetailListModel::kPageRows);
+    EXPECT_EQ(rows, stored.size());
+    EXPECT_EQ(pagesAtOpen, 1);
+    EXPECT_EQ(row, stored.size() - 1);
+    EXPECT_EQ(code, stored.last());
+    EXPECT_LE(pagesAfter, 3);
+}
+
+// The scroll bar of the pick list reaches its end in one move, which shows the last records; the end
+// stays where it was.
+TEST_F(ManyRecordsTest, TheScrollBarReachesTheLastRecordInOneMove) {
+    int maxBefore = 0, maxAfter = 0, pagesAfter = 0;
+    QString bottomCode;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        auto* grid = child<QTableView>(w, "gridDetail");
+        QScrollBar* bar = grid->verticalScrollBar();
+        maxBefore = bar->maximum();
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        QApplication::processEvents();
+        maxAfter = bar->maximum();
+        const int bottom = grid->rowAt(grid->viewport()->height() - 2);
+        bottomCode = grid->model()->index(bottom, 0).data().toString();
+        pagesAfter = modelOf(w)->pagesRead();
+        click(w, "cmdCancel");
+    });
+    picker.showBaseData(kDepartments, "fNumber", "", "", 1, kBaseDataCode);
+    EXPECT_GT(maxBefore, 0);
+    EXPECT_EQ(maxAfter, maxBefore);
+    EXPECT_EQ(bottomCode, storedCodes(all).last());
+    EXPECT_LE(pagesAfter, 3);
+}
+
+// However the rows are asked for (from the end back, a page in the middle first, from the start) the
+// list holds the search's records in code order, each page read once; a search by code or by name too.
+TEST_F(ManyRecordsTest, PagesReadInAnyOrderGiveTheSearchInCodeOrder) {
+    struct Order {
+        const char* name;
+        std::function<QList<int>(int)> rows;
+    };
+    const Order orders[] = {{"from the end",
+                             [](int n) {
+                                 QList<int> r;
+                                 for (int i = n - 1; i >= 0; --i) r << i;
+                                 return r;
+                             }},
+                            {"middle first",
+                             [](int n) {
+                                 QList<int> r;
+                                 for (int i = 0; i < n; ++i) r << (i + n / 2) % n;
+                                 return r;
+                             }},
+                            {"from the start", [](int n) {
+                                 QList<int> r;
+                                 for (int i = 0; i < n; ++i) r << i;
+                                 return r;
+                             }}};
+    const DetailQuery queries[] = {
+        all, {kDepartments, "fNumber", "D01"}, {kDepartments, "fName", QStringLiteral("部门2")}};
+    for (const DetailQuery& q : queries)
+        for (const Order& o : orders) {
+            const QStringList stored = storedCodes(q);
+            ASSERT_GT(stored.size(), DetailListModel::kPageRows);
+            DetailListModel m(DbSource(&db, QString()));
+            BaseDataStore store(db);
+            m.load(store, q);
+            ASSERT_EQ(m.rowCount(), stored.size()) << o.name;
+            QStringList shown(stored.size());
+            for (int r : o.rows(m.rowCount())) shown[r] = m.index(r, 0).data().toString();
+            EXPECT_EQ(shown, stored) << o.name << " " << q.text.toStdString();
+            EXPECT_EQ(m.pagesRead(),
+                      (stored.size() + DetailListModel::kPageRows - 1) / DetailListModel::kPageRows)
+                << o.name;
+        }
 }
 
 }  // namespace

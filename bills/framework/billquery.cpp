@@ -1,6 +1,7 @@
 #include "bills/framework/billquery.h"
 
 #include <QElapsedTimer>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -54,7 +55,7 @@ QString BillQuery::statement(const ConditionSql& criteria, const ConditionSql& m
                              kv::Params* params) const {
     if (!kv::isPlainIdentifier(kind_.view))
         throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据视图名称无效：") + kind_.view);
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE 1=1").arg(kind_.view);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(selectList(), kind_.view);
     sql += visibilityClause(viewer_, params);
     const QString fixed = kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind);
     if (!fixed.isEmpty()) sql += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
@@ -72,6 +73,22 @@ QString BillQuery::statement(const ConditionSql& criteria, const ConditionSql& m
                                      : QStringLiteral(" ORDER BY finterid, forderid, fentryid");
     sql += QStringLiteral(" LIMIT %1").arg(cap_ + 1);
     return sql;
+}
+
+QString BillQuery::selectList() const {
+    // the list reads the ids, number and state of each line and the columns it shows, nothing more: on
+    // PostgreSQL every column read costs on every row
+    const QStringList& inView = db_.columnsOf(kind_.view);
+    if (inView.isEmpty()) return QStringLiteral("*");
+    QStringList names = {QStringLiteral("finterid"), QStringLiteral("fentryid"), QStringLiteral("fbillno"),
+                         QStringLiteral("fstatus")};
+    for (const ResultColumn& c : columns()) names << c.fieldName;
+    QStringList wanted;
+    for (const QString& n : names) {
+        const QString name = n.trimmed().toLower();
+        if (kv::isPlainIdentifier(name) && inView.contains(name) && !wanted.contains(name)) wanted << name;
+    }
+    return wanted.isEmpty() ? QStringLiteral("*") : wanted.join(QStringLiteral(", "));
 }
 
 QList<ResultColumn> BillQuery::columns() const {
@@ -156,7 +173,8 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
             throw kv::DbError(kv::DbErrorKind::Statement, kv::fixedConditionFailedText());
         }
     }
-    QSqlQuery q = db_.exec(sql, params);
+    // figures as their exact text, read in one result
+    QSqlQuery q = db_.execExact(sql, params);
     const QSqlRecord rec = q.record();
     auto index = [&](const QString& name) { return rec.indexOf(name); };
     const int iInter = index(QStringLiteral("finterid"));
@@ -164,8 +182,20 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
     const int iNo = index(QStringLiteral("fbillno"));
     const int iStatus = index(QStringLiteral("fstatus"));
     QList<int> colIndex;
-    for (const ResultColumn& c : r.columns)
-        colIndex << (kv::isPlainIdentifier(c.fieldName) ? index(c.fieldName) : -1);
+    QList<bool> figure;  // a column of numbers, which may come as their text
+    for (const ResultColumn& c : r.columns) {
+        const int i = kv::isPlainIdentifier(c.fieldName) ? index(c.fieldName) : -1;
+        colIndex << i;
+        figure << (i >= 0 && rec.field(i).metaType().id() == QMetaType::Double);
+    }
+    auto valueAt = [&](int c) -> QVariant {
+        if (colIndex[c] < 0) return {};
+        QVariant v = q.value(colIndex[c]);
+        kv::Decimal d;
+        if (figure[c] && v.metaType().id() == QMetaType::QString && kv::Decimal::tryParse(v.toString(), &d))
+            return QVariant::fromValue(d);
+        return v;
+    };
 
     while (q.next()) {
         ResultLine l;
@@ -173,8 +203,8 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
         l.entryId = iEntry >= 0 ? q.value(iEntry).toLongLong() : 0;
         l.billNo = iNo >= 0 ? q.value(iNo).toString() : QString();
         l.status = iStatus >= 0 ? q.value(iStatus).toInt() : 0;
-        for (int i = 0; i < r.columns.size(); ++i)
-            l.values << (colIndex[i] >= 0 ? q.value(colIndex[i]) : QVariant());
+        l.values.reserve(r.columns.size());
+        for (int i = 0; i < r.columns.size(); ++i) l.values << valueAt(i);
         lines << l;
     }
     if (lines.size() > cap_) {

@@ -75,6 +75,9 @@ public:
     static QString truncatedText(int cap);
 
 private:
+    // The view's columns the list reads; all of them when the view's columns cannot be told.
+    QString selectList() const;
+
     kv::Database& db_;
     const BillKindDef& kind_;
     Viewer viewer_;

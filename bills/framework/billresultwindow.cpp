@@ -31,6 +31,7 @@
 #include "common/session.h"
 #include "reportengine/filedialogs.h"
 #include "ui/columnwidths.h"
+#include "ui/rowselection.h"
 
 namespace bills {
 
@@ -300,6 +301,10 @@ void BillResultWindow::buildGrid(QVBoxLayout* lay) {
     grid_ = new ResultGrid(s_.pickerMode, this);
     grid_->setObjectName(QStringLiteral("vsf1"));
     grid_->setModel(model_);
+    // marked lines next to each other are held as one range, however they were marked
+    QItemSelectionModel* plain = grid_->selectionModel();
+    grid_->setSelectionModel(new kvui::RowSelection(model_, grid_));
+    delete plain;
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -450,8 +455,8 @@ QList<qint64> BillResultWindow::selectedBillIds() const {
 }
 
 QList<QPair<qint64, qint64>> BillResultWindow::selectedLines() const {
-    // one walk over the marked ranges (marking row by row leaves one range per row): a row counts when
-    // every column of it is marked, as a range over the whole width says
+    // one walk over the marked ranges: a row counts when every column of it is marked, as a range over
+    // the whole width says
     const int rows = model_->rowCount();
     const int cols = model_->columnCount();
     enum : char { kNo, kWhole, kAsk };

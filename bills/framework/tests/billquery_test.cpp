@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "bills/framework/billresultwindow.h"
 #include "bills/framework/periodlock.h"
 #include "bills/framework/schemestore.h"
 #include "bills/framework/tests/billquery_fixture.h"
@@ -247,6 +248,22 @@ TEST_F(BillQueryTest, LineCapCutsAtABillBoundaryAndSaysSo) {
         }
         EXPECT_EQ(r.countText().contains(QStringLiteral("请缩小查询范围")), c.truncated);
     }
+}
+
+// A figure of eighteen digits, as NUMERIC(18,6) holds it, is listed and summed as stored, not as the
+// nearest double.
+TEST_F(BillQueryTest, FiguresOfEighteenDigitsAreListedAndSummedExactly) {
+    if (db.engine() != kv::Engine::PostgreSQL) GTEST_SKIP() << "SQLite stores such a figure as a double";
+    db.exec("UPDATE tblFindInfoEntry SET fDataFormat = '' WHERE ftypeid = 2 AND fFieldName = 'fqty2'");
+    receipt(2, {"123456789012.345678", "0.000001"});
+    const bills::QueryResult r = run({1, true, 1});
+    ASSERT_EQ(r.lines.size(), 2);
+    const int qty = 2;  // fbillno, fdate, fqty2
+    ASSERT_EQ(r.columns[qty].fieldName, QStringLiteral("fqty2"));
+    EXPECT_EQ(bills::BillResultModel::formatValue(r.lines[0].values[qty], QString()),
+              QStringLiteral("123456789012.345678"));
+    ASSERT_TRUE(r.totals[qty].has_value());
+    EXPECT_EQ(r.totals[qty]->toString(), QStringLiteral("123456789012.345679"));
 }
 
 TEST_F(BillQueryTest, MergedColumnsOnFirstLineTotalsExactAndHiddenColumns) {

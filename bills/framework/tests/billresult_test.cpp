@@ -179,6 +179,45 @@ TEST_F(ResultWindowTest, TheKeyboardMarksSeveralBillsAndTheCommandsActOnEveryOne
         count("SELECT count(*) FROM icstockbill WHERE finterid IN (?, ?)", {qlonglong(e), qlonglong(f)}), 0);
 }
 
+// Lines marked one by one with Ctrl+click and extended with Shift+Down are held as one range while they
+// lie next to each other; the marks are those made, and the command acts on exactly their bills.
+TEST_F(ResultWindowTest, AdjacentLinesMarkedOneByOneAreHeldAsOneRange) {
+    const qint64 a = receipt(1, {"1", "2", "3"});  // rows 0-2
+    const qint64 b = receipt(1, {"4"});            // row 3
+    const qint64 c = receipt(1, {"5", "6"});       // rows 4-5
+    const qint64 d = receipt(1, {"7"});            // row 6, then the totals row
+    BillFindWindow find(settings);
+    BillResultWindow* w = query(find);
+    focusGrid(w);
+    QTableView* g = w->grid();
+    QItemSelectionModel* sel = g->selectionModel();
+    auto ctrlClick = [&](int row) {
+        const QRect cell = g->visualRect(w->model()->index(row, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    };
+    for (int row : {0, 1, 2}) {
+        ctrlClick(row);
+        EXPECT_EQ(sel->selection().size(), 1) << "after row " << row;
+    }
+    keys(g, {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Down, Qt::ShiftModifier}});  // rows 3 and 4
+    ctrlClick(5);
+    EXPECT_EQ(sel->selection().size(), 1);
+    using Lines = QList<QPair<qint64, qint64>>;
+    EXPECT_EQ(w->selectedLines(), (Lines{{a, 1}, {a, 2}, {a, 3}, {b, 1}, {c, 1}, {c, 2}}));
+    // a line dropped from the middle splits the range, and taken again joins it
+    ctrlClick(3);
+    EXPECT_EQ(sel->selection().size(), 2);
+    EXPECT_EQ(w->selectedBillIds(), (QList<qint64>{a, c}));
+    ctrlClick(3);
+    EXPECT_EQ(sel->selection().size(), 1);
+    EXPECT_EQ(w->selectedBillIds(), (QList<qint64>{a, b, c}));
+    kv::MsgBoxScript script;
+    w->actCheck->trigger();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("审核成功!")});
+    for (qint64 id : {a, b, c}) EXPECT_EQ(state(id, "fstatus"), 1) << id;
+    EXPECT_EQ(state(d, "fstatus"), 0);
+}
+
 // A command that finds no bill chosen says which to choose, and changes nothing; delete asks
 // nothing first.
 TEST_F(ResultWindowTest, ACommandWithNoBillChosenSaysWhichToChoose) {
