@@ -46,7 +46,7 @@ QList<BatchRow> loadBatchRows(kv::Database& db, qint64 itemId, qint64 warehouseI
     sql += QStringLiteral(
         " ORDER BY coalesce(a.fbatchno, ''), coalesce(g.fname, ''), coalesce(f.fname, ''), "
         "coalesce(b.fname, ''), coalesce(c.fname, ''), coalesce(d.fname, ''), a.fstockid, a.fstockplaceid");
-    QSqlQuery q = db.exec(sql, p);
+    QSqlQuery q = db.execExact(sql, p);
     QList<BatchRow> out;
     while (q.next()) {
         BatchRow r;
@@ -79,7 +79,8 @@ QList<BatchRow> loadBatchRows(kv::Database& db, qint64 itemId, qint64 warehouseI
 namespace {
 QString grouped(const kv::Decimal& d, int decimals) {
     if (d.isZero()) return {};
-    return QLocale(QLocale::English).toString(d.rounded(decimals).toDouble(), 'f', decimals);
+    // grouped from the exact digits: a double would lose the last of 18
+    return kv::groupThousands(d.rounded(decimals).toString(decimals));
 }
 }  // namespace
 
