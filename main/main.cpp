@@ -16,9 +16,8 @@
 
 int main(int argc, char** argv) {
     kv::keepFreedMemory();
-    QApplication app(argc, argv);
+    kv::ChineseApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vusk"));
-    kv::installChineseUi(app);
     kv::installEnterPressesButtons(app);
     QApplication::setWindowIcon(kv::programIcon());
     kv::setMsgTitle(kv::Session{}.msgTitle);

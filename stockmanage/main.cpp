@@ -13,9 +13,8 @@
 
 int main(int argc, char** argv) {
     kv::keepFreedMemory();
-    QApplication app(argc, argv);
+    kv::ChineseApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KvStockManage"));
-    kv::installChineseUi(app);
     kv::installEnterPressesButtons(app);
     QApplication::setWindowIcon(kv::programIcon());
     kv::setMsgTitle(QString::fromUtf8(kvm::kManagerTitle));

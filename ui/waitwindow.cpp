@@ -1,5 +1,6 @@
 #include "ui/waitwindow.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,25 +14,37 @@ WaitWindow::WaitWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmstatus"));
     setModal(true);
-    auto* lay = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("正在进行操作,请稍候..."), this);
+    // No window manager frames it: it draws its own border round a face of its own, so that over a
+    // window's grey it reads as a small dialog and not as loose text among that window's labels.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setStyleSheet(QStringLiteral(
+        "QFrame#panel { background-color: palette(base); border: 2px solid rgb(61, 114, 189); }"));
+    outer->addWidget(panel);
+    auto* lay = new QVBoxLayout(panel);
+    lay->setContentsMargins(20, 16, 20, 12);
+    lay->setSpacing(10);
+    auto* text = new QLabel(QStringLiteral("正在进行操作,请稍候..."), panel);
     text->setObjectName(QStringLiteral("Text1"));
     QFont f = text->font();
     f.setPointSize(12);
     text->setFont(f);
     lay->addWidget(text);
-    progress_ = new QProgressBar(this);
+    progress_ = new QProgressBar(panel);
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setFormat(QStringLiteral("%v/%m"));
     progress_->setVisible(false);
     lay->addWidget(progress_);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_ = new QPushButton(QStringLiteral("取消"), panel);
     cancel_->setObjectName(QStringLiteral("cmdCancel"));
     row->addWidget(cancel_);
     lay->addLayout(row);
-    resize(400, 80);
+    // the width stays when the count shows; the height grows by the count's row
+    resize(std::max(400, sizeHint().width()), sizeHint().height());
 }
 
 void WaitWindow::setProgress(int done, int total) {

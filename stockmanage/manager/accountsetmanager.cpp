@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QThread>
 #include <filesystem>
@@ -133,6 +134,13 @@ QString AccountSetManager::restoreDbName(const QDateTime& now) {
 QString AccountSetManager::backupFileName(const QString& chosen) {
     if (chosen.trimmed().isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
     return chosen + QStringLiteral(".kv");
+}
+
+QString AccountSetManager::suggestedBackupName(const QString& code, const QDate& day) {
+    QString name = code.trimmed();
+    // a code may hold what a file name cannot
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    return name + u'_' + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".kv");
 }
 
 QString AccountSetManager::deleteQuestion(const kv::AccountSetInfo& info) {
@@ -385,16 +393,41 @@ void AccountSetManager::dropDatabase(const QString& location) {
     kv::dropReaderRole(admin, location);
 }
 
-Result AccountSetManager::create(const CreateRequest& req) {
-    const QString code = req.code.trimmed();
-    const QString name = req.name.trimmed();
+Result AccountSetManager::checkCreateFields(const CreateRequest& req) {
+    if (req.code.trimmed().isEmpty()) return Result::fail(QStringLiteral("请输入账套代码!"), CreateCode);
+    if (req.name.trimmed().isEmpty()) return Result::fail(QStringLiteral("请输入账套名称!"), CreateName);
     const QString dbName = req.dbName.trimmed();
-    if (code.isEmpty()) return Result::fail(QStringLiteral("请输入账套代码!"), CreateCode);
-    if (name.isEmpty()) return Result::fail(QStringLiteral("请输入账套名称!"), CreateName);
     if (dbName.isEmpty()) return Result::fail(QStringLiteral("请输入数据库名称!"), CreateDbName);
     if (!kv::isPlainIdentifier(dbName))
         return Result::fail(QStringLiteral("数据库名称只能由字母、数字和下划线组成,且不能以数字开头!"),
                             CreateDbName);
+    return Result::done();
+}
+
+QString AccountSetManager::proposedDbName(const QDateTime& now, const QString& folder) {
+    const QString base = defaultDbName(now);
+    try {
+        std::optional<kv::Database> cat;
+        if (server_.isServer() || QFileInfo::exists(server_.catalog.path)) cat.emplace(openCatalog(false));
+        auto taken = [&](const QString& dbName) {
+            const QString location = locationFor(dbName, folder);
+            return cat ? databaseExists(*cat, location) : QFileInfo::exists(location);
+        };
+        QString proposal = base;
+        for (int k = 1; taken(proposal); ++k) proposal = base + QStringLiteral("_%1").arg(k);
+        return proposal;
+    } catch (const kv::DbError&) {
+        // the creation itself tells what is wrong with the server
+        return base;
+    }
+}
+
+Result AccountSetManager::create(const CreateRequest& req, const LongCommand& run) {
+    const Result fields = checkCreateFields(req);
+    if (!fields.ok) return fields;
+    const QString code = req.code.trimmed();
+    const QString name = req.name.trimmed();
+    const QString dbName = req.dbName.trimmed();
     const QString location = locationFor(dbName, req.folder);
 
     kv::Database cat;
@@ -410,6 +443,7 @@ Result AccountSetManager::create(const CreateRequest& req) {
         if (codeExists(cat, code)) return Result::fail(kCodeExists, CreateCode);
         makeDatabase(location, req.kind);
         made = true;
+        if (run.stopped()) throw kv::Cancelled();
         cat.exec(QStringLiteral(
                      "INSERT INTO tblKvStockInfo (fNumber, fName, fDescription, fDBName, fUserName, "
                      "fPassword, fDate, fVersion, fInUse, noid) VALUES (?, ?, '', ?, 'sa', '', ?, ?, 1, "
@@ -417,6 +451,7 @@ Result AccountSetManager::create(const CreateRequest& req) {
                  {code, name, location, QDate::currentDate(), QString::fromLatin1(kv::kProgramVersion)});
     } catch (const kv::DbError& e) {
         if (std::optional<Result> r = undoMaking(cat, made, location, code, CreateCode)) return *r;
+        if (run.stopped()) return Result::silent();
         return Result::fail(e.text(), e.text() == kDbExists ? CreateDbName : -1);
     }
     return Result::done(QStringLiteral("账套新建成功！"));

@@ -116,7 +116,11 @@ public:
     QString locationFor(const QString& dbName, const QString& folder) const;
     kv::ConnectionSpec specFor(const kv::AccountSetInfo& info) const;
 
-    Result create(const CreateRequest& req);
+    // A stop before the new account set is registered takes its database away again.
+    Result create(const CreateRequest& req, const LongCommand& run = {});
+    // The database name the creation window proposes: the default of the hour, or, where a database
+    // of that name is there already, the first of name_1, name_2, ... that is not.
+    QString proposedDbName(const QDateTime& now, const QString& folder);
     StartState loadStart(const kv::AccountSetInfo& info, Result* error = nullptr);
     Result start(const kv::AccountSetInfo& info, const StartRequest& req);
     // Writes a .kv backup; an existing file (the user agreed to replace it) is replaced only
@@ -128,12 +132,16 @@ public:
     // Drops the database, then removes the registration (only after the drop succeeded).
     Result remove(const kv::AccountSetInfo& info);
 
+    // The refusals of the creation window that need no database.
+    static Result checkCreateFields(const CreateRequest& req);
     // The refusals of the restore window that come before the file is chosen.
     static Result checkRestoreFields(const RestoreRequest& req);
     static QString deleteQuestion(const kv::AccountSetInfo& info);
     // The file a backup is written to: a name without an extension gets ".kv", as the save dialog
     // does for its filter, so that the restore dialog (*.kv) shows it.
     static QString backupFileName(const QString& chosen);
+    // The file name the backup dialog suggests: the account set's code and the day.
+    static QString suggestedBackupName(const QString& code, const QDate& day);
     static QString defaultDbName(const QDateTime& now);
     static QString restoreDbName(const QDateTime& now);
 

@@ -52,7 +52,8 @@ FileChooser g_chooser;
 
 const QString kBackupFolderKey = QStringLiteral("Backup/LastFolder");
 
-QString chooseFile(QWidget* parent, bool save) {
+// `suggested`: the file name the save dialog offers.
+QString chooseFile(QWidget* parent, bool save, const QString& suggested = {}) {
     const QString folder = backupFolder();
     if (g_chooser) return g_chooser(save, folder);
     if (save) {
@@ -60,6 +61,7 @@ QString chooseFile(QWidget* parent, bool save) {
                         QStringLiteral("Tovrel软件备份文件(*.kv)"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("kv"));
+        dlg.selectFile(suggested);
         return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
                                                                                  : QString();
     }
@@ -348,9 +350,9 @@ NewStockDialog::NewStockDialog(AccountSetManager& mgr, kv::AccountTemplate kind,
     txt_[0] = edit(QStringLiteral("txt0"), 29);
     txt_[1] = edit(QStringLiteral("txt1"), 99);
     txt_[2] = edit(QStringLiteral("txt2"), 30);
-    txt_[2]->setText(AccountSetManager::defaultDbName(QDateTime::currentDateTime()));
     dir_ = edit(QStringLiteral("Dir1"));
     dir_->setText(QDir::toNativeSeparators(defaultFolder()));
+    txt_[2]->setText(mgr_.proposedDbName(QDateTime::currentDateTime(), dir_->text()));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账套代码:"), txt_[0]);
     form->addRow(QStringLiteral("账套名称"), txt_[1]);
@@ -375,12 +377,13 @@ NewStockDialog::NewStockDialog(AccountSetManager& mgr, kv::AccountTemplate kind,
 }
 
 void NewStockDialog::onNew() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    emit status(QStringLiteral("正在新建账套..."));
-    QApplication::processEvents();
-    const Result r = mgr_.create({txt_[0]->text(), txt_[1]->text(), txt_[2]->text(), dir_->text(), kind_});
-    emit status(QStringLiteral("提示"));
-    QApplication::restoreOverrideCursor();
+    const CreateRequest req{txt_[0]->text(), txt_[1]->text(), txt_[2]->text(), dir_->text(), kind_};
+    Result r = AccountSetManager::checkCreateFields(req);
+    if (r.ok) {
+        emit status(QStringLiteral("正在新建账套..."));
+        kvui::LongJob::run(this, [&](kvui::JobControl& c) { r = mgr_.create(req, longCommand(c)); });
+        emit status(QStringLiteral("提示"));
+    }
     showResult(r);
     if (!r.ok) {
         focus(txt_, 3, r.field);
@@ -678,7 +681,8 @@ void StockManageWindow::backupStock() {
     if (vsf1_->rowCount() == 0) return;
     kv::AccountSetInfo info;
     if (!selected(&info, QStringLiteral("请选定账套!"))) return;
-    const QString chosen = chooseFile(this, true);
+    const QString chosen =
+        chooseFile(this, true, AccountSetManager::suggestedBackupName(info.number, QDate::currentDate()));
     if (chosen.isEmpty()) return;
     const QString file = AccountSetManager::backupFileName(chosen);
     // the dialog asked about the name it was given; a file under the completed name is asked about here

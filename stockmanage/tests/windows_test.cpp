@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -269,6 +270,88 @@ TEST_F(ManagerWindowTest, CreateAndStartThroughTheWindows) {
     EXPECT_EQ(child<QLineEdit>(reopened, "txt1")->text(), "3");
 }
 
+// Within one hour the default database name is that of the account set just made: the window then
+// proposes a name no database has, and a creation that keeps it goes through.
+TEST_F(ManagerWindowTest, SecondAccountSetWithinTheHourGetsANameNotTaken) {
+    kvm::ManagerFrame frame(*mgr, "管理员");
+    kvm::StockManageWindow* w = frame.stockWindow();
+    QStringList made;
+    auto dropMade = qScopeGuard([&] {
+        if (!kvtest::onPostgres()) return;
+        for (const kv::AccountSetInfo& a : mgr->list())
+            if (made.contains(a.dbName)) mgr->remove(a);
+    });
+    for (const QString code : {"001", "002"}) {
+        SCOPED_TRACE(code.toStdString());
+        kvm::NewStockDialog dlg(*mgr, kv::AccountTemplate::Empty, w);
+        const QString proposed = child<QLineEdit>(dlg, "txt2")->text();
+        EXPECT_TRUE(proposed.startsWith("KV" + QDate::currentDate().toString("yyyyMMdd")))
+            << proposed.toStdString();
+        EXPECT_FALSE(made.contains(mgr->locationFor(proposed, child<QLineEdit>(dlg, "Dir1")->text())));
+        child<QLineEdit>(dlg, "txt0")->setText(code);
+        child<QLineEdit>(dlg, "txt1")->setText("账套" + code);
+        QTest::mouseClick(child<QPushButton>(dlg, "cmdNew"), Qt::LeftButton);
+        EXPECT_EQ(script.last(), "账套新建成功！");
+        made << info(code).dbName;
+    }
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_NE(made[0], made[1]);
+}
+
+// The creation runs behind the wait window; 取消 leaves neither a database nor a registration.
+TEST_F(ManagerWindowTest, CreationRunsBehindTheWaitWindowAndACancelLeavesNothing) {
+    kvm::ManagerFrame frame(*mgr, "管理员");
+    kvm::StockManageWindow* w = frame.stockWindow();
+    kvm::NewStockDialog dlg(*mgr, kv::AccountTemplate::Empty, w);
+    child<QLineEdit>(dlg, "txt0")->setText("001");
+    child<QLineEdit>(dlg, "txt1")->setText("一号账套");
+    child<QLineEdit>(dlg, "txt2")->setText(dbName("w"));
+    child<QLineEdit>(dlg, "Dir1")->setText(folder);
+    {
+        kvuitest::WaitWindowWatch watch(true);
+        QTest::mouseClick(child<QPushButton>(dlg, "cmdNew"), Qt::LeftButton);
+        EXPECT_EQ(watch.visible, 1);
+    }
+    EXPECT_TRUE(script.texts().isEmpty());
+    EXPECT_TRUE(mgr->list().isEmpty());
+    EXPECT_FALSE(exists(locationOf("w")));
+    {
+        kvuitest::WaitWindowWatch watch(false);
+        QTest::mouseClick(child<QPushButton>(dlg, "cmdNew"), Qt::LeftButton);
+        EXPECT_EQ(watch.visible, 1);
+        EXPECT_EQ(watch.lastText, "正在进行操作,请稍候...");
+    }
+    EXPECT_EQ(script.texts(), QStringList{"账套新建成功！"});
+    EXPECT_TRUE(exists(locationOf("w")));
+    EXPECT_EQ(mgr->list().size(), 1);
+    // a refusal that needs no database shows no wait window
+    script.clear();
+    child<QLineEdit>(dlg, "txt0")->clear();
+    kvuitest::WaitWindowWatch watch(false);
+    QTest::mouseClick(child<QPushButton>(dlg, "cmdNew"), Qt::LeftButton);
+    EXPECT_EQ(watch.shown, 0);
+    EXPECT_EQ(script.texts(), QStringList{"请输入账套代码!"});
+}
+
+// The backup dialog offers a file named by the account set's code and the day.
+TEST_F(ManagerWindowTest, BackupDialogSuggestsTheCodeAndTheDay) {
+    ASSERT_TRUE(create("A/01", "a").ok);
+    kvm::ManagerFrame frame(*mgr, "管理员");
+    QString offered;
+    QString selected;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) offered = name->text();
+        selected = d->selectedFiles().value(0);
+        d->reject();
+    });
+    frame.stockWindow()->backupStock();
+    const QString expected = "A_01_" + QDate::currentDate().toString("yyyyMMdd") + ".kv";
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(QFileInfo(selected).fileName(), expected);
+    EXPECT_TRUE(script.texts().isEmpty());  // cancelled: nothing written, nothing said
+    EXPECT_EQ(kvm::AccountSetManager::suggestedBackupName(" 001 ", QDate(2031, 5, 6)), "001_20310506.kv");
+}
+
 TEST_F(ManagerWindowTest, StartWindowWantsNumbersInTheYearAndPeriodBoxes) {
     ASSERT_TRUE(create("001", "n").ok);
     kvm::StartStockDialog dlg(*mgr, info("001"));
@@ -461,6 +544,7 @@ TEST_F(ManagerWindowTest, CreateStartBackupAndRestoreByKeysAlone) {
         }
         enter();                // on to 新建
         enter();                // creates
+        activate(*d);           // back from the wait window, as the desktop does
         press(Qt::Key_Escape);  // and closes
         if (d->isVisible()) {
             ADD_FAILURE() << "the creation window stayed open";

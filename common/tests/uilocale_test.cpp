@@ -1,0 +1,80 @@
+// A process of its own, started as the programs start: Qt reads its system locale once, before the
+// application object exists.
+#include "common/uilocale.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+const QLocale kChinese(QLocale::Chinese, QLocale::China);
+
+// The row of `name` in the dialog's detail list, once the folder has been read.
+QModelIndex rowOf(QTreeView* view, const QString& name) {
+    QModelIndex found;
+    (void)QTest::qWaitFor([&] {
+        const QAbstractItemModel* m = view->model();
+        for (int r = 0; r < m->rowCount(view->rootIndex()); ++r) {
+            const QModelIndex i = m->index(r, 0, view->rootIndex());
+            if (i.data().toString() == name) found = i;
+        }
+        return found.isValid();
+    });
+    return found;
+}
+
+}  // namespace
+
+// On an English desktop the file dialog is still Qt's own and Chinese: its texts, its locale, and the
+// dates and sizes it lists.
+TEST(ChineseApplication, FileDialogListsDatesAndSizesInChinese) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("月底备份.kv"));
+    const QDateTime modified(QDate(2020, 3, 5), QTime(9, 7));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'x'));
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QFileDialog dlg(nullptr, QStringLiteral("账套备份"), dir.path());
+    dlg.setViewMode(QFileDialog::Detail);
+    dlg.show();
+    EXPECT_EQ(dlg.locale(), kChinese);
+    auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr) << "not Qt's own dialog";
+    EXPECT_EQ(view->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("修改日期"));
+    const QModelIndex row = rowOf(view, QStringLiteral("月底备份.kv"));
+    ASSERT_TRUE(row.isValid());
+    const QString date = row.siblingAtColumn(3).data().toString();
+    EXPECT_EQ(date, kChinese.toString(modified, QLocale::ShortFormat));
+    EXPECT_EQ(date, QStringLiteral("2020/3/5 09:07"));
+    EXPECT_EQ(row.siblingAtColumn(1).data().toString(), kChinese.formattedDataSize(2048));
+}
+
+// What the program hands on, to the C library and to the programs it runs, is the desktop's language.
+TEST(ChineseApplication, LeavesTheEnvironmentAsItWas) {
+    EXPECT_FALSE(qEnvironmentVariableIsSet("LC_ALL"));
+    EXPECT_EQ(qgetenv("LANGUAGE"), QByteArray("en_US:en"));
+    EXPECT_EQ(qgetenv("LANG"), QByteArray("en_US.UTF-8"));
+}
+
+int main(int argc, char** argv) {
+    // an English desktop
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LANG", "en_US.UTF-8");
+    qputenv("LANGUAGE", "en_US:en");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_TIME");
+    kv::ChineseApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
