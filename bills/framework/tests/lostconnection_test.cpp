@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QFile>
 #include <QMutex>
+#include <QTemporaryFile>
 #include <QStringList>
 #include <atomic>
 #include <chrono>
@@ -28,6 +32,35 @@ void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
     QMutexLocker hold(&g_logLock);
     g_log << text;
 }
+
+// What the process writes to its standard error (libpq's notices among it) while it lives.
+class StderrCapture {
+public:
+    StderrCapture() {
+        file_.open();
+        fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    QString text() {
+        restore();
+        QFile f(file_.fileName());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
 
 // A session on PostgreSQL whose backend is ended from another connection between its operations.
 class LostConnectionSession : public ::testing::Test {
@@ -191,6 +224,9 @@ TEST_F(LostConnectionSession, ACommitWhoseAnswerIsLostKeepsTheBillAndItsIdentifi
         const char *qty, *amount;
     } cases[] = {{"blue receipt", false, "7", "70"}, {"red receipt", true, "-2", "-20"}};
     int stored = 1, drops = 0;
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    StderrCapture stderrText;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Decimal stockBefore = stock();
@@ -218,6 +254,11 @@ TEST_F(LostConnectionSession, ACommitWhoseAnswerIsLostKeepsTheBillAndItsIdentifi
         }
         EXPECT_EQ(billCount(), stored);
     }
+    qInstallMessageHandler(previous);
+    // neither Qt nor the server's notices have anything to say of it
+    EXPECT_EQ(stderrText.text(), QString());
+    QMutexLocker hold(&g_logLock);
+    EXPECT_TRUE(g_log.isEmpty()) << g_log.join(u'\n').toStdString();
 }
 
 }  // namespace
