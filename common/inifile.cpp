@@ -1,5 +1,7 @@
 #include "common/inifile.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@ namespace kv {
 namespace {
 
 constexpr int kMaxValueChars = 143;
+constexpr QLatin1StringView kSettingsFileName("setupInfo.ini");
 
 QString g_profile;
 
@@ -42,10 +45,37 @@ bool isKey(const QString& line, const QString& key, QString* value) {
     return true;
 }
 
-}  // namespace
+// Puts `key=value` into `section` of `lines`: in place of the key, else after the section's last
+// entry, else in a new section at the end.
+void setEntry(QStringList& lines, const QString& section, const QString& key, const QString& value) {
+    const QString entry = key + u'=' + value;
+    int sectionAt = -1;
+    int insertAt = -1;
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (isSection(lines[i], &name)) {
+            if (inSection) break;
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            if (inSection) sectionAt = i, insertAt = i + 1;
+            continue;
+        }
+        if (!inSection) continue;
+        if (isKey(lines[i], key, nullptr)) {
+            lines[i] = entry;
+            return;
+        }
+        if (!lines[i].trimmed().isEmpty()) insertAt = i + 1;
+    }
+    if (sectionAt < 0) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
+        lines << u'[' + section + u']' << entry;
+    } else {
+        lines.insert(insertAt, entry);
+    }
+}
 
-QString IniFile::read(const QString& section, const QString& key) const {
-    const QStringList lines = readLines(path_);
+QString entryOf(const QStringList& lines, const QString& section, const QString& key) {
     bool inSection = false;
     for (const QString& line : lines) {
         QString name;
@@ -59,42 +89,73 @@ QString IniFile::read(const QString& section, const QString& key) const {
     return {};
 }
 
-bool IniFile::write(const QString& section, const QString& key, const QString& value) const {
-    QStringList lines = readLines(path_);
-    const QString entry = key + u'=' + value;
-    int sectionAt = -1;
-    int insertAt = -1;
-    bool inSection = false;
-    bool done = false;
-    for (int i = 0; i < lines.size() && !done; ++i) {
-        QString name;
-        if (isSection(lines[i], &name)) {
-            if (inSection) break;
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            if (inSection) sectionAt = i, insertAt = i + 1;
-            continue;
-        }
-        if (!inSection) continue;
-        if (isKey(lines[i], key, nullptr)) {
-            lines[i] = entry;
-            done = true;
-        } else if (!lines[i].trimmed().isEmpty()) {
-            insertAt = i + 1;
-        }
-    }
-    if (!done) {
-        if (sectionAt < 0) {
-            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
-            lines << u'[' + section + u']' << entry;
-        } else {
-            lines.insert(insertAt, entry);
-        }
-    }
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile f(path_);
+bool saveLines(const QString& path, const QStringList& lines) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write((lines.join(u'\n') + u'\n').toUtf8());
     return f.commit();
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa = {};
+    struct stat sb = {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The values of `from` that `into` lacks (missing or empty, as GetIniS reads them) written into it;
+// then `from` is put aside under another name, so that it is read no more. When `into` cannot be
+// written, `from` stays where it is.
+void takeOver(const QString& from, const QString& into) {
+    QStringList target = readLines(into);
+    QString section;
+    bool changed = false;
+    for (const QString& line : readLines(from)) {
+        QString name;
+        if (isSection(line, &name)) {
+            section = name;
+            continue;
+        }
+        const QString t = line.trimmed();
+        const int eq = t.indexOf(u'=');
+        if (section.isEmpty() || t.startsWith(u';') || t.startsWith(u'#') || eq <= 0) continue;
+        const QString key = t.left(eq).trimmed(), value = t.mid(eq + 1).trimmed();
+        if (value.isEmpty() || !entryOf(target, section, key).isEmpty()) continue;
+        setEntry(target, section, key, value);
+        changed = true;
+    }
+    if (changed && !saveLines(into, target)) return;
+    const QString aside = from + QStringLiteral(".old");
+    QFile::remove(aside);
+    QFile::rename(from, aside);
+}
+
+}  // namespace
+
+QString IniFile::read(const QString& section, const QString& key) const {
+    return entryOf(readLines(path_), section, key);
+}
+
+bool IniFile::write(const QString& section, const QString& key, const QString& value) const {
+    QStringList lines = readLines(path_);
+    setEntry(lines, section, key, value);
+    return saveLines(path_, lines);
+}
+
+QString settingsFileIn(const QString& folder) {
+    const QDir dir(folder);
+    const QString main = dir.filePath(QString(kSettingsFileName));
+    // name filters ignore letter case
+    const QStringList names = dir.entryList({QString(kSettingsFileName)}, QDir::Files);
+    for (const QString& name : names) {
+        if (name == kSettingsFileName) continue;
+        // on a file system that ignores case both names are the one file
+        const QString other = dir.filePath(name);
+        if (!sameFile(other, main)) takeOver(other, main);
+    }
+    return main;
 }
 
 void setAppProfileName(const QString& path) { g_profile = path; }
@@ -102,7 +163,10 @@ void setAppProfileName(const QString& path) { g_profile = path; }
 QString AppProfileName() { return g_profile; }
 
 QString GetIniS(const QString& section, const QString& key, const QString& def) {
-    IniFile ini(AppProfileName());
+    return GetIniS(IniFile(AppProfileName()), section, key, def);
+}
+
+QString GetIniS(const IniFile& ini, const QString& section, const QString& key, const QString& def) {
     QString v = ini.read(section, key);
     if (v.isEmpty()) {
         ini.write(section, key, def);

@@ -19,6 +19,12 @@ private:
     QString path_;
 };
 
+// The settings file of the program whose data folder is `folder`: setupInfo.ini there. On Linux a
+// name that differs only in letter case (SetupInfo.ini, written by earlier releases) is another file:
+// its values that setupInfo.ini lacks are taken over, and it is renamed to <name>.old so that no one
+// reads it again.
+QString settingsFileIn(const QString& folder);
+
 // The current settings file of this program (set once the program folder is known).
 void setAppProfileName(const QString& path);
 QString AppProfileName();
@@ -26,6 +32,8 @@ QString AppProfileName();
 // Reads `key`; a missing or empty value writes `def` back and returns it.
 // At most 143 characters of a stored value are seen.
 QString GetIniS(const QString& section, const QString& key, const QString& def);
+// The same for a given file, leaving the program's settings file as it is.
+QString GetIniS(const IniFile& ini, const QString& section, const QString& key, const QString& def);
 void SetIniS(const QString& section, const QString& key, const QString& value);
 
 }  // namespace kv

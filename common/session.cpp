@@ -1,6 +1,7 @@
 #include "common/session.h"
 
 #include "common/appsettings.h"
+#include "common/inifile.h"
 
 namespace kv {
 
@@ -17,6 +18,11 @@ void setupKey(QSettings& s, const char* key, int value) { setupKey(s, key, QStri
 Session& session() {
     static Session s;
     return s;
+}
+
+QString sessionSettingsFile() {
+    const QString folder = session().appPath;
+    return settingsFileIn(folder.isEmpty() ? dataFolder() : folder);
 }
 
 QString shortDecimalText(Decimal d) { return d.toString(); }

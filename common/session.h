@@ -48,6 +48,9 @@ void publishSystemSetup(const Session& s);
 // and rights stay those of the in-process session.
 Session readPublishedSession();
 
+// The settings file of the session's data folder (gAppPath; the data folder while no login set it).
+QString sessionSettingsFile();
+
 // Shortest decimal text of a number ("17", "13.5").
 QString shortDecimalText(Decimal d);
 

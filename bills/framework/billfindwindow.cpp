@@ -1,7 +1,6 @@
 #include "bills/framework/billfindwindow.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -200,11 +199,7 @@ void BillFindWindow::hideRedChoice(QGridLayout* boxes) {
     pc_[4]->hide();
 }
 
-QString BillFindWindow::iniPath() const {
-    QString folder = kv::session().appPath;
-    if (folder.isEmpty()) folder = kv::dataFolder();
-    return QDir(folder).filePath(QStringLiteral("SetupInfo.ini"));
-}
+QString BillFindWindow::iniPath() const { return kv::sessionSettingsFile(); }
 
 void BillFindWindow::loadFields() {
     try {

@@ -1,8 +1,13 @@
 #include "bills/framework/billprint.h"
 
+#include <QHash>
+#include <QSqlRecord>
 #include <QTemporaryFile>
+#include <optional>
 
 #include "bills/framework/billkind.h"
+#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/billlines.h"
 #include "common/connection.h"
 #include "common/msgbox.h"
 #include "common/rights.h"
@@ -50,6 +55,50 @@ void showScreenDecimals(kv::Database& db, int kind, kvreport::ReportTemplate& t)
             t.setDecimals(field, 0);
         else if (type == 2 || type == 4)
             t.setDecimals(field, qBound(0, q.value(2).toInt(), 6));
+    }
+}
+
+// The detail records of a bill from `q`, run after `layout` was read (PostgreSQL drops a result still
+// being read when another statement runs): the view's columns the template names, and the template's
+// fields that name a line column the layout computes but does not store (the notice's 税额), figured as
+// the bill window figures them when it loads the line.
+void fetchBillRecords(const BillKindDef& def, const std::optional<BillLayout>& layout, Report& r,
+                      QSqlQuery& q) {
+    const QSqlRecord columns = q.record();
+    QList<QPair<int, int>> pairs = kvreport::fieldColumns(r, columns);
+    QList<int> computed;  // the line columns of the fields past the view's columns, in order
+    for (int f = 1; layout && f <= r.fieldCount(); ++f) {
+        const QString name = r.field(f).name;
+        if (columns.indexOf(name) >= 0) continue;
+        const int col = layout->fieldColumn(name);
+        const LineColumnDef* d = layout->column(col);
+        if (!d || d->isInsert) continue;
+        pairs << qMakePair(f, int(columns.count() + computed.size()));
+        computed << col;
+    }
+    if (computed.isEmpty()) {
+        while (q.next()) r.addRecord(pairs, [&](int c) { return q.value(c); });
+        return;
+    }
+    QHash<QString, int> index;
+    for (int c = 0; c < columns.count(); ++c) index.insert(columns.fieldName(c).toLower(), c);
+    BillLines lines(*layout, 1, &def);
+    QList<QVariant> figures;
+    while (q.next()) {
+        lines.loadLine(1, [&](const QString& name) {
+            const int c = index.value(name.toLower(), -1);
+            return c < 0 ? QVariant() : q.value(c);
+        });
+        figures.clear();
+        for (int col : computed) {
+            const QString text = lines.text(1, col);
+            figures << (text.trimmed().isEmpty()           ? QVariant()
+                        : layout->column(col)->isNumeric() ? QVariant::fromValue(lines.number(1, col))
+                                                           : QVariant(text));
+        }
+        r.addRecord(pairs, [&](int c) {
+            return c < columns.count() ? q.value(c) : figures.value(c - int(columns.count()));
+        });
     }
 }
 
@@ -101,9 +150,11 @@ std::unique_ptr<Report> prepareBillReport(kv::Database& db, int kind, qint64 bil
         def->lineTable.isEmpty()
             ? QStringLiteral("SELECT * FROM %1 WHERE finterid = ?").arg(view)
             : QStringLiteral("SELECT * FROM %1 WHERE finterid = ? ORDER BY forderid").arg(view);
-    report->setFetchRecord([&db, sql, billId](Report& r) {
+    std::optional<BillLayout> layout;
+    if (!def->lineTable.isEmpty()) layout = BillLayout::load(db, kind, 0, true);
+    report->setFetchRecord([&db, def, &layout, sql, billId](Report& r) {
         QSqlQuery q = db.exec(sql, {billId});
-        kvreport::fetchRecords(r, q);
+        fetchBillRecords(*def, layout, r, q);
     });
     report->prepare();
     report->setFetchRecord({});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -71,6 +72,38 @@ TEST_F(IniTest, WriteKeepsOtherSectionsAndReplacesInPlace) {
     EXPECT_EQ(ini.read("B", "z"), "4");
     EXPECT_EQ(ini.read("C", "k"), "v");
     EXPECT_TRUE(fileText().startsWith("; comment\n[A]\nX=9\n"));
+}
+
+// One settings file whatever the letter case of its name: the values that only a file of another case
+// holds (an earlier release wrote SetupInfo.ini) are taken over, and that file is put aside.
+TEST_F(IniTest, TheSettingsFileTakesOverAFileNamedInAnotherCase) {
+    const QString old = dir.path() + QStringLiteral("/SetupInfo.ini");
+    writeFile("[KvERP]\niSaveIndex=2\n[Print]\nPrint2=\n");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[KvERP]\niSaveIndex=6\n[Print]\nPrint2=0\n[BillMainLockCols]\nLock2=3\n");
+    }
+    EXPECT_EQ(kv::settingsFileIn(dir.path()), path);
+    kv::IniFile ini(path);
+    EXPECT_EQ(ini.read("KvERP", "iSaveIndex"), "2");  // what the file holds stays
+    EXPECT_EQ(ini.read("Print", "Print2"), "0");      // an empty value counts as missing
+    EXPECT_EQ(ini.read("BillMainLockCols", "Lock2"), "3");
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(QFile::exists(old + QStringLiteral(".old")));
+
+    // once: later changes are the settings file's alone
+    kv::SetIniS("Print", "Print2", "1");
+    EXPECT_EQ(kv::settingsFileIn(dir.path()), path);
+    EXPECT_EQ(ini.read("Print", "Print2"), "1");
+    EXPECT_EQ(fileText().count("Lock2"), 1);
+}
+
+TEST_F(IniTest, TheSettingsFileAloneIsLeftAsItIs) {
+    writeFile("[A]\nx=1\n");
+    EXPECT_EQ(kv::settingsFileIn(dir.path()), path);
+    EXPECT_EQ(fileText(), "[A]\nx=1\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("setupInfo.ini")});
 }
 
 }  // namespace

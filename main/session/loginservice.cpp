@@ -38,7 +38,7 @@ int toInt(const QString& value, int typeId) {
 
 }  // namespace
 
-void useMainSettingsFile() { kv::setAppProfileName(kv::dataFolder() + QStringLiteral("/setupInfo.ini")); }
+void useMainSettingsFile() { kv::setAppProfileName(kv::settingsFileIn(kv::dataFolder())); }
 
 void setCatalogResolver(CatalogResolver r) { resolver() = std::move(r); }
 

@@ -179,7 +179,7 @@ FrmReportHigh::FrmReportHigh(QWidget* parent, kv::Database* db)
     setWindowTitle(QStringLiteral("决策分析报表"));
     buildUi();
     // the chart size of the last session, "20" written back when there is none
-    const kv::IniFile ini(settingsPath("setupInfo.ini"));
+    const kv::IniFile ini(kv::settingsFileIn(kv::session().appPath));
     QString size = ini.read(QStringLiteral("Kvostrel"), QStringLiteral("ReportNumber"));
     if (size.isEmpty()) {
         size = QStringLiteral("20");
@@ -638,7 +638,7 @@ void FrmReportHigh::storeSettings() {
     }
     Decimal size;
     if (Decimal::tryParse(txtNumber_->text().trimmed(), &size))
-        kv::IniFile(settingsPath("setupInfo.ini"))
+        kv::IniFile(kv::settingsFileIn(kv::session().appPath))
             .write(QStringLiteral("Kvostrel"), QStringLiteral("ReportNumber"), txtNumber_->text().trimmed());
 }
 

@@ -1,10 +1,10 @@
 #include "reports/frame/reportenv.h"
 
-#include <QDir>
 #include <QSqlQuery>
 
 #include "basedata/basedatapicker.h"
 #include "common/appsettings.h"
+#include "common/inifile.h"
 #include "common/rights.h"
 #include "common/session.h"
 
@@ -36,7 +36,7 @@ LibraryValues LibraryValues::read() {
 
 QString LibraryValues::settingsFile() const {
     const QString folder = appPath.isEmpty() ? kv::dataFolder() : appPath;
-    return QDir(folder).filePath(QStringLiteral("setupInfo.ini"));
+    return kv::settingsFileIn(folder);
 }
 
 QString sessionRightsText(kv::Database& db) {

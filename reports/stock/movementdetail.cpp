@@ -570,7 +570,8 @@ QList<QPair<int, QString>> kindBoxes(const QList<int>& kinds) {
     QList<QPair<int, QString>> boxes;
     for (int k : kinds) {
         const bills::BillKindDef* d = bills::billKind(k);
-        boxes.append({k, d ? d->caption : QString()});
+        // the stock lists give the transfer its whole name, where its bills are 调拨单
+        boxes.append({k, k == bills::kTransfer ? QStringLiteral("仓库调拨单") : d ? d->caption : QString()});
     }
     return boxes;
 }

@@ -40,7 +40,8 @@ struct MovementDetail {
     bool refuseReversed = false;  // a start after the end is refused
 };
 
-// A box for each kind, in the order given, captioned as the kind's record captions it.
+// A box for each kind, in the order given, captioned as the kind's record captions it; the transfer's
+// box "仓库调拨单".
 QList<QPair<int, QString>> kindBoxes(const QList<int>& kinds);
 
 // The rows for the criteria: the dates (both included), the ticked kinds (the transfer box, 9, lists

@@ -85,7 +85,7 @@ Result changeManagerPassword(const QString& user, const QString& oldPassword, co
     return Result::done(QStringLiteral("密码修改成功！"));
 }
 
-QString managerProfilePath() { return kv::dataFolder() + QStringLiteral("/setupInfo.ini"); }
+QString managerProfilePath() { return kv::settingsFileIn(kv::dataFolder()); }
 
 void saveLoginChoice(const QString& serverBox, const QString& userBox) {
     const QString section = QLatin1String(kManagerSection);

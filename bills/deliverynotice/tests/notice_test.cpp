@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -15,6 +17,7 @@
 #include "basedata/basedatastore.h"
 #include "bills/deliverynotice/clsnotice.h"
 #include "bills/framework/billfindwindow.h"
+#include "bills/framework/billprint.h"
 #include "bills/framework/billresultwindow.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
@@ -30,6 +33,9 @@
 #include "common/msgbox.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
+#include "reportengine/report.h"
+#include "reportengine/templatestore.h"
+#include "reportengine/tests/reporttest.h"
 
 using bills::BillOp;
 using bills::BillWindow;
@@ -56,7 +62,7 @@ public:
         ctx = billtest::saveContext();
         // every query window opens on 全部
         for (int kind : {bills::kSalesOrder, bills::kDeliveryNotice, bills::kSalesIssue})
-            kv::IniFile(QDir(kv::dataFolder()).filePath(QStringLiteral("SetupInfo.ini")))
+            kv::IniFile(kv::sessionSettingsFile())
                 .write(QStringLiteral("KvStock"), QStringLiteral("A1%1").arg(kind), QStringLiteral("3"));
         bills::BillLineInput t, r;
         t.columns << ColumnValue{"fitemid", kT} << ColumnValue{"fqty", Decimal(14)}
@@ -65,6 +71,26 @@ public:
         r.columns << ColumnValue{"fitemid", kR} << ColumnValue{"fqty2", Decimal(20)}
                   << ColumnValue{"famount", Decimal(500)};
         billtest::receive(db, ctx, kWarehouse, {t, r});
+    }
+    // A notice of two lines with their rates, whose 税额 (价税合计 - 金额) the layout does not store:
+    // 662.51 and 42.5.
+    bills::SaveResult insertTaxedNotice() {
+        bills::BillHeaderInput h;
+        h.date = QDate(2026, 1, 10);
+        h.fields << ColumnValue{"fcustomerid", kC};
+        bills::BillLineInput t, r;
+        t.columns << ColumnValue{"fitemid", kT} << ColumnValue{"fqty", Decimal(10)}
+                  << ColumnValue{"fzs", Decimal(100)} << ColumnValue{"fweight", Decimal(36)}
+                  << ColumnValue{"fprice", Decimal::parse("153.54")}
+                  << ColumnValue{"fTaxRate", Decimal::parse("0.12")}
+                  << ColumnValue{"fTaxPrice", Decimal::parse("171.943")}
+                  << ColumnValue{"famount", Decimal::parse("5527.44")}
+                  << ColumnValue{"famountTax", Decimal::parse("6189.95")};
+        r.columns << ColumnValue{"fitemid", kR} << ColumnValue{"fqty2", Decimal(10)}
+                  << ColumnValue{"fprice", Decimal(25)} << ColumnValue{"fTaxRate", Decimal::parse("0.17")}
+                  << ColumnValue{"fTaxPrice", Decimal::parse("29.25")} << ColumnValue{"famount", Decimal(250)}
+                  << ColumnValue{"famountTax", Decimal::parse("292.5")};
+        return service().insert(h, {t, r});
     }
     void TearDown() override {
         salesissue::sourceLinePicker() = savedIssuePicker;
@@ -507,22 +533,7 @@ TEST_F(DeliveryNoticeTest, PickedItemsArePricedAtTheirStocksAmountPerSquareMetre
 // The layout stores no 税额: a saved and audited notice shows it again when reopened, per line and in the
 // 合计 row, as the line held it when typed (价税合计 - 金额), and the window counts as unchanged.
 TEST_F(DeliveryNoticeTest, AReopenedNoticeShowsTheTaxItDoesNotStore) {
-    bills::BillHeaderInput h;
-    h.date = QDate(2026, 1, 10);
-    h.fields << ColumnValue{"fcustomerid", kC};
-    bills::BillLineInput t, r;
-    t.columns << ColumnValue{"fitemid", kT} << ColumnValue{"fqty", Decimal(10)}
-              << ColumnValue{"fzs", Decimal(100)} << ColumnValue{"fweight", Decimal(36)}
-              << ColumnValue{"fprice", Decimal::parse("153.54")}
-              << ColumnValue{"fTaxRate", Decimal::parse("0.12")}
-              << ColumnValue{"fTaxPrice", Decimal::parse("171.943")}
-              << ColumnValue{"famount", Decimal::parse("5527.44")}
-              << ColumnValue{"famountTax", Decimal::parse("6189.95")};
-    r.columns << ColumnValue{"fitemid", kR} << ColumnValue{"fqty2", Decimal(10)}
-              << ColumnValue{"fprice", Decimal(25)} << ColumnValue{"fTaxRate", Decimal::parse("0.17")}
-              << ColumnValue{"fTaxPrice", Decimal::parse("29.25")} << ColumnValue{"famount", Decimal(250)}
-              << ColumnValue{"famountTax", Decimal::parse("292.5")};
-    const bills::SaveResult n = service().insert(h, {t, r});
+    const bills::SaveResult n = insertTaxedNotice();
     ASSERT_TRUE(n.ok) << n.message.toStdString();
     ASSERT_TRUE(states().run(BillOp::Audit, {n.id}).ok);
 
@@ -537,6 +548,49 @@ TEST_F(DeliveryNoticeTest, AReopenedNoticeShowsTheTaxItDoesNotStore) {
     EXPECT_EQ(w->lines().totals().value(tax), Decimal::parse("705.01"));
     EXPECT_FALSE(w->isChanged());
     EXPECT_TRUE(box.texts().isEmpty());
+}
+
+// A template that prints the 税额 the layout does not store shows it as the reopened bill does: per line
+// and in its sum.
+TEST_F(DeliveryNoticeTest, APrintedNoticeShowsTheTaxItDoesNotStore) {
+    const bills::SaveResult n = insertTaxedNotice();
+    ASSERT_TRUE(n.ok) << n.message.toStdString();
+
+    // the seeded template with a 税额 column in place of 备注
+    kvreport::TemplateStore store(db, kvreport::TemplateTable::Bill);
+    QJsonObject doc =
+        QJsonDocument::fromJson(store.content(bills::kDeliveryNotice).value_or(QByteArray())).object();
+    QJsonArray fields = doc.value("fields").toArray();
+    fields.append(QJsonObject{{"name", "fTax"}, {"type", 5}});
+    doc.insert("fields", fields);
+    QJsonObject detail = doc.value("detail").toObject();
+    QJsonArray columns;
+    for (const QJsonValue c : detail.value("columns").toArray())
+        columns.append(c.toObject().value("field").toString() == QLatin1String("fmemory")
+                           ? QJsonObject{{"title", QStringLiteral("税额")},
+                                         {"field", "fTax"},
+                                         {"width", 18},
+                                         {"align", "right"},
+                                         {"format", "#,##0.00"},
+                                         {"sum", true}}
+                           : c);
+    detail.insert("columns", columns);
+    doc.insert("detail", detail);
+    store.store(bills::kDeliveryNotice, QJsonDocument(doc).toJson(QJsonDocument::Compact));
+
+    QString error;
+    const auto report = bills::prepareBillReport(db, bills::kDeliveryNotice, n.id, &error);
+    ASSERT_TRUE(report) << error.toStdString();
+    ASSERT_EQ(report->recordCount(), 2);
+    EXPECT_EQ(report->value(0, QStringLiteral("fTax")).value<Decimal>(), Decimal::parse("662.51"));
+    EXPECT_EQ(report->value(1, QStringLiteral("fTax")).value<Decimal>(), Decimal::parse("42.5"));
+
+    kv::MsgBoxScript box;
+    const QString pdf = kvtest::scratchDir() + QStringLiteral("/notice-tax.pdf");
+    ASSERT_TRUE(bills::printBillToPdf(db, bills::kDeliveryNotice, n.id, pdf)) << box.last().toStdString();
+    const QString text = reporttest::pdfText(pdf);
+    for (const char* figure : {"662.51", "42.50", "705.01"})
+        EXPECT_TRUE(text.contains(QLatin1String(figure))) << figure << "\n" << text.toStdString();
 }
 
 TEST_F(DeliveryNoticeTest, EveryRefusalShowsItsText) {

@@ -174,20 +174,16 @@ void BillWindow::writeOptions() {
 
 QAction* BillWindow::menuAction(const QString& name) const { return menus_.value(name); }
 
-namespace {
-QString printSettingsFile() { return kv::dataFolder() + QStringLiteral("/SetupInfo.ini"); }
-}  // namespace
-
 bool BillWindow::readDefaultPrinterOption() const {
-    kv::setAppProfileName(printSettingsFile());
-    return kv::GetIniS(QStringLiteral("Print"), QStringLiteral("Print%1").arg(s_.kind.kind),
+    return kv::GetIniS(kv::IniFile(kv::sessionSettingsFile()), QStringLiteral("Print"),
+                       QStringLiteral("Print%1").arg(s_.kind.kind),
                        QStringLiteral("1")) == QLatin1String("1");
 }
 
 void BillWindow::storeDefaultPrinterOption(bool on) const {
-    kv::setAppProfileName(printSettingsFile());
-    kv::SetIniS(QStringLiteral("Print"), QStringLiteral("Print%1").arg(s_.kind.kind),
-                on ? QStringLiteral("1") : QStringLiteral("0"));
+    kv::IniFile(kv::sessionSettingsFile())
+        .write(QStringLiteral("Print"), QStringLiteral("Print%1").arg(s_.kind.kind),
+               on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void BillWindow::printCommand(bool toPrinter) {
@@ -457,17 +453,11 @@ namespace {
 QString lockKey(int kind) { return QStringLiteral("Lock%1").arg(kind); }
 // The frozen-column count in the program folder's settings file.
 QString readLockSetting(int kind) {
-    const QString previous = kv::AppProfileName();
-    kv::setAppProfileName(kv::dataFolder() + QStringLiteral("/SetupInfo.ini"));
-    const QString v = kv::GetIniS(QStringLiteral("BillMainLockCols"), lockKey(kind), QStringLiteral("0"));
-    kv::setAppProfileName(previous);
-    return v;
+    return kv::GetIniS(kv::IniFile(kv::sessionSettingsFile()), QStringLiteral("BillMainLockCols"),
+                       lockKey(kind), QStringLiteral("0"));
 }
 void writeLockSetting(int kind, const QString& v) {
-    const QString previous = kv::AppProfileName();
-    kv::setAppProfileName(kv::dataFolder() + QStringLiteral("/SetupInfo.ini"));
-    kv::SetIniS(QStringLiteral("BillMainLockCols"), lockKey(kind), v);
-    kv::setAppProfileName(previous);
+    kv::IniFile(kv::sessionSettingsFile()).write(QStringLiteral("BillMainLockCols"), lockKey(kind), v);
 }
 }  // namespace
 
@@ -907,6 +897,8 @@ QString BillWindow::warehouseStored() const {
 
 void BillWindow::lookUpLineCell(int col) {
     if (readOnly_ || col < 1) return;
+    // the text still being typed is the search text
+    grid_->commitEditor();
     const int row = activeRow();
     const LineColumnDef* d = layout_.column(col);
     if (!d) return;

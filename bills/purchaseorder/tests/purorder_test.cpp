@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,7 +89,7 @@ public:
     }
     // Forgets the period choice a kind's query window remembers.
     static void forgetPeriod(int kind) {
-        kv::IniFile(QDir(kv::dataFolder()).filePath(QStringLiteral("SetupInfo.ini")))
+        kv::IniFile(kv::sessionSettingsFile())
             .write(QStringLiteral("KvStock"), QStringLiteral("A1%1").arg(kind), QString());
     }
     // The picker answers with these lines instead of opening.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -22,6 +23,8 @@
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "bills/purchasereceipt/clscgin.h"
+#include "common/appsettings.h"
+#include "common/inifile.h"
 #include "common/msgbox.h"
 #include "common/session.h"
 #include "common/testsupport/pgrelay.h"
@@ -730,6 +733,90 @@ TEST_F(CGInWindowTest, PrintOpensThePrintDialogAndAPrintThatCannotStartSaysSo) {
     EXPECT_FALSE(option->isChecked());
     auto again = window();
     EXPECT_FALSE(again->menuAction("MenuDefaultPrint")->isChecked());
+}
+
+// F7 while a code is still being typed into the item cell searches by that text, as the cell's tip
+// says; a cancelled pick keeps what was typed.
+TEST_F(CGInWindowTest, F7InAnItemCellBeingTypedSearchesByTheTypedText) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const int item = col(*w, bills::RoleItem);
+    QStringList searched;
+    bool answer = true;
+    w->pick = [&](int, int classId, const QString& search, bool line, QString* key, QString* code) {
+        EXPECT_EQ(classId, 3);
+        EXPECT_TRUE(line);
+        searched << search;
+        if (!answer) return false;
+        *key = QStringLiteral("12");
+        *code = QStringLiteral("01.001");
+        return true;
+    };
+    w->grid()->setFocus();
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
+    typeKeys("03");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "03");
+    EXPECT_TRUE(w->lines().text(1, item).isEmpty());  // not yet in the cell
+    press(Qt::Key_F7);
+    EXPECT_EQ(searched, QStringList{QStringLiteral("03")});
+    EXPECT_EQ(w->lines().text(1, item), "01.001");
+    // the picked code resolves when the cell is left; no editor writes the typed text back over it
+    press(Qt::Key_Return);
+    EXPECT_EQ(w->lines().text(1, item), "01.001");
+    EXPECT_EQ(w->lines().text(1, col(*w, bills::RoleItemName)), QStringLiteral("强化复合地板 橡木纹"));
+
+    answer = false;
+    w->grid()->setCurrentIndex(w->gridModel()->index(1, item - 1));
+    typeKeys("02");
+    press(Qt::Key_F7);
+    EXPECT_EQ(searched.last(), "02");
+    EXPECT_EQ(w->lines().text(2, item), "02");
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    billtest::closeDiscarding(*w, box);
+}
+
+// The window's own settings (the print option, the frozen columns) are read and written in the one
+// settings file of the program, which stays the program's file after the window opened; a value an
+// earlier release left in SetupInfo.ini is taken over once.
+TEST_F(CGInWindowTest, TheWindowKeepsItsSettingsInTheProgramsOneSettingsFile) {
+    kv::MsgBoxScript box;
+    const QDir folder(kv::dataFolder());
+    const QString main = folder.filePath(QStringLiteral("setupInfo.ini"));
+    const QString old = folder.filePath(QStringLiteral("SetupInfo.ini"));
+    QFile::remove(old);
+    QFile::remove(old + QStringLiteral(".old"));
+    kv::IniFile(main).write(QStringLiteral("KvERP"), QStringLiteral("iSaveIndex"), QStringLiteral("2"));
+    kv::IniFile(main).write(QStringLiteral("Print"), QStringLiteral("Print2"), QString());
+    kv::IniFile(old).write(QStringLiteral("KvERP"), QStringLiteral("iSaveIndex"), QStringLiteral("6"));
+    kv::IniFile(old).write(QStringLiteral("Print"), QStringLiteral("Print2"), QStringLiteral("0"));
+    kv::setAppProfileName(main);  // the main program's file, as the login sets it
+
+    auto w = window();
+    EXPECT_EQ(kv::AppProfileName(), main);
+    EXPECT_FALSE(w->menuAction("MenuDefaultPrint")->isChecked());  // found only in the old file
+    EXPECT_EQ(kv::IniFile(main).read(QStringLiteral("Print"), QStringLiteral("Print2")), "0");
+    EXPECT_FALSE(QFile::exists(old));
+    // the main program's page, read and written after the window opened
+    EXPECT_EQ(kv::GetIniS(QStringLiteral("KvERP"), QStringLiteral("iSaveIndex"), QStringLiteral("0")), "2");
+    kv::SetIniS(QStringLiteral("KvERP"), QStringLiteral("iSaveIndex"), QStringLiteral("3"));
+    EXPECT_EQ(kv::IniFile(main).read(QStringLiteral("KvERP"), QStringLiteral("iSaveIndex")), "3");
+
+    w->menuAction("MenuDefaultPrint")->trigger();
+    EXPECT_EQ(kv::IniFile(main).read(QStringLiteral("Print"), QStringLiteral("Print2")), "1");
+    // what the settings file holds is never replaced from a file of the other name
+    kv::IniFile(old).write(QStringLiteral("Print"), QStringLiteral("Print2"), QStringLiteral("0"));
+    auto again = window();
+    EXPECT_TRUE(again->menuAction("MenuDefaultPrint")->isChecked());
+    EXPECT_EQ(kv::AppProfileName(), main);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+    billtest::closeDiscarding(*again, box);
+    billtest::closeDiscarding(*w, box);
+    QFile::remove(old);
+    kv::IniFile(main).write(QStringLiteral("Print"), QStringLiteral("Print2"), QString());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -52,7 +51,7 @@ public:
         ctx = billtest::saveContext();
         // every query window opens on 全部
         for (int kind : {bills::kSalesOrder, bills::kSalesIssue})
-            kv::IniFile(QDir(kv::dataFolder()).filePath(QStringLiteral("SetupInfo.ini")))
+            kv::IniFile(kv::sessionSettingsFile())
                 .write(QStringLiteral("KvStock"), QStringLiteral("A1%1").arg(kind), QStringLiteral("3"));
         receive(kWarehouse, QString());
     }

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -25,6 +24,7 @@
 #include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "common/session.h"
 
 using bills::BillWindow;
 using kv::Decimal;
@@ -59,7 +59,7 @@ public:
         // every query window opens on 全部
         for (int kind :
              {bills::kSalesOrder, bills::kDeliveryNotice, bills::kSalesIssue, bills::kSalesInvoice})
-            kv::IniFile(QDir(kv::dataFolder()).filePath(QStringLiteral("SetupInfo.ini")))
+            kv::IniFile(kv::sessionSettingsFile())
                 .write(QStringLiteral("KvStock"), QStringLiteral("A1%1").arg(kind), QStringLiteral("3"));
         for (auto* s :
              {&orders.library().settings(), &notices.library().settings(), &issues.library().settings(),

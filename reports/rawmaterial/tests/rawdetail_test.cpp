@@ -1,5 +1,6 @@
 #include "reports/rawmaterial/rawdetail.h"
 
+#include "bills/framework/billkind.h"
 #include "common/stock/stockbalance.h"
 #include "reports/frame/reportprint.h"
 #include "reports/testsupport/rawmaterialfixture.h"
@@ -124,6 +125,9 @@ TEST_F(RawDetailTest, RecordOfTheReport) {
     EXPECT_EQ(d.templateTable, kvreport::TemplateTable::ReportYCL);
     EXPECT_EQ(d.widthKey, QStringLiteral("frmGoodsInOutDetailResultYCL"));
     EXPECT_EQ(d.lockKey, QStringLiteral("ReportA2"));
+    // the transfer's box without a caption of its kind
+    EXPECT_EQ(rawMovementDetail().kindBoxes.last(),
+              qMakePair(int(bills::kTransfer), QStringLiteral("仓库调拨单")));
     QString error;
     auto report = reporttest::preparedTemplate(db, kvreport::TemplateTable::ReportYCL, 2, &error);
     ASSERT_NE(report, nullptr) << error.toStdString();

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
+#include <memory>
 
 #include "bills/framework/billview.h"
 #include "bills/framework/viewer/billviewer.h"
@@ -149,6 +150,39 @@ TEST_F(MovementReportTest, DetailReadsTheRestOfALongResultOnDemand) {
     exported.setResult(first);
     EXPECT_EQ(exported.exportSheet().rows, all.exportSheet().rows);
     EXPECT_EQ(exported.printRequest().table.rows.size(), 6);
+}
+
+// The transfer's box reads its kind's caption in tblMaxBillNo, and the built-in 仓库调拨单 when the kind
+// has none; its receiving lines read the caption, or 调拨单 without one.
+TEST_F(MovementReportTest, TransferBoxWithAndWithoutItsKindsCaption) {
+    struct Case {
+        const char* what;
+        const char* change;
+        QString box, line;
+    };
+    const Case cases[] = {
+        {"seeded", "UPDATE tblMaxBillNo SET fNewBillName = '调拨单' WHERE fTypeId = 9",
+         QStringLiteral("调拨单"), QStringLiteral("调拨单")},
+        {"own caption", "UPDATE tblMaxBillNo SET fNewBillName = '移库单' WHERE fTypeId = 9",
+         QStringLiteral("移库单"), QStringLiteral("移库单")},
+        {"empty caption", "UPDATE tblMaxBillNo SET fNewBillName = NULL WHERE fTypeId = 9",
+         QStringLiteral("仓库调拨单"), QStringLiteral("调拨单")},
+        {"no row", "DELETE FROM tblMaxBillNo WHERE fTypeId = 9", QStringLiteral("仓库调拨单"),
+         QStringLiteral("调拨单")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec(QString::fromUtf8(c.change));
+        std::unique_ptr<ReportFindWindow> f(detailWindow());
+        EXPECT_EQ(f->panel()->kindBox(9)->text(), c.box);
+        for (int kind : {1, 2, 3, 4, 5, 6, 7, 8}) f->panel()->kindBox(kind)->setChecked(false);
+        ASSERT_TRUE(f->runQuery());
+        ReportResultWindow* w = f->resultWindow();
+        ASSERT_EQ(w->model()->rowCount(), 3);  // T1's two sides and the total
+        EXPECT_EQ(w->model()->stored(0, 3), c.line);
+        EXPECT_EQ(w->model()->stored(1, 3), QStringLiteral("调拨单"));  // the issuing side has no row
+    }
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
 }
 
 // The kind boxes take their kinds' captions; code bounds take the codes that begin with them.
