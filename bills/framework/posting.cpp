@@ -356,7 +356,8 @@ OwnRows lastTrip(kv::Database& db, const std::vector<PostingWrite>& writes, size
     if (!last) return batch;
     std::vector<kv::StockKey> keys;
     for (const PostingWrite& w : writes) keys.insert(keys.end(), w.keys.begin(), w.keys.end());
-    if (const auto removal = kv::StockEffect::emptiedRemoval(db.engine(), keys)) batch.push_back(*removal);
+    const auto removal = kv::StockEffect::emptiedRemoval(db.engine(), keys);
+    batch.insert(batch.end(), removal.begin(), removal.end());
     batch.insert(batch.end(), last->statements.begin(), last->statements.end());
     return batch;
 }

@@ -206,39 +206,39 @@ QString pgArray(const std::vector<StockKey>& keys, QString StockKey::*field) {
 
 }  // namespace
 
-std::optional<std::pair<QString, Params>> StockEffect::emptiedRemoval(Engine engine,
-                                                                      const std::vector<StockKey>& keys) {
-    if (keys.empty()) return std::nullopt;
+std::vector<std::pair<QString, Params>> StockEffect::emptiedRemoval(Engine engine,
+                                                                    const std::vector<StockKey>& keys) {
+    if (keys.empty()) return {};
     if (engine == Engine::PostgreSQL) {
-        // the keys as arrays: one statement for any number of rows, planned once (a list of conditions
-        // is planned again at every run)
-        return std::pair{
-            QStringLiteral(
-                "DELETE FROM tblTimeStock t USING unnest(CAST(? AS INTEGER[]), CAST(? AS "
-                "INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS VARCHAR[]), CAST(? AS INTEGER[]), "
-                "CAST(? AS INTEGER[]), CAST(? AS INTEGER[])) AS k(s, i, p, b, sb, sf, dj) WHERE "
-                "t.fstockid = k.s AND t.fitemid = k.i AND t.fstockplaceid = k.p AND t.fbatchno = "
-                "k.b AND t.fsb = k.sb AND t.fsf = k.sf AND t.fdj = k.dj AND t.fqty = 0 AND t.fqty2 "
-                "= 0 AND t.fzs = 0 AND t.fweight = 0 AND t.famount = 0"),
-            Params{pgArray(keys, &StockKey::stockId), pgArray(keys, &StockKey::itemId),
-                   pgArray(keys, &StockKey::stockPlaceId), pgArray(keys, &StockKey::batchNo),
-                   pgArray(keys, &StockKey::sb), pgArray(keys, &StockKey::sf), pgArray(keys, &StockKey::dj)}};
+        // The keys as arrays: one statement for any number of rows. Each key finds its row by the scalar
+        // subquery, which runs once per key through an index, and the rows go by their row addresses:
+        // no join the planner could turn into a loop over the whole table when its statistics are stale.
+        return {{QStringLiteral(
+                     "DELETE FROM tblTimeStock WHERE ctid = ANY(ARRAY(SELECT (SELECT t.ctid FROM "
+                     "tblTimeStock t WHERE t.fstockid = k.s AND t.fitemid = k.i AND t.fstockplaceid = k.p "
+                     "AND t.fbatchno = k.b AND t.fsb = k.sb AND t.fsf = k.sf AND t.fdj = k.dj) FROM "
+                     "unnest(CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS "
+                     "VARCHAR[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[])) AS k(s, "
+                     "i, p, b, sb, sf, dj))) AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND "
+                     "famount = 0"),
+                 Params{pgArray(keys, &StockKey::stockId), pgArray(keys, &StockKey::itemId),
+                        pgArray(keys, &StockKey::stockPlaceId), pgArray(keys, &StockKey::batchNo),
+                        pgArray(keys, &StockKey::sb), pgArray(keys, &StockKey::sf),
+                        pgArray(keys, &StockKey::dj)}}};
     }
-    QString sql = QStringLiteral("DELETE FROM tblTimeStock WHERE (");
-    Params p;
-    p.reserve(keys.size() * 7);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const StockKey& k = keys[i];
-        if (i > 0) sql += QStringLiteral(" OR ");
-        sql += QStringLiteral(
-            "(fstockid = ? AND fitemid = ? AND fstockplaceid = ? AND fbatchno = ? AND fsb = ? AND fsf = ? "
-            "AND "
-            "fdj = ?)");
-        p.insert(p.end(), {k.stockId, k.itemId, k.stockPlaceId, k.batchNo, k.sb, k.sf, k.dj});
-    }
-    return std::pair{
-        sql + QStringLiteral(") AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0"),
-        std::move(p)};
+    // SQLite plans a list of keys by its statistics, and a stale count makes it read the whole table for
+    // them; a row by its whole key through the named unique index is always the one lookup. The one
+    // statement stays prepared, so a row costs a bind and a step.
+    static const QString one = QStringLiteral(
+        "DELETE FROM tblTimeStock INDEXED BY ux_tblTimeStock_line WHERE fstockid = ? AND fitemid = ? AND "
+        "fstockplaceid = ? AND fbatchno = ? AND fsb = ? AND fsf = ? AND fdj = ? AND fqty = 0 AND fqty2 = 0 "
+        "AND fzs = 0 AND fweight = 0 AND famount = 0");
+    std::vector<std::pair<QString, Params>> out;
+    out.reserve(keys.size());
+    for (const StockKey& k : keys)
+        out.emplace_back(one,
+                         Params{k.stockId, k.itemId, k.stockPlaceId, nonNull(k.batchNo), k.sb, k.sf, k.dj});
+    return out;
 }
 
 void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after) {
@@ -246,8 +246,7 @@ void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeas
     std::vector<StockKey> emptied;
     for (const auto& [k, m] : after)
         if (m.isZero()) emptied.push_back(k);
-    if (const auto removal = emptiedRemoval(db.engine(), emptied))
-        db.execAffected(removal->first, removal->second);
+    for (const auto& [sql, params] : emptiedRemoval(db.engine(), emptied)) db.execAffected(sql, params);
 }
 
 std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {

@@ -124,10 +124,12 @@ public:
     static QString upsertReturning();
     static void readUpserted(const QVariantList& row, int first, std::map<StockKey, StockMeasures>& after);
     static void removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after);
-    // The statement that removes the rows of `keys` that hold nothing (nullopt for no keys): removeEmptied
-    // for a caller that sends it before it has read what the upserts left.
-    static std::optional<std::pair<QString, Params>> emptiedRemoval(Engine engine,
-                                                                    const std::vector<StockKey>& keys);
+    // The statements that remove the rows of `keys` that hold nothing (none for no keys): removeEmptied
+    // for a caller that sends them before it has read what the upserts left. Each row is found by its
+    // key through an index whatever the planner's statistics say: on PostgreSQL one statement for any
+    // number of keys, on SQLite one kept statement per key.
+    static std::vector<std::pair<QString, Params>> emptiedRemoval(Engine engine,
+                                                                  const std::vector<StockKey>& keys);
 
     // SQL of the summed stock effect of stock bills by stock line: `select` gives fstockid, fitemid,
     // fstockplaceid, fbatchno, fsb, fsf, fdj, funitid (0: the base unit) and the five measures (summed

@@ -39,12 +39,7 @@ protected:
     qint64 receipt(const QDate& date, const char* qty, const char* amount, bool red = false) {
         const qint64 id = ++lastId;
         kv::Transaction tx(db);
-        db.exec(
-            "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, ftrantype, "
-            "frob, fstatus, "
-            "fcancellation, fstockid1, fsupplyid) VALUES (?, ?, ?, ?, 2026, 1, 2, ?, 0, 0, ?, ?)",
-            {qlonglong(id), QStringLiteral("CG%1").arg(id), QStringLiteral("%1").arg(id, 4, 10, QChar(u'0')),
-             date, red ? 1 : 0, kStock, kSupplier});
+        header(id, date, red);
         const Decimal sign = red ? Decimal(-1) : Decimal(1);
         db.exec(
             "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, fweight, "
@@ -52,6 +47,36 @@ protected:
             "VALUES (?, 1, 1, ?, 0, round(?, 6), round(?, 6), 0, round(?, 6))",
             {qlonglong(id), kItem, Decimal::parse(qty) * sign, Decimal::parse(qty) * sign,
              Decimal::parse(amount) * sign});
+        auto r = billtest::postStoredBills(db, *bills::billKind(2), {id}, +1, true);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        tx.commit();
+        return id;
+    }
+
+    void header(qint64 id, const QDate& date, bool red = false) {
+        db.exec(
+            "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, ftrantype, "
+            "frob, fstatus, "
+            "fcancellation, fstockid1, fsupplyid) VALUES (?, ?, ?, ?, 2026, 1, 2, ?, 0, 0, ?, ?)",
+            {qlonglong(id), QStringLiteral("CG%1").arg(id), QStringLiteral("%1").arg(id, 4, 10, QChar(u'0')),
+             date, red ? 1 : 0, kStock, kSupplier});
+    }
+
+    // A receipt of `lines` lines of 2 at 10, each of an item of its own from `firstItem` on.
+    qint64 receiptOfLines(int firstItem, int lines) {
+        const qint64 id = ++lastId;
+        kv::Transaction tx(db);
+        header(id, QDate(2026, 1, 5));
+        QStringList rows;
+        kv::Params p;
+        for (int l = 1; l <= lines; ++l) {
+            rows << QStringLiteral("(?, ?, ?, ?, 0, 2, 2, 0, 10)");
+            p.insert(p.end(), {qlonglong(id), l, l, firstItem + l - 1});
+        }
+        db.exec(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, "
+                               "fqty2, fzs, fweight, famount) VALUES ") +
+                    rows.join(u','),
+                p);
         auto r = billtest::postStoredBills(db, *bills::billKind(2), {id}, +1, true);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         tx.commit();
@@ -219,6 +244,52 @@ TEST_F(BillStateTest, DeleteTakesBackEffectsAndFreesTheNumber) {
     EXPECT_EQ(db.scalar("SELECT finterid FROM tblBillNoAdd WHERE fTypeId = 2").toString(),
               QStringLiteral("%1").arg(b, 4, 10, QChar(u'0')));
     EXPECT_EQ(run(BillOp::Delete, {b}).message, QStringLiteral("数据读取错误！"));
+}
+
+// Bills whose lines empty more stock rows than one statement's expression may hold, one bill of many
+// lines and many marked bills, are voided, re-enabled and deleted: the emptied rows go, the rows another
+// bill keeps stay with its quantity.
+TEST_F(BillStateTest, BillsThatEmptyOverAThousandRowsAreVoidedReenabledAndDeleted) {
+    struct Case {
+        int firstItem, bills, lines;
+    };
+    for (const Case c : {Case{20000, 1, 1100}, Case{30000, 60, 20}}) {
+        SCOPED_TRACE(QStringLiteral("%1 bills of %2 lines").arg(c.bills).arg(c.lines).toStdString());
+        const kv::Params range{c.firstItem, c.firstItem + c.bills * c.lines};
+        auto rowsLeft = [&] {
+            return db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid >= ? AND fitemid < ?", range)
+                .toInt();
+        };
+        auto qtyLeft = [&] {
+            return db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid >= ? AND fitemid < ?",
+                                    range);
+        };
+        db.exec("UPDATE tblSupply SET famount = 0 WHERE fitemid = ?", {kSupplier});
+        receiptOfLines(c.firstItem, 10);  // not marked: its rows stay
+        QList<qint64> marked;
+        for (int b = 0; b < c.bills; ++b) marked << receiptOfLines(c.firstItem + b * c.lines, c.lines);
+        ASSERT_EQ(rowsLeft(), c.bills * c.lines);
+
+        const auto voided = run(BillOp::Void, marked);
+        ASSERT_TRUE(voided.ok) << voided.message.toStdString();
+        EXPECT_EQ(rowsLeft(), 10);
+        EXPECT_EQ(qtyLeft(), Decimal(20));
+        EXPECT_EQ(balance(), Decimal(100));
+        EXPECT_EQ(state(marked.back(), "fcancellation"), 1);
+
+        ASSERT_TRUE(run(BillOp::Reenable, marked).ok);
+        EXPECT_EQ(rowsLeft(), c.bills * c.lines);
+        EXPECT_EQ(qtyLeft(), Decimal(2 * (c.bills * c.lines + 10)));
+
+        const auto deleted = run(BillOp::Delete, marked);
+        ASSERT_TRUE(deleted.ok) << deleted.message.toStdString();
+        EXPECT_EQ(rowsLeft(), 10);
+        EXPECT_EQ(qtyLeft(), Decimal(20));
+        EXPECT_EQ(balance(), Decimal(100));
+        EXPECT_EQ(
+            db.scalar("SELECT count(*) FROM icstockbill WHERE finterid >= ?", {qlonglong(marked[0])}).toInt(),
+            0);
+    }
 }
 
 TEST_F(BillStateTest, NegativeStockSwitchGovernsVoidingAReceipt) {

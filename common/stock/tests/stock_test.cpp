@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "common/procregistry.h"
@@ -161,6 +162,132 @@ TEST_F(StockFixture, EmptiedRowsGoWhateverTheirBatchNumberHolds) {
     EXPECT_EQ(rows("tblTimeStock"),
               (std::map<QString, QString>{{"1/1/e,f", "0 5 0 0 0"}, {"1/1/untouched", "0 0 0 0 0"}}));
     tx.commit();
+}
+
+namespace {
+
+// A stock line of its own per i, in two warehouses and batches that need quoting.
+kv::StockKey manyKey(int i) {
+    static const QStringList batches{"", "a\"b", "c\\d", "e,f", "{g}", "批次 1", "it's"};
+    return {1 + i % 2, 10000 + i, 0, batches[i % batches.size()], 0, 0, 0};
+}
+
+kv::StockDeltas manyDeltas(int rows, const std::function<const char*(int)>& qty2,
+                           const std::function<kv::StockKey(int)>& key = manyKey) {
+    kv::StockDeltas out;
+    for (int i = 0; i < rows; ++i) {
+        kv::StockDelta d;
+        d.key = key(i);
+        d.m = {Decimal(), Decimal::parse(qty2(i)), Decimal(), Decimal(), Decimal()};
+        out[d.key] = d;
+    }
+    return out;
+}
+
+QString keyText(const kv::StockKey& k) {
+    return QStringLiteral("%1/%2/%3").arg(k.stockId).arg(k.itemId).arg(k.batchNo);
+}
+
+}  // namespace
+
+// A posting that empties more rows than one statement's expression may hold removes them all, and every
+// row it leaves with something stays.
+TEST_F(StockFixture, EmptiedRowsGoAtAnyCountAndOnlyThey) {
+    constexpr int kRows = 1500;
+    kv::Transaction tx(db);
+    StockEffect::apply(db, manyDeltas(kRows, [](int) { return "5"; }));
+    const auto after = StockEffect::apply(db, manyDeltas(kRows, [](int i) { return i % 97 ? "-5" : "-4"; }));
+    EXPECT_EQ(after.size(), size_t(kRows));
+    std::map<QString, QString> kept;
+    for (int i = 0; i < kRows; i += 97) kept[keyText(manyKey(i))] = "0 1 0 0 0";
+    EXPECT_EQ(rows("tblTimeStock", "fitemid >= 10000"), kept);
+    tx.commit();
+}
+
+// The removal as a posting sends it before it has read what its upserts left: every key it touched, of
+// rows left empty, rows still holding something and keys without a row. Only the empty rows go, and an
+// empty row of a key not given stays.
+TEST_F(StockFixture, EmptiedRemovalOfEveryTouchedKeyRemovesOnlyTheEmptyRows) {
+    constexpr int kRows = 1200;
+    kv::Transaction tx(db);
+    StockEffect::apply(db, manyDeltas(kRows + 1, [](int) { return "5"; }));
+    // every third row holds its quantity, the others were emptied by some earlier write
+    db.exec("UPDATE tblTimeStock SET fqty2 = 0 WHERE fitemid >= 10000 AND fitemid % 3 <> 0");
+    std::vector<kv::StockKey> keys;
+    for (int i = 0; i < kRows + 300; ++i)
+        if (i != kRows) keys.push_back(manyKey(i));
+    for (const auto& [sql, params] : StockEffect::emptiedRemoval(db.engine(), keys))
+        db.execAffected(sql, params);
+    std::map<QString, QString> kept;
+    for (int i = 0; i < kRows; ++i)
+        if ((10000 + i) % 3 == 0) kept[keyText(manyKey(i))] = "0 5 0 0 0";
+    kept[keyText(manyKey(kRows))] = (10000 + kRows) % 3 ? "0 0 0 0 0" : "0 5 0 0 0";
+    EXPECT_EQ(rows("tblTimeStock", "fitemid >= 10000"), kept);
+    EXPECT_TRUE(StockEffect::emptiedRemoval(db.engine(), {}).empty());
+    tx.commit();
+}
+
+// The engine finds each row of the removal by its key through an index even when its statistics are
+// stale and say the table is nearly empty or hardly any row holds nothing (as after many postings since
+// the last ANALYZE): no pass over the whole table, which made voiding many bills take the square of
+// their rows.
+TEST_F(StockFixture, EmptiedRemovalFindsEachRowByItsKeyWhateverTheStatisticsSay) {
+    constexpr int kRows = 1500;
+    // 30 items in 50 batches each
+    auto key = [](int i) { return kv::StockKey{1, 10000 + i % 30, 0, QString::number(i / 30), 0, 0, 0}; };
+    StockEffect::apply(db, manyDeltas(
+                               kRows, [](int) { return "5"; }, key));
+    std::vector<kv::StockKey> keys;
+    for (int i = 0; i < kRows; i += 3) keys.push_back(key(i));
+    const auto removal = StockEffect::emptiedRemoval(db.engine(), keys);
+    ASSERT_FALSE(removal.empty());
+    // statistics taken while every row held something (SQLite's: while the table held one row), then
+    // the rows of the given keys emptied
+    const char* const emptied =
+        "UPDATE tblTimeStock SET fqty2 = 0 WHERE fitemid >= 10000 AND fitemid % 3 = 1";
+    QString plan;
+    if (db.engine() == kv::Engine::SQLite) {
+        db.exec("ANALYZE");
+        db.exec("DELETE FROM sqlite_stat1 WHERE tbl = 'tblTimeStock'");
+        db.exec(
+            "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('tblTimeStock', 'ux_tblTimeStock_line', "
+            "'1 1 1 1 1 1 1 1'), ('tblTimeStock', 'ix_tblTimeStock_item', '1 1')");
+        db.exec("ANALYZE sqlite_schema");  // loads the statistics just written
+        db.exec(emptied);
+        for (const auto& [sql, params] : removal)
+            for (const QVariantList& r : db.select("EXPLAIN QUERY PLAN " + sql, params))
+                plan += r.back().toString() + u'\n';
+        EXPECT_TRUE(
+            plan.contains("SEARCH tblTimeStock USING INDEX ux_tblTimeStock_line (fstockid=? AND "
+                          "fitemid=? AND fstockplaceid=? AND fbatchno=? AND fsb=? AND fsf=? AND fdj=?)"))
+            << plan.toStdString();
+        EXPECT_FALSE(plan.contains("SCAN")) << plan.toStdString();
+    } else {
+        // the plan kept for a statement run many times, made without the values
+        db.exec("ANALYZE tblTimeStock");
+        db.exec(emptied);
+        ASSERT_EQ(removal.size(), 1u);
+        QString sql = removal[0].first;
+        QStringList literals, types;
+        for (const kv::Value& v : removal[0].second) {
+            sql.replace(sql.indexOf(u'?'), 1, QStringLiteral("$%1").arg(literals.size() + 1));
+            literals << u'\'' + v.v.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+            types << QStringLiteral("text");
+        }
+        db.exec("SET plan_cache_mode = force_generic_plan");
+        db.exec(QStringLiteral("PREPARE removal (%1) AS %2").arg(types.join(u','), sql));
+        for (const QVariantList& r :
+             db.select(QStringLiteral("EXPLAIN EXECUTE removal (%1)").arg(literals.join(u','))))
+            plan += r[0].toString() + u'\n';
+        db.exec("DEALLOCATE removal");
+        db.exec("RESET plan_cache_mode");
+        EXPECT_TRUE(plan.contains("Tid Scan on tbltimestock")) << plan.toStdString();
+        EXPECT_FALSE(plan.contains("Seq Scan on tbltimestock")) << plan.toStdString();
+    }
+    for (const auto& [sql, params] : removal) db.execAffected(sql, params);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid >= 10000").toInt(),
+              kRows - int(keys.size()));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid >= 10000 AND fqty2 = 0").toInt(), 0);
 }
 
 // Rebuild: opening balance of the current period plus every non-void bill from its start, every kind.
