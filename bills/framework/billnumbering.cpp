@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "bills/framework/billkind.h"
+#include "bills/framework/savesteps.h"
 
 namespace bills {
 
@@ -28,6 +29,25 @@ bool isTaken(kv::Database& db, const QString& table, const QString& billNo) {
     if (table.isEmpty()) return false;
     return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE fbillno = ? LIMIT 1").arg(table), {billNo})
         .isValid();
+}
+
+// The first sequence from `first` on whose number no bill of `table` carries. Distinct sequences give
+// distinct numbers when the pattern has 序号, so among the table's n bills and n + 1 sequences one is
+// free: the search ends there at the latest. Without 序号 every sequence gives the one number, and
+// `first` is given, taken or not.
+qint64 firstFree(kv::Database& db, const QString& table, const QString& pattern, const QDate& date,
+                 int yearDigits, int length, qint64 first) {
+    if (!BillNumbering::hasSequence(pattern)) return first;
+    std::optional<qint64> last;
+    qint64 n = first;
+    while (
+        isTaken(db, table, BillNumbering::fill(pattern, date, yearDigits, BillNumbering::pad(n, length)))) {
+        if (!last)
+            last = first + db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+        if (n >= *last) break;
+        ++n;
+    }
+    return n;
 }
 
 // The kind's freed sequences in numeric order (texts of digits).
@@ -136,16 +156,24 @@ QStringList counterCtes(const QString& table, const QString& unlessFreed, DrawVa
                 padSql(QStringLiteral("CAST(%1 AS VARCHAR(20))").arg(value), QStringLiteral("m.fLength")), p);
         });
     };
+    // A pattern without 序号 gives one number whatever the sequence: nothing to walk, and `carried`
+    // tells that it is taken. With 序号 the walk ends after as many steps as the table holds bills, as
+    // one of counter + 1 to counter + 1 + that many is then free.
+    const QString noSequence = QStringLiteral("strpos(coalesce(m.fPreLetter, ''), '序号') = 0");
     const QString next = taken(QStringLiteral("m.fBillNo + 1"));
     const QString walked = taken(QStringLiteral("w.v"));
+    const QString billCount =
+        table.isEmpty() ? QStringLiteral("0") : QStringLiteral("(SELECT count(*) FROM %1)").arg(table);
     p.kind();
+    const QString carried = taken(QStringLiteral("m.fBillNo"));
     QStringList with;
     with << QStringLiteral(
-                "n AS (UPDATE tblMaxBillNo m SET fBillNo = CASE WHEN NOT %1 THEN m.fBillNo + 1 ELSE (WITH "
-                "RECURSIVE w(v) AS (SELECT m.fBillNo + 2 UNION ALL SELECT w.v + 1 FROM w WHERE %2) SELECT "
-                "max(v) FROM w) END WHERE m.fTypeId = ?%3 RETURNING m.fBillNo, m.fPreLetter, m.fLength, "
-                "m.fYLength)")
-                .arg(next, walked, unlessFreed);
+                "n AS (UPDATE tblMaxBillNo m SET fBillNo = CASE WHEN %1 THEN m.fBillNo + 1 WHEN NOT %2 THEN "
+                "m.fBillNo + 1 ELSE (WITH RECURSIVE w(v) AS (SELECT m.fBillNo + 2 UNION ALL SELECT w.v + 1 "
+                "FROM w WHERE w.v <= m.fBillNo + %3 AND %4) SELECT max(v) FROM w) END WHERE m.fTypeId = "
+                "?%5 RETURNING m.fBillNo, m.fPreLetter, m.fLength, m.fYLength, CASE WHEN %1 THEN %6 ELSE "
+                "FALSE END AS carried)")
+                .arg(noSequence, next, billCount, walked, unlessFreed, carried);
     p.kind();
     with << QStringLiteral(
         "d AS (DELETE FROM tblBillNoAdd b WHERE b.fTypeId = ? AND ltrim(b.finterid, '0') = (SELECT "
@@ -164,15 +192,17 @@ QString numberCte(bool reuseFreed, DrawValues& p) {
             "r AS (SELECT fPreLetter, fLength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?), ");
         source = QStringLiteral(
             "SELECT coalesce(g.v, CAST(n.fBillNo AS VARCHAR(20))) AS v, r.fLength AS l, r.fPreLetter AS p, "
-            "r.fYLength AS y FROM r LEFT JOIN (SELECT coalesce(nullif(max(ltrim(trim(finterid), '0')), "
-            "''), '0') AS v FROM f HAVING count(*) > 0) g ON 1 = 1 LEFT JOIN n ON 1 = 1");
+            "r.fYLength AS y, coalesce(n.carried, FALSE) AS t FROM r LEFT JOIN (SELECT "
+            "coalesce(nullif(max(ltrim(trim(finterid), '0')), ''), '0') AS v FROM f HAVING count(*) > 0) g "
+            "ON 1 = 1 LEFT JOIN n ON 1 = 1");
     } else {
         source = QStringLiteral(
-            "SELECT CAST(fBillNo AS VARCHAR(20)) AS v, fLength AS l, fPreLetter AS p, fYLength AS y FROM n");
+            "SELECT CAST(fBillNo AS VARCHAR(20)) AS v, fLength AS l, fPreLetter AS p, fYLength AS y, carried "
+            "AS t FROM n");
     }
     return prefix + QStringLiteral(
-                        "s AS (SELECT x.q AS seq, %1 AS billno FROM (SELECT %2 AS q, z.p, z.y FROM "
-                        "(%3) z) x)")
+                        "s AS (SELECT x.q AS seq, %1 AS billno, x.t AS carried FROM (SELECT %2 AS q, z.p, "
+                        "z.y, z.t FROM (%3) z) x)")
                         .arg(fillSql(QStringLiteral("x.p"), QStringLiteral("x.y"), QStringLiteral("x.q"), p),
                              padSql(QStringLiteral("z.v"), QStringLiteral("z.l")), source);
 }
@@ -196,6 +226,8 @@ std::optional<NumberRule> BillNumbering::rule(kv::Database& db, int kind) {
     if (r.caption.isEmpty()) r.caption = q[5].toString();
     return r;
 }
+
+bool BillNumbering::hasSequence(const QString& pattern) { return pattern.contains(QStringLiteral("序号")); }
 
 QString BillNumbering::pad(qint64 n, int length) {
     QString s = QString::number(n);
@@ -233,9 +265,8 @@ BillNumber BillNumbering::preview(kv::Database& db, int kind, const QDate& date,
         }
     }
     // as the draw gives it: past the numbers bills already carry
-    const QString table = numberTable(kind);
-    qint64 next = r->lastNo + 1;
-    while (isTaken(db, table, fill(r->pattern, date, r->yearDigits, pad(next, r->length)))) ++next;
+    const qint64 next =
+        firstFree(db, numberTable(kind), r->pattern, date, r->yearDigits, r->length, r->lastNo + 1);
     n.sequence = pad(next, r->length);
     n.billNo = fill(r->pattern, date, r->yearDigits, n.sequence);
     return n;
@@ -245,6 +276,16 @@ QString BillNumbering::numberFor(kv::Database& db, int kind, const QDate& date, 
     auto r = rule(db, kind);
     if (!r) return {};
     return fill(r->pattern, date, r->yearDigits, sequence);
+}
+
+QString BillNumbering::numberOnDateChange(kv::Database& db, int kind, const QString& stored,
+                                          const QString& sequence, const QDate& storedDate,
+                                          const QDate& date) {
+    if (sequence.isEmpty()) return stored;
+    auto r = rule(db, kind);
+    if (!r) return stored;
+    const QString moved = fill(r->pattern, date, r->yearDigits, sequence);
+    return moved == fill(r->pattern, storedDate, r->yearDigits, sequence) ? stored : moved;
 }
 
 BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bool reuseFreed) {
@@ -279,10 +320,8 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
     const QString pattern = q[1].toString();
     const int length = q[2].toInt();
     const int yearDigits = q[3].isNull() ? 2 : q[3].toInt();
-    const QString table = numberTable(kind);
     const qint64 first = q[0].toLongLong();
-    qint64 number = first;
-    while (isTaken(db, table, fill(pattern, date, yearDigits, pad(number, length)))) ++number;
+    const qint64 number = firstFree(db, numberTable(kind), pattern, date, yearDigits, length, first);
     if (number != first)
         db.execAffected(QStringLiteral("UPDATE tblMaxBillNo SET fBillNo = ? WHERE fTypeId = ?"),
                         {qlonglong(number), kind});
@@ -291,6 +330,7 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
                     {kind, QString::number(number)});
     n.sequence = pad(number, length);
     n.billNo = fill(pattern, date, yearDigits, n.sequence);
+    n.carried = !hasSequence(pattern) && isTaken(db, numberTable(kind), n.billNo);
     return n;
 }
 
@@ -322,7 +362,12 @@ BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool 
     DrawSql out;
     out.with = it->with;
     out.params = it->values.of(kind, date);
-    out.billNo = QStringLiteral("(SELECT billno FROM s)");
+    // a number that can only be one a bill carries fails the statement with the refusal's text (a
+    // cast of it), as a unique-index refusal here would read as a number stored meanwhile
+    out.billNo = QStringLiteral(
+                     "(SELECT CASE WHEN CAST(CASE WHEN carried THEN '%1' ELSE '0' END AS INTEGER) = 0 THEN "
+                     "billno END FROM s)")
+                     .arg(duplicateNumberText(true));
     out.sequence = QStringLiteral("(SELECT seq FROM s)");
     return out;
 }

@@ -24,6 +24,7 @@ struct BillNumber {
     QString billNo;    // fbillno
     QString sequence;  // fBillNumber: the sequence part with its leading zeros
     bool reused = false;
+    bool carried = false;  // a bill carries it already: the pattern, without 序号, gives no other
 };
 
 class BillNumbering {
@@ -32,6 +33,8 @@ public:
 
     // "CG年月序号", 2007-03-05, 4 year digits, "0042" -> "CG2007030042". Year digits 0 drop the year.
     static QString fill(const QString& pattern, const QDate& date, int yearDigits, const QString& sequence);
+    // Only a pattern with 序号 gives more than one number for a date.
+    static bool hasSequence(const QString& pattern);
     // Zero-padded to `length` digits; longer numbers are not cut.
     static QString pad(qint64 n, int length);
     // A sequence text re-padded to the kind's length ("7" -> "0007").
@@ -42,12 +45,18 @@ public:
     static BillNumber preview(kv::Database& db, int kind, const QDate& date, bool reuseFreed);
     // The number of a bill that keeps its sequence (a changed bill whose date moved).
     static QString numberFor(kv::Database& db, int kind, const QDate& date, const QString& sequence);
+    // A stored bill changed to `date`: it keeps the number it carries (typed or drawn) while the date
+    // stays in its numbering period, where the pattern's 年 月 日 read the same; moved out of it, its
+    // sequence takes the new date's parts. Without a sequence or a rule it keeps its number.
+    static QString numberOnDateChange(kv::Database& db, int kind, const QString& stored,
+                                      const QString& sequence, const QDate& storedDate, const QDate& date);
 
     // Inside the bill's transaction: takes the lowest freed sequence of the kind when reuse is on
     // (its row is removed), else advances the kind's last number. A rollback gives it back.
     // A number a bill of the kind's header table already carries (typed, of any kind sharing the
     // table's unique index) is passed: the next free one is given and the last number set to it; a
-    // freed number so carried stays freed. Throws DbError when the kind has no rule.
+    // freed number so carried stays freed. A pattern without 序号 gives its one number even when a bill
+    // carries it (`carried`). Throws DbError when the kind has no rule.
     static BillNumber draw(kv::Database& db, int kind, const QDate& date, bool reuseFreed);
 
     // PostgreSQL: the table expressions with which a new bill's last statement draws its number while
@@ -55,8 +64,10 @@ public:
     // commit and a failed save gives the number back. With `reuseFreed` the lowest freed number no
     // other session holds is taken and removed (every freed copy of it); only when there is none does
     // the kind's last number advance, and a freed copy of the number so given is removed with it. As
-    // in draw(), numbers bills carry are passed, in the same statement. A number stored by a session
-    // that commits after the statement began is met by the header's unique index.
+    // in draw(), numbers bills carry are passed, in the same statement; a pattern without 序号 whose one
+    // number a bill carries fails the number's expression with the text of duplicateNumberText(true). A
+    // number stored by a session that commits after the statement began is met by the header's unique
+    // index.
     struct DrawSql {
         QString with;       // table expressions for a WITH clause, without the keyword
         kv::Params params;  // their parameters, in order

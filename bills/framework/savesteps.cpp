@@ -341,6 +341,8 @@ QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const 
     const QString insert = headerInsert(kind, head);
     // one writer at a time holds the file
     const BillNumber n = BillNumbering::draw(db, kind.kind, date, ctx.reuseFreedNumbers);
+    if (typedNo.isEmpty() && n.carried)
+        throw kv::DbError(kv::DbErrorKind::Statement, duplicateNumberText(true));
     const QString billNo = typedNo.isEmpty() ? n.billNo : typedNo;
     kv::Params p{qlonglong(id), billNo, n.sequence};
     p.insert(p.end(), head.params.begin(), head.params.end());
@@ -393,13 +395,14 @@ QString committedNumber(const std::vector<QVariantList>& rows) {
 }
 
 // The numbered header's failure as the save reports it, called while `e` is handled: a kind without a
-// number rule by its text; a drawn number that a session typed and committed while the statement ran
-// as busy, so that the save runs again and its draw passes the number; anything else as it was.
+// number rule, or a number that can only be one a bill already carries, by its text; a drawn number
+// that a session typed and committed while the statement ran as busy, so that the save runs again and its
+// draw passes the number; anything else as it was.
 [[noreturn]] void numberedHeaderFailed(const kv::DbError& e, const BillKindDef& kind,
                                        const SaveContext& ctx) {
-    const QString noRule = BillNumbering::noRuleText(kind.kind);
-    if (e.kind() == kv::DbErrorKind::Statement && e.text().contains(noRule))
-        throw kv::DbError(kv::DbErrorKind::Statement, noRule);
+    for (const QString& why : {BillNumbering::noRuleText(kind.kind), duplicateNumberText(true)})
+        if (e.kind() == kv::DbErrorKind::Statement && e.text().contains(why))
+            throw kv::DbError(kv::DbErrorKind::Statement, why);
     if (!ctx.typedNumbers && isDuplicateNumber(e, kind.headerTable))
         throw kv::DbError(kv::DbErrorKind::Busy, kv::busyText());
     throw;  // as it was
@@ -582,6 +585,7 @@ QString SaveAttempt::holdStoredHeader() {
         return QStringLiteral("不能修改以前期间的单据，操作不成功！");
     oldBillNo_ = h.billNo;
     oldSequence_ = h.sequence;
+    oldDate_ = h.date;
     oldBill_ = h.bill;
     return {};
 }
@@ -598,10 +602,9 @@ QString SaveAttempt::checkNumber() {
         // read without a lock: a number stored meanwhile is refused by the header's unique index
         if (db_.scalar(sql, p).toInt() > 0) return duplicateNumberText(in_.isNew);
     } else if (!in_.isNew) {
-        // a changed date keeps the sequence and takes the new date's parts
-        billNo_ = oldBillNo_;
-        const QString renumbered = BillNumbering::numberFor(db_, kind_.kind, in_.header.date, oldSequence_);
-        if (!renumbered.isEmpty() && !oldSequence_.isEmpty()) billNo_ = renumbered;
+        // the number it was saved and printed with, unless the date left its numbering period
+        billNo_ = BillNumbering::numberOnDateChange(db_, kind_.kind, oldBillNo_, oldSequence_, oldDate_,
+                                                    in_.header.date);
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -174,6 +175,7 @@ private:
     int stampYear_ = 0;
     int stampPeriod_ = 0;
     QString oldSequence_, oldBillNo_, billNo_;
+    QDate oldDate_;
     kv::Decimal oldTotal_;
     bool headerWritten_ = false;  // a new bill's numbered header, written (with the commit on PostgreSQL)
 };

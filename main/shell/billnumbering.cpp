@@ -43,6 +43,19 @@ QString BillNumbering::longNameText() {
 
 bool BillNumbering::nameTooLong(const BillNoRow& row) { return row.newName.toUcs4().size() > kNameWidth; }
 
+QString BillNumbering::longPrefixText() {
+    return QStringLiteral("前缀的长度不能超过%1个字符!").arg(kPrefixWidth);
+}
+
+QString BillNumbering::noSequenceText() { return QStringLiteral("前缀中必须包含序号!"); }
+
+QString BillNumbering::prefixRefusal(const BillNoRow& row) {
+    const QString prefix = row.preLetter.trimmed();
+    if (prefix.toUcs4().size() > kPrefixWidth) return longPrefixText();
+    if (!prefix.contains(QStringLiteral("序号"))) return noSequenceText();
+    return {};
+}
+
 BillNumbering::SaveResult BillNumbering::save(kv::Database& db, QList<BillNoRow>& rows) {
     SaveResult res;
     for (int i = 0; i < rows.size(); ++i) {
@@ -55,6 +68,11 @@ BillNumbering::SaveResult BillNumbering::save(kv::Database& db, QList<BillNoRow>
             return res;
         }
     }
+    for (int i = 0; i < rows.size(); ++i)
+        if (!prefixRefusal(rows[i]).isEmpty()) {
+            res.badPrefixRow = i;
+            return res;
+        }
     {
         kv::Transaction tx(db);
         for (int i = 0; i < rows.size(); ++i) {
@@ -167,6 +185,13 @@ bool FrmBillNoManage::saveRows() {
             return false;
         }
     }
+    for (int i = 0; i < rows_.size(); ++i)
+        if (const QString why = BillNumbering::prefixRefusal(rows_[i]); !why.isEmpty()) {
+            kv::msgBox(why, QMessageBox::Warning);
+            grid_->setFocus();
+            grid_->setCurrentCell(i, 1);
+            return false;
+        }
     if (!kv::openDB(0)) return false;
     kv::DBScope scope;
     BillNumbering::SaveResult r;

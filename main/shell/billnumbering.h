@@ -29,11 +29,19 @@ public:
     static constexpr int kNameWidth = 100;
     static QString longNameText();  // "单据名称的长度不能超过100个字符!"
     static bool nameTooLong(const BillNoRow& row);
+    // fPreLetter is VARCHAR(50), counted after the blanks around it go.
+    static constexpr int kPrefixWidth = 50;
+    static QString longPrefixText();  // "前缀的长度不能超过50个字符!"
+    static QString noSequenceText();  // "前缀中必须包含序号!"
+    // Why a row's prefix cannot be stored: too long for its column, or without 序号, so that every bill
+    // of the kind would get the same number. Empty when it can.
+    static QString prefixRefusal(const BillNoRow& row);
 
     struct SaveResult {
         bool saved = false;
         int emptyNameRow = -1;  // first row without a name: nothing written
         int longNameRow = -1;   // first row whose name is longer than fNewBillName holds: nothing written
+        int badPrefixRow = -1;  // first row whose prefix prefixRefusal() refuses: nothing written
         QList<int> movedRows;   // rows whose counter another user moved: nothing written
     };
     // Writes every row in one transaction. A last number the user changed is written only when the stored

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -43,6 +48,28 @@ BillLineInput badLine() {
     BillLineInput l = line();
     l.columns << bills::ColumnValue{"fnosuchcolumn", 1};
     return l;
+}
+
+// Runs `work`, and ends the test program when it has not finished within `seconds`: a search that does
+// not end fails here instead of holding up the whole run.
+void withinSeconds(int seconds, const std::function<void()>& work) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watch([&] {
+        std::unique_lock<std::mutex> held(m);
+        if (!cv.wait_for(held, std::chrono::seconds(seconds), [&] { return done; })) {
+            std::fprintf(stderr, "not finished after %d s\n", seconds);
+            std::_Exit(1);
+        }
+    });
+    work();
+    {
+        const std::lock_guard<std::mutex> held(m);
+        done = true;
+    }
+    cv.notify_one();
+    watch.join();
 }
 
 void addSupplier(kv::Database& db) {
@@ -369,6 +396,128 @@ TEST_F(SaveNumbersTest, DrawnNumbersPassNumbersTypedAhead) {
         EXPECT_FALSE(again.ok) << c.name;
         EXPECT_EQ(again.message, QStringLiteral("单据编号不能重复!")) << c.name;
         EXPECT_EQ(counter(), c.drawn.last().right(4).toInt()) << c.name;
+    }
+}
+
+// The search past stored numbers ends, and still passes every one: here each bill of the table carries
+// one of the numbers from the counter's next on, so the number after all of them is the first free one.
+TEST_F(SaveNumbersTest, DrawnNumbersPassEveryStoredNumberAhead) {
+    db.exec("DELETE FROM icstockbillentry");
+    db.exec("DELETE FROM icstockbill");
+    db.exec("DELETE FROM tblTimeStock");
+    setRule(QStringLiteral("NO序号"), 0, 4, 4);
+    for (int n = 1; n <= 5; ++n)
+        db.exec("INSERT INTO icstockbill (finterid, fbillno, ftrantype) VALUES (?, ?, ?)",
+                {900000 + n, QStringLiteral("NO") + BillNumbering::pad(n, 4), n % 2 ? 2 : 9});
+    EXPECT_EQ(BillNumbering::preview(db, 2, kDay, false).billNo, "NO0006");
+    const auto r = save();
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.billNo, "NO0006");
+    EXPECT_EQ(lastNo(), 6);
+}
+
+// A pattern without 序号 gives one number (for a date, when it has 年 月 日): the first bill takes it,
+// and each later draw of it is refused with the kind's text at once, storing and spending nothing,
+// whether or not freed numbers are reused. A typed number is still saved, and another period's number
+// is still free.
+TEST_F(SaveNumbersTest, APatternWithoutASequenceIsRefusedOnceItsNumberIsTaken) {
+    db.setStatementTimeout(30);
+    struct Case {
+        const char* pattern;
+        const char* number;
+        const char* nextPeriod;  // the number a bill of February gets; null: refused too
+    } cases[] = {{"QQ", "QQ", nullptr}, {"QQ年月", "QQ202601", "QQ202602"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        db.exec("DELETE FROM icstockbillentry");
+        db.exec("DELETE FROM icstockbill");
+        db.exec("DELETE FROM tblTimeStock");
+        db.exec("DELETE FROM tblBillNoAdd");
+        setRule(QString::fromUtf8(c.pattern), 0, 4, 4);
+        ctx.typedNumbers = false;
+        ctx.reuseFreedNumbers = false;
+        withinSeconds(60, [&] {
+            const auto first = save();
+            ASSERT_TRUE(first.ok) << first.message.toStdString();
+            EXPECT_EQ(first.billNo, QString::fromUtf8(c.number));
+            BillNumbering::release(db, 2, QStringLiteral("0007"));
+            for (const bool reuse : {false, true}) {
+                ctx.reuseFreedNumbers = reuse;
+                EXPECT_EQ(BillNumbering::preview(db, 2, kDay, reuse).billNo, QString::fromUtf8(c.number));
+                const auto again = save({line(5)});
+                EXPECT_FALSE(again.ok) << reuse;
+                EXPECT_EQ(again.message, QStringLiteral("单据编号不能重复!")) << reuse;
+                EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 1);
+                EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 1);
+                EXPECT_EQ(db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem}),
+                          Decimal(1));
+                EXPECT_EQ(lastNo(), 1);
+                EXPECT_EQ(freed(), QStringList{"0007"});
+            }
+            ctx.reuseFreedNumbers = false;
+            BillHeaderInput feb = head();
+            feb.date = QDate(2026, 2, 3);
+            const auto later = BillSaveService(db, *bills::billKind(2), ctx).insert(feb, {line()});
+            EXPECT_EQ(later.ok, c.nextPeriod != nullptr);
+            if (c.nextPeriod) {
+                EXPECT_EQ(later.billNo, QString::fromUtf8(c.nextPeriod));
+            } else {
+                EXPECT_EQ(later.message, QStringLiteral("单据编号不能重复!"));
+            }
+            ctx.typedNumbers = true;
+            for (const char* typed : {"T-1", "T-2"}) {
+                BillHeaderInput h = head();
+                h.typedBillNo = QString::fromLatin1(typed);
+                const auto r = BillSaveService(db, *bills::billKind(2), ctx).insert(h, {line()});
+                ASSERT_TRUE(r.ok) << r.message.toStdString();
+                EXPECT_EQ(r.billNo, QString::fromLatin1(typed));
+            }
+        });
+    }
+}
+
+// A stored bill keeps the number it carries, typed or drawn, when it is changed with typed numbers
+// switched off, as long as its date stays in the numbering period (here the month); moved to another
+// month its own sequence takes that month's parts.
+TEST_F(SaveNumbersTest, AChangedBillKeepsItsNumberWithinItsPeriod) {
+    struct Case {
+        const char* typed;  // null: drawn
+        QDate date;
+        const char* number;  // after the change; null: as stored
+    } cases[] = {
+        {"CGRK2026010004", kDay, nullptr},
+        {"CGRK2026010004", QDate(2026, 1, 28), nullptr},
+        {"CGRK2026010004", QDate(2026, 2, 3), "CGRK202602%1"},
+        {"手工-77", kDay, nullptr},
+        {"手工-77", QDate(2026, 2, 3), "CGRK202602%1"},
+        {nullptr, QDate(2026, 1, 28), nullptr},
+        {nullptr, QDate(2026, 2, 3), "CGRK202602%1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed ? c.typed : "drawn") + " " +
+                     c.date.toString(Qt::ISODate).toStdString());
+        db.exec("DELETE FROM icstockbillentry");
+        db.exec("DELETE FROM icstockbill");
+        db.exec("DELETE FROM tblTimeStock");
+        db.exec("UPDATE tblMaxBillNo SET fBillNo = 0 WHERE fTypeId = 2");
+        ASSERT_TRUE(save().ok);  // an earlier bill, so that a typed bill's sequence is not its number's
+        ctx.typedNumbers = c.typed != nullptr;
+        BillHeaderInput h = head();
+        if (c.typed) h.typedBillNo = QString::fromUtf8(c.typed);
+        const auto stored = BillSaveService(db, *bills::billKind(2), ctx).insert(h, {line()});
+        ASSERT_TRUE(stored.ok) << stored.message.toStdString();
+        const QString sequence = storedSequence(stored.id);
+        ctx.typedNumbers = false;
+        h.typedBillNo.clear();
+        h.date = c.date;
+        const auto changed = BillSaveService(db, *bills::billKind(2), ctx).update(stored.id, h, {line(2)});
+        ASSERT_TRUE(changed.ok) << changed.message.toStdString();
+        const QString expected = c.number ? QString::fromUtf8(c.number).arg(sequence) : stored.billNo;
+        EXPECT_EQ(changed.billNo, expected);
+        EXPECT_EQ(db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(stored.id)})
+                      .toString(),
+                  expected);
+        EXPECT_EQ(storedSequence(stored.id), sequence);
     }
 }
 

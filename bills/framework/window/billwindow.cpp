@@ -1044,7 +1044,8 @@ void BillWindow::onDateChanged() {
                 return BillNumbering::preview(db, s_.kind.kind, date_->date(),
                                               kv::session().isAddDelNumber == 1)
                     .billNo;
-            return BillNumbering::numberFor(db, s_.kind.kind, date_->date(), billSequence_);
+            return BillNumbering::numberOnDateChange(db, s_.kind.kind, storedBillNo_, billSequence_,
+                                                     storedDate_, date_->date());
         });
         billNo_->setText(no);
     } catch (const kv::DbError&) {
@@ -1193,6 +1194,8 @@ bool BillWindow::loadBill() {
     date_->setDate(kv::dateFromDb(value(first, QStringLiteral("fdate"))));
     if (money_) money_->load([&](const QString& name) { return value(first, name); });
     billSequence_ = text(QStringLiteral("fBillNumber"));
+    storedBillNo_ = billNo_->text();
+    storedDate_ = date_->date();
     const int status = value(data.rows.last(), QStringLiteral("fstatus")).toInt();
     const bool red = value(first, QStringLiteral("frob")).toInt() == 1;
 
@@ -1387,6 +1390,8 @@ std::optional<SaveResult> BillWindow::runSave(bool isNew, const BillHeaderInput&
 void BillWindow::takeSavedBill(bool isNew, const SaveResult& r) {
     if (isNew) billId_ = r.id;
     billNo_->setText(r.billNo);
+    storedBillNo_ = r.billNo;
+    storedDate_ = date_->date();
     try {
         if (!money_) readLineIds();
         billSequence_ = withDb(s_, [&](kv::Database& db) {

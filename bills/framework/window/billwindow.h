@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <QMap>
 #include <QStringList>
@@ -216,6 +217,9 @@ private:
     bool loading_ = false;
     bool closing_ = false;
     QString billSequence_;
+    // the shown bill's number and date as stored: a changed date keeps the number within its period
+    QString storedBillNo_;
+    QDate storedDate_;
     QString foundName_;
     QString rejectedText_;
     // The cell whose typed code was refused last, and that code: a look-up there lists everything.

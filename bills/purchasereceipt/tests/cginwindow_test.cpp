@@ -482,6 +482,40 @@ TEST_F(CGInWindowTest, TypedNumbersAndStoredStateAreCheckedOnSave) {
               QStringLiteral("该单据已经审核,不能修改,操作不成功"));
 }
 
+// With typed numbers switched off again, a typed bill keeps its number while its date stays in its
+// month, in the number field and when saved; moved to another month it shows and stores that month's
+// number with its own sequence.
+TEST_F(CGInWindowTest, AChangedDateKeepsATypedNumberWithinItsMonth) {
+    kv::MsgBoxScript box;
+    kv::session().isUpdateBillNo = 1;
+    auto a = window();
+    enterExample(*a);
+    a->billNoField()->setText(QStringLiteral("手工-77"));
+    ASSERT_TRUE(a->save()) << box.last().toStdString();
+    const qint64 id = lastBill();
+    a.reset();
+    auto stored = [&] {
+        return db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toString();
+    };
+    const QString sequence =
+        db.scalar("SELECT fBillNumber FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toString();
+    ASSERT_FALSE(sequence.isEmpty());
+    kv::session().isUpdateBillNo = 0;
+    auto w = window(id);
+    setDate(*w, QDate(2026, 1, 28));
+    EXPECT_EQ(w->billNoField()->text(), QStringLiteral("手工-77"));
+    ASSERT_TRUE(w->save()) << box.last().toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("手工-77"));
+    setDate(*w, QDate(2026, 2, 3));
+    const QString february = QStringLiteral("CGRK202602") + sequence;
+    EXPECT_EQ(w->billNoField()->text(), february);
+    ASSERT_TRUE(w->save()) << box.last().toStdString();
+    EXPECT_EQ(w->billNoField()->text(), february);
+    EXPECT_EQ(stored(), february);
+    setDate(*w, QDate(2026, 2, 20));
+    EXPECT_EQ(w->billNoField()->text(), february);
+}
+
 TEST_F(CGInWindowTest, EntryClassChecksAccessCodeAndRight) {
     kv::MsgBoxScript box;
     cgin::clsCGIn lib(&db);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 #include "bills/framework/billquery.h"
 #include "bills/framework/billresultwindow.h"
@@ -267,6 +270,78 @@ TEST_F(ShellFixture, NumberingRefusesANameLongerThanItsColumn) {
     ASSERT_TRUE(BillNumbering::save(db, rows).saved);
     EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 5").toString(),
               QString(100, u'单'));
+}
+
+// A prefix typed into the grid that fPreLetter cannot hold, or one without 序号 (every bill of the kind
+// would get the same number), is refused at its cell and nothing is written; one of 50 characters is
+// stored whole on both engines.
+TEST_F(ShellFixture, NumberingWindowRefusesAPrefixThatCannotNumberBills) {
+    auto prefixOf = [&](int kind) {
+        return db.scalar("SELECT fPreLetter FROM tblMaxBillNo WHERE fTypeId = ?", {kind}).toString();
+    };
+    const QString stored = prefixOf(2);
+    const QString name = db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1").toString();
+    FrmBillNoManage w;
+    ASSERT_TRUE(w.loadRows());
+    w.show();
+    QTableWidget* grid = w.grid();
+    auto type = [&](int row, int column, const QString& text) {
+        grid->setFocus();
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        for (QChar ch : text) {
+            if (ch.unicode() < 128)
+                QTest::keyClicks(editor, QString(ch));
+            else
+                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();  // the delegate commits the editor's text queued
+    };
+    auto clickSave = [&] { QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton); };
+    type(0, 4, QStringLiteral("改名"));
+    const QString tooLong = QStringLiteral("CG序号") + QString(47, u'X');  // 51 characters
+    struct Case {
+        QString prefix;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("QQ"), QStringLiteral("前缀中必须包含序号!")},
+        {QStringLiteral("QQ年月日"), QStringLiteral("前缀中必须包含序号!")},
+        {QStringLiteral("  "), QStringLiteral("前缀中必须包含序号!")},
+        {tooLong, QStringLiteral("前缀的长度不能超过50个字符!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix.toStdString());
+        kv::MsgBoxScript script;
+        type(1, 1, c.prefix);
+        ASSERT_EQ(grid->item(1, 1)->text(), c.prefix);
+        grid->setCurrentCell(0, 0);
+        clickSave();
+        EXPECT_EQ(script.texts(), QStringList{c.text});
+        EXPECT_EQ(grid->currentRow(), 1);
+        EXPECT_EQ(grid->currentColumn(), 1);
+        EXPECT_EQ(prefixOf(2), stored);
+        EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1").toString(), name);
+    }
+    kv::MsgBoxScript script;
+    const QString longest = tooLong.left(50);
+    type(1, 1, longest);
+    clickSave();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数据保存成功!")});
+    EXPECT_EQ(prefixOf(2), longest);
+    EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1").toString(),
+              QStringLiteral("改名"));
+
+    // the plain class refuses the same rows
+    QList<BillNoRow> rows = BillNumbering::load(db);
+    rows[1].preLetter = tooLong;
+    EXPECT_EQ(BillNumbering::save(db, rows).badPrefixRow, 1);
+    rows[1].preLetter = QStringLiteral("QQ");
+    EXPECT_EQ(BillNumbering::save(db, rows).badPrefixRow, 1);
+    EXPECT_EQ(prefixOf(2), longest);
 }
 
 TEST_F(ShellFixture, FreedNumbersMoveAndGoWithinTheirOwnKind) {
