@@ -63,6 +63,11 @@ std::function<Database()> ownConnectionFactory() {
     return [uri = g_uri, password = passwordForOpen()] { return Database::open(uri, password); };
 }
 
+std::function<Database()> ownConnectionFactory(const Database& like) {
+    return
+        [spec = like.spec(), password = like.handle().password()] { return Database::open(spec, password); };
+}
+
 void closeDB() { g_db.close(); }
 
 bool isDBOpen() { return g_db.isOpen(); }

@@ -37,6 +37,9 @@ Database& sharedDB();
 // one: taken on the calling thread, called on a worker thread, which then owns the connection.
 // The returned function throws DbError when the connection cannot be opened.
 std::function<Database()> ownConnectionFactory();
+// The same for the account set of `like`, signed in as `like` was: same server, user and password
+// (the password stays in memory). Taken on the thread that owns `like`.
+std::function<Database()> ownConnectionFactory(const Database& like);
 
 // The message a failed open shows.
 QString openFailureText(DbErrorKind kind, OpenForm form);

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 #include "basedata/dbsource.h"
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "reportengine/filedialogs.h"
 #include "setup/frmerrormessage.h"
 #include "ui/longjob.h"
 #include "ui/waitwindow.h"
@@ -40,6 +43,16 @@ QString dbMessage(const kv::DbError& e) {
         default:
             return e.text();
     }
+}
+
+// The export file as typed: a bare name goes to the folder the export dialog starts in, not to the
+// folder the program was started from, and gets the sheet's extension when it has none.
+QString exportPath(const QString& typed, const QString& title) {
+    QString path = typed.trimmed();
+    if (path.isEmpty()) return path;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
+    if (QFileInfo(path).isAbsolute()) return path;
+    return QFileInfo(kvreport::suggestedExportPath(title, kExportFilter)).absoluteDir().filePath(path);
 }
 
 QWizardPage* makePage(const char* name, QLayout* layout) {
@@ -127,7 +140,6 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     PC0 = classList("PC0");
     txtOutFileName = new QLineEdit;
     txtOutFileName->setObjectName(QStringLiteral("txtOutFileName"));
-    txtOutFileName->setReadOnly(true);
     cmdOutFile = new QPushButton(QStringLiteral(">"));
     cmdOutFile->setObjectName(QStringLiteral("cmdOutFile"));
     cmdOutFile->setFixedWidth(32);
@@ -225,15 +237,11 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     setStartId(WP1);
 
     chooseFile = [this](bool save) {
+        // the export suggests the class as the file's name in the folder of the last export
+        if (save) return kvreport::chooseExportFile(this, PC0->currentText(), kExportFilter);
         QFileDialog d(this);
-        d.setNameFilter(save ? kExportFilter : kSpreadsheetFilter);
-        if (save) {
-            d.setAcceptMode(QFileDialog::AcceptSave);
-            d.setFileMode(QFileDialog::AnyFile);
-            d.setDefaultSuffix(QStringLiteral("xlsx"));
-        } else {
-            d.setFileMode(QFileDialog::ExistingFile);
-        }
+        d.setNameFilter(kSpreadsheetFilter);
+        d.setFileMode(QFileDialog::ExistingFile);
         return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()
                                                                              : QString();
     };
@@ -307,7 +315,7 @@ int FrmInOutport::nextId() const {
 bool FrmInOutport::validateCurrentPage() {
     switch (currentId()) {
         case WP3:
-            if (txtOutFileName->text().isEmpty()) {
+            if (txtOutFileName->text().trimmed().isEmpty()) {
                 kv::msgBox(QStringLiteral("请输入引出文件名称!"), QMessageBox::Warning);
                 txtOutFileName->setFocus();
                 return false;
@@ -349,21 +357,19 @@ bool FrmInOutport::exportBasicInfo(int classId) {
     setRunning(true);
     exportStopped_ = false;
     Label7->setText(QStringLiteral("正在导出数据..."));
-    std::function<kv::Database()> open = openConnection;
-    if (!open && db_) open = [spec = db_->spec()] { return kv::Database::open(spec); };
-    if (!open) open = kv::ownConnectionFactory();
-    const QString path = txtOutFileName->text();
+    // the worker signs in as the wizard's connection did
+    const std::function<kv::Database()> open =
+        db_ ? kv::ownConnectionFactory(*db_) : kv::ownConnectionFactory();
+    const QString path = exportPath(txtOutFileName->text(), PC0->currentText());
     QString failure;
     QString written;  // the writer's own failure, which the last page shows too
     int rows = 0;
     bool pressed = false;
     try {
         // the rows are read and written on a connection of the worker's own, the wizard repainting
-        pressed = kvui::LongJob::run(this, [&](kvui::JobControl& c) {
+        pressed = kvui::LongJob::run(this, open, [&](kvui::JobControl& c, kv::Database& db) {
             kv::SheetTable table;
             try {
-                kv::Database db = open();
-                const kv::CancelToken::Watch watch = c.watch(db);
                 table = exportSheet(db, classId);
                 c.check();
             } catch (const kv::DbError&) {
@@ -378,6 +384,9 @@ bool FrmInOutport::exportBasicInfo(int classId) {
             failure = written;
             rows = int(table.rows.size());
         });
+    } catch (const kv::Cancelled& e) {  // stopped while the connection opened
+        pressed = true;
+        failure = e.text();
     } catch (const kv::DbError& e) {
         failure = dbMessage(e);
     } catch (const kv::basedata::BaseDataError& e) {

@@ -60,9 +60,6 @@ public:
 
     // The file dialogs: `save` for the export file. Tests replace it.
     std::function<QString(bool save)> chooseFile;
-    // Where an export reads the rows: a connection of its own, opened on the worker thread. Empty:
-    // the account set of the connection handed over, else of the shared one.
-    std::function<kv::Database()> openConnection;
     // Tests: called with the wait window each time an import has shown its progress.
     std::function<void(kvui::WaitWindow*)> onProgress;
 

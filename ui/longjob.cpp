@@ -69,4 +69,14 @@ bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job) 
     return pressed;
 }
 
+bool LongJob::run(QWidget* parent, const std::function<kv::Database()>& connect,
+                  const std::function<void(JobControl&, kv::Database&)>& job) {
+    return run(parent, [&](JobControl& c) {
+        kv::Database db = connect();
+        const kv::CancelToken::Watch watch = c.watch(db);
+        c.check();
+        job(c, db);
+    });
+}
+
 }  // namespace kvui

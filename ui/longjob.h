@@ -43,6 +43,11 @@ public:
     // Returns true when 取消 was pressed before the job ended; whether the work took effect is for
     // the job's own outcome to say. An exception the job throws is thrown again here.
     static bool run(QWidget* parent, const std::function<void(JobControl&)>& job);
+    // The same with a connection of the job's own: `connect` opens it on the worker, behind the wait
+    // window, since opening may wait for another program's lock; 取消 reaches its statements. A stop
+    // asked for while it opened throws kv::Cancelled before the job starts.
+    static bool run(QWidget* parent, const std::function<kv::Database()>& connect,
+                    const std::function<void(JobControl&, kv::Database&)>& job);
 
     // Tests: called with the wait window once it shows (the window's thread).
     static std::function<void(WaitWindow*)>& onWait();

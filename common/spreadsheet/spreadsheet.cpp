@@ -113,6 +113,8 @@ QString exportXlsx(const SheetTable& t, const QString& path, const std::function
     if (!stopped && step && !step(total, total)) stopped = true;
     const lxw_error closed = workbook_close(wb);
     if (err == LXW_NO_ERROR) err = closed;
+    // the close packs the whole file and takes a good part of the time: a stop during it still counts
+    if (!stopped && step && !step(total, total)) stopped = true;
     if (stopped) {
         QFile::remove(part);
         return QStringLiteral("导出已取消");

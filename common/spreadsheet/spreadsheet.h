@@ -43,8 +43,9 @@ struct SheetTable {
 // Writes the table to an .xlsx file whose one sheet is "Sheet1", every cell of `rows` as text (the
 // typed `cells` as their kinds).
 // Empty on success, else the failure ("导出失败：" + reason); no partial file is left, and a file of
-// that name stays as it was. `step`, when given, is told the rows written of all rows now and then;
-// false stops the export (the failure is then "导出已取消").
+// that name stays as it was. `step`, when given, is told the rows written of all rows now and then,
+// and the full count again once the file is packed; false stops the export (the failure is then
+// "导出已取消"), up to the moment the file goes in place.
 QString exportXlsx(const SheetTable& t, const QString& path,
                    const std::function<bool(int done, int total)>& step = {});
 // Writes the table as tab-separated UTF-8 text lines, every header row first. Empty on success,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
+#include <thread>
 
 #include "common/appsettings.h"
 #include "common/inifile.h"
@@ -137,4 +139,28 @@ TEST_F(OpenDBTest, PasswordComesFromTheProtectedSetting) {
     kv::setConnectionString(set.uri());
     EXPECT_TRUE(kv::openDB(0));
     EXPECT_TRUE(script.shown().isEmpty());
+}
+
+// A worker's connection opened like a given one signs in as that one did, on the worker's thread,
+// while no shared connection or password is set.
+TEST_F(OpenDBTest, AConnectionLikeAnotherSignsInAsItDid) {
+    kvtest::AccountSet set;
+    kv::Database session = set.open();
+    session.exec("CREATE TABLE t_like (v INTEGER)");
+    session.exec("INSERT INTO t_like (v) VALUES (7)");
+    kv::setConnectionString(QString());
+    const std::function<kv::Database()> open = kv::ownConnectionFactory(session);
+    int seen = 0;
+    QString failure;
+    std::thread worker([&] {
+        try {
+            kv::Database own = open();
+            seen = own.scalar("SELECT v FROM t_like").toInt();
+        } catch (const kv::DbError& e) {
+            failure = e.text();
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(seen, 7);
 }

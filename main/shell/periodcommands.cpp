@@ -19,31 +19,57 @@ bool ask(const QString& question) {
                       QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-// The procedure on a connection of its own behind the wait window, the launch pad repainting meanwhile.
-// 取消 stops its statement or its commit: nullopt then, and the procedure was rolled back. A
-// connection that cannot be opened throws DbError.
-std::optional<kv::ProcResult> callBehindWaitWindow(const QString& proc) {
+// The procedure on a connection of its own, opened and run behind the wait window, the launch pad
+// repainting meanwhile (opening may wait for another program's lock). 取消 stops its statement or its
+// commit: nullopt then, and the procedure was rolled back. A connection that cannot be opened is told
+// as the shared one's open tells it: nullopt. `period`, when given, gets the current period after a
+// procedure that succeeded, read on the same connection.
+std::optional<kv::ProcResult> callBehindWaitWindow(const QString& proc, kv::PeriodRef* period = nullptr) {
     kv::registerStockProcedures();
     const auto connect = kv::ownConnectionFactory();
+    std::optional<kv::DbErrorKind> openFailed;
     kv::ProcResult r;
-    const bool pressed = kvui::LongJob::run(QApplication::activeWindow(), [&](kvui::JobControl& c) {
-        kv::Database db = connect();
-        const kv::CancelToken::Watch watch = c.watch(db);
-        r = kv::ProcRegistry::call(db, proc, {}, [&c] { c.check(); });
-    });
+    bool pressed = false;
+    try {
+        pressed = kvui::LongJob::run(
+            QApplication::activeWindow(),
+            [&] {
+                try {
+                    return connect();
+                } catch (const kv::DbError& e) {
+                    openFailed = e.kind();
+                    throw;
+                }
+            },
+            [&](kvui::JobControl& c, kv::Database& db) {
+                r = kv::ProcRegistry::call(db, proc, {}, [&c] { c.check(); });
+                if (period && r.ret != -1) *period = kv::StockPeriods::readCurrent(db);
+            });
+    } catch (const kv::Cancelled&) {
+        return std::nullopt;
+    } catch (const kv::DbError& e) {
+        if (!openFailed) throw;
+        kv::msgBox(kv::openFailureText(*openFailed, kv::OpenForm::MainProgram), QMessageBox::Critical);
+        return std::nullopt;
+    }
     // a stop that came after the commit leaves the work done, and it is reported as done
     if (pressed && r.ret == -1) return std::nullopt;
     return r;
 }
 
+void showPeriod(const kv::PeriodRef& p) {
+    kv::session().currentYear = p.year;
+    kv::session().currentPeriod = p.period;
+    kv::publishSystemSetup(kv::session());
+}
+
 // Closing and reopening: the procedure's refusal text is shown; on success the new period is read back.
 bool runPeriodProc(const QString& question, const QString& proc, const QString& success) {
     if (!ask(question)) return false;
-    if (!kv::openDB(0)) return false;
-    kv::DBScope scope;
     std::optional<kv::ProcResult> ran;
+    kv::PeriodRef period;
     try {
-        ran = callBehindWaitWindow(proc);
+        ran = callBehindWaitWindow(proc, &period);
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Warning);
         return false;
@@ -55,12 +81,7 @@ bool runPeriodProc(const QString& question, const QString& proc, const QString& 
         kv::msgBox(text.isEmpty() ? r.message : text, QMessageBox::Warning);
         return false;
     }
-    try {
-        PeriodCommands::reloadCurrentPeriod(kv::sharedDB());
-    } catch (const kv::DbError& e) {
-        kv::msgBox(e.text(), QMessageBox::Warning);
-        return false;
-    }
+    showPeriod(period);
     kv::msgBox(success, QMessageBox::Information);
     return true;
 }
@@ -69,8 +90,6 @@ bool runPeriodProc(const QString& question, const QString& proc, const QString& 
 bool runStockProc(const QString& question, const QString& proc, const QString& failure,
                   const QString& success, QMessageBox::Icon errorIcon) {
     if (!ask(question)) return false;
-    if (!kv::openDB(0)) return false;
-    kv::DBScope scope;
     std::optional<kv::ProcResult> ran;
     try {
         ran = callBehindWaitWindow(proc);
@@ -87,7 +106,6 @@ bool runStockProc(const QString& question, const QString& proc, const QString& f
             kv::msgBox(r.message, errorIcon);
         return false;
     }
-    kv::closeDB();
     kv::msgBox(success, QMessageBox::Information);
     return true;
 }
@@ -114,12 +132,7 @@ bool PeriodCommands::calcCost() {
                         QStringLiteral("核算失败"), QStringLiteral("核算成功！"), QMessageBox::Critical);
 }
 
-void PeriodCommands::reloadCurrentPeriod(kv::Database& db) {
-    const kv::PeriodRef p = kv::StockPeriods::readCurrent(db);
-    kv::session().currentYear = p.year;
-    kv::session().currentPeriod = p.period;
-    kv::publishSystemSetup(kv::session());
-}
+void PeriodCommands::reloadCurrentPeriod(kv::Database& db) { showPeriod(kv::StockPeriods::readCurrent(db)); }
 
 QString PeriodCommands::periodText(int year, int period) {
     if (year == 0) return QString();

@@ -10,15 +10,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 #include "basedata/basedatastore.h"
+#include "common/appsettings.h"
 #include "common/msgbox.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
+#include "reportengine/filedialogs.h"
 #include "setup/clsostrelsetup.h"
 #include "setup/frmerrormessage.h"
 #include "setup/frminoutport.h"
@@ -61,7 +64,6 @@ protected:
         s.addDetail(kCustomers, "01.002", "乙公司");
         db.exec("UPDATE tblOrganization SET famount = 500, fInitAmount = 300 WHERE fitemid = ?", {customer});
         w = std::make_unique<FrmInOutport>(&db);
-        w->openConnection = [this] { return set->open(); };
         w->show();
     }
     void TearDown() override {
@@ -249,6 +251,44 @@ TEST_F(WizardTest, TheExportRunsBehindTheWaitWindowAndACancelLeavesNoFile) {
     EXPECT_EQ(w->Label7->text(), "导出完成,共导出3条数据");
     EXPECT_EQ(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files), QStringList{"customers.xlsx"});
     EXPECT_TRUE(kv::Workbook::open(out));
+}
+
+// The export's dialog suggests the class as the file's name, first in the user's documents folder,
+// then in the folder of the last export; a bare name typed in the box goes to that folder too.
+TEST_F(WizardTest, TheExportFileIsSuggestedInTheLastFolderAndMayBeTyped) {
+    kv::saveAppSetting(QStringLiteral("Vusk"), QStringLiteral("Paths"), QStringLiteral("ExportFolder"),
+                       QString());
+    next();
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP3);
+    kvreport::FileDialogScript dialog;
+    const QString chosen = file("exports/first.xlsx");
+    QDir().mkpath(QFileInfo(chosen).absolutePath());
+    dialog.answer(chosen);
+    QTest::mouseClick(w->cmdOutFile, Qt::LeftButton);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString start = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    EXPECT_EQ(dialog.lastSuggested(), QDir(start).filePath(QStringLiteral("客户.xlsx")));
+    EXPECT_EQ(dialog.lastFilter(), QStringLiteral("Excel文件(*.xlsx)"));
+    EXPECT_EQ(w->txtOutFileName->text(), chosen);
+
+    w->txtOutFileName->clear();
+    w->txtOutFileName->setFocus();
+    QTest::keyClicks(w->txtOutFileName, QStringLiteral("typed"));
+    EXPECT_EQ(w->txtOutFileName->text(), QStringLiteral("typed"));
+    next();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    EXPECT_EQ(w->Label7->text(), "导出完成,共导出3条数据");
+    EXPECT_TRUE(kv::Workbook::open(QFileInfo(chosen).absoluteDir().filePath(QStringLiteral("typed.xlsx"))));
+
+    back();
+    select(w->PC0, QStringLiteral("供应商"));
+    dialog.answer(QString());
+    QTest::mouseClick(w->cmdOutFile, Qt::LeftButton);
+    EXPECT_EQ(dialog.lastSuggested(),
+              QFileInfo(chosen).absoluteDir().filePath(QStringLiteral("供应商.xlsx")));
+    EXPECT_EQ(w->txtOutFileName->text(), QStringLiteral("typed"));  // a cancelled dialog changes nothing
 }
 
 TEST_F(WizardTest, AnUnreadableFileKeepsTheImportPageAndClearsTheOldSheet) {

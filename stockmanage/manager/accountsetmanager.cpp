@@ -336,6 +336,12 @@ void AccountSetManager::restoreDatabase(const QString& file, const QString& loca
         }
         kv::Database restored = kv::Database::open(server_.catalog.withDatabase(location), server_.password);
         checkRestoredCopy(restored);
+        {
+            // pg_restore brings no statistics: the planner would guess until autovacuum comes by
+            std::optional<kv::CancelToken::Watch> watch;
+            if (run.stop) watch.emplace(run.stop->watch(restored));
+            restored.exec(QStringLiteral("ANALYZE"));
+        }
         if (run.stopped()) throw kv::Cancelled();
         makeReaderRole(restored);
     } catch (const kv::DbError&) {

@@ -473,6 +473,27 @@ TEST_F(ManagerTest, BackupAndRestoreKeepTheData) {
     EXPECT_EQ(sets[0].number, "R01");
 }
 
+// A restored database comes with its planner statistics: the restore analyses what it wrote.
+TEST_F(ManagerTest, ARestoredServerAccountSetHasItsStatistics) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "statistics of a server database";
+    ASSERT_TRUE(create("001", "a").ok);
+    const kv::AccountSetInfo a = info("001");
+    ASSERT_TRUE(mgr->start(a, calendar("2008", "3", "备份公司")).ok);
+    const QString file = backupPath("stats.kv");
+    ASSERT_TRUE(mgr->backup(a, file).ok);
+    QString restored;
+    const kvm::Result r = mgr->restore({"R01", "恢复的账套", file, folder}, &restored);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    kv::Database db = open(info("R01"));
+    // the column statistics only ANALYZE gathers (building an index counts rows, nothing more)
+    for (const char* table : {"tblperiod", "tblsysteminfo"})
+        EXPECT_GT(db.scalar("SELECT count(*) FROM pg_stats WHERE schemaname = 'public' AND tablename = ?",
+                            {QString::fromLatin1(table)})
+                      .toInt(),
+                  0)
+            << table;
+}
+
 TEST_F(ManagerTest, RestoreNeverReplacesAnExistingDatabase) {
     ASSERT_TRUE(create("001", "a").ok);
     const kv::AccountSetInfo a = info("001");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unzip.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "common/spreadsheet/tests/writezip.h"
@@ -232,6 +233,33 @@ TEST(Spreadsheet, FailedExportSaysSoAndLeavesNoFile) {
     EXPECT_TRUE(err.startsWith(QStringLiteral("导出失败："))) << err.toStdString();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(kv::exportText({{"代码"}, {{"01"}}}, path).startsWith(QStringLiteral("导出失败：")));
+}
+
+// A stop asked for once every row was counted, while the file is still being packed, is a stop: the
+// file of that name stays as it was and nothing is left beside it.
+TEST(Spreadsheet, AStopAfterTheLastRowKeepsTheOldFile) {
+    const QString dir = kvtest::scratchDir() + QStringLiteral("/late-stop");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/out.xlsx");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    kv::SheetTable t{{"代码", "名称"}, {}};
+    for (int i = 0; i < 1200; ++i) t.rows << QStringList{QString::number(i), QStringLiteral("名称")};
+    bool full = false;  // the count reached every row: what the wait window shows as done
+    const QString err = kv::exportXlsx(t, path, [&full](int done, int total) {
+        if (full) return false;
+        full = done == total;
+        return true;
+    });
+    EXPECT_TRUE(full);
+    EXPECT_EQ(err, QStringLiteral("导出已取消"));
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"out.xlsx"});
 }
 
 // Cell references outside the format's limits, or so far apart that a small file would make a

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include "main/shell/frmmain.h"
 #include "main/shell/tests/shellfixture.h"
@@ -95,4 +97,33 @@ TEST_F(ShellFixture, ACancelledStockCommandChangesNothing) {
     }
     EXPECT_EQ(kv::session().currentYear, 2027);
     EXPECT_EQ(kv::session().currentPeriod, 1);
+}
+
+// While another program holds the account set's lock, the command's wait window shows at once: the
+// connection is opened behind it, and the window's thread keeps running (here it lets the lock go).
+TEST_F(ShellFixture, ACommandOnALockedFileShowsItsWaitWindowAtOnce) {
+    if (kvtest::onPostgres()) GTEST_SKIP() << "a lock on the account-set file";
+    kv::Database other = set->open();
+    other.exec("BEGIN EXCLUSIVE");
+    FrmMain w;
+    QElapsedTimer clock;
+    qint64 shownAfter = -1;
+    bool letGo = false;
+    kvui::LongJob::onWait() = [&](kvui::WaitWindow* wait) {
+        if (wait->isVisible()) shownAfter = clock.elapsed();
+        QTimer::singleShot(300, [&] {
+            other.exec("ROLLBACK");
+            letGo = true;
+        });
+    };
+    kv::MsgBoxScript script;
+    script.answer(QMessageBox::Yes);
+    clock.start();
+    w.action("MenuAdjustTimeStock")->trigger();
+    kvui::LongJob::onWait() = {};
+    EXPECT_GE(shownAfter, 0);
+    EXPECT_LT(shownAfter, 200);
+    EXPECT_TRUE(letGo);
+    EXPECT_EQ(script.texts(),
+              (QStringList{QStringLiteral("确定要调整即时库存吗？"), QStringLiteral("调整成功！")}));
 }
