@@ -114,6 +114,13 @@ void BillFindWindow::buildStateBoxes(QVBoxLayout* lay) {
     }
     pc_[0]->setEnabled(false);
     pc_[5]->setEnabled(false);
+    // the sales window shows neither of the two unused boxes
+    if (s_.kind.queryTab)
+        for (const int i : {0, 5}) {
+            pc_[i]->hide();
+            if (QLayoutItem* label = boxes->itemAtPosition(i / 3, (i % 3) * 2); label && label->widget())
+                label->widget()->hide();
+        }
     if (isHeaderOnly(s_.kind)) hideRedChoice(boxes);
     if (!s_.kind.queryChoice.options.isEmpty()) {
         const QueryChoice& qc = s_.kind.queryChoice;

@@ -1,8 +1,10 @@
 #include "reports/frame/findwindow.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -24,8 +26,19 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     } else {
         auto* tabs = new QTabWidget(this);
         tabs->setObjectName(QStringLiteral("SSTab1"));
+        // one tab: nothing to switch to, so the keyboard passes the tab strip by
+        tabs->setFocusPolicy(Qt::NoFocus);
+        tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
         tabs->addTab(panel_, find_.tab);
-        lay->addWidget(tabs, 1);
+        if (bills::SchemePanel* schemes = panel_->schemes()) {
+            // the saved schemes stand beside the tab that holds their grid
+            auto* row = new QHBoxLayout;
+            lay->addLayout(row, 1);
+            row->addWidget(schemes, 1);
+            row->addWidget(tabs, 3);
+        } else {
+            lay->addWidget(tabs, 1);
+        }
     }
 
     auto* buttons = new QHBoxLayout;
@@ -41,6 +54,8 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
             if (panel_->grid()) panel_->grid()->setFocus();
         });
     }
+    for (const Criterion key : find_.besideButtons)
+        if (QCheckBox* box = panel_->check(key)) buttons->addWidget(box);
     buttons->addStretch();
     auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), this);
     ok->setObjectName(QStringLiteral("cmdXPOK"));
@@ -146,6 +161,12 @@ void ReportFindWindow::setVisible(bool visible) {
         if (QWidget* first = panel_->firstField()) first->setFocus(Qt::OtherFocusReason);
     QDialog::setVisible(visible);
     if (visible) return;
+    // however the window went (确定, 取消, Esc), the report it leaves open stays in front, not the
+    // window this one was opened from
+    if (!unloading_ && resultShown()) {
+        result_->raise();
+        result_->activateWindow();
+    }
     // Qt forgets, when a window hides, the pending repaints of every widget beneath it, the widgets
     // of its child windows included, though those windows stay on screen: the result window would
     // keep showing what it showed before the run that just filled it (the criteria line above

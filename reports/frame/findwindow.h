@@ -21,6 +21,8 @@ struct FindDef {
     std::function<void(CriteriaPanel&)> build;
     // The caption of the one tab the fields sit on; empty: no tab.
     QString tab;
+    // Check boxes of the panel that stand below the tab, beside the buttons, instead of on it.
+    QList<Criterion> besideButtons;
     // A refusal text for criteria that cannot run (shown), or empty.
     std::function<QString(const Criteria&)> validate;
     // The icon the refusal is shown with.

@@ -41,7 +41,8 @@ struct PurchaseRecord {
     int idPerSupplier;
     int idPerItem;  // 0: no 只按物料汇总
     const char* itemWord;
-    bool receiptsDrill;  // the row's purchase receipts alone, else every movement of its item
+    bool receiptsDrill;   // the row's purchase receipts alone, else every movement of its item
+    const char* findTab;  // the criteria window's one tab; empty: none
 };
 
 const PurchaseRecord kReceipts{"frmFind3",
@@ -54,7 +55,8 @@ const PurchaseRecord kReceipts{"frmFind3",
                                6,
                                7,
                                "物料",
-                               true};
+                               true,
+                               "条件"};
 const PurchaseRecord kOrders{"frmFind6",
                              "采购订单汇总表",
                              "frmResult6",
@@ -65,7 +67,8 @@ const PurchaseRecord kOrders{"frmFind6",
                              9,
                              10,
                              "物料",
-                             false};
+                             false,
+                             "条件"};
 const PurchaseRecord kSuppliers{"frmFind1",
                                 "供应商采购汇总表",
                                 "frmResult1",
@@ -76,7 +79,8 @@ const PurchaseRecord kSuppliers{"frmFind1",
                                 12,
                                 0,
                                 "货品",
-                                false};
+                                false,
+                                ""};
 
 QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
 
@@ -193,6 +197,7 @@ reportframe::FindDef purchaseFind(const PurchaseRecord& rec) {
     stockreport::MonthSummaryFind m;
     m.window = QString::fromLatin1(rec.findWindow);
     m.caption = QString::fromUtf8(rec.findCaption);
+    m.tab = QString::fromUtf8(rec.findTab);
     m.itemCaption = QString::fromUtf8(rec.itemWord) + QStringLiteral("代码:");
     m.secondKey = Criterion::Supplier;
     m.secondCaption = QStringLiteral("供应商代码:");

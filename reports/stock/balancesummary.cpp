@@ -268,6 +268,7 @@ reportframe::ReportDef balanceReport(const BalanceSummary& s, Figures f) {
 reportframe::FindDef balanceFind(const BalanceSummary& s) {
     reportframe::FindDef d;
     d.windowName = QStringLiteral("ItemInOutDateFind");
+    d.tab = QStringLiteral("条件");
     d.caption = QStringLiteral("收发存汇总表");
     d.build = [namePick = s.namePick](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();

@@ -210,6 +210,7 @@ reportframe::FindDef inOutFind(InOutKind kind, const reportframe::ReportEnv& env
     switch (kind) {
         case InOutKind::Daily:
             d.windowName = QStringLiteral("frmInOutDailyReportFind");
+            d.tab = QStringLiteral("条件");
             d.caption = QStringLiteral("收发存日报表");
             d.headingLine = [](const Criteria&, const QStringList& h) {
                 return QStringLiteral("日期: ") + h.value(kHeadFrom) + QStringLiteral("\r\n物料代码:") +
@@ -218,6 +219,7 @@ reportframe::FindDef inOutFind(InOutKind kind, const reportframe::ReportEnv& env
             break;
         case InOutKind::DateRange:
             d.windowName = QStringLiteral("frmInOUtDateReportFind");
+            d.tab = QStringLiteral("条件");
             d.caption = QStringLiteral("收发存时间段报表");
             d.validate = [](const Criteria& c) {
                 return c.dateFrom > c.dateTo ? QStringLiteral("起始日期应小于或等于截止日期!") : QString();

@@ -332,6 +332,7 @@ ReportDef pagedLedgerReport(const LedgerSettings& s, Figures f) {
 reportframe::FindDef ledgerFind(const LedgerSettings& s) {
     reportframe::FindDef d;
     d.windowName = QStringLiteral("frmGoodsDetailByItemFind");
+    d.tab = QStringLiteral("条件");
     d.caption = QStringLiteral("库存台账");
     const bool places = s.placeRange;
     d.build = [places](reportframe::CriteriaPanel& p) {

@@ -505,6 +505,7 @@ reportframe::ReportDef detailReport(const MovementDetail& m, Figures f) {
 reportframe::FindDef detailFind(const MovementDetail& m, const reportframe::ReportEnv& env) {
     reportframe::FindDef d;
     d.windowName = QStringLiteral("frmGoodsInOutDetailFind");
+    d.tab = QStringLiteral("条件");
     d.caption = QStringLiteral("收发明细表");
     d.build = [m, env](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();

@@ -157,6 +157,7 @@ reportframe::FindDef summaryFind(const char* window, const char* caption) {
     m.secondKey = Criterion::Team;
     m.secondCaption = QStringLiteral("班组代码:");
     m.secondClass = 5;
+    m.tab = QStringLiteral("条件");
     return monthSummaryFind(m);
 }
 

@@ -326,6 +326,7 @@ reportframe::FindDef salesFind(const char* window, const char* caption, const QD
                                bool bySalesman, bool byCustomerCheck) {
     reportframe::FindDef d;
     d.windowName = QString::fromLatin1(window);
+    d.tab = QStringLiteral("条件");
     d.caption = QString::fromUtf8(caption);
     d.build = [from, to, bySalesman, byCustomerCheck](reportframe::CriteriaPanel& p) {
         p.toWord = QStringLiteral("至:");

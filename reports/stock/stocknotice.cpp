@@ -174,6 +174,7 @@ ReportDef noticeReport(Figures f, const QString& itemWord) {
 reportframe::FindDef noticeFind(const reportframe::ReportEnv& env) {
     reportframe::FindDef d;
     d.windowName = QStringLiteral("frmNoticeFind");
+    d.tab = QStringLiteral("条件");
     d.caption = QStringLiteral("物料存量比较表");
     const QString file = env.values.settingsFile();
     d.build = [file](reportframe::CriteriaPanel& p) {

@@ -173,6 +173,7 @@ reportframe::FindDef monthSummaryFind(const MonthSummaryFind& m) {
     reportframe::FindDef d;
     d.windowName = m.window;
     d.caption = m.caption;
+    d.tab = m.tab;
     d.build = [m](reportframe::CriteriaPanel& p) {
         p.toWord = QStringLiteral("至:");
         p.lastDateCaption = QStringLiteral("截止日期:");

@@ -92,6 +92,8 @@ struct MonthSummaryFind {
     // The item range's caption in the criteria line; empty: itemCaption.
     QString tipItemCaption;
     std::function<void(reportframe::CriteriaPanel&)> extra;
+    // The caption of the one tab the fields sit on; empty: no tab.
+    QString tab;
 };
 reportframe::FindDef monthSummaryFind(const MonthSummaryFind& m);
 

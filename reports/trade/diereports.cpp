@@ -609,6 +609,7 @@ ReportDef dieUsageReport() {
 
 reportframe::FindDef dieUsageFind() {
     reportframe::FindDef d;
+    d.tab = QStringLiteral("条件");
     d.windowName = QStringLiteral("frmReportFind4");
     d.caption = QStringLiteral("模具使用情况表");
     d.build = [](reportframe::CriteriaPanel& p) {
@@ -671,6 +672,7 @@ ReportDef dieRequisitionReport() {
 
 reportframe::FindDef dieRequisitionFind() {
     reportframe::FindDef d;
+    d.tab = QStringLiteral("条件");
     d.windowName = QStringLiteral("frmMFind1");
     d.caption = QStringLiteral("模具领用表");
     d.build = [](reportframe::CriteriaPanel& p) {
@@ -731,6 +733,7 @@ ReportDef dieRegisterReport(const reportframe::ConfiguredColumns& columns) {
 
 reportframe::FindDef dieRegisterFind(const reportframe::ReportEnv& env) {
     reportframe::FindDef d;
+    d.tab = QStringLiteral("条件");
     d.windowName = QStringLiteral("frmMFind2");
     d.caption = QStringLiteral("模具信息表");
     const QString file = env.values.settingsFile();

@@ -256,6 +256,7 @@ ReportDef movementSummaryReport(kv::Database& db, MovementSummary s) {
 reportframe::FindDef movementSummaryFind(MovementSummary s) {
     const SummaryNames n = namesOf(s);
     reportframe::FindDef d;
+    d.tab = QStringLiteral("条件");
     d.windowName = QString::fromLatin1(n.find);
     d.caption = QString::fromUtf8(n.caption);
     d.build = [n](reportframe::CriteriaPanel& p) {

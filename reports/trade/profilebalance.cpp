@@ -327,6 +327,7 @@ ReportDef balanceReport(BalanceKind k) {
 
 reportframe::FindDef balanceFind(BalanceKind k) {
     reportframe::FindDef d;
+    d.tab = QStringLiteral("条件");
     d.windowName = QString::fromLatin1(findName(k));
     d.caption = QString::fromUtf8(captionOf(k));
     d.build = [](reportframe::CriteriaPanel& p) {

@@ -180,6 +180,7 @@ ReportDef reportOn(const ProfileGrid& grid, ProfileStock k, int priceDecimals) {
 
 reportframe::FindDef profileStockFind(ProfileStock k) {
     reportframe::FindDef d;
+    d.tab = QStringLiteral("条件");
     const int id = profileReportId(k);
     switch (k) {
         case ProfileStock::Profile:

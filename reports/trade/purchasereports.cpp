@@ -256,6 +256,7 @@ ReportDef purchaseReport(kv::Database& db, PurchaseReport r, int priceDecimals) 
 
 reportframe::FindDef purchaseFind(PurchaseReport r, const QDate& today) {
     reportframe::FindDef d;
+    d.tab = QStringLiteral("条件");
     const QDate monthStart(today.year(), today.month(), 1);
     if (r == PurchaseReport::ReceiptSummary) {
         d.windowName = QStringLiteral("frmFind5");

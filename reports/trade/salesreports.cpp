@@ -374,6 +374,7 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
 
 reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
     reportframe::FindDef d;
+    d.tab = QStringLiteral("条件");
     const QDate monthAgo = today.addMonths(-1);
     const QDate monthStart(today.year(), today.month(), 1);
     switch (r) {
@@ -448,6 +449,7 @@ reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
         case SalesReport::Delivery:
             d.windowName = QStringLiteral("frmOrderOut");
             d.caption = QStringLiteral("发货情况表");
+            d.besideButtons = {Criterion::ShowAtStart};
             // 启动时显示 is the user's own setting, read when the window comes and kept when it goes
             d.build = [today](reportframe::CriteriaPanel& p) {
                 p.toWord = QStringLiteral("至:");

@@ -346,6 +346,7 @@ ReportDef tradeReport(kv::Database& db, TradeReport r) {
 
 reportframe::FindDef tradeFind(TradeReport r) {
     reportframe::FindDef d;
+    d.tab = QStringLiteral("条件");
     const bool dated = r != TradeReport::CustomerBalances && r != TradeReport::SupplierBalances;
     switch (r) {
         case TradeReport::CustomerBalances:

@@ -440,8 +440,9 @@ QStringList focusChain(BillFindWindow& find) {
 }
 
 // The sales issue, the delivery notice and the sales invoice hold the hint, the criteria grid and the
-// fixed criteria on one tab "查询条件", with the schemes beside it; the other kinds lay them on the
-// window. Either way the window opens with the keyboard in the grid and Tab walks the same way.
+// fixed criteria on one tab "查询条件", with the schemes beside it and without the two unused boxes;
+// the other kinds lay them on the window. Either way the window opens with the keyboard in the grid and Tab
+// walks the same way.
 TEST_F(FindWindowTest, TheSalesKindsHoldTheirCriteriaOnOneTab) {
     settings.kind = *bills::billKind(bills::kPurchaseReceipt);
     QStringList plainChain;
@@ -467,6 +468,14 @@ TEST_F(FindWindowTest, TheSalesKindsHoldTheirCriteriaOnOneTab) {
         const bool sales = k.kind == bills::kSalesIssue || k.kind == bills::kDeliveryNotice ||
                            k.kind == bills::kSalesInvoice;
         ASSERT_EQ(tabs != nullptr, sales);
+        // the unused boxes 钩稽情况 and 对等核销 stand greyed, except on the sales kinds' window
+        for (const char* name : {"PC0", "Label2_0", "PC5", "Label2_5"}) {
+            auto* w = find.findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_EQ(w->isVisible(), !sales) << name;
+        }
+        for (const char* name : {"PC0", "PC5"})
+            EXPECT_FALSE(find.findChild<QWidget*>(QLatin1String(name))->isEnabled()) << name;
         if (!tabs) continue;
         ASSERT_EQ(tabs->count(), 1);
         EXPECT_EQ(tabs->tabText(0), QStringLiteral("查询条件"));

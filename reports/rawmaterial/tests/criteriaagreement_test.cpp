@@ -1,6 +1,7 @@
 #include "reports/testsupport/criteriaagreement.h"
 
 #include "reports/rawmaterial/clsyclreport.h"
+#include "reports/testsupport/criteriatabs.h"
 #include "reports/testsupport/rawmaterialfixture.h"
 
 using reportframe::Criterion;
@@ -29,6 +30,29 @@ TEST_F(RawCriteriaTest, EveryReportsRowsHaveACellPerColumn) {
                              "goodsNotice", "goodsInOutDetail", "inOutSumDate", "goodsDetailByItem",
                              "report1", "report3", "report5", "report6", "timeStockYCL"})
         EXPECT_TRUE(withRows.contains(QLatin1String(name))) << name;
+}
+
+// Each criteria window shows the one tab its record gives, holding its fields, or none.
+TEST_F(RawCriteriaTest, EachCriteriaWindowShowsItsTab) {
+    const QMap<QString, QString> expected{
+        {"timeStockYCL frmTimeStockFindYCL", "查询条件"},
+        {"inOutDaily frmInOutDailyReportFind", "条件"},
+        {"inOutDateReport frmInOUtDateReportFind", "条件"},
+        {"inOutSum ItemInOutDateFind", "条件"},
+        {"inOutSumDate ItemInOutDateFind", "条件"},
+        {"goodsInOutSum frmGoodsSumFind", ""},
+        {"goodsNotice frmNoticeFind", "条件"},
+        {"goodsInOutDetail frmGoodsInOutDetailFind", "条件"},
+        {"goodsDetailByItem frmGoodsDetailByItemFind", "条件"},
+        {"report1 frmFind1", ""},
+        {"report3 frmFind3", "条件"},
+        {"report5 frmFind5", ""},
+        {"report6 frmFind6", "条件"},
+        {"report7 frmFind7", "条件"},
+        {"report9 frmFind9", "条件"},
+    };
+    EXPECT_EQ(reporttest::tabLines(reporttest::criteriaTabs(yclreport::clsReport::table(), reportEnv())),
+              reporttest::tabLines(expected));
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "reports/testsupport/criteriaagreement.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
+
+#include "reports/testsupport/criteriatabs.h"
+#include "reports/trade/profilestock.h"
+#include "reports/trade/salesreports.h"
 #include "reports/trade/tests/tradefixture.h"
 #include "reports/trade/tradeentry.h"
 
@@ -29,6 +35,75 @@ TEST_F(TradeCriteriaTest, EveryReportsRowsHaveACellPerColumn) {
          {"dailySaleReport", "saleBetweenReport", "saleBetweenReport2", "find5", "lbFind1", "custWL",
           "suppWL", "lbFind2", "lbFind3", "order3", "order5", "order6", "suppFind1", "custFind1"})
         EXPECT_TRUE(withRows.contains(QLatin1String(name))) << name;
+}
+
+// Every criteria window of the library shows its fields on one tab "条件".
+TEST_F(TradeCriteriaTest, EachCriteriaWindowShowsItsTab) {
+    const QStringList windows{"timeStock frmTimeStockFind",
+                              "timeStock1 frmTimeStockFind",
+                              "dailySaleReport frmDailySale",
+                              "saleBetweenReport frmDailyBetweenSale",
+                              "saleBetweenReport2 frmEmperSaleFind",
+                              "itemInOutReport frmItemInOutSum",
+                              "scItemInOutReport frmSCItemInOutSum",
+                              "orderOut frmOrderOut",
+                              "report4 frmReportFind4",
+                              "modleReport1 frmMFind1",
+                              "find5 frmFind5",
+                              "mjReport2 frmMFind2",
+                              "lbFind1 frmLBFInd1",
+                              "custWL frmLBFInd1",
+                              "suppWL frmLBFInd3",
+                              "lbFind2 frmLBFInd2",
+                              "scFind2 frmscFInd2",
+                              "lbFind3 frmLBFInd3",
+                              "lbFind4 frmLBFInd4",
+                              "scFind4 frmscFInd4",
+                              "xcfind1 frmXCFind1",
+                              "scFind3 frmSCFInd3",
+                              "order1 frmOrderFind1",
+                              "order2 frmOrderFind2",
+                              "order3 frmOrderFind3",
+                              "order4 frmOrderFind4",
+                              "order5 frmOrderFind5",
+                              "order6 frmOrderFind6",
+                              "suppFind1 frmSuppFind1",
+                              "custFind1 frmCustFind1"};
+    QMap<QString, QString> expected;
+    for (const QString& w : windows) expected.insert(w, QStringLiteral("条件"));
+    EXPECT_EQ(reporttest::tabLines(reporttest::criteriaTabs(tradereport::clsReport::table(), reportEnv())),
+              reporttest::tabLines(expected));
+}
+
+// The current-stock windows hold their condition grid on the tab and the saved schemes beside it;
+// 发货情况表 keeps 启动时显示 below the tab, beside the buttons.
+TEST_F(TradeCriteriaTest, WhatStandsBesideTheTab) {
+    for (const tradereport::ProfileStock k :
+         {tradereport::ProfileStock::Profile, tradereport::ProfileStock::RawProfile,
+          tradereport::ProfileStock::Billet}) {
+        std::unique_ptr<reportframe::ReportFindWindow> f(
+            tradereport::makeProfileStockWindow(reportEnv(), k, nullptr));
+        SCOPED_TRACE(f->objectName().toStdString());
+        auto* tabs = f->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+        ASSERT_NE(tabs, nullptr);
+        f->show();
+        ASSERT_NE(f->panel()->schemes(), nullptr);
+        EXPECT_TRUE(tabs->widget(0)->isAncestorOf(f->panel()->grid()));
+        EXPECT_FALSE(tabs->isAncestorOf(f->panel()->schemes()));
+        EXPECT_TRUE(f->panel()->schemes()->isVisible());
+    }
+    std::unique_ptr<reportframe::ReportFindWindow> out(
+        tradereport::makeSalesWindow(reportEnv(), tradereport::SalesReport::Delivery, nullptr));
+    auto* tabs = out->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    ASSERT_NE(tabs, nullptr);
+    out->show();
+    QCheckBox* tip = out->panel()->check(Criterion::ShowAtStart);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_FALSE(tabs->isAncestorOf(tip));
+    EXPECT_TRUE(tabs->isAncestorOf(out->panel()->date(0)));
+    tip->setChecked(true);
+    EXPECT_TRUE(out->panel()->criteria().check(Criterion::ShowAtStart));
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "common/msgbox.h"
+#include "reports/stock/clsreport.h"
+#include "reports/stock/currentstock.h"
+#include "reports/stock/detailreport.h"
+#include "reports/stock/salessummary.h"
+#include "reports/testsupport/criteriatabs.h"
+#include "reports/testsupport/reportwindowtest.h"
+#include "reports/testsupport/stockreportfixture.h"
+
+using reportframe::ReportFindWindow;
+using reportframe::ReportResultWindow;
+
+namespace {
+
+using StockCriteriaWindowTest = reporttest::StockReportFixture;
+
+// Each criteria window shows the one tab its record gives, holding its fields, or none.
+TEST_F(StockCriteriaWindowTest, EachCriteriaWindowShowsItsTab) {
+    const QMap<QString, QString> expected{
+        {"timeStock frmTimeStockFind", "查询条件"},
+        {"inOutDaily frmInOutDailyReportFind", "条件"},
+        {"inOutDateReport frmInOUtDateReportFind", "条件"},
+        {"inOutSum ItemInOutDateFind", "条件"},
+        {"inOutSumDate ItemInOutDateFind", "条件"},
+        {"inOutSumByPeriod frmInOutSumReportFind", ""},
+        {"goodsInOutSum frmGoodsSumFind", ""},
+        {"goodsNotice frmNoticeFind", "条件"},
+        {"goodsInOutDetail frmGoodsInOutDetailFind", "条件"},
+        {"goodsDetailByItem frmGoodsDetailByItemFind", "条件"},
+        {"report1 frmFind1", "条件"},
+        {"report3 frmFind3", "条件"},
+        {"report5 frmFind5", "条件"},
+        {"report7 frmFind7", "条件"},
+        {"report9 frmFind9", "条件"},
+        {"timeStockYCL frmTimeStockFindYCL", "查询条件"},
+    };
+    EXPECT_EQ(reporttest::tabLines(reporttest::criteriaTabs(stockreport::clsReport::table(), reportEnv())),
+              reporttest::tabLines(expected));
+}
+
+// The tab takes no stop of its own: Tab walks the fields and buttons of 销售汇总表 as it does
+// without the tab.
+TEST_F(StockCriteriaWindowTest, TabWalksTheFieldsPastTheTab) {
+    const auto walk = [this](reportframe::FindDef find) {
+        ReportFindWindow w(reportEnv(), std::move(find), stockreport::salesSummaryReport({}));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        return reporttest::tabWalk(&w);
+    };
+    reportframe::FindDef plain = stockreport::salesSummaryFind();
+    ASSERT_EQ(plain.tab, QStringLiteral("条件"));
+    plain.tab.clear();
+    const QStringList onTab = walk(stockreport::salesSummaryFind());
+    EXPECT_EQ(onTab, walk(plain));
+    EXPECT_FALSE(onTab.contains(QStringLiteral("QTabBar")));
+    EXPECT_TRUE(onTab.contains(QStringLiteral("cmdXPOK")));
+    EXPECT_TRUE(onTab.contains(QStringLiteral("cmdXPClose")));
+}
+
+// However its criteria window goes after 过滤 (取消, Esc, 确定), the report window is the active one
+// again, not the window the report was opened from: for a criteria window 过滤 shows modally (即时库存)
+// and for one it shows beside the result (收发明细表).
+TEST_F(StockCriteriaWindowTest, TheReportStaysInFrontWhenItsCriteriaWindowGoes) {
+    kv::MsgBoxScript box;
+    QWidget pad;
+    pad.setObjectName(QStringLiteral("launchPad"));
+    pad.resize(400, 300);
+    pad.show();
+    const std::function<ReportFindWindow*()> makes[] = {
+        [&] {
+            return stockreport::makeCurrentStockWindow(reportEnv(), stockreport::StockKind::Finished, 0,
+                                                       &pad);
+        },
+        [&] { return stockreport::makeMovementDetailWindow(reportEnv(), &pad); },
+    };
+    for (const auto& make : makes) {
+        pad.activateWindow();
+        ReportFindWindow* f = make();
+        SCOPED_TRACE(f->objectName().toStdString());
+        f->panel()->clearCriteria();
+        reporttest::whenModal(f->objectName(), [](QWidget* w) {
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+        });
+        ReportFindWindow::showModal(f);
+        ReportResultWindow* result = f->resultWindow();
+        ASSERT_TRUE(result->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(result));
+        const std::pair<const char*, std::function<void(QWidget*)>> ways[] = {
+            {"取消",
+             [](QWidget* w) {
+                 QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPClose")), Qt::LeftButton);
+             }},
+            {"Esc",
+             [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); }},
+            {"确定",
+             [](QWidget* w) {
+                 QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+             }},
+        };
+        for (const auto& [way, act] : ways) {
+            SCOPED_TRACE(way);
+            // 过滤 shows the criteria window, modally or not: it is answered once it is shown
+            bool answered = false;
+            QTimer answer;
+            answer.setInterval(10);
+            QObject::connect(&answer, &QTimer::timeout, [&, act = act] {
+                if (answered || !f->isVisible()) return;
+                answered = true;
+                act(f);
+            });
+            answer.start();
+            result->action(QStringLiteral("Filter"))->trigger();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+            QTest::qWait(50);
+            EXPECT_FALSE(f->isVisible());
+            EXPECT_TRUE(result->isVisible());
+            EXPECT_EQ(QApplication::activeWindow(), result);
+        }
+        result->close();
+        reporttest::flushDeletes();
+    }
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+}  // namespace
