@@ -337,38 +337,25 @@ StockAfter sendOnSqlite(kv::Database& db, const std::vector<PostingWrite>& write
     return after;
 }
 
-// PostgreSQL, where a statement is a round trip: the writes before the tail one after another, then the
-// own rows, the last stock upsert (when it is the only one) and the partner balance (when there is one
-// partner) together in one round trip, in that order, so that the stock rows and the balance many bills
-// share are taken last and held for no round trip to the client. With `last`, the removal of stock rows
-// left empty, the caller's last statements and the COMMIT go in that round trip too.
-// The statements of the last round trip: the own rows, the writes from `head` on (stock rows read back
-// unless `last`), and with `last` the removal of the stock rows left empty (the stock writes then read
-// nothing back: those rows go by their contents) and the caller's statements.
-OwnRows lastTrip(kv::Database& db, const std::vector<PostingWrite>& writes, size_t head, const OwnRows& own,
-                 const PostingTail* last) {
-    OwnRows batch(own.begin(), own.end());
-    for (size_t i = head; i < writes.size(); ++i)
-        batch.emplace_back(writes[i].part == PostingWrite::Part::Stock && !last
-                               ? writes[i].sql + writes[i].returning
-                               : writes[i].sql,
-                           writes[i].params);
-    if (!last) return batch;
-    std::vector<kv::StockKey> keys;
-    for (const PostingWrite& w : writes) keys.insert(keys.end(), w.keys.begin(), w.keys.end());
-    const auto removal = kv::StockEffect::emptiedRemoval(db.engine(), keys);
-    batch.insert(batch.end(), removal.begin(), removal.end());
-    batch.insert(batch.end(), last->statements.begin(), last->statements.end());
-    return batch;
+// PostgreSQL, where a statement is a round trip: the writes before the last round trip go one after
+// another; the own rows, the last stock upsert (when it is the only one) and the partner balance (when
+// there is one partner) go together in the last, in that order, so that the stock rows and the balance
+// many bills share are taken last and held for no round trip to the client. Where that last round trip
+// starts; nullopt when there is more than one partner balance (then every write goes on its own).
+std::optional<size_t> lastTripStart(const std::vector<PostingWrite>& writes) {
+    size_t stocks = 0, partners = 0;
+    for (const PostingWrite& w : writes) {
+        stocks += w.part == PostingWrite::Part::Stock;
+        partners += w.part == PostingWrite::Part::Partner;
+    }
+    if (partners > 1) return std::nullopt;
+    return writes.size() - (stocks == 1 ? 1 : 0) - partners;
 }
 
 // What the writes from `head` on returned, their rows from `first` on in `results`: stock rows as they
-// stand after them, balances checked to fit. Once `committed` nothing is checked: nothing may refuse
-// what has been committed, and the server refused a figure past numeric(18,6) before the COMMIT.
+// stand after them, balances checked to fit.
 void readLastTrip(const std::vector<PostingWrite>& writes, size_t head,
-                  const std::vector<std::vector<QVariantList>>& results, size_t first, StockAfter& after,
-                  bool committed) {
-    if (committed) return;
+                  const std::vector<std::vector<QVariantList>>& results, size_t first, StockAfter& after) {
     for (size_t i = head; i < writes.size(); ++i) {
         const std::vector<QVariantList>& rows = results[first + (i - head)];
         if (writes[i].part == PostingWrite::Part::Stock)
@@ -378,51 +365,52 @@ void readLastTrip(const std::vector<PostingWrite>& writes, size_t head,
     }
 }
 
-// PostgreSQL, where a statement is a round trip: the writes before the tail one after another, then the
-// own rows, the last stock upsert (when it is the only one) and the partner balance (when there is one
-// partner) together in one round trip (lastTrip), in that order, so that the stock rows and the balance
-// many bills share are taken last and held for no round trip to the client. With `last`, the caller's
-// last statements and the COMMIT go in that round trip too.
-StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own,
-                          PostingTail* last) {
+StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
+    const std::optional<size_t> head = lastTripStart(writes);
+    if (!head) return sendOnSqlite(db, writes, own);
     StockAfter after;
-    size_t stocks = 0, partners = 0;
-    for (const PostingWrite& w : writes) {
-        stocks += w.part == PostingWrite::Part::Stock;
-        partners += w.part == PostingWrite::Part::Partner;
-    }
-    // the caller's last statements then go on their own, after the negative-stock check
-    if (partners > 1) return sendOnSqlite(db, writes, own);
-    // the tail: [the stock upsert][the partner]
-    const size_t head = writes.size() - (stocks == 1 ? 1 : 0) - partners;
-    sendEach(db, writes, 0, head, after, !last);
-    const OwnRows batch = lastTrip(db, writes, head, own, last);
+    sendEach(db, writes, 0, *head, after);
+    // the last round trip's stock rows are read back as they stand after it
+    OwnRows batch(own.begin(), own.end());
+    for (size_t i = *head; i < writes.size(); ++i)
+        batch.emplace_back(
+            writes[i].part == PostingWrite::Part::Stock ? writes[i].sql + writes[i].returning : writes[i].sql,
+            writes[i].params);
     if (batch.empty()) return after;
-    auto results = last ? last->tx->selectEachThenCommit(batch) : db.selectEach(batch);
-    readLastTrip(writes, head, results, own.size(), after, last != nullptr);
-    if (last) {
-        const auto tailAt = qsizetype(results.size() - last->statements.size());
-        last->rows.assign(std::make_move_iterator(results.begin() + tailAt),
-                          std::make_move_iterator(results.end()));
-        last->sent = true;
-        return after;
-    }
+    readLastTrip(writes, *head, db.selectEach(batch), own.size(), after);
     // rarely a receipt empties a row
-    if (stocks == 1) kv::StockEffect::removeEmptied(db, after);
+    if (*head < writes.size() && writes[*head].part == PostingWrite::Part::Stock)
+        kv::StockEffect::removeEmptied(db, after);
     return after;
 }
 
 }  // namespace
 
-StockAfter Posting::send(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own,
-                         PostingTail* tail) {
-    return db.engine() == kv::Engine::PostgreSQL ? sendOnPostgres(db, writes, own, tail)
+StockAfter Posting::send(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
+    return db.engine() == kv::Engine::PostgreSQL ? sendOnPostgres(db, writes, own)
                                                  : sendOnSqlite(db, writes, own);
 }
 
-StockAfter Posting::write(kv::Database& db, const BillEffects& effects, int sign, const OwnRows& own,
-                          PostingTail* tail) {
-    return send(db, writesOf(db, effects, sign), own, tail);
+StockAfter Posting::write(kv::Database& db, const BillEffects& effects, int sign, const OwnRows& own) {
+    return send(db, writesOf(db, effects, sign), own);
+}
+
+std::optional<OwnRows> Posting::postUpToLastTrip(kv::Database& db, const BillEffects& effects, int sign,
+                                                 const OwnRows& own) {
+    if (db.engine() != kv::Engine::PostgreSQL) return std::nullopt;
+    const std::vector<PostingWrite> writes = writesOf(db, effects, sign);
+    const std::optional<size_t> head = lastTripStart(writes);
+    if (!head) return std::nullopt;
+    // nothing is read back: no check can follow, and the stock rows left empty go by their contents
+    StockAfter unread;
+    sendEach(db, writes, 0, *head, unread, false);
+    OwnRows trip(own.begin(), own.end());
+    for (size_t i = *head; i < writes.size(); ++i) trip.emplace_back(writes[i].sql, writes[i].params);
+    std::vector<kv::StockKey> keys;
+    for (const PostingWrite& w : writes) keys.insert(keys.end(), w.keys.begin(), w.keys.end());
+    const OwnRows removal = kv::StockEffect::emptiedRemoval(db.engine(), keys);
+    trip.insert(trip.end(), removal.begin(), removal.end());
+    return trip;
 }
 
 Outcome Posting::checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
@@ -510,17 +498,29 @@ QList<NegativeStockLine> Posting::describe(kv::Database& db, const QList<kv::Sto
     return out;
 }
 
-Outcome Posting::post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
-                      bool confirmed, const OwnRows& own, PostingTail* tail) {
+namespace {
+
+kv::StockDeltas movedBy(const BillEffects& effects, int sign) {
     kv::StockDeltas moved;
     kv::StockEffect::merge(moved, effects.stock, sign);
+    return moved;
+}
+
+}  // namespace
+
+bool Posting::cannotBeRefused(const BillKindDef& kind, const BillEffects& effects, int sign) {
+    if (!kind.movesStock) return true;
     // only a lowered stock row can still refuse the posting once it is written
-    bool lowers = false;
-    for (const auto& [key, d] : moved) lowers = lowers || isNegative(d.m);
-    const bool withTail = tail && tail->tx && !(kind.movesStock && lowers);
-    const auto after = write(db, effects, sign, own, withTail ? tail : nullptr);
+    for (const auto& [key, d] : movedBy(effects, sign))
+        if (isNegative(d.m)) return false;
+    return true;
+}
+
+Outcome Posting::post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
+                      bool confirmed, const OwnRows& own) {
+    const auto after = write(db, effects, sign, own);
     if (!kind.movesStock) return Outcome::done();
-    return checkNegative(db, moved, after, confirmed);
+    return checkNegative(db, movedBy(effects, sign), after, confirmed);
 }
 
 QList<HeldHeader> Posting::holdHeaders(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids) {

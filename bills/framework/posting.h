@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "bills/framework/billkind.h"
@@ -30,8 +31,9 @@ namespace bills {
 // the engine (Posting::send) sends them with a new bill's lines: on SQLite one after another, on
 // PostgreSQL the lines, the last stock upsert and the partner balance together in one round trip, stock
 // before partner (a stock row they leave empty is removed after them), so that rows many bills share
-// are held the shortest time. The number's statement goes with the COMMIT: in that same round trip
-// when the posting lowers no stock row, else in one of its own after the negative-stock check.
+// are held the shortest time. A posting never commits. The save sends its number's statement with the
+// COMMIT: in the posting's last round trip when the posting lowers no stock row
+// (Posting::postUpToLastTrip), else in one of its own after the negative-stock check.
 // On PostgreSQL a new bill's identifier (tblMaxNum) is drawn before its transaction, in a statement
 // that commits at once, so no transaction holds that row. No other session can hold a new bill's header
 // and lines.
@@ -144,17 +146,6 @@ struct PostingWrite {
 // executor may add a RETURNING clause).
 using OwnRows = std::vector<std::pair<QString, kv::Params>>;
 
-// The statements a caller runs last in its transaction, after a posting, and then commits (a new
-// bill's numbered header). Where nothing the posting writes can still be refused (it lowers no stock
-// row) and the engine sends statements together, they go with the posting's last round trip and the
-// COMMIT, and `sent` says so; else the caller runs them.
-struct PostingTail {
-    OwnRows statements;
-    kv::JoiningTransaction* tx = nullptr;
-    bool sent = false;
-    std::vector<std::vector<QVariantList>> rows;  // each statement's rows, once sent
-};
-
 // The only code that applies a bill's effects: current stock, the partner's running balance and
 // the running totals of source lines. Runs inside the caller's transaction; on a refusal the caller
 // rolls back.
@@ -168,10 +159,19 @@ public:
     // missing from the result.
     static QList<HeldHeader> holdHeaders(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids);
     // 3.-5. of the lock order: writes `effects` (times `sign`), with a new bill's own rows, and applies
-    // the negative-stock switch to the stock rows they lowered. `tail`, when given, may go with them
-    // and the commit (see PostingTail).
+    // the negative-stock switch to the stock rows they lowered. It never commits.
     static Outcome post(kv::Database& db, const BillKindDef& kind, const BillEffects& effects, int sign,
-                        bool confirmed, const OwnRows& own = {}, PostingTail* tail = nullptr);
+                        bool confirmed, const OwnRows& own = {});
+    // True when nothing of `effects` (times `sign`) can refuse the posting once it is written: it lowers
+    // no stock row, so the negative-stock switch has nothing to read.
+    static bool cannotBeRefused(const BillKindDef& kind, const BillEffects& effects, int sign);
+    // PostgreSQL, for a posting that cannotBeRefused: sends its writes before its last round trip and
+    // returns that round trip's statements unsent (the own rows, the last stock upsert, the partner
+    // balance, the removal of the stock rows left empty by their contents), for the caller to send with
+    // its own last statements and its COMMIT; they return nothing the posting reads. nullopt, nothing
+    // sent, on SQLite and where the writes do not travel so (more than one partner balance): post() then.
+    static std::optional<OwnRows> postUpToLastTrip(kv::Database& db, const BillEffects& effects, int sign,
+                                                   const OwnRows& own);
 
     // The effects of one bill of `kind`.
     static BillEffects effectsOf(const BillKindDef& kind, const EffectBill& bill);
@@ -195,16 +195,12 @@ private:
     // statement after another, the own rows last; on PostgreSQL the own rows, the last stock upsert and
     // the partner balance in that order in one round trip (Database::selectEach). Returns current stock as it
     // stands afterwards for the keys touched (a row left with nothing is removed and given as zeros).
-    // With `tail` (PostgreSQL), the tail's statements and the COMMIT go in that round trip as well,
-    // after the removal of the rows left with nothing.
     static std::map<kv::StockKey, kv::StockMeasures> send(kv::Database& db,
                                                           const std::vector<PostingWrite>& writes,
-                                                          const OwnRows& own = {},
-                                                          PostingTail* tail = nullptr);
+                                                          const OwnRows& own = {});
     // writesOf and send.
     static std::map<kv::StockKey, kv::StockMeasures> write(kv::Database& db, const BillEffects& effects,
-                                                           int sign, const OwnRows& own = {},
-                                                           PostingTail* tail = nullptr);
+                                                           int sign, const OwnRows& own = {});
     // The stock lines of `keys` as the negative-stock window lists them, with the measures `after`
     // holds, ordered by item code.
     static QList<NegativeStockLine> describe(kv::Database& db, const QList<kv::StockKey>& keys,

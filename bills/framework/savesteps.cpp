@@ -442,15 +442,19 @@ SaveResult saveInTransaction(kv::Database& db, const BillKindDef& kind, const Sa
     done("checkLines");
     save.write(save.changedHeader());
     done("changedHeader");
-    // a new bill on PostgreSQL whose posting nothing can still refuse commits with it
-    if (Outcome posted = save.postEffects(&tx); !posted.ok) return refused(std::move(posted));
-    done("postEffects");
-    if (!tx.committed()) {
-        save.write(save.changedLines());
-        done("changedLines");
-        save.writeNumberedHeaderAndCommit(tx);
-        done("writeNumberedHeaderAndCommit");
+    // a new bill on PostgreSQL whose posting lowers no stock: once the posting's earlier writes are sent
+    // nothing can refuse it, so its last writes, the lines and the numbered header go with the COMMIT
+    if (const std::optional<OwnRows> last = save.postUpToLastTrip()) {
+        save.commitLastTrip(tx, *last);
+        done("postEffectsAndCommit");
+        return save.saved();
     }
+    if (Outcome posted = save.postEffects(); !posted.ok) return refused(std::move(posted));
+    done("postEffects");
+    save.write(save.changedLines());
+    done("changedLines");
+    save.writeNumberedHeaderAndCommit(tx);
+    done("writeNumberedHeaderAndCommit");
     return save.saved();
 }
 
@@ -676,25 +680,30 @@ OwnRows SaveAttempt::changedHeader() const {
     return {{sql, std::move(p)}};
 }
 
-Outcome SaveAttempt::postEffects(kv::JoiningTransaction* commitWith) {
+Outcome SaveAttempt::postEffects() {
     // on SQLite the one writer that holds the file draws the identifier here
     if (in_.isNew && !pg_) id_ = kv::nextIdOf(db_, kind_.idCounter, kind_.headerTable);
-    if (!commitWith || !in_.isNew || !pg_)
-        return Posting::post(db_, kind_, effects(), +1, in_.confirmed, newLines());
-    PostingTail tail;
-    tail.statements.push_back(numberedHeaderStatement(kind_, ctx_, in_.header.date, id_,
-                                                      ctx_.typedNumbers ? billNo_ : QString(), newHeader()));
-    tail.tx = commitWith;
+    return Posting::post(db_, kind_, effects(), +1, in_.confirmed, newLines());
+}
+
+std::optional<OwnRows> SaveAttempt::postUpToLastTrip() {
+    if (!pg_ || !in_.isNew) return std::nullopt;
+    const BillEffects e = effects();
+    if (!Posting::cannotBeRefused(kind_, e, +1)) return std::nullopt;
+    std::optional<OwnRows> trip = Posting::postUpToLastTrip(db_, e, +1, newLines());
+    if (trip)
+        trip->push_back(numberedHeaderStatement(kind_, ctx_, in_.header.date, id_,
+                                                ctx_.typedNumbers ? billNo_ : QString(), newHeader()));
+    return trip;
+}
+
+void SaveAttempt::commitLastTrip(kv::JoiningTransaction& tx, const OwnRows& trip) {
     try {
-        Outcome posted = Posting::post(db_, kind_, effects(), +1, in_.confirmed, newLines(), &tail);
-        if (tail.sent) {
-            billNo_ = committedNumber(tail.rows.front());
-            headerWritten_ = true;
-        }
-        return posted;
+        billNo_ = committedNumber(tx.selectEachThenCommit(trip).back());
     } catch (const kv::DbError& e) {
         numberedHeaderFailed(e, kind_, ctx_);
     }
+    headerWritten_ = true;
 }
 
 OwnRows SaveAttempt::newLines() const {

@@ -123,10 +123,14 @@ public:
     OwnRows changedHeader() const;
     // 3.-5. Source totals, current stock and the partner balance written by Posting, in that order, a
     // new bill's lines (newLines) with them (on SQLite its identifier drawn first); the negative-stock
-    // switch applied to what they left. With `commitWith` (a new bill on PostgreSQL), where nothing can
-    // still refuse the posting (it lowers no stock), 6. goes with it and the transaction commits: the
-    // number's rows are held for no round trip, and the save takes one round trip less.
-    Outcome postEffects(kv::JoiningTransaction* commitWith = nullptr);
+    // switch applied to what they left.
+    Outcome postEffects();
+    // The same for a new bill on PostgreSQL whose posting lowers no stock, so that nothing can refuse it:
+    // the posting sent but its last round trip, whose statements come back with 6. (the numbered
+    // header) after them, for commitLastTrip. nullopt, nothing sent, for any other save: postEffects.
+    std::optional<OwnRows> postUpToLastTrip();
+    // Sends that last round trip with the COMMIT: the number's rows are held for no round trip.
+    void commitLastTrip(kv::JoiningTransaction& tx, const OwnRows& trip);
     // A new bill's lines, sent with its posting; nothing for a change.
     OwnRows newLines() const;
     // A change's lines replacing its stored ones; nothing for a new bill.
@@ -185,7 +189,7 @@ using StepWatch = std::function<void(const char* step)>;
 
 // The save's steps in their order, in one transaction (joined when the caller holds one). `in` keeps
 // the identifier an attempt drew. A new bill on PostgreSQL whose posting lowers no stock commits with
-// its posting (postEffects); every other save commits with its numbered header
+// its posting (postUpToLastTrip, commitLastTrip); every other save commits with its numbered header
 // (writeNumberedHeaderAndCommit). Nothing that can refuse the save runs after its COMMIT was sent.
 SaveResult saveInTransaction(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, SaveInput& in,
                              kv::JoiningTransaction& tx, const StepWatch& watch = {});

@@ -215,7 +215,7 @@ TEST_F(SaveStepsTest, StepsTakeTheLocksInTheirOrder) {
                        {"changedHeader", with(source)}};
         // committed with the posting: nothing held, no step after it
         if (c.isNew && !c.red && pg) {
-            expected.push_back({"postEffects", {}});
+            expected.push_back({"postEffectsAndCommit", {}});
         } else {
             expected.push_back({"postEffects", with({Stock, Partner})});
             expected.push_back({"changedLines", with({Stock, Partner})});
