@@ -16,6 +16,8 @@ class JobControl {
 public:
     kv::CancelToken& token() { return token_; }
     bool cancelled() const { return token_.cancelled(); }
+    // Set by 取消, for work that reads a flag between its rows.
+    const std::atomic_bool& stopFlag() const { return stopped_; }
     // Throws kv::Cancelled after 取消.
     void check() const { token_.check(); }
     // While the guard lives, 取消 also stops the statement running on `db`, a connection of the job.
@@ -29,25 +31,33 @@ public:
 private:
     friend class LongJob;
     kv::CancelToken token_;
+    std::atomic_bool stopped_{false};
     std::atomic<qint64> done_{0};
     std::atomic<qint64> total_{0};
 };
 
-// Runs work that may take long on a worker thread while the window's thread shows the wait window
-// and keeps repainting. A job that touches the database opens its own connection there (a
+// What 取消 does to the wait: WaitForJob keeps the wait window until the job has ended, so whatever it
+// rolls back or removes is gone when run returns (writes); ReturnAtOnce returns at once and leaves the
+// job to end on its own, its statements stopped, what it would have given dropped (reads: reports).
+enum class OnCancel { WaitForJob, ReturnAtOnce };
+
+// The one runner of long work: runs it on a worker thread while the window's thread shows the wait
+// window and keeps repainting. A job that touches the database opens its own connection there (a
 // connection belongs to the thread that opened it). 取消 asks the job to stop and stops the statement
-// it runs; the window stays until the job has ended, so whatever it rolls back or removes is gone when
-// run returns.
+// it runs on a watched connection, on the server too.
 class LongJob {
 public:
     // Returns true when 取消 was pressed before the job ended; whether the work took effect is for
-    // the job's own outcome to say. An exception the job throws is thrown again here.
-    static bool run(QWidget* parent, const std::function<void(JobControl&)>& job);
+    // the job's own outcome to say. An exception the job throws is thrown again here (not after a
+    // ReturnAtOnce cancel). The job is copied: with ReturnAtOnce it may outlive the call.
+    static bool run(QWidget* parent, const std::function<void(JobControl&)>& job,
+                    OnCancel onCancel = OnCancel::WaitForJob);
     // The same with a connection of the job's own: `connect` opens it on the worker, behind the wait
     // window, since opening may wait for another program's lock; 取消 reaches its statements. A stop
     // asked for while it opened throws kv::Cancelled before the job starts.
     static bool run(QWidget* parent, const std::function<kv::Database()>& connect,
-                    const std::function<void(JobControl&, kv::Database&)>& job);
+                    const std::function<void(JobControl&, kv::Database&)>& job,
+                    OnCancel onCancel = OnCancel::WaitForJob);
 
     // Tests: called with the wait window once it shows (the window's thread).
     static std::function<void(WaitWindow*)>& onWait();

@@ -1,82 +1,48 @@
 #include "reports/frame/queryrunner.h"
 
-#include <QEventLoop>
-#include <QPointer>
-#include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <memory>
 #include <mutex>
 
 #include "common/resultbound.h"
+#include "ui/longjob.h"
 
 namespace reportframe {
 
-namespace {
-
-// What the worker and the waiting window share; the worker may outlive the wait (cancel).
-struct SharedRun {
-    CancelFlag cancelled{false};
-    std::mutex mutex;
-    bool done = false;
-    QueryOutcome outcome;
-};
-
-}  // namespace
-
-std::function<void(WaitWindow*)>& QueryRunner::onWait() {
-    static std::function<void(WaitWindow*)> hook;
-    return hook;
-}
+std::function<void(WaitWindow*)>& QueryRunner::onWait() { return kvui::LongJob::onWait(); }
 
 QueryOutcome QueryRunner::run(QWidget* parent, const std::function<kv::Database()>& connect, Job job) {
-    auto shared = std::make_shared<SharedRun>();
-    QThread* worker = QThread::create([shared, connect, job] {
-        QueryOutcome out;
-        try {
-            kv::Database db = connect();
-            // the rows a report reads for its criteria take no more than the bound; past it the job throws
-            // and what it read goes with it
-            kv::ResultBudget bound;
-            out.result = job(db, shared->cancelled);
-            out.ok = !shared->cancelled;
-            out.cancelled = shared->cancelled;
-        } catch (const kv::DbError& e) {
-            out.error = e.text();
-        } catch (const std::exception& e) {
-            out.error = QString::fromUtf8(e.what());
-        }
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->outcome = std::move(out);
-        shared->done = true;
-    });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-
-    QEventLoop loop;
-    WaitWindow wait(parent);
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    QObject::connect(wait.cancelButton(), &QPushButton::clicked, &loop, [&] {
-        shared->cancelled = true;
-        loop.quit();
-    });
-    worker->start();
-    wait.show();
-    if (onWait()) {
-        QPointer<WaitWindow> w(&wait);
-        QTimer::singleShot(0, &loop, [w] {
-            if (w && onWait()) onWait()(w.data());
-        });
-    }
-    // the loop ends when the worker finishes or the user cancels
-    bool finished = false;
-    {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        finished = shared->done;
-    }
-    if (!finished) loop.exec();
-    wait.hide();
-
-    if (shared->cancelled) {
+    // the outcome outlives the wait: 取消 returns at once and leaves the query to end on its own
+    struct Shared {
+        std::mutex mutex;
+        QueryOutcome outcome;
+    };
+    auto shared = std::make_shared<Shared>();
+    const bool cancelled = kvui::LongJob::run(
+        parent,
+        [shared, connect, job](kvui::JobControl& c) {
+            QueryOutcome out;
+            try {
+                kv::Database db = connect();
+                // 取消 stops the statement running on the server, not only between rows
+                const kv::CancelToken::Watch watch = c.watch(db);
+                c.check();
+                // the rows a report reads for its criteria take no more than the bound; past it the job
+                // throws and what it read goes with it
+                kv::ResultBudget bound;
+                out.result = job(db, c.stopFlag());
+                out.ok = !c.stopFlag();
+                out.cancelled = c.stopFlag();
+            } catch (const kv::DbError& e) {
+                out.error = e.text();
+                out.cancelled = c.stopFlag();
+            } catch (const std::exception& e) {
+                out.error = QString::fromUtf8(e.what());
+            }
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->outcome = std::move(out);
+        },
+        kvui::OnCancel::ReturnAtOnce);
+    if (cancelled) {
         QueryOutcome out;
         out.cancelled = true;
         return out;

@@ -22,16 +22,18 @@ struct QueryOutcome {
     ReportResult result;
 };
 
-// Runs a report's query on a worker thread with a connection of its own, while the wait window
-// shows; the caller gets the result only when the query completed. Cancel returns at once; the
-// worker stops at its next row and its rows are dropped. The rows the job reads are bounded by a
-// kv::ResultBudget: past it the run fails with its text and keeps nothing.
+// Runs a report's query through the one runner of long work (kvui::LongJob) with a connection of its
+// own, while the wait window shows; the caller gets the result only when the query completed. 取消
+// returns at once: the statement running on the server is stopped, the job stops at its next row, and
+// its rows are dropped. The rows the job reads are bounded by a kv::ResultBudget: past it the run fails
+// with its text and keeps nothing.
 class QueryRunner {
 public:
     using Job = std::function<ReportResult(kv::Database&, const CancelFlag&)>;
     static QueryOutcome run(QWidget* parent, const std::function<kv::Database()>& connect, Job job);
 
-    // Tests: called with the wait window once it shows (e.g. to press its cancel button).
+    // Tests: called with the wait window once it shows (e.g. to press its cancel button); the long job
+    // runner's hook.
     static std::function<void(WaitWindow*)>& onWait();
 };
 

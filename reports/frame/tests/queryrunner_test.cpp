@@ -1,5 +1,11 @@
 #include "reports/frame/queryrunner.h"
 
+#include <QPushButton>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "common/resultbound.h"
 #include "common/rowreader.h"
 #include "common/testsupport/kvtest.h"
@@ -73,4 +79,58 @@ TEST_F(BoundedRunTest, AReportWhoseRowsWouldPassTheBoundIsRefusedAndKeepsNothing
     int n = 0;
     while (free.next()) ++n;
     EXPECT_EQ(n, 5000);
+}
+
+// A report cancelled while its query runs one statement that would take minutes returns at once, and
+// the statement stops where it runs: no backend of the account set is left busy with it, and the job
+// ends within seconds.
+TEST_F(BoundedRunTest, ACancelledReportStopsItsStatementWhereItRuns) {
+    const bool pg = kvtest::onPostgres();
+    const QString endless =
+        pg ? QStringLiteral("SELECT 1, pg_sleep(600)")
+           : QStringLiteral(
+                 "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000000000) "
+                 "SELECT count(*), 1 FROM c");
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto busy = [&] {
+        if (!pg) return !ended->load();
+        return db.scalar(
+                     "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state = "
+                     "'active' AND query LIKE '%pg_sleep(600)%' AND pid <> pg_backend_pid()")
+                   .toInt() > 0;
+    };
+    QueryRunner::onWait() = [&](WaitWindow* w) {
+        // pressed once the statement runs
+        for (int i = 0; i < 500 && !(started->load() && busy()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        w->cancelButton()->click();
+    };
+    const auto before = std::chrono::steady_clock::now();
+    const QueryOutcome out = QueryRunner::run(
+        nullptr, [this] { return set->open(); },
+        [endless, started, ended](kv::Database& db, const CancelFlag&) {
+            started->store(true);
+            try {
+                kv::RowReader q(db, endless);
+                while (q.next()) {
+                }
+            } catch (...) {
+                ended->store(true);
+                throw;
+            }
+            ended->store(true);
+            return ReportResult{};
+        });
+    QueryRunner::onWait() = nullptr;
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_FALSE(out.ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    bool stillBusy = true;
+    for (int i = 0; i < 500 && stillBusy; ++i) {
+        stillBusy = busy() || !ended->load();
+        if (stillBusy) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(stillBusy) << "the cancelled statement still runs";
 }
