@@ -716,8 +716,6 @@ void SaveAttempt::write(const OwnRows& rows) {
             for (const QVariant& v : row) kv::writtenDecimal(v);
 }
 
-void SaveAttempt::writeNumberedHeader() { numberedHeader(nullptr); }
-
 void SaveAttempt::writeNumberedHeaderAndCommit(kv::JoiningTransaction& tx) {
     numberedHeader(&tx);
     // a changed bill and SQLite's header; PostgreSQL's header went with the COMMIT
