@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "common/counters.h"
+#include "common/stock/kindtraits.h"
 #include "common/textcheck.h"
 
 namespace kv::basedata {
@@ -27,49 +28,36 @@ QString likeEscaped(const QString& text) {
 }
 
 QList<UsageTable>& registry() {
-    const QList<int> stockKinds{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17};
+    using kv::KindTables;
+    // a bill table's user fields are those of the kinds whose records keep their bills there
+    const auto header = [](const char* table, QStringList columns, const char* caption) {
+        const QString name = QLatin1String(table);
+        return UsageTable{name, std::move(columns), QString::fromUtf8(caption), KindTables::withHeader(name)};
+    };
+    const auto lines = [](const char* table, QStringList columns, const char* caption) {
+        const QString name = QLatin1String(table);
+        return UsageTable{name, std::move(columns), QString::fromUtf8(caption), KindTables::withLines(name),
+                          true};
+    };
     static QList<UsageTable> tables = {
-        {QStringLiteral("icstockbill"),
-         {"fstockid1", "fstockid2", "fsupplyid", "fcustomerid", "fdeptid", "fempid", "fsaleid", "fmanagerid",
-          "ffmanagerid", "fsmanagerid"},
-         QStringLiteral("库存单据"),
-         stockKinds},
-        {QStringLiteral("icstockbillentry"),
-         {"fitemid", "fstockid", "fstockid1", "fstockid2", "fstockplaceid", "fsb", "fsf", "fdj"},
-         QStringLiteral("库存单据"),
-         stockKinds,
-         true},
-        {QStringLiteral("icorderbill"),
-         {"fsupplyid", "fcustomerid", "fstockid1", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
-         QStringLiteral("订单"),
-         {11, 12}},
-        {QStringLiteral("icorderbillentry"),
-         {"fitemid", "fstockid", "fsb", "fsf", "fdj"},
-         QStringLiteral("订单"),
-         {11, 12},
-         true},
-        {QStringLiteral("icnoticebill"),
-         {"fcustomerid", "fstockid1", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
-         QStringLiteral("发货通知单"),
-         {13}},
-        {QStringLiteral("icnoticebillentry"),
-         {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
-         QStringLiteral("发货通知单"),
-         {13},
-         true},
-        {QStringLiteral("icsale"),
-         {"fcustomerid", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
-         QStringLiteral("销售发票"),
-         {16}},
-        {QStringLiteral("icsaleentry"),
-         {"fitemid", "fstockid", "fsb", "fsf", "fdj"},
-         QStringLiteral("销售发票"),
-         {16},
-         true},
-        {QStringLiteral("tblMoney"),
-         {"fcustomerid", "fsupplyid", "fdeptid", "fempid"},
-         QStringLiteral("收付款单"),
-         {14, 15}},
+        header("icstockbill",
+               {"fstockid1", "fstockid2", "fsupplyid", "fcustomerid", "fdeptid", "fempid", "fsaleid",
+                "fmanagerid", "ffmanagerid", "fsmanagerid"},
+               "库存单据"),
+        lines("icstockbillentry",
+              {"fitemid", "fstockid", "fstockid1", "fstockid2", "fstockplaceid", "fsb", "fsf", "fdj"},
+              "库存单据"),
+        header("icorderbill",
+               {"fsupplyid", "fcustomerid", "fstockid1", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
+               "订单"),
+        lines("icorderbillentry", {"fitemid", "fstockid", "fsb", "fsf", "fdj"}, "订单"),
+        header("icnoticebill", {"fcustomerid", "fstockid1", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
+               "发货通知单"),
+        lines("icnoticebillentry", {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
+              "发货通知单"),
+        header("icsale", {"fcustomerid", "fdeptid", "fempid", "fsaleid", "fmanagerid"}, "销售发票"),
+        lines("icsaleentry", {"fitemid", "fstockid", "fsb", "fsf", "fdj"}, "销售发票"),
+        header("tblMoney", {"fcustomerid", "fsupplyid", "fdeptid", "fempid"}, "收付款单"),
         {QStringLiteral("tblTimeStock"),
          {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
          QStringLiteral("即时库存")},

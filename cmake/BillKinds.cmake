@@ -10,6 +10,8 @@
 #   layoutrows.inc   each kind's row in the layout designer's menu, in the records' "at"
 #   kindtraits.inc   each kind's number with each trait its record names ("traits"), for common/stock: the
 #                    kinds of a nature that reports, views and costing ask for, listed from the records
+#   kindtables.inc   each kind's number with its header and line table (its base's unless the record names
+#                    them), for common/stock: the kinds whose bills a table holds, listed from the records
 # and sets KV_BILL_KIND_RECORDS (the files) and KV_BILL_KIND_FOLDERS (their folders, in the same order).
 # Editing or adding a record runs the configuration again.
 
@@ -19,6 +21,11 @@ list(APPEND kv_kind_files ${PROJECT_SOURCE_DIR}/bills/framework/openingkind.json
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kv_kind_files})
 
 set(kv_effects receipt Receipt issue Issue transfer Transfer adjust Adjust)
+# The header and line table each base gives a record (as bills/framework/billkindrecord.cpp's bases do;
+# the test of the kinds' tables compares the two).
+set(kv_base_tables_stock icstockbill icstockbillentry)
+set(kv_base_tables_order icorderbill icorderbillentry)
+set(kv_base_tables_money tblMoney)
 # A record's traits, each beside the name common/stock's KindTrait gives it.
 set(kv_traits opening Opening produced Produced fromSupplier FromSupplier sold Sold toProduction ToProduction
     counted Counted amountOnly AmountOnly supplierOrder SupplierOrder customerOrder CustomerOrder)
@@ -45,6 +52,7 @@ set(kv_menu_rows)
 set(kv_layout_rows)
 set(kv_numbers_seen)
 set(kv_trait_rows)
+set(kv_table_rows)
 foreach(file IN LISTS kv_kind_files)
   file(READ ${file} json)
   get_filename_component(folder ${file} DIRECTORY)
@@ -92,6 +100,27 @@ foreach(file IN LISTS kv_kind_files)
       endforeach()
     endif()
   endif()
+  kv_kind_field("${json}" ${file} base "" base)
+  set(header "")
+  set(lines "")
+  if(NOT base STREQUAL "")
+    if(NOT DEFINED kv_base_tables_${base})
+      message(FATAL_ERROR "bill kind record ${file}: base \"${base}\" is none of stock, order, money")
+    endif()
+    list(GET kv_base_tables_${base} 0 header)
+    list(LENGTH kv_base_tables_${base} count)
+    if(count GREATER 1)
+      list(GET kv_base_tables_${base} 1 lines)
+    endif()
+  endif()
+  kv_kind_field("${json}" ${file} headerTable "${header}" header)
+  kv_kind_field("${json}" ${file} lineTable "${lines}" lines)
+  if(NOT header MATCHES "^[A-Za-z_][A-Za-z0-9_]*$" OR NOT lines MATCHES "^([A-Za-z_][A-Za-z0-9_]*)?$")
+    message(FATAL_ERROR "bill kind record ${file}: needs a header table (a base or headerTable), each table a "
+                        "plain name")
+  endif()
+  kv_sort_key(${number} key)
+  list(APPEND kv_table_rows "${key}|{${number}, \"${header}\", \"${lines}\"},  // ${folder}\n")
   kv_sort_key(${position} key)
   list(APPEND kv_by_position "${key}|${number}|${constant}|${folder}|${effect}|${file}")
 
@@ -191,6 +220,7 @@ endfunction()
 # the stock kinds by number, as the lists of kinds in SQL read them
 kv_write_rows(stockkinds.inc "${stock_rows}")
 kv_write_rows(kindtraits.inc "${kv_trait_rows}")
+kv_write_rows(kindtables.inc "${kv_table_rows}")
 kv_write_rows(menurows.inc "${kv_menu_rows}")
 kv_write_rows(layoutrows.inc "${kv_layout_rows}")
 file(CONFIGURE OUTPUT ${KV_GENERATED_DIR}/kinds/kindnumbers.inc CONTENT "${numbers}" @ONLY)

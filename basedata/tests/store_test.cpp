@@ -277,6 +277,50 @@ TEST_F(BaseDataStoreTest, UsageTablesCanBeExtended) {
     EXPECT_EQ(s.usedBy(c), QStringLiteral("以后的单据"));
 }
 
+// A record that only a kind's own layout field names, in the table its bills live in, is in use; the
+// same field in another kind's layout does not count.
+TEST_F(BaseDataStoreTest, ARecordOnlyAKindsLayoutFieldNamesIsInUse) {
+    BaseDataStore s(db);
+    const int c = s.addDetail(kCustomers, "01", "甲公司");
+    QList<int> everyKind;
+    for (const UsageTable& u : BaseDataStore::usageTables())
+        for (int k : u.layoutKinds)
+            if (!everyKind.contains(k)) everyKind << k;
+    ASSERT_FALSE(everyKind.isEmpty());
+    for (const UsageTable& u : BaseDataStore::usageTables()) {
+        if (u.layoutKinds.isEmpty()) continue;
+        const std::string at = u.table.toStdString();
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN fSelfUsed INTEGER").arg(u.table));
+        if (u.layoutLines)
+            db.exec(
+                QStringLiteral("INSERT INTO %1 (finterid, fentryid, fitemid, fSelfUsed) VALUES (1, 1, 0, ?)")
+                    .arg(u.table),
+                {c});
+        else
+            db.exec(QStringLiteral("INSERT INTO %1 (finterid, ftrantype, fSelfUsed) VALUES (1, ?, ?)")
+                        .arg(u.table),
+                    {u.layoutKinds.first(), c});
+        const QString layout =
+            u.layoutLines
+                ? QStringLiteral(
+                      "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FFieldName, fColId, fIsInsert) "
+                      "VALUES (?, 99, 'fSelfUsed', 1, 1)")
+                : QStringLiteral(
+                      "INSERT INTO tblBillInfo (fTypeId, fIndex, fFieldName, fItemClassId, FFieldType) "
+                      "VALUES (?, 99, 'fSelfUsed', 1, 1)");
+        const QString noLayout = u.layoutLines
+                                     ? QStringLiteral("DELETE FROM tblBillInfoEntry WHERE fCol = 99")
+                                     : QStringLiteral("DELETE FROM tblBillInfo WHERE fIndex = 99");
+        for (int k : everyKind) {
+            db.exec(layout, {k});
+            EXPECT_EQ(s.usedBy(c), u.layoutKinds.contains(k) ? u.caption : QString()) << at << " kind " << k;
+            db.exec(noLayout);
+        }
+        EXPECT_EQ(s.usedBy(c), QString()) << at;
+        db.exec(QStringLiteral("DELETE FROM %1").arg(u.table));
+    }
+}
+
 TEST_F(BaseDataStoreTest, ListClassesAndEntries) {
     BaseDataStore s(db);
     const int cls = s.addListClass("运输方式");

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "bills/framework/billkind.h"
-#include "bills/framework/savesteps.h"
+#include "bills/framework/billsave.h"
 
 namespace bills {
 

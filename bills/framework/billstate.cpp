@@ -6,6 +6,7 @@
 #include "bills/framework/billsave.h"
 #include "bills/framework/periodlock.h"
 #include "bills/framework/posting.h"
+#include "bills/framework/savesteps.h"
 #include "common/stock/stockprocs.h"
 
 namespace bills {

@@ -335,7 +335,7 @@ QString headerInsert(const BillKindDef& kind, const NewHeader& head) {
 // keeps one lock order) and a failed save gives the number back with its rollback. `typedNo`, when
 // given, is stored instead of the drawn number. On PostgreSQL one statement (numberedHeaderStatement),
 // sent with the COMMIT so the number's rows are held for no round trip; its rows give the number
-// stored (numberStored).
+// stored (committedNumber).
 QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
                                const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head) {
     const QString insert = headerInsert(kind, head);
@@ -380,12 +380,6 @@ std::pair<QString, kv::Params> numberedHeaderStatement(const BillKindDef& kind, 
                          "fBillNumber IS NULL THEN CAST(? AS VARCHAR(60)) ELSE '0' END AS INTEGER) FROM h");
     }
     return {built.text, std::move(all)};
-}
-
-QString numberStored(const BillKindDef& kind, const std::vector<QVariantList>& rows) {
-    if (rows.empty() || rows[0][1].isNull())
-        throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::noRuleText(kind.kind));
-    return rows[0][0].toString();
 }
 
 // The number a committed header statement returned. Nothing may refuse the save after its COMMIT:
@@ -725,10 +719,8 @@ void SaveAttempt::write(const OwnRows& rows) {
             for (const QVariant& v : row) kv::writtenDecimal(v);
 }
 
-void SaveAttempt::writeNumberedHeader() { numberedHeader(nullptr); }
-
 void SaveAttempt::writeNumberedHeaderAndCommit(kv::JoiningTransaction& tx) {
-    numberedHeader(&tx);
+    numberedHeader(tx);
     // a changed bill and SQLite's header; PostgreSQL's header went with the COMMIT
     if (!tx.committed()) tx.commit();
 }
@@ -761,7 +753,7 @@ NewHeader SaveAttempt::newHeader() const {
     return head;
 }
 
-void SaveAttempt::numberedHeader(kv::JoiningTransaction* tx) {
+void SaveAttempt::numberedHeader(kv::JoiningTransaction& tx) {
     if (!in_.isNew || headerWritten_) return;
     const QString typedNo = ctx_.typedNumbers ? billNo_ : QString();
     try {
@@ -770,8 +762,7 @@ void SaveAttempt::numberedHeader(kv::JoiningTransaction* tx) {
         } else {
             const auto [sql, params] =
                 numberedHeaderStatement(kind_, ctx_, in_.header.date, id_, typedNo, newHeader());
-            billNo_ = tx ? committedNumber(tx->selectThenCommit(sql, params))
-                         : numberStored(kind_, db_.select(sql, params));
+            billNo_ = committedNumber(tx.selectThenCommit(sql, params));
         }
     } catch (const kv::DbError& e) {
         numberedHeaderFailed(e, kind_, ctx_);

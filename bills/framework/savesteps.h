@@ -18,73 +18,10 @@
 
 namespace bills {
 
-// A save's column values by name, as it reads them.
-namespace columns {
-bool isNumericValue(const kv::Value& v);
-// The value mark of a column: numbers are stored rounded to 6 decimals.
-QString markOf(const kv::Value& v);
-// Two column names alike but for letter case, as the engines read names.
-bool sameName(QStringView a, QStringView b);
-// A column's value by name (letter case ignored); nullptr when absent.
-const kv::Value* find(const QList<ColumnValue>& cols, QStringView name);
-// What a stored value reads back as: an absent column takes its default 0 or '', NULL reads as 0.
-qint64 wholeOf(const kv::Value* v, qint64 absent = 0);
-QString textOf(const kv::Value* v);
-kv::Decimal decimalOf(const kv::Value* v);
-}  // namespace columns
-
-// A typed number another bill has: a new bill's text, and a changed bill's.
-QString duplicateNumberText(bool isNew);
-// The unique index on the header table's number refused the row: another session stored the number
-// after this save had found it free.
-bool isDuplicateNumber(const kv::DbError& e, const QString& headerTable);
-
-// A line ready to write: its columns as given and what its effects read of them.
-struct NewLine {
-    qint64 entryId = 0;
-    QList<ColumnValue> columns;
-    EffectLine effect;
-};
-
-// A save's input as checked before its transaction.
-struct CheckedInput {
-    QString refusal;       // empty when the input may go on to the transaction
-    QList<NewLine> lines;  // the lines with what they move (none after a refusal)
-    kv::Decimal total;     // the lines' famount
-};
-
-// The refusals that need no database, in the order a save gives them: no lines, no amount, no typed
-// number, an invalid date, figures that do not fit. Throws DbError for a column name that is no plain
-// identifier.
-CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool isNew,
-                        const BillHeaderInput& header, const QList<BillLineInput>& lines);
-
 // What the first step asks of the account set's tables, looked up before the transaction and kept by
 // the connection, so that on PostgreSQL the transaction's BEGIN still waits to go with a new bill's
 // identifier and the reads.
 void lookUpTablesFirst(kv::Database& db, const BillKindDef& kind);
-
-// What one save's transaction is given.
-struct SaveInput {
-    bool isNew = true;
-    qint64 id = 0;  // the bill a change changes
-    // PostgreSQL: a new bill's identifier, drawn by the first attempt and kept for the next ones
-    qint64 drawnId = 0;
-    // PostgreSQL: the save runs its own transaction, so the identifier is drawn outside it, committed
-    // at once (else in the caller's transaction)
-    bool drawnOutside = false;
-    const BillHeaderInput& header;
-    const QList<BillLineInput>& lines;  // as given: the sources copied lines name
-    CheckedInput checked;
-    QStringList keptNames;  // a change: the running totals other kinds keep on its lines
-    bool confirmed = false;
-};
-
-// Before the transaction: the input checked (checkInput) and the running totals a change keeps. After
-// a refusal nothing else is done.
-SaveInput prepareSave(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, bool isNew,
-                      qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
-                      bool confirmed);
 
 // A new bill's header row but for its number: columns, their value marks and their values.
 struct NewHeader {
@@ -141,10 +78,9 @@ public:
     // A new bill's header but for its number.
     NewHeader newHeader() const;
     // 6. A new bill's number drawn and its header (newHeader) written with it, the last write (done
-    // already when it went with the posting).
-    void writeNumberedHeader();
-    // The same, and the transaction committed with it (on PostgreSQL the header's statement and the
-    // COMMIT go together, so the number waits for no round trip); a changed bill only commits.
+    // already when it went with the posting), and the transaction committed with it (on PostgreSQL the
+    // header's statement and the COMMIT go together, so the number waits for no round trip); a changed
+    // bill only commits.
     void writeNumberedHeaderAndCommit(kv::JoiningTransaction& tx);
     // What the save returns once committed.
     SaveResult saved() const;
@@ -158,7 +94,7 @@ private:
     // PostgreSQL, a new bill: `reads` with the identifier drawn first, unless an attempt drew it.
     std::vector<std::vector<QVariantList>> readDrawingId(
         const std::vector<std::pair<QString, kv::Params>>& reads);
-    void numberedHeader(kv::JoiningTransaction* tx);
+    void numberedHeader(kv::JoiningTransaction& tx);
     void assignEntries();
     void fillNewBill();
     QString warehouseRefusal() const;
@@ -183,6 +119,12 @@ private:
     kv::Decimal oldTotal_;
     bool headerWritten_ = false;  // a new bill's numbered header, written (with the commit on PostgreSQL)
 };
+
+// The refusal of a stored bill whose lines draw on source lines that are gone, no longer audited,
+// void, of another kind or of another partner than the bill's; empty when every source line is
+// there. Read as the save reads it (the source headers held); for a re-enable, which applies the
+// bill's effects again.
+QString sourceLineRefusal(kv::Database& db, const BillKindDef& kind, const EffectBill& bill);
 
 // Told the name of each step of saveInTransaction once it has run (a test's look at the locks held).
 using StepWatch = std::function<void(const char* step)>;

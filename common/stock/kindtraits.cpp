@@ -17,6 +17,24 @@ constexpr KindWithTrait kKindTraits[] = {
 #include "kinds/kindtraits.inc"
 };
 
+struct KindTablesRow {
+    int kind;
+    const char* header;
+    const char* lines;  // empty: the kind has no lines
+};
+constexpr KindTablesRow kKindTables[] = {
+#include "kinds/kindtables.inc"
+};
+
+// The kinds whose table `pick` gives is `table`, ascending (the rows are by number).
+QList<int> kindsIn(const QString& table, const char* KindTablesRow::*pick) {
+    QList<int> out;
+    if (table.isEmpty()) return out;
+    for (const KindTablesRow& r : kKindTables)
+        if (table.compare(QLatin1String(r.*pick), Qt::CaseInsensitive) == 0) out << r.kind;
+    return out;
+}
+
 struct TraitName {
     KindTrait trait;
     const char* name;
@@ -102,5 +120,9 @@ QString KindTraits::expand(const QString& sql) {
     out += sql.mid(from);
     return out;
 }
+
+QList<int> KindTables::withHeader(const QString& table) { return kindsIn(table, &KindTablesRow::header); }
+
+QList<int> KindTables::withLines(const QString& table) { return kindsIn(table, &KindTablesRow::lines); }
 
 }  // namespace kv

@@ -37,4 +37,15 @@ public:
     static QString expand(const QString& sql);
 };
 
+// Where a kind's bills live, as its record names it (its base's tables unless it names its own). What
+// looks for a record in the bills asks for the kinds of a table, so a new kind's fields are searched by
+// its record alone.
+class KindTables {
+public:
+    // The kinds whose header table, or whose line table, is `table` (letter case ignored), by number,
+    // ascending.
+    static QList<int> withHeader(const QString& table);
+    static QList<int> withLines(const QString& table);
+};
+
 }  // namespace kv

@@ -92,9 +92,7 @@ public:
         int qty = 0, qty2 = 0, zs = 0, weight = 0, amount = 0;
     };
     static std::vector<Side> sidesOf(Kind k);
-    static bool affectsStock(int tranType) { return kindOf(tranType) != Kind::None; }
     static bool isReceipt(int tranType) { return kindOf(tranType) == Kind::Receipt; }
-    static bool isIssue(int tranType) { return kindOf(tranType) == Kind::Issue; }
     // The kinds of effect `k`, as SQL list text for statements that select bills by kind ("0,1,2,7").
     static QString kindList(Kind k);
 
@@ -112,7 +110,9 @@ public:
     // five measures are all 0 is removed. A row keeps its quantity in the base unit (funitid 0); one
     // stored in a unit of its own is brought into the base unit as it changes. Returns the touched rows as
     // they stand afterwards (an emptied row as zeros). A value too large for numeric(18,6) throws DbError
-    // (Overflow).
+    // (Overflow). Bills do not post through this: their saves and state changes post through Posting
+    // (bills/framework/posting.h), which sends the same upserts (upserts below) in its lock order; this
+    // serves costing's value change and the test fixtures.
     static std::map<StockKey, StockMeasures> apply(Database& db, const StockDeltas& deltas, int sign = 1);
     // apply() in pieces, for a caller that runs the upsert inside a statement of its own: the upserts
     // (at most kUpsertRows rows each; none when no delta moves anything), which with upsertReturning

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "basedata/basedatastore.h"
 #include "common/database.h"
 #include "common/stock/kindtraits.h"
 
@@ -157,6 +158,38 @@ TEST(BillKindRecords, TheKindsOfATraitAreThoseWhoseRecordsNameIt) {
               QStringLiteral("a.ftrantype IN (%1)").arg(kSalesIssue));
     EXPECT_EQ(KindTraits::notIn(KindTrait::AmountOnly, QStringLiteral("fTrantype")),
               QStringLiteral("fTrantype NOT IN (%1)").arg(kAmountAdjust));
+}
+
+// Whether a record is in use searches each bill table's user fields by the kinds whose records keep
+// their bills there: every record's header and line table is searched, for that kind and no other.
+TEST(BillKindRecords, TheRecordsInUseAreSearchedForInEveryKindsTables) {
+    using kv::basedata::BaseDataStore;
+    using kv::basedata::UsageTable;
+    const auto same = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    const QList<UsageTable> tables = BaseDataStore::usageTables();
+    for (const UsageTable& u : tables) {
+        QList<int> expected;
+        for (const BillKindDef& d : allBillKinds())
+            if (same(u.layoutLines ? d.lineTable : d.headerTable, u.table)) expected << d.kind;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(u.layoutKinds, expected) << u.table.toStdString();
+    }
+    for (const BillKindDef& d : allBillKinds()) {
+        const struct {
+            QString table;
+            bool lines;
+        } kept[] = {{d.headerTable, false}, {d.lineTable, true}};
+        for (const auto& k : kept) {
+            if (k.table.isEmpty()) continue;
+            const auto it = std::find_if(tables.begin(), tables.end(), [&](const UsageTable& u) {
+                return u.layoutLines == k.lines && same(u.table, k.table);
+            });
+            ASSERT_NE(it, tables.end()) << d.kind << " " << k.table.toStdString();
+            EXPECT_TRUE(it->layoutKinds.contains(d.kind)) << d.kind << " " << k.table.toStdString();
+        }
+    }
 }
 
 TEST(BillKindRecords, ASchemaScriptSelectsBillsByTrait) {
