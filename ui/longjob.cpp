@@ -24,10 +24,12 @@ struct SharedRun {
     std::atomic<bool> finished{false};
 };
 
-// Workers that 取消 left to end on their own (OnCancel::ReturnAtOnce), deleted once they have ended.
+// Workers that 取消 left to end on their own (OnCancel::ReturnAtOnce), deleted once they have ended (at
+// the next run, or when the application goes). Never destroyed itself: a worker still running when the
+// program ends stays reachable.
 std::vector<QThread*>& leftRunning() {
-    static std::vector<QThread*> threads;
-    return threads;
+    static auto* threads = new std::vector<QThread*>;
+    return *threads;
 }
 
 void deleteEnded() {
@@ -120,6 +122,7 @@ bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, 
     if (pressed && onCancel == OnCancel::ReturnAtOnce && !worker->isFinished()) {
         // the job ends on its own, its statement stopped; what it would have given is dropped
         keepStopping(run);
+        if (leftRunning().empty()) qAddPostRoutine(deleteEnded);
         leftRunning().push_back(worker);
         return true;
     }

@@ -87,6 +87,8 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
             }
             if (::poll(fds.data(), fds.size(), -1) < 0) continue;
             if (fds[1].revents) break;
+            // the pairs polled; one accepted below waits for the next round
+            const size_t polled = pairs.size();
             if (fds[0].revents & POLLIN) {
                 const int c = ::accept(state_->listener, nullptr, nullptr);
                 const int s = c >= 0 ? connectTo(state_->serverSocket) : -1;
@@ -96,7 +98,7 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                     ::close(c);
             }
             std::vector<size_t> closed;
-            for (size_t i = 0; i < pairs.size(); ++i) {
+            for (size_t i = 0; i < polled; ++i) {
                 Pair& p = pairs[i];
                 const pollfd& fc = fds[2 + 2 * i];
                 const pollfd& fs = fds[3 + 2 * i];

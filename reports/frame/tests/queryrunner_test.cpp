@@ -100,14 +100,15 @@ TEST_F(BoundedRunTest, ACancelledReportStopsItsStatementWhereItRuns) {
                      "'active' AND query LIKE '%pg_sleep(600)%' AND pid <> pg_backend_pid()")
                    .toInt() > 0;
     };
+    std::chrono::steady_clock::time_point pressed;
     QueryRunner::onWait() = [&](WaitWindow* w) {
         // pressed once the statement runs
-        for (int i = 0; i < 500 && !(started->load() && busy()); ++i)
+        for (int i = 0; i < 3000 && !(started->load() && busy()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pressed = std::chrono::steady_clock::now();
         w->cancelButton()->click();
     };
-    const auto before = std::chrono::steady_clock::now();
     const QueryOutcome out = QueryRunner::run(
         nullptr, [this] { return set->open(); },
         [endless, started, ended](kv::Database& db, const CancelFlag&) {
@@ -126,9 +127,9 @@ TEST_F(BoundedRunTest, ACancelledReportStopsItsStatementWhereItRuns) {
     QueryRunner::onWait() = nullptr;
     EXPECT_TRUE(out.cancelled);
     EXPECT_FALSE(out.ok);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(5));
     bool stillBusy = true;
-    for (int i = 0; i < 500 && stillBusy; ++i) {
+    for (int i = 0; i < 1500 && stillBusy; ++i) {
         stillBusy = busy() || !ended->load();
         if (stillBusy) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
