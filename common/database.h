@@ -269,6 +269,26 @@ private:
 // The refusal of a statement sent on a transaction after its COMMIT: it would run outside it.
 [[noreturn]] void refuseAfterCommit();
 
+// Runs a transaction's last statements `f` (its COMMIT with them): `done` once they returned, or once a
+// failure left the transaction no longer open (`stillOpen` false); refused when `done` already.
+template <class F, class StillOpen>
+auto endTransaction(bool& done, F& f, StillOpen stillOpen) -> decltype(f()) {
+    if (done) refuseAfterCommit();
+    try {
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            done = true;
+        } else {
+            auto out = f();
+            done = true;
+            return out;
+        }
+    } catch (...) {
+        if (!stillOpen()) done = true;
+        throw;
+    }
+}
+
 // Rolls back unless committed. Once its COMMIT has been sent it takes no statement more.
 class Transaction {
 public:
@@ -303,20 +323,7 @@ private:
     // statement refused before the COMMIT leaves it for the rollback).
     template <class F>
     auto last(F&& f) -> decltype(f()) {
-        if (done_) refuseAfterCommit();
-        try {
-            if constexpr (std::is_void_v<decltype(f())>) {
-                f();
-                done_ = true;
-            } else {
-                auto out = f();
-                done_ = true;
-                return out;
-            }
-        } catch (...) {
-            if (!db_.inTransaction()) done_ = true;
-            throw;
-        }
+        return endTransaction(done_, f, [this] { return db_.inTransaction(); });
     }
     Database& db_;
     bool done_ = false;
@@ -361,20 +368,7 @@ private:
     // As Transaction's: joined, a failure leaves the caller's transaction to the caller.
     template <class F>
     auto last(F&& f) -> decltype(f()) {
-        if (done_) refuseAfterCommit();
-        try {
-            if constexpr (std::is_void_v<decltype(f())>) {
-                f();
-                done_ = true;
-            } else {
-                auto out = f();
-                done_ = true;
-                return out;
-            }
-        } catch (...) {
-            if (own_ && !db_.inTransaction()) done_ = true;
-            throw;
-        }
+        return endTransaction(done_, f, [this] { return !own_ || db_.inTransaction(); });
     }
     Database& db_;
     bool own_;
