@@ -175,33 +175,38 @@ void StockEffect::readUpserted(const QVariantList& r, int c, std::map<StockKey, 
 
 namespace {
 
-// Array literals of PostgreSQL's text form: whole numbers as they are; texts quoted, quotes and
-// backslashes escaped.
-QString pgArray(const std::vector<StockKey>& keys, int StockKey::*field) {
-    QByteArray out("{");
-    out.reserve(qsizetype(keys.size()) * 8 + 2);
-    char digits[16];
+// The keys as one JSON array of objects. Batch numbers are JSON strings: quotes, backslashes and
+// control characters escaped.
+QString jsonKeys(const std::vector<StockKey>& keys) {
+    QString out;
+    out.reserve(qsizetype(keys.size()) * 56 + 2);
+    out += u'[';
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0) out += ',';
-        const auto end = std::to_chars(digits, digits + sizeof digits, keys[i].*field).ptr;
-        out.append(digits, end - digits);
-    }
-    out += '}';
-    return QString::fromLatin1(out);
-}
-
-QString pgArray(const std::vector<StockKey>& keys, QString StockKey::*field) {
-    QString out(u'{');
-    for (size_t i = 0; i < keys.size(); ++i) {
+        const StockKey& k = keys[i];
         if (i > 0) out += u',';
-        out += u'"';
-        for (QChar c : keys[i].*field) {
-            if (c == u'"' || c == u'\\') out += u'\\';
-            out += c;
+        const std::pair<const char*, int> fields[] = {{"{\"s\":", k.stockId},      {",\"i\":", k.itemId},
+                                                      {",\"p\":", k.stockPlaceId}, {",\"sb\":", k.sb},
+                                                      {",\"sf\":", k.sf},          {",\"dj\":", k.dj}};
+        for (const auto& [name, value] : fields) {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            out += QLatin1StringView(name);
+            out += QLatin1StringView(digits, end - digits);
         }
-        out += u'"';
+        out += QLatin1StringView(",\"b\":\"");
+        for (QChar c : k.batchNo) {
+            if (c == u'"' || c == u'\\') {
+                out += u'\\';
+                out += c;
+            } else if (c.unicode() < 0x20) {
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                out += c;
+            }
+        }
+        out += QStringLiteral("\"}");
     }
-    return out + u'}';
+    return out + u']';
 }
 
 }  // namespace
@@ -210,21 +215,19 @@ std::vector<std::pair<QString, Params>> StockEffect::emptiedRemoval(Engine engin
                                                                     const std::vector<StockKey>& keys) {
     if (keys.empty()) return {};
     if (engine == Engine::PostgreSQL) {
-        // The keys as arrays: one statement for any number of rows. Each key finds its row by the scalar
-        // subquery, which runs once per key through an index, and the rows go by their row addresses:
-        // no join the planner could turn into a loop over the whole table when its statistics are stale.
+        // One statement for any number of keys. Each key finds its row by the scalar subquery, which runs
+        // once per key through an index, and the rows go by their row addresses: no join the planner could
+        // turn into a loop over the whole table when its statistics are stale. The keys come as JSON, whose
+        // row count the planner does not read from the value: an array's length would make it plan the
+        // statement afresh at every save.
         return {{QStringLiteral(
                      "DELETE FROM tblTimeStock WHERE ctid = ANY(ARRAY(SELECT (SELECT t.ctid FROM "
                      "tblTimeStock t WHERE t.fstockid = k.s AND t.fitemid = k.i AND t.fstockplaceid = k.p "
                      "AND t.fbatchno = k.b AND t.fsb = k.sb AND t.fsf = k.sf AND t.fdj = k.dj) FROM "
-                     "unnest(CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS "
-                     "VARCHAR[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[]), CAST(? AS INTEGER[])) AS k(s, "
-                     "i, p, b, sb, sf, dj))) AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND "
-                     "famount = 0"),
-                 Params{pgArray(keys, &StockKey::stockId), pgArray(keys, &StockKey::itemId),
-                        pgArray(keys, &StockKey::stockPlaceId), pgArray(keys, &StockKey::batchNo),
-                        pgArray(keys, &StockKey::sb), pgArray(keys, &StockKey::sf),
-                        pgArray(keys, &StockKey::dj)}}};
+                     "json_to_recordset(CAST(? AS json)) AS k(s integer, i integer, p integer, b varchar, "
+                     "sb integer, sf integer, dj integer))) AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND "
+                     "fweight = 0 AND famount = 0"),
+                 Params{jsonKeys(keys)}}};
     }
     // SQLite plans a list of keys by its statistics, and a stale count makes it read the whole table for
     // them; a row by its whole key through the named unique index is always the one lookup. The one

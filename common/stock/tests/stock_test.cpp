@@ -168,7 +168,7 @@ namespace {
 
 // A stock line of its own per i, in two warehouses and batches that need quoting.
 kv::StockKey manyKey(int i) {
-    static const QStringList batches{"", "a\"b", "c\\d", "e,f", "{g}", "批次 1", "it's"};
+    static const QStringList batches{"", "a\"b", "c\\d", "e,f", "{g}", "批次 1", "it's", "tab\there"};
     return {1 + i % 2, 10000 + i, 0, batches[i % batches.size()], 0, 0, 0};
 }
 
@@ -288,6 +288,29 @@ TEST_F(StockFixture, EmptiedRemovalFindsEachRowByItsKeyWhateverTheStatisticsSay)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid >= 10000").toInt(),
               kRows - int(keys.size()));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid >= 10000 AND fqty2 = 0").toInt(), 0);
+}
+
+// A save sends the removal for the few keys of its bill, in the statement it keeps prepared: the engine
+// plans it once and keeps that plan whatever the number of keys, instead of planning it again at every
+// save (which cost a receipt of 20 lines more than its own writes took on the server).
+TEST_F(StockFixture, EmptiedRemovalKeepsOnePlanWhateverTheNumberOfKeys) {
+    if (db.engine() != kv::Engine::PostgreSQL) GTEST_SKIP() << "SQLite plans a kept statement once";
+    constexpr int kRows = 1500;
+    StockEffect::apply(db, manyDeltas(kRows, [](int) { return "5"; }));
+    db.exec("ANALYZE tblTimeStock");
+    kv::Transaction tx(db);
+    for (int run = 0; run < 12; ++run) {
+        std::vector<kv::StockKey> keys;
+        for (int i = 0; i <= run % 3; ++i) keys.push_back(manyKey(run * 7 + i));
+        db.selectEach(StockEffect::emptiedRemoval(db.engine(), keys));
+    }
+    const std::vector<QVariantList> plans = db.select(
+        "SELECT generic_plans, custom_plans FROM pg_prepared_statements WHERE statement LIKE "
+        "'DELETE FROM tblTimeStock WHERE ctid%'");
+    ASSERT_EQ(plans.size(), 1u);
+    EXPECT_GE(plans[0][0].toInt(), 6) << "custom plans: " << plans[0][1].toInt();
+    tx.commit();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid >= 10000").toInt(), kRows);
 }
 
 // Rebuild: opening balance of the current period plus every non-void bill from its start, every kind.
