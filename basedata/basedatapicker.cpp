@@ -54,7 +54,7 @@ bool BaseDataPicker::showBaseData(int classId, const QString& keyField, const QS
             row.itemId = c.record.id;
             row.qty = c.qty;
             row.stockId = stockId;
-            QSqlQuery q =
+            kv::Rows q =
                 db.exec(QStringLiteral("SELECT ftype, fzsper, fzlper, fUnitId FROM ICItem WHERE fitemid = ?"),
                         {c.record.id});
             if (q.next()) {

@@ -117,7 +117,7 @@ QString codeFormatError(const QString& number) {
 
 QList<ClassInfo> BaseDataStore::classes() {
     QList<ClassInfo> out;
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT fitemclassid, fItemName, fItemTable, fItemType, fviewname "
                                 "FROM tblItemClass ORDER BY fitemclassid"));
     while (q.next())
@@ -127,9 +127,9 @@ QList<ClassInfo> BaseDataStore::classes() {
 }
 
 std::optional<ClassInfo> BaseDataStore::classInfo(int classId) {
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT fitemclassid, fItemName, fItemTable, fItemType, fviewname "
-                                          "FROM tblItemClass WHERE fitemclassid = ?"),
-                           {classId});
+    kv::Rows q = db_.exec(QStringLiteral("SELECT fitemclassid, fItemName, fItemTable, fItemType, fviewname "
+                                         "FROM tblItemClass WHERE fitemclassid = ?"),
+                          {classId});
     if (!q.next()) return std::nullopt;
     return ClassInfo{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                      q.value(4).toString()};
@@ -157,7 +157,7 @@ QList<FieldInfo> BaseDataStore::fields(int classId) {
     QHash<QString, ColumnSpec> specs;
     if (const auto c = classInfo(classId); c && c->isTree() && isPlainIdentifier(c->table))
         specs = columnSpecs(c->table);
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT finterid, fName, fFieldName, fFieldType, fItemType, fValueItemId, "
                                 "fisNull FROM tblTableInfo WHERE fItemClassId = ? AND fisvisible = 1 "
                                 "ORDER BY finterid"),
@@ -213,7 +213,7 @@ BaseDataStore::Placement BaseDataStore::place(int classId, const QString& number
         return p;
     }
     const QString parentCode = number.left(cut);
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT fitemid, fDepth, fNBNumber FROM tblItem WHERE fitemclassid = ? "
                                 "AND fisDetail = 0 AND fNumber = ? AND fitemid <> ?"),
                  {classId, parentCode, selfId});
@@ -483,7 +483,7 @@ Record BaseDataStore::recordOf(const QVariantList& row) {
     return r;
 }
 
-Record BaseDataStore::readRecord(const QSqlQuery& q) {
+Record BaseDataStore::readRecord(const kv::Rows& q) {
     QVariantList row;
     for (int i = 0; i < 10; ++i) row << q.value(i);
     return recordOf(row);
@@ -493,7 +493,7 @@ static const char* kRecordColumns =
     "fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, fNBNumber, fShortNumber";
 
 std::optional<Record> BaseDataStore::record(int itemId) {
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT %1 FROM tblItem WHERE fitemid = ?").arg(QLatin1String(kRecordColumns)),
         {itemId});
     if (!q.next()) return std::nullopt;
@@ -509,8 +509,8 @@ FieldValues BaseDataStore::values(int itemId) {
     if (defs.isEmpty()) return out;
     QStringList cols;
     for (const FieldInfo& f : defs) cols << f.fieldName;
-    QSqlQuery q = db_.exec(
-        QStringLiteral("SELECT %1 FROM %2 WHERE fitemid = ?").arg(cols.join(u','), c.table), {itemId});
+    kv::Rows q = db_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE fitemid = ?").arg(cols.join(u','), c.table),
+                          {itemId});
     if (!q.next()) return out;
     for (int i = 0; i < defs.size(); ++i) {
         const FieldInfo& f = defs[i];
@@ -526,20 +526,20 @@ FieldValues BaseDataStore::values(int itemId) {
 
 QList<Record> BaseDataStore::children(int classId, int parentId) {
     QList<Record> out;
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fParentid = ? "
-                                          "ORDER BY fNumber")
-                               .arg(QLatin1String(kRecordColumns)),
-                           {classId, parentId});
+    kv::Rows q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fParentid = ? "
+                                         "ORDER BY fNumber")
+                              .arg(QLatin1String(kRecordColumns)),
+                          {classId, parentId});
     while (q.next()) out << readRecord(q);
     return out;
 }
 
 QList<Record> BaseDataStore::groups(int classId) {
     QList<Record> out;
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 0 "
-                                          "ORDER BY fNumber")
-                               .arg(QLatin1String(kRecordColumns)),
-                           {classId});
+    kv::Rows q = db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 0 "
+                                         "ORDER BY fNumber")
+                              .arg(QLatin1String(kRecordColumns)),
+                          {classId});
     while (q.next()) out << readRecord(q);
     return out;
 }
@@ -582,7 +582,7 @@ QList<Record> BaseDataStore::readSearch(const DetailQuery& d, const QString& bou
     if (!where) return {};
     for (Value& v : bound) params.push_back(std::move(v));
     QList<Record> out;
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT %1 FROM tblItem").arg(QLatin1String(kRecordColumns)) + *where + bounds + order,
         params);
     while (q.next()) out << readRecord(q);
@@ -644,7 +644,7 @@ int BaseDataStore::searchCount(const DetailQuery& d, const QString& below) {
 
 std::optional<Record> BaseDataStore::findDetail(int classId, const QString& keyField, const QString& text) {
     if (hasControlChars(text.trimmed())) return std::nullopt;  // no code or name holds one
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1 AND "
                                 "fIsLock = 0 AND %2 = ? ORDER BY fNumber")
                      .arg(QLatin1String(kRecordColumns), keyColumn(keyField)),
@@ -677,7 +677,7 @@ QHash<QString, ColumnSpec> BaseDataStore::columnSpecs(const QString& table) {
         return ColumnSpec::Unknown;
     };
     if (db_.engine() == Engine::SQLite) {
-        QSqlQuery q = db_.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+        kv::Rows q = db_.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
         while (q.next()) {
             ColumnSpec c;
             const auto m = declared.match(q.value(1).toString());
@@ -690,7 +690,7 @@ QHash<QString, ColumnSpec> BaseDataStore::columnSpecs(const QString& table) {
             out.insert(q.value(0).toString().toLower(), c);
         }
     } else {
-        QSqlQuery q = db_.exec(
+        kv::Rows q = db_.exec(
             QStringLiteral(
                 "SELECT column_name, data_type, character_maximum_length, numeric_precision, "
                 "numeric_scale FROM information_schema.columns WHERE table_schema = current_schema() "
@@ -712,12 +712,11 @@ QHash<QString, ColumnSpec> BaseDataStore::columnSpecs(const QString& table) {
 QList<int> BaseDataStore::idsByName(const QString& linkType, int classId, const QString& name) {
     QList<int> out;
     if (linkType == QLatin1String("2")) {
-        QSqlQuery q =
-            db_.exec(QStringLiteral("SELECT fitemid FROM tblMeasureUnit WHERE fNumber = ?"), {name});
+        kv::Rows q = db_.exec(QStringLiteral("SELECT fitemid FROM tblMeasureUnit WHERE fNumber = ?"), {name});
         while (q.next()) out << q.value(0).toInt();
         return out;
     }
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         linkType == QLatin1String("1")
             ? QStringLiteral("SELECT fitemid FROM tblSubType WHERE fitemclassid = ? AND fName = ?")
             : QStringLiteral(
@@ -728,7 +727,7 @@ QList<int> BaseDataStore::idsByName(const QString& linkType, int classId, const 
 }
 
 std::optional<Record> BaseDataStore::recordByCode(int classId, const QString& number, bool group) {
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail IN (0, 1) "
                                 "AND fNumber = ? ORDER BY CASE WHEN fisDetail = ? THEN 0 ELSE 1 END")
                      .arg(QLatin1String(kRecordColumns)),
@@ -802,7 +801,7 @@ std::vector<QVariantList> BaseDataStore::selectIn(const QString& sql, const Para
             for (QVariantList& row : db_.select(sql.arg(marks(n)), params)) out.push_back(std::move(row));
         } else {
             // planned for its values each time: a plan kept for any keys scans the whole table
-            QSqlQuery q = db_.exec(sql.arg(marks(n)), params);
+            kv::Rows q = db_.exec(sql.arg(marks(n)), params);
             const int columns = q.record().count();
             while (q.next()) {
                 QVariantList row;
@@ -1105,7 +1104,7 @@ void BaseDataStore::overwriteDetail(const ClassInfo& c, const Record& r, const Q
     const auto cols = columnValues(c.id, values, false);
     QStringList names{QStringLiteral("fname")};
     for (const auto& [col, v] : cols) names << col;
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE fitemid = ?").arg(names.join(u','), c.table), {r.id});
     QVariantList stored;
     const bool has = q.next();
@@ -1200,7 +1199,7 @@ QList<UsageTable> BaseDataStore::usageTables() { return registry(); }
 
 QStringList BaseDataStore::columnsOf(const QString& table) {
     QStringList out;
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
+    kv::Rows q = db_.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) out << rec.fieldName(i).toLower();
     return out;
@@ -1226,7 +1225,7 @@ QString BaseDataStore::usedBy(int itemId) {
                               : QStringLiteral(
                                     "SELECT DISTINCT fFieldName FROM tblBillInfo WHERE fItemClassId <> 0 AND "
                                     "FFieldType IN (1, 2) AND fTypeId IN (%1)");
-            QSqlQuery q = db_.exec(sql.arg(marks.join(QStringLiteral(", "))), kinds);
+            kv::Rows q = db_.exec(sql.arg(marks.join(QStringLiteral(", "))), kinds);
             while (q.next()) {
                 const QString col = q.value(0).toString().trimmed();
                 if (!columns.contains(col, Qt::CaseInsensitive)) columns << col;
@@ -1234,7 +1233,7 @@ QString BaseDataStore::usedBy(int itemId) {
         }
         for (const QString& col : columns) {
             if (!isPlainIdentifier(col) || !have.contains(col.toLower())) continue;
-            QSqlQuery q =
+            kv::Rows q =
                 db_.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(u.table, col), {itemId});
             if (q.next()) return u.caption;
         }
@@ -1245,7 +1244,7 @@ QString BaseDataStore::usedBy(int itemId) {
 // ---- list classes -------------------------------------------------------------------------
 
 std::optional<Record> BaseDataStore::listEntry(int entryId) {
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT fitemid, fNumber, fName, fitemclassid FROM tblSubType WHERE fitemid = ?"),
         {entryId});
     if (!q.next()) return std::nullopt;
@@ -1261,7 +1260,7 @@ std::optional<Record> BaseDataStore::listEntry(int entryId) {
 
 QList<Record> BaseDataStore::listEntries(int classId) {
     QList<Record> out;
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT fitemid FROM tblSubType WHERE fitemclassid = ? ORDER BY fNumber"), {classId});
     QList<int> ids;
     while (q.next()) ids << q.value(0).toInt();
@@ -1400,7 +1399,7 @@ void ItemInputBuffer::replace(Database& db, int userId, const QList<ItemInputRow
 
 QList<ItemInputRow> ItemInputBuffer::read(Database& db) {
     QList<ItemInputRow> out;
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT fitemid, fqty, fZS, fWeight, fstockid, funitid FROM tblItemInput "
                                "WHERE fsessionid = ? ORDER BY fEntryId"),
                 {sessionKey()});

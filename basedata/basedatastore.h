@@ -316,7 +316,7 @@ private:
     // few fixed sizes that stay prepared.
     void insertRows(const QString& head, const QString& rowMarks, int width, const Params& values);
     QStringList columnsOf(const QString& table);
-    Record readRecord(const QSqlQuery& q);
+    Record readRecord(const kv::Rows& q);
     // The WHERE clause of a search, its values added to `params`; none when nothing can match.
     std::optional<QString> searchWhere(const DetailQuery& query, Params* params);
     // The details of a search within `bounds` (their values in `bound`), in `order`.

@@ -1,7 +1,6 @@
 #include "basedata/measureunits.h"
 
-#include <QSqlQuery>
-
+#include "common/rows.h"
 #include "common/textcheck.h"
 
 namespace kv::basedata {
@@ -30,7 +29,7 @@ const UnitUser kUsers[] = {
 
 constexpr const char* kColumns = "fitemid, fNumber, fName, fXS, coalesce(fisDefault, 0)";
 
-MeasureUnit readUnit(const QSqlQuery& q) {
+MeasureUnit readUnit(const kv::Rows& q) {
     MeasureUnit u;
     u.id = q.value(0).toInt();
     u.number = q.value(1).toString();
@@ -44,21 +43,21 @@ MeasureUnit readUnit(const QSqlQuery& q) {
 
 QList<MeasureUnit> MeasureUnitStore::list() {
     QList<MeasureUnit> out;
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM tblMeasureUnit ORDER BY fNumber, fitemid")
-                               .arg(QLatin1String(kColumns)));
+    kv::Rows q = db_.exec(QStringLiteral("SELECT %1 FROM tblMeasureUnit ORDER BY fNumber, fitemid")
+                              .arg(QLatin1String(kColumns)));
     while (q.next()) out << readUnit(q);
     return out;
 }
 
 std::optional<MeasureUnit> MeasureUnitStore::unit(int id) {
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT %1 FROM tblMeasureUnit WHERE fitemid = ?").arg(QLatin1String(kColumns)), {id});
     if (!q.next()) return std::nullopt;
     return readUnit(q);
 }
 
 std::optional<MeasureUnit> MeasureUnitStore::byNumber(const QString& number) {
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT %1 FROM tblMeasureUnit WHERE fNumber = ?").arg(QLatin1String(kColumns)),
         {number.trimmed()});
     if (!q.next()) return std::nullopt;
@@ -71,7 +70,7 @@ void MeasureUnitStore::lockMaintenance() {
 }
 
 std::optional<MeasureUnit> MeasureUnitStore::lockUnit(int id) {
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT %1 FROM tblMeasureUnit WHERE fitemid = ?").arg(QLatin1String(kColumns)) +
             db_.pick(QString(), QStringLiteral(" FOR UPDATE")),
         {id});

@@ -80,7 +80,7 @@ QList<kv::basedata::FieldInfo> sheetFields(kv::Database& db) {
 QString figures(kv::Database& db, const QList<kv::basedata::FieldInfo>& fields) {
     QStringList columns;
     for (const auto& f : fields) columns << QStringLiteral("i.") + f.fieldName;
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         QStringLiteral(
             "SELECT t.fitemid, t.fNumber, t.fName, t.fisDetail, t.fDepth, t.fShortNumber, t.fNBNumber, "
             "p.fNumber, p.fNBNumber, i.ftype, %1 FROM tblItem t LEFT JOIN tblItem p ON p.fitemid = "
@@ -142,7 +142,7 @@ QString inList(qsizetype n) {
 // The linked items by name, read once.
 QHash<QString, int> linkedItems(kv::Database& db) {
     QHash<QString, int> out;
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT fName, fitemid FROM tblItem WHERE fitemclassid = 3 AND fisDetail = 1 "
                                "AND fName LIKE '成品%'"));
     while (q.next()) out.insert(q.value(0).toString(), q.value(1).toInt());
@@ -261,7 +261,7 @@ int overwriteByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::ba
             wanted.insert(row[0].trimmed(), {row[1].trimmed(), typedValues(row, fields, links)});
         }
         if (codes.empty()) continue;
-        QSqlQuery q =
+        kv::Rows q =
             db.exec(QStringLiteral("SELECT t.fitemid, t.fNumber, t.fName, %1 FROM tblItem t JOIN ICItem "
                                    "i ON i.fitemid = t.fitemid WHERE t.fitemclassid = 3 AND t.fisDetail = "
                                    "1 AND t.fNumber IN (%2)")

@@ -154,7 +154,7 @@ qint64 loadMonth(kv::Database& db, const QDate& first, int linesPerPeriod, qint6
 // The item's balance at the end of the open period as one hand-written statement over the same rows
 // the ledger reads: the stored opening and the period's lines of the item.
 QString aggregate(kv::Database& db, int item, kv::PeriodRef open, const QDate& from, const QDate& to) {
-    QSqlQuery r = db.exec(
+    kv::Rows r = db.exec(
         "SELECT round(sum(q), 6), round(sum(z), 6), round(sum(w), 6), round(sum(m), 6) FROM ("
         "SELECT fqty AS q, fzs AS z, fweight AS w, famount AS m FROM tblStockBal WHERE fyear = ? AND fperiod "
         "= ? "

@@ -141,7 +141,7 @@ void runOn(const QString& label, kv::Database& db, int runs) {
         QString sql = QString::fromUtf8(kStatement);
         sql.replace(QStringLiteral("'BEGINDATE'"), QStringLiteral("?"))
             .replace(QStringLiteral("'ENDDATE'"), QStringLiteral("?"));
-        QSqlQuery q = db.exec(sql, {QDate(2026, 1, 1), QDate(2026, 12, 31)});
+        kv::Rows q = db.exec(sql, {QDate(2026, 1, 1), QDate(2026, 12, 31)});
         kv::Decimal qty, amount;
         int rows = 0, dates = 0;
         while (q.next()) {

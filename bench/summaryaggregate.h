@@ -2,10 +2,10 @@
 
 // The receipt, issue and balance summary as one hand-written aggregate, shared by the benchmarks.
 #include <QDate>
-#include <QSqlQuery>
 #include <map>
 
 #include "common/database.h"
+#include "common/rows.h"
 #include "common/stock/stockbalance.h"
 #include "common/stock/stockprocs.h"
 
@@ -57,7 +57,7 @@ inline std::map<QString, QString> summaryAggregate(kv::Database& db, bool perSto
         QStringLiteral(" UNION ALL SELECT b.fitemid, a.fstockid2, %1, %1, %2")
             .arg(zeros, measures(QStringLiteral("%1"))) +
         lines + QStringLiteral(" AND a.ftrantype = 9) x GROUP BY ") + key;
-    QSqlQuery q = db.exec(sql, {open.year, open.period, from, to, from, to});
+    kv::Rows q = db.exec(sql, {open.year, open.period, from, to, from, to});
     std::map<QString, QString> rows;
     const int first = perStock ? 2 : 1;
     while (q.next()) {

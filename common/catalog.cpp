@@ -48,7 +48,7 @@ void ensureCatalog(Database& catalog) {
 QList<AccountSetInfo> listAccountSets(Database& catalog) {
     QList<AccountSetInfo> out;
     if (!catalog.hasTable(QStringLiteral("tblKvStockInfo"))) return out;
-    QSqlQuery q =
+    kv::Rows q =
         catalog.exec(QStringLiteral("SELECT fNumber, fName, fDescription, fDBName, fDate, fVersion, noid "
                                     "FROM tblKvStockInfo ORDER BY fNumber"));
     while (q.next()) {

@@ -85,8 +85,11 @@ bool endsConnection(const QSqlError& e) {
            code == QLatin1String("57P02") || code == QLatin1String("57P03");
 }
 
-// A statement that cannot change stored data by itself.
-bool writesNothing(const QString& head) {
+// A statement that cannot change stored data by itself: a WITH only when no word of it writes.
+bool writesNothing(const QString& sql, const QString& head) {
+    static const QRegularExpression writes(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (head == QLatin1String("WITH")) return !writes.match(sql).hasMatch();
     return head == QLatin1String("SELECT") || head == QLatin1String("BEGIN") ||
            head == QLatin1String("START") || head == QLatin1String("ROLLBACK") ||
            head == QLatin1String("SET") || head == QLatin1String("SHOW");
@@ -262,7 +265,9 @@ Database::Database(Database&& o) noexcept
       rowsOnDemand_(o.rowsOnDemand_),
       batched_(o.batched_),
       commitsSent_(o.commitsSent_),
-      statements_(std::move(o.statements_)) {
+      statements_(std::move(o.statements_)),
+      owner_(std::move(o.owner_)) {
+    if (owner_) owner_->db = this;
     o.name_.clear();
     o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
 }
@@ -282,13 +287,19 @@ Database& Database::operator=(Database&& o) noexcept {
         batched_ = o.batched_;
         commitsSent_ = o.commitsSent_;
         statements_ = std::move(o.statements_);
+        if (owner_) owner_->db = nullptr;
+        owner_ = std::move(o.owner_);
+        if (owner_) owner_->db = this;
         o.name_.clear();
         o.inTx_ = o.serverTx_ = o.txLost_ = o.beginPending_ = false;
     }
     return *this;
 }
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+    if (owner_) owner_->db = nullptr;
+}
 
 void Database::close() {
     if (!name_.isEmpty() && serverTx_) {
@@ -406,11 +417,33 @@ QVariant Database::toDbValue(const Value& val) const {
     }
 }
 
-QSqlQuery Database::exec(const QString& sql, const Params& params) { return run(sql, params, false); }
+Rows Database::exec(const QString& sql, const Params& params) { return run(sql, params, false); }
 
-QSqlQuery Database::execExact(const QString& sql, const Params& params) { return run(sql, params, true); }
+Rows Database::execExact(const QString& sql, const Params& params) { return run(sql, params, true); }
 
-QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNumerics) {
+Rows Database::rowsOf(QSqlQuery&& q, const QString& sql) {
+    if (!owner_) owner_ = std::make_shared<Rows::Owner>(Rows::Owner{this});
+    return Rows(std::move(q), owner_, sql);
+}
+
+bool Rows::next() {
+    if (q_.next()) return true;
+    if (q_.lastError().type() != QSqlError::NoError) stopped();
+    return false;
+}
+
+void Rows::stopped() {
+    if (Database* db = owner_ ? owner_->db : nullptr) db->throwIfStopped(q_, sql_, false);
+    // the connection has gone with its Database: the rows' own error
+    const QSqlError error = q_.lastError();
+    q_ = QSqlQuery();
+    DbError e = statementError(error);
+    if (endsConnection(error))
+        e = DbError(DbErrorKind::ConnectionLost, connectionLostText(), error.nativeErrorCode());
+    throw e;
+}
+
+Rows Database::run(const QString& sql, const Params& params, bool exactNumerics) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     checkBoundText(params);
     const QString head = headOf(sql);
@@ -419,7 +452,7 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
         // the server ended that transaction with the connection
         txLost_ = serverTx_ = false;
         if (connectionBroken()) reconnect();
-        return QSqlQuery(handle());
+        return rowsOf(QSqlQuery(handle()), sql);
     }
     // a schema change lets the kept statements go: found lost first, they go without a word
     if (changesSchema(sql)) schemaChanged();
@@ -461,7 +494,8 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
         DbError e = failure(error, sql);
         if (isCommit(head) || isRollback(sql, head)) serverTx_ = false;
         // a rollback that lost the connection has happened all the same
-        if (isRollback(sql, head) && e.kind() == DbErrorKind::ConnectionLost) return QSqlQuery(handle());
+        if (isRollback(sql, head) && e.kind() == DbErrorKind::ConnectionLost)
+            return rowsOf(QSqlQuery(handle()), sql);
         throw e;
     }
     if (opensTransaction(head))
@@ -469,7 +503,7 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
     else if (isCommit(head) || isRollback(sql, head))
         serverTx_ = false;
     if (isRollback(sql, head) && statements_) statements_->failedInTransaction.clear();
-    return std::move(*q);
+    return rowsOf(std::move(*q), sql);
 }
 
 // A query of a read on SQLite whose rows are bounded (a ResultBudget lives on the thread) or run
@@ -511,7 +545,7 @@ DbError Database::failure(const QSqlError& e, const QString& sql, bool broken) {
     if (!broken && !connectionBroken() && !(engine() == Engine::PostgreSQL && endsConnection(e)))
         return statementError(e);
     const QString head = headOf(sql);
-    const bool mayHaveCommitted = isCommit(head) || (!serverTx_ && !writesNothing(head));
+    const bool mayHaveCommitted = isCommit(head) || (!serverTx_ && !writesNothing(sql, head));
     if (serverTx_ && !isCommit(head) && !isRollback(sql, head)) txLost_ = true;
     serverTx_ = false;
     reconnect();
@@ -599,13 +633,13 @@ void Database::schemaChanged() {
 void Database::forgetStatements() { schemaChanged(); }
 
 // The kept, executed query of `sql`. A statement that is not kept (or not preparable) runs in `spare`.
-QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare) {
+QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::unique_ptr<Rows>* spare) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     checkBoundText(params);
     // a kept statement was found preparable when it was kept
     if ((!statements_ || !statements_->kept.contains(sql)) && !isPreparable(sql)) {
-        *spare = std::make_unique<QSqlQuery>(exec(sql, params));
-        return **spare;
+        *spare = std::make_unique<Rows>(exec(sql, params));
+        return (*spare)->q_;
     }
     sendPendingBegin();
     checkConnection();
@@ -649,7 +683,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
     }
 }
 
-QSqlQuery Database::execNamed(const QString& sql, const QList<QPair<QString, Value>>& params) {
+Rows Database::execNamed(const QString& sql, const QList<QPair<QString, Value>>& params) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     Params values;
     values.reserve(size_t(params.size()));
@@ -672,12 +706,22 @@ QSqlQuery Database::execNamed(const QString& sql, const QList<QPair<QString, Val
         q.reset();
         throw failure(error, sql);
     }
-    return std::move(*q);
+    return rowsOf(std::move(*q), sql);
 }
 
-void Database::checkReadToEnd(QSqlQuery& q, const QString& sql) {
+void Database::throwIfStopped(QSqlQuery& q, const QString& sql, bool kept) {
     const QSqlError error = q.lastError();
     if (error.type() == QSqlError::NoError) return;
+    if (kept) {
+        if (connectionBroken() || (engine() == Engine::PostgreSQL && endsConnection(error))) {
+            // as a kept statement that failed to run: it goes with its connection
+            release(std::move(q), error);
+            statements_->kept.remove(sql);
+        } else {
+            q.finish();
+        }
+        throw failure(error, sql);
+    }
     keepUntilRollback(q, error);
     release(std::move(q), error);
     q = QSqlQuery();
@@ -698,7 +742,7 @@ void Database::keepUntilRollback(QSqlQuery& q, const QSqlError& error) {
 }
 
 int Database::execAffected(const QString& sql, const Params& params) {
-    std::unique_ptr<QSqlQuery> spare;
+    std::unique_ptr<Rows> spare;
     QSqlQuery& q = prepared(sql, params, &spare);
     const int n = q.numRowsAffected();
     q.finish();
@@ -730,19 +774,21 @@ QVariant exactNumber(const QVariant& v) {
 }  // namespace
 
 QVariant Database::scalar(const QString& sql, const Params& params) {
-    std::unique_ptr<QSqlQuery> spare;
+    std::unique_ptr<Rows> spare;
     QSqlQuery& q = prepared(sql, params, &spare);
     QVariant v;
     if (q.next()) {
         v = q.value(0);
         if (const std::vector<bool> text = textNumerics(q); !text.empty() && text[0]) v = exactNumber(v);
+    } else {
+        throwIfStopped(q, sql, !spare);
     }
     q.finish();
     return v;
 }
 
 std::vector<QVariantList> Database::select(const QString& sql, const Params& params) {
-    std::unique_ptr<QSqlQuery> spare;
+    std::unique_ptr<Rows> spare;
     QSqlQuery& q = prepared(sql, params, &spare);
     std::vector<QVariantList> rows;
     const int columns = q.record().count();
@@ -757,6 +803,7 @@ std::vector<QVariantList> Database::select(const QString& sql, const Params& par
         }
         rows.push_back(std::move(row));
     }
+    throwIfStopped(q, sql, !spare);
     q.finish();
     return rows;
 }
@@ -1484,7 +1531,7 @@ const QStringList& Database::columnsOf(const QString& table) {
     if (!hasTable(table)) return none;
     QStringList cols;
     {
-        QSqlQuery q = exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
+        Rows q = exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) cols << rec.fieldName(i).toLower();
     }
@@ -1548,11 +1595,11 @@ QString embeddedOverflowText() { return QStringLiteral("数值超出允许的范
 
 Decimal writtenDecimal(const QVariant& v) { return checkedWritten(v); }
 
-Decimal decimalAt(const QSqlQuery& q, int column) { return Decimal::fromVariant(q.value(column)); }
+Decimal decimalAt(const Rows& q, int column) { return Decimal::fromVariant(q.value(column)); }
 
-Decimal writtenDecimalAt(const QSqlQuery& q, int column) { return checkedWritten(q.value(column)); }
+Decimal writtenDecimalAt(const Rows& q, int column) { return checkedWritten(q.value(column)); }
 
-Decimal decimalOf(const QSqlQuery& q, const QString& column) { return Decimal::fromVariant(q.value(column)); }
+Decimal decimalOf(const Rows& q, const QString& column) { return Decimal::fromVariant(q.value(column)); }
 
 QDate dateFromDb(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return {};

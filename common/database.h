@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/decimal.h"
+#include "common/rows.h"
 
 class QSqlError;
 struct pg_conn;    // libpq's connection
@@ -115,12 +116,13 @@ public:
     // Limits each statement to `seconds` (0: no limit). SQLite has no statement limit.
     void setStatementTimeout(int seconds);
 
-    // A fresh query the caller owns and may iterate while it runs other statements (on PostgreSQL
-    // only after reading every row of a forward-only result).
-    QSqlQuery exec(const QString& sql, const Params& params = {});
+    // The statement's rows, which the caller owns and may read while it runs other statements (on
+    // PostgreSQL only after reading every row of a forward-only result). Rows that stop on an error
+    // throw from their next() (see Rows).
+    Rows exec(const QString& sql, const Params& params = {});
     // The same, numerics read as their exact text on PostgreSQL (read them through Decimal, never
     // toInt or toDouble); see RowReader.
-    QSqlQuery execExact(const QString& sql, const Params& params = {});
+    Rows execExact(const QString& sql, const Params& params = {});
 
     // These keep each SELECT, INSERT, UPDATE and DELETE prepared on this connection and reuse it, so a
     // repeated statement is parsed (and on PostgreSQL prepared) once. Their results are read before
@@ -132,11 +134,7 @@ public:
     std::vector<QVariantList> select(const QString& sql, const Params& params = {});
     // A statement run once with its values bound by name (":name"; a name may stand more than once), its
     // rows read forward only. A failure throws as exec's does, a broken connection handled the same way.
-    QSqlQuery execNamed(const QString& sql, const QList<QPair<QString, Value>>& params);
-    // After next() on such a query returned false: throws, as a failed statement, when the rows stopped
-    // on an error (the connection broke, the statement was stopped) rather than at their end. The query
-    // is released first.
-    void checkReadToEnd(QSqlQuery& q, const QString& sql);
+    Rows execNamed(const QString& sql, const QList<QPair<QString, Value>>& params);
     // Drops the prepared statements and what the connection knows of its tables (after schema changes
     // made elsewhere; this connection's own schema statements do it themselves).
     void forgetStatements();
@@ -236,9 +234,16 @@ private:
                                         bool broken);
     [[noreturn]] void pipelineFailed(::pg_conn* conn, const Pipeline& p, bool prepare, bool broken,
                                      const QString& sql);
-    QSqlQuery run(const QString& sql, const Params& params, bool exactNumerics);
+    Rows run(const QString& sql, const Params& params, bool exactNumerics);
+    Rows rowsOf(QSqlQuery&& q, const QString& sql);
     QSqlQuery newQuery(const QString& head);
-    QSqlQuery& prepared(const QString& sql, const Params& params, std::unique_ptr<QSqlQuery>* spare);
+    // The kept, executed query of `sql`; a statement that is not kept runs in `spare`.
+    QSqlQuery& prepared(const QString& sql, const Params& params, std::unique_ptr<Rows>* spare);
+    // After next() on a query returned false: throws, as a failed statement, when its rows stopped on
+    // an error (the connection broke, the statement was stopped) rather than at their end; the query
+    // is released first. A kept query whose connection broke is let go with it.
+    void throwIfStopped(QSqlQuery& q, const QString& sql, bool kept);
+    friend class Rows;
     void schemaChanged();
     bool connectionBroken() const;
     // PostgreSQL: the server has ended the connection, as far as it said so; nothing is sent.
@@ -264,6 +269,7 @@ private:
     quint64 batched_ = 0;  // statements sent in a round trip another one of them took
     quint64 commitsSent_ = 0;
     std::unique_ptr<Statements> statements_;
+    std::shared_ptr<Rows::Owner> owner_;  // made with the first rows, cleared when this goes
 };
 
 // The refusal of a statement sent on a transaction after its COMMIT: it would run outside it.
@@ -402,7 +408,7 @@ bool fitsEmbedded(Decimal d);
 QString embeddedOverflowText();
 
 // Reads a column as an exact decimal (NULL is 0).
-Decimal decimalAt(const QSqlQuery& q, int column);
+Decimal decimalAt(const Rows& q, int column);
 // The same for a value of a selected row; writtenDecimal like writtenDecimalAt below.
 inline Decimal decimalOf(const QVariant& v) { return Decimal::fromVariant(v); }
 Decimal writtenDecimal(const QVariant& v);
@@ -410,8 +416,8 @@ Decimal writtenDecimal(const QVariant& v);
 // numeric(18,6), or past what it keeps exactly (fitsEmbedded), without complaint, so such a value
 // throws DbError (Overflow) and the caller's transaction is rolled back. PostgreSQL refuses the
 // statement itself.
-Decimal writtenDecimalAt(const QSqlQuery& q, int column);
-Decimal decimalOf(const QSqlQuery& q, const QString& column);
+Decimal writtenDecimalAt(const Rows& q, int column);
+Decimal decimalOf(const Rows& q, const QString& column);
 
 // A stored day as either engine returns it (a date, a timestamp, or ISO text); invalid for NULL.
 QDate dateFromDb(const QVariant& v);

@@ -11,7 +11,7 @@ RowReader::RowReader(Database& db, const QString& sql, const Params& params)
 
 bool RowReader::next() {
     if (!q_.next()) return false;
-    if (ResultBudget* bound = ResultBudget::current()) bound->chargeRow(q_, count_);
+    if (ResultBudget* bound = ResultBudget::current()) bound->chargeRow(q_.query(), count_);
     return true;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QDate>
-#include <QSqlQuery>
 #include <QString>
 #include <initializer_list>
 #include <vector>
 
 #include "common/database.h"
 #include "common/decimal.h"
+#include "common/rows.h"
 
 namespace kv {
 
@@ -47,10 +47,10 @@ public:
     // The day as "yyyy-MM-dd"; empty for NULL.
     QString dateText(int i) const;
 
-    QSqlQuery& query() { return q_; }
+    kv::Rows& query() { return q_; }
 
 private:
-    QSqlQuery q_;
+    kv::Rows q_;
     int count_ = 0;
 };
 

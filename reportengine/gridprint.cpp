@@ -10,10 +10,10 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSqlQuery>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "common/rows.h"
 #include "reportengine/report.h"
 
 namespace kvreport {
@@ -97,7 +97,7 @@ void drawCell(QPainter& p, const QRectF& r, const QString& text, Qt::Alignment a
 
 GridMargins PrintMarginStore::read(int reportId) {
     GridMargins m;
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral(
                      "SELECT fleft, fright, ftop, fbottom, fOrientation FROM tblPrintInfo WHERE ftypeid = ?"),
                  {reportId});

@@ -16,7 +16,7 @@ QList<QPair<int, int>> fieldColumns(const Report& report, const QSqlRecord& colu
     return pairs;
 }
 
-void fetchRecords(Report& report, QSqlQuery& query) {
+void fetchRecords(Report& report, kv::Rows& query) {
     const QList<QPair<int, int>> pairs = fieldColumns(report, query.record());
     while (query.next()) report.addRecord(pairs, [&](int c) { return query.value(c); });
 }

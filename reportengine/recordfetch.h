@@ -2,9 +2,9 @@
 
 #include <QList>
 #include <QPair>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "common/rows.h"
 #include "reportengine/report.h"
 
 namespace kvreport {
@@ -15,6 +15,6 @@ QList<QPair<int, int>> fieldColumns(const Report& report, const QSqlRecord& colu
 
 // Copies every row of `query` into the report's detail records by fieldColumns; a NULL leaves the
 // field unset.
-void fetchRecords(Report& report, QSqlQuery& query);
+void fetchRecords(Report& report, kv::Rows& query);
 
 }  // namespace kvreport

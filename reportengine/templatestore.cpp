@@ -33,7 +33,7 @@ QString TemplateStore::tableName() const {
 QList<TemplateListRow> TemplateStore::list() {
     QList<TemplateListRow> out;
     if (table_ == TemplateTable::Bill) {
-        QSqlQuery q =
+        kv::Rows q =
             db_.exec(QStringLiteral("SELECT a.fTypeId, a.fFileName, b.fNewBillName FROM tblBillPrint a "
                                     "LEFT JOIN tblMaxBillNo b ON a.fTypeId = b.fTypeId ORDER BY a.fTypeId"));
         while (q.next()) {
@@ -49,7 +49,7 @@ QList<TemplateListRow> TemplateStore::list() {
         }
         return out;
     }
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT finterid, fReportName, fFileName FROM %1 ORDER BY finterid").arg(tableName()));
     while (q.next()) out << TemplateListRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
     return out;
@@ -58,7 +58,7 @@ QList<TemplateListRow> TemplateStore::list() {
 std::optional<QByteArray> TemplateStore::content(int key) {
     const QString keyCol =
         table_ == TemplateTable::Bill ? QStringLiteral("fTypeId") : QStringLiteral("finterid");
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT fcontent FROM %1 WHERE %2 = ?").arg(tableName(), keyCol), {key});
     if (!q.next()) return std::nullopt;
     return q.value(0).toByteArray();
@@ -88,7 +88,7 @@ void TemplateStore::store(int key, const QByteArray& bytes, std::optional<QStrin
     QString carried, file;
     bool had = false;
     {
-        QSqlQuery q = db_.exec(
+        kv::Rows q = db_.exec(
             QStringLiteral("SELECT %1, fFileName FROM %2 WHERE %3 = ?").arg(carriedCol, tableName(), keyCol),
             {key});
         if (q.next()) {
@@ -158,7 +158,7 @@ bool TemplateStore::importFromFile(int key, const QString& path, QString* error)
 QList<FieldDescription> TemplateStore::fieldDescriptions(int key) {
     QList<FieldDescription> out;
     if (!db_.hasTable(QStringLiteral("tblViewDesc"))) return out;
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT fFieldName, FFieldDesc FROM tblViewDesc WHERE fTypeId = ?"), {key});
     while (q.next())
         out << FieldDescription{q.value(0).toString(), q.value(1).toString().remove(QStringLiteral("："))};

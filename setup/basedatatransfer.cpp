@@ -101,7 +101,7 @@ QStringList TransferLayout::captions() const {
 TransferLayout transferLayout(kv::Database& db, int classId) {
     const int stored = storedClassId(classId);
     TransferLayout l;
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT fFieldName, fName, fisNull FROM tblTableInfo WHERE fItemClassId = ? "
                                "AND fisvisible = 1 ORDER BY finterid"),
                 {stored});
@@ -153,7 +153,7 @@ kv::SheetTable exportSheet(kv::Database& db, int classId) {
         QStringList cells;
     };
     QList<Line> lines;
-    QSqlQuery q = db.exec(sql, params);
+    kv::Rows q = db.exec(sql, params);
     while (q.next()) {
         Line l{q.value(0).toString(), q.value(3).toInt(), {q.value(0).toString(), q.value(1).toString()}};
         if (q.value(2).toInt() == 0) {

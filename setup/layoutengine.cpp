@@ -2,11 +2,11 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 
 #include "bills/framework/layoutprofile.h"
+#include "common/rows.h"
 
 namespace vusksetup {
 
@@ -37,9 +37,9 @@ int flagOf(const QVariant& v, int def) { return intOf(v, def) == 1 ? 1 : 0; }
 QStringList rowTexts(kv::Database& db, const char* columns, const char* table, int kind,
                      QList<QVariantList>* rows = nullptr) {
     QStringList out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE fTypeId = ?")
-                              .arg(QLatin1String(columns), QLatin1String(table)),
-                          {kind});
+    kv::Rows q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE fTypeId = ?")
+                             .arg(QLatin1String(columns), QLatin1String(table)),
+                         {kind});
     const int n = q.record().count();
     while (q.next()) {
         QStringList cells;
@@ -197,7 +197,7 @@ TablesNow readTablesNow(kv::Database& db, const bills::LayoutProfile& p) {
     for (const auto& [name, type] : tableColumnTypes(db, p.headerTable)) now.headerTypes.insert(name, type);
     if (p.hasLines())
         for (const auto& [name, type] : tableColumnTypes(db, p.lineTable)) now.lineTypes.insert(name, type);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fitemclassid, fItemTable FROM tblItemClass"));
+    kv::Rows q = db.exec(QStringLiteral("SELECT fitemclassid, fItemTable FROM tblItemClass"));
     while (q.next()) now.classTables.insert(q.value(0).toInt(), q.value(1));
     return now;
 }
@@ -421,7 +421,7 @@ QList<QPair<QString, QString>> tableColumnTypes(kv::Database& db, const QString&
     QList<QPair<QString, QString>> out;
     if (!kv::isPlainIdentifier(table)) return out;
     if (db.engine() == kv::Engine::SQLite) {
-        QSqlQuery q =
+        kv::Rows q =
             db.exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
         while (q.next()) {
             QString type = q.value(1).toString().toUpper();
@@ -430,7 +430,7 @@ QList<QPair<QString, QString>> tableColumnTypes(kv::Database& db, const QString&
         }
         return out;
     }
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         QStringLiteral(
             "SELECT column_name, data_type, character_maximum_length, numeric_precision, numeric_scale "
             "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = "

@@ -135,7 +135,7 @@ TEST_F(MeasureUnitTest, AnItemNamesItsDefaultUnitWhichMustExist) {
     EXPECT_EQ(b.idsByName("2", 0, "01"), QList<int>{kg});
     EXPECT_TRUE(b.idsByName("2", 0, "千克").isEmpty());
     // the item view names it
-    QSqlQuery q = db.exec("SELECT fUnitIdNumber, fUnitIdName FROM vItem WHERE fitemid = ?", {item});
+    kv::Rows q = db.exec("SELECT fUnitIdNumber, fUnitIdName FROM vItem WHERE fitemid = ?", {item});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "01");
     EXPECT_EQ(q.value(1).toString(), "千克");

@@ -5,9 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "common/rows.h"
 
 namespace bills {
 
@@ -46,7 +47,7 @@ QList<BatchRow> loadBatchRows(kv::Database& db, qint64 itemId, qint64 warehouseI
     sql += QStringLiteral(
         " ORDER BY coalesce(a.fbatchno, ''), coalesce(g.fname, ''), coalesce(f.fname, ''), "
         "coalesce(b.fname, ''), coalesce(c.fname, ''), coalesce(d.fname, ''), a.fstockid, a.fstockplaceid");
-    QSqlQuery q = db.execExact(sql, p);
+    kv::Rows q = db.execExact(sql, p);
     QList<BatchRow> out;
     while (q.next()) {
         BatchRow r;

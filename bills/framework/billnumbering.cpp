@@ -2,11 +2,11 @@
 
 #include <QHash>
 #include <QMutex>
-#include <QSqlQuery>
 #include <functional>
 
 #include "bills/framework/billkind.h"
 #include "bills/framework/billsave.h"
+#include "common/rows.h"
 
 namespace bills {
 

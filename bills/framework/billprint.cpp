@@ -43,7 +43,7 @@ namespace {
 // The figures of the kind's number columns print as its window shows them: with the column's own
 // decimals (pieces whole, square metres with four), whatever the template's format says.
 void showScreenDecimals(kv::Database& db, int kind, kvreport::ReportTemplate& t) {
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         QStringLiteral("SELECT fFieldName, fType, fNumberDec FROM tblBillInfoEntry WHERE fTypeId = ?"),
         {kind});
     while (q.next()) {
@@ -63,7 +63,7 @@ void showScreenDecimals(kv::Database& db, int kind, kvreport::ReportTemplate& t)
 // fields that name a line column the layout computes but does not store (the notice's 税额), figured as
 // the bill window figures them when it loads the line.
 void fetchBillRecords(const BillKindDef& def, const std::optional<BillLayout>& layout, Report& r,
-                      QSqlQuery& q) {
+                      kv::Rows& q) {
     const QSqlRecord columns = q.record();
     QList<QPair<int, int>> pairs = kvreport::fieldColumns(r, columns);
     QList<int> computed;  // the line columns of the fields past the view's columns, in order
@@ -113,7 +113,7 @@ std::unique_ptr<Report> prepareBillReport(kv::Database& db, int kind, qint64 bil
     QByteArray bytes;
     QString rowView;
     {
-        QSqlQuery q =
+        kv::Rows q =
             db.exec(QStringLiteral("SELECT fcontent, fViewName FROM tblBillPrint WHERE fTypeId = ?"), {kind});
         if (!q.next()) {
             if (error) *error = QStringLiteral("没有找到%1的打印模板,请先设计打印模板!").arg(def->caption);
@@ -153,7 +153,7 @@ std::unique_ptr<Report> prepareBillReport(kv::Database& db, int kind, qint64 bil
     std::optional<BillLayout> layout;
     if (!def->lineTable.isEmpty()) layout = BillLayout::load(db, kind, 0, true);
     report->setFetchRecord([&db, def, &layout, sql, billId](Report& r) {
-        QSqlQuery q = db.exec(sql, {billId});
+        kv::Rows q = db.exec(sql, {billId});
         fetchBillRecords(*def, layout, r, q);
     });
     report->prepare();

@@ -2,11 +2,11 @@
 
 #include <QElapsedTimer>
 #include <QSqlField>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "common/readonlyrun.h"
 #include "common/rights.h"
+#include "common/rows.h"
 #include "common/session.h"
 #include "common/sqlcondition.h"
 
@@ -94,13 +94,13 @@ QString BillQuery::selectList() const {
 QList<ResultColumn> BillQuery::columns() const {
     QSet<QString> hidden;
     if (!viewer_.isAdmin) {
-        QSqlQuery h = db_.exec(
+        kv::Rows h = db_.exec(
             QStringLiteral("SELECT fFieldName FROM tblEntryVisible WHERE fTypeId = ? AND fBillTypeId = 2 "
                            "AND fUserId = ?"),
             {kind_.kind, viewer_.userId});
         while (h.next()) hidden.insert(h.value(0).toString().trimmed().toLower());
     }
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT fFieldName, fTitleName, fAlign, fDataFormat, fIsMerge, fIsSum "
                                 "FROM tblFindInfoEntry WHERE ftypeid = ? ORDER BY fEntryid"),
                  {kind_.kind});
@@ -174,7 +174,7 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
         }
     }
     // figures as their exact text, read in one result
-    QSqlQuery q = db_.execExact(sql, params);
+    kv::Rows q = db_.execExact(sql, params);
     const QSqlRecord rec = q.record();
     auto index = [&](const QString& name) { return rec.indexOf(name); };
     const int iInter = index(QStringLiteral("finterid"));

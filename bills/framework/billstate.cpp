@@ -1,12 +1,11 @@
 #include "bills/framework/billstate.h"
 
-#include <QSqlQuery>
-
 #include "bills/framework/billnumbering.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/periodlock.h"
 #include "bills/framework/posting.h"
 #include "bills/framework/savesteps.h"
+#include "common/rows.h"
 #include "common/stock/stockprocs.h"
 
 namespace bills {

@@ -1,7 +1,8 @@
 #include "bills/framework/billutil.h"
 
-#include <QSqlQuery>
 #include <cmath>
+
+#include "common/rows.h"
 
 namespace bills {
 
@@ -27,7 +28,7 @@ QString changeToString(const QString& text) { return text.trimmed(); }
 
 QList<std::optional<int>> ColumnWidthStore::widths(const QString& key, int type) {
     QList<std::optional<int>> out;
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT fsequence, fwidth FROM t_QT_tableinfo WHERE ftablename = ? AND ftype = ? "
                        "ORDER BY fsequence"),
         {key, type});

@@ -1,6 +1,6 @@
 #include "bills/framework/codecheck.h"
 
-#include <QSqlQuery>
+#include "common/rows.h"
 
 namespace bills {
 
@@ -43,7 +43,7 @@ std::optional<CheckedRecord> checkItemNumber(kv::Database& db, int fieldType, in
         throw kv::DbError(kv::DbErrorKind::Statement,
                           QStringLiteral("无效的基础资料类型：%1").arg(fieldType));
     }
-    QSqlQuery q = db.exec(sql, p);
+    kv::Rows q = db.exec(sql, p);
     if (!q.next()) return std::nullopt;
     if (q.value(0).isNull() || q.value(1).isNull() || q.value(2).isNull())
         throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("基础资料记录不完整：") + code);

@@ -1,10 +1,9 @@
 #include "bills/framework/demobills.h"
 
-#include <QSqlQuery>
-
 #include "bills/framework/billkind.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
+#include "common/rows.h"
 #include "common/stock/stockprocs.h"
 
 namespace kv {
@@ -38,7 +37,7 @@ public:
     }
 
     BillLineInput line(int itemId, Decimal count, Decimal price, Decimal loosePieces = {}) {
-        QSqlQuery q =
+        kv::Rows q =
             db_.exec(QStringLiteral("SELECT ftype, fzsper, fzlper FROM ICItem WHERE fitemid = ?"), {itemId});
         if (!q.next())
             throw DbError(DbErrorKind::Statement, QStringLiteral("演示物料 %1 不存在").arg(itemId));
@@ -126,7 +125,7 @@ public:
         };
         QList<Row> rows;  // read whole before the items are looked up on the same connection
         {
-            QSqlQuery q =
+            kv::Rows q =
                 db_.exec(QStringLiteral("SELECT fentryid, fitemid, fqty, fqty2, fprice FROM icorderbillentry "
                                         "WHERE finterid = ? ORDER BY forderid, fentryid"),
                          {orderId});

@@ -1,11 +1,11 @@
 #include "bills/framework/layoutprofile.h"
 
 #include <QSet>
-#include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 
 #include "bills/framework/billkind.h"
+#include "common/rows.h"
 
 namespace bills {
 
@@ -386,7 +386,7 @@ QList<int> layoutProfileKinds() {
 
 KindLayout readKindLayout(kv::Database& db, int kind) {
     KindLayout l;
-    QSqlQuery h = db.exec(
+    kv::Rows h = db.exec(
         QStringLiteral("SELECT h.fFieldName, h.FCaption, h.FFieldType, h.fItemClassId, c.fItemTable "
                        "FROM tblBillInfo h LEFT JOIN tblItemClass c ON c.fitemclassid = h.fItemClassId "
                        "WHERE h.fTypeId = ? ORDER BY h.fIndex"),
@@ -400,7 +400,7 @@ KindLayout readKindLayout(kv::Database& db, int kind) {
         f.classTable = h.value(4);
         l.header << f;
     }
-    QSqlQuery e = db.exec(
+    kv::Rows e = db.exec(
         QStringLiteral(
             "SELECT e.fFieldName, e.FCaption, e.FFieldType, e.fColId, c.fItemTable, e.fType, e.fIsInsert, "
             "e.fSystemType, e.fSystemTypeId, e.fCol "

@@ -1,7 +1,6 @@
 #include "bills/framework/periodlock.h"
 
-#include <QSqlQuery>
-
+#include "common/rows.h"
 #include "common/stock/stockprocs.h"
 
 namespace bills {

@@ -1,9 +1,9 @@
 #include "bills/framework/posting.h"
 
 #include <QHash>
-#include <QSqlQuery>
 
 #include "bills/framework/billstate.h"
+#include "common/rows.h"
 #include "common/stock/unitfactors.h"
 
 namespace bills {

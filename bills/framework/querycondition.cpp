@@ -1,8 +1,7 @@
 #include "bills/framework/querycondition.h"
 
-#include <QSqlQuery>
-
 #include "bills/framework/periodlock.h"
+#include "common/rows.h"
 #include "common/textcheck.h"
 
 namespace bills {
@@ -85,7 +84,7 @@ QStringList comparisonOperators(int numType) {
 }
 
 QList<QueryField> loadQueryFields(kv::Database& db, int kind) {
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         QStringLiteral(
             "SELECT a.fTitleName, a.fFieldName, a.fNumType, a.fItemClassId, a.fNumberName, b.fItemType "
             "FROM tblFindInfoEntry2 a LEFT JOIN tblItemClass b ON a.fItemClassId = b.fitemclassid "

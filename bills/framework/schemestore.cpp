@@ -1,8 +1,7 @@
 #include "bills/framework/schemestore.h"
 
-#include <QSqlQuery>
-
 #include "common/counters.h"
+#include "common/rows.h"
 
 namespace bills {
 
@@ -27,7 +26,7 @@ qint64 nextSchemeId(kv::Database& db) {
 QList<Scheme> SchemeStore::list() {
     auto read = [&]() {
         QList<Scheme> out;
-        QSqlQuery q =
+        kv::Rows q =
             db_.exec(QStringLiteral("SELECT finterid, fname, fisDefault FROM tblproject WHERE ftype = ? "
                                     "ORDER BY fisDefault DESC, finterid"),
                      {kind_});
@@ -73,7 +72,7 @@ qint64 SchemeStore::save(const QString& name, const QList<CriteriaRow>& rows, bo
 
 QList<CriteriaRow> SchemeStore::load(qint64 id) {
     QList<CriteriaRow> rows;
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT fline, f1col, f2col, f3col, f4col, f5col, f6col, f7col, f8col "
                                 "FROM tblprojectEntry WHERE finterid = ? AND ftype = ?"),
                  {qlonglong(id), kind_});

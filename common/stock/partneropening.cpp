@@ -1,6 +1,6 @@
 #include "common/stock/partneropening.h"
 
-#include <QSqlQuery>
+#include "common/rows.h"
 
 namespace kv {
 
@@ -39,7 +39,7 @@ PartnerOpening::Basis PartnerOpening::basisFor(Database& db, int type, const QDa
         return b;
     }
     const Tables t = tablesOf(type);
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         QStringLiteral("SELECT b.fyear, b.fperiod, p.fStartDate FROM %1 b JOIN tblPeriod p ON p.fTypeId = 1 "
                        "AND p.fYear = b.fyear AND p.fPeriod = b.fperiod WHERE b.%2 = 0 AND p.fStartDate <= ? "
                        "AND p.fStartDate > ? ORDER BY p.fStartDate DESC LIMIT 1")
@@ -87,7 +87,7 @@ std::map<int, Decimal> PartnerOpening::at(Database& db, int type, const QDate& d
     Params params;
     const QString sql = openingSql(db, type, day, params);
     std::map<int, Decimal> out;
-    QSqlQuery q = db.exec(sql, params);
+    kv::Rows q = db.exec(sql, params);
     while (q.next()) out[q.value(0).toInt()] = decimalAt(q, 1);
     return out;
 }

@@ -1,12 +1,12 @@
 #include "common/stock/stockbalance.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 #include <map>
 #include <tuple>
 
 #include "common/rowreader.h"
+#include "common/rows.h"
 
 namespace kv {
 
@@ -157,7 +157,7 @@ QHash<int, BalanceItem> StockBalance::items(Database& db, const std::vector<int>
     QHash<int, BalanceItem> out;
     const std::vector<int> wantedIds = distinct(ids);
     byIds(wantedIds, QStringLiteral("i.fitemid"), [&](const QString& condition, const Params& p) {
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             QStringLiteral(
                 "SELECT i.fitemid, i.fNumber, i.fName, c.fModel, c.ftype, c.fzsper, coalesce(c.fUnitId, 0), "
                 "coalesce(u.fName, c.fUnit), c.fMinQty, c.fMaxQty, coalesce(i.fIsLock, 0) FROM tblItem i "
@@ -189,7 +189,7 @@ QHash<int, QPair<QString, QString>> StockBalance::stocks(Database& db, const std
     QHash<int, QPair<QString, QString>> out;
     const std::vector<int> wantedIds = distinct(ids);
     byIds(wantedIds, QStringLiteral("fitemid"), [&](const QString& condition, const Params& p) {
-        QSqlQuery q =
+        kv::Rows q =
             db.exec(QStringLiteral("SELECT fitemid, fNumber, fName FROM tblItem WHERE %1").arg(condition), p);
         while (q.next()) {
             const int id = q.value(0).toInt();
@@ -331,7 +331,7 @@ std::vector<StockBalance::QuantityRow> StockBalance::quantities(Database& db, co
 }
 
 PeriodRange StockBalance::periodOf(Database& db, const QDate& day) {
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT fYear, fPeriod, fStartDate, fEndDate FROM tblPeriod WHERE fTypeId = 1 "
                                "AND fStartDate <= ? AND fEndDate >= ? ORDER BY fStartDate DESC"),
                 {day, day});

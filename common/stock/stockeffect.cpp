@@ -1,8 +1,8 @@
 #include "common/stock/stockeffect.h"
 
-#include <QSqlQuery>
 #include <charconv>
 
+#include "common/rows.h"
 #include "common/stock/unitfactors.h"
 
 namespace kv {

@@ -1,12 +1,12 @@
 #include "common/stock/stockledger.h"
 
 #include <QSet>
-#include <QSqlQuery>
 #include <algorithm>
 #include <map>
 #include <tuple>
 
 #include "common/rowreader.h"
+#include "common/rows.h"
 #include "common/stock/unitfactors.h"
 
 namespace kv {
@@ -40,7 +40,7 @@ std::vector<int> StockLedger::itemInfo(Database& db, const QDate& from, const QD
     sql += db.pick(QStringLiteral(" ORDER BY i.fNumber, c.fitemid"),
                    QStringLiteral(" ORDER BY i.fNumber COLLATE \"C\", c.fitemid"));
     std::vector<int> out;
-    QSqlQuery q = db.exec(sql, params);
+    kv::Rows q = db.exec(sql, params);
     while (q.next()) out.push_back(q.value(0).toInt());
     if (!nonZeroOnly || out.empty()) return out;
 

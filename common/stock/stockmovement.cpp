@@ -1,9 +1,9 @@
 #include "common/stock/stockmovement.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 
 #include "common/rowreader.h"
+#include "common/rows.h"
 #include "common/stock/kindtraits.h"
 
 namespace kv {
@@ -180,7 +180,7 @@ StockOpening::Basis StockOpening::basisFor(Database& db, const QDate& day) {
         b.period = cur;
         b.from = current->start;
     } else {
-        QSqlQuery q =
+        kv::Rows q =
             db.exec(QStringLiteral("SELECT fYear, fPeriod, fStartDate FROM tblPeriod WHERE fTypeId = 1 "
                                    "AND fStartDate <= ? AND fEndDate >= ? ORDER BY fStartDate DESC"),
                     {day, day});

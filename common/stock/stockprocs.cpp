@@ -1,9 +1,9 @@
 #include "common/stock/stockprocs.h"
 
-#include <QSqlQuery>
 #include <map>
 
 #include "common/procregistry.h"
+#include "common/rows.h"
 #include "common/stock/kindtraits.h"
 #include "common/stock/partneropening.h"
 
@@ -88,7 +88,7 @@ PeriodRef StockPeriods::lockCurrentShared(Database& db) {
 
 StockDeltas StockPeriods::openingBalance(Database& db, PeriodRef p) {
     StockDeltas out;
-    QSqlQuery q = db.execExact(
+    kv::Rows q = db.execExact(
         QStringLiteral(
             "SELECT s.fstockid, s.fitemid, s.fstockplaceid, s.fbatchno, s.fsb, s.fsf, s.fdj, "
             "coalesce(s.funitid, 0), s.fqty, s.fqty2, s.fzs, s.fweight, s.famount, u.fXS FROM tblStockBal s "
@@ -129,7 +129,7 @@ StockDeltas StockPeriods::billEffects(Database& db, const QDate& from,
     }
     sql += QStringLiteral(" ORDER BY a.finterid, b.fentryid");
     StockDeltas out;
-    QSqlQuery q = db.execExact(sql, params);
+    kv::Rows q = db.execExact(sql, params);
     while (q.next()) {
         StockBillHeader h{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
         StockBillLine l;
@@ -245,7 +245,7 @@ int PeriodClosing::reopen(Database& db, QString* message) {
 QSet<int> IssueCosting::itemsPricedByArea(Database& db) {
     QSet<int> out;
     if (!db.hasTable(QStringLiteral("icitem"))) return out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fitemid FROM icitem WHERE ftype = 1"));
+    kv::Rows q = db.exec(QStringLiteral("SELECT fitemid FROM icitem WHERE ftype = 1"));
     while (q.next()) out.insert(q.value(0).toInt());
     return out;
 }
@@ -285,7 +285,7 @@ int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
         int entryId = 0;
     };
     std::vector<IssueLine> issues;
-    QSqlQuery q = db.execExact(
+    kv::Rows q = db.execExact(
         QStringLiteral(
             "SELECT a.finterid, a.ftrantype, coalesce(a.fstockid1, 0), coalesce(a.fstockid2, 0), "
             "b.fentryid, b.fitemid, coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), "

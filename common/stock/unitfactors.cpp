@@ -1,9 +1,9 @@
 #include "common/stock/unitfactors.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 
+#include "common/rows.h"
 #include "common/stock/stockeffect.h"
 
 namespace kv {

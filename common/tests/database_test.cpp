@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QMutex>
-#include <QSqlQuery>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "common/procregistry.h"
 #include "common/readonlyrun.h"
 #include "common/rowreader.h"
+#include "common/rows.h"
 #include "common/testsupport/kvtest.h"
 
 using kv::Decimal;
@@ -108,7 +108,7 @@ TEST_F(DbTest, OverflowingDecimalsAreRefusedWithTheSystemsText) {
         }
     } else {
         // SQLite keeps the float: reading it back as a written value refuses it
-        QSqlQuery q = db.exec("UPDATE t_dec SET v = v * 2 RETURNING v");
+        kv::Rows q = db.exec("UPDATE t_dec SET v = v * 2 RETURNING v");
         ASSERT_TRUE(q.next());
         EXPECT_THROW(kv::writtenDecimalAt(q, 0), kv::DbError);
     }
@@ -130,14 +130,14 @@ TEST_F(DbTest, TheEmbeddedEngineStoresFiguresExactlyOrRefusesThem) {
     }
     EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec").toInt(), 0);
     db.exec("INSERT INTO t_dec VALUES (round(?, 6))", {Decimal::parse("999999999.999999")});
-    QSqlQuery back = db.exec("SELECT v FROM t_dec");
+    kv::Rows back = db.exec("SELECT v FROM t_dec");
     ASSERT_TRUE(back.next());
     EXPECT_EQ(kv::writtenDecimalAt(back, 0), Decimal::parse("999999999.999999"));
-    back = QSqlQuery();
+    back = kv::Rows();
     // a sum past the range is refused when read back as written, whether kept as a float or a whole
     // number
     for (const char* add : {"0.000001", "0.5"}) {
-        QSqlQuery q = db.exec("UPDATE t_dec SET v = round(v + ?, 6) RETURNING v", {Decimal::parse(add)});
+        kv::Rows q = db.exec("UPDATE t_dec SET v = round(v + ?, 6) RETURNING v", {Decimal::parse(add)});
         ASSERT_TRUE(q.next());
         try {
             kv::writtenDecimalAt(q, 0);
@@ -145,7 +145,7 @@ TEST_F(DbTest, TheEmbeddedEngineStoresFiguresExactlyOrRefusesThem) {
         } catch (const kv::DbError& e) {
             EXPECT_EQ(e.text(), kv::embeddedOverflowText());
         }
-        q = QSqlQuery();
+        q = kv::Rows();
         db.exec("UPDATE t_dec SET v = round(?, 6)", {Decimal::parse("999999999.999999")});
     }
 }

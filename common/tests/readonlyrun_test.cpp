@@ -4,10 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QSet>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <thread>
 
+#include "common/rows.h"
 #include "common/testsupport/kvtest.h"
 
 using kvtest::DbTest;
@@ -100,7 +100,7 @@ namespace {
 QString readAsReport(kv::Database& db, const QString& sql) {
     try {
         kv::ReadOnlyRun readOnly(db, kv::ReadOnlyRun::Options{60, true, nullptr});
-        QSqlQuery q = db.exec(sql);
+        kv::Rows q = db.exec(sql);
         const int columns = q.record().count();
         QStringList out;
         while (q.next())

@@ -4,13 +4,13 @@
 #include <sqlite3.h>
 
 #include <QMutex>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <functional>
 
 #include "common/readonlyrun.h"
 #include "common/rowreader.h"
+#include "common/rows.h"
 #include "common/testsupport/kvtest.h"
 
 using kvtest::DbTest;
@@ -49,10 +49,10 @@ TEST_F(DbTest, AWideRowIsRefusedBeforeItsValuesAreCopied) {
         {"a user's query, read-only, charged after each step",
          [](kv::Database& d, const QString& sql, kv::ResultBudget& bound) {
              kv::ReadOnlyRun scope(d, kv::ReadOnlyRun::Options{60, false, nullptr, kBound});
-             QSqlQuery q = d.execNamed(sql, {});
+             kv::Rows q = d.execNamed(sql, {});
              const int columns = q.record().count();
              while (q.next()) {
-                 bound.chargeRow(q, columns);
+                 bound.chargeRow(q.query(), columns);
                  for (int c = 0; c < columns; ++c) q.value(c);
              }
          }},
@@ -107,7 +107,7 @@ TEST_F(DbTest, RowsReadOnDemandReadAsTheDriversOwn) {
     auto read = [&](bool onDemand) {
         std::vector<QVariantList> rows;
         db.setRowsOnDemand(onDemand);
-        QSqlQuery q = db.execNamed(sql, {{":none", 0}});
+        kv::Rows q = db.execNamed(sql, {{":none", 0}});
         const QSqlRecord rec = q.record();
         QVariantList names;
         for (int c = 0; c < rec.count(); ++c) names << rec.fieldName(c);
@@ -117,7 +117,6 @@ TEST_F(DbTest, RowsReadOnDemandReadAsTheDriversOwn) {
             for (int c = 0; c < rec.count(); ++c) row << q.value(c) << q.isNull(c);
             rows.push_back(row);
         }
-        db.checkReadToEnd(q, sql);
         db.setRowsOnDemand(false);
         return rows;
     };

@@ -128,13 +128,18 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                                 end = true;
                                 break;
                             }
+                            if (p.fromServer[at] == 'D' && cutAfter_.load() >= 0 && cutAfter_-- == 0) {
+                                ++cut_;
+                                end = true;
+                                break;
+                            }
                             at += qsizetype(len) + 1;
                         }
                         if (!end && at > 0) {
                             end = !sendAll(p.client, p.fromServer.constData(), size_t(at));
                             p.fromServer.remove(0, at);
                         } else if (end && at > 0) {
-                            // what came before the COMMIT's answer reaches the client
+                            // what came before the COMMIT's answer (or the cut) reaches the client
                             sendAll(p.client, p.fromServer.constData(), size_t(at));
                         }
                     }

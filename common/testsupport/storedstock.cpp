@@ -1,21 +1,21 @@
 #include "common/testsupport/storedstock.h"
 
-#include <QSqlQuery>
+#include "common/rows.h"
 
 namespace kvtest {
 
 bool loadStockBill(kv::Database& db, int interId, kv::StockBillHeader* header,
                    std::vector<kv::StockBillLine>* lines) {
-    QSqlQuery h = db.exec(QStringLiteral("SELECT ftrantype, coalesce(fstockid1, 0), coalesce(fstockid2, 0) "
-                                         "FROM icstockbill WHERE finterid = ?"),
-                          {interId});
+    kv::Rows h = db.exec(QStringLiteral("SELECT ftrantype, coalesce(fstockid1, 0), coalesce(fstockid2, 0) "
+                                        "FROM icstockbill WHERE finterid = ?"),
+                         {interId});
     if (!h.next()) return false;
     header->interId = interId;
     header->tranType = h.value(0).toInt();
     header->stockId1 = h.value(1).toInt();
     header->stockId2 = h.value(2).toInt();
     lines->clear();
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         QStringLiteral(
             "SELECT b.fitemid, coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), coalesce(b.fsb, 0), "
             "coalesce(b.fsf, 0), coalesce(b.fdj, 0), coalesce(b.funitid, 0), b.fqty, b.fqty2, b.fzs, "

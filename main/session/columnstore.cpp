@@ -1,8 +1,7 @@
 #include "main/session/columnstore.h"
 
-#include <QSqlQuery>
-
 #include "common/rights.h"
+#include "common/rows.h"
 #include "common/sqlcondition.h"
 
 namespace vusk {
@@ -12,7 +11,7 @@ QList<int> findSeekKinds() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 
 
 QList<BillKind> ColumnStore::billKinds(const QList<int>& kinds) {
     QList<BillKind> out;
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT fTypeId, fNewBillName FROM tblMaxBillNo ORDER BY fTypeId"));
+    kv::Rows q = db_.exec(QStringLiteral("SELECT fTypeId, fNewBillName FROM tblMaxBillNo ORDER BY fTypeId"));
     while (q.next())
         if (kinds.contains(q.value(0).toInt())) out << BillKind{q.value(0).toInt(), q.value(1).toString()};
     return out;
@@ -20,7 +19,7 @@ QList<BillKind> ColumnStore::billKinds(const QList<int>& kinds) {
 
 QList<UserChoice> ColumnStore::ordinaryUsers() {
     QList<UserChoice> out;
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT fuserid, fusername FROM tblUser WHERE fusertype = 0 ORDER BY fusername"));
     while (q.next()) out << UserChoice{q.value(0).toInt(), q.value(1).toString()};
     return out;
@@ -29,20 +28,20 @@ QList<UserChoice> ColumnStore::ordinaryUsers() {
 QList<ColumnRow> ColumnStore::columns(int typeId, int userId) {
     QList<ColumnRow> out;
     if (db_.hasTable(QStringLiteral("tblBillInfoEntry"))) {
-        QSqlQuery q =
+        kv::Rows q =
             db_.exec(QStringLiteral(
                          "SELECT fFieldName, fCaption FROM tblBillInfoEntry WHERE fTypeId = ? ORDER BY fCol"),
                      {typeId});
         while (q.next()) out << ColumnRow{q.value(0).toString(), q.value(1).toString(), 1, false};
     }
     if (db_.hasTable(QStringLiteral("tblFindInfoEntry"))) {
-        QSqlQuery q = db_.exec(
+        kv::Rows q = db_.exec(
             QStringLiteral(
                 "SELECT fFieldName, fTitleName FROM tblFindInfoEntry WHERE fTypeId = ? ORDER BY fEntryId"),
             {typeId});
         while (q.next()) out << ColumnRow{q.value(0).toString(), q.value(1).toString(), 2, false};
     }
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral(
                      "SELECT fFieldName, fBillTypeId FROM tblEntryVisible WHERE fTypeId = ? AND fUserId = ?"),
                  {typeId, userId});

@@ -1,7 +1,6 @@
 #include "main/session/loginservice.h"
 
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <algorithm>
 
 #include "common/appsettings.h"
@@ -10,6 +9,7 @@
 #include "common/msgbox.h"
 #include "common/password.h"
 #include "common/readonlyrun.h"
+#include "common/rows.h"
 #include "common/textcheck.h"
 
 namespace vusk {
@@ -103,9 +103,9 @@ bool LoginService::checkUser(kv::Database& db, const QString& userName, const QS
         focus_ = LoginFocus::UserName;
         return false;
     }
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fuserid, fusername, fpassword, fusertype, fdeleted, fType "
-                                         "FROM tblUser WHERE fusername = ?"),
-                          {userName});
+    kv::Rows q = db.exec(QStringLiteral("SELECT fuserid, fusername, fpassword, fusertype, fdeleted, fType "
+                                        "FROM tblUser WHERE fusername = ?"),
+                         {userName});
     if (!q.next() || q.value(4).toInt() == 1) {
         warn(QStringLiteral("用户名不存在或禁用！") + userName);
         focus_ = LoginFocus::UserName;
@@ -125,7 +125,7 @@ bool LoginService::checkUser(kv::Database& db, const QString& userName, const QS
     s.isAdmin = q.value(3).toInt() == 1;
     s.userType = q.value(5).isNull() ? 1 : q.value(5).toInt();
 
-    QSqlQuery info = db.exec(QStringLiteral(
+    kv::Rows info = db.exec(QStringLiteral(
         "SELECT fTypeId, fValue FROM tblSystemInfo "
         "WHERE fTypeId IN (1, 2, 4, 5, 7, 8, 14, 15, 19, 30, 31, 34, 42, 43) ORDER BY fTypeId"));
     while (info.next()) {

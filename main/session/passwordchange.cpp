@@ -18,7 +18,7 @@ PasswordChange changePassword(kv::Database& db, int userId, const QString& oldPa
                               const QString& newPassword, const QString& repeated) {
     if (repeated != newPassword) return PasswordChange::Mismatch;
     if (newPassword.trimmed().isEmpty()) return PasswordChange::Empty;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fpassword FROM tblUser WHERE fuserid = ?"), {userId});
+    kv::Rows q = db.exec(QStringLiteral("SELECT fpassword FROM tblUser WHERE fuserid = ?"), {userId});
     if (!q.next()) return PasswordChange::NoUser;
     const QString stored = q.value(0).toString();
     if (!kv::verifyPassword(oldPassword.trimmed(), stored)) return PasswordChange::WrongOld;

@@ -1,6 +1,6 @@
 #include "main/session/rightsstore.h"
 
-#include <QSqlQuery>
+#include "common/rows.h"
 
 namespace vusk {
 
@@ -11,7 +11,7 @@ QString RightsStore::table() const {
 
 QList<RightsGroup> RightsStore::groups() {
     QList<RightsGroup> out;
-    QSqlQuery q = db_.exec(QStringLiteral(
+    kv::Rows q = db_.exec(QStringLiteral(
         "SELECT fitemid, fNumber, fName FROM tblSystemPrivillenge WHERE fisDetail = 0 ORDER BY fNumber"));
     while (q.next()) out << RightsGroup{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
     return out;
@@ -19,7 +19,7 @@ QList<RightsGroup> RightsStore::groups() {
 
 QList<RightRow> RightsStore::rights(int groupId, int subjectId) {
     QList<RightRow> out;
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral(
             "SELECT a.fitemid, a.fNumber, a.fName, coalesce(b.fPrivillengeId, 0) "
             "FROM tblSystemPrivillenge a LEFT OUTER JOIN %1 b ON b.fuserid = ? AND b.fPrivillengeId = "

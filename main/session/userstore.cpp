@@ -1,16 +1,15 @@
 #include "main/session/userstore.h"
 
-#include <QSqlQuery>
-
 #include "common/counters.h"
 #include "common/password.h"
+#include "common/rows.h"
 #include "common/textcheck.h"
 
 namespace vusk {
 
 namespace {
 
-UserRow readUser(const QSqlQuery& q) {
+UserRow readUser(const kv::Rows& q) {
     UserRow u;
     u.id = q.value(0).toInt();
     u.name = q.value(1).toString();
@@ -24,7 +23,7 @@ UserRow readUser(const QSqlQuery& q) {
 
 const char* kUserColumns = "fuserid, fusername, fusertype, fmemory, fdeleted, fitemtype, fType";
 
-QList<int> ids(QSqlQuery q) {
+QList<int> ids(kv::Rows q) {
     QList<int> out;
     while (q.next()) out << q.value(0).toInt();
     return out;
@@ -41,7 +40,7 @@ QString hashOrThrow(const QString& plain) {
 
 QList<UserRow> UserStore::users() {
     QList<UserRow> out;
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT %1 FROM tblUser ORDER BY fuserid").arg(QLatin1String(kUserColumns)));
     while (q.next()) out << readUser(q);
     return out;
@@ -49,7 +48,7 @@ QList<UserRow> UserStore::users() {
 
 QList<UserRow> UserStore::usersForNewGroup() {
     QList<UserRow> out;
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT %1 FROM tblUser WHERE fdeleted = 0 AND fusertype = 0 ORDER BY fuserid")
             .arg(QLatin1String(kUserColumns)));
     while (q.next()) out << readUser(q);
@@ -57,7 +56,7 @@ QList<UserRow> UserStore::usersForNewGroup() {
 }
 
 std::optional<UserRow> UserStore::user(int id) {
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT %1 FROM tblUser WHERE fuserid = ?").arg(QLatin1String(kUserColumns)), {id});
     if (!q.next()) return std::nullopt;
     return readUser(q);
@@ -67,7 +66,7 @@ namespace {
 
 // A group row as the windows show it: account sets made before the built-in group of all users
 // was named in Chinese still store its English name.
-GroupRow groupAt(const QSqlQuery& q) {
+GroupRow groupAt(const kv::Rows& q) {
     GroupRow g{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
     if (g.id == UserStore::kUsersGroup && g.name == QLatin1String("Users"))
         g.name = UserStore::usersGroupName();
@@ -78,14 +77,14 @@ GroupRow groupAt(const QSqlQuery& q) {
 
 QList<GroupRow> UserStore::groups() {
     QList<GroupRow> out;
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT fGroupId, fGroupName, fmemory FROM tblUserGroup ORDER BY fGroupId"));
     while (q.next()) out << groupAt(q);
     return out;
 }
 
 std::optional<GroupRow> UserStore::group(int id) {
-    QSqlQuery q = db_.exec(
+    kv::Rows q = db_.exec(
         QStringLiteral("SELECT fGroupId, fGroupName, fmemory FROM tblUserGroup WHERE fGroupId = ?"), {id});
     if (!q.next()) return std::nullopt;
     return groupAt(q);

@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/rows.h"
 
 namespace vusk {
 
@@ -76,7 +76,7 @@ const char* kCaptions[] = {
 
 AccountSetData AccountSetInfo::load(kv::Database& db) {
     AccountSetData d;
-    QSqlQuery c = db.exec(
+    kv::Rows c = db.exec(
         QStringLiteral("SELECT fOrgName, fAddress, fPhone, fLinker, fPost, fEmail FROM tblStockInfo"));
     while (c.next()) {
         d.orgName = c.value(0).toString();
@@ -86,7 +86,7 @@ AccountSetData AccountSetInfo::load(kv::Database& db) {
         d.post = c.value(4).toString();
         d.email = c.value(5).toString();
     }
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fTypeId, fValue FROM tblSystemInfo ORDER BY fTypeId"));
+    kv::Rows q = db.exec(QStringLiteral("SELECT fTypeId, fValue FROM tblSystemInfo ORDER BY fTypeId"));
     while (q.next()) {
         const QString v = q.value(1).toString().trimmed();
         switch (q.value(0).toInt()) {

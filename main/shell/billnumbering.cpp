@@ -4,13 +4,13 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/rows.h"
 
 namespace vusk {
 
@@ -20,7 +20,7 @@ const char* kHeaders[] = {"单据类型", "前缀", "最大编号", "序号长�
 
 QList<BillNoRow> BillNumbering::load(kv::Database& db) {
     QList<BillNoRow> out;
-    QSqlQuery q = db.exec(QStringLiteral(
+    kv::Rows q = db.exec(QStringLiteral(
         "SELECT fTypeId, fDefaultBillName, fPreLetter, fBillNo, fLength, fNewBillName FROM tblMaxBillNo "
         "WHERE fTypeId IN (1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16) ORDER BY fTypeId"));
     while (q.next()) {

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -23,6 +22,7 @@
 #include "common/inifile.h"
 #include "common/msgbox.h"
 #include "common/rights.h"
+#include "common/rows.h"
 #include "common/session.h"
 #include "main/shell/accountsetinfo.h"
 #include "main/shell/billnumbering.h"
@@ -472,7 +472,7 @@ bool FrmMain::getTitleCaption() {
         // the user-report library creates its table; until then there is nothing to list
         if (!db.hasTable(QStringLiteral("tblSelfReport"))) return true;
         QList<QPair<int, QString>> reports;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT noid, fReportName FROM tblSelfReport ORDER BY noid"));
+        kv::Rows q = db.exec(QStringLiteral("SELECT noid, fReportName FROM tblSelfReport ORDER BY noid"));
         while (q.next()) reports.append({q.value(0).toInt(), q.value(1).toString()});
         const bool runnable =
             LibraryRegistry::has(QStringLiteral("VuskSelfReport"), QStringLiteral("exeSelfReport"));

@@ -6,13 +6,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/rows.h"
 
 namespace vusk {
 
@@ -27,7 +27,7 @@ QList<FreedNumber> MissingBillNumbers::load(kv::Database& db) {
                   .arg(rule)
             : rule;
     QList<FreedNumber> out;
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT a.fTypeId, a.finterid, %1 FROM tblBillNoAdd a ORDER BY a.fTypeId, "
                                "a.finterid")
                     .arg(names));

@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolBar>
@@ -16,6 +15,7 @@
 
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/rows.h"
 #include "common/stock/stockprocs.h"
 
 namespace vusk {
@@ -59,7 +59,7 @@ QString OpeningBalances::notStartPeriodText() {
 QList<OpeningRow> OpeningBalances::load(kv::Database& db, PartnerSide side) {
     const Names n = namesOf(side);
     QList<OpeningRow> out;
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT coalesce(fInitAmount, 0), fitemid, fnumber, fname FROM %1 ORDER BY "
                                "fnumber")
                     .arg(n.partnerTable));

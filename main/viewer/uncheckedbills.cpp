@@ -1,8 +1,7 @@
 #include "main/viewer/uncheckedbills.h"
 
-#include <QSqlQuery>
-
 #include "common/database.h"
+#include "common/rows.h"
 #include "common/stock/kindtraits.h"
 
 namespace vusk {
@@ -11,7 +10,7 @@ QList<UncheckedBill> readUncheckedBills(kv::Database& db, const QDate& today) {
     // the month as a half-open day range
     const QDate first(today.year(), today.month(), 1);
     const QDate next = first.addMonths(1);
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT a.finterid, a.ftrantype, b.fNewBillName, a.fbillno, a.fdate "
                                "FROM icstockbill a LEFT JOIN tblMaxBillNo b ON a.ftrantype = b.fTypeId "
                                "WHERE a.fdate >= ? AND a.fdate < ? AND COALESCE(a.fcancellation, 0) = 0 "

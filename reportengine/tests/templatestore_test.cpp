@@ -6,11 +6,11 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <iterator>
 
 #include "common/msgbox.h"
+#include "common/rows.h"
 #include "common/schema/accountschema.h"
 #include "common/session.h"
 #include "reportengine/designer.h"
@@ -48,7 +48,7 @@ TEST_F(TemplateStoreTest, FetchPairsFieldsByNameIgnoringCaseAndSkipsNulls) {
                 {QStringLiteral("FORDERID"), FieldInteger},
                 {QStringLiteral("nosuchcolumn"), FieldText}};
     Report r(t);
-    QSqlQuery q = db.exec("SELECT * FROM vCGIn WHERE finterid = ? ORDER BY forderid", {7});
+    kv::Rows q = db.exec("SELECT * FROM vCGIn WHERE finterid = ? ORDER BY forderid", {7});
     fetchRecords(r, q);
     ASSERT_EQ(r.recordCount(), 3);
     EXPECT_EQ(r.value(0, 1).toString(), QStringLiteral("CGRK2026010001"));
@@ -194,7 +194,7 @@ TEST(SeededTemplates, GiveTheDemosNamesAndModelsTheirRoom) {
     QList<QStringList> texts;
     for (const Kind& k : kinds) {
         QStringList values;
-        QSqlQuery q = db.exec(QString::fromLatin1(k.values));
+        kv::Rows q = db.exec(QString::fromLatin1(k.values));
         while (q.next()) values << q.value(0).toString().trimmed();
         ASSERT_FALSE(values.isEmpty()) << k.values;
         texts << values;

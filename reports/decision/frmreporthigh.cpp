@@ -20,7 +20,6 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +31,7 @@
 #include "common/msgbox.h"
 #include "common/resultbound.h"
 #include "common/rights.h"
+#include "common/rows.h"
 #include "common/session.h"
 #include "reports/frame/reportformat.h"
 #include "ui/columnwidths.h"
@@ -137,9 +137,9 @@ struct Grid {
 
 QList<SetupColumn> readSetup(kv::Database& db, int type) {
     QList<SetupColumn> out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fTitleName, fAlign, fDataFormat, coalesce(fIsSum, 0) FROM "
-                                         "tblFindInfoEntry WHERE ftypeid = ? ORDER BY fEntryid"),
-                          {8000 + type});
+    kv::Rows q = db.exec(QStringLiteral("SELECT fTitleName, fAlign, fDataFormat, coalesce(fIsSum, 0) FROM "
+                                        "tblFindInfoEntry WHERE ftypeid = ? ORDER BY fEntryid"),
+                         {8000 + type});
     while (q.next())
         out << SetupColumn{q.value(0).toString(), q.value(1).toString().trimmed().toInt(),
                            q.value(2).toString().trimmed(), q.value(3).toInt() == 1};

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -23,6 +22,7 @@
 #include <iterator>
 
 #include "common/msgbox.h"
+#include "common/rows.h"
 #include "ui/datebox.h"
 
 namespace reportframe {
@@ -46,7 +46,7 @@ void LastCriteriaStore::save(const QList<bills::CriteriaRow>& rows) {
 
 QList<bills::CriteriaRow> LastCriteriaStore::load() {
     QList<bills::CriteriaRow> rows;
-    QSqlQuery q =
+    kv::Rows q =
         db_.exec(QStringLiteral("SELECT fline, f1col, f2col, f3col, f4col, f5col, f6col, f7col, f8col "
                                 "FROM tblprojectEntry WHERE finterid = ? AND ftype = ?"),
                  {key_, type_});

@@ -1,11 +1,10 @@
 #include "reports/frame/reportenv.h"
 
-#include <QSqlQuery>
-
 #include "basedata/basedatapicker.h"
 #include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/rights.h"
+#include "common/rows.h"
 #include "common/session.h"
 
 namespace reportframe {
@@ -42,7 +41,7 @@ QString LibraryValues::settingsFile() const {
 QString sessionRightsText(kv::Database& db) {
     if (kv::session().isAdmin) return {};
     const int user = kv::session().userId;
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral(
                     "SELECT b.fNumber FROM tblSystemPrivillenge b WHERE "
                     "EXISTS (SELECT 1 FROM tblUserPrivillenge a WHERE a.fuserid = ? AND a.fPrivillengeId = "

@@ -193,11 +193,9 @@ CheckedQuery::CheckedQuery(kv::Database& db, const QString& text, const QueryLim
       scope_(db,
              kv::ReadOnlyRun::Options{limits.timeLimitSeconds, true, limits.cancel, limits.maxValueBytes}) {}
 
-QSqlQuery& CheckedQuery::run(const QList<QPair<QString, kv::Value>>& values) {
+kv::Rows& CheckedQuery::run(const QList<QPair<QString, kv::Value>>& values) {
     q_ = db_.execNamed(statement_, values);
     return q_;
 }
-
-void CheckedQuery::checkReadToEnd() { db_.checkReadToEnd(q_, statement_); }
 
 }  // namespace selfreport

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QSqlQuery>
 #include <QString>
 
 #include "common/database.h"
 #include "common/readonlyrun.h"
+#include "common/rows.h"
 
 namespace selfreport {
 
@@ -47,16 +47,14 @@ public:
 
     const QString& statement() const { return statement_; }
     // Runs the statement with its values bound by name (:strSql0, :kvKey0 ...), rows read forward only;
-    // failures as kv::Database::execNamed's.
-    QSqlQuery& run(const QList<QPair<QString, kv::Value>>& values = {});
-    // After the rows were read: throws when they stopped on an error.
-    void checkReadToEnd();
+    // failures as kv::Database::execNamed's, rows that stop on an error as kv::Rows'.
+    kv::Rows& run(const QList<QPair<QString, kv::Value>>& values = {});
 
 private:
     kv::Database& db_;
     QString statement_;      // checked before anything reaches the database
     kv::ReadOnlyRun scope_;  // then the scope, which the query never outlives
-    QSqlQuery q_;
+    kv::Rows q_;
 };
 
 }  // namespace selfreport

@@ -404,7 +404,7 @@ void fetchReport(kv::Database& db, const ReportRun& run, kvreport::Report& repor
     const RunLimits limits = runLimits();
     try {
         CheckedQuery cq(db, run.statement, {limits.timeLimitSeconds, cancel, limits.maxBytes});
-        QSqlQuery& q = cq.run(run.values);
+        kv::Rows& q = cq.run(run.values);
         const QSqlRecord record = q.record();
         const QList<QPair<int, int>> pairs = kvreport::fieldColumns(report, record);
         const qint64 maxRows = qMax<qint64>(1, limits.maxValues / qMax<qsizetype>(1, pairs.size()));
@@ -414,10 +414,9 @@ void fetchReport(kv::Database& db, const ReportRun& run, kvreport::Report& repor
             while (q.next()) {
                 if (cancel && cancel->load()) throw kv::DbError(kv::DbErrorKind::Statement, cancelledText());
                 if (++rows > maxRows) throw kv::DbError(kv::DbErrorKind::Statement, tooManyRowsText(maxRows));
-                bound.chargeRow(q, record.count());                     // before its values are made
+                bound.chargeRow(q.query(), record.count());             // before its values are made
                 r.addRecord(pairs, [&](int c) { return q.value(c); });  // a NULL leaves the field unset
             }
-            cq.checkReadToEnd();
         });
         report.clearRecords();
         report.prepare();

@@ -2,9 +2,9 @@
 
 #include <QDateEdit>
 #include <QLabel>
-#include <QSqlQuery>
 
 #include "common/msgbox.h"
+#include "common/rows.h"
 #include "common/stock/stockmovement.h"
 #include "reports/frame/reportformat.h"
 #include "reports/stock/detailreport.h"
@@ -79,7 +79,7 @@ ReportResult billSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     for (const int base : {kIn, kOut})
         summed << base + kSideBoxes << base + kSidePieces << base + kSideArea << base + kSideAmount;
     Decimal totals[kColumns];
-    QSqlQuery q = db.execExact(sql, p);
+    kv::Rows q = db.execExact(sql, p);
     while (q.next()) {
         if (cancel) return {};
         ReportRow row;

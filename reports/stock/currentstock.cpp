@@ -1,10 +1,9 @@
 #include "reports/stock/currentstock.h"
 
-#include <QSqlQuery>
-
 #include "basedata/basedatastore.h"
 #include "common/msgbox.h"
 #include "common/rowreader.h"
+#include "common/rows.h"
 #include "reports/frame/reportformat.h"
 
 namespace stockreport {

@@ -3,11 +3,11 @@
 #include <QHash>
 #include <QPointer>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "common/rows.h"
 #include "common/stock/stockbalance.h"
 #include "common/stock/stockmovement.h"
 #include "common/stock/stockprocs.h"
@@ -111,7 +111,7 @@ ReportResult goodsSumRows(kv::Database& db, const Criteria& c, Figures f,
     const kv::UnitFactors units = kv::UnitFactors::read(db);
     std::vector<Line> lines;
     QHash<QString, size_t> index;
-    QSqlQuery q = db.execExact(sql, p);
+    kv::Rows q = db.execExact(sql, p);
     while (q.next()) {
         if (cancel) return {};
         const QString key = QStringLiteral("%1/%2/%3/%4")

@@ -1,10 +1,10 @@
 #include "reports/stock/ledgershape.h"
 
 #include <QHash>
-#include <QSqlQuery>
 
 #include "common/msgbox.h"
 #include "common/rowreader.h"
+#include "common/rows.h"
 #include "reports/frame/reportformat.h"
 #include "reports/frame/resultwindow.h"
 #include "reports/stock/detailreport.h"
@@ -216,7 +216,7 @@ std::pair<QDate, QDate> ledgerDays(kv::Database& db, const QDate& fromMonth, con
 LedgerPeriods monthPeriods(kv::Database& db, const QDate& fromMonth, const QDate& toMonth) {
     const int first = monthIndex(fromMonth), last = monthIndex(toMonth);
     QHash<int, std::pair<QDate, QDate>> stored;
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         QStringLiteral("SELECT fYear, fPeriod, fStartDate, fEndDate FROM tblPeriod WHERE fTypeId = 1 AND "
                        "fYear * 12 + fPeriod >= ? AND fYear * 12 + fPeriod <= ?"),
         {first, last});

@@ -1,10 +1,10 @@
 #include "reports/stock/outputsummary.h"
 
 #include <QLabel>
-#include <QSqlQuery>
 #include <vector>
 
 #include "common/msgbox.h"
+#include "common/rows.h"
 #include "common/stock/kindtraits.h"
 #include "common/stock/stockmovement.h"
 #include "reports/frame/reportformat.h"
@@ -91,7 +91,7 @@ std::vector<Group> receiptGroups(kv::Database& db, const Criteria& c, bool byTea
     sql += QStringLiteral(" ORDER BY %1i.fNumber%2, b.fitemid")
                .arg(byTeam ? team + collate + QStringLiteral(", ") : QString(), collate);
     std::vector<Group> out;
-    QSqlQuery q = db.execExact(sql, p);
+    kv::Rows q = db.execExact(sql, p);
     while (q.next()) {
         if (cancel) return {};
         Group g;

@@ -2,9 +2,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QSqlQuery>
 #include <optional>
 
+#include "common/rows.h"
 #include "common/stock/stockbalance.h"
 #include "common/stock/stockmovement.h"
 #include "reports/frame/reportformat.h"
@@ -46,7 +46,7 @@ ReportColumn col(const QString& caption, int width, Qt::Alignment align, const Q
     return ReportColumn{caption, width, align, format, hidden};
 }
 
-std::optional<Decimal> optionalAt(const QSqlQuery& q, int i) {
+std::optional<Decimal> optionalAt(const kv::Rows& q, int i) {
     if (q.value(i).isNull()) return std::nullopt;
     return kv::decimalAt(q, i);
 }
@@ -63,7 +63,7 @@ void refuseUnconvertible(kv::Database& db, const kv::MovementFilter& filter) {
             "SELECT n.funitid, n.fItemUnitId, i.fNumber FROM vGNoticeStock n JOIN tblItem i ON i.fitemid = "
             "n.fitemid WHERE n.fQty IS NULL") +
         kv::movementCondition(db, filter, QStringLiteral("n.fitemid"), QString(), QString(), p);
-    QSqlQuery q = db.execExact(sql, p);
+    kv::Rows q = db.execExact(sql, p);
     if (!q.next()) return;
     const int unit = q.value(0).toInt(), itemUnit = q.value(1).toInt();
     const QString item = q.value(2).toString();
@@ -97,7 +97,7 @@ ReportResult noticeRows(kv::Database& db, const Criteria& c, NoticeQuery query, 
 
     const bool onlyOff = query != NoticeQuery::Result && c.check(Criterion::OnlyOff);
     Decimal stock, excess, shortage;
-    QSqlQuery q = db.execExact(sql, p);
+    kv::Rows q = db.execExact(sql, p);
     while (q.next()) {
         if (cancel) return {};
         const std::optional<Decimal> min = optionalAt(q, 4), max = optionalAt(q, 5), qty = optionalAt(q, 6);

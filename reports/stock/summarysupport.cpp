@@ -6,10 +6,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QWidget>
 
 #include "common/inifile.h"
+#include "common/rows.h"
 #include "common/stock/stockmovement.h"
 #include "reports/frame/criteriapanel.h"
 

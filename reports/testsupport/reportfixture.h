@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QFile>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +16,7 @@
 #include "bills/framework/billstate.h"
 #include "bills/framework/billview.h"
 #include "common/connection.h"
+#include "common/rows.h"
 #include "common/session.h"
 #include "common/stock/stockprocs.h"
 #include "common/testsupport/kvtest.h"

@@ -402,9 +402,9 @@ DieRecordList dieRecords(kv::Database& db, int typeId, const QString& view, int 
 }
 
 std::optional<QByteArray> dieDrawing(kv::Database& db, int dieId) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT fPhoto FROM ICItemPhoto WHERE fItemId IN (SELECT fProductId "
-                                         "FROM icitem2 WHERE fitemid = ?)"),
-                          {dieId});
+    kv::Rows q = db.exec(QStringLiteral("SELECT fPhoto FROM ICItemPhoto WHERE fItemId IN (SELECT fProductId "
+                                        "FROM icitem2 WHERE fitemid = ?)"),
+                         {dieId});
     std::optional<QByteArray> out;
     // a later picture replaces an earlier one
     while (q.next())

@@ -1,9 +1,9 @@
 #include "reports/trade/partnerreports.h"
 
-#include <QSqlQuery>
 #include <map>
 
 #include "bills/framework/billkind.h"
+#include "common/rows.h"
 #include "common/stock/partneropening.h"
 #include "common/stock/stockmovement.h"
 #include "reports/trade/tradesupport.h"
@@ -30,7 +30,7 @@ struct Partner {
 std::vector<Partner> partnersIn(kv::Database& db, int type, const PartnerRange& r) {
     kv::Params params;
     const QString cond = partnerRangeCondition(db, r, QStringLiteral("p"), params);
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT p.fitemid, coalesce(p.fNumber, ''), coalesce(p.fName, '') FROM %1 p "
                                "WHERE 1 = 1%2 ORDER BY %3")
                     .arg(PartnerOpening::partnerTable(type), cond,
@@ -51,7 +51,7 @@ QString partnerRangeCondition(kv::Database& db, const PartnerRange& r, const QSt
 std::vector<BalanceRow> partnerBalances(kv::Database& db, int type, const PartnerRange& r) {
     kv::Params params;
     const QString cond = partnerRangeCondition(db, r, QStringLiteral("p"), params);
-    QSqlQuery q = db.execExact(
+    kv::Rows q = db.execExact(
         QStringLiteral(
             "SELECT p.fitemid, coalesce(p.fNumber, ''), coalesce(p.fName, ''), coalesce(p.famount, 0) "
             "FROM %1 p WHERE coalesce(p.famount, 0) <> 0%2 ORDER BY %3")
@@ -70,7 +70,7 @@ std::vector<StatementRow> partnerStatement(kv::Database& db, int type, const Par
     const std::vector<Partner> partners = partnersIn(db, type, r);
     const std::map<int, Decimal> opening = PartnerOpening::at(db, type, from);
     std::map<int, std::pair<Decimal, Decimal>> moved;  // raised, lowered
-    QSqlQuery q =
+    kv::Rows q =
         db.execExact(QStringLiteral("SELECT fpartnerid, ftrantype, round(sum(famount), 6) FROM %1 WHERE "
                                     "fpartnertype = ? AND fdate >= ? AND fdate <= ? GROUP BY fpartnerid, "
                                     "ftrantype")
@@ -106,7 +106,7 @@ std::vector<LedgerRow> partnerLedger(kv::Database& db, int type, const PartnerRa
     const std::vector<Partner> partners = partnersIn(db, type, r);
     const std::map<int, Decimal> opening = PartnerOpening::at(db, type, from);
     std::map<int, std::vector<LedgerRow>> moves;
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT v.fpartnerid, v.finterid, v.ftrantype, coalesce(n.fNewBillName, "
                                "n.fDefaultBillName, ''), coalesce(v.fbillno, ''), v.fdate, v.famount, "
                                "coalesce(v.fmemory, '') FROM %1 v LEFT JOIN tblMaxBillNo n ON n.fTypeId = "

@@ -5,17 +5,17 @@
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLineEdit>
-#include <QSqlQuery>
 
 #include "basedata/dbsource.h"
 #include "common/msgbox.h"
+#include "common/rows.h"
 #include "setup/fieldsetupwindow.h"
 
 namespace vusksetup {
 
 ClassLists readClassLists(kv::Database& db) {
     ClassLists out;
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         QStringLiteral("SELECT fitemclassid, fItemName, fItemType FROM tblItemClass ORDER BY fitemclassid"));
     while (q.next()) {
         const QString type = q.value(2).toString().trimmed();

@@ -476,7 +476,7 @@ TEST_F(WizardTest, PairingShowsBesideTheFieldsAndOnlyFinishStartsTheImport) {
     EXPECT_EQ(w->Label7->text(), "导入完成，其中1条正确，0条失败");
     EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
     EXPECT_EQ(QApplication::focusWidget(), w->button(QWizard::FinishButton));  // Enter closes
-    QSqlQuery q = db.exec("SELECT fAddress, fPost, fLinker FROM tblOrganization WHERE fnumber = '02'");
+    kv::Rows q = db.exec("SELECT fAddress, fPost, fLinker FROM tblOrganization WHERE fnumber = '02'");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "广州");
     EXPECT_EQ(q.value(1).toString(), "510000");

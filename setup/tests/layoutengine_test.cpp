@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 #include <functional>
@@ -21,6 +20,7 @@
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "common/msgbox.h"
+#include "common/rows.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
 #include "reportengine/tests/reporttest.h"
@@ -105,7 +105,7 @@ public:
               "FROM tblBillInfoEntry WHERE fTypeId = ?",
               "SELECT fFieldName, FFieldDesc, fFieldType FROM tblViewDesc WHERE fTypeId = ?"}) {
             QStringList rows;
-            QSqlQuery q = db.exec(QString::fromLatin1(sql), {kind});
+            kv::Rows q = db.exec(QString::fromLatin1(sql), {kind});
             while (q.next()) {
                 QStringList cells;
                 for (int c = 0; c < q.record().count(); ++c) cells << q.value(c).toString();
@@ -122,7 +122,7 @@ public:
     }
     QStringList viewColumns(int kind) {
         QStringList out;
-        QSqlQuery q =
+        kv::Rows q =
             db.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(bills::layoutProfile(kind)->view));
         for (int c = 0; c < q.record().count(); ++c) out << q.record().fieldName(c).toLower();
         return out;
@@ -252,7 +252,7 @@ TEST_F(LayoutEngineTest, PurchaseReceiptGetsACarNumberAndAProductionDate) {
     EXPECT_EQ(description(2, "fMainSelfAA3"), QStringLiteral("车号"));
     EXPECT_EQ(description(2, "fEntrySelfBA17"), QStringLiteral("生产日期"));
     {
-        QSqlQuery q = db.exec("SELECT fMainSelfAA3, fEntrySelfBA17 FROM vCGIn WHERE finterid = ?", {older});
+        kv::Rows q = db.exec("SELECT fMainSelfAA3, fEntrySelfBA17 FROM vCGIn WHERE finterid = ?", {older});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), "");
         EXPECT_EQ(kv::dateFromDb(q.value(1)), QDate(1900, 1, 1));
@@ -375,7 +375,7 @@ TEST_F(LayoutEngineTest, MoneyReceiptLookUpOfACustomerShowsNumberAndNameAndKeeps
              << bills::ColumnValue{"fMainSelfAI2", 22};
     auto saved = bills::BillSaveService(db, *bills::billKind(15), ctx).insert(h, {});
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
-    QSqlQuery q =
+    kv::Rows q =
         db.exec("SELECT fMainSelfAI2, fMainSelfAI2Number, fMainSelfAI2Name FROM vMoneyIn WHERE finterid = ?",
                 {saved.id});
     ASSERT_TRUE(q.next());
@@ -411,9 +411,9 @@ TEST_F(LayoutEngineTest, MoreThanTwentyThreeLookUpFieldsSave) {
 
     const qint64 id =
         saveReceipt({bills::ColumnValue{names.first(), 21}, bills::ColumnValue{names.last(), 22}});
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1Number, %2Number, %2Name FROM vCGIn WHERE finterid = ?")
-                              .arg(names.first(), names.last()),
-                          {id});
+    kv::Rows q = db.exec(QStringLiteral("SELECT %1Number, %2Number, %2Name FROM vCGIn WHERE finterid = ?")
+                             .arg(names.first(), names.last()),
+                         {id});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), db.scalar("SELECT fNumber FROM tblItem WHERE fitemid = 21").toString());
     EXPECT_EQ(q.value(1).toString(), db.scalar("SELECT fNumber FROM tblItem WHERE fitemid = 22").toString());
@@ -732,7 +732,7 @@ TEST_F(LayoutEngineTest, NoticeAndInvoiceViewsCarryTheirOwnColumns) {
     db.exec(
         "INSERT INTO ICSaleentry (finterid, fentryid, forderid, fitemid, fqty2) VALUES (701, 1, 1, 15, 4)");
     {
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             "SELECT fAInterIdBillNo, fOutQty, fCheckNote, fitemidNumber, fcustomeridName, fYear, fAinterid "
             "FROM vSaleNotice");
         ASSERT_TRUE(q.next());
@@ -745,7 +745,7 @@ TEST_F(LayoutEngineTest, NoticeAndInvoiceViewsCarryTheirOwnColumns) {
         EXPECT_EQ(q.value(6).toInt(), 501);
     }
     {
-        QSqlQuery q = db.exec("SELECT frobname, fitemidName, fqty2 FROM vSaleFP");
+        kv::Rows q = db.exec("SELECT frobname, fitemidName, fqty2 FROM vSaleFP");
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), QStringLiteral("红字"));
         EXPECT_FALSE(q.value(1).toString().isEmpty());

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
@@ -24,6 +23,7 @@
 #include "bills/framework/billresultwindow.h"
 #include "bills/framework/demobills.h"
 #include "common/msgbox.h"
+#include "common/rows.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
 #include "setup/clsostrelsetup.h"
@@ -563,7 +563,7 @@ TEST_F(ResultSetupTest, EveryListedKindOffersItsViewColumnsUnderChineseDescripti
         const QString view = db.scalar("SELECT fView FROM tblFindInfo WHERE fTypeId = ?", {kind}).toString();
         ASSERT_TRUE(kv::isPlainIdentifier(view)) << view.toStdString();
         QSet<QString> columns;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(view));
+        kv::Rows q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(view));
         for (int c = 0; c < q.record().count(); ++c) columns.insert(q.record().fieldName(c).toLower());
 
         QSet<QString> offered;

@@ -15,7 +15,7 @@ namespace {
 // Every row of a table, every column, as the engine returns them.
 QList<QVariantList> dump(kv::Database& db, const QString& table) {
     QList<QVariantList> out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY fitemid").arg(table));
+    kv::Rows q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY fitemid").arg(table));
     while (q.next()) {
         QVariantList row;
         for (int i = 0; i < q.record().count(); ++i) row << q.value(i);
@@ -348,7 +348,7 @@ TEST_F(TransferTest, BadCellsAreRefusedWithTheirField) {
     const ImportRun r = import(db, kRawMaterials, ImportMode::Append,
                                sheetOf({h, {"02", "原材料", "是"}, itemRow("02.001", "试验品", values, h)}));
     ASSERT_TRUE(r.errors.isEmpty());
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         "SELECT fModel, fInPrice, fUnitId1, fF, fH, fG, fD, ftype FROM ICItem WHERE fnumber = '02.001'");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "O'Neil \"M\"");
@@ -624,7 +624,7 @@ TEST(TransferFixtures, TheThreeFormatsImportTheSameRecords) {
         const ImportRun r = import(db, kRawMaterials, ImportMode::Append, *sheet, columns);
         EXPECT_EQ(r.outcome.label, "导入完成，其中5条正确，0条失败") << r.errors.join(u'\n').toStdString();
         QList<QVariantList> rows;
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             "SELECT t.fNumber, t.fName, t.fisDetail, i.fModel, i.fUnit, i.fzsper, i.fInPrice, i.fF "
             "FROM tblItem t LEFT JOIN ICItem i ON i.fitemid = t.fitemid ORDER BY t.fNumber");
         while (q.next())

@@ -40,7 +40,7 @@ bool codeExists(kv::Database& cat, const QString& code) {
 
 // Adds the columns that an older catalog table lacks.
 void upgradeCatalog(kv::Database& cat) {
-    QSqlQuery q = cat.exec(QStringLiteral("SELECT * FROM tblKvStockInfo WHERE 1 = 0"));
+    kv::Rows q = cat.exec(QStringLiteral("SELECT * FROM tblKvStockInfo WHERE 1 = 0"));
     const QSqlRecord r = q.record();
     for (int i = 0; i < r.count(); ++i)
         if (r.fieldName(i).compare(QLatin1String("noid"), Qt::CaseInsensitive) == 0) return;
@@ -205,7 +205,7 @@ QList<kv::AccountSetInfo> AccountSetManager::list(Result* error) {
     try {
         if (!cat.hasTable(QStringLiteral("tblKvStockInfo"))) return out;
         upgradeCatalog(cat);
-        QSqlQuery q = cat.exec(QStringLiteral(
+        kv::Rows q = cat.exec(QStringLiteral(
             "SELECT fNumber, fName, fDescription, fDBName, fDate, fVersion, noid FROM tblKvStockInfo "
             "ORDER BY fDate, CASE WHEN noid IS NULL THEN 0 ELSE 1 END, noid"));
         while (q.next()) {
@@ -475,7 +475,7 @@ StartState AccountSetManager::loadStart(const kv::AccountSetInfo& info, Result* 
     s.loaded = true;
     makeReaderRole(db);
     try {
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             QStringLiteral("SELECT fTypeId, fValue FROM tblSystemInfo WHERE fTypeId IN (1, 2, 15, 50)"));
         while (q.next()) {
             const QString v = q.value(1).toString();

@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDriver>
-#include <QSqlQuery>
 #include <QStandardPaths>
 
 #include "common/cancel.h"
+#include "common/rows.h"
 
 namespace kvm {
 
@@ -121,7 +121,7 @@ void sqliteBackup(kv::Database& source, const QString& target, const CopyStep& s
 
 QStringList sqliteIntegrityProblems(kv::Database& db) {
     QStringList out;
-    QSqlQuery q = db.exec(QStringLiteral("PRAGMA integrity_check"));
+    kv::Rows q = db.exec(QStringLiteral("PRAGMA integrity_check"));
     while (q.next()) {
         const QString line = q.value(0).toString();
         if (line != QLatin1String("ok")) out << line;

@@ -129,7 +129,7 @@ TEST_F(ManagerTest, CreatesEmptyAndDemoAccountSets) {
 // Current stock, one text per non-empty line, in key order.
 QStringList stockLines(kv::Database& db) {
     QStringList out;
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fqty, fqty2, fzs, fweight, famount FROM "
         "tblTimeStock "
         "ORDER BY fstockid, fitemid, fstockplaceid, fbatchno");
@@ -153,7 +153,7 @@ TEST_F(ManagerTest, DemoAccountSetHoldsAluminiumGoods) {
             .toString(),
         QStringLiteral("铝材"));
     QStringList items;
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         "SELECT i.fNumber, c.ftype, c.fModel, coalesce(c.fB, ''), u.fName FROM tblItem i JOIN ICItem c ON "
         "c.fitemid = i.fitemid JOIN tblMeasureUnit u ON u.fitemid = c.fUnitId JOIN tblItem g ON g.fitemid = "
         "i.fParentid WHERE g.fNumber = '03' AND g.fitemclassid = 3 ORDER BY i.fNumber");
@@ -370,7 +370,7 @@ TEST_F(ManagerTest, StartFromDay26) {
     kv::Database db = open(a);
     EXPECT_EQ(systemValue(db, 1), "2008");
     EXPECT_EQ(systemValue(db, 50), "26");
-    QSqlQuery q = db.exec("SELECT fStartDate, fEndDate FROM tblPeriod WHERE fYear = 2008 AND fPeriod = 1");
+    kv::Rows q = db.exec("SELECT fStartDate, fEndDate FROM tblPeriod WHERE fYear = 2008 AND fPeriod = 1");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(dateAt(q.value(0)), QDate(2007, 12, 26));
     EXPECT_EQ(dateAt(q.value(1)), QDate(2008, 1, 25));

@@ -32,8 +32,8 @@ protected:
         if (!kvtest::onPostgres()) return;
         try {
             kv::Database admin = kv::Database::open(kvtest::pgServer(), kvtest::pgPassword());
-            QSqlQuery q = admin.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE ?"),
-                                     {prefix_ + QStringLiteral("%")});
+            kv::Rows q = admin.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE ?"),
+                                    {prefix_ + QStringLiteral("%")});
             QStringList names;
             while (q.next()) names << q.value(0).toString();
             for (const QString& n : names) {

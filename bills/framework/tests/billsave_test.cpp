@@ -104,7 +104,7 @@ TEST_F(BillSaveTest, ChangingSupplierWarehouseAndLinesMovesEverything) {
     EXPECT_EQ(supplier(kSupplierB), Decimal(80));
     EXPECT_EQ(db.scalarDecimal("SELECT fAllAmount FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}),
               Decimal(80));
-    QSqlQuery q =
+    kv::Rows q =
         db.exec("SELECT fentryid, forderid FROM icstockbillentry WHERE finterid = ? ORDER BY forderid",
                 {qlonglong(r.id)});
     QList<QPair<int, int>> rows;
@@ -294,7 +294,7 @@ TEST_F(BillSaveTest, PeriodComesFromTheBillsDateNotFromTheCallersContext) {
         ASSERT_EQ(closed.ret, 1) << closed.message.toStdString();
     }
     auto stamp = [&](qint64 id) {
-        QSqlQuery q = db.exec("SELECT fyear, fperiod FROM icstockbill WHERE finterid = ?", {qlonglong(id)});
+        kv::Rows q = db.exec("SELECT fyear, fperiod FROM icstockbill WHERE finterid = ?", {qlonglong(id)});
         return q.next() ? QStringLiteral("%1/%2").arg(q.value(0).toInt()).arg(q.value(1).toInt()) : QString();
     };
     auto feb = opened.insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 2, 5)), {line("1", "1")});
@@ -324,7 +324,7 @@ TEST_F(BillSaveTest, PeriodComesFromTheBillsDateNotFromTheCallersContext) {
     order.fields << bills::ColumnValue{"fsupplyid", kSupplierA};
     auto o = service(bills::kPurchaseOrder).insert(order, {line("1", "1")});
     ASSERT_TRUE(o.ok) << o.message.toStdString();
-    QSqlQuery q = db.exec("SELECT fyear, fperiod FROM icorderbill WHERE finterid = ?", {qlonglong(o.id)});
+    kv::Rows q = db.exec("SELECT fyear, fperiod FROM icorderbill WHERE finterid = ?", {qlonglong(o.id)});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(1).toInt(), 6);
 }

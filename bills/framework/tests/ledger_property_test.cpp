@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QScopeGuard>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <random>
 
@@ -12,6 +11,7 @@
 #include "bills/framework/posting.h"
 #include "bills/framework/testsupport/billtest.h"
 #include "bills/framework/testsupport/storedposting.h"
+#include "common/rows.h"
 #include "common/stock/partneropening.h"
 #include "common/stock/stockprocs.h"
 #include "common/testsupport/kvtest.h"
@@ -124,7 +124,7 @@ protected:
     // orders of a supplier for a receipt, sales orders of a customer for an issue.
     QList<OrderLine> orderLines(int kind, int partner) {
         QList<OrderLine> out;
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             QStringLiteral(
                 "SELECT l.finterid, l.fentryid, l.fitemid FROM icorderbillentry l JOIN icorderbill h ON "
                 "h.finterid = l.finterid WHERE h.%1 = ? AND h.ftrantype = ? AND h.fstatus = 1 AND "
@@ -161,7 +161,7 @@ protected:
     // The lines of the customer's audited, normal delivery notices (what the notice picker offers).
     QList<NoticeLine> noticeLines(int customer) {
         QList<NoticeLine> out;
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             "SELECT l.finterid, l.fentryid, l.fitemid, coalesce(l.fAInterId, 0), coalesce(l.fAEntryId, 0) "
             "FROM "
             "ICNoticeBillentry l JOIN ICNoticeBill h ON h.finterid = l.finterid WHERE h.fcustomerid = ? AND "
@@ -239,7 +239,7 @@ protected:
     }
     QList<qint64> bills() {
         QList<qint64> ids;
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             "SELECT finterid FROM icstockbill WHERE ftrantype IN (1, 2, 3, 4, 5, 6, 7, 8, 9) ORDER BY "
             "finterid");
         while (q.next()) ids << q.value(0).toLongLong();
@@ -272,7 +272,7 @@ protected:
         };
         QList<qint64> ids;
         {
-            QSqlQuery q =
+            kv::Rows q =
                 db.exec("SELECT finterid FROM tblMoney WHERE ftrantype = ? ORDER BY finterid", {kind});
             while (q.next()) ids << q.value(0).toLongLong();
         }
@@ -301,7 +301,7 @@ protected:
         const bills::BillKindDef& def = *bills::billKind(bills::kSalesOrder);
         QList<qint64> ids;
         {
-            QSqlQuery q = db.exec("SELECT finterid FROM icorderbill WHERE ftrantype = 12 ORDER BY finterid");
+            kv::Rows q = db.exec("SELECT finterid FROM icorderbill WHERE ftrantype = 12 ORDER BY finterid");
             while (q.next()) ids << q.value(0).toLongLong();
         }
         auto header = [&](bool red) {
@@ -344,9 +344,8 @@ protected:
             const bool red =
                 db.scalar("SELECT frob FROM icorderbill WHERE finterid = ?", {qlonglong(id)}).toInt() == 1;
             QList<qint64> keep;
-            QSqlQuery q =
-                db.exec("SELECT fentryid FROM icorderbillentry WHERE finterid = ? ORDER BY forderid",
-                        {qlonglong(id)});
+            kv::Rows q = db.exec("SELECT fentryid FROM icorderbillentry WHERE finterid = ? ORDER BY forderid",
+                                 {qlonglong(id)});
             while (q.next())
                 if (pick({0, 1})) keep << q.value(0).toLongLong();
             if (bills::BillSaveService(db, def, ctx).update(id, header(red), orderLines(red, keep)).ok)
@@ -390,7 +389,7 @@ protected:
         const bills::BillKindDef& def = *bills::billKind(bills::kDeliveryNotice);
         QList<qint64> ids;
         {
-            QSqlQuery q = db.exec("SELECT finterid FROM ICNoticeBill ORDER BY finterid");
+            kv::Rows q = db.exec("SELECT finterid FROM ICNoticeBill ORDER BY finterid");
             while (q.next()) ids << q.value(0).toLongLong();
         }
         auto header = [&](bool red) {
@@ -419,7 +418,7 @@ protected:
             const bool red =
                 db.scalar("SELECT frob FROM ICNoticeBill WHERE finterid = ?", {qlonglong(id)}).toInt() == 1;
             QList<qint64> keep;
-            QSqlQuery q =
+            kv::Rows q =
                 db.exec("SELECT fentryid FROM ICNoticeBillentry WHERE finterid = ? ORDER BY forderid",
                         {qlonglong(id)});
             while (q.next())
@@ -471,7 +470,7 @@ protected:
               "SELECT finterid, fentryid, fInQty, fInZS, fNoticeQty, fOutQty FROM icorderbillentry ORDER BY "
               "1, 2",
               "SELECT finterid, fentryid, fOutQty FROM ICNoticeBillentry ORDER BY 1, 2"}) {
-            QSqlQuery q = db.exec(QString::fromLatin1(sql));
+            kv::Rows q = db.exec(QString::fromLatin1(sql));
             while (q.next()) {
                 QStringList row;
                 for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
@@ -492,7 +491,7 @@ protected:
         const bills::BillKindDef& def = *bills::billKind(bills::kSalesInvoice);
         QList<qint64> ids;
         {
-            QSqlQuery q = db.exec("SELECT finterid FROM ICSale ORDER BY finterid");
+            kv::Rows q = db.exec("SELECT finterid FROM ICSale ORDER BY finterid");
             while (q.next()) ids << q.value(0).toLongLong();
         }
         const QString before = untouchable();
@@ -542,8 +541,8 @@ protected:
                 const bool red =
                     db.scalar("SELECT frob FROM ICSale WHERE finterid = ?", {qlonglong(id)}).toInt() == 1;
                 QList<qint64> keep;
-                QSqlQuery q = db.exec("SELECT fentryid FROM ICSaleentry WHERE finterid = ? ORDER BY forderid",
-                                      {qlonglong(id)});
+                kv::Rows q = db.exec("SELECT fentryid FROM ICSaleentry WHERE finterid = ? ORDER BY forderid",
+                                     {qlonglong(id)});
                 while (q.next())
                     if (pick({0, 1})) keep << q.value(0).toLongLong();
                 const auto h = header(red);
@@ -618,9 +617,8 @@ protected:
             const bool red =
                 db.scalar("SELECT frob FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toInt() == 1;
             QList<qint64> keep;
-            QSqlQuery q =
-                db.exec("SELECT fentryid FROM icstockbillentry WHERE finterid = ? ORDER BY forderid",
-                        {qlonglong(id)});
+            kv::Rows q = db.exec("SELECT fentryid FROM icstockbillentry WHERE finterid = ? ORDER BY forderid",
+                                 {qlonglong(id)});
             while (q.next())
                 if (pick({0, 1})) keep << q.value(0).toLongLong();
             auto h = header(kind, red);
@@ -628,8 +626,8 @@ protected:
             const bool swap = kind == bills::kTransfer && pick({0, 1, 1});
             if (swap) {
                 h.fields.clear();
-                QSqlQuery w = db.exec("SELECT fstockid1, fstockid2 FROM icstockbill WHERE finterid = ?",
-                                      {qlonglong(id)});
+                kv::Rows w = db.exec("SELECT fstockid1, fstockid2 FROM icstockbill WHERE finterid = ?",
+                                     {qlonglong(id)});
                 w.next();
                 h.fields << bills::ColumnValue{"fstockid1", w.value(1).toInt()}
                          << bills::ColumnValue{"fstockid2", w.value(0).toInt()};
@@ -683,7 +681,7 @@ protected:
     // The quantity of every stock line (none: 0).
     std::map<kv::StockKey, Decimal> quantities() {
         std::map<kv::StockKey, Decimal> out;
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty2 FROM tblTimeStock");
         while (q.next()) {
             const Decimal qty2 = kv::decimalAt(q, 7);
@@ -704,7 +702,7 @@ protected:
         std::map<kv::StockKey, kv::StockMeasures> want, have;
         for (const auto& [k, d] : expected)
             if (!d.m.isZero()) want[k] = d.m;
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
             "famount "
             "FROM tblTimeStock");
@@ -731,7 +729,7 @@ protected:
         }
         if (const QString partner = partnerMismatch(); !partner.isEmpty()) return partner;
         if (const QString opening = openingMismatch(); !opening.isEmpty()) return opening;
-        QSqlQuery out = db.exec(
+        kv::Rows out = db.exec(
             "SELECT l.finterid, l.fentryid, coalesce(l.fOutQty, 0), coalesce((SELECT sum(CASE WHEN "
             "coalesce(i.ftype, 0) = 1 THEN e.fzs ELSE e.fqty2 END) FROM icstockbillentry e JOIN icstockbill "
             "h ON "
@@ -767,7 +765,7 @@ protected:
              "ICNoticeBillentry l"},
         };
         for (const Counted& c : counted) {
-            QSqlQuery q = db.exec(QString::fromLatin1(c.sql));
+            kv::Rows q = db.exec(QString::fromLatin1(c.sql));
             while (q.next())
                 if (kv::decimalAt(q, 2) != kv::decimalAt(q, 3))
                     return QString::fromLatin1(c.what)
@@ -777,7 +775,7 @@ protected:
         }
         if (!broken.isEmpty()) return broken;
         if (const QString orders = orderStateMismatch(); !orders.isEmpty()) return orders;
-        QSqlQuery o = db.exec(
+        kv::Rows o = db.exec(
             "SELECT l.finterid, l.fentryid, coalesce(l.fInQty, 0), coalesce(l.fInZS, 0), "
             "coalesce((SELECT sum(e.fqty2) FROM icstockbillentry e JOIN icstockbill h ON h.finterid = "
             "e.finterid "
@@ -798,7 +796,7 @@ protected:
         // them on PostgreSQL
         QList<QPair<qint64, Decimal>> totals;
         {
-            QSqlQuery t = db.exec("SELECT finterid, fAllAmount FROM icstockbill WHERE ftrantype IN (2, 3)");
+            kv::Rows t = db.exec("SELECT finterid, fAllAmount FROM icstockbill WHERE ftrantype IN (2, 3)");
             while (t.next()) totals << qMakePair(t.value(0).toLongLong(), kv::decimalAt(t, 1));
         }
         for (const auto& [id, total] : totals) {
@@ -815,7 +813,7 @@ protected:
     // Totals stand only on lines of audited, normal orders; live receipt and issue lines count on no
     // order line that is gone.
     QString orderStateMismatch() {
-        QSqlQuery held = db.exec(
+        kv::Rows held = db.exec(
             "SELECT l.finterid, l.fentryid FROM icorderbillentry l JOIN icorderbill h ON h.finterid = "
             "l.finterid WHERE (coalesce(l.fInQty, 0) <> 0 OR coalesce(l.fInZS, 0) <> 0 OR "
             "coalesce(l.fNoticeQty, 0) <> 0 OR coalesce(l.fOutQty, 0) <> 0) AND (h.fstatus <> 1 OR "
@@ -824,7 +822,7 @@ protected:
             return QStringLiteral("order line %1/%2 carries a total on an unaudited or void order")
                 .arg(held.value(0).toLongLong())
                 .arg(held.value(1).toLongLong());
-        QSqlQuery gone = db.exec(
+        kv::Rows gone = db.exec(
             "SELECT e.fAInterId, e.fAEntryId FROM icstockbillentry e JOIN icstockbill h ON h.finterid = "
             "e.finterid LEFT JOIN icitem i ON i.fitemid = e.fitemid WHERE h.ftrantype IN (2, 3) AND "
             "h.fcancellation = 0 AND coalesce(e.fAInterId, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM "
@@ -846,7 +844,7 @@ protected:
             if (k.partner == bills::Partner::None || !db.hasTable(k.headerTable)) continue;
             QList<qint64> ids;
             {
-                QSqlQuery q = db.exec(
+                kv::Rows q = db.exec(
                     QStringLiteral(
                         "SELECT finterid FROM %1 WHERE ftrantype = ? AND fcancellation = 0 ORDER BY 1")
                         .arg(k.headerTable),
@@ -859,7 +857,7 @@ protected:
             }
         }
         for (const char* table : {"tblSupply", "tblOrganization"}) {
-            QSqlQuery p =
+            kv::Rows p =
                 db.exec(QStringLiteral("SELECT fitemid, famount, fInitAmount FROM %1 ORDER BY 1").arg(table));
             while (p.next()) {
                 const qint64 id = p.value(0).toLongLong();
@@ -881,8 +879,8 @@ protected:
             const std::map<int, Decimal> opening = kv::PartnerOpening::at(db, type, QDate(2100, 1, 1));
             QList<QPair<int, Decimal>> balances;
             {
-                QSqlQuery p = db.exec(QStringLiteral("SELECT fitemid, famount FROM %1 ORDER BY 1")
-                                          .arg(kv::PartnerOpening::partnerTable(type)));
+                kv::Rows p = db.exec(QStringLiteral("SELECT fitemid, famount FROM %1 ORDER BY 1")
+                                         .arg(kv::PartnerOpening::partnerTable(type)));
                 while (p.next()) balances << qMakePair(p.value(0).toInt(), kv::decimalAt(p, 1));
             }
             for (const auto& [id, balance] : balances) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QSqlQuery>
 #include <map>
 
 #include "bills/framework/billkind.h"
 #include "bills/framework/billsave.h"
+#include "common/rows.h"
 #include "common/stock/stockprocs.h"
 #include "common/testsupport/kvtest.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 std::map<kv::StockKey, kv::StockMeasures> currentStock(kv::Database& db) {
     std::map<kv::StockKey, kv::StockMeasures> out;
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
         "famount "
         "FROM tblTimeStock");

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QSqlQuery>
 #include <map>
 #include <random>
 #include <set>
@@ -9,6 +8,7 @@
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
 #include "common/procregistry.h"
+#include "common/rows.h"
 #include "common/stock/stockprocs.h"
 #include "common/testsupport/kvtest.h"
 

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -21,6 +20,7 @@
 #include "common/connection.h"
 #include "common/msgbox.h"
 #include "common/rights.h"
+#include "common/rows.h"
 #include "common/session.h"
 
 namespace bills {
@@ -47,14 +47,14 @@ void ViewedBill::read(kv::Database& db, qint64 id) {
 void ViewedBill::load(kv::Database& db) {
     state_ = State::NoBill;
     message_ = readErrorText();
-    QSqlQuery k = db.exec(QStringLiteral("SELECT ftrantype FROM icstockbill WHERE finterid = ?"), {id_});
+    kv::Rows k = db.exec(QStringLiteral("SELECT ftrantype FROM icstockbill WHERE finterid = ?"), {id_});
     if (!k.next()) return;
     kind_ = k.value(0).toInt();
     const BillKindDef* def = billKind(kind_);
     if (!def || !def->movesStock) return;
 
     caption_ = def->caption;
-    QSqlQuery c = db.exec(QStringLiteral("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = ?"), {kind_});
+    kv::Rows c = db.exec(QStringLiteral("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = ?"), {kind_});
     if (c.next() && !c.value(0).toString().trimmed().isEmpty()) caption_ = c.value(0).toString().trimmed();
 
     // every column the layout shows: the viewer applies no user's hidden columns
@@ -64,7 +64,7 @@ void ViewedBill::load(kv::Database& db) {
 
     // the kind's own view only: a view named elsewhere is not read
     view_ = def->view;
-    QSqlQuery v = db.exec(QStringLiteral("SELECT fView FROM tblFindInfo WHERE fTypeId = ?"), {kind_});
+    kv::Rows v = db.exec(QStringLiteral("SELECT fView FROM tblFindInfo WHERE fTypeId = ?"), {kind_});
     if (v.next()) {
         const QString named = v.value(0).toString().trimmed();
         if (!named.isEmpty() && named.compare(view_, Qt::CaseInsensitive) != 0) {
@@ -80,7 +80,7 @@ void ViewedBill::load(kv::Database& db) {
     }
 
     QList<QMap<QString, QVariant>> rows;
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT * FROM %1 WHERE finterid = ? ORDER BY forderid").arg(view_), {id_});
     while (q.next()) {
         QMap<QString, QVariant> row;

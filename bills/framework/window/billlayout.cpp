@@ -1,17 +1,18 @@
 #include "bills/framework/window/billlayout.h"
 
 #include <QSet>
-#include <QSqlQuery>
 #include <QSqlRecord>
+
+#include "common/rows.h"
 
 namespace bills {
 
 namespace {
 
-QVariant field(const QSqlQuery& q, const char* name) {
+QVariant field(const kv::Rows& q, const char* name) {
     return q.value(q.record().indexOf(QLatin1String(name)));
 }
-int intOf(const QSqlQuery& q, const char* name, int def) {
+int intOf(const kv::Rows& q, const char* name, int def) {
     const QVariant v = field(q, name);
     if (v.isNull() || v.toString().trimmed().isEmpty()) return def;
     bool ok = false;
@@ -20,7 +21,7 @@ int intOf(const QSqlQuery& q, const char* name, int def) {
     const double d = v.toString().trimmed().toDouble(&ok);
     return ok ? int(d) : def;
 }
-QString textOf(const QSqlQuery& q, const char* name) { return field(q, name).toString().trimmed(); }
+QString textOf(const kv::Rows& q, const char* name) { return field(q, name).toString().trimmed(); }
 
 }  // namespace
 
@@ -51,14 +52,14 @@ BillLayout BillLayout::load(kv::Database& db, int kind, int userId, bool isAdmin
     BillLayout l;
     QSet<QString> hidden;
     if (!isAdmin) {
-        QSqlQuery h = db.exec(
+        kv::Rows h = db.exec(
             QStringLiteral("SELECT fFieldName FROM tblEntryVisible WHERE fTypeId = ? AND fBillTypeId = 1 "
                            "AND fUserId = ?"),
             {kind, userId});
         while (h.next()) hidden.insert(h.value(0).toString().trimmed().toLower());
     }
 
-    QSqlQuery q =
+    kv::Rows q =
         db.exec(QStringLiteral("SELECT * FROM tblBillInfo WHERE fTypeId = ? ORDER BY fIndex"), {kind});
     QSet<int> seen;
     while (q.next()) {
@@ -86,7 +87,7 @@ BillLayout BillLayout::load(kv::Database& db, int kind, int userId, bool isAdmin
 
     QList<LineColumnDef> rows;
     int n = 0;
-    QSqlQuery c =
+    kv::Rows c =
         db.exec(QStringLiteral("SELECT * FROM tblBillInfoEntry WHERE fTypeId = ? ORDER BY fCol"), {kind});
     while (c.next()) {
         LineColumnDef d;

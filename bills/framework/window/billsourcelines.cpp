@@ -2,13 +2,13 @@
 #include <QAction>
 #include <QMenu>
 #include <QSet>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "bills/framework/window/billheader.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "common/msgbox.h"
+#include "common/rows.h"
 
 namespace bills {
 
@@ -63,7 +63,7 @@ NotYetTaken notYetTaken(const QStringList& bills, const QStringList& entries,
 
 SourceRows readSourceRows(kv::Database& db, const QString& view, const NotYetTaken& wanted) {
     SourceRows out;
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY finterid, forderid").arg(view, wanted.where),
         wanted.params);
     const QSqlRecord rec = q.record();

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QShowEvent>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -42,6 +41,7 @@
 #include "common/inifile.h"
 #include "common/msgbox.h"
 #include "common/rights.h"
+#include "common/rows.h"
 #include "common/session.h"
 
 namespace bills {
@@ -1135,7 +1135,7 @@ bool BillWindow::loadBill() {
     } data;
     try {
         withDb(s_, [&](kv::Database& db) {
-            QSqlQuery q =
+            kv::Rows q =
                 db.exec(QStringLiteral("SELECT * FROM %1 WHERE finterid = ?%2")
                             .arg(s_.kind.view,
                                  isHeaderOnly(s_.kind) ? QString() : QStringLiteral(" ORDER BY forderid")),
@@ -1148,11 +1148,15 @@ bool BillWindow::loadBill() {
             }
         });
     } catch (const kv::DbError& e) {
+        // what the window shows is not the bill asked for: nothing of it may be saved over that bill
         kv::msgBox(e.text(), QMessageBox::Critical);
+        setBillEditable(false);
+        toolbar_->hide();
         return false;
     }
     if (data.rows.isEmpty()) {
         kv::msgBox(QStringLiteral("数据读取错误!"), QMessageBox::Critical);
+        setBillEditable(false);
         toolbar_->hide();
         return false;
     }
@@ -1231,9 +1235,9 @@ bool BillWindow::loadBill() {
 void BillWindow::readLineIds() {
     QList<qint64> ids;
     withDb(s_, [&](kv::Database& db) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT fentryid FROM %1 WHERE finterid = ? ORDER BY forderid")
-                                  .arg(s_.kind.lineTable),
-                              {qlonglong(billId_)});
+        kv::Rows q = db.exec(QStringLiteral("SELECT fentryid FROM %1 WHERE finterid = ? ORDER BY forderid")
+                                 .arg(s_.kind.lineTable),
+                             {qlonglong(billId_)});
         while (q.next()) ids << q.value(0).toLongLong();
     });
     lines_->setLineIds(ids);

@@ -1,7 +1,8 @@
 #include "bills/framework/window/textwidths.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
+
+#include "common/rows.h"
 
 namespace bills {
 
@@ -13,13 +14,13 @@ QMap<QString, int> readTextWidths(kv::Database& db, const QString& table) {
             QStringLiteral(R"(^\s*(?:national\s+)?(?:n?varchar|character\s+varying|varying\s+character|)"
                            R"(n?char|character)\s*\(\s*(\d+)\s*\)\s*$)"),
             QRegularExpression::CaseInsensitiveOption);
-        QSqlQuery q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        kv::Rows q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
         while (q.next()) {
             const QRegularExpressionMatch m = declared.match(q.value(2).toString());
             if (m.hasMatch()) widths.insert(q.value(1).toString().toLower(), m.captured(1).toInt());
         }
     } else {
-        QSqlQuery q =
+        kv::Rows q =
             db.exec(QStringLiteral("SELECT column_name, character_maximum_length FROM "
                                    "information_schema.columns WHERE table_schema = current_schema() "
                                    "AND table_name = ? AND character_maximum_length IS NOT NULL"),

@@ -279,6 +279,43 @@ TEST_F(CGInWindowTest, ASaveWhoseCommitAnswerIsLostIsShownWhenSavedAgain) {
     EXPECT_EQ(next->billNoField()->text(), "CGRK2026010002");
 }
 
+// A bill whose lines stop coming part-way (the network fails, the server ends the session) is never
+// shown as if those were its lines: the window says the connection was lost and saves nothing over
+// the stored bill; opened again, it shows every line, and saved as loaded keeps them.
+TEST_F(CGInWindowTest, ABillWhoseLinesAreCutShortIsNeitherShownNorSavedShort) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "an SQLite file has no connection to lose";
+    constexpr int kLines = 3000;
+    QList<bills::BillLineInput> many;
+    for (int i = 0; i < kLines; ++i) many << billtest::finishedLine(12, "1", "0", "3.6", "10");
+    receive(1, many);
+    const qint64 id = lastBill();
+    auto storedLines = [&] {
+        return db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {id}).toInt();
+    };
+    ASSERT_EQ(storedLines(), kLines);
+    const Decimal boxes = stock(1, 12, "fqty");
+
+    kvtest::PgRelay relay;
+    kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+    settings.db = &relayed;
+    kv::MsgBoxScript box;
+    relay.cutAfterRows(556);
+    auto cut = window(id);
+    ASSERT_EQ(relay.cut(), 1);
+    EXPECT_EQ(box.last(), kv::connectionLostText());
+    EXPECT_TRUE(cut->isReadOnly());
+    cut->toolbarAction("Save")->trigger();
+    EXPECT_EQ(box.shown().size(), 1) << box.last().toStdString();
+    EXPECT_EQ(storedLines(), kLines);
+
+    auto whole = window(id);
+    EXPECT_EQ(whole->lines().itemRowCount(), kLines);
+    whole->toolbarAction("Save")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("数据修改成功！"));
+    EXPECT_EQ(storedLines(), kLines);
+    EXPECT_EQ(stock(1, 12, "fqty"), boxes);
+}
+
 TEST_F(CGInWindowTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheSave) {
     kv::MsgBoxScript box;
     // a plain header field on a column of ten characters, as the layout designer adds one

@@ -46,7 +46,7 @@ TEST_F(SalesInvoiceTest, TypedInvoiceOfRawMaterialsIsStoredAndMovesNothing) {
     EXPECT_EQ(w->billNoField()->text(), "XSFP2026010042");
     EXPECT_FALSE(w->isChanged());
     const qint64 id = lastInvoice();
-    QSqlQuery h = db.exec(
+    kv::Rows h = db.exec(
         "SELECT fbillno, fBillNumber, fcustomerid, ftrantype, fstatus, frob FROM ICSale WHERE "
         "finterid = ?",
         {qlonglong(id)});
@@ -204,7 +204,7 @@ TEST_F(SalesInvoiceTest, NoticeLinesBringTheNoticeAndItsOrderNumbers) {
               QStringLiteral("第1行引用的源单据") + n.billNo + QStringLiteral("未审核或已作废,操作不成功！"));
     ASSERT_TRUE(state(bills::kDeliveryNotice).run(BillOp::Audit, {n.id}).ok);
     ASSERT_TRUE(w->save()) << box.last().toStdString();
-    QSqlQuery q =
+    kv::Rows q =
         db.exec("SELECT fAInterIdBillNo, fBInterIdBillNo, famountTax FROM ICSaleentry WHERE finterid = ?",
                 {lastInvoice()});
     ASSERT_TRUE(q.next());
@@ -428,7 +428,7 @@ TEST_F(SalesInvoiceTest, ResultListAndCriteriaReadTheInvoiceView) {
     ASSERT_TRUE(q.totals[qty].has_value());
     EXPECT_EQ(*q.totals[qty], Decimal(44));
     QStringList fields;
-    QSqlQuery f = db.exec("SELECT fFieldName FROM tblFindInfoEntry2 WHERE fTypeId = 16");
+    kv::Rows f = db.exec("SELECT fFieldName FROM tblFindInfoEntry2 WHERE fTypeId = 16");
     while (f.next()) fields << f.value(0).toString();
     ASSERT_FALSE(fields.isEmpty());
     for (const QString& field : fields) {

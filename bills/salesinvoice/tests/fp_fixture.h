@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
@@ -22,6 +21,7 @@
 #include "bills/framework/window/headedit.h"
 #include "bills/salesinvoice/clsfp.h"
 #include "common/msgbox.h"
+#include "common/rows.h"
 
 // The demo account set as the invoice's examples need it: the finished good T (01.001), the raw
 // materials R (02.001) and P (02.002), customers C (01.001) and D (01.002); an audited sales order of
@@ -111,7 +111,7 @@ public:
               "SELECT finterid, fentryid, fNoticeQty, fOutQty, fInQty, fInZS FROM icorderbillentry ORDER BY "
               "1, 2",
               "SELECT finterid, fentryid, fOutQty FROM ICNoticeBillentry ORDER BY 1, 2"}) {
-            QSqlQuery q = db.exec(QString::fromLatin1(sql));
+            kv::Rows q = db.exec(QString::fromLatin1(sql));
             while (q.next()) {
                 QStringList row;
                 for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();

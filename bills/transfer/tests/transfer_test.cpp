@@ -202,7 +202,7 @@ TEST_F(TransferTest, OperationsMoveStockAtEachWarehouseByKind) {
         if (billsOf(c.kind) > 0) {
             const int kind = c.kind;
             QList<qint64> ids;
-            QSqlQuery q =
+            kv::Rows q =
                 db.exec("SELECT finterid FROM icstockbill WHERE ftrantype = ? AND fcancellation = 0", {kind});
             while (q.next()) ids << q.value(0).toLongLong();
             if (!ids.isEmpty()) {

@@ -551,7 +551,7 @@ TEST_F(StockFixture, CostingPricesThePeriodsIssuesAtTheWeightedAverage) {
     EXPECT_EQ(r.out.value("pricedLines").toInt(), 5);
 
     auto priced = [&](int id) {
-        QSqlQuery q = db.exec("SELECT fprice, famount FROM icstockbillentry WHERE finterid = ?", {id});
+        kv::Rows q = db.exec("SELECT fprice, famount FROM icstockbillentry WHERE finterid = ?", {id});
         q.next();
         return kv::decimalAt(q, 0).toString() + " " + kv::decimalAt(q, 1).toString();
     };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDate>
-#include <QSqlQuery>
 #include <map>
 
+#include "common/rows.h"
 #include "common/stock/stockeffect.h"
 #include "common/stock/stockprocs.h"
 #include "common/testsupport/kvtest.h"
@@ -69,8 +69,8 @@ protected:
     // Rows of a stock table as "stock/item/batch -> qty qty2 zs weight amount" text, for exact comparison.
     std::map<QString, QString> rows(const QString& table, const QString& where = QString()) {
         std::map<QString, QString> out;
-        QSqlQuery q = db.exec("SELECT fstockid, fitemid, fbatchno, fqty, fqty2, fzs, fweight, famount FROM " +
-                              table + (where.isEmpty() ? QString() : " WHERE " + where));
+        kv::Rows q = db.exec("SELECT fstockid, fitemid, fbatchno, fqty, fqty2, fzs, fweight, famount FROM " +
+                             table + (where.isEmpty() ? QString() : " WHERE " + where));
         while (q.next()) {
             const QString key = QStringLiteral("%1/%2/%3")
                                     .arg(q.value(0).toInt())

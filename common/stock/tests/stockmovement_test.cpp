@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QSqlQuery>
-
+#include "common/rows.h"
 #include "common/stock/stockledger.h"
 #include "common/stock/tests/stockfixture.h"
 #include "common/testsupport/storedstock.h"
@@ -33,7 +32,7 @@ protected:
     // The view's rows of a bill: "kind side stock: qty qty2 zs weight amount @price".
     QStringList placed(int bill) {
         QStringList out;
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             "SELECT fTrantype, fside, fstockid, fqty, fqty2, fzs, fweight, famount, fprice FROM "
             "vGoodsInOutDetail WHERE finterid = ? ORDER BY fTrantype",
             {bill});
@@ -52,7 +51,7 @@ protected:
     // fside times the placed measures, per warehouse: the bill's effect on stock as the view gives it.
     std::map<int, QString> viewEffect(int bill) {
         std::map<int, kv::StockMeasures> sums;
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             "SELECT fstockid, fside * fqty, fside * fqty2, fside * fzs, fside * fweight, fside * famount "
             "FROM vGoodsInOutDetail WHERE finterid = ?",
             {bill});
@@ -175,7 +174,7 @@ TEST_F(MovementTest, LedgerLinesAreTheViewsLines) {
                        .arg(r.date.toString(Qt::ISODate), r.transType, r.exp, text(r.in), text(r.out))
                        .arg(r.unitId);
         kv::Params p{kItem};
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             QStringLiteral(
                 "SELECT v.finterid, v.fdate, v.fTrantype, v.fStockIdName, v.fside, v.fqty, v.fqty2, "
                 "v.fzs, v.fweight, v.famount, v.funitid FROM vGoodsInOutDetail v WHERE v.fitemid = ?") +
@@ -279,11 +278,11 @@ TEST_F(MovementTest, CodeBoundsWithAndWithoutPrefixes) {
         kv::MovementFilter f;
         f.items = {QString::fromLatin1(c.from), QString::fromLatin1(c.to), c.prefixes};
         kv::Params p;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT c.fitemid FROM ICItem c JOIN tblItem i ON i.fitemid = "
-                                             "c.fitemid WHERE c.fitemid > 9000") +
-                                  kv::movementCondition(db, f, "c.fitemid", {}, {}, p) +
-                                  db.pick(" ORDER BY i.fNumber", " ORDER BY i.fNumber COLLATE \"C\""),
-                              p);
+        kv::Rows q = db.exec(QStringLiteral("SELECT c.fitemid FROM ICItem c JOIN tblItem i ON i.fitemid = "
+                                            "c.fitemid WHERE c.fitemid > 9000") +
+                                 kv::movementCondition(db, f, "c.fitemid", {}, {}, p) +
+                                 db.pick(" ORDER BY i.fNumber", " ORDER BY i.fNumber COLLATE \"C\""),
+                             p);
         std::vector<int> got;
         while (q.next()) got.push_back(q.value(0).toInt());
         EXPECT_EQ(got, c.items) << c.from << ".." << c.to << (c.prefixes ? " with prefixes" : "");

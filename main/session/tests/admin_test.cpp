@@ -63,7 +63,7 @@ protected:
     void insertBill(const QString& table, int id, int op, int checker) {
         QStringList cols{"finterid", "foperator", "fchecker"};
         kv::Params vals{id, op, checker};
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             db.pick(QStringLiteral("SELECT name, type FROM pragma_table_info(?) WHERE \"notnull\" = 1 AND "
                                    "dflt_value IS NULL"),
                     QStringLiteral(
@@ -155,7 +155,7 @@ TEST_F(AdminTest, NewUserDefaultsAndCounterStartsAboveTheHighestInUse) {
     const int id = newUser(QStringLiteral("  new user  "));
     EXPECT_EQ(id, 8);
     EXPECT_EQ(db.scalar("SELECT fmaxnum FROM tblMaxNum WHERE lower(ftablename) = 'tbluser'").toInt(), 8);
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         "SELECT fusername, fusertype, fType, fitemtype, fdeleted, fpassword FROM tblUser WHERE fuserid = ?",
         {id});
     ASSERT_TRUE(q.next());
@@ -464,7 +464,7 @@ TEST_F(AdminTest, PasswordChange) {
     EXPECT_EQ(vusk::changePassword(db, id, " new ", "it's", "it's"), PasswordChange::Changed);
     EXPECT_TRUE(kv::verifyPassword(
         "it's", db.scalar("SELECT fpassword FROM tblUser WHERE fuserid = ?", {id}).toString()));
-    QSqlQuery q =
+    kv::Rows q =
         db.exec("SELECT fmemory, fType, fitemtype, fdeleted, fusertype FROM tblUser WHERE fuserid = ?", {id});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "m");
@@ -545,7 +545,7 @@ TEST_F(AdminTest, HiddenColumnsWithAndWithoutLayoutTables) {
     EXPECT_EQ(rows[2].listText(), QStringLiteral("结果窗体"));
     rows[2].hidden = true;
     store.saveColumns(2, user, rows);
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         "SELECT fFieldName, fBillTypeId FROM tblEntryVisible WHERE fUserId = ? ORDER BY fBillTypeId", {user});
     QStringList stored;
     while (q.next()) stored << q.value(0).toString() + u':' + q.value(1).toString();

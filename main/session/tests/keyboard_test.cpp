@@ -150,7 +150,7 @@ TEST(KeyboardEntry, AReceiptIsEnteredFromLoginToSaveWithKeysAlone) {
     EXPECT_EQ(steps, (QStringList{"txtBillNo", "tHdate", "te1", "fps1", QStringLiteral("数据保存成功！")}));
 
     kv::Database db = demo.open();
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         "SELECT b.fbillno, b.fdate, b.fsupplyid, b.fstockid1, e.fitemid, e.fqty2, e.fprice, e.famount "
         "FROM icstockbill b JOIN icstockbillentry e ON e.finterid = b.finterid WHERE b.ftrantype = 2");
     ASSERT_TRUE(q.next());

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -15,6 +14,7 @@
 #include "bills/framework/billview.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
+#include "common/rows.h"
 #include "main/shell/accountsetinfo.h"
 #include "main/shell/billnumbering.h"
 #include "main/shell/missingnumbers.h"
@@ -415,7 +415,7 @@ TEST_F(ShellFixture, OpeningBalanceChangesTheRunningBalanceByTheDifference) {
     EXPECT_EQ(db.scalarDecimal("SELECT fInitAmount FROM tblOrganization WHERE fitemid = 21"),
               kv::Decimal(-50));
     // the current period holds exactly the non-zero partners; other periods are kept
-    QSqlQuery q = db.exec("SELECT fyear, fperiod, fcustid, famount FROM tblcustbal ORDER BY fyear");
+    kv::Rows q = db.exec("SELECT fyear, fperiod, fcustid, famount FROM tblcustbal ORDER BY fyear");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2025);
     ASSERT_TRUE(q.next());

@@ -1,5 +1,4 @@
-#include <QSqlQuery>
-
+#include "common/rows.h"
 #include "reports/frame/criteriapanel.h"
 #include "reports/frame/reportprint.h"
 #include "reports/rawmaterial/rawcurrentstock.h"

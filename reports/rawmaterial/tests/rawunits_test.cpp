@@ -1,10 +1,9 @@
 // One unit rule: whatever units the lines of a raw material were saved in and however its default
 // unit changed on the way, current stock, the 收发存汇总表 closing and the ledger's closing show one
 // quantity, in the unit they name, and the rebuild and the closing agree with what the postings left.
-#include <QSqlQuery>
-
 #include "basedata/measureunits.h"
 #include "bench/rawledgerhand.h"
+#include "common/rows.h"
 #include "reports/rawmaterial/rawbalance.h"
 #include "reports/rawmaterial/rawledger.h"
 #include "reports/stock/currentstock.h"
@@ -175,7 +174,7 @@ protected:
 
     std::map<QString, QString> stockRows() {
         std::map<QString, QString> out;
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, fqty2, fzs, "
             "fweight, famount FROM tblTimeStock");
         while (q.next()) {

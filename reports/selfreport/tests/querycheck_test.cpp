@@ -120,7 +120,7 @@ protected:
 
 TEST_F(CheckedQueryTest, RunsAQueryWithNamedValuesInTheReadOnlyScope) {
     CheckedQuery checked(db, QStringLiteral("select fusername from tblUser where fuserid = :strSql0;"));
-    QSqlQuery& q = checked.run({{QStringLiteral(":strSql0"), 1}});
+    kv::Rows& q = checked.run({{QStringLiteral(":strSql0"), 1}});
     ASSERT_TRUE(q.next());
     EXPECT_FALSE(q.value(0).toString().isEmpty());
 }

@@ -101,7 +101,7 @@ TEST_F(BalanceReportTest, FebruaryPerItem) {
     EXPECT_TRUE(w->grid()->isColumnHidden(balancecol::kStock));
     EXPECT_EQ(w->model()->kind(2), reportframe::RowKind::Total);
     // the total's closing is current stock
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         "SELECT round(sum(fqty), 6), round(sum(fzs), 6), round(sum(fweight), 6), round(sum(famount), 6) FROM "
         "tblTimeStock");
     ASSERT_TRUE(q.next());

@@ -204,7 +204,7 @@ TEST_F(MeasureUnitFlowTest, AChangedBillKeepsItsLinesUnits) {
     const bills::SaveResult c = service.update(r.id, h, {lineOf(1, r1), lineOf(2, r2), lineOf(0, r1)});
     ASSERT_TRUE(c.ok) << c.message.toStdString();
     QStringList got;
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         "SELECT fentryid, funitid FROM icstockbillentry WHERE finterid = ? ORDER BY fentryid", {r.id});
     while (q.next()) got << q.value(0).toString() + u':' + q.value(1).toString();
     EXPECT_EQ(got, (QStringList{QStringLiteral("1:%1").arg(kg), QStringLiteral("2:%1").arg(t),

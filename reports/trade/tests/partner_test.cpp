@@ -1,5 +1,4 @@
-#include <QSqlQuery>
-
+#include "common/rows.h"
 #include "reports/testsupport/reportrows.h"
 #include "reports/trade/partnerreports.h"
 #include "reports/trade/tests/tradefixture.h"
@@ -22,7 +21,7 @@ protected:
     // The stored rows of a period: partner -> amount (the marker as partner 0).
     std::map<int, Decimal> stored(int type, int period) {
         std::map<int, Decimal> out;
-        QSqlQuery q = db.exec(
+        kv::Rows q = db.exec(
             type == kCust ? "SELECT fcustid, famount FROM tblcustbal WHERE fyear = 2024 AND fperiod = ?"
                           : "SELECT fsupplyid, famount FROM tblsuppbal WHERE fyear = 2024 AND "
                             "fperiod = ?",
@@ -80,7 +79,7 @@ TEST_F(PartnerTest, PartnerMovesFollowTheKindsDefinitions) {
         {sk3, kCust, c02, bills::kMoneyReceipt, "-450"},
         {cg2, kSupp, s01, bills::kPurchaseReceipt, "-100"},
     };
-    QSqlQuery q = db.exec("SELECT fpartnertype, fpartnerid, ftrantype, finterid, famount FROM vPartnerMove");
+    kv::Rows q = db.exec("SELECT fpartnertype, fpartnerid, ftrantype, finterid, famount FROM vPartnerMove");
     std::map<std::pair<int, qint64>, std::tuple<int, int, Decimal>> rows;
     while (q.next())
         rows[{q.value(2).toInt(), q.value(3).toLongLong()}] = {q.value(0).toInt(), q.value(1).toInt(),

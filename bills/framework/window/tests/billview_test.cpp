@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "bills/framework/billkind.h"
 #include "bills/framework/billsave.h"
+#include "common/rows.h"
 #include "common/testsupport/kvtest.h"
 
 using kv::Decimal;
@@ -47,7 +47,7 @@ protected:
 TEST_F(ViewTest, ViewJoinsNamesCodesUsersAndPeriodOfTheKindOnly) {
     const qint64 id = saveBill(2, true);
     saveBill(7, false);  // another stock kind is not in the view
-    QSqlQuery q = db.exec("SELECT * FROM vCGIn");
+    kv::Rows q = db.exec("SELECT * FROM vCGIn");
     ASSERT_TRUE(q.next());
     auto v = [&](const char* name) { return q.value(q.record().indexOf(QLatin1String(name))); };
     EXPECT_EQ(v("finterid").toLongLong(), id);
@@ -76,7 +76,7 @@ TEST_F(ViewTest, RecreatingTakesInAColumnTheLayoutAdds) {
         "INSERT INTO tblBillInfoEntry (fTypeId, fCol, FCaption, FFieldName, fType, fIsInsert, fIsVisible) "
         "VALUES (2, 16, '自定义', 'fEntrySelfA1', 3, 1, 1)");
     bills::createBillView(db, 2);
-    QSqlQuery q = db.exec("SELECT fEntrySelfA1, fitemidNumber FROM vCGIn");
+    kv::Rows q = db.exec("SELECT fEntrySelfA1, fitemidNumber FROM vCGIn");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "");
     EXPECT_EQ(q.value(1).toString(), "01.001");
@@ -106,7 +106,7 @@ TEST_F(ViewTest, MoneyViewsHoldOneRowPerBillOfTheirKindWithTheMoneyColumns) {
         saveMoney(db, ctx, bills::kMoneyReceipt, 21, "1000.5", true,
                   {{"fMemory", QStringLiteral("预收")}, {"fcd", 1}, {"fcddate", QDate(2026, 4, 30)}});
     const qint64 payment = saveMoney(db, ctx, bills::kPayment, 30, "-20", false);
-    QSqlQuery q = db.exec("SELECT * FROM vMoneyIn");
+    kv::Rows q = db.exec("SELECT * FROM vMoneyIn");
     ASSERT_TRUE(q.next());
     auto v = [&](const char* name) {
         const int i = q.record().indexOf(QLatin1String(name));
@@ -131,7 +131,7 @@ TEST_F(ViewTest, MoneyViewsHoldOneRowPerBillOfTheirKindWithTheMoneyColumns) {
     EXPECT_EQ(v("fBillNumber").toString(), "0001");
     EXPECT_FALSE(q.next());
 
-    QSqlQuery out = db.exec("SELECT finterid, fAmount, fcd, fcddate, fMemory, fsupplyidName FROM vMoneyOut");
+    kv::Rows out = db.exec("SELECT finterid, fAmount, fcd, fcddate, fMemory, fsupplyidName FROM vMoneyOut");
     ASSERT_TRUE(out.next());
     EXPECT_EQ(out.value(0).toLongLong(), payment);
     EXPECT_EQ(Decimal::fromVariant(out.value(1)), Decimal(-20));
@@ -152,7 +152,7 @@ TEST_F(ViewTest, AHeaderFieldAddedToAMoneyLayoutShowsInItsView) {
     saveMoney(db, ctx, bills::kMoneyReceipt, 21, "10", false,
               {{"fMainSelfI1", QStringLiteral("P-77")}, {"fMainSelfI2", 40}});
     saveMoney(db, ctx, bills::kMoneyReceipt, 22, "20", false);
-    QSqlQuery q = db.exec(
+    kv::Rows q = db.exec(
         "SELECT fMainSelfI1, fMainSelfI2, fMainSelfI2Number, fMainSelfI2Name, fcustomeridName FROM vMoneyIn "
         "ORDER BY finterid");
     ASSERT_TRUE(q.next());

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDateEdit>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 #include <iostream>
@@ -14,6 +13,7 @@
 #include "bills/framework/window/billlines.h"
 #include "bills/framework/window/billwindow.h"
 #include "common/msgbox.h"
+#include "common/rows.h"
 
 using bills::BillWindow;
 using kv::Decimal;
@@ -111,10 +111,10 @@ public:
     }
     QList<StoredLine> storedLines(int kind, qint64 id) {
         const bills::BillKindDef* k = bills::billKind(kind);
-        QSqlQuery q = db.exec(QStringLiteral("SELECT l.*, i.ftype AS itemtype_ FROM %1 l JOIN icitem i ON "
-                                             "i.fitemid = l.fitemid WHERE l.finterid = ? ORDER BY l.fentryid")
-                                  .arg(k->lineTable),
-                              {qlonglong(id)});
+        kv::Rows q = db.exec(QStringLiteral("SELECT l.*, i.ftype AS itemtype_ FROM %1 l JOIN icitem i ON "
+                                            "i.fitemid = l.fitemid WHERE l.finterid = ? ORDER BY l.fentryid")
+                                 .arg(k->lineTable),
+                             {qlonglong(id)});
         QList<StoredLine> out;
         while (q.next()) {
             StoredLine l;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace kv {
+
+class Database;
+
+// The rows of one statement, read forward. They end with all of their rows or with an error: when the
+// rows stop because the connection broke, the statement was stopped or the server failed part-way,
+// next() throws DbError as the failed statement would have (the connection's loss handled as every
+// statement's is), so no caller takes part of a result for the whole.
+class Rows {
+public:
+    Rows() = default;
+    Rows(Rows&&) noexcept = default;
+    Rows& operator=(Rows&&) noexcept = default;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    // The next row; false after the last. Throws DbError when the rows stopped on an error.
+    bool next();
+    QVariant value(int i) const { return q_.value(i); }
+    QVariant value(const QString& name) const { return q_.value(name); }
+    bool isNull(int i) const { return q_.isNull(i); }
+    bool isNull(const QString& name) const { return q_.isNull(name); }
+    QSqlRecord record() const { return q_.record(); }
+    // Positioned on a row.
+    bool isValid() const { return q_.isValid(); }
+    // How many rows, where the result knows it before they are read (-1 when they stream in).
+    int size() const { return q_.size(); }
+    int numRowsAffected() const { return q_.numRowsAffected(); }
+    QVariant lastInsertId() const { return q_.lastInsertId(); }
+    // Lets the rows not read go (the statement's result is freed).
+    void finish() { q_.finish(); }
+
+    // The statement's query, for what reads a row's values in place (the row's size); never to step it.
+    const QSqlQuery& query() const { return q_; }
+
+private:
+    friend class Database;
+    struct Owner;
+    Rows(QSqlQuery q, std::shared_ptr<Owner> owner, QString sql)
+        : q_(std::move(q)), owner_(std::move(owner)), sql_(std::move(sql)) {}
+    [[noreturn]] void stopped();
+    QSqlQuery q_;
+    std::shared_ptr<Owner> owner_;  // the connection, while it lives
+    QString sql_;
+};
+
+// Which Database a connection's rows belong to; cleared when it goes, moved with it.
+struct Rows::Owner {
+    Database* db = nullptr;
+};
+
+}  // namespace kv
