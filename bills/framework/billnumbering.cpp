@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QMutex>
 #include <functional>
+#include <limits>
 
 #include "bills/framework/billkind.h"
 #include "bills/framework/billsave.h"
+#include "bills/framework/window/textwidths.h"
 #include "common/rows.h"
 
 namespace bills {
@@ -74,19 +76,27 @@ std::optional<QString> lowestFreeFreed(kv::Database& db, const NumberRule& r, co
 
 // SQL of fill() and pad(): `pattern`, `yearDigits`, `length` and `digits` are expressions; the date's
 // parts are added to `params` in the order the text uses them.
-// The values a draw statement binds, in the order its text takes them: the kind, or the date's month,
-// day and year. The text depends on the kind alone, so it is built once and the values each time.
+// The values a draw statement binds, in the order its text takes them: the kind, the date's month,
+// day and year, or fbillno's width and the refusal of a number past it. The text depends on the kind
+// alone, so it is built once and the values each time.
 struct DrawValues {
-    enum Role : char { Kind, Month, Day, Year };
+    enum Role : char { Kind, Month, Day, Year, Width, LongText };
     std::vector<Role> roles;
     void kind() { roles.push_back(Kind); }
     void date() { roles.insert(roles.end(), {Month, Day, Year}); }
-    kv::Params of(int kindNo, const QDate& date) const {
+    void width() { roles.insert(roles.end(), {Width, LongText}); }
+    kv::Params of(int kindNo, const QDate& date, int width) const {
         kv::Params p;
         p.reserve(roles.size());
         for (Role r : roles) switch (r) {
                 case Kind:
                     p.emplace_back(kindNo);
+                    break;
+                case Width:  // no width: no number is too long
+                    p.emplace_back(width > 0 ? width : std::numeric_limits<int>::max());
+                    break;
+                case LongText:
+                    p.emplace_back(BillNumbering::longNumberText(width));
                     break;
                 case Month:
                     p.emplace_back(QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0')));
@@ -182,7 +192,7 @@ QStringList counterCtes(const QString& table, const QString& unlessFreed, DrawVa
 }
 
 // s: the number as fill() and pad() make it (the sequence padded, never cut; the pattern's tokens),
-// from the freed number taken or else the counter's.
+// from the freed number taken or else the counter's, and the refusal of one fbillno cannot hold.
 QString numberCte(bool reuseFreed, DrawValues& p) {
     QString prefix;
     QString source;
@@ -200,11 +210,13 @@ QString numberCte(bool reuseFreed, DrawValues& p) {
             "SELECT CAST(fBillNo AS VARCHAR(20)) AS v, fLength AS l, fPreLetter AS p, fYLength AS y, carried "
             "AS t FROM n");
     }
+    p.width();
+    const QString number = fillSql(QStringLiteral("x.p"), QStringLiteral("x.y"), QStringLiteral("x.q"), p);
     return prefix + QStringLiteral(
-                        "s AS (SELECT x.q AS seq, %1 AS billno, x.t AS carried FROM (SELECT %2 AS q, z.p, "
-                        "z.y, z.t FROM (%3) z) x)")
-                        .arg(fillSql(QStringLiteral("x.p"), QStringLiteral("x.y"), QStringLiteral("x.q"), p),
-                             padSql(QStringLiteral("z.v"), QStringLiteral("z.l")), source);
+                        "s AS (SELECT y.seq, y.billno, y.carried, CASE WHEN length(y.billno) > ? THEN CAST(? "
+                        "AS VARCHAR(200)) END AS toolong FROM (SELECT x.q AS seq, %1 AS billno, x.t AS "
+                        "carried FROM (SELECT %2 AS q, z.p, z.y, z.t FROM (%3) z) x) y)")
+                        .arg(number, padSql(QStringLiteral("z.v"), QStringLiteral("z.l")), source);
 }
 
 }  // namespace
@@ -334,9 +346,62 @@ BillNumber BillNumbering::draw(kv::Database& db, int kind, const QDate& date, bo
     return n;
 }
 
+int BillNumbering::longestNumber(const QString& pattern, int length) {
+    struct Token {
+        QString text;
+        int longest;
+    };
+    const Token tokens[] = {{QStringLiteral("年"), 4},
+                            {QStringLiteral("月"), 2},
+                            {QStringLiteral("日"), 2},
+                            {QStringLiteral("序号"), qMax(length, kCounterDigits)}};
+    int n = int(pattern.toUcs4().size());
+    for (const Token& t : tokens) n += int(pattern.count(t.text)) * (t.longest - int(t.text.size()));
+    return n;
+}
+
+std::pair<QString, kv::Params> BillNumbering::numberWidthRead(kv::Database& db, const QString& headerTable) {
+    return {db.pick(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE lower(name) = 'fbillno'"),
+                    QStringLiteral("SELECT atttypmod - 4 FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                                   "AND attname = 'fbillno' AND NOT attisdropped AND format_type(atttypid, "
+                                   "NULL) IN ('character varying', 'character') AND atttypmod > 4")),
+            {headerTable}};
+}
+
+int BillNumbering::numberWidthOf(kv::Database& db, const std::vector<QVariantList>& rows) {
+    if (rows.empty() || rows[0].isEmpty()) return 0;
+    const QVariant& v = rows[0][0];
+    return db.engine() == kv::Engine::SQLite ? declaredTextWidth(v.toString()) : v.toInt();
+}
+
+int BillNumbering::numberWidth(kv::Database& db, int kind) {
+    const QString table = numberTable(kind);
+    if (table.isEmpty()) return 0;
+    const auto [sql, params] = numberWidthRead(db, table);
+    return numberWidthOf(db, db.select(sql, params));
+}
+
+QString BillNumbering::patternRefusal(kv::Database& db, int kind, const QString& pattern, int length) {
+    const int width = numberWidth(db, kind);
+    const int longest = longestNumber(pattern, length);
+    return width > 0 && longest > width ? longPatternText(longest, width) : QString();
+}
+
+QString BillNumbering::longPatternText(int longest, int width) {
+    return QStringLiteral("前缀生成的单据编号最长可达%1个字符,单据编号的长度不能超过%2个字符!")
+        .arg(longest)
+        .arg(width);
+}
+
+QString BillNumbering::longNumberText(int width) {
+    return QStringLiteral(
+               "生成的单据编号超过了允许的长度(%1个字符),单据没有保存!请在单据编号及名称管理中缩短前缀。")
+        .arg(width);
+}
+
 QString BillNumbering::noRuleText(int kind) { return QStringLiteral("单据类型%1没有编号规则").arg(kind); }
 
-BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool reuseFreed) {
+BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool reuseFreed, int width) {
     struct Built {
         QString with;
         DrawValues values;
@@ -361,12 +426,13 @@ BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool 
     }
     DrawSql out;
     out.with = it->with;
-    out.params = it->values.of(kind, date);
-    // a number that can only be one a bill carries fails the statement with the refusal's text (a
-    // cast of it), as a unique-index refusal here would read as a number stored meanwhile
+    out.params = it->values.of(kind, date, width);
+    // a number too long for fbillno, or one that can only be one a bill carries, fails the statement
+    // with the refusal's text (a cast of it): the column's own refusal would not say which text is too
+    // long, and a unique-index refusal here would read as a number stored meanwhile
     out.billNo = QStringLiteral(
-                     "(SELECT CASE WHEN CAST(CASE WHEN carried THEN '%1' ELSE '0' END AS INTEGER) = 0 THEN "
-                     "billno END FROM s)")
+                     "(SELECT CASE WHEN CAST(coalesce(toolong, CASE WHEN carried THEN '%1' ELSE '0' END) AS "
+                     "INTEGER) = 0 THEN billno END FROM s)")
                      .arg(duplicateNumberText(true));
     out.sequence = QStringLiteral("(SELECT seq FROM s)");
     return out;

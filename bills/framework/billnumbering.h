@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "common/database.h"
 
@@ -40,6 +41,27 @@ public:
     // A sequence text re-padded to the kind's length ("7" -> "0007").
     static QString repad(const QString& sequence, int length);
 
+    // The most digits the counter gives: fBillNo is INTEGER, at most 2147483647 on PostgreSQL (and in
+    // the numbering window).
+    static constexpr int kCounterDigits = 10;
+    // The longest number `pattern` can give, in characters: 年 at the year's four digits, 月 and 日 at
+    // two, 序号 at `length` digits or, as a number grown past its length is not cut, at the counter's
+    // most digits.
+    static int longestNumber(const QString& pattern, int length);
+    // The width of fbillno in the kind's header table, as the schema declares it; 0 when it has none.
+    static int numberWidth(kv::Database& db, int kind);
+    // The statement numberWidth reads, to go with other reads of `headerTable`, and the width its rows
+    // give.
+    static std::pair<QString, kv::Params> numberWidthRead(kv::Database& db, const QString& headerTable);
+    static int numberWidthOf(kv::Database& db, const std::vector<QVariantList>& rows);
+    // The refusal of a kind's pattern (its 前缀) whose longest number fbillno cannot hold; empty when
+    // every number it gives fits.
+    static QString patternRefusal(kv::Database& db, int kind, const QString& pattern, int length);
+    static QString longPatternText(int longest, int width);
+    // The refusal of a save whose number, drawn or renumbered by a pattern set outside the numbering
+    // window, fbillno cannot hold; nothing is stored.
+    static QString longNumberText(int width);
+
     // What a new bill would get, for display; reads only. Empty when the kind has no rule. Like the
     // draw it passes numbers bills already carry.
     static BillNumber preview(kv::Database& db, int kind, const QDate& date, bool reuseFreed);
@@ -65,16 +87,16 @@ public:
     // other session holds is taken and removed (every freed copy of it); only when there is none does
     // the kind's last number advance, and a freed copy of the number so given is removed with it. As
     // in draw(), numbers bills carry are passed, in the same statement; a pattern without 序号 whose one
-    // number a bill carries fails the number's expression with the text of duplicateNumberText(true). A
-    // number stored by a session that commits after the statement began is met by the header's unique
-    // index.
+    // number a bill carries fails the number's expression with the text of duplicateNumberText(true), a
+    // number longer than `width` (fbillno's; 0: none) with longNumberText(width). A number stored by a
+    // session that commits after the statement began is met by the header's unique index.
     struct DrawSql {
         QString with;       // table expressions for a WITH clause, without the keyword
         kv::Params params;  // their parameters, in order
         QString billNo;     // expression of the number (NULL when the kind has no rule)
         QString sequence;   // expression of its sequence part
     };
-    static DrawSql drawSql(int kind, const QDate& date, bool reuseFreed);
+    static DrawSql drawSql(int kind, const QDate& date, bool reuseFreed, int width);
     static QString noRuleText(int kind);
 
     // Keeps a deleted bill's sequence for reuse within its kind; empty or zero sequences are not kept.

@@ -8,6 +8,7 @@
 #include "bills/framework/billstate.h"
 #include "bills/framework/periodlock.h"
 #include "bills/framework/posting.h"
+#include "bills/framework/window/textwidths.h"
 #include "common/counters.h"
 #include "common/stock/stockeffect.h"
 #include "common/stock/unitfactors.h"
@@ -333,14 +334,18 @@ QString headerInsert(const BillKindDef& kind, const NewHeader& head) {
 // The save's last write: the kind's number drawn and the header written with it, so that the number's
 // rows stay locked from here to the commit alone (every other row of the save is taken before, which
 // keeps one lock order) and a failed save gives the number back with its rollback. `typedNo`, when
-// given, is stored instead of the drawn number. On PostgreSQL one statement (numberedHeaderStatement),
+// given, is stored instead of the drawn number. A drawn number longer than `width` (fbillno's; 0:
+// none) is refused, as SQLite would store it. On PostgreSQL one statement (numberedHeaderStatement),
 // sent with the COMMIT so the number's rows are held for no round trip; its rows give the number
 // stored (committedNumber).
 QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx,
-                               const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head) {
+                               const QDate& date, qint64 id, const QString& typedNo, const NewHeader& head,
+                               int width) {
     const QString insert = headerInsert(kind, head);
     // one writer at a time holds the file
     const BillNumber n = BillNumbering::draw(db, kind.kind, date, ctx.reuseFreedNumbers);
+    if (typedNo.isEmpty() && width > 0 && textLength(n.billNo) > width)
+        throw kv::DbError(kv::DbErrorKind::Statement, BillNumbering::longNumberText(width));
     if (typedNo.isEmpty() && n.carried)
         throw kv::DbError(kv::DbErrorKind::Statement, duplicateNumberText(true));
     const QString billNo = typedNo.isEmpty() ? n.billNo : typedNo;
@@ -352,8 +357,8 @@ QString insertHeaderWithNumber(kv::Database& db, const BillKindDef& kind, const 
 
 std::pair<QString, kv::Params> numberedHeaderStatement(const BillKindDef& kind, const SaveContext& ctx,
                                                        const QDate& date, qint64 id, const QString& typedNo,
-                                                       const NewHeader& head) {
-    const BillNumbering::DrawSql draw = BillNumbering::drawSql(kind.kind, date, ctx.reuseFreedNumbers);
+                                                       const NewHeader& head, int width) {
+    const BillNumbering::DrawSql draw = BillNumbering::drawSql(kind.kind, date, ctx.reuseFreedNumbers, width);
     kv::Params all = draw.params;
     all.emplace_back(qlonglong(id));
     if (!typedNo.isEmpty()) all.emplace_back(typedNo);
@@ -389,12 +394,13 @@ QString committedNumber(const std::vector<QVariantList>& rows) {
 }
 
 // The numbered header's failure as the save reports it, called while `e` is handled: a kind without a
-// number rule, or a number that can only be one a bill already carries, by its text; a drawn number
-// that a session typed and committed while the statement ran as busy, so that the save runs again and its
-// draw passes the number; anything else as it was.
-[[noreturn]] void numberedHeaderFailed(const kv::DbError& e, const BillKindDef& kind,
-                                       const SaveContext& ctx) {
-    for (const QString& why : {BillNumbering::noRuleText(kind.kind), duplicateNumberText(true)})
+// number rule, a number longer than `width` or one that can only be one a bill already carries, by its
+// text; a drawn number that a session typed and committed while the statement ran as busy, so that the
+// save runs again and its draw passes the number; anything else as it was.
+[[noreturn]] void numberedHeaderFailed(const kv::DbError& e, const BillKindDef& kind, const SaveContext& ctx,
+                                       int width) {
+    for (const QString& why : {BillNumbering::noRuleText(kind.kind), BillNumbering::longNumberText(width),
+                               duplicateNumberText(true)})
         if (e.kind() == kv::DbErrorKind::Statement && e.text().contains(why))
             throw kv::DbError(kv::DbErrorKind::Statement, why);
     if (!ctx.typedNumbers && isDuplicateNumber(e, kind.headerTable))
@@ -524,12 +530,15 @@ QString SaveAttempt::placeNewLinesAndReadPeriod() {
         units.emplace(db_, kind_, write_, oldBill_, pg_);
         if (units->read()) reads.push_back(*units->read());
     }
+    // the width a drawn or renumbered number must fit
+    reads.push_back(BillNumbering::numberWidthRead(db_, kind_.headerTable));
     reads.push_back(datedPeriodsRead(db_, in_.header.date));
     // on PostgreSQL they go in one round trip, the transaction's BEGIN with them, and a new bill's
     // identifier before it
     std::vector<std::vector<QVariantList>> rows =
         pg_ && in_.isNew ? readDrawingId(reads) : db_.selectEach(reads);
     if (units) units->fill(write_, units->read() ? rows.front() : std::vector<QVariantList>{}, &heldUnits_);
+    numberWidth_ = BillNumbering::numberWidthOf(db_, rows[rows.size() - 2]);
     periods_ = datedPeriodsOf(db_, in_.header.date, rows.back());
     if (const QString why = dateRefusal(periods_, in_.header.date, kind_.periodBound); !why.isEmpty())
         return why;
@@ -603,6 +612,8 @@ QString SaveAttempt::checkNumber() {
         // the number it was saved and printed with, unless the date left its numbering period
         billNo_ = BillNumbering::numberOnDateChange(db_, kind_.kind, oldBillNo_, oldSequence_, oldDate_,
                                                     in_.header.date);
+        if (billNo_ != oldBillNo_ && numberWidth_ > 0 && textLength(billNo_) > numberWidth_)
+            return BillNumbering::longNumberText(numberWidth_);
     }
     return {};
 }
@@ -687,7 +698,8 @@ std::optional<OwnRows> SaveAttempt::postUpToLastTrip() {
     std::optional<OwnRows> trip = Posting::postUpToLastTrip(db_, e, +1, newLines());
     if (trip)
         trip->push_back(numberedHeaderStatement(kind_, ctx_, in_.header.date, id_,
-                                                ctx_.typedNumbers ? billNo_ : QString(), newHeader()));
+                                                ctx_.typedNumbers ? billNo_ : QString(), newHeader(),
+                                                numberWidth_));
     return trip;
 }
 
@@ -695,7 +707,7 @@ void SaveAttempt::commitLastTrip(kv::JoiningTransaction& tx, const OwnRows& trip
     try {
         billNo_ = committedNumber(tx.selectEachThenCommit(trip).back());
     } catch (const kv::DbError& e) {
-        numberedHeaderFailed(e, kind_, ctx_);
+        numberedHeaderFailed(e, kind_, ctx_, numberWidth_);
     }
     headerWritten_ = true;
 }
@@ -758,14 +770,15 @@ void SaveAttempt::numberedHeader(kv::JoiningTransaction& tx) {
     const QString typedNo = ctx_.typedNumbers ? billNo_ : QString();
     try {
         if (!pg_) {
-            billNo_ = insertHeaderWithNumber(db_, kind_, ctx_, in_.header.date, id_, typedNo, newHeader());
+            billNo_ = insertHeaderWithNumber(db_, kind_, ctx_, in_.header.date, id_, typedNo, newHeader(),
+                                             numberWidth_);
         } else {
-            const auto [sql, params] =
-                numberedHeaderStatement(kind_, ctx_, in_.header.date, id_, typedNo, newHeader());
+            const auto [sql, params] = numberedHeaderStatement(kind_, ctx_, in_.header.date, id_, typedNo,
+                                                               newHeader(), numberWidth_);
             billNo_ = committedNumber(tx.selectThenCommit(sql, params));
         }
     } catch (const kv::DbError& e) {
-        numberedHeaderFailed(e, kind_, ctx_);
+        numberedHeaderFailed(e, kind_, ctx_, numberWidth_);
     }
     headerWritten_ = true;
 }

@@ -41,12 +41,14 @@ public:
     // transaction, committed at once, so that no transaction holds its counter row, in the round trip
     // of the BEGIN and the reads below. A new bill's lines: their identifiers and default units; on
     // PostgreSQL the lines' units held with that look-up. 1. The period guard and the periods of the
-    // bill's date, read once; the refusal of the date. On PostgreSQL the reads travel together.
+    // bill's date, read once, and the width of fbillno; the refusal of the date. On PostgreSQL the reads
+    // travel together.
     QString placeNewLinesAndReadPeriod();
     // 2. A changed bill's own header row, held; the refusal of a bill audited, void or of an earlier
     // period.
     QString holdStoredHeader();
-    // The number: a typed one must be free; a changed bill keeps its sequence with its new date's parts.
+    // The number: a typed one must be free; a changed bill keeps its sequence with its new date's parts,
+    // refused when that number is longer than fbillno holds.
     QString checkNumber();
     // A changed bill's stored lines: the effects it takes back and the running totals its lines keep.
     void readStoredLines();
@@ -118,6 +120,7 @@ private:
     QDate oldDate_;
     kv::Decimal oldTotal_;
     bool headerWritten_ = false;  // a new bill's numbered header, written (with the commit on PostgreSQL)
+    int numberWidth_ = 0;         // fbillno's, read with the period; 0: none
 };
 
 // The refusal of a stored bill whose lines draw on source lines that are gone, no longer audited,

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "bills/framework/billnumbering.h"
 #include "common/connection.h"
 #include "common/msgbox.h"
 #include "common/rows.h"
@@ -49,11 +50,11 @@ QString BillNumbering::longPrefixText() {
 
 QString BillNumbering::noSequenceText() { return QStringLiteral("前缀中必须包含序号!"); }
 
-QString BillNumbering::prefixRefusal(const BillNoRow& row) {
+QString BillNumbering::prefixRefusal(kv::Database& db, const BillNoRow& row) {
     const QString prefix = row.preLetter.trimmed();
     if (prefix.toUcs4().size() > kPrefixWidth) return longPrefixText();
     if (!prefix.contains(QStringLiteral("序号"))) return noSequenceText();
-    return {};
+    return bills::BillNumbering::patternRefusal(db, row.typeId, prefix, row.length);
 }
 
 BillNumbering::SaveResult BillNumbering::save(kv::Database& db, QList<BillNoRow>& rows) {
@@ -69,7 +70,7 @@ BillNumbering::SaveResult BillNumbering::save(kv::Database& db, QList<BillNoRow>
         }
     }
     for (int i = 0; i < rows.size(); ++i)
-        if (!prefixRefusal(rows[i]).isEmpty()) {
+        if (!prefixRefusal(db, rows[i]).isEmpty()) {
             res.badPrefixRow = i;
             return res;
         }
@@ -185,17 +186,17 @@ bool FrmBillNoManage::saveRows() {
             return false;
         }
     }
-    for (int i = 0; i < rows_.size(); ++i)
-        if (const QString why = BillNumbering::prefixRefusal(rows_[i]); !why.isEmpty()) {
-            kv::msgBox(why, QMessageBox::Warning);
-            grid_->setFocus();
-            grid_->setCurrentCell(i, 1);
-            return false;
-        }
     if (!kv::openDB(0)) return false;
     kv::DBScope scope;
     BillNumbering::SaveResult r;
     try {
+        for (int i = 0; i < rows_.size(); ++i)
+            if (const QString why = BillNumbering::prefixRefusal(kv::sharedDB(), rows_[i]); !why.isEmpty()) {
+                kv::msgBox(why, QMessageBox::Warning);
+                grid_->setFocus();
+                grid_->setCurrentCell(i, 1);
+                return false;
+            }
         r = BillNumbering::save(kv::sharedDB(), rows_);
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);

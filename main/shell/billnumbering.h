@@ -33,9 +33,10 @@ public:
     static constexpr int kPrefixWidth = 50;
     static QString longPrefixText();  // "前缀的长度不能超过50个字符!"
     static QString noSequenceText();  // "前缀中必须包含序号!"
-    // Why a row's prefix cannot be stored: too long for its column, or without 序号, so that every bill
-    // of the kind would get the same number. Empty when it can.
-    static QString prefixRefusal(const BillNoRow& row);
+    // Why a row's prefix cannot be stored: too long for its column, without 序号, so that every bill
+    // of the kind would get the same number, or giving numbers longer than the kind's fbillno holds
+    // (bills::BillNumbering::patternRefusal). Empty when it can.
+    static QString prefixRefusal(kv::Database& db, const BillNoRow& row);
 
     struct SaveResult {
         bool saved = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -29,6 +30,28 @@ TEST(BillNumberingFill, PatternsAndDigits) {
     EXPECT_EQ(BillNumbering::pad(7, 4), "0007");
     EXPECT_EQ(BillNumbering::repad("07", 4), "0007");
     EXPECT_EQ(BillNumbering::repad("00012345", 4), "12345");
+}
+
+// The longest number a pattern gives: 序号 grown past its length (a number is never cut) to the counter's
+// most digits, 年 at four, 月 and 日 at two; a fill at the counter's largest value gives exactly that many
+// characters.
+TEST(BillNumberingFill, TheLongestNumberOfAPattern) {
+    struct Case {
+        const char* pattern;
+        int length;
+        int longest;
+    } cases[] = {
+        {"CG年月序号", 4, 18}, {"CG年月日序号", 4, 20}, {"月-月序号", 3, 15},
+        {"NO序号", 12, 14},    {"序号-序号", 4, 21},    {"QQ年", 4, 6},
+    };
+    for (const Case& c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        EXPECT_EQ(BillNumbering::longestNumber(pattern, c.length), c.longest) << c.pattern;
+        const QString largest =
+            BillNumbering::fill(pattern, QDate(2026, 12, 31), 4,
+                                BillNumbering::pad(std::numeric_limits<qint32>::max(), c.length));
+        EXPECT_EQ(largest.toUcs4().size(), c.longest) << c.pattern;
+    }
 }
 
 class NumberingTest : public kvtest::DbTest {
@@ -108,6 +131,14 @@ TEST_F(NumberingTest, ARolledBackSaveGivesTheNumberBack) {
     }
     EXPECT_EQ(lastNo(2), 10);
     EXPECT_EQ(freedCount(2), 1);
+}
+
+// fbillno as the schema declares it, read on either engine: 50 characters in every header table; none
+// for a kind without one.
+TEST_F(NumberingTest, TheNumberWidthIsReadFromTheSchema) {
+    for (int kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16})
+        EXPECT_EQ(BillNumbering::numberWidth(db, kind), 50) << kind;
+    EXPECT_EQ(BillNumbering::numberWidth(db, 999), 0);
 }
 
 TEST_F(NumberingTest, KindWithoutRuleHasNoNumber) {

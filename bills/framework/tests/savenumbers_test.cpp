@@ -476,6 +476,100 @@ TEST_F(SaveNumbersTest, APatternWithoutASequenceIsRefusedOnceItsNumberIsTaken) {
     }
 }
 
+// A pattern set in the table, outside the numbering window, whose number is longer than fbillno's 50
+// characters: the save is refused by that text on both engines (SQLite would store the number), whether
+// its posting goes with its header or before it and whether the number is the counter's or a freed one,
+// and it leaves nothing: no bill, stock and balance as they were, the counter and the freed numbers
+// given back. A number of 50 characters, and a typed number whatever the pattern, are saved.
+TEST_F(SaveNumbersTest, ADrawnNumberLongerThanItsColumnIsRefusedByName) {
+    ASSERT_TRUE(save({line(5)}).ok);  // stock for a line that lowers it
+    const QString refusal = QStringLiteral(
+        "生成的单据编号超过了允许的长度(50个字符),单据没有保存!请在单据编号及名称管理中缩短前缀。");
+    auto xs = [](int n, const char* tokens) { return QString(n, u'X') + QString::fromUtf8(tokens); };
+    struct Case {
+        const char* what;
+        QString pattern;
+        int last;
+        int qty;            // a line of -1 lowers stock: its posting goes before the header
+        const char* freed;  // reused
+        const char* typed;  // a typed number instead of the drawn one
+        QString number;     // stored; empty: refused
+    } cases[] = {
+        {"52 characters", xs(48, "序号"), 0, 1, nullptr, nullptr, {}},
+        {"lowering stock", xs(48, "序号"), 0, -1, nullptr, nullptr, {}},
+        {"a freed number", xs(48, "序号"), 0, 1, "0007", nullptr, {}},
+        {"the date's parts", xs(40, "年月日序号"), 0, 1, nullptr, nullptr, {}},
+        {"grown past its length", xs(46, "序号"), 9999, 1, nullptr, nullptr, {}},
+        {"typed", xs(48, "序号"), 0, 1, nullptr, "T-1", QStringLiteral("T-1")},
+        {"50 characters", xs(46, "序号"), 41, -1, nullptr, nullptr, xs(46, "0042")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("DELETE FROM tblBillNoAdd");
+        setRule(c.pattern, c.last, 4, 4);
+        if (c.freed) BillNumbering::release(db, 2, QString::fromLatin1(c.freed));
+        ctx.reuseFreedNumbers = c.freed != nullptr;
+        ctx.typedNumbers = c.typed != nullptr;
+        BillHeaderInput h = head();
+        if (c.typed) h.typedBillNo = QString::fromLatin1(c.typed);
+        const int headers = db.scalar("SELECT count(*) FROM icstockbill").toInt();
+        const int lines = db.scalar("SELECT count(*) FROM icstockbillentry").toInt();
+        const Decimal stock =
+            db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem});
+        const Decimal balance =
+            db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier});
+        const auto r = BillSaveService(db, *bills::billKind(2), ctx).insert(h, {line(c.qty)});
+        if (!c.number.isEmpty()) {
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(r.billNo, c.number);
+            EXPECT_EQ(
+                db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(r.id)}).toString(),
+                c.number);
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, refusal);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), headers);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), lines);
+        EXPECT_EQ(db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem}), stock);
+        EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {kSupplier}), balance);
+        EXPECT_EQ(lastNo(), c.last);
+        EXPECT_EQ(freed(), c.freed ? QStringList{QString::fromLatin1(c.freed)} : QStringList{});
+    }
+}
+
+// A stored bill moved to another month takes that month's parts of the kind's pattern: a pattern set in
+// the table meanwhile that makes its number longer than fbillno holds refuses the change by that text,
+// and the bill keeps its number, date and lines. Within its month it keeps the number it carries.
+TEST_F(SaveNumbersTest, ABillRenumberedPastItsColumnIsRefusedByName) {
+    const auto stored = save();
+    ASSERT_TRUE(stored.ok) << stored.message.toStdString();
+    setRule(QString(42, u'X') + QStringLiteral("年月序号"), 1, 4, 4);  // 52 characters
+    auto stayed = [&] {
+        EXPECT_EQ(db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(stored.id)})
+                      .toString(),
+                  stored.billNo);
+        EXPECT_EQ(db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ?", {kItem}),
+                  Decimal(1));
+    };
+    BillHeaderInput h = head();
+    h.date = QDate(2026, 2, 3);
+    const auto moved = BillSaveService(db, *bills::billKind(2), ctx).update(stored.id, h, {line(2)});
+    EXPECT_FALSE(moved.ok);
+    EXPECT_EQ(
+        moved.message,
+        QStringLiteral(
+            "生成的单据编号超过了允许的长度(50个字符),单据没有保存!请在单据编号及名称管理中缩短前缀。"));
+    stayed();
+    EXPECT_EQ(db.scalar("SELECT fdate FROM icstockbill WHERE finterid = ?", {qlonglong(stored.id)}).toDate(),
+              kDay);
+    h.date = QDate(2026, 1, 28);
+    const auto kept = BillSaveService(db, *bills::billKind(2), ctx).update(stored.id, h, {line(1)});
+    ASSERT_TRUE(kept.ok) << kept.message.toStdString();
+    EXPECT_EQ(kept.billNo, stored.billNo);
+    stayed();
+}
+
 // A stored bill keeps the number it carries, typed or drawn, when it is changed with typed numbers
 // switched off, as long as its date stays in the numbering period (here the month); moved to another
 // month its own sequence takes that month's parts.

@@ -10,15 +10,10 @@ QMap<QString, int> readTextWidths(kv::Database& db, const QString& table) {
     QMap<QString, int> widths;
     if (!kv::isPlainIdentifier(table)) throw kv::DbError(kv::DbErrorKind::Statement, table);
     if (db.engine() == kv::Engine::SQLite) {
-        static const QRegularExpression declared(
-            QStringLiteral(R"(^\s*(?:national\s+)?(?:n?varchar|character\s+varying|varying\s+character|)"
-                           R"(n?char|character)\s*\(\s*(\d+)\s*\)\s*$)"),
-            QRegularExpression::CaseInsensitiveOption);
         kv::Rows q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
-        while (q.next()) {
-            const QRegularExpressionMatch m = declared.match(q.value(2).toString());
-            if (m.hasMatch()) widths.insert(q.value(1).toString().toLower(), m.captured(1).toInt());
-        }
+        while (q.next())
+            if (const int w = declaredTextWidth(q.value(2).toString()); w > 0)
+                widths.insert(q.value(1).toString().toLower(), w);
     } else {
         kv::Rows q =
             db.exec(QStringLiteral("SELECT column_name, character_maximum_length FROM "
@@ -28,6 +23,15 @@ QMap<QString, int> readTextWidths(kv::Database& db, const QString& table) {
         while (q.next()) widths.insert(q.value(0).toString().toLower(), q.value(1).toInt());
     }
     return widths;
+}
+
+int declaredTextWidth(const QString& type) {
+    static const QRegularExpression declared(
+        QStringLiteral(R"(^\s*(?:national\s+)?(?:n?varchar|character\s+varying|varying\s+character|)"
+                       R"(n?char|character)\s*\(\s*(\d+)\s*\)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = declared.match(type);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 int textWidth(const QMap<QString, int>& widths, const QString& column) {

@@ -12,6 +12,9 @@ namespace bills {
 // check typed texts against these before a save. Throws DbError; `table` must be a plain identifier.
 QMap<QString, int> readTextWidths(kv::Database& db, const QString& table);
 
+// The width a column's declared type gives on SQLite ("VARCHAR(50)": 50); 0 when it gives none.
+int declaredTextWidth(const QString& type);
+
 // The width of `column` (no letter case); 0 when it has none.
 int textWidth(const QMap<QString, int>& widths, const QString& column);
 

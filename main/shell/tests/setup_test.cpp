@@ -272,9 +272,10 @@ TEST_F(ShellFixture, NumberingRefusesANameLongerThanItsColumn) {
               QString(100, u'单'));
 }
 
-// A prefix typed into the grid that fPreLetter cannot hold, or one without 序号 (every bill of the kind
-// would get the same number), is refused at its cell and nothing is written; one of 50 characters is
-// stored whole on both engines.
+// A prefix typed into the grid that fPreLetter cannot hold, one without 序号 (every bill of the kind
+// would get the same number), or one whose longest number fbillno (50 characters) cannot hold, 序号 grown
+// to the counter's ten digits and 年 at four, is refused at its cell and nothing is written; the longest
+// prefix whose numbers all fit is stored whole on both engines.
 TEST_F(ShellFixture, NumberingWindowRefusesAPrefixThatCannotNumberBills) {
     auto prefixOf = [&](int kind) {
         return db.scalar("SELECT fPreLetter FROM tblMaxBillNo WHERE fTypeId = ?", {kind}).toString();
@@ -304,6 +305,8 @@ TEST_F(ShellFixture, NumberingWindowRefusesAPrefixThatCannotNumberBills) {
     auto clickSave = [&] { QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton); };
     type(0, 4, QStringLiteral("改名"));
     const QString tooLong = QStringLiteral("CG序号") + QString(47, u'X');  // 51 characters
+    // 40 fixed characters and a sequence of up to ten digits: numbers of 50 characters at most
+    const QString longest = QStringLiteral("CG序号") + QString(38, u'X');
     struct Case {
         QString prefix;
         QString text;
@@ -312,6 +315,14 @@ TEST_F(ShellFixture, NumberingWindowRefusesAPrefixThatCannotNumberBills) {
         {QStringLiteral("QQ年月日"), QStringLiteral("前缀中必须包含序号!")},
         {QStringLiteral("  "), QStringLiteral("前缀中必须包含序号!")},
         {tooLong, QStringLiteral("前缀的长度不能超过50个字符!")},
+        {tooLong.left(50),
+         QStringLiteral("前缀生成的单据编号最长可达58个字符,单据编号的长度不能超过50个字符!")},
+        {tooLong.left(49),
+         QStringLiteral("前缀生成的单据编号最长可达57个字符,单据编号的长度不能超过50个字符!")},
+        {longest + u'X',
+         QStringLiteral("前缀生成的单据编号最长可达51个字符,单据编号的长度不能超过50个字符!")},
+        {QStringLiteral("CG年月日序号") + QString(31, u'X'),
+         QStringLiteral("前缀生成的单据编号最长可达51个字符,单据编号的长度不能超过50个字符!")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix.toStdString());
@@ -327,7 +338,6 @@ TEST_F(ShellFixture, NumberingWindowRefusesAPrefixThatCannotNumberBills) {
         EXPECT_EQ(db.scalar("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1").toString(), name);
     }
     kv::MsgBoxScript script;
-    const QString longest = tooLong.left(50);
     type(1, 1, longest);
     clickSave();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数据保存成功!")});
@@ -340,6 +350,8 @@ TEST_F(ShellFixture, NumberingWindowRefusesAPrefixThatCannotNumberBills) {
     rows[1].preLetter = tooLong;
     EXPECT_EQ(BillNumbering::save(db, rows).badPrefixRow, 1);
     rows[1].preLetter = QStringLiteral("QQ");
+    EXPECT_EQ(BillNumbering::save(db, rows).badPrefixRow, 1);
+    rows[1].preLetter = tooLong.left(50);
     EXPECT_EQ(BillNumbering::save(db, rows).badPrefixRow, 1);
     EXPECT_EQ(prefixOf(2), longest);
 }
