@@ -158,6 +158,8 @@ QString protectSecret(const QString& plain) {
     return kPrefix + QString::fromLatin1(out.toBase64());
 }
 
+bool isProtectedSecret(const QString& stored) { return stored.startsWith(kPrefix); }
+
 QString unprotectSecret(const QString& stored) {
     if (!stored.startsWith(kPrefix)) return {};
     QByteArray key = secretKey();
@@ -174,13 +176,7 @@ QString unprotectSecret(const QString& stored) {
 }
 
 QString GetIniSecret(const QString& section, const QString& key) {
-    const IniFile ini(AppProfileName());
-    const QString stored = ini.read(section, key);
-    if (stored.isEmpty()) {
-        ini.write(section, key, QString());
-        return {};
-    }
-    return unprotectSecret(stored);
+    return unprotectSecret(IniFile(AppProfileName()).readOrWrite(section, key, QString()));
 }
 
 void SetIniSecret(const QString& section, const QString& key, const QString& plain) {

@@ -30,6 +30,8 @@ void setDataFolder(const QString& folder);  // stored as the setting
 // account (the key lives in the user's data folder, readable by the owner only).
 QString protectSecret(const QString& plain);
 QString unprotectSecret(const QString& stored);
+// Whether a stored value is in the protected form (a settings file holding one is owner-only).
+bool isProtectedSecret(const QString& stored);
 
 // A protected secret (a server password) under `key` of the program's settings file, read and written
 // whole: its protected form is longer than the 143 characters GetIniS keeps. Reading a missing key writes

@@ -3,10 +3,15 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStringList>
+#include <QThread>
+
+#include "common/appsettings.h"
 
 namespace kv {
 
@@ -16,6 +21,32 @@ constexpr int kMaxValueChars = 143;
 constexpr QLatin1StringView kSettingsFileName("setupInfo.ini");
 
 QString g_profile;
+
+// A write takes milliseconds: a lock older than this is left by a holder that hangs, and is broken.
+constexpr int kStaleLockMs = 10000;
+constexpr int kLockWaitMs = 20000;
+
+// One read-modify-write of the file at `path` at a time, between processes too (the main program and the
+// manager share the settings file): each rewrites the whole file from what it read, so a write made meanwhile
+// would be lost. The lock is a file beside it; one whose holder has ended (crashed too) is taken at once.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& path) : lock_(path + QStringLiteral(".lock")) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        lock_.setStaleLockTime(kStaleLockMs);
+        // QLockFile's own wait sleeps 100 ms and longer between tries; the holder is done in a few
+        QElapsedTimer waited;
+        waited.start();
+        while (!(held_ = lock_.tryLock(0)) && lock_.error() == QLockFile::LockFailedError &&
+               waited.elapsed() < kLockWaitMs)
+            QThread::msleep(2);
+    }
+    bool held() const { return held_; }
+
+private:
+    QLockFile lock_;
+    bool held_ = false;
+};
 
 QStringList readLines(const QString& path) {
     QFile f(path);
@@ -89,10 +120,27 @@ QString entryOf(const QStringList& lines, const QString& section, const QString&
     return {};
 }
 
+bool holdsSecret(const QStringList& lines) {
+    for (const QString& line : lines) {
+        const QString t = line.trimmed();
+        const int eq = t.indexOf(u'=');
+        if (eq > 0 && !t.startsWith(u';') && !t.startsWith(u'#') &&
+            isProtectedSecret(t.mid(eq + 1).trimmed()))
+            return true;
+    }
+    return false;
+}
+
+// Replaces the file whole, so that a reader never sees half of it. The new file takes the old one's mode;
+// one that holds a protected secret is the owner's alone, from its first byte, whichever write put it there.
 bool saveLines(const QString& path, const QStringList& lines) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
+    if (holdsSecret(lines) && !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        f.cancelWriting();
+        return false;
+    }
     f.write((lines.join(u'\n') + u'\n').toUtf8());
     return f.commit();
 }
@@ -105,10 +153,23 @@ bool sameFile(const QString& a, const QString& b) {
            sa.st_ino == sb.st_ino;
 }
 
-// The values of `from` that `into` lacks (missing or empty, as GetIniS reads them) written into it;
-// then `from` is put aside under another name, so that it is read no more. When `into` cannot be
-// written, `from` stays where it is.
+// Which value of a key both files hold is kept: that of the file written later. A file's modification time is
+// that of its last write, whatever key that wrote; no time is kept per key, so the later file's value wins
+// for every key both hold, and a key only one of them holds is kept, however old its file. An empty value is
+// no value (GetIniS reads it as missing), so it never puts aside the other file's. On equal times `into`
+// wins.
+bool fromWrittenLater(const QString& from, const QString& into) {
+    const QFileInfo f(from), i(into);
+    return i.exists() && f.lastModified() > i.lastModified();
+}
+
+// The values of `from` taken into `into`, under the lock of `into`; then `from` is put aside under another
+// name, so that it is read no more. When `into` cannot be written, `from` stays where it is. A process that
+// finds `from` gone (another one took it over just before) does nothing.
 void takeOver(const QString& from, const QString& into) {
+    const WriteLock lock(into);
+    if (!lock.held() || !QFileInfo::exists(from)) return;
+    const bool fromWins = fromWrittenLater(from, into);
     QStringList target = readLines(into);
     QString section;
     bool changed = false;
@@ -122,7 +183,8 @@ void takeOver(const QString& from, const QString& into) {
         const int eq = t.indexOf(u'=');
         if (section.isEmpty() || t.startsWith(u';') || t.startsWith(u'#') || eq <= 0) continue;
         const QString key = t.left(eq).trimmed(), value = t.mid(eq + 1).trimmed();
-        if (value.isEmpty() || !entryOf(target, section, key).isEmpty()) continue;
+        const QString held = entryOf(target, section, key);
+        if (value.isEmpty() || value == held || (!held.isEmpty() && !fromWins)) continue;
         setEntry(target, section, key, value);
         changed = true;
     }
@@ -139,9 +201,29 @@ QString IniFile::read(const QString& section, const QString& key) const {
 }
 
 bool IniFile::write(const QString& section, const QString& key, const QString& value) const {
+    const WriteLock lock(path_);
+    if (!lock.held()) return false;
     QStringList lines = readLines(path_);
     setEntry(lines, section, key, value);
     return saveLines(path_, lines);
+}
+
+QString IniFile::readOrWrite(const QString& section, const QString& key, const QString& value,
+                             bool* given) const {
+    if (given) *given = false;
+    const QString stored = read(section, key);
+    if (!stored.isEmpty()) return stored;
+    const WriteLock lock(path_);
+    QStringList lines = readLines(path_);
+    // another process may have written the key since it was read
+    const QString now = entryOf(lines, section, key);
+    if (!now.isEmpty()) return now;
+    if (given) *given = true;
+    if (lock.held()) {
+        setEntry(lines, section, key, value);
+        saveLines(path_, lines);
+    }
+    return value;
 }
 
 QString settingsFileIn(const QString& folder) {
@@ -167,12 +249,9 @@ QString GetIniS(const QString& section, const QString& key, const QString& def) 
 }
 
 QString GetIniS(const IniFile& ini, const QString& section, const QString& key, const QString& def) {
-    QString v = ini.read(section, key);
-    if (v.isEmpty()) {
-        ini.write(section, key, def);
-        return def;
-    }
-    return v.left(kMaxValueChars);
+    bool given = false;
+    const QString v = ini.readOrWrite(section, key, def, &given);
+    return given ? v : v.left(kMaxValueChars);
 }
 
 void SetIniS(const QString& section, const QString& key, const QString& value) {

@@ -111,6 +111,47 @@ TEST(Secrets, TheSettingsFileOfAProtectedPasswordIsTheOwnersAlone) {
     kv::setAppProfileName(QString());
 }
 
+// A settings file that holds a protected password is the owner's alone whichever path wrote it: the take-over
+// of an owner-only file of another case (an earlier release's), or an ordinary write into a file that holds
+// one.
+TEST(Secrets, ASettingsFileHoldingAProtectedPasswordIsTheOwnersAloneWhoeverWroteIt) {
+    const QString folder = kvtest::scratchDir() + QStringLiteral("/takeover");
+    const QString path = folder + QStringLiteral("/setupInfo.ini");
+    auto writeFile = [](const QString& file, const QString& text, QFile::Permissions mode) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        ASSERT_TRUE(f.setPermissions(mode));
+    };
+    const QFile::Permissions readable =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QString secret = QStringLiteral("DBPassword=") + kv::protectSecret(QStringLiteral("服务器密码"));
+    for (const bool takenOver : {true, false}) {
+        SCOPED_TRACE(takenOver ? "taken over" : "an ordinary write");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (takenOver) {
+            writeFile(path, QStringLiteral("[Kvostrel]\nStockServer=server\n"), readable);
+            writeFile(folder + QStringLiteral("/SetupInfo.ini"),
+                      QStringLiteral("[Kvostrel]\n") + secret + u'\n', QFile::ReadOwner | QFile::WriteOwner);
+        } else {
+            writeFile(path, QStringLiteral("[Kvostrel]\n") + secret + u'\n', readable);
+        }
+        const mode_t oldMask = umask(022);
+        kv::setAppProfileName(kv::settingsFileIn(folder));
+        if (!takenOver) kv::SetIniS("Kvostrel", "StockServer", "server");
+        umask(oldMask);
+
+        EXPECT_EQ(kv::AppProfileName(), path);
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(kv::GetIniSecret("Kvostrel", "DBPassword"), QStringLiteral("服务器密码"));
+        EXPECT_EQ(kv::GetIniS("Kvostrel", "StockServer", ""), QStringLiteral("server"));
+    }
+    kv::setAppProfileName(QString());
+}
+
 TEST(MsgBox, ScriptRecordsAndAnswers) {
     kv::MsgBoxScript script;
     kv::setMsgTitle(QStringLiteral("TovrelVX8系列(地板)"));

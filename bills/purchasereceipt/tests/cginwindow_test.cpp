@@ -858,12 +858,20 @@ TEST_F(CGInWindowTest, TheWindowKeepsItsSettingsInTheProgramsOneSettingsFile) {
     const QDir folder(kv::dataFolder());
     const QString main = folder.filePath(QStringLiteral("setupInfo.ini"));
     const QString old = folder.filePath(QStringLiteral("SetupInfo.ini"));
+    // the old file was written before the settings file: where both hold a key, the settings file's stays
+    auto writtenBefore = [&] {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            f.setFileTime(QFileInfo(main).lastModified().addSecs(-3600), QFileDevice::FileModificationTime));
+    };
     QFile::remove(old);
     QFile::remove(old + QStringLiteral(".old"));
     kv::IniFile(main).write(QStringLiteral("KvERP"), QStringLiteral("iSaveIndex"), QStringLiteral("2"));
     kv::IniFile(main).write(QStringLiteral("Print"), QStringLiteral("Print2"), QString());
     kv::IniFile(old).write(QStringLiteral("KvERP"), QStringLiteral("iSaveIndex"), QStringLiteral("6"));
     kv::IniFile(old).write(QStringLiteral("Print"), QStringLiteral("Print2"), QStringLiteral("0"));
+    writtenBefore();
     kv::setAppProfileName(main);  // the main program's file, as the login sets it
 
     auto w = window();
@@ -878,8 +886,9 @@ TEST_F(CGInWindowTest, TheWindowKeepsItsSettingsInTheProgramsOneSettingsFile) {
 
     w->menuAction("MenuDefaultPrint")->trigger();
     EXPECT_EQ(kv::IniFile(main).read(QStringLiteral("Print"), QStringLiteral("Print2")), "1");
-    // what the settings file holds is never replaced from a file of the other name
+    // what the settings file holds is not replaced from an older file of the other name
     kv::IniFile(old).write(QStringLiteral("Print"), QStringLiteral("Print2"), QStringLiteral("0"));
+    writtenBefore();
     auto again = window();
     EXPECT_TRUE(again->menuAction("MenuDefaultPrint")->isChecked());
     EXPECT_EQ(kv::AppProfileName(), main);
