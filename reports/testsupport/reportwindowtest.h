@@ -35,7 +35,8 @@ inline QTimer* whenModal(const QString& name, std::function<void(QWidget*)> fn) 
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != name) return;
+        // typed keys go to the focus widget, which only an active window has
+        if (!w || w->objectName() != name || !w->isActiveWindow()) return;
         timer->stop();
         timer->deleteLater();
         fn(w);
