@@ -301,8 +301,8 @@ QVariant BaseDataStore::storedValue(int classId, const FieldInfo& f, const QVari
     if (v.typeId() == QMetaType::QString &&
         hasControlChars(v.toString().trimmed(), oneLine ? TextLines::Single : TextLines::Multi))
         throw BaseDataError(controlCharsText(f.caption));
-    const QString text =
-        (v.userType() == qMetaTypeId<Decimal>() ? v.value<Decimal>().toString() : v.toString()).trimmed();
+    const QString text = storableTrimmed(
+        v.userType() == qMetaTypeId<Decimal>() ? v.value<Decimal>().toString() : v.toString());
     if (f.required && text.isEmpty()) throw BaseDataError(QStringLiteral("%1 不能为空！").arg(f.caption));
     checkedItemType(text);
     if (f.isLink()) return checkedLink(text.isEmpty() ? 0 : text.toInt());
@@ -334,7 +334,8 @@ QVariant BaseDataStore::storedValue(int classId, const FieldInfo& f, const QVari
 
 // ---- writing records ----------------------------------------------------------------------
 
-int BaseDataStore::addGroup(int classId, const QString& number, const QString& name) {
+int BaseDataStore::addGroup(int classId, const QString& typedNumber, const QString& typedName) {
+    const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
     treeClass(classId);
     JoiningTransaction tx(db_);
     checkCode(classId, number, name, 0);
@@ -349,8 +350,9 @@ int BaseDataStore::addGroup(int classId, const QString& number, const QString& n
     return id;
 }
 
-int BaseDataStore::addDetail(int classId, const QString& number, const QString& name,
+int BaseDataStore::addDetail(int classId, const QString& typedNumber, const QString& typedName,
                              const FieldValues& values) {
+    const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
     const ClassInfo c = treeClass(classId);
     JoiningTransaction tx(db_);
     checkCode(classId, number, name, 0);
@@ -383,8 +385,9 @@ void BaseDataStore::insertClassRow(const ClassInfo& c, int id, const QString& nu
         params);
 }
 
-void BaseDataStore::change(int itemId, const QString& number, const QString& name,
+void BaseDataStore::change(int itemId, const QString& typedNumber, const QString& typedName,
                            const FieldValues& values) {
+    const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
     JoiningTransaction tx(db_);
     const auto r = record(itemId);
     if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
@@ -1291,7 +1294,8 @@ static void checkListEntry(Database& db, int classId, const QString& number, con
         throw BaseDataError(QStringLiteral("名称 %1 已经存在，不能重复！").arg(name.trimmed()));
 }
 
-int BaseDataStore::addListEntry(int classId, const QString& number, const QString& name) {
+int BaseDataStore::addListEntry(int classId, const QString& typedNumber, const QString& typedName) {
+    const QString number = storableTrimmed(typedNumber), name = storableTrimmed(typedName);
     const auto c = classInfo(classId);
     if (!c || c->isTree()) throw BaseDataError(QStringLiteral("其它资料类别 %1 不存在！").arg(classId));
     JoiningTransaction tx(db_);
@@ -1304,7 +1308,8 @@ int BaseDataStore::addListEntry(int classId, const QString& number, const QStrin
     return id;
 }
 
-void BaseDataStore::changeListEntry(int entryId, const QString& number, const QString& name) {
+void BaseDataStore::changeListEntry(int entryId, const QString& typedNumber, const QString& typedName) {
+    const QString number = storableTrimmed(typedNumber), name = storableTrimmed(typedName);
     JoiningTransaction tx(db_);
     const auto r = listEntry(entryId);
     if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
@@ -1326,7 +1331,7 @@ void BaseDataStore::removeListEntry(int entryId) {
 }
 
 int BaseDataStore::addListClass(const QString& name) {
-    const QString n = name.trimmed();
+    const QString n = storableTrimmed(name);
     if (n.isEmpty()) throw BaseDataError(QStringLiteral("类别名称不能为空！"));
     if (hasControlChars(n)) throw BaseDataError(controlCharsText(QStringLiteral("类别名称")));
     if (n.size() > 50) throw BaseDataError(QStringLiteral("类别名称不能超过50个字符！"));
@@ -1350,7 +1355,7 @@ int BaseDataStore::addListClass(const QString& name) {
 }
 
 void BaseDataStore::renameClass(int classId, const QString& name) {
-    const QString n = name.trimmed();
+    const QString n = storableTrimmed(name);
     if (n.isEmpty()) throw BaseDataError(QStringLiteral("类别名称不能为空！"));
     if (hasControlChars(n)) throw BaseDataError(controlCharsText(QStringLiteral("类别名称")));
     if (n.size() > 50) throw BaseDataError(QStringLiteral("类别名称不能超过50个字符！"));

@@ -29,6 +29,14 @@ const UnitUser kUsers[] = {
 
 constexpr const char* kColumns = "fitemid, fNumber, fName, fXS, coalesce(fisDefault, 0)";
 
+// The unit with its code and name as they are stored: trimmed and storable.
+MeasureUnit storedForm(const MeasureUnit& typed) {
+    MeasureUnit u = typed;
+    u.number = storableTrimmed(typed.number);
+    u.name = storableTrimmed(typed.name);
+    return u;
+}
+
 MeasureUnit readUnit(const kv::Rows& q) {
     MeasureUnit u;
     u.id = q.value(0).toInt();
@@ -117,7 +125,8 @@ QString MeasureUnitStore::usedBy(int id, bool stockOnly) {
     return {};
 }
 
-int MeasureUnitStore::add(const MeasureUnit& u) {
+int MeasureUnitStore::add(const MeasureUnit& typed) {
+    const MeasureUnit u = storedForm(typed);
     JoiningTransaction tx(db_);
     lockMaintenance();
     check(u);
@@ -130,7 +139,8 @@ int MeasureUnitStore::add(const MeasureUnit& u) {
     return id;
 }
 
-void MeasureUnitStore::change(const MeasureUnit& u) {
+void MeasureUnitStore::change(const MeasureUnit& typed) {
+    const MeasureUnit u = storedForm(typed);
     JoiningTransaction tx(db_);
     lockMaintenance();
     const auto stored = lockUnit(u.id);

@@ -412,6 +412,11 @@ QVariant Database::toDbValue(const Value& val) const {
             return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         case QMetaType::Bool:
             return v.toBool() ? 1 : 0;
+        case QMetaType::QString: {
+            // no statement binds a text the engine would not read back as it went in
+            const QString* t = static_cast<const QString*>(v.constData());
+            return isStorableText(*t) ? v : QVariant(storableText(*t));
+        }
         default:
             return v;
     }
@@ -993,7 +998,7 @@ bool appendPgText(const QVariant& v, TextBuffer& out) {
             char* at = out.room(n);
             for (size_t i = 0; i < n; ++i) {
                 if (c[i].unicode() >= 0x80) {
-                    const QByteArray utf8 = t->toUtf8();
+                    const QByteArray utf8 = storableText(*t).toUtf8();  // as toDbValue binds it
                     out.append(utf8.constData(), size_t(utf8.size()));
                     return true;
                 }

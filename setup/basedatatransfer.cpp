@@ -187,7 +187,7 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
     cells->reserve(given_.size() + 1);
     for (const int i : given_) {
         const FieldInfo& f = layout_.fields[i];
-        const QString text = sheet.cell(row, columns_[3 + i]).trimmed();
+        const QString text = kv::storableTrimmed(sheet.cell(row, columns_[3 + i]));
         const QString wrong = f.caption + QStringLiteral("输入不正确");
         if (text.isEmpty() && f.required) return f.caption + QStringLiteral("不能为空");
         if (f.isLink()) {
@@ -317,8 +317,9 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
         QList<Line> lines;
         for (int r = first; r <= end; ++r) {
             ImportRow row;
-            row.number = sheet.cell(r - 1, codeColumn).trimmed();
-            row.name = sheet.cell(r - 1, nameColumn).trimmed();
+            // codes, names and look-ups are checked, keyed and found as they will be stored
+            row.number = kv::storableTrimmed(sheet.cell(r - 1, codeColumn));
+            row.name = kv::storableTrimmed(sheet.cell(r - 1, nameColumn));
             row.isGroup = sheet.cell(r - 1, flagColumn).trimmed() == kIsGroup;
             lines << Line{r, row};
         }
@@ -332,7 +333,7 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
             if (!f.isLink()) continue;
             QStringList names;
             for (const Line& l : lines)
-                if (!l.row.isGroup) names << sheet.cell(l.sheetRow - 1, column).trimmed();
+                if (!l.row.isGroup) names << kv::storableTrimmed(sheet.cell(l.sheetRow - 1, column));
             names.removeAll(QString());
             links_.insert(i, store_.idsByNames(plan, f.linkType, f.linkClass, names));
         }

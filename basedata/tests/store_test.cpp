@@ -94,6 +94,47 @@ TEST_F(BaseDataStoreTest, CodesAreUniquePerClass) {
     EXPECT_EQ(count("SELECT count(*) FROM tblStock"), 2);
 }
 
+// Codes and names are kept as they are stored: one typed with what the engines cannot keep as typed (a
+// leading U+FEFF, a lone surrogate) reads back in its storable form, and typed again in either form it
+// is refused as existing, the message naming the stored code; names and text fields likewise.
+TEST_F(BaseDataStoreTest, CodesAndNamesAreKeptAsTheyAreStored) {
+    BaseDataStore s(db);
+    const QChar bom(0xFEFF), fffd(0xFFFD);
+    struct Case {
+        QString code, storedCode;
+    };
+    const Case cases[] = {
+        {bom + QStringLiteral("01"), QStringLiteral("01")},
+        {QStringLiteral("0") + QChar(0xD800) + QStringLiteral("2"), QStringLiteral("0") + fffd + "2"},
+        {QStringLiteral("03") + QChar(0xDC00), QStringLiteral("03") + fffd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedCode.toStdString());
+        const int id = s.addDetail(kCustomers, c.code, bom + QStringLiteral(" 客户") + QChar(0xDFFF),
+                                   {{"fAddress", QString(bom) + bom + QStringLiteral("一号楼")}});
+        const auto r = s.record(id);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->number, c.storedCode);
+        EXPECT_EQ(r->name, QStringLiteral("客户") + fffd);
+        EXPECT_EQ(r->shortNumber, c.storedCode);
+        EXPECT_EQ(s.values(id).value("fAddress").toString(), QStringLiteral("一号楼"));
+        const QString taken = QStringLiteral("代码 %1 已经存在，不能重复！").arg(c.storedCode);
+        EXPECT_EQ(errorOf([&] { s.addDetail(kCustomers, c.storedCode, "某客户"); }), taken);
+        EXPECT_EQ(errorOf([&] { s.addDetail(kCustomers, c.code, "某客户"); }), taken);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrganization"), 3);
+    const int cls = s.addListClass(bom + QStringLiteral("运输方式"));
+    EXPECT_EQ(s.classInfo(cls)->name, QStringLiteral("运输方式"));
+    const int e = s.addListEntry(cls, bom + QStringLiteral("01"), QChar(0xD800) + QStringLiteral("汽运"));
+    EXPECT_EQ(s.listEntry(e)->number, QStringLiteral("01"));
+    EXPECT_EQ(s.listEntry(e)->name, fffd + QStringLiteral("汽运"));
+    EXPECT_EQ(errorOf([&] { s.addListEntry(cls, QStringLiteral("01"), "海运"); }),
+              QStringLiteral("代码 01 已经存在，不能重复！"));
+    EXPECT_EQ(
+        errorOf([&] { s.addListEntry(cls, QStringLiteral("02"), QChar(0xDBFF) + QStringLiteral("汽运")); }),
+        QStringLiteral("名称 %1汽运 已经存在，不能重复！").arg(fffd));
+}
+
 TEST_F(BaseDataStoreTest, IdsAreUniqueAcrossClassesAndFollowTheCounter) {
     // ids written elsewhere (an import) sit above a counter that is missing
     db.exec(

@@ -70,6 +70,9 @@ TEST_F(MeasureUnitTest, RefusesBadCodesNamesAndFactors) {
         {unit("02", " ", "1"), "计量单位名称不能为空！"},
         {unit("01", "克", "1"), "计量单位代码 01 已经存在，不能重复！"},
         {unit("02", "千克", "1"), "计量单位名称 千克 已经存在，不能重复！"},
+        // as they are stored: a leading U+FEFF dropped, then trimmed
+        {unit(QChar(0xFEFF) + QStringLiteral("01"), "克", "1"), "计量单位代码 01 已经存在，不能重复！"},
+        {unit("02", QChar(0xFEFF) + QStringLiteral(" 千克"), "1"), "计量单位名称 千克 已经存在，不能重复！"},
         {unit("02", "克", "0"), "换算系数必须是大于0的数字！"},
         {unit("02", "克", "-1"), "换算系数必须是大于0的数字！"},
     };

@@ -7,6 +7,7 @@
 
 #include "bills/framework/savesteps.h"
 #include "common/counters.h"
+#include "common/textcheck.h"
 
 namespace bills {
 
@@ -238,6 +239,27 @@ EffectLine effectOf(const BillKindDef& kind, const LineColumns& cols) {
 
 SaveResult refused(const QString& why) { return SaveResult{Outcome::refused(why), 0, {}}; }
 
+// The columns with every text as it will be stored (kv::storableText); the list itself, shared, when
+// each already is.
+QList<ColumnValue> storableColumns(const QList<ColumnValue>& cols) {
+    QList<ColumnValue> out = cols;
+    for (qsizetype i = 0; i < cols.size(); ++i) {
+        const QVariant& v = cols[i].second.v;
+        if (v.metaType().id() != QMetaType::QString) continue;
+        const QString& text = *static_cast<const QString*>(v.constData());
+        if (!kv::isStorableText(text)) out[i].second = kv::storableText(text);
+    }
+    return out;
+}
+
+// The header with its texts as they will be stored, the typed number trimmed as the save takes it.
+BillHeaderInput storableHeader(const BillHeaderInput& header) {
+    BillHeaderInput out = header;
+    out.typedBillNo = kv::storableTrimmed(header.typedBillNo);
+    out.fields = storableColumns(header.fields);
+    return out;
+}
+
 }  // namespace
 
 QString duplicateNumberText(bool isNew) {
@@ -291,14 +313,14 @@ CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool is
         LineColumns cols(kind);
         out.lines.reserve(lineInputs.size());
         for (const BillLineInput& in : lineInputs) {
-            cols.read(in.columns);
             NewLine l;
             l.entryId = in.entryId;
-            l.columns = in.columns;
+            l.columns = storableColumns(in.columns);
+            cols.read(l.columns);
             l.effect = effectOf(kind, cols);
             out.total += l.effect.stock.m.amount;
-            out.lines << std::move(l);
             computed = computed || computedOverflow(cols);
+            out.lines << std::move(l);
         }
     }
     if (out.total.isOverflow()) return refuse(Decimal::overflowText());
@@ -310,13 +332,15 @@ CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool is
 SaveInput prepareSave(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, bool isNew,
                       qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
                       bool confirmed) {
+    BillHeaderInput stored = storableHeader(header);
+    CheckedInput checked = checkInput(kind, ctx, isNew, stored, lines);
     SaveInput in{isNew,
                  id,
                  0,
                  isNew && db.engine() == kv::Engine::PostgreSQL && !db.inTransaction(),
-                 header,
+                 std::move(stored),
                  lines,
-                 checkInput(kind, ctx, isNew, header, lines),
+                 std::move(checked),
                  {},
                  confirmed};
     if (!in.checked.refusal.isEmpty()) return in;

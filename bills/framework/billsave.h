@@ -119,8 +119,9 @@ struct CheckedInput {
 };
 
 // The refusals that need no database, in the order a save gives them: no lines, no amount, no typed
-// number, an invalid date, figures that do not fit. Throws DbError for a column name that is no plain
-// identifier.
+// number, an invalid date, figures that do not fit. The lines come with their texts as they will be
+// stored (kv::storableText), so that every key of the save is the stored one. Throws DbError for a
+// column name that is no plain identifier.
 CheckedInput checkInput(const BillKindDef& kind, const SaveContext& ctx, bool isNew,
                         const BillHeaderInput& header, const QList<BillLineInput>& lines);
 
@@ -133,15 +134,15 @@ struct SaveInput {
     // PostgreSQL: the save runs its own transaction, so the identifier is drawn outside it, committed
     // at once (else in the caller's transaction)
     bool drawnOutside = false;
-    const BillHeaderInput& header;
+    BillHeaderInput header;             // its texts as they will be stored (kv::storableText)
     const QList<BillLineInput>& lines;  // as given: the sources copied lines name
     CheckedInput checked;
     QStringList keptNames;  // a change: the running totals other kinds keep on its lines
     bool confirmed = false;
 };
 
-// Before the transaction: the input checked (checkInput) and the running totals a change keeps. After
-// a refusal nothing else is done.
+// Before the transaction: the header's texts made storable, the input checked (checkInput) and the running
+// totals a change keeps. After a refusal nothing else is done.
 SaveInput prepareSave(kv::Database& db, const BillKindDef& kind, const SaveContext& ctx, bool isNew,
                       qint64 id, const BillHeaderInput& header, const QList<BillLineInput>& lines,
                       bool confirmed);

@@ -16,6 +16,7 @@
 #include "common/rowreader.h"
 #include "common/rows.h"
 #include "common/testsupport/kvtest.h"
+#include "common/textcheck.h"
 
 using kv::Decimal;
 using kvtest::DbTest;
@@ -273,6 +274,73 @@ TEST_F(DbTest, BoundTextWithNulIsRefusedAlikeOnBothEngines) {
     // lines and tabs of a memo are text like any other
     db.exec("INSERT INTO t_txt VALUES (?)", {QStringLiteral("一\t二\r\n三")});
     EXPECT_EQ(db.scalar("SELECT v FROM t_txt").toString(), QStringLiteral("一\t二\r\n三"));
+}
+
+// A text is stored as kv::storableText gives it, which reads back unchanged on either engine, alone or
+// with other statements, and finds its row: no leading U+FEFF, no lone surrogate, no U+FFFE or U+FFFF.
+// Whatever a statement binds is stored in that form, so a key compared in memory in the storable form
+// is the key stored. Everything else passes as typed.
+TEST_F(DbTest, TextsAreStoredInTheirStorableFormWhichReadsBackUnchanged) {
+    const QChar bom(0xFEFF), high(0xD800), low(0xDC00), fffe(0xFFFE), ffff(0xFFFF), fffd(0xFFFD);
+    struct Case {
+        QString typed;
+        QString stored;
+    };
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600, a valid pair
+    const QList<Case> cases = {
+        {bom + QStringLiteral("N2"), QStringLiteral("N2")},
+        {QString(bom) + bom + bom + QStringLiteral("N"), QStringLiteral("N")},
+        {QStringLiteral("A") + bom + QStringLiteral("B"), QStringLiteral("A") + bom + QStringLiteral("B")},
+        {QString(bom), QStringLiteral("")},
+        {high + QStringLiteral("N3"), fffd + QStringLiteral("N3")},
+        {QStringLiteral("N4") + low, QStringLiteral("N4") + fffd},
+        {QString(low) + high + QStringLiteral("x"), QString(fffd) + fffd + QStringLiteral("x")},
+        {QString(high) + high + low, fffd + QString(high) + low},
+        {QString(bom) + high + bom, fffd + QString(bom)},
+        {fffe + QStringLiteral("N5"), fffd + QStringLiteral("N5")},
+        {QStringLiteral("a") + ffff + fffe, QStringLiteral("a") + fffd + fffd},
+        {emoji + QStringLiteral("x") + emoji, emoji + QStringLiteral("x") + emoji},
+        {QStringLiteral("a\u2028b"), QStringLiteral("a\u2028b")},
+        {QStringLiteral("q\"b\\c\t{d}'"), QStringLiteral("q\"b\\c\t{d}'")},
+        {fffd + QStringLiteral("批次"), fffd + QStringLiteral("批次")},
+    };
+    db.exec("CREATE TABLE t_txt (k INTEGER, v VARCHAR(60))");
+    for (int k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(k);
+        const QString stored = kv::storableText(c.typed);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_FALSE(stored.isNull());
+        EXPECT_EQ(kv::storableText(stored), stored);
+        EXPECT_TRUE(kv::isStorableText(stored));
+        EXPECT_EQ(kv::isStorableText(c.typed), c.typed == c.stored);
+        db.exec("INSERT INTO t_txt VALUES (?, ?)", {k, c.typed});
+        // the engine holds the storable form's very bytes
+        const QString bytes = kvtest::onPostgres()
+                                  ? "SELECT encode(convert_to(v, 'UTF8'), 'hex') FROM t_txt "
+                                    "WHERE k = ?"
+                                  : "SELECT lower(hex(CAST(v AS BLOB))) FROM t_txt WHERE k = ?";
+        EXPECT_EQ(db.scalar(bytes, {k}).toString(), QString::fromLatin1(stored.toUtf8().toHex()));
+        EXPECT_EQ(db.scalar("SELECT v FROM t_txt WHERE k = ?", {k}).toString(), stored);
+        std::vector<std::vector<QVariantList>> together;
+        {
+            kv::Transaction tx(db);
+            together = db.selectEach({{QStringLiteral("SELECT 1"), {}},
+                                      {QStringLiteral("SELECT v FROM t_txt WHERE k = ?"), {k}},
+                                      {QStringLiteral("SELECT count(*) FROM t_txt WHERE v = ?"), {c.typed}}});
+            tx.commit();
+        }
+        EXPECT_EQ(together.at(1).at(0).at(0).toString(), stored);
+        EXPECT_EQ(together.at(2).at(0).at(0).toInt(), 1);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_txt WHERE k = ? AND v = ?", {k, stored}).toInt(), 1);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_txt WHERE k = ? AND v = ?", {k, c.typed}).toInt(), 1);
+    }
+    EXPECT_TRUE(kv::storableText(QString()).isNull());
+    // a field stored trimmed: neither trimming nor storing changes it any more
+    EXPECT_EQ(kv::storableTrimmed(QString(bom) + QStringLiteral(" ") + bom + QStringLiteral(" A ")),
+              QStringLiteral("A"));
+    EXPECT_EQ(kv::storableTrimmed(QStringLiteral(" A") + bom + QStringLiteral(" ")),
+              QStringLiteral("A") + bom);
 }
 
 TEST_F(DbTest, DatesAreStoredAsDays) {

@@ -550,6 +550,41 @@ TEST_F(TransferTest, AControlCharacterRefusesItsRowAlone) {
     EXPECT_EQ(counter(db), counterBefore + 3);
 }
 
+// A sheet's codes, names and texts are checked and keyed as they will be stored: a group whose code
+// starts with U+FEFF holds the member that names it plainly, the same code again is refused, and a lone
+// surrogate is stored as U+FFFD.
+TEST_F(TransferTest, ASheetsTextsAreKeyedAsTheyWillBeStored) {
+    const QStringList h = transferLayout(db, kCustomers).captions();
+    const int address = int(h.indexOf("地址"));
+    ASSERT_GT(address, 2);
+    auto row = [&](const QString& code, const QString& name, const QString& addr = {}) {
+        QStringList r{code, name, ""};
+        while (r.size() < h.size()) r << QString();
+        r[address] = addr;
+        return r;
+    };
+    const QChar bom(0xFEFF), fffd(0xFFFD);
+    const ImportRun r = import(db, kCustomers, ImportMode::Append,
+                               sheetOf({h,
+                                        {bom + QStringLiteral("01"), "华东", "是"},
+                                        row("01.001", "甲公司"),
+                                        {"01", "华东二", "是"},
+                                        row(QStringLiteral("01.00") + QChar(0xD800),
+                                            QStringLiteral("乙") + QChar(0xDC00) + QStringLiteral("公司"),
+                                            QString(bom) + bom + QStringLiteral("中山路"))}));
+    EXPECT_EQ(r.errors, (QStringList{"行号：4  01已经存在"}));
+    EXPECT_EQ(r.outcome.label, "导入完成，其中3条正确，1条失败");
+    EXPECT_EQ(
+        count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1 AND fNumber = '01' AND fisDetail = 0"), 1);
+    const int group = db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = '01'").toInt();
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fParentid = ?", {group}), 2);
+    BaseDataStore s(db);
+    const auto second = s.findDetail(kCustomers, "fNumber", QStringLiteral("01.00") + fffd);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->name, QStringLiteral("乙") + fffd + QStringLiteral("公司"));
+    EXPECT_EQ(s.values(second->id).value("fAddress").toString(), QStringLiteral("中山路"));
+}
+
 // A cancel stops the import between two sets of rows: what was committed stays whole (every
 // record with its class row, the counter at the last id taken), nothing after it is written, and
 // the label says from which row on nothing was imported; the counts add up to the sheet's rows.

@@ -13,6 +13,7 @@
 #include "common/procregistry.h"
 #include "common/stock/stockprocs.h"
 #include "common/testsupport/kvtest.h"
+#include "common/textcheck.h"
 
 using bills::BillHeaderInput;
 using bills::BillLineInput;
@@ -249,6 +250,108 @@ TEST_F(BillSaveTest, IssueAsksBeforeNegativeStockAndRefusesWhenSwitchedOff) {
     ASSERT_EQ(refused.negativeLines.size(), 1);
     EXPECT_EQ(refused.negativeLines[0].qty2, Decimal(-4));
     EXPECT_EQ(stock(kStockA), Decimal(-3));
+}
+
+// A batch number is keyed as it is stored. One the engines cannot keep as typed (a leading U+FEFF, a lone
+// surrogate) is stored in its storable form, and a red receipt that would take its stock below zero is
+// refused as one of a plain batch is, leaving nothing; quotes, backslashes, a tab, braces, U+2028 and an
+// emoji are stored as typed. Voiding, re-enabling and deleting the bills then move that one stock row:
+// after every step each key stands once, no emptied row is left, and stock equals its rebuild.
+TEST_F(BillSaveTest, ABatchNumberIsKeyedAsItIsStored) {
+    const QList<QString> batches = {
+        QStringLiteral("N1"),
+        QChar(0xFEFF) + QStringLiteral("N2"),
+        QChar(0xD800) + QStringLiteral("N3"),
+        QStringLiteral("N4") + QChar(0xDC00),
+        QStringLiteral("q\"b\\c\t{d}\u2028批次") + QString::fromUtf8("\xF0\x9F\x98\x80"),
+    };
+    auto batchLine = [](const char* qty, const char* amount, const QString& batch) {
+        BillLineInput l = line(qty, amount);
+        l.columns << bills::ColumnValue{"fbatchno", batch};
+        return l;
+    };
+    BillHeaderInput redHead = head(kStockA, kSupplierA);
+    redHead.red = true;
+    auto batchStock = [&](const QString& batch) {
+        return db.scalarDecimal("SELECT sum(fqty2) FROM tblTimeStock WHERE fitemid = ? AND fbatchno = ?",
+                                {kItem, batch});
+    };
+    kv::registerStockProcedures();
+    auto expectStockAsRebuilt = [&](const char* step) {
+        SCOPED_TRACE(step);
+        auto rows = [&](size_t* count) {
+            std::map<QString, QString> out;
+            *count = 0;
+            for (const QVariantList& r : db.select(
+                     "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, "
+                     "fweight, famount FROM tblTimeStock")) {
+                QStringList key, m;
+                for (int c = 0; c < 7; ++c) key << r[c].toString();
+                for (int c = 7; c < 12; ++c) m << kv::decimalOf(r[c]).toString();
+                out[key.join(u'/')] = m.join(u' ');
+                ++*count;
+            }
+            return out;
+        };
+        size_t posted = 0, rebuilt = 0;
+        const auto before = rows(&posted);
+        EXPECT_EQ(posted, before.size()) << "a key stands twice";
+        for (const auto& [key, m] : before) EXPECT_NE(m, "0 0 0 0 0") << "emptied row left";
+        ASSERT_EQ(kv::ProcRegistry::call(db, "sp_QT_adjustTimeStock").ret, 1);
+        EXPECT_EQ(rows(&rebuilt), before);
+        EXPECT_EQ(rebuilt, posted);
+    };
+
+    db.exec("UPDATE tblSystemInfo SET fValue = '1' WHERE fTypeId = 42");
+    QList<qint64> receipts;
+    for (const QString& batch : batches) {
+        SCOPED_TRACE(receipts.size());
+        const QString stored = kv::storableText(batch);
+        const auto r = service().insert(head(kStockA, kSupplierA), {batchLine("1", "10", batch)});
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        receipts << r.id;
+        EXPECT_EQ(db.scalar("SELECT fbatchno FROM icstockbillentry WHERE finterid = ?", {qlonglong(r.id)})
+                      .toString(),
+                  stored);
+        const int bills = db.scalar("SELECT count(*) FROM icstockbill").toInt();
+        const auto refused = service().insert(redHead, {batchLine("-5", "-50", batch)});
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.message, bills::Posting::negativeStockRefusal());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), bills);
+        EXPECT_EQ(batchStock(stored), Decimal(1));
+        EXPECT_EQ(supplier(kSupplierA), Decimal(10 * int(receipts.size())));
+    }
+    expectStockAsRebuilt("receipts");
+
+    // negative stock allowed: the red receipts go in, and their state changes move the same rows
+    db.exec("UPDATE tblSystemInfo SET fValue = '0' WHERE fTypeId = 42");
+    QList<qint64> reds;
+    for (const QString& batch : batches) {
+        const auto r = service().insert(redHead, {batchLine("-5", "-50", batch)}, true);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        reds << r.id;
+        EXPECT_EQ(batchStock(kv::storableText(batch)), Decimal(-4));
+    }
+    expectStockAsRebuilt("red receipts");
+    bills::BillStateService states(db, *bills::billKind(2), 1);
+    const struct {
+        bills::BillOp op;
+        const QList<qint64>& ids;
+        int left;  // each batch's stock afterwards
+        const char* step;
+    } steps[] = {{bills::BillOp::Void, reds, 1, "voided"},
+                 {bills::BillOp::Reenable, reds, -4, "re-enabled"},
+                 {bills::BillOp::Delete, reds, 1, "deleted"},
+                 {bills::BillOp::Void, receipts, 0, "receipts voided"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        const auto done = states.run(s.op, s.ids, true);
+        ASSERT_TRUE(done.ok) << done.message.toStdString();
+        for (const QString& batch : batches) EXPECT_EQ(batchStock(kv::storableText(batch)), Decimal(s.left));
+        expectStockAsRebuilt(s.step);
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid = ?", {kItem}).toInt(), 0);
+    EXPECT_TRUE(supplier(kSupplierA).isZero());
 }
 
 TEST_F(BillSaveTest, ChangedBillIsRefusedWhenAuditedOrVoid) {

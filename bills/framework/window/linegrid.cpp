@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "common/msgbox.h"
+#include "common/textcheck.h"
 
 namespace bills {
 
@@ -67,7 +68,7 @@ bool LineGridModel::setData(const QModelIndex& i, const QVariant& v, int role) {
     if (!i.isValid() || role != Qt::EditRole || readOnly_) return false;
     const int row = i.row() + 1, col = i.column() + 1;
     if (lines_.isLocked(row, col)) return false;
-    const QString t = v.toString();
+    const QString t = kv::storableText(v.toString());  // the cell shows what the save stores
     if (!refusal(col, t).isEmpty()) return false;
     LineCell& c = lines_.cell(row, col);
     const LineColumnDef* d = lines_.layout().column(col);

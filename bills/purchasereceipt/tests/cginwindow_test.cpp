@@ -387,6 +387,24 @@ TEST_F(CGInWindowTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheSave) {
               QString(100, u'B'));
 }
 
+// A batch cell takes a batch in the form it is stored in (a leading U+FEFF dropped, a lone surrogate as
+// U+FFFD), so the window shows what the save keys and stores.
+TEST_F(CGInWindowTest, ABatchCellShowsTheBatchAsItIsStored) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    enterExample(*w);
+    const int batch = col(*w, bills::RoleBatchNo);
+    ASSERT_TRUE(w->gridModel()->setData(w->gridModel()->index(0, batch - 1),
+                                        QChar(0xFEFF) + QStringLiteral("N2") + QChar(0xD800), Qt::EditRole));
+    const QString stored = QStringLiteral("N2") + QChar(0xFFFD);
+    EXPECT_EQ(billtest::shownText(*w, 1, bills::RoleBatchNo), stored);
+    ASSERT_TRUE(w->save()) << box.last().toStdString();
+    EXPECT_EQ(
+        db.scalar("SELECT fbatchno FROM icstockbillentry WHERE finterid = ? AND fentryid = 1", {lastBill()})
+            .toString(),
+        stored);
+}
+
 // Keys go to whatever has the keyboard, as a user's do.
 void press(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), k, m);
