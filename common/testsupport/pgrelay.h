@@ -11,7 +11,8 @@ namespace kvtest {
 // A relay between a client and the test server (PostgreSQL, over Unix sockets): a socket folder of
 // its own whose connections it passes on to the server's socket. Armed, it drops the server's answer
 // to the next COMMIT and closes that connection, as a network that fails just after the server
-// committed.
+// committed; or the next COMMIT itself, before the server reads it, as a network that fails just
+// before, so that the server rolls the transaction back.
 class PgRelay {
 public:
     PgRelay();
@@ -22,13 +23,15 @@ public:
     // `spec` (of the test server) reached through the relay.
     kv::ConnectionSpec through(const kv::ConnectionSpec& spec) const;
     void dropNextCommitAnswer() { armed_ = true; }
-    // COMMIT answers dropped so far.
+    void dropNextCommit() { commitArmed_ = true; }
+    // COMMITs and COMMIT answers dropped so far.
     int dropped() const { return dropped_; }
 
 private:
     struct State;
     std::unique_ptr<State> state_;
     std::atomic<bool> armed_{false};
+    std::atomic<bool> commitArmed_{false};
     std::atomic<int> dropped_{0};
 };
 
