@@ -295,84 +295,46 @@ TEST_F(CGInWindowTest, WhatIsTypedAfterALostOutcomeGoesToTheBillThatSaveLeft) {
     auto quantity = [](BillWindow& w, int row, const char* q) {
         type(w, row, col(w, bills::RoleQuantity), q);
     };
+    // what the stored bill moved (the floor's pieces, the raw material, the supplier's balance), its lines
+    struct Stored {
+        int pieces, qty, owed;
+        QList<qint64> lineIds;
+    };
     struct Case {
         const char* what;
         bool commitLost;  // the COMMIT itself, not its answer
         std::function<void(BillWindow&, qint64 id)> between;
         QString text;  // what the next 保存 says
-        int pieces, qty,
-            owed;  // what the stored bill moved: the floor's pieces, the raw material, the supplier
-        QList<qint64> lineIds;  // the stored lines
-        bool changedAfter;      // the window still holds what was not stored
+        Stored stored;
+        bool changedAfter;  // the window still holds what was not stored
     };
+    auto changeQuantity = [&](BillWindow& w, qint64) { quantity(w, 2, "5"); };
+    auto deleteFirstLine = [&](BillWindow& w, qint64) {  // and the raw-material line changed
+        w.grid()->setCurrentIndex(w.gridModel()->index(0, 0));
+        box.answer(QMessageBox::Yes);
+        w.deleteRow();
+        quantity(w, 1, "5");
+    };
+    auto auditMeanwhile = [&](BillWindow& w, qint64 id) {
+        ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(bills::kPurchaseReceipt), 1)
+                        .run(bills::BillOp::Audit, {id})
+                        .ok);
+        quantity(w, 2, "5");
+    };
+    auto turnRed = [](BillWindow& w, qint64) { w.toolbarAction("Red")->trigger(); };
+    auto withoutChangeRight = [&](BillWindow& w, qint64) {
+        billtest::loginAs(77, false);
+        quantity(w, 2, "5");
+    };
+    const QString changed = QStringLiteral("数据修改成功！"), saved = QStringLiteral("数据保存成功！"),
+                  audited = bills::BillSaveService::auditedText();
     const QList<Case> cases = {
-        {"answer lost, a quantity changed",
-         false,
-         [&](BillWindow& w, qint64) { quantity(w, 2, "5"); },
-         QStringLiteral("数据修改成功！"),
-         32,
-         5,
-         1051,
-         {1, 2},
-         false},
-        {"answer lost, the first line deleted and a quantity changed",
-         false,
-         [&](BillWindow& w, qint64) {
-             w.grid()->setCurrentIndex(w.gridModel()->index(0, 0));
-             box.answer(QMessageBox::Yes);
-             w.deleteRow();
-             quantity(w, 1, "5");
-         },
-         QStringLiteral("数据修改成功！"),
-         0,
-         5,
-         475,
-         {2},
-         false},
-        {"COMMIT lost, a quantity changed",
-         true,
-         [&](BillWindow& w, qint64) { quantity(w, 2, "5"); },
-         QStringLiteral("数据保存成功！"),
-         32,
-         5,
-         1051,
-         {1, 2},
-         false},
-        {"answer lost, audited meanwhile",
-         false,
-         [&](BillWindow& w, qint64 id) {
-             ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(bills::kPurchaseReceipt), 1)
-                             .run(bills::BillOp::Audit, {id})
-                             .ok);
-             quantity(w, 2, "5");
-         },
-         bills::BillSaveService::auditedText(),
-         32,
-         4,
-         956,
-         {1, 2},
-         true},
-        {"answer lost, turned red",
-         false,
-         [&](BillWindow& w, qint64) { w.toolbarAction("Red")->trigger(); },
-         notSaved,
-         32,
-         4,
-         956,
-         {1, 2},
-         false},
-        {"answer lost, no right to change",
-         false,
-         [&](BillWindow& w, qint64) {
-             billtest::loginAs(77, false);
-             quantity(w, 2, "5");
-         },
-         notSaved,
-         32,
-         4,
-         956,
-         {1, 2},
-         false},
+        {"answer lost, a quantity changed", false, changeQuantity, changed, {32, 5, 1051, {1, 2}}, false},
+        {"answer lost, lines changed", false, deleteFirstLine, changed, {0, 5, 475, {2}}, false},
+        {"COMMIT lost, a quantity changed", true, changeQuantity, saved, {32, 5, 1051, {1, 2}}, false},
+        {"answer lost, audited meanwhile", false, auditMeanwhile, audited, {32, 4, 956, {1, 2}}, true},
+        {"answer lost, turned red", false, turnRed, notSaved, {32, 4, 956, {1, 2}}, false},
+        {"answer lost, no right to change", false, withoutChangeRight, notSaved, {32, 4, 956, {1, 2}}, false},
     };
     int bills = 0;
     for (const Case& c : cases) {
@@ -405,17 +367,17 @@ TEST_F(CGInWindowTest, WhatIsTypedAfterALostOutcomeGoesToTheBillThatSaveLeft) {
         for (const QVariantList& row : db.select(
                  "SELECT fentryid FROM icstockbillentry WHERE finterid = ? ORDER BY forderid", {stored}))
             lineIds << row[0].toLongLong();
-        EXPECT_EQ(lineIds, c.lineIds);
-        EXPECT_EQ(stock(1, 12, "fzs"), pieces + Decimal(c.pieces));
-        EXPECT_EQ(stock(1, 15, "fqty2"), qty + Decimal(c.qty));
-        EXPECT_EQ(supplier(30), owed + Decimal(c.owed));
+        EXPECT_EQ(lineIds, c.stored.lineIds);
+        EXPECT_EQ(stock(1, 12, "fzs"), pieces + Decimal(c.stored.pieces));
+        EXPECT_EQ(stock(1, 15, "fqty2"), qty + Decimal(c.stored.qty));
+        EXPECT_EQ(supplier(30), owed + Decimal(c.stored.owed));
         EXPECT_EQ(w->windowMode(), 1);
         EXPECT_EQ(w->currentBillId(), stored);
         EXPECT_EQ(w->billNoField()->text(), number);
         EXPECT_EQ(w->isChanged(), c.changedAfter);
         if (!c.changedAfter) {  // the bill as stored
-            const int raw = c.lineIds.indexOf(2) + 1;
-            EXPECT_EQ(w->lines().number(raw, col(*w, bills::RoleQuantity)), Decimal(c.qty));
+            const int raw = int(c.stored.lineIds.indexOf(2)) + 1;
+            EXPECT_EQ(w->lines().number(raw, col(*w, bills::RoleQuantity)), Decimal(c.stored.qty));
             EXPECT_EQ(w->lines().cell(raw, 0).id, "2");
             EXPECT_FALSE(w->isRed());
         }
