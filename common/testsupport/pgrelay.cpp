@@ -135,6 +135,10 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                             quint32 len;
                             std::memcpy(&len, p.fromClient.constData() + at + head, 4);
                             len = ntohl(len);
+                            if (len < 4) {  // no message of the protocol: the connection ends
+                                end = true;
+                                break;
+                            }
                             if (p.fromClient.size() - at < head + qsizetype(len)) break;
                             if (p.started && asksCommit(p.fromClient.constData() + at, len) &&
                                 commitArmed_.exchange(false)) {
