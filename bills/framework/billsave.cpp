@@ -337,6 +337,7 @@ SaveInput prepareSave(kv::Database& db, const BillKindDef& kind, const SaveConte
     SaveInput in{isNew,
                  id,
                  0,
+                 {},
                  isNew && db.engine() == kv::Engine::PostgreSQL && !db.inTransaction(),
                  std::move(stored),
                  lines,
@@ -365,6 +366,7 @@ SaveResult BillSaveService::run(bool isNew, qint64 id, const BillHeaderInput& he
         if (e.kind() == kv::DbErrorKind::OutcomeUnknown && in) {
             r.outcomeUnknown = true;
             r.id = isNew ? in->drawnId : id;
+            if (isNew) r.lineIds = in->entryIds;
         }
     }
     // once a COMMIT has gone the bill may be stored under the identifier, whatever came back

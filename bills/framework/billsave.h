@@ -47,8 +47,10 @@ struct SaveResult : Outcome {
     QString billNo;  // the number actually stored
     // The connection broke after the save's COMMIT was sent: the bill may be stored. `id` is then the
     // bill's identifier (a new bill's, drawn for it), which storedNumber looks up before it is saved
-    // again.
+    // again, and `lineIds` a new bill's line identifiers, in the order of its lines, which a change of
+    // the bill found stored keeps.
     bool outcomeUnknown = false;
+    QList<qint64> lineIds = {};
 };
 
 // Writes a bill with its effects in one transaction: the period is read inside it, the stock
@@ -131,6 +133,8 @@ struct SaveInput {
     qint64 id = 0;  // the bill a change changes
     // PostgreSQL: a new bill's identifier, drawn by the first attempt and kept for the next ones
     qint64 drawnId = 0;
+    // a new bill's line identifiers, in the order of its lines, as the last attempt placed them
+    QList<qint64> entryIds;
     // PostgreSQL: the save runs its own transaction, so the identifier is drawn outside it, committed
     // at once (else in the caller's transaction)
     bool drawnOutside = false;

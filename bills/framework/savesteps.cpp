@@ -526,6 +526,8 @@ QString SaveAttempt::placeNewLinesAndReadPeriod() {
     std::optional<LineUnits> units;
     if (in_.isNew) {
         assignEntries();
+        in_.entryIds.clear();
+        for (const NewLine& l : write_) in_.entryIds << l.entryId;
         // on PostgreSQL, where a statement is a round trip, the units are held with the items' look-up
         units.emplace(db_, kind_, write_, oldBill_, pg_);
         if (units->read()) reads.push_back(*units->read());

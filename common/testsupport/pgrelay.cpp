@@ -45,6 +45,23 @@ int connectTo(const QString& path) {
     return fd;
 }
 
+// A message of the client (its type byte at `m`, then a length `len` that counts itself) that asks
+// for a COMMIT: a simple query, or the parse of an extended one (a statement name, then the query).
+bool asksCommit(const char* m, quint32 len) {
+    const char* body = m + 5;
+    size_t n = len >= 4 ? len - 4 : 0;
+    if (m[0] == 'P') {
+        const void* nameEnd = std::memchr(body, 0, n);
+        if (!nameEnd) return false;
+        const size_t name = size_t(static_cast<const char*>(nameEnd) - body) + 1;
+        body += name;
+        n -= name;
+    } else if (m[0] != 'Q') {
+        return false;
+    }
+    return n >= 7 && std::memcmp(body, "COMMIT", 7) == 0;
+}
+
 bool sendAll(int fd, const char* data, size_t n) {
     while (n > 0) {
         const ssize_t w = ::send(fd, data, n, MSG_NOSIGNAL);
@@ -76,6 +93,8 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
         struct Pair {
             int client, server;
             QByteArray fromServer;  // what the server sent and has not yet gone on, by whole messages
+            QByteArray fromClient;  // the same of the client
+            bool started = false;   // the client's first message, which has no type byte, went on
         };
         std::vector<Pair> pairs;
         char buf[65536];
@@ -93,7 +112,7 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                 const int c = ::accept(state_->listener, nullptr, nullptr);
                 const int s = c >= 0 ? connectTo(state_->serverSocket) : -1;
                 if (s >= 0)
-                    pairs.push_back({c, s, {}});
+                    pairs.push_back({c, s, {}, {}, false});
                 else if (c >= 0)
                     ::close(c);
             }
@@ -105,7 +124,35 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                 bool end = false;
                 if (fc.revents) {
                     const ssize_t n = ::recv(p.client, buf, sizeof buf, 0);
-                    end = n <= 0 || !sendAll(p.server, buf, size_t(n));
+                    if (n <= 0) {
+                        end = true;
+                    } else {
+                        p.fromClient.append(buf, n);
+                        qsizetype at = 0;
+                        for (;;) {
+                            const qsizetype head = p.started ? 1 : 0;
+                            if (p.fromClient.size() - at < head + 4) break;
+                            quint32 len;
+                            std::memcpy(&len, p.fromClient.constData() + at + head, 4);
+                            len = ntohl(len);
+                            if (len < 4) {  // no message of the protocol: the connection ends
+                                end = true;
+                                break;
+                            }
+                            if (p.fromClient.size() - at < head + qsizetype(len)) break;
+                            if (p.started && asksCommit(p.fromClient.constData() + at, len) &&
+                                commitArmed_.exchange(false)) {
+                                ++dropped_;
+                                end = true;
+                                break;
+                            }
+                            at += head + qsizetype(len);
+                            p.started = true;
+                        }
+                        // what came before the COMMIT reaches the server
+                        if (at > 0 && !sendAll(p.server, p.fromClient.constData(), size_t(at))) end = true;
+                        p.fromClient.remove(0, at);
+                    }
                 }
                 if (!end && fs.revents) {
                     const ssize_t n = ::recv(p.server, buf, sizeof buf, 0);

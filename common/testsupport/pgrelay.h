@@ -11,8 +11,9 @@ namespace kvtest {
 // A relay between a client and the test server (PostgreSQL, over Unix sockets): a socket folder of
 // its own whose connections it passes on to the server's socket. Armed, it drops the server's answer
 // to the next COMMIT and closes that connection, as a network that fails just after the server
-// committed. Or it closes a connection part-way through the rows of an answer, as a server session
-// that ends while a read streams in.
+// committed; or the next COMMIT itself, before the server reads it, as a network that fails just
+// before, so that the server rolls the transaction back. Or it closes a connection part-way through
+// the rows of an answer, as a server session that ends while a read streams in.
 class PgRelay {
 public:
     PgRelay();
@@ -23,17 +24,19 @@ public:
     // `spec` (of the test server) reached through the relay.
     kv::ConnectionSpec through(const kv::ConnectionSpec& spec) const;
     void dropNextCommitAnswer() { armed_ = true; }
+    void dropNextCommit() { commitArmed_ = true; }
     // Passes `rows` more rows of the server's answers on, then closes that connection.
     void cutAfterRows(int rows) { cutAfter_ = rows; }
     // Connections closed so by now.
     int cut() const { return cut_; }
-    // COMMIT answers dropped so far.
+    // COMMITs and COMMIT answers dropped so far.
     int dropped() const { return dropped_; }
 
 private:
     struct State;
     std::unique_ptr<State> state_;
     std::atomic<bool> armed_{false};
+    std::atomic<bool> commitArmed_{false};
     std::atomic<int> dropped_{0};
     std::atomic<int> cutAfter_{-1};
     std::atomic<int> cut_{0};

@@ -211,9 +211,9 @@ TEST_F(LostConnectionSession, ALostConnectionBetweenOperationsWarnsOfNothing) {
 }
 
 // A save whose COMMIT reached the server but whose answer was lost is told as unknown, with the
-// bill's identifier: the bill is stored, the identifier stays spent, and every save after it, on
-// this connection or another, stores a bill of its own. A blue receipt's header goes with its posting
-// and the COMMIT; a red one's, which lowers stock, with the COMMIT alone.
+// bill's identifier and its lines' as stored: the bill is stored, the identifier stays spent, and every save
+// after it, on this connection or another, stores a bill of its own. A blue receipt's header goes with its
+// posting and the COMMIT; a red one's, which lowers stock, with the COMMIT alone.
 TEST_F(LostConnectionSession, ACommitWhoseAnswerIsLostKeepsTheBillAndItsIdentifier) {
     ASSERT_TRUE(saveReceipt("20", "200").ok);
     kvtest::PgRelay relay;
@@ -244,6 +244,11 @@ TEST_F(LostConnectionSession, ACommitWhoseAnswerIsLostKeepsTheBillAndItsIdentifi
             bills::BillSaveService(other, *bills::billKind(2), ctx).storedNumber(lost.id);
         ASSERT_TRUE(number.has_value());
         EXPECT_EQ(*number, QStringLiteral("CGRK202601%1").arg(stored, 4, 10, QChar('0')));
+        EXPECT_EQ(lost.lineIds, QList<qint64>{1});
+        EXPECT_EQ(
+            other.scalar("SELECT fentryid FROM icstockbillentry WHERE finterid = ?", {qlonglong(lost.id)})
+                .toLongLong(),
+            1);
 
         // the next bills, on the same connection and on another, are bills of their own
         for (kv::Database* on : {&relayed, &db}) {

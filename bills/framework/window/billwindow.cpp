@@ -557,7 +557,7 @@ void BillWindow::open(const BillWindowRequest& r) {
     if (r.windowMode == 1) {
         mode_ = 1;
         billId_ = r.billId;
-        unknownNewId_ = 0;
+        unknown_ = {};
         setModifyMode();
     } else {
         mode_ = 0;
@@ -609,7 +609,7 @@ void BillWindow::clearBill() {
     actions_[QStringLiteral("Blue")]->setEnabled(true);
     mode_ = 0;
     billId_ = 0;
-    unknownNewId_ = 0;
+    unknown_ = {};
     billChanged_ = false;
     rejectedText_.clear();
     refusedCode_ = {};
@@ -670,14 +670,14 @@ QString BillWindow::headerFingerprint() const {
     return s;
 }
 
+QString BillWindow::fingerprint() const { return headerFingerprint() + QChar(4) + lines_->fingerprint(); }
+
 void BillWindow::takeSnapshot() {
-    snapshot_ = headerFingerprint() + QChar(4) + lines_->fingerprint();
+    snapshot_ = fingerprint();
     billChanged_ = false;
 }
 
-bool BillWindow::isChanged() const {
-    return billChanged_ || snapshot_ != headerFingerprint() + QChar(4) + lines_->fingerprint();
-}
+bool BillWindow::isChanged() const { return billChanged_ || snapshot_ != fingerprint(); }
 
 void BillWindow::refreshGrid() {
     model_->reset();
@@ -1100,7 +1100,7 @@ void BillWindow::copyBill() {
     setRedDisplay(red_);
     mode_ = 0;
     billId_ = 0;
-    unknownNewId_ = 0;
+    unknown_ = {};
     billSequence_.clear();
     setWindowTitle(s_.kind.windowTitle(s_.billCaption, true));
     billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
@@ -1243,25 +1243,41 @@ void BillWindow::readLineIds() {
     lines_->setLineIds(ids);
 }
 
-bool BillWindow::saveBill(bool isNew) {
-    if (!maySave(isNew)) return false;
-    if (isNew && unknownNewId_ != 0) {
-        // the last save may have stored this bill: then it is shown, not stored a second time
+BillWindow::Saved BillWindow::saveBill(bool isNew) {
+    if (!maySave(isNew)) return Saved::Nothing;
+    bool foundStored = false;
+    if (isNew && unknown_.id != 0) {
+        // the last save may have stored this bill: then it is not stored a second time, and what was
+        // typed since is a change of it
         std::optional<QString> stored;
         try {
             stored = withDb(s_, [&](kv::Database& db) {
-                return BillSaveService(db, s_.kind, SaveContext{}).storedNumber(unknownNewId_);
+                return BillSaveService(db, s_.kind, SaveContext{}).storedNumber(unknown_.id);
             });
         } catch (const kv::DbError& e) {
             kv::msgBox(e.text(), QMessageBox::Warning);
-            return false;
+            return Saved::Nothing;
         }
-        const qint64 id = std::exchange(unknownNewId_, 0);
-        if (stored) {
-            billId_ = id;
+        const UnknownOutcome lost = std::exchange(unknown_, {});
+        if (!stored) {
+            lines_->setLineIds({});  // nothing was stored: they are new lines again
+        } else if (fingerprint() == lost.fingerprint && red_ == lost.red) {
+            billId_ = lost.id;
             mode_ = 1;
             setModifyMode();
-            return true;
+            return Saved::NewBill;
+        } else if (red_ != lost.red || !hasRight("02", false)) {
+            // a change keeps the stored colour, and takes the right to change
+            billId_ = lost.id;
+            mode_ = 1;
+            setModifyMode();
+            kv::msgBox(QStringLiteral("该单据在连接断开前已经保存,本次修改没有保存,请查看单据!"),
+                       QMessageBox::Warning);
+            return Saved::Nothing;
+        } else {
+            changeStoredBill(lost, *stored);
+            isNew = false;
+            foundStored = true;
         }
     }
     QList<HeaderValue> values;
@@ -1271,14 +1287,16 @@ bool BillWindow::saveBill(bool isNew) {
         values << HeaderValue{def ? *def : HeaderFieldDef{}, f->text(), f->fItemId};
         order << f;
     }
-    if (!billComplete(isNew, values, order)) return false;
+    if (!billComplete(isNew, values, order)) return Saved::Nothing;
     BillHeaderInput header;
     QList<BillLineInput> lines;
-    if (!composeSaveInput(values, order, &header, &lines)) return false;
+    if (!composeSaveInput(values, order, &header, &lines)) return Saved::Nothing;
     const std::optional<SaveResult> r = runSave(isNew, header, lines);
-    if (!r) return false;
+    if (!r) return Saved::Nothing;
     takeSavedBill(isNew, *r);
-    return true;
+    // shown as stored, its header's biller and audit with it
+    if (foundStored) setModifyMode();
+    return isNew ? Saved::NewBill : Saved::Change;
 }
 
 bool BillWindow::periodRefused() {
@@ -1384,7 +1402,7 @@ std::optional<SaveResult> BillWindow::runSave(bool isNew, const BillHeaderInput&
         r.message = e.text();
     }
     if (!r.ok) {
-        if (isNew && r.outcomeUnknown) unknownNewId_ = r.id;
+        if (isNew && r.outcomeUnknown) keepUnknownOutcome(r);
         kv::msgBox(r.message, QMessageBox::Warning);
         return std::nullopt;
     }
@@ -1398,15 +1416,40 @@ void BillWindow::takeSavedBill(bool isNew, const SaveResult& r) {
     storedDate_ = date_->date();
     try {
         if (!money_) readLineIds();
-        billSequence_ = withDb(s_, [&](kv::Database& db) {
-            return db
-                .scalar(
-                    QStringLiteral("SELECT fBillNumber FROM %1 WHERE finterid = ?").arg(s_.kind.headerTable),
-                    {qlonglong(billId_)})
-                .toString();
-        });
+        billSequence_ = storedSequence();
     } catch (const kv::DbError&) {
     }
+}
+
+QString BillWindow::storedSequence() const {
+    return withDb(s_, [&](kv::Database& db) {
+        return db
+            .scalar(QStringLiteral("SELECT fBillNumber FROM %1 WHERE finterid = ?").arg(s_.kind.headerTable),
+                    {qlonglong(billId_)})
+            .toString();
+    });
+}
+
+void BillWindow::keepUnknownOutcome(const SaveResult& r) {
+    // the lines the save sent carry the ids it gave them, which the stored lines have if it was stored
+    lines_->setLineIds(r.lineIds);
+    unknown_ = {r.id, fingerprint(), red_, date_->date()};
+}
+
+void BillWindow::changeStoredBill(const UnknownOutcome& lost, const QString& billNo) {
+    mode_ = 1;
+    billId_ = lost.id;
+    storedBillNo_ = billNo;
+    storedDate_ = lost.date;
+    try {
+        billSequence_ = storedSequence();
+    } catch (const kv::DbError&) {
+        billSequence_.clear();  // the stored number is shown until the save tells the one it keeps
+    }
+    setWindowTitle(s_.kind.windowTitle(s_.billCaption, false));
+    actions_[QStringLiteral("Red")]->setEnabled(false);
+    actions_[QStringLiteral("Blue")]->setEnabled(false);
+    if (kv::session().isUpdateBillNo != 1) onDateChanged();  // the number a change on this date keeps
 }
 
 bool BillWindow::checkTextWidths(const QList<HeaderValue>& values, const QList<HeadEdit*>& fields) {
@@ -1458,11 +1501,11 @@ bool BillWindow::save() {
     status_->showMessage(QStringLiteral("正在保存单据信息，请稍候..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool isNew = mode_ == 0;
-    const bool ok = saveBill(isNew);
+    const Saved saved = saveBill(isNew);
     QApplication::restoreOverrideCursor();
     status_->showMessage(QStringLiteral("就绪："));
-    if (!ok) return false;
-    kv::msgBox(isNew ? QStringLiteral("数据保存成功！") : QStringLiteral("数据修改成功！"),
+    if (saved == Saved::Nothing) return false;
+    kv::msgBox(saved == Saved::NewBill ? QStringLiteral("数据保存成功！") : QStringLiteral("数据修改成功！"),
                QMessageBox::Information);
     saveSucceeded_ = true;
     if (afterSaveNew != 0) {

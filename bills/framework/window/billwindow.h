@@ -152,6 +152,8 @@ private:
     void setRedDisplay(bool red);
     void takeSnapshot();
     QString headerFingerprint() const;
+    // The header and every line, as the changed check compares them.
+    QString fingerprint() const;
     void printCommand(bool toPrinter);
     void designTemplate();
     bool readDefaultPrinterOption() const;
@@ -169,8 +171,10 @@ private:
     bool commitActiveHeadField();
     // Source lines taken into the grid after the bill's last line, with the columns their items need.
     void appendSourceLines(int sourceKind, const SourceRows& src);
+    // What a save did: nothing (a refusal, shown), store a new bill, or change a stored one.
+    enum class Saved { Nothing, NewBill, Change };
     // The save, step by step; each step that refuses shows why and puts the cursor where it is.
-    bool saveBill(bool isNew);
+    Saved saveBill(bool isNew);
     // 不能保存以前期间的单据: shown, true.
     bool periodRefused();
     // The amount of a money bill, the right and, for a new bill, the period.
@@ -185,6 +189,19 @@ private:
                                       const QList<BillLineInput>& lines);
     // The saved bill's id, number, line ids and sequence number.
     void takeSavedBill(bool isNew, const SaveResult& r);
+    // The stored sequence number of the bill shown; throws DbError.
+    QString storedSequence() const;
+    // A new bill whose save's COMMIT went without an answer: its identifier, and the window as that
+    // save sent it, its lines carrying the ids the save gave them.
+    struct UnknownOutcome {
+        qint64 id = 0;
+        QString fingerprint;
+        bool red = false;
+        QDate date;
+    };
+    void keepUnknownOutcome(const SaveResult& r);
+    // The window changes the bill found stored from now on, with what was typed since.
+    void changeStoredBill(const UnknownOutcome& lost, const QString& billNo);
     // Texts longer than their columns: the message, the cursor on the field or cell, false.
     bool checkTextWidths(const QList<HeaderValue>& values, const QList<HeadEdit*>& fields);
     void readFrozenColumns();
@@ -202,8 +219,8 @@ private:
     std::unique_ptr<BillLines> lines_;
     int mode_ = 0;
     qint64 billId_ = 0;
-    // a new bill whose save's COMMIT went without an answer: looked up before it is saved again
-    qint64 unknownNewId_ = 0;
+    // looked up before the bill is saved again
+    UnknownOutcome unknown_;
     bool red_ = false;
     bool audited_ = false;
     bool voided_ = false;  // the bill shown is void

@@ -316,6 +316,120 @@ TEST_F(CGInWindowTest, ABillWhoseLinesAreCutShortIsNeitherShownNorSavedShort) {
     EXPECT_EQ(stock(1, 12, "fqty"), boxes);
 }
 
+// After a save whose outcome was lost, what was typed since goes to the bill that save left: a change of
+// it when it was stored (its lines matched to the stored ones, stock and balance following: one bill,
+// one number), the new bill, once, when its COMMIT never reached the server. A bill no longer open to
+// change refuses as a change would; a change the stored bill cannot take is said not saved, and the
+// window shows the bill as stored.
+TEST_F(CGInWindowTest, WhatIsTypedAfterALostOutcomeGoesToTheBillThatSaveLeft) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "an SQLite file has no connection to lose";
+    kvtest::PgRelay relay;
+    kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+    settings.db = &relayed;
+    billtest::addUser(db, 77, -1, "B01");  // saves new purchase receipts, changes none
+    kv::MsgBoxScript box;
+    const QString notSaved = QStringLiteral("该单据在连接断开前已经保存,本次修改没有保存,请查看单据!");
+    auto quantity = [](BillWindow& w, int row, const char* q) {
+        type(w, row, col(w, bills::RoleQuantity), q);
+    };
+    // what the stored bill moved (the floor's pieces, the raw material, the supplier's balance), its lines
+    struct Stored {
+        int pieces, qty, owed;
+        QList<qint64> lineIds;
+    };
+    struct Case {
+        const char* what;
+        bool commitLost;  // the COMMIT itself, not its answer
+        std::function<void(BillWindow&, qint64 id)> between;
+        QString text;  // what the next 保存 says
+        Stored stored;
+        bool changedAfter;  // the window still holds what was not stored
+    };
+    auto changeQuantity = [&](BillWindow& w, qint64) { quantity(w, 2, "5"); };
+    auto deleteFirstLine = [&](BillWindow& w, qint64) {  // and the raw-material line changed
+        w.grid()->setCurrentIndex(w.gridModel()->index(0, 0));
+        box.answer(QMessageBox::Yes);
+        w.deleteRow();
+        quantity(w, 1, "5");
+    };
+    auto auditMeanwhile = [&](BillWindow& w, qint64 id) {
+        ASSERT_TRUE(bills::BillStateService(db, *bills::billKind(bills::kPurchaseReceipt), 1)
+                        .run(bills::BillOp::Audit, {id})
+                        .ok);
+        quantity(w, 2, "5");
+    };
+    auto turnRed = [](BillWindow& w, qint64) { w.toolbarAction("Red")->trigger(); };
+    auto withoutChangeRight = [&](BillWindow& w, qint64) {
+        billtest::loginAs(77, false);
+        quantity(w, 2, "5");
+    };
+    const QString changed = QStringLiteral("数据修改成功！"), saved = QStringLiteral("数据保存成功！"),
+                  audited = bills::BillSaveService::auditedText();
+    const QList<Case> cases = {
+        {"answer lost, a quantity changed", false, changeQuantity, changed, {32, 5, 1051, {1, 2}}, false},
+        {"answer lost, lines changed", false, deleteFirstLine, changed, {0, 5, 475, {2}}, false},
+        {"COMMIT lost, a quantity changed", true, changeQuantity, saved, {32, 5, 1051, {1, 2}}, false},
+        {"answer lost, audited meanwhile", false, auditMeanwhile, audited, {32, 4, 956, {1, 2}}, true},
+        {"answer lost, turned red", false, turnRed, notSaved, {32, 4, 956, {1, 2}}, false},
+        {"answer lost, no right to change", false, withoutChangeRight, notSaved, {32, 4, 956, {1, 2}}, false},
+    };
+    int bills = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        billtest::loginAs(1, true);
+        const Decimal pieces = stock(1, 12, "fzs"), qty = stock(1, 15, "fqty2"), owed = supplier(30);
+        auto w = window();
+        enterExample(*w);
+        const int drops = relay.dropped();
+        if (c.commitLost)
+            relay.dropNextCommit();
+        else
+            relay.dropNextCommitAnswer();
+        w->toolbarAction("Save")->trigger();
+        ASSERT_EQ(relay.dropped(), drops + 1);
+        EXPECT_EQ(box.last(), kv::outcomeUnknownText());
+        EXPECT_EQ(w->windowMode(), 0);
+        const qint64 id = c.commitLost ? 0 : lastBill();
+        c.between(*w, id);
+
+        w->toolbarAction("Save")->trigger();
+        EXPECT_EQ(box.last(), c.text);
+        ++bills;
+        ASSERT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), bills);
+        const qint64 stored = lastBill();
+        const QString number = QStringLiteral("CGRK202601%1").arg(bills, 4, 10, QChar('0'));
+        EXPECT_EQ(db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {stored}).toString(),
+                  number);
+        QList<qint64> lineIds;
+        for (const QVariantList& row : db.select(
+                 "SELECT fentryid FROM icstockbillentry WHERE finterid = ? ORDER BY forderid", {stored}))
+            lineIds << row[0].toLongLong();
+        EXPECT_EQ(lineIds, c.stored.lineIds);
+        EXPECT_EQ(stock(1, 12, "fzs"), pieces + Decimal(c.stored.pieces));
+        EXPECT_EQ(stock(1, 15, "fqty2"), qty + Decimal(c.stored.qty));
+        EXPECT_EQ(supplier(30), owed + Decimal(c.stored.owed));
+        EXPECT_EQ(w->windowMode(), 1);
+        EXPECT_EQ(w->currentBillId(), stored);
+        EXPECT_EQ(w->billNoField()->text(), number);
+        EXPECT_EQ(w->isChanged(), c.changedAfter);
+        if (!c.changedAfter) {  // the bill as stored
+            const int raw = int(c.stored.lineIds.indexOf(2)) + 1;
+            EXPECT_EQ(w->lines().number(raw, col(*w, bills::RoleQuantity)), Decimal(c.stored.qty));
+            EXPECT_EQ(w->lines().cell(raw, 0).id, "2");
+            EXPECT_FALSE(w->isRed());
+        }
+
+        // saved again, it is still the one bill
+        w->toolbarAction("Save")->trigger();
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), bills);
+        if (w->isChanged())
+            billtest::closeDiscarding(*w, box);
+        else
+            w->close();
+    }
+    EXPECT_EQ(relay.dropped(), int(cases.size()));
+}
+
 TEST_F(CGInWindowTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheSave) {
     kv::MsgBoxScript box;
     // a plain header field on a column of ten characters, as the layout designer adds one
