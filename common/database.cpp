@@ -85,6 +85,17 @@ bool endsConnection(const QSqlError& e) {
            code == QLatin1String("57P02") || code == QLatin1String("57P03");
 }
 
+// A statement that stores none of the values bound to it: a SELECT, a VALUES, or a WITH whose text
+// names no write. Told by the text alone and on the safe side: any other statement may store them.
+bool storesNoValue(const QString& sql) {
+    const QString head = headOf(sql);
+    if (head == QLatin1String("SELECT") || head == QLatin1String("VALUES")) return true;
+    if (head != QLatin1String("WITH")) return false;
+    static const QRegularExpression write(QStringLiteral("\\b(INSERT|UPDATE|DELETE|REPLACE)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return !write.match(sql).hasMatch();
+}
+
 // A statement that cannot change stored data by itself.
 bool writesNothing(const QString& head) {
     return head == QLatin1String("SELECT") || head == QLatin1String("BEGIN") ||
@@ -382,14 +393,16 @@ void Database::setStatementTimeout(int seconds) {
         exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000));
 }
 
-QVariant Database::toDbValue(const Value& val) const {
+QVariant Database::toDbValue(const Value& val, const QString& sql) const {
     const QVariant& v = val.v;
     if (!v.isValid() || v.isNull()) return QVariant();
     if (v.metaType() == QMetaType::fromType<Decimal>()) {
         Decimal d = v.value<Decimal>();
         if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
         if (engine() == Engine::SQLite) {
-            if (!fitsEmbedded(d)) throw DbError(DbErrorKind::Overflow, embeddedOverflowText());
+            // a read compares with the double; only a statement that may store the figure refuses it
+            if (!fitsEmbedded(d) && (sql.isEmpty() || !storesNoValue(sql)))
+                throw DbError(DbErrorKind::Overflow, embeddedOverflowText());
             return d.toDouble();
         }
         return d.toString();
@@ -448,7 +461,7 @@ QSqlQuery Database::run(const QString& sql, const Params& params, bool exactNume
     } else {
         ok = q->prepare(sql);
         if (ok) {
-            for (const Value& p : params) q->addBindValue(toDbValue(p));
+            for (const Value& p : params) q->addBindValue(toDbValue(p, sql));
             ok = q->exec();
         }
     }
@@ -630,7 +643,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
         it->used = ++statements_->clock;
         ++statementCount_;
         QSqlQuery& q = *it->query;
-        for (size_t i = 0; i < params.size(); ++i) q.bindValue(int(i), toDbValue(params[i]));
+        for (size_t i = 0; i < params.size(); ++i) q.bindValue(int(i), toDbValue(params[i], sql));
         if (q.exec()) return q;
         const QSqlError error = q.lastError();
         if (connectionBroken() || (engine() == Engine::PostgreSQL && endsConnection(error))) {
@@ -662,7 +675,7 @@ QSqlQuery Database::execNamed(const QString& sql, const QList<QPair<QString, Val
     q->setForwardOnly(true);
     bool ok = q->prepare(sql);
     if (ok) {
-        for (const auto& [name, value] : params) q->bindValue(name, toDbValue(value));
+        for (const auto& [name, value] : params) q->bindValue(name, toDbValue(value, sql));
         ok = q->exec();
     }
     if (!ok) {
@@ -1545,6 +1558,14 @@ void refuseAfterCommit() {
 }
 
 QString embeddedOverflowText() { return QStringLiteral("数值超出允许的范围(整数部分最多9位)!"); }
+
+bool fitsStored(Engine engine, Decimal d) {
+    return engine == Engine::SQLite ? fitsEmbedded(d) : !d.isOverflow();
+}
+
+QString storedOverflowText(Engine engine) {
+    return engine == Engine::SQLite ? embeddedOverflowText() : Decimal::overflowText();
+}
 
 Decimal writtenDecimal(const QVariant& v) { return checkedWritten(v); }
 
