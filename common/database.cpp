@@ -85,11 +85,24 @@ bool endsConnection(const QSqlError& e) {
            code == QLatin1String("57P02") || code == QLatin1String("57P03");
 }
 
-// A statement that cannot change stored data by itself: a WITH only when no word of it writes.
+// A WITH whose text names no write (a read with its sub-queries); on the safe side, told by the text.
+bool withOnlyReads(const QString& sql) {
+    static const QRegularExpression write(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE|REPLACE)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return !write.match(sql).hasMatch();
+}
+
+// A statement that stores none of the values bound to it: a SELECT, a VALUES, or a WITH that only
+// reads. Any other statement may store them.
+bool storesNoValue(const QString& sql) {
+    const QString head = headOf(sql);
+    if (head == QLatin1String("SELECT") || head == QLatin1String("VALUES")) return true;
+    return head == QLatin1String("WITH") && withOnlyReads(sql);
+}
+
+// A statement that cannot change stored data by itself.
 bool writesNothing(const QString& sql, const QString& head) {
-    static const QRegularExpression writes(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (head == QLatin1String("WITH")) return !writes.match(sql).hasMatch();
+    if (head == QLatin1String("WITH")) return withOnlyReads(sql);
     return head == QLatin1String("SELECT") || head == QLatin1String("BEGIN") ||
            head == QLatin1String("START") || head == QLatin1String("ROLLBACK") ||
            head == QLatin1String("SET") || head == QLatin1String("SHOW");
@@ -393,14 +406,16 @@ void Database::setStatementTimeout(int seconds) {
         exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000));
 }
 
-QVariant Database::toDbValue(const Value& val) const {
+QVariant Database::toDbValue(const Value& val, const QString& sql) const {
     const QVariant& v = val.v;
     if (!v.isValid() || v.isNull()) return QVariant();
     if (v.metaType() == QMetaType::fromType<Decimal>()) {
         Decimal d = v.value<Decimal>();
         if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
         if (engine() == Engine::SQLite) {
-            if (!fitsEmbedded(d)) throw DbError(DbErrorKind::Overflow, embeddedOverflowText());
+            // a read compares with the double; only a statement that may store the figure refuses it
+            if (!fitsEmbedded(d) && (sql.isEmpty() || !storesNoValue(sql)))
+                throw DbError(DbErrorKind::Overflow, embeddedOverflowText());
             return d.toDouble();
         }
         return d.toString();
@@ -486,7 +501,7 @@ Rows Database::run(const QString& sql, const Params& params, bool exactNumerics)
     } else {
         ok = q->prepare(sql);
         if (ok) {
-            for (const Value& p : params) q->addBindValue(toDbValue(p));
+            for (const Value& p : params) q->addBindValue(toDbValue(p, sql));
             ok = q->exec();
         }
     }
@@ -669,7 +684,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
         it->used = ++statements_->clock;
         ++statementCount_;
         QSqlQuery& q = *it->query;
-        for (size_t i = 0; i < params.size(); ++i) q.bindValue(int(i), toDbValue(params[i]));
+        for (size_t i = 0; i < params.size(); ++i) q.bindValue(int(i), toDbValue(params[i], sql));
         if (q.exec()) return q;
         const QSqlError error = q.lastError();
         if (connectionBroken() || (engine() == Engine::PostgreSQL && endsConnection(error))) {
@@ -701,7 +716,7 @@ Rows Database::execNamed(const QString& sql, const QList<QPair<QString, Value>>&
     q->setForwardOnly(true);
     bool ok = q->prepare(sql);
     if (ok) {
-        for (const auto& [name, value] : params) q->bindValue(name, toDbValue(value));
+        for (const auto& [name, value] : params) q->bindValue(name, toDbValue(value, sql));
         ok = q->exec();
     }
     if (!ok) {
@@ -1597,6 +1612,14 @@ void refuseAfterCommit() {
 }
 
 QString embeddedOverflowText() { return QStringLiteral("数值超出允许的范围(整数部分最多9位)!"); }
+
+bool fitsStored(Engine engine, Decimal d) {
+    return engine == Engine::SQLite ? fitsEmbedded(d) : !d.isOverflow();
+}
+
+QString storedOverflowText(Engine engine) {
+    return engine == Engine::SQLite ? embeddedOverflowText() : Decimal::overflowText();
+}
 
 Decimal writtenDecimal(const QVariant& v) { return checkedWritten(v); }
 

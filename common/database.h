@@ -205,8 +205,9 @@ public:
         return engine() == Engine::SQLite ? sqlite : postgresql;
     }
 
-    // Throws DbError (Overflow) for a decimal that does not fit.
-    QVariant toDbValue(const Value& v) const;
+    // Throws DbError (Overflow) for a decimal that does not fit; on SQLite for one past fitsEmbedded
+    // unless `sql`, the statement it is bound to, stores no value (a read). No statement: one that may.
+    QVariant toDbValue(const Value& v, const QString& sql = {}) const;
 
 private:
     struct Statements;
@@ -406,6 +407,10 @@ void pauseBeforeRetry(int attempt);
 inline constexpr int64_t kEmbeddedMaxUnits = 999999999999999LL;  // 999,999,999.999999
 bool fitsEmbedded(Decimal d);
 QString embeddedOverflowText();
+// What `engine` stores of a figure (PostgreSQL: numeric(18,6)'s 12 whole digits), and the refusal of
+// a larger one: for windows that refuse at entry what a save would refuse.
+bool fitsStored(Engine engine, Decimal d);
+QString storedOverflowText(Engine engine);
 
 // Reads a column as an exact decimal (NULL is 0).
 Decimal decimalAt(const Rows& q, int column);

@@ -239,7 +239,10 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
 }
 
 namespace {
+// The engine's error number and description; the system's own refusals (a figure too large to store
+// among them) have no number and read as they are.
 QString failureText(const kv::DbError& e) {
+    if (e.code().isEmpty()) return e.text();
     return QStringLiteral("错误号:%1错误描述:%2").arg(e.code(), e.text());
 }
 }  // namespace

@@ -151,6 +151,48 @@ TEST_F(DbTest, TheEmbeddedEngineStoresFiguresExactlyOrRefusesThem) {
     }
 }
 
+// A read stores nothing: a figure past what the embedded engine stores is bound as it is and compared,
+// on every path that binds, while a statement that may store it (told by its head) still refuses it.
+TEST_F(DbTest, AReadComparesAFigureTheEmbeddedEngineWouldNotStore) {
+    db.exec("CREATE TABLE t_dec (id INTEGER, v NUMERIC(18,6))");
+    db.exec("INSERT INTO t_dec VALUES (1, round(?, 6)), (2, round(?, 6))",
+            {Decimal(5), Decimal::parse("-999999999.5")});
+    const Decimal big = Decimal::parse("1000000000");
+    EXPECT_EQ(db.select("SELECT id FROM t_dec WHERE v < ? ORDER BY id", {big}).size(), 2u);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec WHERE v > ?", {-big}).toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec WHERE v > ?", {big}).toInt(), 0);
+    kv::Rows q = db.exec("  select count(*) FROM t_dec WHERE v BETWEEN ? AND ?",
+                          {-Decimal::parse("123456789012.345678"), big});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+    q = db.execNamed("WITH c AS (SELECT v FROM t_dec WHERE v < :big) SELECT count(*) FROM c",
+                     {{":big", big}});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+    q = kv::Rows();
+    if (kvtest::onPostgres()) return;  // numeric(18,6) stores it
+    for (const char* write :
+         {"INSERT INTO t_dec VALUES (3, round(?, 6))",
+          "WITH n AS (SELECT ? AS v) INSERT INTO t_dec SELECT 3, v FROM n",
+          "INSERT INTO t_dec SELECT 3, v FROM t_dec WHERE v < ?", "UPDATE t_dec SET v = 0 WHERE v < ?"}) {
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE(std::string(write) + (kept ? " kept" : ""));
+            try {
+                if (kept)
+                    db.execAffected(write, {big});
+                else
+                    db.exec(write, {big});
+                ADD_FAILURE() << "bound in a write";
+            } catch (const kv::DbError& e) {
+                EXPECT_EQ(e.kind(), kv::DbErrorKind::Overflow);
+                EXPECT_EQ(e.text(), kv::embeddedOverflowText());
+            }
+        }
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec WHERE v = 0").toInt(), 0);
+}
+
 // A transaction takes no statement after its COMMIT: a last statement sent after it would run on its
 // own, outside any transaction.
 TEST_F(DbTest, ATransactionTakesNoStatementAfterItsCommit) {

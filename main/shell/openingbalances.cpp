@@ -34,17 +34,33 @@ Names namesOf(PartnerSide side) {
     return {QStringLiteral("tblSupply"), QStringLiteral("tblsuppbal"), QStringLiteral("fsupplyid")};
 }
 
-// Amounts up to 99999999 in magnitude; an empty cell is 0. A stored balance may carry up to six
-// decimals, so the cell takes them too: a loaded value can be edited and committed as shown.
+// Amounts as large as the engine stores; an empty cell is 0. Digits are typed freely, and an amount
+// past the engine's limit is refused with its text when the cell is left, the cell keeping its value
+// (never cut to fit). A stored balance may carry up to six decimals, so the cell takes them too: a
+// loaded value can be edited and committed as shown.
 class AmountDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    AmountDelegate(const kv::Engine& engine, QObject* parent)
+        : QStyledItemDelegate(parent), engine_(engine) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
-        e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("^-?\\d{0,8}(\\.\\d{0,6})?$")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d{0,6})?$")), e));
         return e;
     }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
+        kv::Decimal d;
+        if (kv::Decimal::isTooLarge(text) ||
+            (kv::Decimal::tryParse(text, &d) && !kv::fitsStored(engine_, d))) {
+            kv::msgBox(kv::storedOverflowText(engine_), QMessageBox::Warning);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    const kv::Engine& engine_;  // the window's, known once its rows are loaded
 };
 
 // Two decimals, or every stored decimal when there are more: the text reads back as the same value.
@@ -134,7 +150,7 @@ FrmPartnerInit::FrmPartnerInit(PartnerSide side, QWidget* parent) : QDialog(pare
     list_->setObjectName(QStringLiteral("grdList"));
     list_->setHorizontalHeaderLabels({cust ? QStringLiteral("客户") : QStringLiteral("供应商"),
                                       cust ? QStringLiteral("应收款") : QStringLiteral("应付款")});
-    list_->setItemDelegateForColumn(1, new AmountDelegate(list_));
+    list_->setItemDelegateForColumn(1, new AmountDelegate(engine_, list_));
     footer_ = new QTableWidget(1, 2);
     footer_->setObjectName(QStringLiteral("grdTotal"));
     footer_->horizontalHeader()->hide();
@@ -178,6 +194,7 @@ bool FrmPartnerInit::loadRows() {
     if (ok) {
         kv::DBScope scope;
         try {
+            engine_ = kv::sharedDB().engine();
             rows_ = OpeningBalances::load(kv::sharedDB(), side_);
         } catch (const kv::DbError& e) {
             kv::msgBox(e.text(), QMessageBox::Critical);

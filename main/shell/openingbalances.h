@@ -49,6 +49,7 @@ private:
     QTableWidget* list_;
     QTableWidget* footer_;
     QList<OpeningRow> rows_;
+    kv::Engine engine_ = kv::Engine::SQLite;  // the account set's, read with the rows
     bool filling_ = false;
 };
 

@@ -301,6 +301,8 @@ TEST_F(TransferTest, BadCellsAreRefusedWithTheirField) {
         {"采购单价", "1e3", "采购单价输入不正确"},
         {"采购单价", "1,000", "采购单价输入不正确"},
         {"采购单价", "1234567890123", "采购单价输入不正确"},  // wider than the column
+        // past what the embedded engine stores: its refusal as it is
+        {"采购单价", "4000000000", kvtest::onPostgres() ? "" : "数值超出允许的范围(整数部分最多9位)!"},
         {"采购单价", "-12.5", ""},
         {"计量单位", "1.5", "计量单位输入不正确"},
         {"计量单位", "99999999999", "计量单位输入不正确"},

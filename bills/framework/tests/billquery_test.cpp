@@ -230,6 +230,18 @@ TEST_F(BillQueryTest, RowsJoinAsTheGridSaysAndIncompleteRowsAreSkipped) {
     EXPECT_EQ(run(admin, {row({}, "日期", "fdate", "大于", "2026-01-05")}).billCount, 0);
 }
 
+// A criterion is compared, never stored: a figure past the 9 whole digits the embedded engine stores
+// runs on either engine.
+TEST_F(BillQueryTest, ACriterionPastWhatTheEngineStoresRuns) {
+    receipt(2, {"1"});
+    receipt(2, {"123456789.5"});
+    const Viewer admin{1, true, 1};
+    EXPECT_EQ(run(admin, {row({}, "数量", "fqty2", "小于", "1000000000")}).billCount, 2);
+    EXPECT_EQ(run(admin, {row({}, "数量", "fqty2", "大于", "-1000000000")}).billCount, 2);
+    EXPECT_EQ(run(admin, {row({}, "数量", "fqty2", "大于等于", "1000000000")}).billCount, 0);
+    EXPECT_EQ(run(admin, {row({}, "数量", "fqty2", "小于", "999999999999.999999")}).billCount, 2);
+}
+
 TEST_F(BillQueryTest, LineCapCutsAtABillBoundaryAndSaysSo) {
     for (int i = 0; i < 4; ++i) receipt(2, {"1", "2"});  // 4 bills of 2 lines
     struct Case {

@@ -252,7 +252,7 @@ int BillLines::measureColumn(int row) const {
 
 void BillLines::setNumber(int row, int col, const Decimal& v) {
     // a value that does not fit is never shown or stored as another number
-    if (v.isOverflow()) {
+    if (!fitsStored(v)) {
         rows_[row - 1].overflow = true;
         return;
     }
@@ -274,7 +274,7 @@ void BillLines::evaluateColumnFormulas(int row, bool unstoredOnly) {
                 if (!cell(row, dep + 1).text.trimmed().isEmpty()) anyInput = true;
             if (!anyInput) continue;
             const auto v = formula.evaluate([&](int c) { return number(row, c + 1); });
-            if (v && v->isOverflow()) {
+            if (v && !fitsStored(*v)) {
                 rows_[row - 1].overflow = true;
                 continue;
             }
@@ -595,7 +595,7 @@ QList<BillLineInput> BillLines::lineInputs(bool red, QString* error, int* errorR
     };
     for (int r = 1; r <= last; ++r) {
         if (!hasItem(r)) continue;
-        if (overflows(r)) return fail(r, QStringLiteral("第%1行").arg(r) + Decimal::overflowText());
+        if (overflows(r)) return fail(r, QStringLiteral("第%1行").arg(r) + tooLargeText());
         BillLineInput line;
         line.entryId = cell(r, 0).id.trimmed().toLongLong();
         for (const LineColumnDef& d : layout_->columns) {

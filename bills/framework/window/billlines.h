@@ -62,6 +62,12 @@ public:
     // lies outside its role's bounds (empty when it does not).
     bool mayBeNegative(int role) const { return negativeRoles_.contains(role); }
     QString boundRefusal(int role, const kv::Decimal& v) const;
+    // The engine the bill is stored on: a figure typed or computed past what it stores is refused at
+    // entry, as its save would refuse it (numeric(18,6)'s 12 whole digits until set).
+    void setEngine(kv::Engine engine) { engine_ = engine; }
+    bool fitsStored(const kv::Decimal& v) const { return kv::fitsStored(engine_, v); }
+    // The engine's refusal of a figure too large to store.
+    QString tooLargeText() const { return kv::storedOverflowText(engine_); }
     AmountBy amountBy(int row) const { return rows_[row - 1].amountBy; }
     // The amount formula and the locks a line of this item kind gets.
     void setItemKind(int row, int kind);
@@ -89,8 +95,8 @@ public:
     void cellChanged(int row, int col);
     // Runs the column formulas and the row's amount formulas.
     void recompute(int row);
-    // The row's last computation gave a value too large to store (the cell it computes keeps its
-    // previous text); a save refuses the line.
+    // The row's last computation gave a value too large to store (past tooLargeText's limit; the cell
+    // it computes keeps its previous text); a save refuses the line.
     bool overflows(int row) const { return rows_[row - 1].overflow; }
     // Typing `text` into (row, col) would compute a value too large to store in the row.
     bool changeOverflows(int row, int col, const QString& text) const;
@@ -195,6 +201,7 @@ private:
     bool isSourceColumn(int col) const;
 
     const BillLayout* layout_;
+    kv::Engine engine_ = kv::Engine::PostgreSQL;
     bool couplesTaxPrice_ = false;
     bool signedLines_ = false;
     bool builtInFormulas_ = true;

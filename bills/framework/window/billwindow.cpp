@@ -59,8 +59,10 @@ int lookupFieldType(int fieldType) { return fieldType == 5 ? 1 : fieldType; }
 BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName(QStringLiteral("frmMainBill"));
     buildUi();
+    kv::Engine engine = kv::Engine::PostgreSQL;
     try {
         withDb(s_, [&](kv::Database& db) {
+            engine = db.engine();
             // a kind that ignores the users' hidden columns reads them for no one
             layout_ = BillLayout::load(db, s_.kind.kind, kv::session().userId,
                                        kv::session().isAdmin || s_.kind.ignoresUserHiddenColumns);
@@ -92,6 +94,7 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
     } catch (const kv::DbError&) {
     }
     lines_ = std::make_unique<BillLines>(layout_, 20, &s_.kind);
+    lines_->setEngine(engine);
     if (const int c = s_.kind.defaultTaxRate ? layout_.roleColumn(RoleTaxRate) : 0) {
         // the account set's tax rate (a percent) for lines that have none
         try {

@@ -55,11 +55,12 @@ QString LineGridModel::refusal(int col, const QString& text) const {
     if (d->isNumeric()) {
         kv::Decimal v;
         if (!kv::Decimal::tryParse(t, &v))
-            return kv::Decimal::isTooLarge(t) ? kv::Decimal::overflowText() : QStringLiteral("请输入数字");
+            return kv::Decimal::isTooLarge(t) ? lines_.tooLargeText() : QStringLiteral("请输入数字");
         if (const QString why = lines_.boundRefusal(d->role, v); !why.isEmpty()) return why;
         if (d->role == RoleDiscount && v > kv::Decimal(1)) return QStringLiteral("请输入0到1之间的数");
         if (d->type == 7 && (v.isNegative() || v > kv::Decimal(100)))
             return QStringLiteral("请输入0到100之间的数");
+        if (!lines_.fitsStored(v)) return lines_.tooLargeText();
     }
     return {};
 }
@@ -69,7 +70,11 @@ bool LineGridModel::setData(const QModelIndex& i, const QVariant& v, int role) {
     const int row = i.row() + 1, col = i.column() + 1;
     if (lines_.isLocked(row, col)) return false;
     const QString t = kv::storableText(v.toString());  // the cell shows what the save stores
-    if (!refusal(col, t).isEmpty()) return false;
+    if (const QString why = refusal(col, t); !why.isEmpty()) {
+        // a figure too large to store is told, as one the line would compute from it is
+        if (why == lines_.tooLargeText()) kv::msgBox(why, QMessageBox::Warning);
+        return false;
+    }
     LineCell& c = lines_.cell(row, col);
     const LineColumnDef* d = lines_.layout().column(col);
     if (d && d->isLookup()) {
@@ -78,7 +83,7 @@ bool LineGridModel::setData(const QModelIndex& i, const QVariant& v, int role) {
         return true;
     } else if (d && d->isNumeric() && lines_.changeOverflows(row, col, t)) {
         // a figure the line computes from it would not fit: the typed value is not taken
-        kv::msgBox(kv::Decimal::overflowText(), QMessageBox::Warning);
+        kv::msgBox(lines_.tooLargeText(), QMessageBox::Warning);
         return false;
     }
     c.text = t;

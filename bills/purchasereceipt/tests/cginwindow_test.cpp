@@ -848,19 +848,41 @@ TEST_F(CGInWindowTest, SavingAVoidBillSaysItIsVoid) {
     EXPECT_EQ(db.scalar("SELECT fcancellation FROM icstockbill WHERE finterid = ?", {id}).toInt(), 1);
 }
 
-// A quantity whose amount would not fit is refused at entry with the overflow text; the line keeps
-// what it had and saves as it was.
-TEST_F(CGInWindowTest, AQuantityWhoseAmountWouldNotFitIsRefusedAtEntry) {
+// A figure the engine would not store is refused at entry with the engine's text, typed or computed
+// from what was typed (on SQLite 9 whole digits, on PostgreSQL 12); the line keeps what it had and the
+// bill saves as it was.
+TEST_F(CGInWindowTest, AFigureTheEngineWouldNotStoreIsRefusedAtEntry) {
     kv::MsgBoxScript box;
+    const bool pg = kvtest::onPostgres();
+    const QString tooLarge = pg ? Decimal::overflowText() : kv::embeddedOverflowText();
+    // the price the line takes, the amount of 4 of it within the engine's limit
+    const Decimal price = pg ? Decimal(int64_t(100000000000LL)) : Decimal(200000000);
+    struct Case {
+        const char* what;
+        int role;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"a quantity past the limit", bills::RoleQuantity, pg ? "1000000000000" : "4000000000"},
+        {"a price past the limit", bills::RoleUnitPrice, pg ? "1000000000000" : "1000000000"},
+        {"a quantity whose amount passes it", bills::RoleQuantity, "10"},
+        {"an amount past the limit", bills::RoleAmount, pg ? "1000000000000" : "1000000000"},
+    };
     auto w = window();
     enterExample(*w);
-    ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleUnitPrice), "1000000000"));
-    ASSERT_EQ(w->lines().number(2, col(*w, bills::RoleAmount)), Decimal(int64_t(4000000000LL)));
-    box.clear();
-    EXPECT_FALSE(billtest::typeCellChecked(*w, 2, col(*w, bills::RoleQuantity), "1000000000"));
-    EXPECT_EQ(box.texts(), QStringList{Decimal::overflowText()});
-    EXPECT_EQ(w->lines().text(2, col(*w, bills::RoleQuantity)), "4");
-    EXPECT_EQ(w->lines().number(2, col(*w, bills::RoleAmount)), Decimal(int64_t(4000000000LL)));
+    ASSERT_TRUE(type(*w, 2, col(*w, bills::RoleUnitPrice), price.toString()));
+    ASSERT_EQ(w->lines().number(2, col(*w, bills::RoleAmount)), price * Decimal(4));
+    EXPECT_TRUE(box.shown().isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = w->lines().text(2, col(*w, c.role));
+        box.clear();
+        EXPECT_FALSE(billtest::typeCellChecked(*w, 2, col(*w, c.role), c.text));
+        EXPECT_EQ(box.texts(), QStringList{tooLarge});
+        EXPECT_EQ(w->lines().text(2, col(*w, c.role)), before);
+        EXPECT_EQ(w->lines().text(2, col(*w, bills::RoleQuantity)), "4");
+        EXPECT_EQ(w->lines().number(2, col(*w, bills::RoleAmount)), price * Decimal(4));
+    }
     // typed and left with Tab, as a user does: one message, nothing taken
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -869,19 +891,13 @@ TEST_F(CGInWindowTest, AQuantityWhoseAmountWouldNotFitIsRefusedAtEntry) {
     box.clear();
     typeKeys("2000000000");
     press(Qt::Key_Tab);
-    EXPECT_EQ(box.texts(), QStringList{Decimal::overflowText()});
+    EXPECT_EQ(box.texts(), QStringList{tooLarge});
     EXPECT_EQ(w->lines().text(2, col(*w, bills::RoleQuantity)), "4");
     w->toolbarAction("Save")->trigger();
-    if (!kvtest::onPostgres()) {
-        // 4,000,000,000 is past the 9 whole digits the embedded engine keeps exactly: refused, not rounded
-        EXPECT_EQ(box.last(), kv::embeddedOverflowText());
-        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
-        return;
-    }
     EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
     EXPECT_EQ(db.scalarDecimal("SELECT famount FROM icstockbillentry WHERE finterid = ? AND fqty2 = 4",
                                {lastBill()}),
-              Decimal(int64_t(4000000000LL)));
+              price * Decimal(4));
 }
 
 // 打印 opens the print dialog whatever the hidden default-printer option says; a PDF file is one of its

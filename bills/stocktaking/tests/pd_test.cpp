@@ -223,7 +223,13 @@ TEST_F(StocktakingTest, EachKindBoundsItsTypedValues) {
         {bills::kStocktaking, bills::RolePieces, "-5", ""},
         {bills::kFinishedReceipt, bills::RoleBoxes, "-3", "不能为负数"},
         {bills::kFinishedReceipt, bills::RoleAmount, "-1", "不能为负数"},
-        {bills::kFinishedReceipt, bills::RoleAmount, "1000000000", ""},
+        {bills::kFinishedReceipt, bills::RoleAmount, "999999999", ""},
+        // past what the embedded engine stores
+        {bills::kFinishedReceipt, bills::RoleAmount, "1000000000",
+         kvtest::onPostgres() ? "" : "数值超出允许的范围(整数部分最多9位)!"},
+        {bills::kFinishedReceipt, bills::RoleAmount, "1000000000000",
+         kvtest::onPostgres() ? "数值超出允许的范围(整数部分最多12位)!"
+                              : "数值超出允许的范围(整数部分最多9位)!"},
         {bills::kOtherReceipt, bills::RoleUnitPrice, "-1", "不能为负数"},
     };
     kv::MsgBoxScript box;

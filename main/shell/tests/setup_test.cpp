@@ -479,6 +479,45 @@ TEST_F(ShellFixture, OpeningBalanceRoundTripIsExact) {
     EXPECT_EQ(w.list()->item(0, 1)->text(), QStringLiteral("12.50"));
 }
 
+// An amount takes as many digits as the engine stores: one past its limit is refused with the engine's
+// text when the cell is left, and the cell keeps its amount, never one cut to fit.
+TEST_F(ShellFixture, AnOpeningBalancePastTheEnginesLimitIsRefusedNotCut) {
+    const bool pg = kvtest::onPostgres();
+    FrmPartnerInit w(PartnerSide::Customers);
+    ASSERT_TRUE(w.loadRows());
+    w.show();
+    kv::MsgBoxScript script;
+    struct Case {
+        QString typed;
+        QString refusal;  // empty: taken as typed
+    };
+    const QList<Case> cases = {
+        {"1500000000", pg ? QString() : kv::embeddedOverflowText()},
+        {"-999999999.5", {}},
+        {"1234567890123", pg ? kv::Decimal::overflowText() : kv::embeddedOverflowText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QTableWidgetItem* amount = w.list()->item(0, 1);
+        const QString before = amount->text();
+        w.list()->setCurrentItem(amount);
+        w.list()->editItem(amount);
+        auto* editor = qobject_cast<QLineEdit*>(w.list()->indexWidget(w.list()->currentIndex()));
+        ASSERT_TRUE(editor);
+        editor->clear();
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(editor->text(), c.typed);
+        script.clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();  // the delegate commits the editor's text queued
+        EXPECT_EQ(script.texts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+        EXPECT_EQ(amount->text(), c.refusal.isEmpty() ? c.typed : before);
+    }
+    ASSERT_TRUE(w.saveRows());
+    EXPECT_EQ(db.scalarDecimal("SELECT fInitAmount FROM tblOrganization WHERE fitemid = 21"),
+              kv::Decimal::parse("-999999999.5"));
+}
+
 TEST_F(ShellFixture, OpeningBalancesAreRefusedAfterTheStartPeriod) {
     FrmPartnerInit w(PartnerSide::Customers);
     ASSERT_TRUE(w.loadRows());

@@ -94,6 +94,13 @@ TEST_F(CurrentStockTest, ConditionCases) {
         {"warehouse code", {criteriaRow("", "fStockIdNumber", "等于", "02")}, {"A1 W2"}, {}, {}},
         {"boxes", {criteriaRow("", "fqty", "大于", "4")}, {"A1 W1", "A10 W1"}, {}, {}},
         {"empty number is 0", {criteriaRow("", "fqty", "大于", "")}, {"A1 W1", "A1 W2", "A10 W1"}, {}, {}},
+        // compared, not stored: past what the embedded engine stores
+        {"boxes below 1,000,000,000",
+         {criteriaRow("", "fqty", "小于", "1000000000")},
+         {"A1 W1", "A1 W2", "A10 W1"},
+         {},
+         {}},
+        {"boxes above 1,000,000,000", {criteriaRow("", "fqty", "大于", "1000000000")}, {}, {}, {}},
         {"或",
          {criteriaRow("", "fItemIdNumber", "等于", "A10"), criteriaRow("或", "fStockIdNumber", "等于", "02")},
          {"A1 W2", "A10 W1"},

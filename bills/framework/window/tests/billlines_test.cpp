@@ -193,6 +193,44 @@ TEST_F(LinesTest, AComputedFigureThatDoesNotFitRefusesTheLine) {
     EXPECT_EQ(l.number(1, col(bills::RoleAmount)), Decimal(int64_t(2000000000LL)));
 }
 
+// The figures are held to the engine the bill is stored on: on SQLite a quantity whose amount with tax
+// passes 9 whole digits is told apart beforehand and a line that took it is refused in the engine's
+// text, while PostgreSQL takes what fits 12.
+TEST_F(LinesTest, ComputedFiguresAreHeldToWhatTheEngineStores) {
+    const bool pg = kvtest::onPostgres();
+    const BillLayout issue = BillLayout::load(db, bills::kSalesIssue, 1, true);
+    auto at = [&](int role) { return issue.roleColumn(role); };
+    ASSERT_GT(at(bills::RoleTaxAmount), 0);
+    BillLines l(issue, 20, bills::billKind(bills::kSalesIssue));
+    l.setEngine(db.engine());
+    l.acceptItem(1, item(2, "02.001"), false);
+    auto enter = [&](int role, const QString& text) {
+        l.setText(1, at(role), text);
+        l.cellChanged(1, at(role));
+    };
+    enter(bills::RoleTaxRate, "13");
+    enter(bills::RoleUnitPrice, "90000000");
+    ASSERT_EQ(l.number(1, at(bills::RoleTaxPrice)), Decimal(101700000));
+    EXPECT_FALSE(l.overflows(1));
+    // 10 make an amount of 900,000,000 and an amount with tax of 1,017,000,000
+    EXPECT_EQ(l.changeOverflows(1, at(bills::RoleQuantity), "10"), !pg);
+    EXPECT_FALSE(l.changeOverflows(1, at(bills::RoleQuantity), "9"));
+    EXPECT_TRUE(l.changeOverflows(1, at(bills::RoleQuantity), "10000"));
+    EXPECT_TRUE(l.text(1, at(bills::RoleQuantity)).isEmpty());  // the trials changed nothing
+
+    enter(bills::RoleQuantity, "10");
+    EXPECT_EQ(l.overflows(1), !pg);
+    QString error;
+    const QList<bills::BillLineInput> lines = l.lineInputs(false, &error);
+    if (pg) {
+        EXPECT_EQ(lines.size(), 1) << error.toStdString();
+        EXPECT_EQ(l.number(1, at(bills::RoleTaxAmount)), Decimal(1017000000));
+    } else {
+        EXPECT_TRUE(lines.isEmpty());
+        EXPECT_EQ(error, QStringLiteral("第1行") + kv::embeddedOverflowText());
+    }
+}
+
 TEST_F(LinesTest, FormulasFindColumnsByRoleBeyondTheLetterZ) {
     BillLayout wide;
     wide.columns.resize(30);
