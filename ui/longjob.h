@@ -59,6 +59,11 @@ public:
                     const std::function<void(JobControl&, kv::Database&)>& job,
                     OnCancel onCancel = OnCancel::WaitForJob);
 
+    // Waits for every job that 取消 left to end on its own, stopping its statements again while it
+    // waits. The program's quit calls it before its windows and connections go, and the application
+    // once it goes: a job must not run on in a program being torn down. The window's thread.
+    static void waitForLeftJobs();
+
     // Tests: called with the wait window once it shows (the window's thread).
     static std::function<void(WaitWindow*)>& onWait();
     // Tests: called on the worker thread before the job (e.g. to hold it until the window was seen).
