@@ -50,7 +50,7 @@ QString dbMessage(const kv::DbError& e) {
 QString exportPath(const QString& typed, const QString& title) {
     QString path = typed.trimmed();
     if (path.isEmpty()) return path;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
+    path = kvreport::withExportExtension(path, kExportFilter);
     if (QFileInfo(path).isAbsolute()) return path;
     return QFileInfo(kvreport::suggestedExportPath(title, kExportFilter)).absoluteDir().filePath(path);
 }
