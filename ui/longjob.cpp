@@ -77,9 +77,21 @@ std::function<void()>& LongJob::onWorkerStart() {
     return hook;
 }
 
+std::function<void(qint64, qint64)>& LongJob::onProgress() {
+    static std::function<void(qint64, qint64)> hook;
+    return hook;
+}
+
+void JobControl::setProgress(qint64 done, qint64 total) {
+    total_ = total;
+    done_ = done;
+    if (counted_) counted_(done, total);
+}
+
 bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, OnCancel onCancel) {
     deleteEnded();
     auto run = std::make_shared<SharedRun>();
+    run->control.counted_ = onProgress();
     const std::function<void()> startHook = onWorkerStart();
     QThread* worker = QThread::create([run, job, startHook] {
         try {
