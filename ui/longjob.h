@@ -58,8 +58,9 @@ public:
                     OnCancel onCancel = OnCancel::WaitForJob);
 
     // Waits for every job that 取消 left to end on its own, stopping its statements again while it
-    // waits. The program's quit calls it before its windows and connections go, and the application
-    // once it goes: a job must not run on in a program being torn down. The window's thread.
+    // waits: no job may run on in a program being torn down. The programs call it once their event
+    // loop has ended, before their windows and connections go; the application as it goes calls it
+    // again. The window's thread.
     static void waitForLeftJobs();
 
     // Tests: called with the wait window once it shows (the window's thread).
