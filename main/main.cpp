@@ -13,6 +13,7 @@
 #include "main/session/mdimain.h"
 #include "main/session/singleinstance.h"
 #include "main/wiring.h"
+#include "ui/longjob.h"
 
 int main(int argc, char** argv) {
     kv::keepFreedMemory();
@@ -43,5 +44,8 @@ int main(int argc, char** argv) {
     vusk::MdiMain frame;
     kv::showFrame(frame);
     frame.openLaunchPad();
-    return app.exec();
+    const int rc = app.exec();
+    // what 取消 left running ends before the windows and the connections go
+    kvui::LongJob::waitForLeftJobs();
+    return rc;
 }

@@ -24,6 +24,11 @@ QString exportFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
+// ".xlsx" of "Excel文件(*.xlsx)": the first extension a filter names; empty when it names none.
+QString filterExtension(const QString& filter) {
+    const QRegularExpressionMatch ext = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+    return ext.hasMatch() ? u'.' + ext.captured(1) : QString();
+}
 }  // namespace
 
 QString billTemplateFilter() { return QStringLiteral("单据打印模板文件(*.grf)"); }
@@ -61,16 +66,30 @@ QString suggestedExportPath(const QString& title, const QString& filter) {
     QString name = title.trimmed();
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
     if (name.isEmpty()) name = QStringLiteral("导出");
-    const QRegularExpressionMatch ext = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
-    if (ext.hasMatch()) name += u'.' + ext.captured(1);
-    return QDir(exportFolder()).filePath(name);
+    return QDir(exportFolder()).filePath(name + filterExtension(filter));
+}
+
+QString withExportExtension(const QString& path, const QString& filter) {
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+    return path + filterExtension(filter);
 }
 
 QString chooseExportFile(QWidget* parent, const QString& title, const QString& filter) {
     const QString suggested = suggestedExportPath(title, filter);
     bool scripted = false;
     QString path = answerDialog(suggested, filter, &scripted);
-    if (!scripted) path = QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+    if (!scripted) {
+        QFileDialog d(parent);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setNameFilter(filter);
+        // the dialog adds the extension to a bare name before it asks whether to overwrite that file
+        d.setDefaultSuffix(filterExtension(filter).mid(1));
+        d.setDirectory(QFileInfo(suggested).absolutePath());
+        d.selectFile(QFileInfo(suggested).fileName());
+        path = d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()
+                                                                             : QString();
+    }
+    path = withExportExtension(path, filter);
     if (!path.isEmpty())
         kv::saveAppSetting(kExportApp, kExportSection, kExportKey, QFileInfo(path).absolutePath());
     return path;

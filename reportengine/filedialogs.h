@@ -18,11 +18,14 @@ QString chooseTemplateOpenFile(QWidget* parent, const QString& suggested,
 
 // The file an export is written to: the dialog suggests `title` as the file's name, with the
 // filter's extension, in the folder of the last export or, before the first, the user's documents
-// folder (the home folder without one); the folder of the file chosen is kept in the per-user settings. Empty
-// when cancelled.
+// folder (the home folder without one); the folder of the file chosen is kept in the per-user settings. A
+// name chosen without an extension gets the filter's (withExportExtension). Empty when cancelled.
 QString chooseExportFile(QWidget* parent, const QString& title, const QString& filter);
 // The path that dialog suggests.
 QString suggestedExportPath(const QString& title, const QString& filter);
+// The export file as given: a name without an extension (typed bare in the dialog or in a box) gets
+// the filter's first one.
+QString withExportExtension(const QString& path, const QString& filter);
 
 // Tests install a script: each dialog takes the next answer (empty = cancel) without showing.
 class FileDialogScript {

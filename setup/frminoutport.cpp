@@ -50,7 +50,7 @@ QString dbMessage(const kv::DbError& e) {
 QString exportPath(const QString& typed, const QString& title) {
     QString path = typed.trimmed();
     if (path.isEmpty()) return path;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
+    path = kvreport::withExportExtension(path, kExportFilter);
     if (QFileInfo(path).isAbsolute()) return path;
     return QFileInfo(kvreport::suggestedExportPath(title, kExportFilter)).absoluteDir().filePath(path);
 }
@@ -320,8 +320,9 @@ bool FrmInOutport::validateCurrentPage() {
                 txtOutFileName->setFocus();
                 return false;
             }
-            // a stopped export stays on its page; a failed one shows its failure on the last
-            return exportBasicInfo(PC0->currentData().toInt()) || !exportStopped_;
+            // the last page shows how it ended: written, stopped or failed
+            exportBasicInfo(PC0->currentData().toInt());
+            return true;
         case WP4:
             intImportMode = OptImportMode2->isChecked() ? 0 : 1;
             if (txtInFileName->text().trimmed().isEmpty()) {
@@ -355,7 +356,6 @@ bool FrmInOutport::validateCurrentPage() {
 
 bool FrmInOutport::exportBasicInfo(int classId) {
     setRunning(true);
-    exportStopped_ = false;
     Label7->setText(QStringLiteral("正在导出数据..."));
     // the worker signs in as the wizard's connection did
     const std::function<kv::Database()> open =
@@ -395,8 +395,7 @@ bool FrmInOutport::exportBasicInfo(int classId) {
     activateWindow();  // the keys come back here
     setRunning(false);
     if (pressed && !failure.isEmpty()) {  // stopped: no file was written
-        Label7->setText(QString());
-        exportStopped_ = true;
+        Label7->setText(kv::exportStoppedText());
         return false;
     }
     if (!failure.isEmpty()) {

@@ -39,7 +39,8 @@ public:
     bool validateCurrentPage() override;
 
     // Writes the class's records into the export file behind the wait window, its rows written of
-    // rows shown; the outcome goes into Label7. 取消 leaves no file (a file of that name as it was).
+    // rows shown; the outcome goes into Label7. 取消 leaves no file (a file of that name as it was),
+    // and Label7 says the export was stopped.
     bool exportBasicInfo(int classId);
     // Imports the loaded sheet into the import class, the sheet columns paired with the fields
     // in order (code, name, group flag, then the fields), under the wait window with its rows
@@ -103,7 +104,6 @@ private:
     kv::Sheet sheet_;
     FrmErrorMessage* errors_ = nullptr;
     QList<bool> enabledBefore_;
-    bool exportStopped_ = false;  // the last export was stopped by 取消
 };
 
 }  // namespace vusksetup

@@ -10,6 +10,7 @@
 #include "stockmanage/manager/accountsetmanager.h"
 #include "stockmanage/manager/managerlogin.h"
 #include "stockmanage/manager/managerwindows.h"
+#include "ui/longjob.h"
 
 int main(int argc, char** argv) {
     kv::keepFreedMemory();
@@ -25,5 +26,8 @@ int main(int argc, char** argv) {
     kvm::AccountSetManager manager(login.server());
     kvm::ManagerFrame frame(manager, login.userName());
     kv::showFrame(frame);
-    return app.exec();
+    const int rc = app.exec();
+    // what 取消 left running ends before the windows and the connections go
+    kvui::LongJob::waitForLeftJobs();
+    return rc;
 }

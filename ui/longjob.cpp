@@ -24,24 +24,29 @@ struct SharedRun {
     std::atomic<bool> finished{false};
 };
 
-// Workers that 取消 left to end on their own (OnCancel::ReturnAtOnce), deleted once they have ended (at
-// the next run, or when the application goes). Never destroyed itself: a worker still running when the
-// program ends stays reachable.
-std::vector<QThread*>& leftRunning() {
-    static auto* threads = new std::vector<QThread*>;
-    return *threads;
+// A job that 取消 left to end on its own (OnCancel::ReturnAtOnce).
+struct LeftJob {
+    QThread* worker;
+    std::shared_ptr<SharedRun> run;
+};
+
+// The jobs left running, deleted once they have ended (at the next run, or when the program ends,
+// which waits for them). Never destroyed itself: the list stays reachable to the end.
+std::vector<LeftJob>& leftRunning() {
+    static auto* jobs = new std::vector<LeftJob>;
+    return *jobs;
 }
 
 void deleteEnded() {
-    auto& threads = leftRunning();
-    threads.erase(std::remove_if(threads.begin(), threads.end(),
-                                 [](QThread* t) {
-                                     if (!t->isFinished()) return false;
-                                     t->wait();
-                                     delete t;
-                                     return true;
-                                 }),
-                  threads.end());
+    auto& jobs = leftRunning();
+    jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                              [](const LeftJob& j) {
+                                  if (!j.worker->isFinished()) return false;
+                                  j.worker->wait();
+                                  delete j.worker;
+                                  return true;
+                              }),
+               jobs.end());
 }
 
 // On PostgreSQL a stop reaches only the statement running when it is sent: a job left running is
@@ -72,9 +77,21 @@ std::function<void()>& LongJob::onWorkerStart() {
     return hook;
 }
 
+std::function<void(qint64, qint64)>& LongJob::onProgress() {
+    static std::function<void(qint64, qint64)> hook;
+    return hook;
+}
+
+void JobControl::setProgress(qint64 done, qint64 total) {
+    total_ = total;
+    done_ = done;
+    if (counted_) counted_(done, total);
+}
+
 bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, OnCancel onCancel) {
     deleteEnded();
     auto run = std::make_shared<SharedRun>();
+    run->control.counted_ = onProgress();
     const std::function<void()> startHook = onWorkerStart();
     QThread* worker = QThread::create([run, job, startHook] {
         try {
@@ -122,14 +139,25 @@ bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, 
     if (pressed && onCancel == OnCancel::ReturnAtOnce && !worker->isFinished()) {
         // the job ends on its own, its statement stopped; what it would have given is dropped
         keepStopping(run);
-        if (leftRunning().empty()) qAddPostRoutine(deleteEnded);
-        leftRunning().push_back(worker);
+        // the application waits for it as it goes: no job runs on in a program being torn down
+        qRemovePostRoutine(waitForLeftJobs);
+        qAddPostRoutine(waitForLeftJobs);
+        leftRunning().push_back({worker, run});
         return true;
     }
     worker->wait();
     delete worker;
     if (run->failure) std::rethrow_exception(run->failure);
     return pressed;
+}
+
+void LongJob::waitForLeftJobs() {
+    for (const LeftJob& j : leftRunning()) {
+        // its statement was stopped at 取消; on PostgreSQL one it started since is stopped here
+        while (!j.worker->wait(100)) j.run->control.token().cancel();
+        delete j.worker;
+    }
+    leftRunning().clear();
 }
 
 bool LongJob::run(QWidget* parent, const std::function<kv::Database()>& connect,

@@ -23,13 +23,11 @@ public:
     // While the guard lives, 取消 also stops the statement running on `db`, a connection of the job.
     [[nodiscard]] kv::CancelToken::Watch watch(kv::Database& db) { return token_.watch(db); }
     // Shown as "done/total" in the wait window; any thread.
-    void setProgress(qint64 done, qint64 total) {
-        total_ = total;
-        done_ = done;
-    }
+    void setProgress(qint64 done, qint64 total);
 
 private:
     friend class LongJob;
+    std::function<void(qint64, qint64)> counted_;  // LongJob::onProgress as the job started
     kv::CancelToken token_;
     std::atomic_bool stopped_{false};
     std::atomic<qint64> done_{0};
@@ -59,10 +57,18 @@ public:
                     const std::function<void(JobControl&, kv::Database&)>& job,
                     OnCancel onCancel = OnCancel::WaitForJob);
 
+    // Waits for every job that 取消 left to end on its own, stopping its statements again while it
+    // waits: no job may run on in a program being torn down. The programs call it once their event
+    // loop has ended, before their windows and connections go; the application as it goes calls it
+    // again. The window's thread.
+    static void waitForLeftJobs();
+
     // Tests: called with the wait window once it shows (the window's thread).
     static std::function<void(WaitWindow*)>& onWait();
     // Tests: called on the worker thread before the job (e.g. to hold it until the window was seen).
     static std::function<void()>& onWorkerStart();
+    // Tests: called on the worker thread each time the job counts its work (JobControl::setProgress).
+    static std::function<void(qint64 done, qint64 total)>& onProgress();
 };
 
 }  // namespace kvui

@@ -24,6 +24,8 @@ namespace kv {
 
 // ---- writing ------------------------------------------------------------------------------
 
+QString exportStoppedText() { return QStringLiteral("导出已取消"); }
+
 QString exportXlsx(const SheetTable& t, const QString& path, const std::function<bool(int, int)>& step) {
     // written beside under another name, and put in place whole
     const QString part = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
@@ -111,13 +113,19 @@ QString exportXlsx(const SheetTable& t, const QString& path, const std::function
         }
     }
     if (!stopped && step && !step(total, total)) stopped = true;
+    if (stopped) {
+        // what was written goes unpacked: the close would pack it into a file first, which takes
+        // longer than the rows did
+        lxw_workbook_free(wb);
+        QFile::remove(part);
+        return exportStoppedText();
+    }
     const lxw_error closed = workbook_close(wb);
     if (err == LXW_NO_ERROR) err = closed;
     // the close packs the whole file and takes a good part of the time: a stop during it still counts
-    if (!stopped && step && !step(total, total)) stopped = true;
-    if (stopped) {
+    if (step && !step(total, total)) {
         QFile::remove(part);
-        return QStringLiteral("导出已取消");
+        return exportStoppedText();
     }
     if (err != LXW_NO_ERROR) {
         QFile::remove(part);

@@ -45,9 +45,12 @@ struct SheetTable {
 // Empty on success, else the failure ("导出失败：" + reason); no partial file is left, and a file of
 // that name stays as it was. `step`, when given, is told the rows written of all rows now and then,
 // and the full count again once the file is packed; false stops the export (the failure is then
-// "导出已取消"), up to the moment the file goes in place.
+// exportStoppedText()), up to the moment the file goes in place: before the packing at once, the rows written
+// dropped without a file being made; during it once it has ended.
 QString exportXlsx(const SheetTable& t, const QString& path,
                    const std::function<bool(int done, int total)>& step = {});
+// "导出已取消": what an export stopped by its user says.
+QString exportStoppedText();
 // Writes the table as tab-separated UTF-8 text lines, every header row first. Empty on success,
 // else the failure.
 QString exportText(const SheetTable& t, const QString& path);

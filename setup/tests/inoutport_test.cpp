@@ -219,7 +219,8 @@ TEST_F(WizardTest, AFailedExportIsReportedAsSuch) {
     EXPECT_EQ(script.shown()[0].icon, QMessageBox::Critical);
 }
 
-// The export runs behind the wait window; 取消 there writes nothing and keeps the file it would replace.
+// The export runs behind the wait window; 取消 there writes nothing, keeps the file it would replace
+// and the last page says the export was stopped; 上一步 leads back to the export.
 TEST_F(WizardTest, TheExportRunsBehindTheWaitWindowAndACancelLeavesNoFile) {
     const QString out = file("cancelled/customers.xlsx");
     QDir().mkpath(QFileInfo(out).absolutePath());
@@ -236,7 +237,8 @@ TEST_F(WizardTest, TheExportRunsBehindTheWaitWindowAndACancelLeavesNoFile) {
         next();
         EXPECT_EQ(watch.shown, 1);
     }
-    EXPECT_EQ(w->currentId(), FrmInOutport::WP3);
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(w->Label7->text(), QStringLiteral("导出已取消"));
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
     EXPECT_EQ(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files), QStringList{"customers.xlsx"});
     QFile kept(out);
@@ -244,6 +246,8 @@ TEST_F(WizardTest, TheExportRunsBehindTheWaitWindowAndACancelLeavesNoFile) {
     EXPECT_EQ(kept.readAll(), "old");
     kept.close();
 
+    back();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP3);
     kvuitest::WaitWindowWatch watch(false);
     next();
     EXPECT_EQ(watch.visible, 1);
@@ -251,6 +255,39 @@ TEST_F(WizardTest, TheExportRunsBehindTheWaitWindowAndACancelLeavesNoFile) {
     EXPECT_EQ(w->Label7->text(), "导出完成,共导出3条数据");
     EXPECT_EQ(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files), QStringList{"customers.xlsx"});
     EXPECT_TRUE(kv::Workbook::open(out));
+}
+
+// 取消 while the rows are written stops the export there and returns: the rows go without a file being
+// made, so nothing is left at the target or beside it (the file of that name stays as it was), and the
+// last page says the export was stopped.
+TEST_F(WizardTest, ACancelWhileTheRowsAreWrittenLeavesNoFileAndSaysSo) {
+    db.exec(QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid) "
+                           "SELECT 100000 + i, 'C' || i, t, 1 FROM (%1) g")
+                .arg(kvtest::generatedRows(3000, 8, QStringLiteral("i"), QStringLiteral("t"))));
+    if (kvtest::onPostgres()) db.exec(QStringLiteral("ANALYZE tblItem"));  // planned for its rows
+    const QString out = file("stopped/customers.xlsx");
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    next();
+    next();
+    w->txtOutFileName->setText(out);
+    {
+        kvuitest::WaitWindowWatch watch(false);
+        watch.pressCancelAt(1000);
+        next();
+        EXPECT_EQ(watch.pressedAt, 1000);  // of the 3003 rows
+    }
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(w->Label7->text(), QStringLiteral("导出已取消"));
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    EXPECT_EQ(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files), QStringList{"customers.xlsx"});
+    QFile kept(out);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
 }
 
 // The export's dialog suggests the class as the file's name, first in the user's documents folder,

@@ -23,12 +23,26 @@ public:
             if (w->isVisible()) ++visible;
             if (auto* text = w->findChild<QLabel*>(QStringLiteral("Text1"))) lastText = text->text();
             if (pressCancel) w->cancelButton()->click();
+            window_ = w;
             seen_.release();
         };
     }
     ~WaitWindowWatch() {
         kvui::LongJob::onWorkerStart() = {};
         kvui::LongJob::onWait() = {};
+        kvui::LongJob::onProgress() = {};
+    }
+
+    // Presses 取消 instead once the job has counted `done` of its work: the window's thread presses it
+    // while the job waits, so the job goes on with the stop asked for. The count then is pressedAt.
+    void pressCancelAt(qint64 done) {
+        kvui::LongJob::onProgress() = [this, done](qint64 counted, qint64) {
+            if (counted < done || pressedAt >= 0 || !window_) return;
+            pressedAt = counted;
+            QPushButton* cancel = window_->cancelButton();
+            QMetaObject::invokeMethod(
+                cancel, [cancel] { cancel->click(); }, Qt::BlockingQueuedConnection);
+        };
     }
     WaitWindowWatch(const WaitWindowWatch&) = delete;
     WaitWindowWatch& operator=(const WaitWindowWatch&) = delete;
@@ -36,9 +50,11 @@ public:
     int shown = 0;
     int visible = 0;
     QString lastText;
+    qint64 pressedAt = -1;
 
 private:
     std::counting_semaphore<> seen_{0};
+    kvui::WaitWindow* window_ = nullptr;  // the last shown, seen by the worker after seen_
 };
 
 }  // namespace kvuitest

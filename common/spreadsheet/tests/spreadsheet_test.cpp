@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unzip.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileSystemWatcher>
 
 #include "common/spreadsheet/tests/writezip.h"
 #include "common/testsupport/kvtest.h"
@@ -260,6 +263,54 @@ TEST(Spreadsheet, AStopAfterTheLastRowKeepsTheOldFile) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old");
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"out.xlsx"});
+}
+
+// A stop before the rows are packed ends the export there: what was written is dropped without a file
+// being made (packing it first would keep the wait on for longer than the rows took), so nothing at
+// all is written in the target's folder, and the file of that name stays as it was.
+TEST(Spreadsheet, AStopBeforeThePackingMakesNoFile) {
+    const QString dir = kvtest::scratchDir() + QStringLiteral("/early-stop");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/out.xlsx");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    kv::SheetTable t{{"代码", "名称"}, {}};
+    for (int i = 0; i < 3000; ++i) t.rows << QStringList{QString::number(i), QStringLiteral("名称")};
+    QFileSystemWatcher watch({dir});
+    int changes = 0;
+    QObject::connect(&watch, &QFileSystemWatcher::directoryChanged, [&changes] { ++changes; });
+    auto settle = [] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    const struct {
+        const char* what;
+        int stopAt;  // the rows counted when the stop comes
+    } cases[] = {{"between the rows", 1000}, {"after the last row", 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int last = -1;
+        const QString err = kv::exportXlsx(t, path, [&](int done, int) {
+            last = done;
+            return done < c.stopAt;
+        });
+        EXPECT_EQ(err, QStringLiteral("导出已取消"));
+        EXPECT_EQ(last, c.stopAt);
+        settle();
+        EXPECT_EQ(changes, 0) << "a file was made beside the target";
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "old");
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"out.xlsx"});
+    }
+    // the folder is watched: the file an export makes there is seen
+    EXPECT_EQ(kv::exportXlsx(t, path), QString());
+    settle();
+    EXPECT_GT(changes, 0);
 }
 
 // Cell references outside the format's limits, or so far apart that a small file would make a

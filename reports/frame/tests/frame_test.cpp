@@ -1,4 +1,6 @@
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -6,7 +8,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "common/msgbox.h"
 #include "common/testsupport/kvtest.h"
+#include "reportengine/filedialogs.h"
 #include "reportengine/gridprint.h"
 #include "reports/frame/criteriapanel.h"
 #include "reports/frame/reportexport.h"
@@ -439,6 +443,35 @@ TEST(ReportExport, TextHasBothHeaderRowsAndTheVisibleColumns) {
         exportSheetXlsx(w.exportSheet(), kvtest::scratchDir() + QStringLiteral("/none/x.xlsx")).isEmpty());
     EXPECT_FALSE(
         exportSheetText(w.exportSheet(), kvtest::scratchDir() + QStringLiteral("/none/x.txt")).isEmpty());
+}
+
+// 编辑 → 导出到Excel (and 导出到文本文件) writes a name typed bare in the dialog with the filter's
+// extension, as the base-data export does with a typed name; a name with an extension keeps it.
+TEST(ReportExport, ABareNameTypedInTheDialogGetsTheFiltersExtension) {
+    kv::MsgBoxScript box;
+    ReportEnv env;
+    ReportResultWindow w(env, twoHeaderDef());
+    ReportResult r;
+    r.rows = {{{"7", "2024-01-05", "1200", "1800.5", "0", ""}, RowKind::Data}};
+    w.setResult(r);
+    const QString folder = kvtest::scratchDir() + QStringLiteral("/bare.names");
+    QDir().mkpath(folder);
+    kvreport::FileDialogScript dialog;
+    dialog.answer(folder + QStringLiteral("/detail"));
+    dialog.answer(folder + QStringLiteral("/detail"));
+    dialog.answer(folder + QStringLiteral("/kept.xls"));
+    QAction* excel = w.findChild<QAction*>(QStringLiteral("MenuEditExcel"));
+    QAction* text = w.findChild<QAction*>(QStringLiteral("MenuEditText"));
+    ASSERT_TRUE(excel && text);
+    excel->trigger();
+    text->trigger();
+    excel->trigger();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"detail.txt", "detail.xlsx", "kept.xls"}));
+    QFile x(folder + QStringLiteral("/detail.xlsx"));
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    EXPECT_EQ(x.read(2), QByteArray("PK"));
+    EXPECT_EQ(box.texts(), (QStringList(3, QStringLiteral("导出成功!"))));
 }
 
 // The export writes the figures as the grid shows them: a format's required zeros and grouping.

@@ -1,5 +1,7 @@
 #include "reports/frame/queryrunner.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <atomic>
 #include <chrono>
@@ -134,4 +136,22 @@ TEST_F(BoundedRunTest, ACancelledReportStopsItsStatementWhereItRuns) {
         if (stillBusy) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(stillBusy) << "the cancelled statement still runs";
+}
+
+// A program quit right after a report's 取消 waits for the report's query, whose statement was stopped,
+// to end, and then ends cleanly: the query ends in a program that is still whole (kvquitaftercancel,
+// whose query goes on a moment after its statement was stopped), never under its end.
+TEST_F(BoundedRunTest, AProgramQuitRightAfterAReportsCancelWaitsForItsQueryAndExitsCleanly) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kvquitaftercancel"),
+                  {set->uri()});
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardOutput()), QStringLiteral("query ended\n"))
+        << errors.toStdString();
 }

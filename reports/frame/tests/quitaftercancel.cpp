@@ -1,0 +1,74 @@
+// A program quit while the query of a report it cancelled still ends: opens the account set its first
+// argument names (the password from KV_TEST_PG_PASSWORD), runs a report whose statement would run for
+// minutes, presses 取消 once it runs and quits at once, as a user who closes the program right after
+// 取消. The query goes on a moment after its statement was stopped, and writes "query ended" when it
+// has. Run by the report frame's tests, which expect that line and the exit code 0.
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "common/rowreader.h"
+#include "reports/frame/queryrunner.h"
+
+using namespace reportframe;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <account set uri>\n", argv[0]);
+        return 2;
+    }
+    const QString uri = QString::fromLocal8Bit(argv[1]);
+    const QString password = qEnvironmentVariable("KV_TEST_PG_PASSWORD");
+    const QString endless =
+        uri.startsWith(QLatin1String("postgresql:"))
+            ? QStringLiteral("SELECT count(*), 1 FROM generate_series(1, 10000000000)")
+            : QStringLiteral(
+                  "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000000000) "
+                  "SELECT count(*), 1 FROM c");
+    int rc = 3;
+    QTimer::singleShot(0, &app, [&] {
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        QueryRunner::onWait() = [started](WaitWindow* w) {
+            for (int i = 0; i < 3000 && !started->load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the statement runs by now
+            w->cancelButton()->click();
+        };
+        const QueryOutcome out = QueryRunner::run(
+            nullptr, [uri, password] { return kv::Database::open(uri, password); },
+            [endless, started](kv::Database& db, const CancelFlag&) {
+                started->store(true);
+                try {
+                    kv::RowReader q(db, endless);
+                    while (q.next()) {
+                    }
+                } catch (const kv::DbError&) {
+                    // a query that looks at its stop only between its parts runs its short statements
+                    // a moment more (any of them may be stopped too)
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                    while (std::chrono::steady_clock::now() < until) {
+                        try {
+                            kv::RowReader(db, QStringLiteral("SELECT 1")).next();
+                        } catch (const kv::DbError&) {
+                        }
+                    }
+                    std::printf("query ended\n");
+                    std::fflush(stdout);
+                    throw;
+                }
+                return ReportResult{};
+            });
+        QueryRunner::onWait() = nullptr;
+        if (!out.cancelled) std::fprintf(stderr, "not cancelled: %s\n", qPrintable(out.error));
+        rc = out.cancelled ? 0 : 4;
+        QApplication::quit();
+    });
+    const int loop = app.exec();
+    return loop != 0 ? loop : rc;
+}
