@@ -76,6 +76,7 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
         struct Pair {
             int client, server;
             QByteArray fromServer;  // what the server sent and has not yet gone on, by whole messages
+            bool ready = false;     // the server has said it is ready for the first statement
         };
         std::vector<Pair> pairs;
         char buf[65536];
@@ -93,7 +94,7 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                 const int c = ::accept(state_->listener, nullptr, nullptr);
                 const int s = c >= 0 ? connectTo(state_->serverSocket) : -1;
                 if (s >= 0)
-                    pairs.push_back({c, s, {}});
+                    pairs.push_back({c, s, {}, false});
                 else if (c >= 0)
                     ::close(c);
             }
@@ -128,13 +129,19 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                                 end = true;
                                 break;
                             }
+                            const bool firstReady = p.fromServer[at] == 'Z' && !p.ready;
                             at += qsizetype(len) + 1;
+                            if (firstReady) {
+                                p.ready = true;
+                                // the client gets in, and the session ends at once
+                                if (endAtStart_.exchange(false)) end = true;
+                            }
                         }
                         if (!end && at > 0) {
                             end = !sendAll(p.client, p.fromServer.constData(), size_t(at));
                             p.fromServer.remove(0, at);
                         } else if (end && at > 0) {
-                            // what came before the COMMIT's answer reaches the client
+                            // what came before the COMMIT's answer (or with the ready) reaches the client
                             sendAll(p.client, p.fromServer.constData(), size_t(at));
                         }
                     }

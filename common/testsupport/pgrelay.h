@@ -22,6 +22,9 @@ public:
     // `spec` (of the test server) reached through the relay.
     kv::ConnectionSpec through(const kv::ConnectionSpec& spec) const;
     void dropNextCommitAnswer() { armed_ = true; }
+    // Closes the next connection as soon as the server has said it is ready, before the client's
+    // first statement: a session the server ends just after it let the client in.
+    void endNextSessionAtItsStart() { endAtStart_ = true; }
     // COMMIT answers dropped so far.
     int dropped() const { return dropped_; }
 
@@ -29,6 +32,7 @@ private:
     struct State;
     std::unique_ptr<State> state_;
     std::atomic<bool> armed_{false};
+    std::atomic<bool> endAtStart_{false};
     std::atomic<int> dropped_{0};
 };
 
