@@ -1,5 +1,7 @@
 #include "common/connection.h"
 
+#include <QRegularExpression>
+
 #include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
@@ -33,7 +35,14 @@ void clearConnectionPassword() {
     g_passwordSet = false;
 }
 
-QString openFailureText(DbErrorKind kind, OpenForm form) {
+QString openFailureText(const DbError& e, OpenForm form) {
+    const DbErrorKind kind = e.kind();
+    if (kind == DbErrorKind::UnknownUser) {
+        // the server names the role it lacks: the operating-system user libpq signed in as
+        static const QRegularExpression role(QStringLiteral("role \"([^\"]*)\" does not exist"));
+        return QStringLiteral("服务器上没有用户 %1,不能用windows混合认证登录!")
+            .arg(role.match(e.text()).captured(1));
+    }
     if (kind == DbErrorKind::AuthFailed) return QStringLiteral("用户名或密码错误!");
     if (form == OpenForm::Manager)
         return kind == DbErrorKind::Unreachable ? QStringLiteral("服务器不存在或服务器拒绝访问!")
@@ -54,7 +63,7 @@ bool openDB(int timeoutMode, OpenForm form) {
         return true;
     } catch (const DbError& e) {
         g_db.close();
-        msgBox(openFailureText(e.kind(), form), QMessageBox::Critical);
+        msgBox(openFailureText(e, form), QMessageBox::Critical);
         return false;
     }
 }

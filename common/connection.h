@@ -42,7 +42,7 @@ std::function<Database()> ownConnectionFactory();
 std::function<Database()> ownConnectionFactory(const Database& like);
 
 // The message a failed open shows.
-QString openFailureText(DbErrorKind kind, OpenForm form);
+QString openFailureText(const DbError& e, OpenForm form);
 
 // Closes the shared connection when the scope ends (also on an exception).
 struct DBScope {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -39,12 +40,15 @@ std::atomic<int> g_connectionSeq{0};
 
 QString nextConnectionName() { return QStringLiteral("kvdb_%1").arg(++g_connectionSeq); }
 
-DbErrorKind classifyPgOpenError(const QString& text) {
+// `asSystemUser`: the open named no user, so libpq signed in as the operating-system user.
+DbErrorKind classifyPgOpenError(const QString& text, bool asSystemUser) {
     const QString t = text.toLower();
+    const bool noRole = t.contains(QLatin1String("role \"")) && t.contains(QLatin1String("does not exist"));
+    // no user name or password was typed that could be wrong
+    if (noRole && asSystemUser) return DbErrorKind::UnknownUser;
     if (t.contains(QLatin1String("password authentication failed")) ||
         t.contains(QLatin1String("no password supplied")) ||
-        t.contains(QLatin1String("authentication failed")) ||
-        (t.contains(QLatin1String("role \"")) && t.contains(QLatin1String("does not exist"))))
+        t.contains(QLatin1String("authentication failed")) || noRole)
         return DbErrorKind::AuthFailed;
     if (t.contains(QLatin1String("database \"")) && t.contains(QLatin1String("does not exist")))
         return DbErrorKind::DatabaseMissing;
@@ -339,6 +343,7 @@ void Database::close() {
 
 namespace {
 void quietEndOfSession(const QSqlDatabase& h);
+void quietDriverOnEndedSessions();
 }  // namespace
 
 Database Database::open(const QString& uri, const QString& password) {
@@ -377,6 +382,7 @@ Database Database::open(const ConnectionSpec& spec, const QString& password) {
         }
         return d;
     }
+    quietDriverOnEndedSessions();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(spec.host);
@@ -389,7 +395,7 @@ Database Database::open(const ConnectionSpec& spec, const QString& password) {
             QString t = errorText(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(classifyPgOpenError(t), t);
+            throw DbError(classifyPgOpenError(t, spec.user.isEmpty()), t);
         }
     }
     d.name_ = name;
@@ -594,13 +600,16 @@ void Database::dropConnection() {
 namespace {
 
 // libpq writes what the server says outside a statement to stderr; the server's word that it ends the
-// session is the connection's loss, which the next statement reports, so it is not written.
+// session is the connection's loss, which the next statement reports, so it is not written. That word
+// is a FATAL (an administrator's command, a fast shutdown), or a WARNING with its own code when the
+// server ends every session at once (the crash of another server process, an immediate shutdown).
 void noticeReceived(void*, const PGresult* r) {
     const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
     if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0)) return;
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (state && (qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0)) return;
     // a ROLLBACK of a transaction the server had already ended (a COMMIT whose answer was lost, a
     // cancel) has done what it was for
-    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     if (state && qstrcmp(state, "25P01") == 0) return;
     fprintf(stderr, "%s", PQresultErrorMessage(r));
 }
@@ -610,6 +619,39 @@ void quietEndOfSession(const QSqlDatabase& h) {
     if (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0) return;
     if (PGconn* conn = *static_cast<PGconn* const*>(v.constData()))
         PQsetNoticeReceiver(conn, noticeReceived, nullptr);
+}
+
+// Qt's PostgreSQL driver warns of what an ended session brings, which the system reports itself: a
+// statement a caller still held, freed after the server had ended its session (the server frees it
+// with the session), and a session the server ended while the driver opened it, whose version the
+// driver could not read (a server libpq can talk to is never as old as that warning says) nor its
+// date style set (libpq's words that the connection is gone); the open then finds the connection
+// lost and opens it again. These words, and no others, go unwritten.
+bool endedSessionWarning(const QString& text) {
+    if (text == QLatin1String("This version of PostgreSQL is not supported and may not work.")) return true;
+    static const QLatin1String unfreed("Unable to free statement: ");
+    QStringView why(text);
+    if (why.startsWith(unfreed)) why = why.mid(unfreed.size());
+    why = why.trimmed();
+    return why == QLatin1String("no connection to the server") ||
+           why.contains(QLatin1String("server closed the connection unexpectedly"));
+}
+
+std::atomic<QtMessageHandler> g_driverMessagesGoTo{nullptr};
+
+void driverMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && endedSessionWarning(text)) return;
+    if (const QtMessageHandler next = g_driverMessagesGoTo.load()) next(type, context, text);
+}
+
+void quietDriverOnEndedSessions() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // the handler in place (Qt's own when none was installed) writes every other message; Qt's
+        // own writes those of the moment between
+        g_driverMessagesGoTo = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(driverMessage);
+    });
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ enum class DbErrorKind {
     Unreachable,      // server not there or refused the connection
     DatabaseMissing,  // no such database or file, or not a database
     AuthFailed,       // user name or password refused
+    UnknownUser,      // signed in as the operating-system user, whom the server has no role for
     Statement,        // a statement failed
     Busy,             // locked by another session, a deadlock or a serialization failure: worth a retry
     Overflow,         // a value does not fit numeric(18,6); the text is Decimal::overflowText()
@@ -103,7 +104,7 @@ public:
     Database& operator=(const Database&) = delete;
     ~Database();
 
-    // Throws DbError (Unreachable, DatabaseMissing, AuthFailed) when the open fails.
+    // Throws DbError (Unreachable, DatabaseMissing, AuthFailed, UnknownUser) when the open fails.
     static Database open(const ConnectionSpec& spec, const QString& password = {});
     static Database open(const QString& uri, const QString& password = {});
 

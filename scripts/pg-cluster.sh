@@ -18,6 +18,10 @@ case "$cmd" in
     as_owner bash -c "umask 077; printf '%s\n' '$password' > '$dir/pw'"
     as_owner "$PGBIN/initdb" -D "$dir/data" -U kvtest --pwfile="$dir/pw" -A scram-sha-256 -E UTF8 --locale=C >"$dir/initdb.log" 2>&1
     as_owner rm -f "$dir/pw"
+    # One user name that no role has goes in without a password, as a server that trusts the
+    # operating-system user lets one in: the tests' login as a user the server does not know
+    # (kvtest::kUserWithoutRole) meets the server's "role does not exist".
+    as_owner bash -c "{ echo 'local all kv_no_role_user trust'; cat '$dir/data/pg_hba.conf'; } > '$dir/data/pg_hba.new' && mv '$dir/data/pg_hba.new' '$dir/data/pg_hba.conf'"
     as_owner mkdir -p "$dir/sock"
     port=$(( 20000 + RANDOM % 20000 ))
     as_owner "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \

@@ -32,7 +32,8 @@ QString setupFailureText(const kv::DbError& e) {
         case kv::DbErrorKind::Unreachable:
         case kv::DbErrorKind::DatabaseMissing:
         case kv::DbErrorKind::AuthFailed:
-            return kv::openFailureText(e.kind(), kv::OpenForm::MainProgram);
+        case kv::DbErrorKind::UnknownUser:
+            return kv::openFailureText(e, kv::OpenForm::MainProgram);
         default:
             return e.text();
     }

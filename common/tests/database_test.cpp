@@ -17,6 +17,8 @@
 #include "common/rows.h"
 #include "common/testsupport/kvtest.h"
 #include "common/textcheck.h"
+#include "common/testsupport/pgrelay.h"
+#include "common/testsupport/stderrcapture.h"
 
 using kv::Decimal;
 using kvtest::DbTest;
@@ -1215,6 +1217,51 @@ TEST_F(LostConnectionTest, AReadOnlyRunThatLostItsConnectionRunsNothingMore) {
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(db.execAffected("INSERT INTO t_lost VALUES (2)"), 1);
     EXPECT_EQ(rows(), 1);
+}
+
+// What the server and Qt's driver say of a session the server ends reaches no output: the statement
+// that meets the loss reports it. Warnings of anything else still do.
+TEST_F(LostConnectionTest, AnEndedSessionWritesNothingToStderr) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    kvtest::PgRelay relay;
+    const std::vector<Case> cases = {
+        // the server's warning to each session as it ends them all (another server process crashed)
+        {"the server's warning that it ends every session",
+         [&] {
+             db.exec(
+                 "DO $$ BEGIN RAISE WARNING 'terminating connection because of crash of another server "
+                 "process' USING ERRCODE = '57P02', DETAIL = 'The postmaster has commanded this server "
+                 "process to roll back the current transaction and exit.', HINT = 'In a moment you "
+                 "should be able to reconnect to the database and repeat your command.'; END $$");
+         }},
+        // a statement its caller still holds is freed after the server ended its session
+        {"a statement held across the end of its session",
+         [&] {
+             std::optional<kv::Rows> held(db.exec("SELECT v FROM t_lost WHERE v >= ?", {0}));
+             killBackend();
+             held.reset();
+         }},
+        // the server ends a session just after it let the client in: the open opens it again
+        {"a session ended as it was opened",
+         [&] {
+             relay.endNextSessionAtItsStart();
+             kv::Database opened = kv::Database::open(relay.through(set->spec()), set->password());
+             EXPECT_EQ(opened.scalar("SELECT count(*) FROM t_lost").toInt(), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::StderrCapture stderrText;
+        c.run();
+        EXPECT_EQ(stderrText.text(), QString());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_lost").toInt(), 0);
+    }
+    kvtest::StderrCapture stderrText;
+    db.exec("DO $$ BEGIN RAISE WARNING 'a warning of its own'; END $$");
+    EXPECT_TRUE(stderrText.text().contains("a warning of its own"));
 }
 
 namespace {

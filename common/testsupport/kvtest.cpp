@@ -77,6 +77,18 @@ kv::ConnectionSpec pgServer(const QString& database) {
 
 QString pgPassword() { return qEnvironmentVariable("KV_TEST_PG_PASSWORD"); }
 
+SystemUserAs::SystemUserAs(const QString& user)
+    : had_(qEnvironmentVariableIsSet("PGUSER")), before_(qgetenv("PGUSER")) {
+    qputenv("PGUSER", user.toUtf8());
+}
+
+SystemUserAs::~SystemUserAs() {
+    if (had_)
+        qputenv("PGUSER", before_);
+    else
+        qunsetenv("PGUSER");
+}
+
 QString scratchDir() { return g_dir->path(); }
 
 QString generatedRows(int rows, int length, const QString& numberColumn, const QString& textColumn) {

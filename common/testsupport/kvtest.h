@@ -19,6 +19,25 @@ bool onPostgres();
 kv::ConnectionSpec pgServer(const QString& database = QStringLiteral("postgres"));
 QString pgPassword();
 
+// A user the test server has no role for, yet lets in without a password (scripts/pg-cluster.sh), as a
+// server that trusts the operating-system user (peer, trust) does: the server answers that the role
+// does not exist.
+inline const QString kUserWithoutRole = QStringLiteral("kv_no_role_user");
+
+// While it lives, a connection that names no user signs in as `user`, as libpq signs in as the
+// operating-system user (libpq takes PGUSER first).
+class SystemUserAs {
+public:
+    explicit SystemUserAs(const QString& user);
+    ~SystemUserAs();
+    SystemUserAs(const SystemUserAs&) = delete;
+    SystemUserAs& operator=(const SystemUserAs&) = delete;
+
+private:
+    bool had_;
+    QByteArray before_;
+};
+
 // A temporary folder for this test process (data folder and settings live under it).
 QString scratchDir();
 

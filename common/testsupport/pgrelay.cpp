@@ -95,6 +95,7 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
             QByteArray fromServer;  // what the server sent and has not yet gone on, by whole messages
             QByteArray fromClient;  // the same of the client
             bool started = false;   // the client's first message, which has no type byte, went on
+            bool ready = false;     // the server has said it is ready for the first statement
         };
         std::vector<Pair> pairs;
         char buf[65536];
@@ -112,7 +113,7 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                 const int c = ::accept(state_->listener, nullptr, nullptr);
                 const int s = c >= 0 ? connectTo(state_->serverSocket) : -1;
                 if (s >= 0)
-                    pairs.push_back({c, s, {}, {}, false});
+                    pairs.push_back({c, s, {}, {}, false, false});
                 else if (c >= 0)
                     ::close(c);
             }
@@ -180,13 +181,20 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                                 end = true;
                                 break;
                             }
+                            const bool firstReady = p.fromServer[at] == 'Z' && !p.ready;
                             at += qsizetype(len) + 1;
+                            if (firstReady) {
+                                p.ready = true;
+                                // the client gets in, and the session ends at once
+                                if (endAtStart_.exchange(false)) end = true;
+                            }
                         }
                         if (!end && at > 0) {
                             end = !sendAll(p.client, p.fromServer.constData(), size_t(at));
                             p.fromServer.remove(0, at);
                         } else if (end && at > 0) {
-                            // what came before the COMMIT's answer (or the cut) reaches the client
+                            // what came before the COMMIT's answer (or the cut, or with the ready)
+                            // reaches the client
                             sendAll(p.client, p.fromServer.constData(), size_t(at));
                         }
                     }

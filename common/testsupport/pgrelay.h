@@ -29,6 +29,9 @@ public:
     void cutAfterRows(int rows) { cutAfter_ = rows; }
     // Connections closed so by now.
     int cut() const { return cut_; }
+    // Closes the next connection as soon as the server has said it is ready, before the client's
+    // first statement: a session the server ends just after it let the client in.
+    void endNextSessionAtItsStart() { endAtStart_ = true; }
     // COMMITs and COMMIT answers dropped so far.
     int dropped() const { return dropped_; }
 
@@ -37,6 +40,7 @@ private:
     std::unique_ptr<State> state_;
     std::atomic<bool> armed_{false};
     std::atomic<bool> commitArmed_{false};
+    std::atomic<bool> endAtStart_{false};
     std::atomic<int> dropped_{0};
     std::atomic<int> cutAfter_{-1};
     std::atomic<int> cut_{0};

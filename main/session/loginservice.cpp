@@ -79,7 +79,7 @@ QList<AccountSetEntry> LoginService::loadAccountSets(const QString& server, int*
         catalog = kv::Database::open(spec, passwordFor(s));
         catalog.setStatementTimeout(30);
     } catch (const kv::DbError& e) {
-        kv::msgBox(kv::openFailureText(e.kind(), kv::OpenForm::MainProgram), QMessageBox::Critical);
+        kv::msgBox(kv::openFailureText(e, kv::OpenForm::MainProgram), QMessageBox::Critical);
         return out;
     }
     try {
@@ -243,7 +243,7 @@ bool LoginService::login(const QString& server, const QList<AccountSetEntry>& se
         try {
             db = kv::Database::open(spec, dbPassword);
         } catch (const kv::DbError& e) {
-            kv::msgBox(kv::openFailureText(e.kind(), kv::OpenForm::MainProgram), QMessageBox::Critical);
+            kv::msgBox(kv::openFailureText(e, kv::OpenForm::MainProgram), QMessageBox::Critical);
             return false;
         }
         if (!checkUser(db, userName.trimmed(), password.trimmed(), &accepted)) return false;

@@ -27,7 +27,7 @@ bool ask(const QString& question) {
 std::optional<kv::ProcResult> callBehindWaitWindow(const QString& proc, kv::PeriodRef* period = nullptr) {
     kv::registerStockProcedures();
     const auto connect = kv::ownConnectionFactory();
-    std::optional<kv::DbErrorKind> openFailed;
+    std::optional<kv::DbError> openFailed;
     kv::ProcResult r;
     bool pressed = false;
     try {
@@ -37,7 +37,7 @@ std::optional<kv::ProcResult> callBehindWaitWindow(const QString& proc, kv::Peri
                 try {
                     return connect();
                 } catch (const kv::DbError& e) {
-                    openFailed = e.kind();
+                    openFailed = e;
                     throw;
                 }
             },

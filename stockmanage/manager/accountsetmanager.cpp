@@ -81,6 +81,20 @@ void checkRestoredCopy(kv::Database& db) {
     if (!missing.isEmpty()) fail(kBadBackup);
 }
 
+// ANALYZE of the tables a restore wrote, which belong to the role that restored them. A bare ANALYZE
+// also takes the server's shared catalogs, which only a superuser may analyse: the server warns of
+// each one it skips.
+void analyseRestoredTables(kv::Database& db) {
+    kv::Rows q = db.exec(
+        QStringLiteral("SELECT format('%I.%I', n.nspname, c.relname) FROM pg_class c "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE c.relkind IN ('r', 'm', 'p') AND pg_get_userbyid(c.relowner) = current_user "
+                       "AND n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%' ORDER BY 1"));
+    QStringList tables;
+    while (q.next()) tables << q.value(0).toString();
+    if (!tables.isEmpty()) db.exec(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
+}
+
 // The reading role that user-defined reports run as. Without the right to make roles the account set
 // still opens; its reports then refuse to run and say so.
 void makeReaderRole(kv::Database& db) noexcept {
@@ -165,7 +179,7 @@ QString AccountSetManager::templatePath(kv::AccountTemplate kind) const {
 }
 
 Result AccountSetManager::openError(const kv::DbError& e) const {
-    return Result::fail(kv::openFailureText(e.kind(), kv::OpenForm::Manager), -1, QMessageBox::Critical);
+    return Result::fail(kv::openFailureText(e, kv::OpenForm::Manager), -1, QMessageBox::Critical);
 }
 
 kv::Database AccountSetManager::openCatalog(bool create) {
@@ -340,7 +354,7 @@ void AccountSetManager::restoreDatabase(const QString& file, const QString& loca
             // pg_restore brings no statistics: the planner would guess until autovacuum comes by
             std::optional<kv::CancelToken::Watch> watch;
             if (run.stop) watch.emplace(run.stop->watch(restored));
-            restored.exec(QStringLiteral("ANALYZE"));
+            analyseRestoredTables(restored);
         }
         if (run.stopped()) throw kv::Cancelled();
         makeReaderRole(restored);

@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include "common/appsettings.h"
+#include "common/inifile.h"
 #include "common/testsupport/kvtest.h"
 #include "stockmanage/manager/managerlogin.h"
 
@@ -94,4 +96,33 @@ TEST_F(ManagerLoginTest, TheFileOfTheHashesIsReadableByTheOwnerOnly) {
     umask(oldMask);
     EXPECT_EQ(mode(), 0600u);
     EXPECT_TRUE(kvm::checkManagerLogin("管理员", "new").ok);
+}
+
+// windows混合认证 signs in to the server as the operating-system user, with no password: a server
+// without a role for that user says so by name, while SQL认证 with a name the server lacks keeps its
+// text.
+TEST_F(ManagerLoginTest, WindowsAuthenticationAsAUserTheServerLacksNamesTheUser) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "server logins";
+    const QString profile = kv::AppProfileName();
+    const auto restoreProfile = qScopeGuard([&] { kv::setAppProfileName(profile); });
+    kv::setAppProfileName(kvtest::scratchDir() + "/windowsauth.ini");
+    const kv::ConnectionSpec server = kvtest::pgServer();
+    const QString serverBox = server.host + u':' + QString::number(server.port);
+    const kvtest::SystemUserAs systemUser(kvtest::kUserWithoutRole);
+    struct Case {
+        const char* rzType;
+        QString text;
+    } cases[] = {
+        {"1", "服务器上没有用户 kv_no_role_user,不能用windows混合认证登录!"},
+        {"0", "用户名或密码错误!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rzType);
+        kv::SetIniS(kvm::kManagerSection, "RZType", c.rzType);
+        kv::SetIniS(kvm::kManagerSection, "DBUserId", kvtest::kUserWithoutRole);
+        kvm::Result error;
+        EXPECT_TRUE(kvm::AccountSetManager(kvm::managerServerFor(serverBox)).list(&error).isEmpty());
+        EXPECT_FALSE(error.ok);
+        EXPECT_EQ(error.message, c.text);
+    }
 }

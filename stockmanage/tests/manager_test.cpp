@@ -5,6 +5,7 @@
 
 #include "common/readonlyrun.h"
 #include "common/stock/stockprocs.h"
+#include "common/testsupport/stderrcapture.h"
 #include "stockmanage/manager/enginetools.h"
 #include "stockmanage/tests/managertest.h"
 
@@ -486,6 +487,38 @@ TEST_F(ManagerTest, ARestoredServerAccountSetHasItsStatistics) {
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     kv::Database db = open(info("R01"));
     // the column statistics only ANALYZE gathers (building an index counts rows, nothing more)
+    for (const char* table : {"tblperiod", "tblsysteminfo"})
+        EXPECT_GT(db.scalar("SELECT count(*) FROM pg_stats WHERE schemaname = 'public' AND tablename = ?",
+                            {QString::fromLatin1(table)})
+                      .toInt(),
+                  0)
+            << table;
+}
+
+// A manager whose role is no superuser restores as well: it analyses the tables it restored, and the
+// server has nothing to warn of (a bare ANALYZE would also take the server's shared catalogs, which
+// only a superuser may analyse).
+TEST_F(ManagerTest, ARestoreAsARoleThatIsNoSuperuserAnalysesItsTablesAndWarnsOfNothing) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "roles of a server";
+    const std::unique_ptr<kvm::AccountSetManager> plain = managerAsPlainRole();
+    auto setOf = [&](const QString& code) {
+        for (const kv::AccountSetInfo& a : plain->list())
+            if (a.number == code) return a;
+        return kv::AccountSetInfo{};
+    };
+    kvm::Result r = plain->create({"001", "名称001", dbName("a"), folder, kv::AccountTemplate::Empty});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_TRUE(plain->start(setOf("001"), calendar("2008", "3")).ok);
+    const QString file = backupPath("plain.kv");
+    ASSERT_TRUE(plain->backup(setOf("001"), file).ok);
+    QString restored;
+    kvtest::StderrCapture stderrText;
+    r = plain->restore({"R01", "恢复的账套", file, folder}, &restored);
+    EXPECT_EQ(stderrText.text(), QString());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    kv::Database db = kv::Database::open(plain->specFor(setOf("R01")), plain->server().password);
+    ASSERT_EQ(db.scalar("SELECT current_database()").toString(), restored);
+    EXPECT_FALSE(db.scalar("SELECT rolsuper FROM pg_roles WHERE rolname = current_user").toBool());
     for (const char* table : {"tblperiod", "tblsysteminfo"})
         EXPECT_GT(db.scalar("SELECT count(*) FROM pg_stats WHERE schemaname = 'public' AND tablename = ?",
                             {QString::fromLatin1(table)})

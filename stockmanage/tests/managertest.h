@@ -40,8 +40,27 @@ protected:
                 admin.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(n));
                 kv::dropReaderRole(admin, n);
             }
+            if (!role_.isEmpty()) admin.exec(QStringLiteral("DROP ROLE IF EXISTS ") + role_);
         } catch (...) {
         }
+    }
+
+    // A manager that signs in to the server as a role of this test that is no superuser, with the
+    // rights a manager's role needs: making databases and the account sets' reading roles.
+    std::unique_ptr<kvm::AccountSetManager> managerAsPlainRole() {
+        role_ = prefix_ + QStringLiteral("_role");
+        const QString password = QStringLiteral("pw-") + prefix_;
+        kv::Database admin = kv::Database::open(kvtest::pgServer(), kvtest::pgPassword());
+        admin.exec(admin
+                       .scalar(QStringLiteral("SELECT format('CREATE ROLE %I LOGIN CREATEDB CREATEROLE "
+                                              "NOSUPERUSER PASSWORD %L', CAST(? AS TEXT), CAST(? AS TEXT))"),
+                               {role_, password})
+                       .toString());
+        kvm::ManagerServer server;
+        server.catalog = kvtest::pgServer(prefix_ + QStringLiteral("_rolecat"));
+        server.catalog.user = role_;
+        server.password = password;
+        return std::make_unique<kvm::AccountSetManager>(server);
     }
 
     // A database name of this test (lower case: PostgreSQL lists names as stored).
@@ -84,4 +103,5 @@ protected:
 
 private:
     QString prefix_;
+    QString role_;
 };

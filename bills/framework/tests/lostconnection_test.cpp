@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <QFile>
 #include <QMutex>
-#include <QTemporaryFile>
 #include <QStringList>
 #include <atomic>
 #include <chrono>
@@ -14,6 +10,7 @@
 #include "bills/framework/billstate.h"
 #include "common/testsupport/kvtest.h"
 #include "common/testsupport/pgrelay.h"
+#include "common/testsupport/stderrcapture.h"
 
 using bills::BillHeaderInput;
 using bills::BillLineInput;
@@ -32,35 +29,6 @@ void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
     QMutexLocker hold(&g_logLock);
     g_log << text;
 }
-
-// What the process writes to its standard error (libpq's notices among it) while it lives.
-class StderrCapture {
-public:
-    StderrCapture() {
-        file_.open();
-        fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        dup2(file_.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-    QString text() {
-        restore();
-        QFile f(file_.fileName());
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 // A session on PostgreSQL whose backend is ended from another connection between its operations.
 class LostConnectionSession : public ::testing::Test {
@@ -226,7 +194,7 @@ TEST_F(LostConnectionSession, ACommitWhoseAnswerIsLostKeepsTheBillAndItsIdentifi
     int stored = 1, drops = 0;
     g_log.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
-    StderrCapture stderrText;
+    kvtest::StderrCapture stderrText;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Decimal stockBefore = stock();

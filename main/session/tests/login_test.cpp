@@ -191,6 +191,47 @@ TEST_F(LoginTest, LongServerPasswordIsStoredAndReadWhole) {
     }
 }
 
+// windows混合认证 signs in as the operating-system user, with no password: a server without a role for
+// that user says so by name, while SQL认证 with a name the server lacks keeps its text.
+TEST_F(LoginTest, WindowsAuthenticationAsAUserTheServerLacksNamesTheUser) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "server logins";
+    kv::Database admin = kv::Database::open(kvtest::pgServer(), kvtest::pgPassword());
+    ASSERT_EQ(
+        admin.scalar("SELECT count(*) FROM pg_roles WHERE rolname = ?", {kvtest::kUserWithoutRole}).toInt(),
+        0);
+    const kv::ConnectionSpec spec = catalog->spec;
+    vusk::setCatalogResolver([spec](const QString&, const QString& user) {
+        kv::ConnectionSpec s = spec;
+        s.user = user;
+        return s;
+    });
+    const kvtest::SystemUserAs systemUser(kvtest::kUserWithoutRole);
+    struct Case {
+        const char* rzType;
+        QString text;
+    } cases[] = {
+        {"1", QStringLiteral("服务器上没有用户 kv_no_role_user,不能用windows混合认证登录!")},
+        {"0", QStringLiteral("用户名或密码错误!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rzType);
+        kv::SetIniS(QStringLiteral("Kvostrel"), QStringLiteral("RZType"), QString::fromLatin1(c.rzType));
+        kv::SetIniS(QStringLiteral("Kvostrel"), QStringLiteral("DBUserId"), kvtest::kUserWithoutRole);
+        {
+            kv::MsgBoxScript script;
+            int chosen = -1;
+            EXPECT_TRUE(service.loadAccountSets(QStringLiteral("testserver"), &chosen).isEmpty());
+            EXPECT_EQ(script.texts(), QStringList{c.text});
+        }
+        {
+            kv::MsgBoxScript script;
+            EXPECT_FALSE(login(QStringLiteral("张三"), QStringLiteral("secret")));
+            EXPECT_EQ(script.texts(), QStringList{c.text});
+            EXPECT_EQ(published("DBOperation/DBConnectionString"), QString());
+        }
+    }
+}
+
 TEST_F(LoginTest, AcceptedLoginPublishesTheSession) {
     db.exec("UPDATE tblSystemInfo SET fValue = '13.5' WHERE fTypeId = 43");
     db.exec("UPDATE tblUser SET fType = NULL WHERE fuserid = ?", {zhang});
