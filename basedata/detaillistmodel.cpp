@@ -1,6 +1,7 @@
 #include "basedata/detaillistmodel.h"
 
 #include <QMetaObject>
+#include <optional>
 
 #include "common/msgbox.h"
 
@@ -68,11 +69,25 @@ void DetailListModel::readGap(BaseDataStore& store, const Place& gap, int row) c
     ++pagesRead_;
     if (fromStart < kPageRows && (fromEnd >= kPageRows || fromStart <= fromEnd)) {
         QList<Record> rows = store.searchPage(query_, range, limit);
-        const int left = rest(rows.size());
+        int left = rest(rows.size());
+        if (left > 0 && gap.size <= kPageRows) {
+            // fuller than thought: the records after them are read too, not counted as one that may not be
+            ++pagesRead_;
+            const QList<Record> more =
+                store.searchPage(query_, {rows.last().number, range.before}, kPageRows);
+            left = more.size() < kPageRows ? 0 : 1;
+            rows += more;
+        }
         placeAtStart(gap, std::move(rows), left);
     } else if (fromEnd < kPageRows) {
         QList<Record> rows = store.searchLastPage(query_, range, limit);
-        const int left = rest(rows.size());
+        int left = rest(rows.size());
+        if (left > 0 && gap.size <= kPageRows) {
+            ++pagesRead_;
+            QList<Record> more = store.searchLastPage(query_, {range.after, rows.first().number}, kPageRows);
+            left = more.size() < kPageRows ? 0 : 1;
+            rows = more + rows;
+        }
         placeAtEnd(gap, std::move(rows), left);
     } else {
         // far from both sides (a jump of the scroll bar): the row's page by its place among the gap's
@@ -164,13 +179,37 @@ void DetailListModel::tellViews() {
     }
 }
 
+int DetailListModel::rowAsRead(int row) const {
+    for (const Change& c : untold_) {
+        if (row < c.first) continue;
+        if (c.delta < 0 && row < c.first - c.delta) return -1;
+        row += c.delta;
+    }
+    return row;
+}
+
+int DetailListModel::rowShown(int row) const {
+    for (auto c = untold_.crbegin(); c != untold_.crend(); ++c) {
+        if (row < c->first) continue;
+        if (c->delta > 0 && row < c->first + c->delta) return -1;
+        row -= c->delta;
+    }
+    return row;
+}
+
 const Record* DetailListModel::record(int row) const {
-    if (row < 0 || row >= rows_) return nullptr;
-    if (placeOf(row).inGap && !failed_) {
+    std::optional<DbSource::Lease> lease;
+    for (;;) {
+        // the rows a read changed stand where the views will see them once they hear of it
+        const int at = row < 0 ? -1 : rowAsRead(row);
+        if (at < 0 || at >= rows_) return nullptr;
+        const Place p = placeOf(at);
+        if (!p.inGap) return &runs_[size_t(p.run)].rows[at - p.first];
+        if (failed_) return nullptr;
         try {
-            DbSource::Lease lease = source_.lease();
-            BaseDataStore store(lease.db());
-            readThrough(store, row);
+            if (!lease) lease.emplace(source_.lease());
+            BaseDataStore store(lease->db());
+            readGap(store, p, at);
         } catch (const DbError& e) {
             // asked while the list is drawn: told once, after the drawing; the list reads no more
             failed_ = true;
@@ -178,11 +217,9 @@ const Record* DetailListModel::record(int row) const {
             QMetaObject::invokeMethod(
                 const_cast<DetailListModel*>(this), [text] { msgBox(text, QMessageBox::Critical); },
                 Qt::QueuedConnection);
+            return nullptr;
         }
     }
-    if (row >= rows_) return nullptr;
-    const Place p = placeOf(row);
-    return p.inGap ? nullptr : &runs_[size_t(p.run)].rows[row - p.first];
 }
 
 int DetailListModel::rowOf(int itemId) const {
@@ -190,7 +227,7 @@ int DetailListModel::rowOf(int itemId) const {
     for (const Run& r : runs_) {
         first += r.gapBefore;
         for (int i = 0; i < r.rows.size(); ++i)
-            if (r.rows[i].id == itemId) return first + i;
+            if (r.rows[i].id == itemId) return rowShown(first + i);
         first += int(r.rows.size());
     }
     return -1;

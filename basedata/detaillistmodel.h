@@ -76,6 +76,10 @@ private:
     // of it once the drawing is over.
     void resized(int first, int delta) const;
     void tellViews();
+    // The row as read of a row as the views know it, -1 for one the reads removed; and back, -1 for a
+    // row the views have not heard of.
+    int rowAsRead(int row) const;
+    int rowShown(int row) const;
 
     DbSource source_;
     DetailQuery query_;
