@@ -568,7 +568,11 @@ std::optional<QString> BaseDataStore::searchWhere(const DetailQuery& d, Params* 
     if (hasControlChars(t)) return std::nullopt;  // no code or name holds one
     if (!t.isEmpty()) {
         const QString col = keyColumn(d.keyField);
-        sql += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(col);
+        // letters match whatever their case: SQLite's LIKE ignores it itself, PostgreSQL's compares
+        // lower() with lower() (an index on lower(fNumber) takes a code's prefix)
+        sql += db_.pick(QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'"),
+                        QStringLiteral(" AND lower(%1) LIKE lower(?) ESCAPE '\\'"))
+                   .arg(col);
         params->push_back(col == QLatin1String("fName") ? u'%' + likeEscaped(t) + u'%'
                                                         : likeEscaped(t) + u'%');
     }
