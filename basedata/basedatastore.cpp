@@ -549,7 +549,7 @@ QList<Record> BaseDataStore::groups(int classId) {
 
 QList<Record> BaseDataStore::search(int classId, const QString& keyField, const QString& text, int groupId,
                                     bool unlockedOnly, int itemType) {
-    return searchPage({classId, keyField, text, groupId, unlockedOnly, itemType}, std::nullopt, 0);
+    return searchPage({classId, keyField, text, groupId, unlockedOnly, itemType}, {}, 0);
 }
 
 std::optional<QString> BaseDataStore::searchWhere(const DetailQuery& d, Params* params) {
@@ -571,7 +571,11 @@ std::optional<QString> BaseDataStore::searchWhere(const DetailQuery& d, Params* 
     if (hasControlChars(t)) return std::nullopt;  // no code or name holds one
     if (!t.isEmpty()) {
         const QString col = keyColumn(d.keyField);
-        sql += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(col);
+        // letters match whatever their case: SQLite's LIKE ignores it itself, PostgreSQL's compares
+        // lower() with lower() (an index on lower(fNumber) takes a code's prefix)
+        sql += db_.pick(QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'"),
+                        QStringLiteral(" AND lower(%1) LIKE lower(?) ESCAPE '\\'"))
+                   .arg(col);
         params->push_back(col == QLatin1String("fName") ? u'%' + likeEscaped(t) + u'%'
                                                         : likeEscaped(t) + u'%');
     }
@@ -592,45 +596,43 @@ QList<Record> BaseDataStore::readSearch(const DetailQuery& d, const QString& bou
     return out;
 }
 
-QList<Record> BaseDataStore::searchPage(const DetailQuery& d, const std::optional<QString>& after, int limit,
-                                        const QString& through) {
-    // codes are unique among a class's details, so the last code read is where the next page starts
-    QString bounds;
+// The conditions of a code range, its codes added to `bound`.
+static QString rangeBounds(const CodeRange& range, Params* bound) {
+    QString out;
+    if (range.after) {
+        out += QStringLiteral(" AND fNumber > ?");
+        bound->push_back(*range.after);
+    }
+    if (range.before) {
+        out += QStringLiteral(" AND fNumber < ?");
+        bound->push_back(*range.before);
+    }
+    return out;
+}
+
+QList<Record> BaseDataStore::searchPage(const DetailQuery& d, const CodeRange& range, int limit, int skip) {
     Params bound;
-    if (after) {
-        bounds += QStringLiteral(" AND fNumber > ?");
-        bound.push_back(*after);
-    }
-    if (!through.isNull()) {
-        bounds += QStringLiteral(" AND fNumber <= ?");
-        bound.push_back(through);
-    }
+    const QString bounds = rangeBounds(range, &bound);
     QString order = QStringLiteral(" ORDER BY fNumber");
     if (limit > 0) {
         order += QStringLiteral(" LIMIT ?");
         bound.push_back(limit);
     }
+    if (skip > 0) {
+        order += QStringLiteral(" OFFSET ?");
+        bound.push_back(skip);
+    }
     return readSearch(d, bounds, std::move(bound), order);
 }
 
-QList<Record> BaseDataStore::searchPageBefore(const DetailQuery& d, const std::optional<QString>& before,
-                                              int limit) {
-    QString bounds;
+QList<Record> BaseDataStore::searchLastPage(const DetailQuery& d, const CodeRange& range, int limit) {
     Params bound;
-    if (before) {
-        bounds = QStringLiteral(" AND fNumber < ?");
-        bound.push_back(*before);
-    }
+    const QString bounds = rangeBounds(range, &bound);
     bound.push_back(limit);
     QList<Record> out =
         readSearch(d, bounds, std::move(bound), QStringLiteral(" ORDER BY fNumber DESC LIMIT ?"));
     std::reverse(out.begin(), out.end());
     return out;
-}
-
-QList<Record> BaseDataStore::searchPageAt(const DetailQuery& d, int offset, int limit) {
-    return readSearch(d, QString(), {limit, std::max(offset, 0)},
-                      QStringLiteral(" ORDER BY fNumber LIMIT ? OFFSET ?"));
 }
 
 int BaseDataStore::searchCount(const DetailQuery& d, const QString& below) {

@@ -110,6 +110,14 @@ struct DetailQuery {
     int itemType = 0;
 };
 
+// Where a page of a search lies: among the codes after `after` and before `before`, both left out
+// (none: from the search's first code, to its last). Codes are unique among a class's details, so a
+// page read after the last code of another follows it without a gap or an overlap.
+struct CodeRange {
+    std::optional<QString> after;
+    std::optional<QString> before;
+};
+
 // Class-table values by column name. Links hold the linked record's id.
 using FieldValues = QMap<QString, QVariant>;
 
@@ -225,15 +233,11 @@ public:
                          bool unlockedOnly = true, int itemType = 0);
     // The groups of a class, every level, ordered by code.
     QList<Record> groups(int classId);
-    // A page of a search in code order: at most `limit` details (0: no bound) whose code follows
-    // `after` (none: from the first) and, unless null, is at most `through`.
-    QList<Record> searchPage(const DetailQuery& query, const std::optional<QString>& after, int limit,
-                             const QString& through = QString());
-    // The same search read from its end: at most `limit` details whose code precedes `before` (none:
-    // the last ones), in code order.
-    QList<Record> searchPageBefore(const DetailQuery& query, const std::optional<QString>& before, int limit);
-    // At most `limit` details of a search in code order from its `offset`-th (0: the first).
-    QList<Record> searchPageAt(const DetailQuery& query, int offset, int limit);
+    // A page of a search in code order: at most `limit` details (0: no bound) of those whose codes lie
+    // within `range`, the first ones past `skip` of them.
+    QList<Record> searchPage(const DetailQuery& query, const CodeRange& range, int limit, int skip = 0);
+    // The last `limit` details (limit > 0) of those whose codes lie within `range`, in code order.
+    QList<Record> searchLastPage(const DetailQuery& query, const CodeRange& range, int limit);
     // How many details a search finds; with `below`, how many of them have a code before it.
     int searchCount(const DetailQuery& query, const QString& below = QString());
     // The one unlocked detail whose key field equals the text exactly.

@@ -119,26 +119,29 @@ double openWindow(kv::Database& db, int mode, bool fromLine, const std::function
 }
 
 void itemSteps(kv::Database& db, int runs) {
-    std::vector<double> window, picker, fromLine, find, toEnd, barToEnd;
-    QString wf, pf, lf, ff, ef, bf;
+    std::vector<double> window, picker, fromLine, find, findLower, toEnd, barToEnd;
+    QString wf, pf, lf, ff, fl, ef, bf;
     const QString wanted = QStringLiteral("G073.00734");  // item 73,473: far down the list
     for (int i = 0; i < runs; ++i) {
         window.push_back(openWindow(db, 0, false, {}, &wf));
         picker.push_back(openWindow(db, 1, false, {}, &pf));
         fromLine.push_back(openWindow(db, 1, true, {}, &lf));
-        openWindow(
-            db, 1, false,
-            [&](BaseDataWindow& w) {
-                auto* seek = w.findChild<QLineEdit*>(QStringLiteral("txtSeek"));
-                auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
-                seek->setText(wanted);
-                find.push_back(timed([&] {
-                    QTest::keyClick(seek, Qt::Key_Return);
-                    QApplication::processEvents();
-                }));
-                ff = QStringLiteral("on %1 (wanted %2)").arg(grid->currentIndex().data().toString(), wanted);
-            },
-            &pf);
+        // typed as stored and in lower case, which finds the same item
+        for (const bool lower : {false, true})
+            openWindow(
+                db, 1, false,
+                [&](BaseDataWindow& w) {
+                    auto* seek = w.findChild<QLineEdit*>(QStringLiteral("txtSeek"));
+                    auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
+                    seek->setText(lower ? wanted.toLower() : wanted);
+                    (lower ? findLower : find).push_back(timed([&] {
+                        QTest::keyClick(seek, Qt::Key_Return);
+                        QApplication::processEvents();
+                    }));
+                    (lower ? fl : ff) = QStringLiteral("on %1 (typed %2)")
+                                            .arg(grid->currentIndex().data().toString(), seek->text());
+                },
+                &pf);
         openWindow(
             db, 1, false,
             [&](BaseDataWindow& w) {
@@ -180,6 +183,7 @@ void itemSteps(kv::Database& db, int runs) {
     report("picker open, nothing typed", picker, pf);
     report("picker open from a bill line", fromLine, lf);
     report("find a code", find, ff);
+    report("find a code typed in lower case", findLower, fl);
     report("Ctrl+End to the last item", toEnd, ef);
     report("scroll bar to its end", barToEnd, bf);
 }

@@ -178,12 +178,18 @@ Decimal Decimal::fromVariant(const QVariant& v) {
 
 Decimal Decimal::rounded(int decimals) const {
     if (decimals >= kScale || isOverflow()) return *this;
-    if (decimals < 0) decimals = 0;
+    return fromUnits(roundedUnits(decimals));
+}
+
+int64_t Decimal::roundedUnits(int decimals) const {
+    decimals = qBound(0, decimals, kScale);
     int64_t step = 1;
     for (int i = decimals; i < kScale; ++i) step *= 10;
-    const Decimal steps = divRound(units_, step);
-    if (steps.isOverflow()) return steps;
-    return fromUnits(steps.units() * step);
+    // at most kMaxUnits, so at most 10^18 once rounded: nothing wraps
+    const int64_t a = units_ < 0 ? -units_ : units_;
+    int64_t q = a / step;
+    if ((a % step) * 2 >= step) ++q;
+    return (units_ < 0 ? -q : q) * step;
 }
 
 int64_t Decimal::floorInt() const {
@@ -243,13 +249,14 @@ Char* writeUnits(int64_t units, int decimals, bool dropTrailingZeros, Char* end)
     return pos;
 }
 
+}  // namespace
+
 QString unitsText(int64_t units, int decimals, bool dropTrailingZeros) {
     char16_t buf[40];
-    const char16_t* from = writeUnits(units, decimals, dropTrailingZeros, buf + 40);
+    const char16_t* from =
+        writeUnits(units, qBound(0, decimals, Decimal::kScale), dropTrailingZeros, buf + 40);
     return QString(reinterpret_cast<const QChar*>(from), buf + 40 - from);
 }
-
-}  // namespace
 
 QString Decimal::toString() const {
     if (isOverflow()) return toString(kScale);
@@ -266,9 +273,8 @@ int Decimal::toChars(char* out) const {
 
 QString Decimal::toString(int decimals) const {
     if (isOverflow()) return QStringLiteral("溢出");
-    if (decimals < 0) decimals = 0;
-    if (decimals > kScale) decimals = kScale;
-    return unitsText(rounded(decimals).units_, decimals, false);
+    decimals = qBound(0, decimals, kScale);
+    return unitsText(roundedUnits(decimals), decimals, false);
 }
 
 QString groupThousands(const QString& digits) {

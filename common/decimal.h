@@ -63,6 +63,10 @@ public:
     double toDouble() const { return isOverflow() ? 0.0 : double(units_) / double(kOne); }
     // Rounded half away from zero to `decimals` places (0..6).
     Decimal rounded(int decimals) const;
+    // The same in millionths, which a figure rounded for showing may take one past the stored range
+    // (999,999,999,999.999999 to cents is 10^18 of them), where rounded() gives the overflow. Not for
+    // overflow.
+    int64_t roundedUnits(int decimals) const;
     // Whole part toward zero (0 for overflow).
     int64_t truncated() const { return isOverflow() ? 0 : units_ / kOne; }
     int64_t floorInt() const;
@@ -72,7 +76,7 @@ public:
     // toString()'s text as ASCII into `out`, which holds kMaxChars; returns its length. Not for overflow.
     static constexpr int kMaxChars = 24;
     int toChars(char* out) const;
-    // Fixed number of decimals, rounded ("576.00").
+    // Fixed number of decimals, rounded ("576.00"; 999999999999.999999 to 2 gives "1000000000000.00").
     QString toString(int decimals) const;
 
     constexpr Decimal operator-() const { return isOverflow() ? *this : fromUnits(-units_); }
@@ -100,6 +104,10 @@ private:
 
 // A number's text with its whole part grouped in thousands ("-1234567.5" gives "-1,234,567.5").
 QString groupThousands(const QString& digits);
+// The text of a figure in millionths already rounded to `decimals` places (0..6), as
+// Decimal::toString(decimals) writes it, or as toString() does with `dropTrailingZeros`; the figure
+// may lie one past the stored range, as a figure rounded for showing can.
+QString unitsText(int64_t units, int decimals, bool dropTrailingZeros);
 
 }  // namespace kv
 

@@ -47,12 +47,23 @@ void decimalsOf(const QString& format, int* decimals, int* required) {
     *decimals = qMin(*decimals, Decimal::kScale);
 }
 
+// `d` rounded to `decimals` places (0..6), in millionths: a figure held rounds to at most 10^12, one past
+// the largest held. Not for overflow.
+int64_t roundedUnits(Decimal d, int decimals, Halves halves) {
+    decimals = qBound(0, decimals, Decimal::kScale);
+    if (halves == Halves::AwayFromZero) return d.roundedUnits(decimals);
+    const int64_t step = pow10(Decimal::kScale - decimals);
+    return int64_t(roundFraction(d.units(), step)) * step;
+}
+
+bool passesTheLargest(i128 units) { return units > Decimal::kMaxUnits || units < -Decimal::kMaxUnits; }
+
 }  // namespace
 
 Decimal roundHalfEven(Decimal d, int decimals) {
-    decimals = qBound(0, decimals, Decimal::kScale);
-    const int64_t step = pow10(Decimal::kScale - decimals);
-    return Decimal::fromUnits(int64_t(roundFraction(d.units(), step)) * step);
+    if (d.isOverflow()) return d;
+    const int64_t units = roundedUnits(d, decimals, Halves::ToEven);
+    return passesTheLargest(units) ? d : Decimal::fromUnits(units);
 }
 
 std::optional<Decimal> divideHalfEven(Decimal a, Decimal b, int decimals) {
@@ -60,17 +71,21 @@ std::optional<Decimal> divideHalfEven(Decimal a, Decimal b, int decimals) {
     if (a.isOverflow() || b.isOverflow()) return Decimal::overflow();
     decimals = qBound(0, decimals, Decimal::kScale);
     // a/b in units of 10^-decimals: a.units * 10^decimals / b.units
-    i128 num = i128(a.units()) * pow10(decimals);
-    i128 den = b.units();
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    const int64_t step = pow10(Decimal::kScale - decimals);
-    // a quotient beyond the stored range is an overflow, not a product that wrapped
-    const i128 q = roundFraction(num, den), most = Decimal::kMaxUnits / step;
-    if (q > most || q < -most) return Decimal::overflow();
-    return Decimal::fromUnits(int64_t(q) * step);
+    const int sign = b.units() < 0 ? -1 : 1;
+    const i128 den = i128(b.units()) * sign;
+    const i128 q =
+        roundFraction(i128(a.units()) * pow10(decimals) * sign, den) * pow10(Decimal::kScale - decimals);
+    if (!passesTheLargest(q)) return Decimal::fromUnits(int64_t(q));
+    // past the largest figure by its rounding alone: to six places, which every format shows rounded;
+    // beyond the stored range an overflow, not a product that wrapped
+    const i128 six = roundFraction(i128(a.units()) * Decimal::kOne * sign, den);
+    return passesTheLargest(six) ? Decimal::overflow() : Decimal::fromUnits(int64_t(six));
+}
+
+QString keptText(Decimal rounded, int decimals) {
+    if (rounded.isOverflow() || !passesTheLargest(roundedUnits(rounded, decimals, Halves::ToEven)))
+        return rounded.toString(qBound(0, decimals, Decimal::kScale));
+    return rounded.toString();
 }
 
 int formatDecimals(const QString& format) {
@@ -80,17 +95,18 @@ int formatDecimals(const QString& format) {
 }
 
 QString figureText(Decimal figure, const QString& format, Halves halves) {
-    if (format.isEmpty()) return figure.toString();
+    if (format.isEmpty() || figure.isOverflow()) return figure.toString();
     int decimals = 0, required = 0;
     decimalsOf(format, &decimals, &required);
-    figure = halves == Halves::ToEven ? roundHalfEven(figure, decimals) : figure.rounded(decimals);
+    // rounded in millionths, which hold the largest figure rounded up (10^12) as well
+    const int64_t units = roundedUnits(figure, decimals, halves);
     // decided on the figure, not on its text: "-0.001" under "#,###" is a zero as well
-    if (figure.isZero() && !format.contains(u'0')) return {};
-    QString text = figure.toString();
+    if (units == 0 && !format.contains(u'0')) return {};
+    QString text = unitsText(units, Decimal::kScale, true);
     if (required > 0) {
         const qsizetype point = text.indexOf(u'.');
         const int shownDecimals = point < 0 ? 0 : int(text.size() - point - 1);
-        if (shownDecimals < required) text = figure.toString(qMin(required, Decimal::kScale));
+        if (shownDecimals < required) text = unitsText(units, qMin(required, Decimal::kScale), false);
     }
     return format.contains(u',') ? groupThousands(text) : text;
 }

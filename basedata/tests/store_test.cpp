@@ -232,6 +232,36 @@ TEST_F(BaseDataStoreTest, LookupsOfferOnlyUnlockedDetails) {
     EXPECT_EQ(s.findDetail(kItems, "fNumber", "01.002")->id, b);
 }
 
+// A typed code or name finds its records whatever the case of its letters, on either engine, and the
+// list's count of them agrees.
+TEST_F(BaseDataStoreTest, TypedLettersMatchWhateverTheirCase) {
+    BaseDataStore s(db);
+    s.addGroup(kItems, "G050", QStringLiteral("板材"));
+    const int a = s.addDetail(kItems, "G050.05001", QStringLiteral("PVC地板"), {{"ftype", 1}});
+    const int b = s.addDetail(kItems, "G050.05002", QStringLiteral("Pvc扣板"), {{"ftype", 1}});
+    const int c = s.addDetail(kItems, "g0500601", QStringLiteral("木地板"), {{"ftype", 1}});
+    struct Case {
+        const char* key;
+        QString typed;
+        QList<int> found;
+    };
+    const Case cases[] = {{"fNumber", "g050.05", {a, b}},
+                          {"fNumber", "G050.05", {a, b}},
+                          {"fNumber", "G0500", {c}},
+                          {"fNumber", "g050", {a, b, c}},
+                          {"fName", "pvc", {a, b}},
+                          {"fName", "PVC", {a, b}},
+                          {"fName", QStringLiteral("pVc地"), {a}},
+                          {"fName", QStringLiteral("木"), {c}}};
+    for (const Case& k : cases) {
+        QList<int> found;
+        for (const Record& r : s.search(kItems, k.key, k.typed)) found << r.id;
+        EXPECT_EQ(found, k.found) << k.key << " " << k.typed.toStdString();
+        EXPECT_EQ(s.searchCount({kItems, k.key, k.typed}), k.found.size())
+            << k.key << " " << k.typed.toStdString();
+    }
+}
+
 TEST_F(BaseDataStoreTest, ChangeMovesARecordAndKeepsTheClassRow) {
     BaseDataStore s(db);
     const int g = s.addGroup(kSuppliers, "01", "本地");

@@ -641,4 +641,58 @@ TEST_F(ManyRecordsTest, PagesReadInAnyOrderGiveTheSearchInCodeOrder) {
         }
 }
 
+// The codes from row `from` to the end of the list (`step` 1) or to its start (-1), as a cursor walks
+// there: each row asked for, the rows its read changed made known to the views, then its code.
+QStringList walk(DetailListModel& m, int from, int step) {
+    QStringList out;
+    QPersistentModelIndex at(m.index(from, 0));
+    m.data(at);
+    QApplication::processEvents();
+    out << at.data().toString();
+    for (;;) {
+        QPersistentModelIndex next(m.index(at.row() + step, 0));
+        if (!next.isValid()) break;
+        m.data(next);
+        QApplication::processEvents();
+        if (!next.isValid()) continue;  // a row counted but not there: the cursor stays where it was
+        out << next.data().toString();
+        at = next;
+    }
+    return out;
+}
+
+// Another session adds and removes records above and below the page the list stands on, which was
+// read by its place, after it was read; walking from there to both ends shows every record once, and
+// the rows end as many as the records.
+TEST_F(ManyRecordsTest, OtherSessionsChangesNeitherHideNorRepeatARecord) {
+    struct Case {
+        const char* name;
+        QString added;
+        QString removed;
+    };
+    const Case cases[] = {{"added above, removed below", "D00700A", "D02600"},
+                          {"removed above, added below", "D02500A", "D00800"}};
+    kv::Database other = set->open();
+    BaseDataStore theirs(other);
+    for (const Case& c : cases) {
+        DetailListModel m(DbSource(&db, QString()));
+        BaseDataStore store(db);
+        m.load(store, all);
+        const int middle = m.rowCount() / 2;
+        ASSERT_FALSE(m.index(middle, 0).data().toString().isEmpty()) << c.name;
+        theirs.addDetail(kDepartments, c.added, QStringLiteral("新部门"));
+        theirs.remove(theirs.findDetail(kDepartments, "fNumber", c.removed)->id);
+        const QPersistentModelIndex start(m.index(middle, 0));
+        const QStringList below = walk(m, start.row(), 1);
+        QStringList shown = walk(m, start.row(), -1);
+        std::reverse(shown.begin(), shown.end());
+        shown += below.mid(1);
+        const QStringList stored = storedCodes(all);
+        EXPECT_EQ(shown, stored) << c.name;
+        EXPECT_TRUE(shown.contains(c.added)) << c.name;
+        EXPECT_FALSE(shown.contains(c.removed)) << c.name;
+        EXPECT_EQ(m.rowCount(), stored.size()) << c.name;
+    }
+}
+
 }  // namespace

@@ -22,6 +22,16 @@ QStringList scriptsIn(const QString& folder) {
     return out;
 }
 
+// Indexes an engine needs in a form of its own. PostgreSQL finds a typed code whatever the case of its
+// letters by lower(fNumber), whose prefixes only a pattern operator class indexes under any collation
+// (SQLite's LIKE ignores the case of ASCII letters itself).
+void createEngineIndexes(Database& db) {
+    if (db.engine() != Engine::PostgreSQL) return;
+    db.exec(
+        QStringLiteral("CREATE INDEX ix_tblItem_code_lower ON tblItem (fitemclassid, fisDetail, "
+                       "lower(fNumber) text_pattern_ops)"));
+}
+
 }  // namespace
 
 QStringList accountScripts(AccountTemplate t) {
@@ -57,6 +67,7 @@ void buildAccountSchema(Database& db, AccountTemplate t) {
             throw DbError(e.kind(), QFileInfo(path).fileName() + QStringLiteral(": ") + e.text());
         }
     }
+    createEngineIndexes(db);
     // the movements every stock report reads, from the one definition of each kind's stock effect
     StockMovement::createView(db);
     // the summaries over it

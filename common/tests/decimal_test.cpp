@@ -57,6 +57,16 @@ TEST(Decimal, MultipliesAndDividesWithHalfAwayRounding) {
     EXPECT_EQ(Decimal::parse("-0.004").toString(2), "0.00");
 }
 
+// The largest figure held, shown with fewer places, rounds to 10^12: a figure, never the overflow
+// (which a value rounded for arithmetic still is).
+TEST(Decimal, TheLargestFigureShowsRoundedAsAFigure) {
+    const Decimal max = Decimal::parse("999999999999.999999");
+    EXPECT_EQ(max.toString(2), "1000000000000.00");
+    EXPECT_EQ((-max).toString(0), "-1000000000000");
+    EXPECT_EQ(Decimal::parse("999999999999.994999").toString(2), "999999999999.99");
+    EXPECT_TRUE(max.rounded(2).isOverflow());
+}
+
 TEST(Decimal, FloorOfNegativeGoesDown) {
     EXPECT_EQ(Decimal::parse("3.2").floorInt(), 3);
     EXPECT_EQ(Decimal::parse("-3.2").floorInt(), -4);

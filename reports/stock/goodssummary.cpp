@@ -69,7 +69,7 @@ struct Line {
 void putStage(QStringList& cells, int base, const Decimal& qty, const Decimal& amount, Figures f) {
     cells[base + kStageQty] = reportframe::roundHalfEven(qty, f.qtyDecimals).toString();
     if (const auto price = reportframe::divideHalfEven(amount, qty, f.priceDecimals))
-        cells[base + kStagePrice] = price->toString(qMax(0, f.priceDecimals));
+        cells[base + kStagePrice] = kv::keptText(*price, qMax(0, f.priceDecimals));
     cells[base + kStageAmount] = reportframe::roundHalfEven(amount, kAmountDecimals).toString();
 }
 

@@ -88,7 +88,10 @@ TEST(ReportFigures, FormatsAndPricesRoundHalvesToEven) {
                            // too large a price is an overflow, never a wrapped figure
                            {"18446744.07371", "0.000001", 2, "溢出"},
                            {"-18446744.07371", "0.000001", 6, "溢出"},
-                           {"1000000000000", "2", 2, "溢出"}};
+                           {"1000000000000", "2", 2, "溢出"},
+                           // a price that rounds past the largest figure is kept to six places
+                           {"999999999999.999999", "1", 2, "999999999999.999999"},
+                           {"999999999999.999999", "0.5", 2, "溢出"}};
     for (const Case& c : prices)
         EXPECT_EQ(unitPriceText(kv::Decimal::parse(c.amount), kv::Decimal::parse(c.measure), c.decimals),
                   QString::fromUtf8(c.price))
@@ -120,11 +123,20 @@ TEST(ReportFigures, FormatsAndPricesRoundHalvesToEven) {
                            {"0.4", "#,###", ""},
                            {"0", "#,###0.##", "0"},
                            {"0.001", "#,###0.##", "0"},
-                           {"0", "#,###0.00", "0.00"}};
+                           {"0", "#,###0.00", "0.00"},
+                           // the largest figure held rounds to 10^12, shown as a figure
+                           {"999999999999.999999", "#,###0.00", "1,000,000,000,000.00"},
+                           {"-999999999999.995", "#,###.##", "-1,000,000,000,000"},
+                           {"999999999999.985", "#,###0.00", "999,999,999,999.98"},
+                           {"999999999999.5", "0", "1000000000000"}};
     for (const Shown& s : shown)
         EXPECT_EQ(formatCell(QString::fromUtf8(s.stored), QString::fromLatin1(s.format)),
                   QString::fromUtf8(s.text))
             << s.stored;
+    // a sheet or a print takes the largest figure itself, and prints it rounded as the grid shows it
+    const kv::Decimal largest = kv::Decimal::parse("999999999999.999999");
+    EXPECT_EQ(shownFigure(largest.toString(), "#,###0.00"), largest);
+    EXPECT_EQ(kv::figureText(largest, "#,###0.00", kv::Halves::AwayFromZero), "1,000,000,000,000.00");
 }
 
 // The range texts of the code boxes in headings and printed reports.

@@ -401,6 +401,30 @@ TEST_F(SummaryReportTest, GoodsReceiptAndIssueSummary) {
     closeFind(f);
 }
 
+// An in-amount of 999,999,999,999.999999, the largest an account set holds (PostgreSQL holds 12 whole
+// digits, SQLite 9), shows rounded to cents as a figure, and so do its closing and its price.
+TEST_F(SummaryReportTest, TheLargestAmountShowsRoundedAsAFigure) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "SQLite stores 9 whole digits";
+    const int big = rawItem("BIG", 1, "0");
+    rawBill(bills::kFinishedReceipt, QDate(2024, 2, 3), 0, 1, {{big, "0", "1", "0", "999999999999.999999"}});
+    ASSERT_EQ(
+        kv::Decimal::fromVariant(db.scalar("SELECT famount FROM icstockbillentry WHERE fitemid = ?", {big}))
+            .toString(),
+        QStringLiteral("999999999999.999999"));
+    ReportFindWindow* f = makeGoodsSumWindow(reportEnv(), nullptr);
+    setRange(f->panel(), Criterion::Item, "BIG", "BIG");
+    ASSERT_TRUE(f->runQuery());
+    ReportResultWindow* w = f->resultWindow();
+    ASSERT_EQ(w->model()->rowCount(), 1);
+    // quantity, price and amount received and held at the end, as the grid shows them
+    QStringList shown;
+    for (int c : {11, 12, 13, 17, 18, 19}) shown << w->model()->shown(0, c);
+    EXPECT_EQ(shown.join(u'/'), QStringLiteral("1/1,000,000,000,000/1,000,000,000,000.00/1/1,000,000,000,000/"
+                                               "1,000,000,000,000.00"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    closeFind(f);
+}
+
 // The one quantity of raw materials is their quantity in the item's own unit; a unit without a
 // factor stops the report with the item and the unit. The code range is kept for the next opening.
 TEST_F(SummaryReportTest, GoodsSummaryUnitsAndKeptRange) {
