@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "common/connection.h"
 #include "common/msgbox.h"
@@ -34,14 +36,26 @@ Names namesOf(PartnerSide side) {
     return {QStringLiteral("tblSupply"), QStringLiteral("tblsuppbal"), QStringLiteral("fsupplyid")};
 }
 
+// How far a key moves the cursor down the amounts: Enter and Tab to the next, Shift+Tab to the one
+// before; 0 for any other key.
+int stepOf(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Tab) &&
+        mods == Qt::NoModifier)
+        return 1;
+    if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && mods == Qt::ShiftModifier)) return -1;
+    return 0;
+}
+
 // Amounts as large as the engine stores; an empty cell is 0. Digits are typed freely, and an amount
 // past the engine's limit is refused with its text when the cell is left, the cell keeping its value
 // (never cut to fit). A stored balance may carry up to six decimals, so the cell takes them too: a
 // loaded value can be edited and committed as shown.
 class AmountDelegate : public QStyledItemDelegate {
 public:
-    AmountDelegate(const kv::Engine& engine, QObject* parent)
-        : QStyledItemDelegate(parent), engine_(engine) {}
+    // `step` moves the cursor to the amount `by` rows on.
+    AmountDelegate(const kv::Engine& engine, std::function<void(int by)> step, QObject* parent)
+        : QStyledItemDelegate(parent), engine_(engine), step_(std::move(step)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
         e->setValidator(
@@ -54,13 +68,30 @@ public:
         if (kv::Decimal::isTooLarge(text) ||
             (kv::Decimal::tryParse(text, &d) && !kv::fitsStored(engine_, d))) {
             kv::msgBox(kv::storedOverflowText(engine_), QMessageBox::Warning);
+            refused_ = true;
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+protected:
+    // Enter and Tab take the amount and go on to the next one (Shift+Tab the one before); a refused
+    // amount keeps the cursor where it is.
+    bool eventFilter(QObject* object, QEvent* e) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        const int by = e->type() == QEvent::KeyPress ? stepOf(static_cast<QKeyEvent*>(e)) : 0;
+        if (!editor || by == 0) return QStyledItemDelegate::eventFilter(object, e);
+        refused_ = false;
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (!refused_) step_(by);
+        return true;
+    }
+
 private:
     const kv::Engine& engine_;  // the window's, known once its rows are loaded
+    std::function<void(int)> step_;
+    mutable bool refused_ = false;  // the last commit refused its amount
 };
 
 // Two decimals, or every stored decimal when there are more: the text reads back as the same value.
@@ -150,7 +181,9 @@ FrmPartnerInit::FrmPartnerInit(PartnerSide side, QWidget* parent) : QDialog(pare
     list_->setObjectName(QStringLiteral("grdList"));
     list_->setHorizontalHeaderLabels({cust ? QStringLiteral("客户") : QStringLiteral("供应商"),
                                       cust ? QStringLiteral("应收款") : QStringLiteral("应付款")});
-    list_->setItemDelegateForColumn(1, new AmountDelegate(engine_, list_));
+    list_->setItemDelegateForColumn(1, new AmountDelegate(
+                                           engine_, [this](int by) { stepAmount(by); }, list_));
+    list_->installEventFilter(this);
     footer_ = new QTableWidget(1, 2);
     footer_->setObjectName(QStringLiteral("grdTotal"));
     footer_->horizontalHeader()->hide();
@@ -182,8 +215,32 @@ void FrmPartnerInit::updateTotal() {
     for (int i = 0; i < list_->rowCount(); ++i)
         if (QTableWidgetItem* it = list_->item(i, 1)) total += kv::Decimal::parse(it->text().trimmed());
     footer_->item(0, 1)->setText(amountText(total));
-    footer_->verticalHeader()->setFixedWidth(list_->verticalHeader()->width());
+    alignFooter();
+}
+
+// The footer in the list's column widths, under a row heading as wide as the list's and wide enough
+// for "合计".
+void FrmPartnerInit::alignFooter() {
+    const int heading =
+        qMax(list_->verticalHeader()->sizeHint().width(), footer_->verticalHeader()->sizeHint().width());
+    list_->verticalHeader()->setFixedWidth(heading);
+    footer_->verticalHeader()->setFixedWidth(heading);
     for (int c = 0; c < 2; ++c) footer_->setColumnWidth(c, list_->columnWidth(c));
+}
+
+void FrmPartnerInit::stepAmount(int by) {
+    const int row = list_->currentRow() + by;
+    if (row >= 0 && row < list_->rowCount()) list_->setCurrentCell(row, 1);
+}
+
+bool FrmPartnerInit::eventFilter(QObject* object, QEvent* e) {
+    // while an amount is typed its keys go to the editor, whose delegate steps on
+    if (object == list_ && e->type() == QEvent::KeyPress)
+        if (const int by = stepOf(static_cast<QKeyEvent*>(e)); by != 0) {
+            stepAmount(by);
+            return true;
+        }
+    return QDialog::eventFilter(object, e);
 }
 
 bool FrmPartnerInit::loadRows() {
@@ -208,6 +265,13 @@ bool FrmPartnerInit::loadRows() {
         list_->setItem(i, 0, name);
         list_->setItem(i, 1, new QTableWidgetItem(amountText(rows_[i].amount)));
     }
+    // every name and amount readable whole
+    for (int c = 0; c < 2; ++c) {
+        list_->resizeColumnToContents(c);
+        list_->setColumnWidth(c,
+                              qMax(list_->columnWidth(c), list_->horizontalHeader()->defaultSectionSize()));
+    }
+    if (list_->rowCount() > 0) list_->setCurrentCell(0, 1);
     filling_ = false;
     updateTotal();
     return ok;

@@ -43,8 +43,14 @@ public:
     QTableWidget* list() const { return list_; }
     QTableWidget* footer() const { return footer_; }
 
+protected:
+    bool eventFilter(QObject* object, QEvent* e) override;
+
 private:
     void updateTotal();
+    void alignFooter();
+    // The cursor to the amount `by` rows on, where there is one.
+    void stepAmount(int by);
     PartnerSide side_;
     QTableWidget* list_;
     QTableWidget* footer_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -516,6 +517,58 @@ TEST_F(ShellFixture, AnOpeningBalancePastTheEnginesLimitIsRefusedNotCut) {
     ASSERT_TRUE(w.saveRows());
     EXPECT_EQ(db.scalarDecimal("SELECT fInitAmount FROM tblOrganization WHERE fitemid = 21"),
               kv::Decimal::parse("-999999999.5"));
+}
+
+// Every name and amount reads whole, the footer stands under the list's columns with its "合计"
+// whole, and Enter and Tab walk the amounts down (Shift+Tab back), the total following.
+TEST_F(ShellFixture, OpeningBalancesReadWholeAndEnterWalksTheAmounts) {
+    db.exec("UPDATE tblOrganization SET fname = ? WHERE fitemid = 21",
+            {QStringLiteral("上海美家建材装饰工程有限公司第一分公司")});
+    FrmPartnerInit w(PartnerSide::Customers);
+    ASSERT_TRUE(w.loadRows());
+    w.show();
+    QApplication::processEvents();
+    QTableWidget* list = w.list();
+    QTableWidget* footer = w.footer();
+    ASSERT_GE(list->rowCount(), 3);
+    for (int r = 0; r < list->rowCount(); ++r)
+        EXPECT_GE(list->columnWidth(0), list->fontMetrics().horizontalAdvance(list->item(r, 0)->text()))
+            << list->item(r, 0)->text().toStdString();
+    EXPECT_GE(footer->verticalHeader()->width(), footer->verticalHeader()->sizeHint().width());
+    EXPECT_EQ(footer->verticalHeader()->width(), list->verticalHeader()->width());
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(footer->columnWidth(c), list->columnWidth(c)) << c;
+
+    kv::MsgBoxScript script;
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(list->currentColumn(), 1);
+    auto typeAmount = [&](const QString& text, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        list->setFocus();
+        QTest::keyClick(list, text.at(0).toLatin1());  // the first key starts the editor
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, key, mods);
+        QApplication::processEvents();
+    };
+    typeAmount("100", Qt::Key_Return);
+    EXPECT_EQ(list->currentRow(), 1);
+    typeAmount("20.5", Qt::Key_Tab);
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(list->currentColumn(), 1);
+    QTest::keyClick(list, Qt::Key_Backtab);
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Return);  // not typing: on to the next
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(list->item(0, 1)->text(), "100");
+    EXPECT_EQ(list->item(1, 1)->text(), "20.5");
+    EXPECT_EQ(footer->item(0, 1)->text(), "120.50");
+    // a refused amount keeps the cursor on it
+    if (!kvtest::onPostgres()) {
+        typeAmount("1500000000", Qt::Key_Return);
+        EXPECT_EQ(script.texts(), QStringList{kv::embeddedOverflowText()});
+        EXPECT_EQ(list->currentRow(), 2);
+    }
+    EXPECT_TRUE(script.texts().size() <= 1);
 }
 
 TEST_F(ShellFixture, OpeningBalancesAreRefusedAfterTheStartPeriod) {
