@@ -31,6 +31,26 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
     setWindowTitle(mode == 0 ? cls.name + QStringLiteral("资料维护") : QStringLiteral("选择") + cls.name);
     resize(820, 520);
 
+    QPushButton* cmdSeek = nullptr;
+    QLayout* top = buildSeekRow(keyField, typedText, &cmdSeek);
+    buildLists();
+    QSplitter* split = buildSplit();
+    QLayout* buttons = buildButtons();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+
+    connect(cmdSeek, &QPushButton::clicked, this, &BaseDataWindow::loadDetails);
+    connect(txtSeek_, &QLineEdit::returnPressed, this, &BaseDataWindow::loadDetails);
+    connect(cboKey_, &QComboBox::currentIndexChanged, this, &BaseDataWindow::loadDetails);
+    connect(tree_, &QTreeWidget::currentItemChanged, this, &BaseDataWindow::loadDetails);
+}
+
+// 查找: the key field, the text typed, and the button.
+QLayout* BaseDataWindow::buildSeekRow(const QString& keyField, const QString& typedText,
+                                      QPushButton** cmdSeek) {
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查找:"), this));
     cboKey_ = new QComboBox(this);
@@ -42,88 +62,100 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
     txtSeek_ = new QLineEdit(typedText.trimmed(), this);
     txtSeek_->setObjectName(QStringLiteral("txtSeek"));
     top->addWidget(txtSeek_, 1);
-    auto* cmdSeek = button(this, "cmdSeek", QStringLiteral("查找"));
-    top->addWidget(cmdSeek);
+    *cmdSeek = button(this, "cmdSeek", QStringLiteral("查找"));
+    top->addWidget(*cmdSeek);
+    return top;
+}
 
+// The groups' tree and the list of the chosen group's details.
+void BaseDataWindow::buildLists() {
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("treeClass"));
-    tree_->setHeaderLabel(cls.name + QStringLiteral("类别"));
+    tree_->setHeaderLabel(cls_.name + QStringLiteral("类别"));
 
     details_ = new DetailListModel(source_, this);
     grid_ = listView(this, "gridDetail", details_);
     // columns fitted to their texts measure a page of rows, not the rows a page away
     grid_->horizontalHeader()->setResizeContentsPrecision(DetailListModel::kPageRows);
+}
 
+// The tree beside the details, and under them in a multiple pick the items chosen.
+QSplitter* BaseDataWindow::buildSplit() {
     auto* split = new QSplitter(this);
     split->addWidget(tree_);
     auto* right = new QWidget(split);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addWidget(grid_, 2);
-    if (multi_) {
-        auto* pickRow = new QHBoxLayout;
-        auto* cmdAddChosen = button(this, "cmdAddChosen", QStringLiteral("选入"));
-        auto* cmdRemoveChosen = button(this, "cmdRemoveChosen", QStringLiteral("移除"));
-        pickRow->addWidget(new QLabel(QStringLiteral("已选物料（数量可修改）:"), this));
-        pickRow->addStretch(1);
-        pickRow->addWidget(cmdAddChosen);
-        pickRow->addWidget(cmdRemoveChosen);
-        rightLayout->addLayout(pickRow);
-        gridChosen_ = new QTableWidget(this);
-        gridChosen_->setObjectName(QStringLiteral("gridChosen"));
-        gridChosen_->setColumnCount(3);
-        gridChosen_->setHorizontalHeaderLabels(
-            {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("数量")});
-        gridChosen_->setSelectionBehavior(QAbstractItemView::SelectRows);
-        gridChosen_->verticalHeader()->hide();
-        rightLayout->addWidget(gridChosen_, 1);
-        connect(cmdAddChosen, &QPushButton::clicked, this, &BaseDataWindow::onAddChosen);
-        connect(cmdRemoveChosen, &QPushButton::clicked, this, &BaseDataWindow::onRemoveChosen);
-    }
+    if (multi_) addChosenList(rightLayout);
     split->addWidget(right);
     split->setStretchFactor(1, 3);
+    return split;
+}
 
+// The items chosen with their quantities, and 选入 and 移除.
+void BaseDataWindow::addChosenList(QVBoxLayout* rightLayout) {
+    auto* pickRow = new QHBoxLayout;
+    auto* cmdAddChosen = button(this, "cmdAddChosen", QStringLiteral("选入"));
+    auto* cmdRemoveChosen = button(this, "cmdRemoveChosen", QStringLiteral("移除"));
+    pickRow->addWidget(new QLabel(QStringLiteral("已选物料（数量可修改）:"), this));
+    pickRow->addStretch(1);
+    pickRow->addWidget(cmdAddChosen);
+    pickRow->addWidget(cmdRemoveChosen);
+    rightLayout->addLayout(pickRow);
+    gridChosen_ = new QTableWidget(this);
+    gridChosen_->setObjectName(QStringLiteral("gridChosen"));
+    gridChosen_->setColumnCount(3);
+    gridChosen_->setHorizontalHeaderLabels(
+        {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("数量")});
+    gridChosen_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridChosen_->verticalHeader()->hide();
+    rightLayout->addWidget(gridChosen_, 1);
+    connect(cmdAddChosen, &QPushButton::clicked, this, &BaseDataWindow::onAddChosen);
+    connect(cmdRemoveChosen, &QPushButton::clicked, this, &BaseDataWindow::onRemoveChosen);
+}
+
+QLayout* BaseDataWindow::buildButtons() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    if (mode == 0) {
-        auto* cmdAddGroup = button(this, "cmdAddGroup", QStringLiteral("新增类别"));
-        auto* cmdAdd = button(this, "cmdAdd", QStringLiteral("新增"));
-        auto* cmdEdit = button(this, "cmdEdit", QStringLiteral("修改"));
-        auto* cmdLock = button(this, "cmdLock", QStringLiteral("锁定/解锁"));
-        auto* cmdDelete = button(this, "cmdDelete", QStringLiteral("删除"));
-        auto* cmdClose = button(this, "cmdClose", QStringLiteral("关闭"));
-        for (QPushButton* b : {cmdAddGroup, cmdAdd, cmdEdit, cmdLock, cmdDelete, cmdClose})
-            buttons->addWidget(b);
-        connect(cmdAddGroup, &QPushButton::clicked, this, &BaseDataWindow::onAddGroup);
-        connect(cmdAdd, &QPushButton::clicked, this, &BaseDataWindow::onAdd);
-        connect(cmdEdit, &QPushButton::clicked, this, &BaseDataWindow::onEdit);
-        connect(cmdLock, &QPushButton::clicked, this, &BaseDataWindow::onLock);
-        connect(cmdDelete, &QPushButton::clicked, this, &BaseDataWindow::onDelete);
-        connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-        connect(grid_, &QTableView::doubleClicked, this, [this] { onEdit(); });
-        new ListEnterKey(grid_, [this] { onEdit(); });
-        namesTakeTheRoom(grid_, 1);
-        grid_->setFocus();
-    } else {
-        addPickButtons(this, buttons, [this] { onPick(); });
-        connect(grid_, &QTableView::doubleClicked, this, [this] {
-            if (multi_)
-                onAddChosen();
-            else
-                onPick();
-        });
-        new PickListKeys(grid_, txtSeek_, 1, [this] { onPick(); });
-    }
+    if (mode_ == 0)
+        addMaintenanceButtons(buttons);
+    else
+        addPickCommands(buttons);
+    return buttons;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(split, 1);
-    layout->addLayout(buttons);
+// Mode 0: the maintenance buttons; a double click or Enter edits the record.
+void BaseDataWindow::addMaintenanceButtons(QHBoxLayout* buttons) {
+    auto* cmdAddGroup = button(this, "cmdAddGroup", QStringLiteral("新增类别"));
+    auto* cmdAdd = button(this, "cmdAdd", QStringLiteral("新增"));
+    auto* cmdEdit = button(this, "cmdEdit", QStringLiteral("修改"));
+    auto* cmdLock = button(this, "cmdLock", QStringLiteral("锁定/解锁"));
+    auto* cmdDelete = button(this, "cmdDelete", QStringLiteral("删除"));
+    auto* cmdClose = button(this, "cmdClose", QStringLiteral("关闭"));
+    for (QPushButton* b : {cmdAddGroup, cmdAdd, cmdEdit, cmdLock, cmdDelete, cmdClose}) buttons->addWidget(b);
+    connect(cmdAddGroup, &QPushButton::clicked, this, &BaseDataWindow::onAddGroup);
+    connect(cmdAdd, &QPushButton::clicked, this, &BaseDataWindow::onAdd);
+    connect(cmdEdit, &QPushButton::clicked, this, &BaseDataWindow::onEdit);
+    connect(cmdLock, &QPushButton::clicked, this, &BaseDataWindow::onLock);
+    connect(cmdDelete, &QPushButton::clicked, this, &BaseDataWindow::onDelete);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grid_, &QTableView::doubleClicked, this, [this] { onEdit(); });
+    new ListEnterKey(grid_, [this] { onEdit(); });
+    namesTakeTheRoom(grid_, 1);
+    grid_->setFocus();
+}
 
-    connect(cmdSeek, &QPushButton::clicked, this, &BaseDataWindow::loadDetails);
-    connect(txtSeek_, &QLineEdit::returnPressed, this, &BaseDataWindow::loadDetails);
-    connect(cboKey_, &QComboBox::currentIndexChanged, this, &BaseDataWindow::loadDetails);
-    connect(tree_, &QTreeWidget::currentItemChanged, this, &BaseDataWindow::loadDetails);
+// Mode 1: the pick buttons; a double click picks the record, or in a multiple pick chooses it.
+void BaseDataWindow::addPickCommands(QHBoxLayout* buttons) {
+    addPickButtons(this, buttons, [this] { onPick(); });
+    connect(grid_, &QTableView::doubleClicked, this, [this] {
+        if (multi_)
+            onAddChosen();
+        else
+            onPick();
+    });
+    new PickListKeys(grid_, txtSeek_, 1, [this] { onPick(); });
 }
 
 void BaseDataWindow::reload() {

@@ -8,12 +8,16 @@
 #include "basedata/detaillistmodel.h"
 
 class QComboBox;
+class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace kv::basedata {
 
@@ -40,6 +44,14 @@ public:
     void reload();
 
 private:
+    // The parts of the window, top to bottom.
+    QLayout* buildSeekRow(const QString& keyField, const QString& typedText, QPushButton** cmdSeek);
+    void buildLists();
+    QSplitter* buildSplit();
+    void addChosenList(QVBoxLayout* rightLayout);
+    QLayout* buildButtons();
+    void addMaintenanceButtons(QHBoxLayout* buttons);
+    void addPickCommands(QHBoxLayout* buttons);
     void refresh();
     void loadTree();
     void loadDetails();

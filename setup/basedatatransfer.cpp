@@ -268,18 +268,9 @@ void BaseDataImport::freshenStatistics(int written) {
     writtenSinceAnalyze_ = 0;
 }
 
-BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
-                                            const std::function<bool(const Progress&)>& progress,
-                                            const std::function<void(const QString&)>& refused) {
-    Outcome o;
-    const int last = sheet.rowCount();
-    const int total = std::max(0, last - 1);
-    bool goOn = progress({0, total, QStringLiteral("共%1条数据").arg(total)});
-    const int codeColumn = columns_.value(0, -1), nameColumn = columns_.value(1, -1),
-              flagColumn = columns_.value(2, -1);
-    const int stored = storedClassId(classId_);
-    ImportPlan plan(stored, mode_);
-    // the fields the sheet feeds, the same for every row; the class sets the items' kind
+// The fields the sheet feeds, the same for every row, and their names as the store writes them; the
+// class sets the items' kind.
+QStringList BaseDataImport::chooseGivenFields() {
     given_.clear();
     QStringList givenNames;
     for (int i = 0; i < layout_.fields.size(); ++i)
@@ -288,127 +279,178 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
             givenNames << layout_.fields[i].fieldName;
         }
     if (isPseudoClass(classId_)) givenNames << QStringLiteral("ftype");
-    store_.prepareImport(plan, givenNames);
-    // A large sheet writes all over the tree's indexes: SQLite's default page cache (2 MB) would
-    // read the same pages from the file again and again.
-    struct PageCache {
-        kv::Database& db;
-        QVariant before;
-        ~PageCache() {
-            try {
-                if (before.isValid()) db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(before.toInt()));
-            } catch (const kv::DbError&) {
-                // the connection's own setting: nothing else depends on it
-            }
-        }
-    } cache{db_, {}};
-    if (db_.engine() == kv::Engine::SQLite && total > kChunkRows) {
-        cache.before = db_.scalar(QStringLiteral("PRAGMA cache_size"));
-        db_.exec(QStringLiteral("PRAGMA cache_size = -65536"));
-    }
-    struct Line {
-        int sheetRow;
+    return givenNames;
+}
+
+QList<BaseDataImport::Line> BaseDataImport::readLines(const kv::Sheet& sheet, int first, int end) const {
+    const int codeColumn = columns_.value(0, -1), nameColumn = columns_.value(1, -1),
+              flagColumn = columns_.value(2, -1);
+    QList<Line> lines;
+    for (int r = first; r <= end; ++r) {
         ImportRow row;
-        ImportAction action = ImportAction::Other;
+        // codes, names and look-ups are checked, keyed and found as they will be stored
+        row.number = kv::storableTrimmed(sheet.cell(r - 1, codeColumn));
+        row.name = kv::storableTrimmed(sheet.cell(r - 1, nameColumn));
+        row.isGroup = sheet.cell(r - 1, flagColumn).trimmed() == kIsGroup;
+        lines << Line{r, row};
+    }
+    return lines;
+}
+
+// The chunk's stored records by their codes, and the records its linked fields name.
+void BaseDataImport::findStored(ImportPlan& plan, const kv::Sheet& sheet, const QList<Line>& lines) {
+    QStringList codes;
+    for (const Line& l : lines) codes << l.row.number;
+    store_.readCodes(plan, codes);
+    links_.clear();
+    for (const int i : given_) {
+        const FieldInfo& f = layout_.fields[i];
+        const int column = columns_[3 + i];
+        if (!f.isLink()) continue;
+        QStringList names;
+        for (const Line& l : lines)
+            if (!l.row.isGroup) names << kv::storableTrimmed(sheet.cell(l.sheetRow - 1, column));
+        names.removeAll(QString());
+        links_.insert(i, store_.idsByNames(plan, f.linkType, f.linkClass, names));
+    }
+}
+
+QList<BaseDataImport::Line> BaseDataImport::checkLines(ImportPlan& plan, const kv::Sheet& sheet,
+                                                       QList<Line>& lines, QMap<int, QString>* failures) {
+    QList<Line> good;
+    for (Line& l : lines) {
+        QString why;
+        // a row without its code or name is no record: it fails with the reason
+        if (!l.row.number.isEmpty() && !l.row.name.isEmpty() && !l.row.isGroup)
+            why = convert(sheet, l.sheetRow - 1, &l.row.cells);
+        if (why.isEmpty()) why = store_.checkImport(plan, l.row, &l.action);
+        if (why.isEmpty())
+            good << l;
+        else
+            failures->insert(l.sheetRow, why);
+    }
+    return good;
+}
+
+void BaseDataImport::writeLines(ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures) {
+    bool written = false;
+    try {
+        writeTogether(plan, good);
+        written = true;
+    } catch (const kv::DbError&) {
+    } catch (const BaseDataError&) {
+    }
+    if (!written) writeOneByOne(plan, good, failures);
+}
+
+void BaseDataImport::writeTogether(ImportPlan& plan, const QList<Line>& good) {
+    kv::Transaction tx(db_);
+    QList<ImportRow> adding, updating;
+    QSet<QString> updated;
+    auto flush = [&] {
+        store_.writeNewImportRows(plan, adding);
+        store_.updateStoredImportRows(plan, updating);
+        adding.clear();
+        updating.clear();
+        updated.clear();
     };
+    for (const Line& l : good) {
+        switch (l.action) {
+            case ImportAction::Add:
+                adding << l.row;
+                break;
+            case ImportAction::UpdateStoredDetail:
+                if (updated.contains(l.row.number)) flush();  // the second row sees the first
+                updating << l.row;
+                updated.insert(l.row.number);
+                break;
+            case ImportAction::Other:
+                flush();  // the row it updates may stand among them
+                store_.writeImport(plan, l.row);
+                break;
+        }
+    }
+    flush();
+    tx.commit();
+}
+
+void BaseDataImport::writeOneByOne(ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures) {
+    plan.forgetStored();
+    for (const Line& l : good) {
+        try {
+            kv::Transaction tx(db_);
+            store_.writeImport(plan, l.row);
+            tx.commit();
+            continue;
+        } catch (const kv::DbError& e) {
+            failures->insert(l.sheetRow, failureText(e));
+        } catch (const BaseDataError& e) {
+            failures->insert(l.sheetRow, e.text());
+        }
+        plan.forget(l.row.number);
+    }
+    plan.forgetStored();
+}
+
+namespace {
+// A large sheet writes all over the tree's indexes: SQLite's default page cache (2 MB) would read the
+// same pages from the file again and again. The connection's own setting comes back at the end.
+struct PageCache {
+    kv::Database& db;
+    QVariant before;
+    ~PageCache() {
+        try {
+            if (before.isValid()) db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(before.toInt()));
+        } catch (const kv::DbError&) {
+            // the connection's own setting: nothing else depends on it
+        }
+    }
+    void widen() {
+        before = db.scalar(QStringLiteral("PRAGMA cache_size"));
+        db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+};
+
+// The closing counts and text: completed, or cancelled before sheet row `first`.
+void closeOutcome(BaseDataImport::Outcome& o, int first, int last) {
+    o.written = o.correct > 0;
+    if (first <= last) {
+        o.cancelled = true;
+        o.notImported = last - first + 1;
+        o.label = QStringLiteral("导入已取消，其中%1条正确，%2条失败，从第%3行起的%4条未导入")
+                      .arg(o.correct)
+                      .arg(o.failed)
+                      .arg(first)
+                      .arg(o.notImported);
+    } else {
+        o.label = QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(o.correct).arg(o.failed);
+    }
+}
+}  // namespace
+
+BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
+                                            const std::function<bool(const Progress&)>& progress,
+                                            const std::function<void(const QString&)>& refused) {
+    Outcome o;
+    const int last = sheet.rowCount();
+    const int total = std::max(0, last - 1);
+    bool goOn = progress({0, total, QStringLiteral("共%1条数据").arg(total)});
+    const int stored = storedClassId(classId_);
+    ImportPlan plan(stored, mode_);
+    store_.prepareImport(plan, chooseGivenFields());
+    PageCache cache{db_, {}};
+    if (db_.engine() == kv::Engine::SQLite && total > kChunkRows) cache.widen();
     // Rows are checked a chunk at a time, against the database in sets; the good rows of a
     // chunk are written in one transaction. Should that fail, each row is written on its own,
     // so one row the database refuses costs no other row.
     int first = 2;
     for (; goOn && first <= last; first += kChunkRows) {
         const int end = std::min(last, first + kChunkRows - 1);
-        QList<Line> lines;
-        for (int r = first; r <= end; ++r) {
-            ImportRow row;
-            // codes, names and look-ups are checked, keyed and found as they will be stored
-            row.number = kv::storableTrimmed(sheet.cell(r - 1, codeColumn));
-            row.name = kv::storableTrimmed(sheet.cell(r - 1, nameColumn));
-            row.isGroup = sheet.cell(r - 1, flagColumn).trimmed() == kIsGroup;
-            lines << Line{r, row};
-        }
-        QStringList codes;
-        for (const Line& l : lines) codes << l.row.number;
-        store_.readCodes(plan, codes);
-        links_.clear();
-        for (const int i : given_) {
-            const FieldInfo& f = layout_.fields[i];
-            const int column = columns_[3 + i];
-            if (!f.isLink()) continue;
-            QStringList names;
-            for (const Line& l : lines)
-                if (!l.row.isGroup) names << kv::storableTrimmed(sheet.cell(l.sheetRow - 1, column));
-            names.removeAll(QString());
-            links_.insert(i, store_.idsByNames(plan, f.linkType, f.linkClass, names));
-        }
-
+        QList<Line> lines = readLines(sheet, first, end);
+        findStored(plan, sheet, lines);
         QMap<int, QString> failures;  // by sheet row
-        QList<Line> good;
-        for (Line& l : lines) {
-            QString why;
-            // a row without its code or name is no record: it fails with the reason
-            if (!l.row.number.isEmpty() && !l.row.name.isEmpty() && !l.row.isGroup)
-                why = convert(sheet, l.sheetRow - 1, &l.row.cells);
-            if (why.isEmpty()) why = store_.checkImport(plan, l.row, &l.action);
-            if (why.isEmpty())
-                good << l;
-            else
-                failures.insert(l.sheetRow, why);
-        }
-
-        auto writeChunk = [&] {
-            kv::Transaction tx(db_);
-            QList<ImportRow> adding, updating;
-            QSet<QString> updated;
-            auto flush = [&] {
-                store_.writeNewImportRows(plan, adding);
-                store_.updateStoredImportRows(plan, updating);
-                adding.clear();
-                updating.clear();
-                updated.clear();
-            };
-            for (const Line& l : good) {
-                switch (l.action) {
-                    case ImportAction::Add:
-                        adding << l.row;
-                        break;
-                    case ImportAction::UpdateStoredDetail:
-                        if (updated.contains(l.row.number)) flush();  // the second row sees the first
-                        updating << l.row;
-                        updated.insert(l.row.number);
-                        break;
-                    case ImportAction::Other:
-                        flush();  // the row it updates may stand among them
-                        store_.writeImport(plan, l.row);
-                        break;
-                }
-            }
-            flush();
-            tx.commit();
-        };
-        bool written = false;
-        try {
-            writeChunk();
-            written = true;
-        } catch (const kv::DbError&) {
-        } catch (const BaseDataError&) {
-        }
-        if (!written) {
-            plan.forgetStored();
-            for (const Line& l : good) {
-                try {
-                    kv::Transaction tx(db_);
-                    store_.writeImport(plan, l.row);
-                    tx.commit();
-                    continue;
-                } catch (const kv::DbError& e) {
-                    failures.insert(l.sheetRow, failureText(e));
-                } catch (const BaseDataError& e) {
-                    failures.insert(l.sheetRow, e.text());
-                }
-                plan.forget(l.row.number);
-            }
-            plan.forgetStored();
-        }
+        const QList<Line> good = checkLines(plan, sheet, lines, &failures);
+        writeLines(plan, good, &failures);
         const int correct = int(lines.size()) - int(failures.size());
         o.correct += correct;
         o.failed += int(failures.size());
@@ -422,18 +464,7 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
                                  .arg(o.correct)
                                  .arg(o.failed)});
     }
-    o.written = o.correct > 0;
-    if (first <= last) {
-        o.cancelled = true;
-        o.notImported = last - first + 1;
-        o.label = QStringLiteral("导入已取消，其中%1条正确，%2条失败，从第%3行起的%4条未导入")
-                      .arg(o.correct)
-                      .arg(o.failed)
-                      .arg(first)
-                      .arg(o.notImported);
-    } else {
-        o.label = QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(o.correct).arg(o.failed);
-    }
+    closeOutcome(o, first, last);
     progress({total - o.notImported, total, o.label});
     return o;
 }

@@ -79,6 +79,25 @@ public:
                 const std::function<void(const QString&)>& refused);
 
 private:
+    // A sheet row of a chunk: the row as the store takes it, and what writing it does.
+    struct Line {
+        int sheetRow;
+        kv::basedata::ImportRow row;
+        kv::basedata::ImportAction action = kv::basedata::ImportAction::Other;
+    };
+
+    // The steps of a run: the fields fed, then per chunk its rows read, their stored records and
+    // links found, the rows checked (the refused into `failures`, by sheet row), the good written.
+    QStringList chooseGivenFields();
+    QList<Line> readLines(const kv::Sheet& sheet, int first, int end) const;
+    void findStored(kv::basedata::ImportPlan& plan, const kv::Sheet& sheet, const QList<Line>& lines);
+    QList<Line> checkLines(kv::basedata::ImportPlan& plan, const kv::Sheet& sheet, QList<Line>& lines,
+                           QMap<int, QString>* failures);
+    // The good rows in one transaction; should that fail, each row on its own.
+    void writeLines(kv::basedata::ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures);
+    void writeTogether(kv::basedata::ImportPlan& plan, const QList<Line>& good);
+    void writeOneByOne(kv::basedata::ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures);
+
     // The row's given fields as the store takes them; empty when every cell is good, else the
     // reason.
     QString convert(const kv::Sheet& sheet, int row, QVariantList* cells);

@@ -103,6 +103,26 @@ auto FrmInOutport::withDb(F&& fn) {
 }
 
 FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent), db_(db) {
+    setUpWizard();
+    addWelcomePage();
+    addKindPage();
+    addExportPage();
+    addImportPage();
+    addMappingPage();
+    addOutcomePage();
+    setStartId(WP1);
+    connectCommands();
+
+    // the mapping page shows the sheet's columns beside the fields they feed: the window opens wide
+    // enough for both grids, and grows for wide sheets
+    resize(800, 460);
+    setMinimumSize(600, 420);
+    setSizeGripEnabled(true);
+    fillClassLists();
+}
+
+// The wizard's look and the captions of its buttons.
+void FrmInOutport::setUpWizard() {
     setObjectName(QStringLiteral("frmInOutport"));
     setWindowTitle(QStringLiteral("基础数据导入导出向导"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -113,16 +133,20 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     setButtonText(QWizard::NextButton, QStringLiteral("下一步"));
     setButtonText(QWizard::CancelButton, QStringLiteral("取消(&C)"));
     setButtonText(QWizard::FinishButton, QStringLiteral("关闭"));
+}
 
-    // 1 welcome
+// WP1: the welcome.
+void FrmInOutport::addWelcomePage() {
     auto* l1 = new QVBoxLayout;
     auto* welcome = new QLabel(QStringLiteral("欢迎使用Tovrel软件 基础数据导入导出向导"));
     welcome->setObjectName(QStringLiteral("lblWelcome"));
     welcome->setAlignment(Qt::AlignCenter);
     l1->addWidget(welcome);
     setPage(WP1, makePage("WP1", l1));
+}
 
-    // 2 operation type
+// WP2: export or import.
+void FrmInOutport::addKindPage() {
     auto* kind = new QGroupBox(QStringLiteral("操作类型"));
     optOut = new QRadioButton(QStringLiteral("导出"));
     optOut->setObjectName(QStringLiteral("optOut"));
@@ -136,8 +160,10 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     l2->addWidget(kind);
     l2->addStretch();
     setPage(WP2, makePage("WP2", l2));
+}
 
-    // 3 export
+// WP3, the export: its class and file.
+void FrmInOutport::addExportPage() {
     PC0 = classList("PC0");
     txtOutFileName = new QLineEdit;
     txtOutFileName->setObjectName(QStringLiteral("txtOutFileName"));
@@ -152,8 +178,10 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     l3->addWidget(cmdOutFile, 3, 1);
     l3->setRowStretch(4, 1);
     setPage(WP3, makePage("WP3", l3));
+}
 
-    // 4 import
+// WP4, the import: its class, file and mode.
+void FrmInOutport::addImportPage() {
     PC1 = classList("PC1");
     txtInFileName = new QLineEdit;
     txtInFileName->setObjectName(QStringLiteral("txtInFileName"));
@@ -178,8 +206,10 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     l4->addWidget(mode, 4, 0, 1, 2);
     l4->setRowStretch(5, 1);
     setPage(WP4, makePage("WP4", l4));
+}
 
-    // 5 mapping
+// WP5: the sheet's columns beside the fields they feed, moved with 上移 and 下移 (Ctrl+↑, Ctrl+↓).
+void FrmInOutport::addMappingPage() {
     PC2 = new QComboBox;
     PC2->setObjectName(QStringLiteral("PC2"));
     fps2 = grid("fps2", {QString(), QStringLiteral("字段名称"), QStringLiteral("对应的列数")});
@@ -222,8 +252,10 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, move);
     }
+}
 
-    // 6 outcome
+// WP6: the outcome, with the error log behind 错误描述.
+void FrmInOutport::addOutcomePage() {
     Label7 = new QLabel(QStringLiteral("正在导出数据..."));
     Label7->setObjectName(QStringLiteral("Label7"));
     Label7->setWordWrap(true);
@@ -235,8 +267,10 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     l6->addWidget(cmdError, 0, Qt::AlignLeft);
     l6->addStretch();
     setPage(WP6, makePage("WP6", l6));
-    setStartId(WP1);
+}
 
+// The file dialogs, the buttons and the pages' focus.
+void FrmInOutport::connectCommands() {
     chooseFile = [this](bool save) {
         // the export suggests the class as the file's name in the folder of the last export
         if (save) return kvreport::chooseExportFile(this, PC0->currentText(), kExportFilter);
@@ -270,13 +304,6 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
         fps2->setFocus();
         if (fps2->currentRow() < 0) fps2->setCurrentCell(0, 1);
     });
-
-    // the mapping page shows the sheet's columns beside the fields they feed: the window opens wide
-    // enough for both grids, and grows for wide sheets
-    resize(800, 460);
-    setMinimumSize(600, 420);
-    setSizeGripEnabled(true);
-    fillClassLists();
 }
 
 FrmInOutport::~FrmInOutport() = default;

@@ -89,6 +89,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The steps of building the wizard, page by page.
+    void setUpWizard();
+    void addWelcomePage();
+    void addKindPage();
+    void addExportPage();
+    void addImportPage();
+    void addMappingPage();
+    void addOutcomePage();
+    void connectCommands();
     void fillClassLists();
     // Writes beside each field the sheet column that feeds it, as the column grid stands.
     void showPairing();

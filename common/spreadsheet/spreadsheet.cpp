@@ -26,31 +26,42 @@ namespace kv {
 
 QString exportStoppedText() { return QStringLiteral("导出已取消"); }
 
-QString exportXlsx(const SheetTable& t, const QString& path, const std::function<bool(int, int)>& step) {
-    // written beside under another name, and put in place whole
-    const QString part = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(part);
-    const QByteArray file = QFile::encodeName(part);
-    lxw_workbook* wb = workbook_new(file.constData());
-    if (!wb) return QStringLiteral("导出失败：无法创建文件") + path;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
-    lxw_format* asText = workbook_add_format(wb);
-    format_set_num_format(asText, "@");
-    lxw_format* centred = workbook_add_format(wb);
-    format_set_num_format(centred, "@");
-    format_set_align(centred, LXW_ALIGN_CENTER);
-    format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
+namespace {
+
+// The workbook being written: its one sheet, its formats, and the first error of its writes, after
+// which nothing more is written.
+struct XlsxWriter {
+    lxw_workbook* wb;
+    lxw_worksheet* ws = nullptr;
+    lxw_format* asText = nullptr;
+    lxw_format* centred = nullptr;
     lxw_error err = LXW_NO_ERROR;
-    auto put = [&](int r, const QStringList& cells, lxw_format* f) {
+    // one format per number format the typed cells name
+    QHash<QString, lxw_format*> numberFormats;
+
+    explicit XlsxWriter(lxw_workbook* workbook) : wb(workbook) {
+        ws = workbook_add_worksheet(wb, "Sheet1");
+        asText = workbook_add_format(wb);
+        format_set_num_format(asText, "@");
+        centred = workbook_add_format(wb);
+        format_set_num_format(centred, "@");
+        format_set_align(centred, LXW_ALIGN_CENTER);
+        format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
+    }
+
+    void put(int r, const QStringList& cells, lxw_format* f) {
         for (int c = 0; c < cells.size() && err == LXW_NO_ERROR; ++c) {
             const QByteArray v = cells[c].toUtf8();
             err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), v.constData(), f);
         }
-    };
-    int first = 1;
-    if (t.headerRows.isEmpty()) {
-        put(0, t.header, asText);
-    } else {
+    }
+
+    // The header row, or the header rows centred with their merged blocks; the first data row.
+    int writeHeader(const SheetTable& t) {
+        if (t.headerRows.isEmpty()) {
+            put(0, t.header, asText);
+            return 1;
+        }
         const int heads = int(t.headerRows.size());
         for (int r = 0; r < heads; ++r) put(r, t.headerRows[r], centred);
         for (const SheetMerge& m : t.merges) {
@@ -63,31 +74,20 @@ QString exportXlsx(const SheetTable& t, const QString& path, const std::function
             err = worksheet_merge_range(ws, lxw_row_t(m.row), lxw_col_t(m.column), lxw_row_t(lastRow),
                                         lxw_col_t(lastCol), v.constData(), centred);
         }
-        first = heads;
+        return heads;
     }
-    // one format per number format the typed cells name
-    QHash<QString, lxw_format*> numberFormats;
-    auto formatOf = [&](const QString& code) {
+
+    lxw_format* formatOf(const QString& code) {
         lxw_format*& f = numberFormats[code];
         if (!f) {
             f = workbook_add_format(wb);
             format_set_num_format(f, code.toUtf8().constData());
         }
         return f;
-    };
-    bool stopped = false;
-    const int total = int(t.cells.isEmpty() ? t.rows.size() : t.cells.size());
-    auto goOn = [&](int done) {
-        if (step && done % 500 == 0 && !step(done, total)) stopped = true;
-        return !stopped;
-    };
-    if (t.cells.isEmpty()) {
-        for (int r = 0; r < t.rows.size() && err == LXW_NO_ERROR && goOn(r); ++r)
-            put(r + first, t.rows[r], asText);
     }
-    for (int r = 0; r < t.cells.size() && err == LXW_NO_ERROR && goOn(r); ++r) {
-        const QList<SheetCell>& row = t.cells[r];
-        const auto at = lxw_row_t(r + first);
+
+    // A row of typed cells: texts as texts, numbers and dates with their number formats.
+    void writeCells(lxw_row_t at, const QList<SheetCell>& row) {
         for (int c = 0; c < row.size() && err == LXW_NO_ERROR; ++c) {
             const SheetCell& cell = row[c];
             switch (cell.kind) {
@@ -112,14 +112,11 @@ QString exportXlsx(const SheetTable& t, const QString& path, const std::function
             }
         }
     }
-    if (!stopped && step && !step(total, total)) stopped = true;
-    if (stopped) {
-        // what was written goes unpacked: the close would pack it into a file first, which takes
-        // longer than the rows did
-        lxw_workbook_free(wb);
-        QFile::remove(part);
-        return exportStoppedText();
-    }
+};
+
+// Packs the written workbook into its part file and puts that in place of `path`; empty, or why not.
+QString closeAndPlace(lxw_workbook* wb, lxw_error err, const QByteArray& file, const QString& part,
+                      const QString& path, const std::function<bool(int, int)>& step, int total) {
     const lxw_error closed = workbook_close(wb);
     if (err == LXW_NO_ERROR) err = closed;
     // the close packs the whole file and takes a good part of the time: a stop during it still counts
@@ -138,6 +135,40 @@ QString exportXlsx(const SheetTable& t, const QString& path, const std::function
         return QStringLiteral("导出失败：") + QString::fromLocal8Bit(ec.message().c_str());
     }
     return {};
+}
+
+}  // namespace
+
+QString exportXlsx(const SheetTable& t, const QString& path, const std::function<bool(int, int)>& step) {
+    // written beside under another name, and put in place whole
+    const QString part = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    const QByteArray file = QFile::encodeName(part);
+    lxw_workbook* wb = workbook_new(file.constData());
+    if (!wb) return QStringLiteral("导出失败：无法创建文件") + path;
+    XlsxWriter w(wb);
+    const int first = w.writeHeader(t);
+    bool stopped = false;
+    const int total = int(t.cells.isEmpty() ? t.rows.size() : t.cells.size());
+    auto goOn = [&](int done) {
+        if (step && done % 500 == 0 && !step(done, total)) stopped = true;
+        return !stopped;
+    };
+    if (t.cells.isEmpty()) {
+        for (int r = 0; r < t.rows.size() && w.err == LXW_NO_ERROR && goOn(r); ++r)
+            w.put(r + first, t.rows[r], w.asText);
+    }
+    for (int r = 0; r < t.cells.size() && w.err == LXW_NO_ERROR && goOn(r); ++r)
+        w.writeCells(lxw_row_t(r + first), t.cells[r]);
+    if (!stopped && step && !step(total, total)) stopped = true;
+    if (stopped) {
+        // what was written goes unpacked: the close would pack it into a file first, which takes
+        // longer than the rows did
+        lxw_workbook_free(wb);
+        QFile::remove(part);
+        return exportStoppedText();
+    }
+    return closeAndPlace(wb, w.err, file, part, path, step, total);
 }
 
 namespace {

@@ -250,40 +250,41 @@ QSet<int> IssueCosting::itemsPricedByArea(Database& db) {
     return out;
 }
 
-int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
-    if (pricedLines) *pricedLines = 0;
-    JoiningTransaction tx(db);
-    StockPeriods::lockForStockMaintenance(db);
-    const PeriodRef cur = StockPeriods::readCurrent(db);
-    if (cur.year == 0) return refuse(message, QStringLiteral("当前账套未启用,不能核算!"));
-    const auto range = StockPeriods::range(db, cur);
-    if (!range) return refuse(message, QStringLiteral("当前期间不在期间表中,不能核算!"));
+namespace {
 
-    const QSet<int> byArea = itemsPricedByArea(db);
-    // the quantity priced: square metres of finished goods, the quantity in the base unit otherwise
-    auto measureOf = [&](int item, const StockMeasures& m) {
-        return byArea.contains(item) ? m.weight : m.qty2;
-    };
-    auto lineMeasure = [&](const StockBillLine& l) {
+// The quantity priced: square metres of finished goods, the quantity in the base unit otherwise.
+struct CostMeasure {
+    const QSet<int>& byArea;
+
+    Decimal of(int item, const StockMeasures& m) const { return byArea.contains(item) ? m.weight : m.qty2; }
+    Decimal ofLine(const StockBillLine& l) const {
         return byArea.contains(l.itemId) ? l.m.weight : StockEffect::baseQty2(l);
-    };
+    }
+};
 
-    // Opening balance and receipts of the period, per item.
-    struct Basis {
-        Decimal qty;
-        Decimal amount;
-    };
-    std::map<int, Basis> basis;
+// Opening balance and receipts of the period, per item.
+struct Basis {
+    Decimal qty;
+    Decimal amount;
+};
+
+struct IssueLine {
+    StockBillHeader header;
+    StockBillLine line;
+    int entryId = 0;
+};
+
+void addOpenings(Database& db, PeriodRef cur, const CostMeasure& measure, std::map<int, Basis>& basis) {
     for (const auto& [k, d] : StockPeriods::openingBalance(db, cur)) {
-        basis[k.itemId].qty += measureOf(k.itemId, d.m);
+        basis[k.itemId].qty += measure.of(k.itemId, d.m);
         basis[k.itemId].amount += d.m.amount;
     }
+}
 
-    struct IssueLine {
-        StockBillHeader header;
-        StockBillLine line;
-        int entryId = 0;
-    };
+// The period's receipt and issue lines, in bill and line order: each receipt is added to its item's
+// basis, the issues are returned.
+std::vector<IssueLine> readPeriodLines(Database& db, const PeriodRange& range, const CostMeasure& measure,
+                                       std::map<int, Basis>& basis) {
     std::vector<IssueLine> issues;
     kv::Rows q = db.execExact(
         QStringLiteral(
@@ -296,7 +297,7 @@ int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
             "ORDER BY a.finterid, b.fentryid")
             .arg(StockEffect::kindList(StockEffect::Kind::Receipt),
                  StockEffect::kindList(StockEffect::Kind::Issue)),
-        {range->start, range->end.addDays(1)});
+        {range.start, range.end.addDays(1)});
     while (q.next()) {
         IssueLine x;
         x.header = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
@@ -311,23 +312,29 @@ int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
         x.line.m = {decimalAt(q, 12), decimalAt(q, 13), decimalAt(q, 14), decimalAt(q, 15), decimalAt(q, 16)};
         x.line.unitFactor = decimalAt(q, 17);
         if (StockEffect::isReceipt(x.header.tranType)) {
-            basis[x.line.itemId].qty += lineMeasure(x.line);
+            basis[x.line.itemId].qty += measure.ofLine(x.line);
             basis[x.line.itemId].amount += x.line.m.amount;
         } else {
             issues.push_back(x);
         }
     }
+    return issues;
+}
 
-    StockDeltas valueChange;
+// Each issue line at its item's average cost (a sold bill's header total with it); the change of the
+// stock's value goes into `valueChange`. The lines priced.
+int priceIssues(Database& db, const std::vector<IssueLine>& issues, const CostMeasure& measure,
+                std::map<int, Basis>& basis, StockDeltas& valueChange) {
     int priced = 0;
     for (const IssueLine& x : issues) {
         const Basis& b = basis[x.line.itemId];
         if (b.qty <= Decimal()) continue;  // no average without stock on hand: left as entered
         const Decimal unitCost = b.amount / b.qty;
-        const Decimal amount = lineMeasure(x.line) * unitCost;
+        const Decimal amount = measure.ofLine(x.line) * unitCost;
         // the price is of the line's own unit
-        const Decimal price =
-            byArea.contains(x.line.itemId) || x.line.unitId == 0 ? unitCost : unitCost * x.line.unitFactor;
+        const Decimal price = measure.byArea.contains(x.line.itemId) || x.line.unitId == 0
+                                  ? unitCost
+                                  : unitCost * x.line.unitFactor;
         db.exec(
             QStringLiteral("UPDATE icstockbillentry SET fprice = round(?, 6), famount = round(?, 6) WHERE "
                            "finterid = ? AND fentryid = ?"),
@@ -346,6 +353,27 @@ int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
         changed.m.amount = diff;
         StockEffect::merge(valueChange, StockEffect::linesFor(x.header, {changed}));
     }
+    return priced;
+}
+
+}  // namespace
+
+int IssueCosting::run(Database& db, QString* message, int* pricedLines) {
+    if (pricedLines) *pricedLines = 0;
+    JoiningTransaction tx(db);
+    StockPeriods::lockForStockMaintenance(db);
+    const PeriodRef cur = StockPeriods::readCurrent(db);
+    if (cur.year == 0) return refuse(message, QStringLiteral("当前账套未启用,不能核算!"));
+    const auto range = StockPeriods::range(db, cur);
+    if (!range) return refuse(message, QStringLiteral("当前期间不在期间表中,不能核算!"));
+
+    const QSet<int> byArea = itemsPricedByArea(db);
+    const CostMeasure measure{byArea};
+    std::map<int, Basis> basis;
+    addOpenings(db, cur, measure, basis);
+    const std::vector<IssueLine> issues = readPeriodLines(db, *range, measure, basis);
+    StockDeltas valueChange;
+    const int priced = priceIssues(db, issues, measure, basis, valueChange);
     StockEffect::apply(db, valueChange);
     tx.commit();
     if (pricedLines) *pricedLines = priced;

@@ -36,6 +36,67 @@ int toInt(const QString& value, int typeId) {
     return n;
 }
 
+// The account set's parameters the session carries (tblSystemInfo, by type id); throws DbError on a
+// value that is no number.
+void readAccountSetInfo(kv::Database& db, kv::Session* s) {
+    kv::Rows info = db.exec(QStringLiteral(
+        "SELECT fTypeId, fValue FROM tblSystemInfo "
+        "WHERE fTypeId IN (1, 2, 4, 5, 7, 8, 14, 15, 19, 30, 31, 34, 42, 43) ORDER BY fTypeId"));
+    while (info.next()) {
+        const int id = info.value(0).toInt();
+        const QString v = info.value(1).toString();
+        switch (id) {
+            case 1:
+                s->startYear = toInt(v, id);
+                break;
+            case 2:
+                s->startPeriod = toInt(v, id);
+                break;
+            case 4:
+                s->currentYear = toInt(v, id);
+                break;
+            case 5:
+                s->currentPeriod = toInt(v, id);
+                break;
+            case 7:
+                s->isUpdateBillNo = toInt(v, id);
+                break;
+            case 8:
+                s->qtyDecimals = toInt(v, id);
+                break;
+            case 14:
+                s->isInit = toInt(v, id);
+                break;
+            case 15:
+                s->accountSetName = v;
+                break;
+            case 19:
+                s->isAddDelNumber = toInt(v, id);
+                break;
+            case 30:
+                s->priceDecimals = toInt(v, id);
+                break;
+            case 31:
+                s->fPrice1 = toInt(v, id);
+                break;
+            case 34:
+                s->fPrice4 = toInt(v, id);
+                break;
+            case 42:
+                s->yxfkc = toInt(v, id);
+                break;
+            case 43: {
+                if (!kv::Decimal::tryParse(v.trimmed(), &s->taxRate))
+                    throw kv::DbError(kv::DbErrorKind::Statement,
+                                      QStringLiteral("账套参数 %1 的值无效: %2").arg(id).arg(v));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 void useMainSettingsFile() { kv::setAppProfileName(kv::settingsFileIn(kv::dataFolder())); }
@@ -96,6 +157,28 @@ QList<AccountSetEntry> LoginService::loadAccountSets(const QString& server, int*
     return out;
 }
 
+// The first password of an administrator who has none; false (focus on the password) when none was
+// given or another session set one meanwhile.
+bool LoginService::setFirstPassword(kv::Database& db, int userId) {
+    kv::msgBox(QStringLiteral("系统管理员尚未设置密码,请先设置登录密码。"), QMessageBox::Information);
+    const std::optional<QString> pw = askNewPassword ? askNewPassword() : std::nullopt;
+    if (!pw || pw->trimmed().isEmpty()) {
+        focus_ = LoginFocus::Password;
+        return false;
+    }
+    const QString hash = kv::hashPassword(pw->trimmed());
+    if (hash.isEmpty()) throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("密码加密失败"));
+    // Only the empty password is replaced: another administrator may have set one meanwhile.
+    if (db.execAffected(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fuserid = ? AND "
+                                       "(fpassword IS NULL OR fpassword = '')"),
+                        {hash, userId}) != 1) {
+        warn(QStringLiteral("密码不正确！"));
+        focus_ = LoginFocus::Password;
+        return false;
+    }
+    return true;
+}
+
 bool LoginService::checkUser(kv::Database& db, const QString& userName, const QString& password,
                              kv::Session* out) {
     if (kv::hasControlChars(userName)) {
@@ -125,85 +208,13 @@ bool LoginService::checkUser(kv::Database& db, const QString& userName, const QS
     s.isAdmin = q.value(3).toInt() == 1;
     s.userType = q.value(5).isNull() ? 1 : q.value(5).toInt();
 
-    kv::Rows info = db.exec(QStringLiteral(
-        "SELECT fTypeId, fValue FROM tblSystemInfo "
-        "WHERE fTypeId IN (1, 2, 4, 5, 7, 8, 14, 15, 19, 30, 31, 34, 42, 43) ORDER BY fTypeId"));
-    while (info.next()) {
-        const int id = info.value(0).toInt();
-        const QString v = info.value(1).toString();
-        switch (id) {
-            case 1:
-                s.startYear = toInt(v, id);
-                break;
-            case 2:
-                s.startPeriod = toInt(v, id);
-                break;
-            case 4:
-                s.currentYear = toInt(v, id);
-                break;
-            case 5:
-                s.currentPeriod = toInt(v, id);
-                break;
-            case 7:
-                s.isUpdateBillNo = toInt(v, id);
-                break;
-            case 8:
-                s.qtyDecimals = toInt(v, id);
-                break;
-            case 14:
-                s.isInit = toInt(v, id);
-                break;
-            case 15:
-                s.accountSetName = v;
-                break;
-            case 19:
-                s.isAddDelNumber = toInt(v, id);
-                break;
-            case 30:
-                s.priceDecimals = toInt(v, id);
-                break;
-            case 31:
-                s.fPrice1 = toInt(v, id);
-                break;
-            case 34:
-                s.fPrice4 = toInt(v, id);
-                break;
-            case 42:
-                s.yxfkc = toInt(v, id);
-                break;
-            case 43: {
-                if (!kv::Decimal::tryParse(v.trimmed(), &s.taxRate))
-                    throw kv::DbError(kv::DbErrorKind::Statement,
-                                      QStringLiteral("账套参数 %1 的值无效: %2").arg(id).arg(v));
-                break;
-            }
-            default:
-                break;
-        }
-    }
+    readAccountSetInfo(db, &s);
     if (s.currentYear == 0) {
         warn(QStringLiteral("账套未启用,请在账套管理中启用当前账套!"));
         return false;
     }
     // No built-in password: an administrator without one sets it now, before getting in.
-    if (s.isAdmin && stored.isEmpty()) {
-        kv::msgBox(QStringLiteral("系统管理员尚未设置密码,请先设置登录密码。"), QMessageBox::Information);
-        const std::optional<QString> pw = askNewPassword ? askNewPassword() : std::nullopt;
-        if (!pw || pw->trimmed().isEmpty()) {
-            focus_ = LoginFocus::Password;
-            return false;
-        }
-        const QString hash = kv::hashPassword(pw->trimmed());
-        if (hash.isEmpty()) throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("密码加密失败"));
-        // Only the empty password is replaced: another administrator may have set one meanwhile.
-        if (db.execAffected(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fuserid = ? AND "
-                                           "(fpassword IS NULL OR fpassword = '')"),
-                            {hash, userId}) != 1) {
-            warn(QStringLiteral("密码不正确！"));
-            focus_ = LoginFocus::Password;
-            return false;
-        }
-    }
+    if (s.isAdmin && stored.isEmpty() && !setFirstPassword(db, userId)) return false;
     s.appPath = kv::dataFolder();
     while (s.appPath.size() > 1 && s.appPath.endsWith(u'/')) s.appPath.chop(1);
     *out = s;

@@ -59,6 +59,7 @@ public:
 private:
     kv::ConnectionSpec catalogSpec(const ServerSettings& s) const;
     QString passwordFor(const ServerSettings& s) const;
+    bool setFirstPassword(kv::Database& db, int userId);
     LoginFocus focus_ = LoginFocus::None;
 };
 

@@ -173,6 +173,189 @@ QString formatFigure(const Decimal& d, const QString& format) {
     return f.contains(u',') ? kv::groupThousands(digits) : digits;
 }
 
+namespace {
+
+// The criteria's refusals, shown; `size`: the chart's size typed.
+bool checkCriteria(const QDate& from, const QDate& to, const QString& sizeText, int* size) {
+    if (from > to) {
+        kv::msgBox(QStringLiteral("起始日期应小于或等于截止日期!"), QMessageBox::Warning);
+        return false;
+    }
+    bool ok = false;
+    *size = sizeText.trimmed().toInt(&ok);
+    if (!ok || *size < 1) {
+        kv::msgBox(QStringLiteral("图形显示最大数值必须是大于0的整数!"), QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
+// What a statistic is read for: the criteria, the set-up rows of its columns and the chart's size.
+struct StatisticQuery {
+    QDate from, to;
+    Bounds bounds;
+    const QList<SetupColumn>& setup;
+    int chartSize = 0;
+
+    // the set-up row of grid column `column`
+    SetupColumn setupOf(int column) const { return setup.value(column - kLeading); }
+    QString figure(int column, const Decimal& d) const { return formatFigure(d, setupOf(column).format); }
+};
+
+// A statistic read: its grid rows and the columns of its chart, each with the format of its figure.
+struct Statistic {
+    Grid grid;
+    QList<ChartColumn> chart;
+    QStringList chartFormats;
+};
+
+// By salesman and customer: a salesman's cells on the first row of its run, charted by its area.
+Statistic bySalesmanAndCustomer(kv::Database& db, const StatisticQuery& q) {
+    Statistic out;
+    int salesman = 0;
+    QList<ChartColumn> groups;
+    const std::vector<SalesmanRow> rows = salesBySalesmanAndCustomer(db, q.from, q.to, q.bounds);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SalesmanRow& r = rows[i];
+        const bool first =
+            i == 0 || rows[i - 1].salesman != r.salesman || rows[i - 1].salesmanArea != r.salesmanArea;
+        QHash<int, Decimal> values{{kScAmount, r.amount}, {kScArea, r.area}};
+        QStringList cells(kScColumnCount);
+        cells[kKeyColumn] = r.customer;
+        if (first) {
+            ++salesman;
+            groups << ChartColumn{r.salesman, r.salesmanArea};
+            values.insert(kScSalesmanArea, r.salesmanArea);
+            values.insert(kScSalesmanShare, r.salesmanShare);
+            cells[kScNumber] = QString::number(salesman);
+            cells[kScSalesman] = r.salesman;
+            cells[kScSalesmanArea] = q.figure(kScSalesmanArea, r.salesmanArea);
+            cells[kScSalesmanShare] = q.figure(kScSalesmanShare, r.salesmanShare);
+        }
+        cells[kScCustomer] = r.customer;
+        cells[kScAmount] = q.figure(kScAmount, r.amount);
+        cells[kScArea] = q.figure(kScArea, r.area);
+        out.grid.add(cells, values);
+    }
+    out.chart = topColumns(groups, q.chartSize);
+    out.chartFormats = QStringList(out.chart.size(), q.setupOf(kScSalesmanArea).format);
+    return out;
+}
+
+// By product class and month: charted by the months' areas, all twelve.
+Statistic byClassAndMonth(kv::Database& db, const StatisticQuery& q) {
+    Statistic out;
+    std::array<Decimal, 12> months{};
+    const std::vector<ClassYearRow> rows = salesByClassAndMonth(db, q.from, q.to, q.bounds);
+    for (const ClassYearRow& r : rows) {
+        QStringList cells(kCmColumnCount);
+        cells[kKeyColumn] = r.className;
+        cells[kCmClass] = r.className;
+        QHash<int, Decimal> values;
+        for (int m = 0; m < 12; ++m) {
+            values.insert(monthArea(m), r.area[m]);
+            values.insert(monthAmount(m), r.amount[m]);
+            cells[monthArea(m)] = q.figure(monthArea(m), r.area[m]);
+            cells[monthAmount(m)] = q.figure(monthAmount(m), r.amount[m]);
+            months[m] += r.area[m];
+        }
+        values.insert(kCmTotalArea, r.totalArea());
+        values.insert(kCmTotalAmount, r.totalAmount());
+        cells[kCmTotalArea] = q.figure(kCmTotalArea, r.totalArea());
+        cells[kCmTotalAmount] = q.figure(kCmTotalAmount, r.totalAmount());
+        out.grid.add(cells, values);
+    }
+    if (!rows.empty())
+        for (int m = 0; m < 12; ++m) {
+            out.chart << ChartColumn{monthCaption(m + 1), months[m]};
+            out.chartFormats << q.setupOf(monthArea(m)).format;
+        }
+    return out;
+}
+
+// By one key (customer, salesman, product, product class or colour): charted by its area.
+Statistic byKey(kv::Database& db, Key key, const StatisticQuery& q) {
+    Statistic out;
+    const reportframe::OptionalColumn at = keyLayout(key == Key::Item);
+    const std::vector<KeyRow> rows = salesByKey(db, key, q.from, q.to, q.bounds);
+    QList<ChartColumn> groups;
+    int n = 0;
+    const int amount = at.at(kKeyAmount), area = at.at(kKeyArea), share = at.at(kKeyShare);
+    for (const KeyRow& r : rows) {
+        ++n;
+        QStringList cells(at.count(kKeyColumnCount));
+        cells[kKeyColumn] = key == Key::ProductClass ? r.name : r.code;
+        cells[at.at(kKeyNumber)] = QString::number(n);
+        cells[at.at(kKeyName)] = r.name;
+        if (at.present) cells[at.at(kKeyModel)] = r.model;
+        cells[amount] = q.figure(amount, r.amount);
+        cells[area] = q.figure(area, r.area);
+        cells[share] = q.figure(share, r.share);
+        out.grid.add(cells, {{amount, r.amount}, {area, r.area}, {share, r.share}});
+        groups << ChartColumn{r.name, r.area};
+    }
+    out.chart = topColumns(groups, q.chartSize);
+    out.chartFormats = QStringList(out.chart.size(), q.setupOf(area).format);
+    return out;
+}
+
+Statistic readStatistic(kv::Database& db, int type, const StatisticQuery& q) {
+    if (type == 3) return bySalesmanAndCustomer(db, q);
+    if (type == 7) return byClassAndMonth(db, q);
+    return byKey(db, static_cast<Key>(type), q);
+}
+
+// A year's two header rows: the class, then each month and the year over its area and amount.
+QList<HeaderCell> yearHeader(const QList<ReportColumn>& columns) {
+    QList<HeaderCell> header;
+    const QString classCaption = columns.value(kCmClass).caption;
+    const bool classSpans = classCaption == QStringLiteral("产品分类");
+    header << HeaderCell{0, kCmClass, classSpans ? 2 : 1, 1, QStringLiteral("产品分类")};
+    if (!classSpans) header << HeaderCell{1, kCmClass, 1, 1, classCaption};
+    for (int m = 0; m < 12; ++m) header << HeaderCell{0, monthArea(m), 1, 2, monthCaption(m + 1)};
+    header << HeaderCell{0, kCmTotalArea, 1, 2, QStringLiteral("合计")};
+    for (int c = kCmFirstMonth; c < int(columns.size()); ++c)
+        header << HeaderCell{1, c, 1, 1, columns[c].caption};
+    return header;
+}
+
+// The frame: three hidden leading columns, then one per set-up row.
+ReportDef frameOf(const QString& caption, int type, const QList<SetupColumn>& setup) {
+    ReportDef def;
+    def.caption = caption;
+    for (int i = 0; i < kLeading; ++i) {
+        ReportColumn c;
+        c.hidden = true;
+        def.columns << c;
+    }
+    for (const SetupColumn& s : setup) {
+        ReportColumn c;
+        c.caption = s.caption;
+        c.align = alignmentOf(s.align);
+        def.columns << c;
+    }
+    if (type == 7) {
+        def.headerRows = 2;
+        def.header = yearHeader(def.columns);
+    }
+    return def;
+}
+
+// The total row: the exact figures of the totalled columns summed over the data rows.
+ReportRow summedTotal(const Grid& g, const QList<SetupColumn>& setup, int columnCount) {
+    // the caption in the first set-up column
+    ReportRow total = reportframe::totalRow(columnCount, kLeading);
+    for (int c = 0; c < setup.size(); ++c) {
+        if (!setup[c].sum) continue;
+        Decimal sum;
+        for (const auto& values : g.figures) sum += values.value(c + kLeading);
+        total.cells[c + kLeading] = formatFigure(sum, setup[c].format);
+    }
+    return total;
+}
+
+}  // namespace
+
 FrmReportHigh::FrmReportHigh(QWidget* parent, kv::Database* db)
     : QDialog(parent, Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint), db_(db) {
     setObjectName(QStringLiteral("frmReportHigh"));
@@ -348,109 +531,20 @@ Bounds FrmReportHigh::bounds() const {
 bool FrmReportHigh::query() {
     const int type = cboType_->currentData().toInt();
     const QDate from = from_->date(), to = to_->date();
-    if (from > to) {
-        kv::msgBox(QStringLiteral("起始日期应小于或等于截止日期!"), QMessageBox::Warning);
-        return false;
-    }
-    bool ok = false;
-    const int size = txtNumber_->text().trimmed().toInt(&ok);
-    if (!ok || size < 1) {
-        kv::msgBox(QStringLiteral("图形显示最大数值必须是大于0的整数!"), QMessageBox::Warning);
-        return false;
-    }
+    int size = 0;
+    if (!checkCriteria(from, to, txtNumber_->text(), &size)) return false;
     type_ = type;
     const QString caption = cboType_->currentText();
     const Bounds b = bounds();
 
     QList<SetupColumn> setup;
-    Grid g;
-    QList<ChartColumn> chart;
-    QStringList chartFormats;
+    Statistic stat;
     try {
         kv::ResultBudget bound;  // the rows read for the criteria, as every report's
         kv::onGivenOrSharedDb(db_, [&](kv::Database& db) {
             setup = readSetup(db, type);
             if (setup.size() != setupRowsFor(type)) return;
-            // the set-up row of grid column `column`
-            auto setupOf = [&](int column) { return setup.value(column - kLeading); };
-            auto fig = [&](int column, const Decimal& d) { return formatFigure(d, setupOf(column).format); };
-            if (type == 3) {
-                int salesman = 0;
-                QList<ChartColumn> groups;
-                const std::vector<SalesmanRow> rows = salesBySalesmanAndCustomer(db, from, to, b);
-                for (size_t i = 0; i < rows.size(); ++i) {
-                    const SalesmanRow& r = rows[i];
-                    const bool first = i == 0 || rows[i - 1].salesman != r.salesman ||
-                                       rows[i - 1].salesmanArea != r.salesmanArea;
-                    QHash<int, Decimal> values{{kScAmount, r.amount}, {kScArea, r.area}};
-                    QStringList cells(kScColumnCount);
-                    cells[kKeyColumn] = r.customer;
-                    if (first) {
-                        ++salesman;
-                        groups << ChartColumn{r.salesman, r.salesmanArea};
-                        values.insert(kScSalesmanArea, r.salesmanArea);
-                        values.insert(kScSalesmanShare, r.salesmanShare);
-                        cells[kScNumber] = QString::number(salesman);
-                        cells[kScSalesman] = r.salesman;
-                        cells[kScSalesmanArea] = fig(kScSalesmanArea, r.salesmanArea);
-                        cells[kScSalesmanShare] = fig(kScSalesmanShare, r.salesmanShare);
-                    }
-                    cells[kScCustomer] = r.customer;
-                    cells[kScAmount] = fig(kScAmount, r.amount);
-                    cells[kScArea] = fig(kScArea, r.area);
-                    g.add(cells, values);
-                }
-                chart = topColumns(groups, size);
-                chartFormats = QStringList(chart.size(), setupOf(kScSalesmanArea).format);
-            } else if (type == 7) {
-                std::array<Decimal, 12> months{};
-                const std::vector<ClassYearRow> rows = salesByClassAndMonth(db, from, to, b);
-                for (const ClassYearRow& r : rows) {
-                    QStringList cells(kCmColumnCount);
-                    cells[kKeyColumn] = r.className;
-                    cells[kCmClass] = r.className;
-                    QHash<int, Decimal> values;
-                    for (int m = 0; m < 12; ++m) {
-                        values.insert(monthArea(m), r.area[m]);
-                        values.insert(monthAmount(m), r.amount[m]);
-                        cells[monthArea(m)] = fig(monthArea(m), r.area[m]);
-                        cells[monthAmount(m)] = fig(monthAmount(m), r.amount[m]);
-                        months[m] += r.area[m];
-                    }
-                    values.insert(kCmTotalArea, r.totalArea());
-                    values.insert(kCmTotalAmount, r.totalAmount());
-                    cells[kCmTotalArea] = fig(kCmTotalArea, r.totalArea());
-                    cells[kCmTotalAmount] = fig(kCmTotalAmount, r.totalAmount());
-                    g.add(cells, values);
-                }
-                if (!rows.empty())
-                    for (int m = 0; m < 12; ++m) {
-                        chart << ChartColumn{monthCaption(m + 1), months[m]};
-                        chartFormats << setupOf(monthArea(m)).format;
-                    }
-            } else {
-                const Key key = static_cast<Key>(type);
-                const reportframe::OptionalColumn at = keyLayout(key == Key::Item);
-                const std::vector<KeyRow> rows = salesByKey(db, key, from, to, b);
-                QList<ChartColumn> groups;
-                int n = 0;
-                const int amount = at.at(kKeyAmount), area = at.at(kKeyArea), share = at.at(kKeyShare);
-                for (const KeyRow& r : rows) {
-                    ++n;
-                    QStringList cells(at.count(kKeyColumnCount));
-                    cells[kKeyColumn] = key == Key::ProductClass ? r.name : r.code;
-                    cells[at.at(kKeyNumber)] = QString::number(n);
-                    cells[at.at(kKeyName)] = r.name;
-                    if (at.present) cells[at.at(kKeyModel)] = r.model;
-                    cells[amount] = fig(amount, r.amount);
-                    cells[area] = fig(area, r.area);
-                    cells[share] = fig(share, r.share);
-                    g.add(cells, {{amount, r.amount}, {area, r.area}, {share, r.share}});
-                    groups << ChartColumn{r.name, r.area};
-                }
-                chart = topColumns(groups, size);
-                chartFormats = QStringList(chart.size(), setupOf(area).format);
-            }
+            stat = readStatistic(db, type, StatisticQuery{from, to, b, setup, size});
         });
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Warning);
@@ -461,54 +555,31 @@ bool FrmReportHigh::query() {
         return false;
     }
 
-    // the frame: three hidden leading columns, then one per set-up row
-    ReportDef def;
-    def.caption = caption;
-    for (int i = 0; i < kLeading; ++i) {
-        ReportColumn c;
-        c.hidden = true;
-        def.columns << c;
-    }
-    for (const SetupColumn& s : setup) {
-        ReportColumn c;
-        c.caption = s.caption;
-        c.align = alignmentOf(s.align);
-        def.columns << c;
-    }
-    if (type == 7) {
-        def.headerRows = 2;
-        QList<HeaderCell> header;
-        const QString classCaption = def.columns.value(kCmClass).caption;
-        const bool classSpans = classCaption == QStringLiteral("产品分类");
-        header << HeaderCell{0, kCmClass, classSpans ? 2 : 1, 1, QStringLiteral("产品分类")};
-        if (!classSpans) header << HeaderCell{1, kCmClass, 1, 1, classCaption};
-        for (int m = 0; m < 12; ++m) header << HeaderCell{0, monthArea(m), 1, 2, monthCaption(m + 1)};
-        header << HeaderCell{0, kCmTotalArea, 1, 2, QStringLiteral("合计")};
-        for (int c = kCmFirstMonth; c < int(def.columns.size()); ++c)
-            header << HeaderCell{1, c, 1, 1, def.columns[c].caption};
-        def.header = header;
-    }
-    // the total row: the exact figures of the totalled columns summed over the data rows
-    if (!g.rows.isEmpty()) {
-        // the caption in the first set-up column
-        ReportRow total = reportframe::totalRow(int(def.columns.size()), kLeading);
-        for (int c = 0; c < setup.size(); ++c) {
-            if (!setup[c].sum) continue;
-            Decimal sum;
-            for (const auto& values : g.figures) sum += values.value(c + kLeading);
-            total.cells[c + kLeading] = formatFigure(sum, setup[c].format);
-        }
-        g.rows << total;
-    }
+    const ReportDef def = frameOf(caption, type, setup);
+    if (!stat.grid.rows.isEmpty()) stat.grid.rows << summedTotal(stat.grid, setup, int(def.columns.size()));
+    showGrid(def, stat.grid.rows, type);
+    filledType_ = type;
+    chartCaption_ = caption;
+    chart_ = stat.chart;
+    chartFormats_ = stat.chartFormats;
+    drawChart();
+    return true;
+}
 
+void FrmReportHigh::showGrid(const ReportDef& def, const QList<ReportRow>& rows, int type) {
     auto* model = new reportframe::ReportGridModel(def, grid_);
-    model->setRows(g.rows);
+    model->setRows(rows);
     grid_->setReportModel(model);
     if (model_) model_->deleteLater();
     model_ = model;
     for (int c = 0; c < def.columns.size(); ++c) grid_->setColumnHidden(c, def.columns[c].hidden);
     // a year's grid keeps its class in sight
     grid_->setFrozenColumns(type == 7 ? kCmFirstMonth : 0);
+    setColumnWidths(def, type);
+    if (type == 7) grid_->setFrozenColumns(kCmFirstMonth);
+}
+
+void FrmReportHigh::setColumnWidths(const ReportDef& def, int type) {
     // the widths the user left at the last closing of this type
     const QStringList widths = kv::IniFile(settingsPath("SetupInfoA.ini"))
                                    .read(QStringLiteral("Result"), QStringLiteral("ReportA%1").arg(type))
@@ -525,13 +596,6 @@ bool FrmReportHigh::query() {
         (def.columns[c].align & Qt::AlignRight ? figures : texts) << c;
     kvui::widenToContents(grid_, figures);
     kvui::widenToContents(grid_, texts, kvui::kTextColumnCap);
-    if (type == 7) grid_->setFrozenColumns(kCmFirstMonth);
-    filledType_ = type;
-    chartCaption_ = caption;
-    chart_ = chart;
-    chartFormats_ = chartFormats;
-    drawChart();
-    return true;
 }
 
 void FrmReportHigh::setBars(bool bars) {

@@ -65,6 +65,9 @@ protected:
 
 private:
     void buildUi();
+    // The statistic's grid: its frame and rows, the columns hidden, frozen and as wide as last left.
+    void showGrid(const reportframe::ReportDef& def, const QList<reportframe::ReportRow>& rows, int type);
+    void setColumnWidths(const reportframe::ReportDef& def, int type);
     void seek(int box, bool byKey);
     Bounds bounds() const;
     void drawChart();

@@ -372,102 +372,129 @@ ReportDef salesReport(kv::Database& db, SalesReport r) {
     return d;
 }
 
+namespace {
+
+// 销售日报表: the products and customers of one day.
+void dailyFind(reportframe::FindDef& d, const QDate& today) {
+    d.windowName = QStringLiteral("frmDailySale");
+    d.caption = QStringLiteral("销售日报表");
+    d.build = [today](reportframe::CriteriaPanel& p) {
+        p.toWord = QStringLiteral("至:");
+        p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
+        p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
+        p.addDay(QStringLiteral("日期："), today);
+        p.addStatus();
+    };
+    d.headingLine = [](const Criteria&, const QStringList& h) {
+        return joined({QStringLiteral("日期："), h.value(reportframe::kFromHeading),
+                       QStringLiteral("  产品代码： "), h.value(kItemHeading), QStringLiteral("  客户代码: "),
+                       h.value(kCustomerHeading)});
+    };
+}
+
+// 销售时间段报表: the products and customers of a date range, from a month ago.
+void betweenFind(reportframe::FindDef& d, const QDate& today) {
+    const QDate monthAgo = today.addMonths(-1);
+    d.windowName = QStringLiteral("frmDailyBetweenSale");
+    d.caption = QStringLiteral("销售时间段报表");
+    d.build = [today, monthAgo](reportframe::CriteriaPanel& p) {
+        p.toWord = QStringLiteral("至:");
+        p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
+        p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
+        p.addDateRange(QStringLiteral("日期："), monthAgo, today);
+        p.addStatus();
+    };
+    d.headingLine = [](const Criteria&, const QStringList& h) {
+        return joined({QStringLiteral("日期："), dateRangeText(h), QStringLiteral("  产品代码： "),
+                       h.value(kItemHeading), QStringLiteral("\n客户代码: "), h.value(kCustomerHeading)});
+    };
+}
+
+// 业务员销售时间段报表: with the salesmen, from a month ago.
+void salesmanFind(reportframe::FindDef& d, const QDate& today) {
+    const QDate monthAgo = today.addMonths(-1);
+    d.windowName = QStringLiteral("frmEmperSaleFind");
+    d.caption = QStringLiteral("业务员销售时间段报表");
+    d.build = [today, monthAgo](reportframe::CriteriaPanel& p) {
+        p.toWord = QStringLiteral("至:");
+        p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
+        p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
+        p.addCodeRange(Criterion::Salesman, QStringLiteral("业务员代码："), 9);
+        p.addDateRange(QStringLiteral("日期："), monthAgo, today);
+        p.addStatus();
+    };
+    d.headingLine = [](const Criteria&, const QStringList& h) {
+        return joined({QStringLiteral("日期："), dateRangeText(h), QStringLiteral("  产品代码： "),
+                       h.value(kItemHeading), QStringLiteral("\n客户代码: "), h.value(kCustomerHeading),
+                       QStringLiteral(" 业务员代码："), h.value(kSalesmanHeading)});
+    };
+}
+
+// 业务员销售统计: with the salesmen and colours, from the first of the month.
+void salesmanStatsFind(reportframe::FindDef& d, const QDate& today) {
+    const QDate monthStart(today.year(), today.month(), 1);
+    d.windowName = QStringLiteral("frmOrderFind3");
+    d.caption = QStringLiteral("业务员销售统计");
+    d.build = [today, monthStart](reportframe::CriteriaPanel& p) {
+        p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
+        p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
+        p.addCodeRange(Criterion::Salesman, QStringLiteral("业务员代码："), 9);
+        p.addCodeRange(Criterion::Colour, QStringLiteral("色别代码："), 11);
+        p.addDateRange(QStringLiteral("日   期："), monthStart, today);
+    };
+    d.headingLine = [](const Criteria&, const QStringList& h) {
+        return joined({QStringLiteral("产品代码： "), h.value(kItemHeading), QStringLiteral("  客户代码: "),
+                       h.value(kCustomerHeading), QStringLiteral(" 业务员："), h.value(kSalesmanHeading),
+                       QStringLiteral(" 色别："), h.value(kColourHeading), QStringLiteral("  日期： "),
+                       dateRangeText(h)});
+    };
+}
+
+// 发货情况表: the days of delivery, and 启动时显示.
+void deliveryFind(reportframe::FindDef& d, const QDate& today) {
+    d.windowName = QStringLiteral("frmOrderOut");
+    d.caption = QStringLiteral("发货情况表");
+    d.besideButtons = {Criterion::ShowAtStart};
+    // 启动时显示 is the user's own setting, read when the window comes and kept when it goes
+    d.build = [today](reportframe::CriteriaPanel& p) {
+        p.toWord = QStringLiteral("至:");
+        p.addDateRange(QStringLiteral("交货日期："), today, today);
+        p.addCheck(Criterion::ShowAtStart, QStringLiteral("启动时显示"),
+                   kv::getAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
+                                     QStringLiteral("gIsShowNotice"), QStringLiteral("0"))
+                           .trimmed() == QLatin1String("1"));
+    };
+    d.onUnload = [](reportframe::CriteriaPanel& p) {
+        const QCheckBox* box = p.check(Criterion::ShowAtStart);
+        kv::saveAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
+                           QStringLiteral("gIsShowNotice"),
+                           box && box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    };
+    d.headingLine = [](const Criteria&, const QStringList& h) {
+        return QStringLiteral("交货日期：") + dateRangeText(h);
+    };
+}
+
+}  // namespace
+
 reportframe::FindDef salesFind(SalesReport r, const QDate& today) {
     reportframe::FindDef d;
     d.tab = QStringLiteral("条件");
-    const QDate monthAgo = today.addMonths(-1);
-    const QDate monthStart(today.year(), today.month(), 1);
     switch (r) {
         case SalesReport::Daily:
-            d.windowName = QStringLiteral("frmDailySale");
-            d.caption = QStringLiteral("销售日报表");
-            d.build = [today](reportframe::CriteriaPanel& p) {
-                p.toWord = QStringLiteral("至:");
-                p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
-                p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
-                p.addDay(QStringLiteral("日期："), today);
-                p.addStatus();
-            };
-            d.headingLine = [](const Criteria&, const QStringList& h) {
-                return joined({QStringLiteral("日期："), h.value(reportframe::kFromHeading),
-                               QStringLiteral("  产品代码： "), h.value(kItemHeading),
-                               QStringLiteral("  客户代码: "), h.value(kCustomerHeading)});
-            };
+            dailyFind(d, today);
             break;
         case SalesReport::Between:
-            d.windowName = QStringLiteral("frmDailyBetweenSale");
-            d.caption = QStringLiteral("销售时间段报表");
-            d.build = [today, monthAgo](reportframe::CriteriaPanel& p) {
-                p.toWord = QStringLiteral("至:");
-                p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
-                p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
-                p.addDateRange(QStringLiteral("日期："), monthAgo, today);
-                p.addStatus();
-            };
-            d.headingLine = [](const Criteria&, const QStringList& h) {
-                return joined({QStringLiteral("日期："), dateRangeText(h), QStringLiteral("  产品代码： "),
-                               h.value(kItemHeading), QStringLiteral("\n客户代码: "),
-                               h.value(kCustomerHeading)});
-            };
+            betweenFind(d, today);
             break;
         case SalesReport::Salesman:
-            d.windowName = QStringLiteral("frmEmperSaleFind");
-            d.caption = QStringLiteral("业务员销售时间段报表");
-            d.build = [today, monthAgo](reportframe::CriteriaPanel& p) {
-                p.toWord = QStringLiteral("至:");
-                p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
-                p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
-                p.addCodeRange(Criterion::Salesman, QStringLiteral("业务员代码："), 9);
-                p.addDateRange(QStringLiteral("日期："), monthAgo, today);
-                p.addStatus();
-            };
-            d.headingLine = [](const Criteria&, const QStringList& h) {
-                return joined({QStringLiteral("日期："), dateRangeText(h), QStringLiteral("  产品代码： "),
-                               h.value(kItemHeading), QStringLiteral("\n客户代码: "),
-                               h.value(kCustomerHeading), QStringLiteral(" 业务员代码："),
-                               h.value(kSalesmanHeading)});
-            };
+            salesmanFind(d, today);
             break;
         case SalesReport::SalesmanStats:
-            d.windowName = QStringLiteral("frmOrderFind3");
-            d.caption = QStringLiteral("业务员销售统计");
-            d.build = [today, monthStart](reportframe::CriteriaPanel& p) {
-                p.addCodeRange(Criterion::Item, QStringLiteral("产品代码："), 3);
-                p.addCodeRange(Criterion::Customer, QStringLiteral("客户代码："), 1);
-                p.addCodeRange(Criterion::Salesman, QStringLiteral("业务员代码："), 9);
-                p.addCodeRange(Criterion::Colour, QStringLiteral("色别代码："), 11);
-                p.addDateRange(QStringLiteral("日   期："), monthStart, today);
-            };
-            d.headingLine = [](const Criteria&, const QStringList& h) {
-                return joined({QStringLiteral("产品代码： "), h.value(kItemHeading),
-                               QStringLiteral("  客户代码: "), h.value(kCustomerHeading),
-                               QStringLiteral(" 业务员："), h.value(kSalesmanHeading),
-                               QStringLiteral(" 色别："), h.value(kColourHeading),
-                               QStringLiteral("  日期： "), dateRangeText(h)});
-            };
+            salesmanStatsFind(d, today);
             break;
         case SalesReport::Delivery:
-            d.windowName = QStringLiteral("frmOrderOut");
-            d.caption = QStringLiteral("发货情况表");
-            d.besideButtons = {Criterion::ShowAtStart};
-            // 启动时显示 is the user's own setting, read when the window comes and kept when it goes
-            d.build = [today](reportframe::CriteriaPanel& p) {
-                p.toWord = QStringLiteral("至:");
-                p.addDateRange(QStringLiteral("交货日期："), today, today);
-                p.addCheck(Criterion::ShowAtStart, QStringLiteral("启动时显示"),
-                           kv::getAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
-                                             QStringLiteral("gIsShowNotice"), QStringLiteral("0"))
-                                   .trimmed() == QLatin1String("1"));
-            };
-            d.onUnload = [](reportframe::CriteriaPanel& p) {
-                const QCheckBox* box = p.check(Criterion::ShowAtStart);
-                kv::saveAppSetting(QStringLiteral("Kvostrel"), QStringLiteral("SystemSetup"),
-                                   QStringLiteral("gIsShowNotice"),
-                                   box && box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-            };
-            d.headingLine = [](const Criteria&, const QStringList& h) {
-                return QStringLiteral("交货日期：") + dateRangeText(h);
-            };
+            deliveryFind(d, today);
             break;
     }
     if (r != SalesReport::Daily) d.validate = dateRangeRefusal;

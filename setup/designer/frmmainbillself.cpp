@@ -70,7 +70,24 @@ void FrmMainBillSelf::buildUi() {
     lay->setSpacing(0);
     auto* bar = new QMenuBar(this);
     lay->setMenuBar(bar);
+    buildMenus(bar);
+    lay->addWidget(buildToolbar());
 
+    // Laid out as the bill window: the title, the number and the date, the header fields' area, the
+    // line grid, and the checker and the maker at the foot.
+    lay->addLayout(buildTitleRow());
+    lay->addLayout(buildStandingFields());
+    // money bills have no lines: their header fields have the whole window
+    const bool lines = family_ != bills::LayoutFamily::Money;
+    lay->addWidget(buildSurface(), lines ? 0 : 1);
+    lay->addLayout(buildLineGrid(), 1);
+    lay->addLayout(peopleRow());
+    showLines(lines);
+    fitToScreen();
+}
+
+// The menus' actions, with their shortcuts, under 文件 and 编辑.
+void FrmMainBillSelf::buildMenus(QMenuBar* bar) {
     auto act = [this](const QString& text, const char* name, const char* key = nullptr) {
         auto* a = new QAction(text, this);
         a->setObjectName(QLatin1String(name));
@@ -108,7 +125,9 @@ void FrmMainBillSelf::buildUi() {
     MenuB02->setObjectName(QStringLiteral("MenuB02"));
     edit->addAction(MenuColBack);
     edit->addAction(MenuColNext);
+}
 
+QToolBar* FrmMainBillSelf::buildToolbar() {
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     actSave = new QAction(QStringLiteral("保存"), this);
@@ -120,10 +139,10 @@ void FrmMainBillSelf::buildUi() {
     Toolbar1->addAction(actExit);
     connect(actSave, &QAction::triggered, this, [this] { save(); });
     connect(actExit, &QAction::triggered, this, &QDialog::reject);
-    lay->addWidget(Toolbar1);
+    return Toolbar1;
+}
 
-    // Laid out as the bill window: the title, the number and the date, the header fields' area, the
-    // line grid, and the checker and the maker at the foot.
+QLayout* FrmMainBillSelf::buildTitleRow() {
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont title = lblTitle->font();
@@ -136,8 +155,12 @@ void FrmMainBillSelf::buildUi() {
     titleRow->addStretch();
     titleRow->addWidget(lblTitle);
     titleRow->addStretch();
-    lay->addLayout(titleRow);
+    return titleRow;
+}
 
+// The fields every bill shows: the number and the date in a row under the title, the checker and the
+// maker at the foot (peopleRow).
+QLayout* FrmMainBillSelf::buildStandingFields() {
     auto stand = [this](const char* name, const QString& caption, int width, bool enabled) {
         auto* h = new bills::HeadEdit(this);
         h->setObjectName(QLatin1String(name));
@@ -157,12 +180,12 @@ void FrmMainBillSelf::buildUi() {
     fixedRow->addSpacing(16);
     fixedRow->addWidget(tHdate);
     fixedRow->addStretch();
-    lay->addLayout(fixedRow);
+    return fixedRow;
+}
 
-    // money bills have no lines: their header fields have the whole window
-    const bool lines = family_ != bills::LayoutFamily::Money;
+// The header fields' area: a box moved, sized or captioned there changes its field.
+DesignSurface* FrmMainBillSelf::buildSurface() {
     surface = new DesignSurface(this);
-    lay->addWidget(surface, lines ? 0 : 1);
     connect(surface, &DesignSurface::geometryEdited, this, [this](FieldBox* b) {
         if (DesignHeaderField* f = headerField(b->index())) {
             f->left = b->leftTwips();
@@ -175,7 +198,11 @@ void FrmMainBillSelf::buildUi() {
     });
     connect(surface, &DesignSurface::doubleClicked, this,
             [this](FieldBox* b) { openHeaderDialog(b->index()); });
+    return surface;
+}
 
+// The line grid: a column per line field, double-clicked for its properties, its width kept as sized.
+QLayout* FrmMainBillSelf::buildLineGrid() {
     fps1 = new QTableWidget(kLetterRows, 0, this);
     fps1->setObjectName(QStringLiteral("fps1"));
     fps1->setMinimumHeight(px(2400));
@@ -197,21 +224,29 @@ void FrmMainBillSelf::buildUi() {
     auto* gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(4, 0, 4, 0);
     gridBox->addWidget(fps1);
-    lay->addLayout(gridBox, 1);
+    return gridBox;
+}
 
+QLayout* FrmMainBillSelf::peopleRow() {
     auto* people = new QHBoxLayout;
     people->setContentsMargins(8, 6, 8, 8);
     people->addWidget(txtChecker);
     people->addSpacing(16);
     people->addWidget(txtBiller);
     people->addStretch();
-    lay->addLayout(people);
+    return people;
+}
 
+// Money bills have no lines: neither their grid nor the commands on its columns.
+void FrmMainBillSelf::showLines(bool lines) {
     fps1->setVisible(lines);
     for (QAction* a : {MenuInsertBillEntry, MenuB02, MenuColBack, MenuColNext}) {
         a->setVisible(lines);
         a->setEnabled(lines);
     }
+}
+
+void FrmMainBillSelf::fitToScreen() {
     // the designed size, or the screen's when that is smaller; the user may resize it
     QSize size(px(12000), px(8400));
     if (const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen())

@@ -10,6 +10,8 @@
 
 class QAction;
 class QLabel;
+class QLayout;
+class QMenuBar;
 class QTableWidget;
 class QToolBar;
 
@@ -103,6 +105,17 @@ protected:
 
 private:
     void buildUi();
+    // The parts of the window, top to bottom.
+    void buildMenus(QMenuBar* bar);
+    QToolBar* buildToolbar();
+    QLayout* buildTitleRow();
+    QLayout* buildStandingFields();
+    DesignSurface* buildSurface();
+    QLayout* buildLineGrid();
+    QLayout* peopleRow();
+    void showLines(bool lines);
+    // The designed size, or the screen's when that is smaller.
+    void fitToScreen();
     void initForm();
     void addBox(const DesignHeaderField& f);
     void refreshGrid();
