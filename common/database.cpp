@@ -443,13 +443,53 @@ QVariant Database::toDbValue(const Value& val, const QString& sql) const {
     }
 }
 
-Rows Database::exec(const QString& sql, const Params& params) { return run(sql, params, false); }
+namespace {
 
-Rows Database::execExact(const QString& sql, const Params& params) { return run(sql, params, true); }
+// The columns of a PostgreSQL result read with numerics as text (they show as doubles in its record).
+std::vector<bool> textNumerics(const QSqlQuery& q) {
+    std::vector<bool> out;
+    if (q.numericalPrecisionPolicy() != QSql::HighPrecision) return out;
+    const QSqlRecord rec = q.record();
+    out.resize(size_t(rec.count()));
+    for (int c = 0; c < rec.count(); ++c) out[size_t(c)] = rec.field(c).metaType().id() == QMetaType::Double;
+    return out;
+}
+
+// A numeric read as its text, as an exact decimal; one that a decimal does not hold exactly (a
+// computed figure with more decimals, a sum past 12 digits) as the double it was read as before.
+QVariant exactNumber(const QVariant& v) {
+    if (v.metaType().id() != QMetaType::QString) return v;
+    const QString& t = *static_cast<const QString*>(v.constData());
+    // the server's digits, sign and point, as ASCII without a copy on the heap
+    char ascii[64];
+    Decimal d;
+    if (t.size() <= qsizetype(sizeof ascii)) {
+        for (qsizetype i = 0; i < t.size(); ++i)
+            ascii[i] = char(t[i].unicode() < 0x80 ? t[i].unicode() : '?');
+        if (Decimal::tryParseExact(ascii, t.size(), &d)) return QVariant::fromValue(d);
+    }
+    return QVariant(t.toDouble());
+}
+
+}  // namespace
+
+Rows Database::exec(const QString& sql, const Params& params) { return run(sql, params, Fetch::Streamed); }
+
+Rows Database::execWhole(const QString& sql, const Params& params) { return run(sql, params, Fetch::Whole); }
 
 Rows Database::rowsOf(QSqlQuery&& q, const QString& sql) {
     if (!owner_) owner_ = std::make_shared<Rows::Owner>(Rows::Owner{this});
-    return Rows(std::move(q), owner_, sql);
+    Rows rows(std::move(q), owner_, sql);
+    rows.decimalText_ = textNumerics(rows.q_);
+    return rows;
+}
+
+QVariant Rows::decimalAt(int i) const { return exactNumber(q_.value(i)); }
+
+QVariant Rows::value(const QString& name) const {
+    if (decimalText_.empty()) return q_.value(name);
+    const int i = q_.record().indexOf(name);
+    return i < 0 ? q_.value(name) : value(i);
 }
 
 bool Rows::next() {
@@ -469,7 +509,7 @@ void Rows::stopped() {
     throw e;
 }
 
-Rows Database::run(const QString& sql, const Params& params, bool exactNumerics) {
+Rows Database::run(const QString& sql, const Params& params, Fetch fetch) {
     if (name_.isEmpty()) throw DbError(DbErrorKind::Unreachable, QStringLiteral("database not open"));
     checkBoundText(params);
     const QString head = headOf(sql);
@@ -495,11 +535,12 @@ Rows Database::run(const QString& sql, const Params& params, bool exactNumerics)
     }
     std::optional<QSqlQuery> q(std::in_place, newQuery(head));
     q->setForwardOnly(true);
-    if (exactNumerics && engine() == Engine::PostgreSQL) {
-        // numerics as their text (SQLite stores them as numbers either way); the rows come as one
-        // result, not one result per row as a forward-only query reads them
+    if (engine() == Engine::PostgreSQL) {
+        // numerics as their text, read into decimals by Rows (SQLite stores them as numbers either
+        // way): a double holds 15 digits, numeric(18,6) 18
         q->setNumericalPrecisionPolicy(QSql::HighPrecision);
-        q->setForwardOnly(false);
+        // the rows as one result, not one result per row as a forward-only query reads them
+        if (fetch == Fetch::Whole) q->setForwardOnly(false);
     }
     bool ok;
     if (params.empty()) {
@@ -810,30 +851,6 @@ int Database::execAffected(const QString& sql, const Params& params) {
     q.finish();
     return n;
 }
-
-namespace {
-
-// The columns of a PostgreSQL result read with numerics as text (they show as doubles in its record).
-std::vector<bool> textNumerics(const QSqlQuery& q) {
-    std::vector<bool> out;
-    if (q.numericalPrecisionPolicy() != QSql::HighPrecision) return out;
-    const QSqlRecord rec = q.record();
-    out.resize(size_t(rec.count()));
-    for (int c = 0; c < rec.count(); ++c) out[size_t(c)] = rec.field(c).metaType().id() == QMetaType::Double;
-    return out;
-}
-
-// A numeric read as its text, as an exact decimal; one that a decimal does not hold exactly (a
-// computed figure with more decimals, a sum past 12 digits) as the double it was read as before.
-QVariant exactNumber(const QVariant& v) {
-    if (v.metaType().id() != QMetaType::QString) return v;
-    const QByteArray text = static_cast<const QString*>(v.constData())->toLatin1();
-    Decimal d;
-    if (Decimal::tryParseExact(text.constData(), text.size(), &d)) return QVariant::fromValue(d);
-    return QVariant(text.toDouble());
-}
-
-}  // namespace
 
 QVariant Database::scalar(const QString& sql, const Params& params) {
     std::unique_ptr<Rows> spare;

@@ -117,13 +117,13 @@ public:
     // Limits each statement to `seconds` (0: no limit). SQLite has no statement limit.
     void setStatementTimeout(int seconds);
 
-    // The statement's rows, which the caller owns and may read while it runs other statements (on
-    // PostgreSQL only after reading every row of a forward-only result). Rows that stop on an error
-    // throw from their next() (see Rows).
+    // The statement's rows, streamed: on PostgreSQL they come from the server as they are read, so
+    // the connection runs no other statement until they have all been read (or let go). Every read
+    // reads a figure the same way (see Rows::value) and throws when its rows stop on an error.
     Rows exec(const QString& sql, const Params& params = {});
-    // The same, numerics read as their exact text on PostgreSQL (read them through Decimal, never
-    // toInt or toDouble); see RowReader.
-    Rows execExact(const QString& sql, const Params& params = {});
+    // The same rows read from the server whole before it returns: the caller may run other
+    // statements while it reads them, and holds them all in memory meanwhile (RowReader, reports).
+    Rows execWhole(const QString& sql, const Params& params = {});
 
     // These keep each SELECT, INSERT, UPDATE and DELETE prepared on this connection and reuse it, so a
     // repeated statement is parsed (and on PostgreSQL prepared) once. Their results are read before
@@ -158,7 +158,7 @@ public:
     // on PostgreSQL the statements and the COMMIT go in one round trip.
     std::vector<std::vector<QVariantList>> selectEachThenCommit(
         const std::vector<std::pair<QString, Params>>& statements);
-    // SQLite: the rows of the reads run by exec, execExact and execNamed make their values only when
+    // SQLite: the rows of the reads run by exec, execWhole and execNamed make their values only when
     // asked for (see ResultBudget::chargeRow); while a read-only run lives, and whenever a
     // ResultBudget lives on the thread.
     void setRowsOnDemand(bool on) { rowsOnDemand_ = on; }
@@ -236,7 +236,8 @@ private:
                                         bool broken);
     [[noreturn]] void pipelineFailed(::pg_conn* conn, const Pipeline& p, bool prepare, bool broken,
                                      const QString& sql);
-    Rows run(const QString& sql, const Params& params, bool exactNumerics);
+    enum class Fetch { Streamed, Whole };
+    Rows run(const QString& sql, const Params& params, Fetch fetch);
     Rows rowsOf(QSqlQuery&& q, const QString& sql);
     QSqlQuery newQuery(const QString& head);
     // The kept, executed query of `sql`; a statement that is not kept runs in `spare`.

@@ -7,7 +7,7 @@
 namespace kv {
 
 RowReader::RowReader(Database& db, const QString& sql, const Params& params)
-    : q_(db.execExact(sql, params)), count_(q_.record().count()) {}
+    : q_(db.execWhole(sql, params)), count_(q_.record().count()) {}
 
 bool RowReader::next() {
     if (!q_.next()) return false;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace kv {
 
@@ -24,8 +25,10 @@ public:
 
     // The next row; false after the last. Throws DbError when the rows stopped on an error.
     bool next();
-    QVariant value(int i) const { return q_.value(i); }
-    QVariant value(const QString& name) const { return q_.value(name); }
+    // A column's value as the engine holds it: on PostgreSQL a NUMERIC as an exact decimal (never
+    // through a double), which reads as a number through toDouble(), toInt() and toString().
+    QVariant value(int i) const { return isDecimalText(i) ? decimalAt(i) : q_.value(i); }
+    QVariant value(const QString& name) const;
     bool isNull(int i) const { return q_.isNull(i); }
     bool isNull(const QString& name) const { return q_.isNull(name); }
     QSqlRecord record() const { return q_.record(); }
@@ -47,7 +50,10 @@ private:
     Rows(QSqlQuery q, std::shared_ptr<Owner> owner, QString sql)
         : q_(std::move(q)), owner_(std::move(owner)), sql_(std::move(sql)) {}
     [[noreturn]] void stopped();
+    bool isDecimalText(int i) const { return size_t(i) < decimalText_.size() && decimalText_[size_t(i)]; }
+    QVariant decimalAt(int i) const;
     QSqlQuery q_;
+    std::vector<bool> decimalText_;  // the columns that arrive as a decimal's text
     std::shared_ptr<Owner> owner_;  // the connection, while it lives
     QString sql_;
 };

@@ -47,7 +47,7 @@ QList<BatchRow> loadBatchRows(kv::Database& db, qint64 itemId, qint64 warehouseI
     sql += QStringLiteral(
         " ORDER BY coalesce(a.fbatchno, ''), coalesce(g.fname, ''), coalesce(f.fname, ''), "
         "coalesce(b.fname, ''), coalesce(c.fname, ''), coalesce(d.fname, ''), a.fstockid, a.fstockplaceid");
-    kv::Rows q = db.execExact(sql, p);
+    kv::Rows q = db.execWhole(sql, p);
     QList<BatchRow> out;
     while (q.next()) {
         BatchRow r;

@@ -174,7 +174,7 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
         }
     }
     // figures as their exact text, read in one result
-    kv::Rows q = db_.execExact(sql, params);
+    kv::Rows q = db_.execWhole(sql, params);
     const QSqlRecord rec = q.record();
     auto index = [&](const QString& name) { return rec.indexOf(name); };
     const int iInter = index(QStringLiteral("finterid"));

@@ -88,7 +88,7 @@ PeriodRef StockPeriods::lockCurrentShared(Database& db) {
 
 StockDeltas StockPeriods::openingBalance(Database& db, PeriodRef p) {
     StockDeltas out;
-    kv::Rows q = db.execExact(
+    kv::Rows q = db.execWhole(
         QStringLiteral(
             "SELECT s.fstockid, s.fitemid, s.fstockplaceid, s.fbatchno, s.fsb, s.fsf, s.fdj, "
             "coalesce(s.funitid, 0), s.fqty, s.fqty2, s.fzs, s.fweight, s.famount, u.fXS FROM tblStockBal s "
@@ -129,7 +129,7 @@ StockDeltas StockPeriods::billEffects(Database& db, const QDate& from,
     }
     sql += QStringLiteral(" ORDER BY a.finterid, b.fentryid");
     StockDeltas out;
-    kv::Rows q = db.execExact(sql, params);
+    kv::Rows q = db.execWhole(sql, params);
     while (q.next()) {
         StockBillHeader h{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
         StockBillLine l;
@@ -286,7 +286,7 @@ void addOpenings(Database& db, PeriodRef cur, const CostMeasure& measure, std::m
 std::vector<IssueLine> readPeriodLines(Database& db, const PeriodRange& range, const CostMeasure& measure,
                                        std::map<int, Basis>& basis) {
     std::vector<IssueLine> issues;
-    kv::Rows q = db.execExact(
+    kv::Rows q = db.execWhole(
         QStringLiteral(
             "SELECT a.finterid, a.ftrantype, coalesce(a.fstockid1, 0), coalesce(a.fstockid2, 0), "
             "b.fentryid, b.fitemid, coalesce(b.fstockplaceid, 0), coalesce(b.fbatchno, ''), "

@@ -79,7 +79,7 @@ ReportResult billSummaryRows(kv::Database& db, const Criteria& c, Figures f,
     for (const int base : {kIn, kOut})
         summed << base + kSideBoxes << base + kSidePieces << base + kSideArea << base + kSideAmount;
     Decimal totals[kColumns];
-    kv::Rows q = db.execExact(sql, p);
+    kv::Rows q = db.execWhole(sql, p);
     while (q.next()) {
         if (cancel) return {};
         ReportRow row;

@@ -111,7 +111,7 @@ ReportResult goodsSumRows(kv::Database& db, const Criteria& c, Figures f,
     const kv::UnitFactors units = kv::UnitFactors::read(db);
     std::vector<Line> lines;
     QHash<QString, size_t> index;
-    kv::Rows q = db.execExact(sql, p);
+    kv::Rows q = db.execWhole(sql, p);
     while (q.next()) {
         if (cancel) return {};
         const QString key = QStringLiteral("%1/%2/%3/%4")

@@ -91,7 +91,7 @@ std::vector<Group> receiptGroups(kv::Database& db, const Criteria& c, bool byTea
     sql += QStringLiteral(" ORDER BY %1i.fNumber%2, b.fitemid")
                .arg(byTeam ? team + collate + QStringLiteral(", ") : QString(), collate);
     std::vector<Group> out;
-    kv::Rows q = db.execExact(sql, p);
+    kv::Rows q = db.execWhole(sql, p);
     while (q.next()) {
         if (cancel) return {};
         Group g;

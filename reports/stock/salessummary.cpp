@@ -215,7 +215,7 @@ std::vector<ProductGroup> productGroups(kv::Database& db, const Criteria& c, boo
         sql += QStringLiteral(" GROUP BY v.fitemidnumber, v.fitemidname, v.fmodel ORDER BY ") + item;
     }
     std::vector<ProductGroup> out;
-    kv::Rows q = db.execExact(sql, p);
+    kv::Rows q = db.execWhole(sql, p);
     while (q.next()) {
         if (cancel) return {};
         // a line whose unit has no factor cannot be brought into the item's unit
@@ -685,7 +685,7 @@ ReportResult salesLineRows(kv::Database& db, const SalesLineDrill& d, Figures f,
     sql += QStringLiteral(" ORDER BY v.fdate, a.fbillno, v.fitemidnumber, b.fbatchno, v.fentryid");
     const QMap<int, QString> captions = kv::StockLedger::kindCaptions(db);
     Decimal qty, amount;
-    kv::Rows q = db.execExact(sql, p);
+    kv::Rows q = db.execWhole(sql, p);
     auto text = [&q](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString(); };
     while (q.next()) {
         if (cancel) return {};

@@ -63,7 +63,7 @@ void refuseUnconvertible(kv::Database& db, const kv::MovementFilter& filter) {
             "SELECT n.funitid, n.fItemUnitId, i.fNumber FROM vGNoticeStock n JOIN tblItem i ON i.fitemid = "
             "n.fitemid WHERE n.fQty IS NULL") +
         kv::movementCondition(db, filter, QStringLiteral("n.fitemid"), QString(), QString(), p);
-    kv::Rows q = db.execExact(sql, p);
+    kv::Rows q = db.execWhole(sql, p);
     if (!q.next()) return;
     const int unit = q.value(0).toInt(), itemUnit = q.value(1).toInt();
     const QString item = q.value(2).toString();
@@ -97,7 +97,7 @@ ReportResult noticeRows(kv::Database& db, const Criteria& c, NoticeQuery query, 
 
     const bool onlyOff = query != NoticeQuery::Result && c.check(Criterion::OnlyOff);
     Decimal stock, excess, shortage;
-    kv::Rows q = db.execExact(sql, p);
+    kv::Rows q = db.execWhole(sql, p);
     while (q.next()) {
         if (cancel) return {};
         const std::optional<Decimal> min = optionalAt(q, 4), max = optionalAt(q, 5), qty = optionalAt(q, 6);

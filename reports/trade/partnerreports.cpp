@@ -51,7 +51,7 @@ QString partnerRangeCondition(kv::Database& db, const PartnerRange& r, const QSt
 std::vector<BalanceRow> partnerBalances(kv::Database& db, int type, const PartnerRange& r) {
     kv::Params params;
     const QString cond = partnerRangeCondition(db, r, QStringLiteral("p"), params);
-    kv::Rows q = db.execExact(
+    kv::Rows q = db.execWhole(
         QStringLiteral(
             "SELECT p.fitemid, coalesce(p.fNumber, ''), coalesce(p.fName, ''), coalesce(p.famount, 0) "
             "FROM %1 p WHERE coalesce(p.famount, 0) <> 0%2 ORDER BY %3")
@@ -71,7 +71,7 @@ std::vector<StatementRow> partnerStatement(kv::Database& db, int type, const Par
     const std::map<int, Decimal> opening = PartnerOpening::at(db, type, from);
     std::map<int, std::pair<Decimal, Decimal>> moved;  // raised, lowered
     kv::Rows q =
-        db.execExact(QStringLiteral("SELECT fpartnerid, ftrantype, round(sum(famount), 6) FROM %1 WHERE "
+        db.execWhole(QStringLiteral("SELECT fpartnerid, ftrantype, round(sum(famount), 6) FROM %1 WHERE "
                                     "fpartnertype = ? AND fdate >= ? AND fdate <= ? GROUP BY fpartnerid, "
                                     "ftrantype")
                          .arg(PartnerOpening::viewName()),
