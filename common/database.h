@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QDate>
-#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <optional>
-#include <stdexcept>
-#include <type_traits>
 #include <vector>
 
+#include "common/connectionspec.h"
+#include "common/dberror.h"
+#include "common/dbvalue.h"
 #include "common/decimal.h"
 #include "common/rows.h"
 
@@ -21,74 +21,12 @@ class QSqlError;
 struct pg_conn;    // libpq's connection
 struct pg_result;  // libpq's result
 
+// The database module, in its parts: where a connection goes (connectionspec.h), its errors and their
+// texts (dberror.h), bound values (dbvalue.h), the rows of a read (rows.h), the connection itself
+// (here: database.cpp opens it and keeps it, statements.cpp runs statements on it, pgpipeline.cpp sends
+// several together on PostgreSQL), transactions (transaction.h) and statement texts (sqltext.h).
+
 namespace kv {
-
-enum class Engine { SQLite, PostgreSQL };
-
-// Where an account set (or the catalog) lives. As text:
-//   sqlite:/abs/path/file.kv
-//   postgresql://user@host:port/dbname        (host "localhost" etc.)
-//   postgresql://user@:port/dbname?host=/socket/dir
-// It never carries a password.
-struct ConnectionSpec {
-    Engine engine = Engine::SQLite;
-    QString path;  // SQLite file
-    QString host;  // PostgreSQL host name or socket folder
-    int port = 5432;
-    QString user;
-    QString database;
-
-    static std::optional<ConnectionSpec> parse(const QString& uri);
-    QString uri() const;
-    // The same server with another database (PostgreSQL) or file (SQLite).
-    ConnectionSpec withDatabase(const QString& dbOrPath) const;
-};
-
-enum class DbErrorKind {
-    Unreachable,      // server not there or refused the connection
-    DatabaseMissing,  // no such database or file, or not a database
-    AuthFailed,       // user name or password refused
-    UnknownUser,      // signed in as the operating-system user, whom the server has no role for
-    Statement,        // a statement failed
-    Busy,             // locked by another session, a deadlock or a serialization failure: worth a retry
-    Overflow,         // a value does not fit numeric(18,6); the text is Decimal::overflowText()
-    ConnectionLost,   // the connection broke before anything was committed: connectionLostText()
-    OutcomeUnknown,   // the connection broke while a write may have committed: outcomeUnknownText()
-};
-
-class DbError : public std::runtime_error {
-public:
-    DbError(DbErrorKind kind, const QString& text, const QString& code = {})
-        : std::runtime_error(text.toStdString()), kind_(kind), text_(text), code_(code) {}
-    DbErrorKind kind() const { return kind_; }
-    const QString& text() const { return text_; }
-    // The engine's own error number of a failed statement (SQLSTATE on PostgreSQL), when known.
-    const QString& code() const { return code_; }
-
-private:
-    DbErrorKind kind_;
-    QString text_;
-    QString code_;
-};
-
-// One bound value. Decimals, dates and times are written the way each engine stores them.
-struct Value {
-    QVariant v;
-    Value() = default;
-    Value(int x) : v(x) {}
-    Value(long x) : v(qlonglong(x)) {}
-    Value(long long x) : v(qlonglong(x)) {}
-    Value(bool x) : v(x ? 1 : 0) {}
-    Value(double x) : v(x) {}
-    Value(const char* s) : v(QString::fromUtf8(s)) {}
-    Value(const QString& s) : v(s) {}
-    Value(Decimal d) : v(QVariant::fromValue(d)) {}
-    Value(const QDate& d) : v(d) {}
-    Value(const QDateTime& t) : v(t) {}
-    Value(const QVariant& x) : v(x) {}
-    static Value null() { return Value(QVariant()); }
-};
-using Params = std::vector<Value>;
 
 // How long opening a PostgreSQL connection may wait for the server (seconds, default 5).
 void setConnectTimeout(int seconds);
@@ -217,6 +155,17 @@ private:
     std::optional<std::vector<std::vector<QVariantList>>> pipelinedEach(
         const std::vector<std::pair<QString, Params>>& statements, bool committedFirst,
         std::vector<QVariantList>* committedRows, bool commitLast = false);
+    struct PipelineSlots;
+    struct PipelinedStatement;
+    // Sends [BEGIN,] each statement ([its prepare,] its run) [and COMMIT] with the syncs, nothing read.
+    PipelineSlots sendPipeline(::pg_conn* conn, std::vector<PipelinedStatement>& queued,
+                               const std::vector<std::pair<QString, Params>>& statements, bool withBegin,
+                               size_t committed, bool commitLast);
+    // The rows of each statement read, or the first failure thrown as the statement's own.
+    std::vector<std::vector<QVariantList>> pipelineRows(
+        ::pg_conn* conn, const Pipeline& p, const PipelineSlots& at,
+        const std::vector<std::pair<QString, Params>>& statements, bool broken,
+        std::vector<QVariantList>* committedRows, bool withBegin, bool commitLast);
     // The connection's libpq handle when a pipeline can start on it: connected, not in pipeline mode,
     // what Qt's driver left unread thrown away, in the transaction status `status` (a
     // PGTransactionStatusType); else null.
@@ -225,7 +174,6 @@ private:
     // when its marks do not match its values.
     bool pipelinedName(const QString& sql, size_t count, QByteArray* name, QByteArray* text);
     void sendPendingBegin();
-    struct PipelinedStatement;
     // The statements as a pipeline sends them; nullopt when one cannot go so (not a statement kept
     // prepared, a value of a kind not sent as text, marks that do not match the values).
     std::optional<std::vector<PipelinedStatement>> pipelineOf(
@@ -275,182 +223,7 @@ private:
     std::shared_ptr<Rows::Owner> owner_;  // made with the first rows, cleared when this goes
 };
 
-// The refusal of a statement sent on a transaction after its COMMIT: it would run outside it.
-[[noreturn]] void refuseAfterCommit();
-
-// Runs a transaction's last statements `f` (its COMMIT with them): `done` once they returned, or once a
-// failure left the transaction no longer open (`stillOpen` false); refused when `done` already.
-template <class F, class StillOpen>
-auto endTransaction(bool& done, F& f, StillOpen stillOpen) -> decltype(f()) {
-    if (done) refuseAfterCommit();
-    try {
-        if constexpr (std::is_void_v<decltype(f())>) {
-            f();
-            done = true;
-        } else {
-            auto out = f();
-            done = true;
-            return out;
-        }
-    } catch (...) {
-        if (!stillOpen()) done = true;
-        throw;
-    }
-}
-
-// Rolls back unless committed. Once its COMMIT has been sent it takes no statement more.
-class Transaction {
-public:
-    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
-    ~Transaction() {
-        if (!done_ && db_.inTransaction()) {
-            try {
-                db_.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    void commit() {
-        last([&] { db_.commit(); });
-    }
-    // Runs the transaction's last statement and commits (Database::selectThenCommit).
-    std::vector<QVariantList> selectThenCommit(const QString& sql, const Params& params = {}) {
-        return last([&] { return db_.selectThenCommit(sql, params); });
-    }
-    // The same for several statements (Database::selectEachThenCommit).
-    std::vector<std::vector<QVariantList>> selectEachThenCommit(
-        const std::vector<std::pair<QString, Params>>& statements) {
-        return last([&] { return db_.selectEachThenCommit(statements); });
-    }
-    // Its COMMIT has been sent (whatever came back).
-    bool committed() const { return done_; }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-private:
-    // The transaction's end: done once it returned, or once a failure left no transaction open (a
-    // statement refused before the COMMIT leaves it for the rollback).
-    template <class F>
-    auto last(F&& f) -> decltype(f()) {
-        return endTransaction(done_, f, [this] { return db_.inTransaction(); });
-    }
-    Database& db_;
-    bool done_ = false;
-};
-
-// Joins the caller's transaction when one is open (its commit and rollback stay the caller's),
-// else runs its own, rolled back unless committed. Once committed it takes no statement more.
-class JoiningTransaction {
-public:
-    explicit JoiningTransaction(Database& db) : db_(db), own_(!db.inTransaction()) {
-        if (own_) db_.begin();
-    }
-    ~JoiningTransaction() {
-        if (own_ && !done_ && db_.inTransaction()) {
-            try {
-                db_.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    void commit() {
-        last([&] {
-            if (own_) db_.commit();
-        });
-    }
-    // Runs the transaction's last statement and commits (Database::selectThenCommit); joined, only
-    // the statement runs and the commit stays the caller's.
-    std::vector<QVariantList> selectThenCommit(const QString& sql, const Params& params = {}) {
-        return last([&] { return own_ ? db_.selectThenCommit(sql, params) : db_.select(sql, params); });
-    }
-    // The same for several statements (Database::selectEachThenCommit).
-    std::vector<std::vector<QVariantList>> selectEachThenCommit(
-        const std::vector<std::pair<QString, Params>>& statements) {
-        return last([&] { return own_ ? db_.selectEachThenCommit(statements) : db_.selectEach(statements); });
-    }
-    // Its last statements have gone: committed, or (joined) left to the caller's commit.
-    bool committed() const { return done_; }
-    JoiningTransaction(const JoiningTransaction&) = delete;
-    JoiningTransaction& operator=(const JoiningTransaction&) = delete;
-
-private:
-    // As Transaction's: joined, a failure leaves the caller's transaction to the caller.
-    template <class F>
-    auto last(F&& f) -> decltype(f()) {
-        return endTransaction(done_, f, [this] { return !own_ || db_.inTransaction(); });
-    }
-    Database& db_;
-    bool own_;
-    bool done_ = false;
-};
-
-// Runs `body(tx)` in a write transaction; `body` commits it (returning without commit rolls back).
-// A deadlock, a serialization failure or a busy SQLite file rolls the whole transaction back and runs it
-// again, a few times with a short random pause; then DbError (Busy) with busyText(). Inside a
-// transaction the caller already holds, `body` joins it and runs once (the caller decides).
-template <class F>
-auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<JoiningTransaction&>()));
-inline constexpr int kTransactionAttempts = 8;
-QString busyText();
-// A text longer than its column (PostgreSQL), a LIKE pattern past the engine's limit (SQLite), a value
-// larger than the engine holds.
-QString textTooLongText();
-QString patternTooLongText();
-QString valueTooBigText();
-// The server ran out of memory for a statement (a value or row past what it holds, too).
-QString serverOutOfMemoryText();
-QString connectionLostText();
-QString outcomeUnknownText();
-void pauseBeforeRetry(int attempt);
-
-// SQLite keeps figures as doubles, which hold six decimals exactly below 10^9 (15 significant
-// digits), through the sums its statements round to six decimals: on SQLite a figure is stored only
-// within that range, else refused with embeddedOverflowText (never stored rounded).
-inline constexpr int64_t kEmbeddedMaxUnits = 999999999999999LL;  // 999,999,999.999999
-bool fitsEmbedded(Decimal d);
-QString embeddedOverflowText();
-// What `engine` stores of a figure (PostgreSQL: numeric(18,6)'s 12 whole digits), and the refusal of
-// a larger one: for windows that refuse at entry what a save would refuse.
-bool fitsStored(Engine engine, Decimal d);
-QString storedOverflowText(Engine engine);
-
-// Reads a column as an exact decimal (NULL is 0).
-Decimal decimalAt(const Rows& q, int column);
-// The same for a value of a selected row; writtenDecimal like writtenDecimalAt below.
-inline Decimal decimalOf(const QVariant& v) { return Decimal::fromVariant(v); }
-Decimal writtenDecimal(const QVariant& v);
-// Reads a value the statement has just written (RETURNING): SQLite stores a sum too large for
-// numeric(18,6), or past what it keeps exactly (fitsEmbedded), without complaint, so such a value
-// throws DbError (Overflow) and the caller's transaction is rolled back. PostgreSQL refuses the
-// statement itself.
-Decimal writtenDecimalAt(const Rows& q, int column);
-Decimal decimalOf(const Rows& q, const QString& column);
-
-// A stored day as either engine returns it (a date, a timestamp, or ISO text); invalid for NULL.
-QDate dateFromDb(const QVariant& v);
-
-// True when `name` is a plain identifier (letters, digits, underscore, not starting with a digit).
-bool isPlainIdentifier(const QString& name);
-
-// The statements of a script, split at ';' that ends a line; "--" comment lines dropped.
-QStringList splitScript(const QString& script);
-
-template <class F>
-auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<JoiningTransaction&>())) {
-    if (db.inTransaction()) {
-        JoiningTransaction tx(db);
-        return body(tx);
-    }
-    for (int attempt = 1;; ++attempt) {
-        try {
-            JoiningTransaction tx(db);
-            return body(tx);
-        } catch (const DbError& e) {
-            if (e.kind() != DbErrorKind::Busy) throw;
-            if (attempt >= kTransactionAttempts) throw DbError(DbErrorKind::Busy, busyText());
-        }
-        pauseBeforeRetry(attempt);
-    }
-}
-
 }  // namespace kv
+
+#include "common/sqltext.h"
+#include "common/transaction.h"

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <memory>
 #include <vector>
+
+#include "common/decimal.h"
 
 namespace kv {
 
@@ -54,7 +57,7 @@ private:
     QVariant decimalAt(int i) const;
     QSqlQuery q_;
     std::vector<bool> decimalText_;  // the columns that arrive as a decimal's text
-    std::shared_ptr<Owner> owner_;  // the connection, while it lives
+    std::shared_ptr<Owner> owner_;   // the connection, while it lives
     QString sql_;
 };
 
@@ -62,5 +65,20 @@ private:
 struct Rows::Owner {
     Database* db = nullptr;
 };
+
+// Reads a column as an exact decimal (NULL is 0).
+Decimal decimalAt(const Rows& q, int column);
+Decimal decimalOf(const Rows& q, const QString& column);
+// The same for a value of a selected row; writtenDecimal like writtenDecimalAt below.
+inline Decimal decimalOf(const QVariant& v) { return Decimal::fromVariant(v); }
+Decimal writtenDecimal(const QVariant& v);
+// Reads a value the statement has just written (RETURNING): SQLite stores a sum too large for
+// numeric(18,6), or past what it keeps exactly (fitsEmbedded), without complaint, so such a value
+// throws DbError (Overflow) and the caller's transaction is rolled back. PostgreSQL refuses the
+// statement itself.
+Decimal writtenDecimalAt(const Rows& q, int column);
+
+// A stored day as either engine returns it (a date, a timestamp, or ISO text); invalid for NULL.
+QDate dateFromDb(const QVariant& v);
 
 }  // namespace kv

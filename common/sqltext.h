@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+// True when `name` is a plain identifier (letters, digits, underscore, not starting with a digit).
+bool isPlainIdentifier(const QString& name);
+
+// The statements of a script, split at ';' that ends a line; "--" comment lines dropped.
+QStringList splitScript(const QString& script);
+
+}  // namespace kv
