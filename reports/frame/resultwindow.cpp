@@ -245,7 +245,10 @@ void ReportResultWindow::buildMenus() {
         connect(down, &QAction::triggered, this, [this] { pushDown(); });
         editMenu_->addAction(down);
     }
+    buildToolbar();
+}
 
+void ReportResultWindow::buildToolbar() {
     QString lastKey;
     for (const ToolButton& b : def_.toolbar) {
         if (b.key.isEmpty()) {

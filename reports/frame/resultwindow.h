@@ -112,6 +112,8 @@ protected:
 
 private:
     void buildMenus();
+    // The toolbar's buttons of the record, each with its action.
+    void buildToolbar();
     void firstActivation();
     void updatePaging();
     // Widens the columns whose values are cut short (texts up to a bound).
