@@ -1,6 +1,7 @@
 #include "ui/columnwidths.h"
 
 #include <QAbstractItemDelegate>
+#include <QSet>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <algorithm>
@@ -11,7 +12,11 @@ namespace {
 constexpr int kRowsLookedAt = 1000;
 }
 
-void widenToContents(QTableView* grid, const QList<int>& columns, int cap, int rowsLookedAt) {
+namespace {
+
+// Widens each of `columns` to the widest of its cells that `measured` lets through.
+template <typename Measured>
+void widen(QTableView* grid, const QList<int>& columns, int cap, int rowsLookedAt, Measured measured) {
     const QAbstractItemModel* model = grid->model();
     if (!model) return;
     QStyleOptionViewItem option;
@@ -24,11 +29,34 @@ void widenToContents(QTableView* grid, const QList<int>& columns, int cap, int r
         int needed = 0;
         for (int r = 0; r < rows; ++r) {
             const QModelIndex i = model->index(r, c);
+            if (!measured(i)) continue;
             needed = std::max(needed, grid->itemDelegateForIndex(i)->sizeHint(option, i).width() + line);
         }
         if (cap > 0) needed = std::min(needed, cap);
         if (needed > grid->columnWidth(c)) grid->setColumnWidth(c, needed);
     }
+}
+
+}  // namespace
+
+void widenToContents(QTableView* grid, const QList<int>& columns, int cap, int rowsLookedAt) {
+    widen(grid, columns, cap, rowsLookedAt, [](const QModelIndex&) { return true; });
+}
+
+void widenToTexts(QTableView* grid, const QList<int>& columns, int cap) {
+    // laying a text out is what costs: a text met before in the column is as wide again
+    QSet<QString> seen;
+    int column = -1;
+    widen(grid, columns, cap, -1, [&](const QModelIndex& i) {
+        if (i.column() != column) {
+            seen.clear();
+            column = i.column();
+        }
+        const QString text = i.data().toString();
+        if (seen.contains(text)) return false;
+        seen.insert(text);
+        return true;
+    });
 }
 
 }  // namespace kvui
