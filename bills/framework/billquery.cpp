@@ -209,11 +209,17 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
         ResultLine l;
         l.billId = iInter >= 0 ? q.value(iInter).toLongLong() : 0;
         l.entryId = iEntry >= 0 ? q.value(iEntry).toLongLong() : 0;
-        l.billNo = iNo >= 0 ? q.value(iNo).toString() : QString();
-        l.status = iStatus >= 0 ? q.value(iStatus).toInt() : 0;
         // the cut below keeps whole bills, or the first lines of a bill alone: a first line stays first
         l.firstOfBill = l.billId != previous || lines.isEmpty();
         previous = l.billId;
+        if (l.firstOfBill) {
+            l.billNo = iNo >= 0 ? q.value(iNo).toString() : QString();
+            l.status = iStatus >= 0 ? q.value(iStatus).toInt() : 0;
+        } else {
+            // the number and the state are the header's, the same on every line of a bill
+            l.billNo = lines.constLast().billNo;
+            l.status = lines.constLast().status;
+        }
         l.values.reserve(r.columns.size());
         for (const Source& s : sources) {
             // the bill-level columns are empty on a bill's later lines
