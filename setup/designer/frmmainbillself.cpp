@@ -22,7 +22,6 @@
 #include "setup/designer/frmmainbillselfb.h"
 #include "setup/designer/propertygrid.h"
 #include "ui/twips.h"
-#include "ui/windowsize.h"
 
 namespace vusksetup {
 
@@ -218,8 +217,6 @@ void FrmMainBillSelf::buildUi() {
     if (const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(sc->availableGeometry().size());
     resize(size);
-    // as the bill window: wide enough for the lines' columns, within the screen
-    if (lines) kvui::openShowingColumns(this, fps1);
 }
 
 void FrmMainBillSelf::initForm() {
