@@ -18,6 +18,7 @@
 #include "common/inifile.h"
 #include "common/msgbox.h"
 #include "common/session.h"
+#include "ui/windowsize.h"
 
 namespace bills {
 
@@ -61,6 +62,8 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     }
     buildButtons(lay);
     resize(900, 520);
+    // the criteria grid's four columns whole, beside the schemes where they stand
+    kvui::openShowingColumns(this, grid_);
     lookupValue = [this](const QueryField& f) { return pickLookupValue(f); };
     restoreStateChoices();
     loadFields();

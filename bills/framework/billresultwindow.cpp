@@ -32,6 +32,7 @@
 #include "reportengine/filedialogs.h"
 #include "ui/columnwidths.h"
 #include "ui/rowselection.h"
+#include "ui/windowsize.h"
 
 namespace bills {
 
@@ -837,6 +838,9 @@ void BillResultWindow::showEvent(QShowEvent* e) {
         applyLayout();
         widenToContents();
         layoutApplied_ = true;
+        // once the stored layout gave the columns their widths: as wide as they need, within the
+        // screen
+        kvui::showColumnsWhole(this, grid_);
     }
     QDialog::showEvent(e);
 }

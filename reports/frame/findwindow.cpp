@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "common/msgbox.h"
 
@@ -81,6 +82,7 @@ ReportResultWindow* ReportFindWindow::resultWindow() {
         result_ = new ReportResultWindow(env_, report_, this);
         result_->onRefresh = [this] { refresh(); };
         result_->onFilter = [this] {
+            standOverReport();
             if (find_.filterModal)
                 exec();
             else
@@ -153,6 +155,18 @@ void ReportFindWindow::reject() {
         return;
     }
     QDialog::reject();
+}
+
+void ReportFindWindow::standOverReport() {
+    // Shown again from its report, the window belongs to the report, not to the window both were
+    // opened from (the launch pad), so the window system keeps it over the report; and the window a
+    // modal one belongs to comes up with it, which is then the report, never the launch pad. The
+    // report belongs to the launch pad instead of to this window: no two windows belong to each other.
+    winId();
+    result_->winId();
+    QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
+    result_->windowHandle()->setTransientParent(opener ? opener->windowHandle() : nullptr);
+    windowHandle()->setTransientParent(result_->windowHandle());
 }
 
 void ReportFindWindow::setVisible(bool visible) {

@@ -84,6 +84,8 @@ protected:
 private:
     void onOk();
     bool run(const Criteria& c, const QStringList& headings);
+    // 过滤: the window stands over its report.
+    void standOverReport();
 
     ReportEnv env_;
     FindDef find_;

@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -16,6 +18,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include "bills/framework/batchpicker.h"
 #include "bills/framework/billfindwindow.h"
 #include "bills/framework/billlibrary.h"
 #include "bills/framework/billresultwindow.h"
@@ -23,6 +26,8 @@
 #include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "ui/testsupport/listinsight.h"
+#include "ui/windowsize.h"
 
 using bills::BillFindWindow;
 using bills::BillResultWindow;
@@ -489,6 +494,66 @@ TEST_F(FindWindowTest, TheSalesKindsHoldTheirCriteriaOnOneTab) {
         EXPECT_FALSE(page->isAncestorOf(find.findChild<QWidget*>(QStringLiteral("cmdXPOK"))));
         EXPECT_EQ(focusChain(find), plainChain);
     }
+}
+
+// On a 1280×800 screen every kind's query window opens with the four columns of its criteria grid
+// whole, beside the schemes where the kind keeps them, and the batch picker with every measure of a
+// batch in sight; both within the screen.
+TEST_F(FindWindowTest, QueryWindowsAndTheBatchPickerOpenWithEveryColumnInSight) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1280, 800));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        SCOPED_TRACE(k.kind);
+        settings.kind = k;
+        settings.billCaption = k.caption;
+        BillFindWindow find(settings);
+        find.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&find));
+        EXPECT_TRUE(free.contains(find.frameGeometry()));
+        EXPECT_EQ(kvuitest::cutColumns(find.grid()), QStringList()) << find.width();
+    }
+    bills::BatchRow tiles;
+    tiles.batchNo = QStringLiteral("B-2026-001");
+    tiles.itemType = 1;
+    tiles.warehouseName = QStringLiteral("成品仓");
+    tiles.boxes = kv::Decimal(120);
+    tiles.pieces = kv::Decimal(960);
+    tiles.area = kv::Decimal::parse(QStringLiteral("1234.56"));
+    tiles.amount = kv::Decimal::parse(QStringLiteral("98765.43"));
+    bills::BatchRow glue = tiles;
+    glue.itemType = 2;
+    glue.quantity = kv::Decimal(135);
+    bills::BatchPickerDialog picker({tiles, glue});
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    EXPECT_TRUE(free.contains(picker.frameGeometry()));
+    EXPECT_EQ(kvuitest::cutColumns(picker.list()), QStringList()) << picker.width();
+}
+
+// The list of the bills a query found opens wide enough for every column of its kind where the screen
+// holds them, and as wide as the screen lets it where it does not.
+TEST_F(FindWindowTest, ResultListsOpenWideEnoughForTheirColumns) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1280, 800));
+    kv::MsgBoxScript box;
+    int whole = 0;
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        SCOPED_TRACE(k.kind);
+        settings.kind = k;
+        settings.billCaption = k.caption;
+        BillFindWindow find(settings);
+        BillResultWindow* w = query(find);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const QStringList cut = kvuitest::cutColumns(w->grid());
+        if (cut.isEmpty())
+            ++whole;
+        else
+            EXPECT_EQ(w->width(), kvui::screenRoom(w).width()) << cut.join(u' ').toStdString();
+        w->close();
+    }
+    // the money bills' lists are among those the screen holds
+    EXPECT_GE(whole, 2);
 }
 
 }  // namespace

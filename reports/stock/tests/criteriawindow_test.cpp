@@ -4,9 +4,11 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "common/msgbox.h"
+#include "reports/stock/balancereport.h"
 #include "reports/stock/clsreport.h"
 #include "reports/stock/currentstock.h"
 #include "reports/stock/detailreport.h"
@@ -125,6 +127,62 @@ TEST_F(StockCriteriaWindowTest, TheReportStaysInFrontWhenItsCriteriaWindowGoes) 
             EXPECT_TRUE(result->isVisible());
             EXPECT_EQ(QApplication::activeWindow(), result);
         }
+        result->close();
+        reporttest::flushDeletes();
+    }
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+// 过滤 shows the criteria window over its report, whether modally (即时库存, 原材料即时库存) or beside it
+// (收发存汇总表, 收发明细表): the window system is told that it belongs to the report, so it raises the
+// report with it and never the launch pad above the report; the report belongs to the launch pad, not
+// to its criteria window in turn, and is the active window again after 取消.
+TEST_F(StockCriteriaWindowTest, FilterShowsTheCriteriaOverTheirReport) {
+    kv::MsgBoxScript box;
+    QWidget pad;
+    pad.setObjectName(QStringLiteral("launchPad"));
+    pad.resize(400, 300);
+    pad.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pad));
+    using stockreport::StockKind;
+    const std::function<ReportFindWindow*()> makes[] = {
+        [&] { return stockreport::makeCurrentStockWindow(reportEnv(), StockKind::Finished, 0, &pad); },
+        [&] { return stockreport::makeCurrentStockWindow(reportEnv(), StockKind::RawMaterial, 0, &pad); },
+        [&] { return stockreport::makeBalanceSummaryWindow(reportEnv(), &pad); },
+        [&] { return stockreport::makeMovementDetailWindow(reportEnv(), &pad); },
+    };
+    for (const auto& make : makes) {
+        ReportFindWindow* f = make();
+        SCOPED_TRACE(f->objectName().toStdString());
+        f->panel()->clearCriteria();
+        reporttest::whenModal(f->objectName(), [](QWidget* w) {
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
+        });
+        ReportFindWindow::showModal(f);
+        ReportResultWindow* result = f->resultWindow();
+        ASSERT_TRUE(result->isVisible());
+        bool answered = false;
+        QWindow* criteriaOwner = nullptr;
+        QWindow* reportOwner = nullptr;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (answered || !f->isVisible()) return;
+            answered = true;
+            criteriaOwner = f->windowHandle()->transientParent();
+            reportOwner = result->windowHandle()->transientParent();
+            EXPECT_TRUE(result->isVisible());
+            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("cmdXPClose")), Qt::LeftButton);
+        });
+        answer.start();
+        result->action(QStringLiteral("Filter"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        EXPECT_EQ(criteriaOwner, result->windowHandle());
+        EXPECT_EQ(reportOwner, pad.windowHandle());
+        QTest::qWait(50);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_TRUE(result->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), result);
         result->close();
         reporttest::flushDeletes();
     }
