@@ -1,10 +1,69 @@
 #include "common/programwindow.h"
 
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace kv {
+
+namespace {
+
+// Fixes a dialog's size when it is shown and centres it each time. The window manager's frame is
+// known only once the window has been framed, the first time after its first exposure: the dialog is
+// centred again then, and from the second showing on it opens where it stands.
+class FixedDialogPlacer : public QObject {
+public:
+    FixedDialogPlacer(QDialog& dialog, QSize size) : QObject(&dialog), dialog_(dialog), size_(size) {
+        dialog.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &dialog_ && event->type() == QEvent::Show) {
+            fixSize();
+            if (QWindow* w = dialog_.windowHandle(); w && w != window_) {
+                window_ = w;
+                w->installEventFilter(this);
+            }
+            exposedSinceShown_ = false;
+            centre();
+        } else if (watched == window_ && event->type() == QEvent::Expose && !exposedSinceShown_ &&
+                   window_->isExposed()) {
+            exposedSinceShown_ = true;
+            centre();
+        }
+        return false;
+    }
+
+private:
+    void fixSize() {
+        const QSize size = (size_.isValid() ? size_ : dialog_.size()).expandedTo(dialog_.minimumSizeHint());
+        if (dialog_.minimumSize() != size || dialog_.maximumSize() != size) dialog_.setFixedSize(size);
+    }
+
+    void centre() {
+        const QScreen* screen = dialog_.screen() ? dialog_.screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect area = dialog_.geometry();
+        const QRect frame = dialog_.frameGeometry();
+        const QMargins margins(area.left() - frame.left(), area.top() - frame.top(),
+                               frame.right() - area.right(), frame.bottom() - area.bottom());
+        QRect framed(QPoint(), area.size().grownBy(margins));
+        framed.moveCenter(screen->availableGeometry().center());
+        const QPoint at = framed.topLeft() + QPoint(margins.left(), margins.top());
+        if (at != area.topLeft()) dialog_.setGeometry(QRect(at, area.size()));
+    }
+
+    QDialog& dialog_;
+    const QSize size_;
+    QWindow* window_ = nullptr;
+    bool exposedSinceShown_ = false;
+};
+
+}  // namespace
 
 QIcon programIcon() {
     QIcon icon;
@@ -17,6 +76,16 @@ void showFrame(QWidget& frame) {
     if (const QScreen* sc = frame.screen() ? frame.screen() : QGuiApplication::primaryScreen())
         frame.setGeometry(sc->availableGeometry());
     frame.showMaximized();
+}
+
+void makeFixedDialog(QDialog& dialog, QSize size) {
+    // the frame's buttons come from these hints alone: no minimise, no maximise; a window manager
+    // that draws its buttons whatever the window asks still finds the size fixed and cannot maximise
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint);
+    if (size.isValid()) dialog.setFixedSize(size);
+    new FixedDialogPlacer(dialog, size);
 }
 
 }  // namespace kv
