@@ -12,9 +12,9 @@ namespace kv {
 
 namespace {
 
-// Fixes a dialog's size when it is shown and centres it each time. The window manager's frame is
-// known only once the window has been framed, the first time after its first exposure: the dialog is
-// centred again then, and from the second showing on it opens where it stands.
+// Fixes a dialog's size when it is shown and centres it each time. What its layout needs and the
+// window manager's frame are known for sure only once it stands on the screen: at its first exposure
+// after each showing both are taken again (from the second showing on, nothing moves then).
 class FixedDialogPlacer : public QObject {
 public:
     FixedDialogPlacer(QDialog& dialog, QSize size) : QObject(&dialog), dialog_(dialog), size_(size) {
@@ -33,14 +33,18 @@ public:
         } else if (watched == window_ && event->type() == QEvent::Expose && !exposedSinceShown_ &&
                    window_->isExposed()) {
             exposedSinceShown_ = true;
+            fixSize();
             centre();
         }
         return false;
     }
 
 private:
+    // Its own size, or the one it takes at its first showing (its layout's, or what it was resized
+    // to), grown where what it holds needs more: what it needs is known for sure once it is shown.
     void fixSize() {
-        const QSize size = (size_.isValid() ? size_ : dialog_.size()).expandedTo(dialog_.minimumSizeHint());
+        if (!size_.isValid()) size_ = dialog_.size();
+        const QSize size = size_.expandedTo(dialog_.minimumSizeHint());
         if (dialog_.minimumSize() != size || dialog_.maximumSize() != size) dialog_.setFixedSize(size);
     }
 
@@ -58,7 +62,7 @@ private:
     }
 
     QDialog& dialog_;
-    const QSize size_;
+    QSize size_;
     QWindow* window_ = nullptr;
     bool exposedSinceShown_ = false;
 };

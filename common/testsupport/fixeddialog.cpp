@@ -5,8 +5,16 @@
 #include <QDialog>
 #include <QScreen>
 #include <QTest>
+#include <utility>
 
 namespace kvtest {
+
+namespace {
+
+// A size as gtest prints it readably.
+std::pair<int, int> wh(const QSize& s) { return {s.width(), s.height()}; }
+
+}  // namespace
 
 void expectFixedDialog(QDialog& dialog, QSize size) {
     SCOPED_TRACE(dialog.objectName().toStdString());
@@ -26,13 +34,20 @@ void expectFixedDialog(QDialog& dialog, QSize size) {
             ADD_FAILURE() << "never shown";
             return;
         }
-        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-        EXPECT_EQ(dialog.size(), dialog.minimumSize());
-        if (size.isValid()) {
-            EXPECT_EQ(dialog.size(), size);
+        EXPECT_EQ(wh(dialog.minimumSize()), wh(dialog.maximumSize()));
+        EXPECT_EQ(wh(dialog.size()), wh(dialog.minimumSize()));
+        if (opening == 1) {
+            first = dialog.size();
+            // the size given, or larger where what the window holds needs more
+            if (size.isValid()) {
+                EXPECT_GE(first.width(), size.width());
+                EXPECT_GE(first.height(), size.height());
+                if (size.expandedTo(dialog.minimumSizeHint()) == size) {
+                    EXPECT_EQ(wh(first), wh(size));
+                }
+            }
         }
-        if (opening == 1) first = dialog.size();
-        EXPECT_EQ(dialog.size(), first);
+        EXPECT_EQ(wh(dialog.size()), wh(first));
         const QPoint centre = dialog.screen()->availableGeometry().center();
         const QPoint at = dialog.frameGeometry().center();
         EXPECT_LE((at - centre).manhattanLength(), 2)

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 
 namespace reportframe {
 
@@ -16,7 +17,6 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     : QDialog(parent), env_(env), find_(std::move(find)), report_(std::move(report)) {
     setObjectName(find_.windowName);
     setWindowTitle(find_.caption);
-    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     auto* lay = new QVBoxLayout(this);
     panel_ = new CriteriaPanel(env_, this);
     panel_->setObjectName(QStringLiteral("panel"));
@@ -57,10 +57,10 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     for (const Criterion key : find_.besideButtons)
         if (QCheckBox* box = panel_->check(key)) buttons->addWidget(box);
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    auto* ok = new QPushButton(find_.okCaption, this);
     ok->setObjectName(QStringLiteral("cmdXPOK"));
     ok->setDefault(true);
-    auto* close = new QPushButton(QStringLiteral("取消(&E)"), this);
+    auto* close = new QPushButton(find_.closeCaption, this);
     close->setObjectName(QStringLiteral("cmdXPClose"));
     buttons->addWidget(ok);
     buttons->addWidget(close);
@@ -71,7 +71,13 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     connect(ok, &QPushButton::clicked, this, &ReportFindWindow::onOk);
     connect(close, &QPushButton::clicked, this, &ReportFindWindow::reject);
     // the scheme list takes its room beside the criteria grid
-    resize(panel_->schemes() ? 1000 : 760, 460);
+    const QSize size = find_.size.isValid() ? find_.size : QSize(panel_->schemes() ? 1000 : 760, 460);
+    if (find_.resizable) {
+        setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+        resize(size);
+    } else {
+        kv::makeFixedDialog(*this, size);
+    }
 }
 
 ReportFindWindow::~ReportFindWindow() = default;
