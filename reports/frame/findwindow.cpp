@@ -70,13 +70,14 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     if (clear) setTabOrder(close, clear);
     connect(ok, &QPushButton::clicked, this, &ReportFindWindow::onOk);
     connect(close, &QPushButton::clicked, this, &ReportFindWindow::reject);
-    // the scheme list takes its room beside the criteria grid
-    const QSize size = find_.size.isValid() ? find_.size : QSize(panel_->schemes() ? 1000 : 760, 460);
+    // a criteria grid has no size of its own: the window gives it room, and the scheme list its room
+    // beside it; fields alone take what they need
+    const QSize roomy(panel_->schemes() ? 1000 : 760, 460);
     if (find_.resizable) {
         setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-        resize(size);
+        resize(find_.size.isValid() ? find_.size : roomy);
     } else {
-        kv::makeFixedDialog(*this, size);
+        kv::makeFixedDialog(*this, find_.size.isValid() ? find_.size : panel_->grid() ? roomy : QSize());
     }
 }
 

@@ -36,7 +36,8 @@ struct FindDef {
     std::function<void(CriteriaPanel&)> onUnload;
     // 清空查询条件 beside OK and Close, emptying the criteria grid; only a window with a grid has it.
     bool clearButton = false;
-    // The window's size; empty: 760 × 460, 1000 × 460 with saved schemes beside the criteria.
+    // The window's size; empty: what its fields need, or 760 × 460 for a criteria grid (1000 × 460
+    // with saved schemes beside it) and for a window that may be resized.
     QSize size;
     // A window the user may resize; else a fixed dialog (kv::makeFixedDialog), centred each time.
     bool resizable = false;
