@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "common/programwindow.h"
 #include "common/session.h"
 #include "main/session/dbaction.h"
 #include "main/session/widgets.h"
@@ -21,7 +22,7 @@ namespace vusk {
 
 PerUserKindWindow::PerUserKindWindow(const QList<int>& kinds, QWidget* parent)
     : QDialog(parent), kinds_(kinds) {
-    setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+    kv::makeFixedDialog(*this);
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("tv1"));
     tree_->setHeaderHidden(true);

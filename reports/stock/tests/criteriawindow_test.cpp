@@ -13,9 +13,11 @@
 #include "reports/stock/currentstock.h"
 #include "reports/stock/detailreport.h"
 #include "reports/stock/salessummary.h"
+#include "reports/testsupport/criteriashapes.h"
 #include "reports/testsupport/criteriatabs.h"
 #include "reports/testsupport/reportwindowtest.h"
 #include "reports/testsupport/stockreportfixture.h"
+#include "ui/twips.h"
 
 using reportframe::ReportFindWindow;
 using reportframe::ReportResultWindow;
@@ -46,6 +48,32 @@ TEST_F(StockCriteriaWindowTest, EachCriteriaWindowShowsItsTab) {
     };
     EXPECT_EQ(reporttest::tabLines(reporttest::criteriaTabs(stockreport::clsReport::table(), reportEnv())),
               reporttest::tabLines(expected));
+}
+
+// The criteria windows are fixed dialogs, some of a size of their own, centred each time they open;
+// the team output and receipt summaries' window may be resized.
+TEST_F(StockCriteriaWindowTest, CriteriaWindowsAreFixedDialogsButTheTeamSummaries) {
+    kv::MsgBoxScript box;
+    const QSize sales = QSize(6015, 4170) / kvui::kTwipsPerPixel;
+    const QMap<QString, QSize> fixed{
+        {"timeStock frmTimeStockFind", {}},
+        {"inOutDaily frmInOutDailyReportFind", {}},
+        {"inOutDateReport frmInOUtDateReportFind", {}},
+        {"inOutSum ItemInOutDateFind", {}},
+        {"inOutSumDate ItemInOutDateFind", {}},
+        {"inOutSumByPeriod frmInOutSumReportFind", {}},
+        {"goodsInOutSum frmGoodsSumFind", {}},
+        {"goodsNotice frmNoticeFind", {}},
+        {"goodsInOutDetail frmGoodsInOutDetailFind", QSize(5820, 5385) / kvui::kTwipsPerPixel},
+        {"goodsDetailByItem frmGoodsDetailByItemFind", {}},
+        {"report5 frmFind5", sales},
+        {"report7 frmFind7", sales},
+        {"report9 frmFind9", sales},
+        {"timeStockYCL frmTimeStockFindYCL", {}},
+    };
+    reporttest::expectCriteriaWindowFrames(stockreport::clsReport::table(), reportEnv(), fixed,
+                                           {"report1 frmFind1", "report3 frmFind3"});
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
 }
 
 // The tab takes no stop of its own: Tab walks the fields and buttons of 销售汇总表 as it does
