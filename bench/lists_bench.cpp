@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,9 +26,11 @@
 #include "bills/framework/billfindwindow.h"
 #include "bills/framework/billkind.h"
 #include "bills/framework/billresultwindow.h"
+#include "bills/framework/querycondition.h"
 #include "bills/framework/testsupport/storedposting.h"
 #include "common/freedmemory.h"
 #include "common/msgbox.h"
+#include "common/rowreader.h"
 #include "common/session.h"
 
 namespace {
@@ -344,13 +348,45 @@ void yearSteps(kv::Database& db, int runs) {
     loadBills(db, s.kind, firstId, kYearBills,
               [year](int b) { return QDate(year, 1, 1).addDays(b * 360 / kYearBills); });
     if (db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("ANALYZE"));
-    std::vector<double> opens, queries, shows;
-    QString figure;
-    for (int run = 0; run < runs; ++run) {
-        bills::BillFindWindow find(s);
+    auto choose = [](bills::BillFindWindow& find) {
         find.clearCriteria();
         find.periodBox()->setCurrentIndex(3);  // 今年
         find.voidBox()->setCurrentIndex(2);    // 全部
+    };
+    // the list's own statement with the values the query window binds
+    kv::Params params;
+    QString sql;
+    {
+        bills::BillFindWindow find(s);
+        choose(find);
+        sql =
+            bills::BillQuery(db, s.kind, bills::Viewer::fromSession())
+                .statement({}, bills::buildMainCondition(db, find.choices(), QDate::currentDate()), &params);
+    }
+    // PostgreSQL: the statement's own time on the server (planned and run), as EXPLAIN ANALYZE gives
+    // it without timing each step; the values are the year's two days
+    auto onServer = [&]() -> std::optional<double> {
+        QString text = sql;
+        for (const kv::Value& v : params) {
+            if (v.v.metaType().id() != QMetaType::QDate) return std::nullopt;
+            text.replace(text.indexOf(u'?'), 1,
+                         QStringLiteral("DATE '%1'").arg(v.v.toDate().toString(Qt::ISODate)));
+        }
+        kv::Rows e = db.exec(QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") + text);
+        double ms = 0;
+        while (e.next()) {
+            const QString line = e.value(0).toString().trimmed();
+            if (line.startsWith(QLatin1String("Planning Time:")) ||
+                line.startsWith(QLatin1String("Execution Time:")))
+                ms += line.section(u':', 1).trimmed().section(u' ', 0, 0).toDouble();
+        }
+        return ms;
+    };
+    std::vector<double> opens, statements, servers, queries, shows;
+    QString figure, statementFigure;
+    for (int run = 0; run < runs; ++run) {
+        bills::BillFindWindow find(s);
+        choose(find);
         bills::BillResultWindow* w = find.resultWindow();
         box.clear();
         opens.push_back(timed([&] {
@@ -358,6 +394,33 @@ void yearSteps(kv::Database& db, int runs) {
             w->show();
             QApplication::processEvents();
         }));
+        // what any list of these rows costs at least: every value of every row read once, by
+        // position, the figures into decimals and summed
+        statements.push_back(timed([&] {
+            kv::RowReader r(db, sql, params);
+            const QSqlRecord rec = r.query().record();
+            std::vector<bool> figures;
+            for (int i = 0; i < r.columnCount(); ++i)
+                figures.push_back(rec.field(i).metaType().id() == QMetaType::Double);
+            const int amount = r.column(QStringLiteral("famount"));
+            figures[size_t(amount)] = true;  // SQLite gives a view's figure no type
+            int rows = 0;
+            kv::Decimal amounts;
+            while (r.next()) {
+                ++rows;
+                for (int i = 0; i < r.columnCount(); ++i) {
+                    if (!figures[size_t(i)]) {
+                        (void)r.value(i);
+                        continue;
+                    }
+                    const kv::Decimal d = r.decimal(i);
+                    if (i == amount) amounts = amounts + d;
+                }
+            }
+            statementFigure = QStringLiteral("rows %1, amount %2").arg(rows).arg(amounts.toString());
+        }));
+        if (db.engine() == kv::Engine::PostgreSQL)
+            if (const std::optional<double> ms = onServer()) servers.push_back(*ms);
         std::optional<bills::QueryResult> again;
         queries.push_back(timed([&] { again = find.requery(); }));
         if (again) shows.push_back(timed([&] { w->setResult(std::move(*again)); }));
@@ -368,8 +431,15 @@ void yearSteps(kv::Database& db, int runs) {
     }
     std::printf(" the bill list of a year (%d bills of %d lines)\n", kYearBills, kLinesPerBill);
     report("list opened (query, rows shown, drawn)", opens, figure);
+    report("  its statement, read by position", statements, statementFigure);
     report("  the query", queries, QString());
     if (!shows.empty()) report("  showing its rows", shows, QString());
+    if (!servers.empty()) report("  its statement on the server", servers, QStringLiteral("EXPLAIN ANALYZE"));
+    std::printf("  list opened over its statement read by position: %.2f",
+                median(opens) / median(statements));
+    if (!servers.empty()) std::printf(", over it on the server: %.2f", median(opens) / median(servers));
+    std::printf(" (target: at most 1.3, and at most 300 ms)\n");
+    std::fflush(stdout);
 }
 
 void runOn(const char* engine, kv::Database& db, int items, int runs) {

@@ -5,13 +5,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "common/programwindow.h"
+
 namespace vusksetup {
 
 FrmErrorMessage::FrmErrorMessage(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmErrorMessage"));
     setWindowTitle(QStringLiteral("错误日志"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
     fps1 = new QTableWidget(0, 1, this);
     fps1->setObjectName(QStringLiteral("fps1"));
     fps1->setHorizontalHeaderLabels({QStringLiteral("错误描述")});
@@ -24,7 +24,7 @@ FrmErrorMessage::FrmErrorMessage(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fps1);
     layout->addWidget(cmdXPClose, 0, Qt::AlignHCenter);
-    setFixedSize(613, 478);
+    kv::makeFixedDialog(*this, QSize(613, 478));
 }
 
 void FrmErrorMessage::addLine(const QString& text) {

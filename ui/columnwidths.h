@@ -16,5 +16,9 @@ inline constexpr int kTextColumnCap = 400;
 // Grids call it after they are filled and after stored or preset widths were put on them, so that
 // neither cuts a value short.
 void widenToContents(QTableView* grid, const QList<int>& columns, int cap = 0, int rows = -1);
+// widenToContents over the first 1000 rows, for a model whose cells of one column differ in nothing
+// that sizes them but their text (shown in the grid's font, no decoration or check mark): only the
+// widest texts of a column are laid out as the delegate lays them out.
+void widenToTexts(QTableView* grid, const QList<int>& columns, int cap = 0);
 
 }  // namespace kvui

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/rows.h"
+#include "ui/windowsize.h"
 
 namespace bills {
 
@@ -138,6 +139,8 @@ BatchPickerDialog::BatchPickerDialog(QList<BatchRow> rows, QWidget* parent)
     list_->horizontalHeader()->moveSection(11, 1);
     lay->addWidget(list_);
     resize(760, 360);
+    // every measure of a batch in sight without scrolling sideways
+    kvui::openShowingColumns(this, list_);
     connect(search_, &QLineEdit::textChanged, this, &BatchPickerDialog::onSearch);
     connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { onPick(row); });
 }

@@ -18,6 +18,7 @@
 #include "common/inifile.h"
 #include "common/msgbox.h"
 #include "common/session.h"
+#include "ui/windowsize.h"
 
 namespace bills {
 
@@ -61,6 +62,8 @@ BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(pa
     }
     buildButtons(lay);
     resize(900, 520);
+    // the criteria grid's four columns whole, beside the schemes where they stand
+    kvui::openShowingColumns(this, grid_);
     lookupValue = [this](const QueryField& f) { return pickLookupValue(f); };
     restoreStateChoices();
     loadFields();
@@ -100,6 +103,12 @@ void BillFindWindow::buildStateBoxes(QVBoxLayout* lay) {
                                        {{"红字", 1}, {"蓝字", 0}, {"全部", 10}},
                                        {}};
     const PeriodBox& periods = s_.kind.periodBox;
+    bool shown[6] = {true, true, true, true, true, true};
+    if (s_.kind.hidesUnusedChoices) shown[0] = shown[5] = false;
+    // money bills list red and blue alike: the box stays on 全部
+    if (isHeaderOnly(s_.kind)) shown[4] = false;
+    // the shown boxes fill the rows three to a row in their order, so a box left out leaves no gap
+    int cell = 0;
     for (int i = 0; i < 6; ++i) {
         pc_[i] = new QComboBox(this);
         pc_[i]->setObjectName(QStringLiteral("PC%1").arg(i));
@@ -109,27 +118,27 @@ void BillFindWindow::buildStateBoxes(QVBoxLayout* lay) {
         const QString label = labels[i] ? QString::fromUtf8(labels[i]) : periods.label;
         auto* caption = new QLabel(label, this);
         caption->setObjectName(QStringLiteral("Label2_%1").arg(i));
-        boxes->addWidget(caption, i / 3, (i % 3) * 2);
-        boxes->addWidget(pc_[i], i / 3, (i % 3) * 2 + 1);
+        if (!shown[i]) {
+            caption->hide();
+            pc_[i]->hide();
+            continue;
+        }
+        boxes->addWidget(caption, cell / 3, (cell % 3) * 2);
+        boxes->addWidget(pc_[i], cell / 3, (cell % 3) * 2 + 1);
+        ++cell;
     }
     pc_[0]->setEnabled(false);
     pc_[5]->setEnabled(false);
-    // the sales window shows neither of the two unused boxes
-    if (s_.kind.queryTab)
-        for (const int i : {0, 5}) {
-            pc_[i]->hide();
-            if (QLayoutItem* label = boxes->itemAtPosition(i / 3, (i % 3) * 2); label && label->widget())
-                label->widget()->hide();
-        }
-    if (isHeaderOnly(s_.kind)) hideRedChoice(boxes);
     if (!s_.kind.queryChoice.options.isEmpty()) {
         const QueryChoice& qc = s_.kind.queryChoice;
         choice_ = new QComboBox(this);
         choice_->setObjectName(QStringLiteral("PCChoice"));
         for (const ChoiceOption& o : qc.options) choice_->addItem(o.caption, o.code);
         choice_->setCurrentIndex(qBound(0, qc.initialIndex, int(qc.options.size()) - 1));
-        boxes->addWidget(new QLabel(qc.label + QStringLiteral("："), this), 2, 0);
-        boxes->addWidget(choice_, 2, 1);
+        // on a row of its own below the state boxes
+        const int row = (cell + 2) / 3;
+        boxes->addWidget(new QLabel(qc.label + QStringLiteral("："), this), row, 0);
+        boxes->addWidget(choice_, row, 1);
     }
     lay->addLayout(boxes);
 }
@@ -199,12 +208,6 @@ void BillFindWindow::restoreStateChoices() {
 }
 
 BillFindWindow::~BillFindWindow() = default;
-
-void BillFindWindow::hideRedChoice(QGridLayout* boxes) {
-    // money bills list red and blue alike: the box stays on 全部
-    if (QLayoutItem* label = boxes->itemAtPosition(1, 2); label && label->widget()) label->widget()->hide();
-    pc_[4]->hide();
-}
 
 QString BillFindWindow::iniPath() const { return kv::sessionSettingsFile(); }
 

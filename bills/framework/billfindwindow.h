@@ -14,7 +14,6 @@
 
 class QBoxLayout;
 class QComboBox;
-class QGridLayout;
 class QListWidget;
 class QPushButton;
 class QVBoxLayout;
@@ -105,7 +104,6 @@ private:
     void onClose();
     void loadFields();
     void loadLastCriteria();
-    void hideRedChoice(QGridLayout* boxes);
     std::optional<QueryResult> query(bool showErrors);
     QString iniPath() const;
 

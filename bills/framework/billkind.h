@@ -119,9 +119,10 @@ struct BillKindDef {
     // The sales libraries' entry codes: newInfo and findInfo take kSalesBillOpen and kSalesBillQuery,
     // and findInfo1 (code kPick) is the line picker (下推).
     bool salesCodes = false;
-    // The query window holds its hint, criteria grid and fixed criteria on a tab "查询条件", without
-    // the two unused boxes 钩稽情况 and 对等核销.
+    // The query window holds its hint, criteria grid and fixed criteria on a tab "查询条件".
     bool queryTab = false;
+    // The query window leaves out its two unused boxes 钩稽情况 and 对等核销 (else they stand greyed).
+    bool hidesUnusedChoices = false;
     // Price and price with tax follow each other through the line's tax rate; otherwise each is typed
     // or computed back from its own amount.
     bool couplesTaxPrice = false;

@@ -258,6 +258,7 @@ void readWindow(FieldReader& r, BillKindDef& d) {
     r.flag("refusalTextFirst", d.refusalTextFirst);
     r.flag("salesCodes", d.salesCodes);
     r.flag("queryTab", d.queryTab);
+    r.flag("hidesUnusedChoices", d.hidesUnusedChoices);
     r.flag("couplesTaxPrice", d.couplesTaxPrice);
     r.flag("defaultTaxRate", d.defaultTaxRate);
     r.flag("takesPurchasePrice", d.takesPurchasePrice);

@@ -53,11 +53,17 @@ QString BillQuery::visibilityClause(const Viewer& v, kv::Params* params) {
 
 QString BillQuery::statement(const ConditionSql& criteria, const ConditionSql& main,
                              kv::Params* params) const {
+    return statement(columns(), kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind), criteria, main,
+                     params);
+}
+
+QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fixed,
+                             const ConditionSql& criteria, const ConditionSql& main,
+                             kv::Params* params) const {
     if (!kv::isPlainIdentifier(kind_.view))
         throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据视图名称无效：") + kind_.view);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(selectList(), kind_.view);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(selectList(cols), kind_.view);
     sql += visibilityClause(viewer_, params);
-    const QString fixed = kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind);
     if (!fixed.isEmpty()) sql += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
     sql += criteria.sql;
     for (const kv::Value& v : criteria.params) params->push_back(v);
@@ -75,14 +81,14 @@ QString BillQuery::statement(const ConditionSql& criteria, const ConditionSql& m
     return sql;
 }
 
-QString BillQuery::selectList() const {
+QString BillQuery::selectList(const QList<ResultColumn>& cols) const {
     // the list reads the ids, number and state of each line and the columns it shows, nothing more: on
     // PostgreSQL every column read costs on every row
     const QStringList& inView = db_.columnsOf(kind_.view);
     if (inView.isEmpty()) return QStringLiteral("*");
     QStringList names = {QStringLiteral("finterid"), QStringLiteral("fentryid"), QStringLiteral("fbillno"),
                          QStringLiteral("fstatus")};
-    for (const ResultColumn& c : columns()) names << c.fieldName;
+    for (const ResultColumn& c : cols) names << c.fieldName;
     QStringList wanted;
     for (const QString& n : names) {
         const QString name = n.trimmed().toLower();
@@ -150,17 +156,17 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
     QElapsedTimer timer;
     timer.start();
     QueryResult r;
-    QList<ResultLine> lines;
     // The fixed condition and a picker's filter are text from outside: whatever their check missed, the
     // list only reads.
     kv::ReadOnlyRun readOnly(db_);
     r.columns = columns();
     r.totals.resize(r.columns.size());
+    const QString fixed = kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind);
     kv::Params params;
-    const QString sql = statement(criteria, main, &params);
+    const QString sql = statement(r.columns, fixed, criteria, main, &params);
     // a fixed condition that names a column the view lacks would fail with the engine's text: it is
     // tried alone first, and the query never runs without it
-    if (const QString fixed = kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind); !fixed.isEmpty()) {
+    if (!fixed.isEmpty()) {
         // SQLite would read a quoted name it does not know as a text
         const QStringList viewColumns = db_.columnsOf(kind_.view);
         for (const QString& c : kv::checkCondition(fixed).columns)
@@ -176,36 +182,59 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
     // figures as their exact text, read in one result
     kv::Rows q = db_.execWhole(sql, params);
     const QSqlRecord rec = q.record();
-    auto index = [&](const QString& name) { return rec.indexOf(name); };
-    const int iInter = index(QStringLiteral("finterid"));
-    const int iEntry = index(QStringLiteral("fentryid"));
-    const int iNo = index(QStringLiteral("fbillno"));
-    const int iStatus = index(QStringLiteral("fstatus"));
-    QList<int> colIndex;
-    QList<bool> figure;  // a column of numbers, which may come as their text
-    for (const ResultColumn& c : r.columns) {
-        const int i = kv::isPlainIdentifier(c.fieldName) ? index(c.fieldName) : -1;
-        colIndex << i;
-        figure << (i >= 0 && rec.field(i).metaType().id() == QMetaType::Double);
-    }
-    auto valueAt = [&](int c) -> QVariant {
-        if (colIndex[c] < 0) return {};
-        QVariant v = q.value(colIndex[c]);
-        kv::Decimal d;
-        if (figure[c] && v.metaType().id() == QMetaType::QString && kv::Decimal::tryParse(v.toString(), &d))
-            return QVariant::fromValue(d);
-        return v;
+    const int iInter = rec.indexOf(QStringLiteral("finterid"));
+    const int iEntry = rec.indexOf(QStringLiteral("fentryid"));
+    const int iNo = rec.indexOf(QStringLiteral("fbillno"));
+    const int iStatus = rec.indexOf(QStringLiteral("fstatus"));
+    // where each column's value is read from, found once; values are read by position
+    struct Source {
+        int at = -1;
+        bool figure = false;  // a column of numbers, which may come as their text
+        bool merge = false;   // read on a bill's first line only
     };
+    std::vector<Source> sources;
+    sources.reserve(size_t(r.columns.size()));
+    for (const ResultColumn& c : r.columns) {
+        Source s;
+        s.at = kv::isPlainIdentifier(c.fieldName) ? rec.indexOf(c.fieldName) : -1;
+        s.figure = s.at >= 0 && rec.field(s.at).metaType().id() == QMetaType::Double;
+        s.merge = c.merge;
+        sources.push_back(s);
+    }
 
+    QList<ResultLine> lines;
+    if (q.size() > 0) lines.reserve(q.size());
+    qint64 previous = -1;
     while (q.next()) {
         ResultLine l;
         l.billId = iInter >= 0 ? q.value(iInter).toLongLong() : 0;
         l.entryId = iEntry >= 0 ? q.value(iEntry).toLongLong() : 0;
-        l.billNo = iNo >= 0 ? q.value(iNo).toString() : QString();
-        l.status = iStatus >= 0 ? q.value(iStatus).toInt() : 0;
+        // the cut below keeps whole bills, or the first lines of a bill alone: a first line stays first
+        l.firstOfBill = l.billId != previous || lines.isEmpty();
+        previous = l.billId;
+        if (l.firstOfBill) {
+            l.billNo = iNo >= 0 ? q.value(iNo).toString() : QString();
+            l.status = iStatus >= 0 ? q.value(iStatus).toInt() : 0;
+        } else {
+            // the number and the state are the header's, the same on every line of a bill
+            l.billNo = lines.constLast().billNo;
+            l.status = lines.constLast().status;
+        }
         l.values.reserve(r.columns.size());
-        for (int i = 0; i < r.columns.size(); ++i) l.values << valueAt(i);
-        lines << l;
+        for (const Source& s : sources) {
+            // the bill-level columns are empty on a bill's later lines
+            if (s.at < 0 || (s.merge && !l.firstOfBill)) {
+                l.values.emplaceBack();
+                continue;
+            }
+            QVariant v = q.value(s.at);
+            kv::Decimal d;
+            if (s.figure && v.metaType().id() == QMetaType::QString &&
+                kv::Decimal::tryParse(v.toString(), &d))
+                v = QVariant::fromValue(d);
+            l.values.append(std::move(v));
+        }
+        lines.append(std::move(l));
     }
     if (lines.size() > cap_) {
         // cut before the bill that the cap would split
@@ -216,24 +245,20 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
         if (keep == 0) keep = cap_;  // one bill alone exceeds the cap
         lines.resize(keep);
     }
-    qint64 previous = -1;
-    for (ResultLine& l : lines) {
-        l.firstOfBill = l.billId != previous || r.billIds.isEmpty();
+    QList<int> summed;
+    for (int i = 0; i < r.columns.size(); ++i)
+        if (r.columns[i].sum) summed << i;
+    std::vector<kv::Decimal> sums(size_t(r.columns.size()));
+    for (const ResultLine& l : std::as_const(lines)) {
         if (l.firstOfBill) {
             r.billIds << l.billId;
             ++r.billCount;
-        } else {
-            for (int i = 0; i < r.columns.size(); ++i)
-                if (r.columns[i].merge) l.values[i] = QVariant();
         }
-        for (int i = 0; i < r.columns.size(); ++i) {
-            if (!r.columns[i].sum) continue;
-            const kv::Decimal d = numericValue(l.values[i]);
-            r.totals[i] = r.totals[i].value_or(kv::Decimal()) + d;
-        }
-        previous = l.billId;
-        ++r.lineCount;
+        for (int i : summed) sums[size_t(i)] = sums[size_t(i)] + numericValue(l.values[i]);
     }
+    r.lineCount = int(lines.size());
+    if (!lines.isEmpty())
+        for (int i : summed) r.totals[i] = sums[size_t(i)];
     r.lines = std::move(lines);
     r.elapsedMs = timer.elapsed();
     return r;

@@ -75,8 +75,10 @@ public:
     static QString truncatedText(int cap);
 
 private:
+    QString statement(const QList<ResultColumn>& cols, const QString& fixed, const ConditionSql& criteria,
+                      const ConditionSql& main, kv::Params* params) const;
     // The view's columns the list reads; all of them when the view's columns cannot be told.
-    QString selectList() const;
+    QString selectList(const QList<ResultColumn>& cols) const;
 
     kv::Database& db_;
     const BillKindDef& kind_;

@@ -32,6 +32,7 @@
 #include "reportengine/filedialogs.h"
 #include "ui/columnwidths.h"
 #include "ui/rowselection.h"
+#include "ui/windowsize.h"
 
 namespace bills {
 
@@ -411,7 +412,8 @@ void BillResultWindow::setResult(QueryResult r) {
             grid_->selectionModel()->setCurrentIndex(model_->index(0, c), QItemSelectionModel::NoUpdate);
             break;
         }
-    widenToContents();
+    // the first showing puts the stored widths on and widens them: no need before
+    if (layoutApplied_) widenToContents();
     applyFrozen();
 }
 
@@ -423,8 +425,9 @@ void BillResultWindow::widenToContents() {
         const ResultColumn& col = model_->result().columns[c];
         if (!col.hidden) (col.align == 7 ? figures : texts) << c;
     }
-    kvui::widenToContents(grid_, figures);
-    kvui::widenToContents(grid_, texts, kvui::kTextColumnCap);
+    // the list's cells of a column differ only in their texts
+    kvui::widenToTexts(grid_, figures);
+    kvui::widenToTexts(grid_, texts, kvui::kTextColumnCap);
 }
 
 void BillResultWindow::refresh() {
@@ -835,6 +838,9 @@ void BillResultWindow::showEvent(QShowEvent* e) {
         applyLayout();
         widenToContents();
         layoutApplied_ = true;
+        // once the stored layout gave the columns their widths: as wide as they need, within the
+        // screen
+        kvui::showColumnsWhole(this, grid_);
     }
     QDialog::showEvent(e);
 }

@@ -84,10 +84,8 @@ private:
 const char* const kStatusName = "CASE WHEN a.fstatus = 0 THEN '未审核' ELSE '已审核' END";
 const char* const kCancellationName = "CASE WHEN a.fcancellation = 0 THEN '正常' ELSE '作废' END";
 const char* const kRobName = "CASE WHEN a.frob = 1 THEN '红字' ELSE '蓝字' END";
-const char* const kUsersAndPeriod =
+const char* const kUsers =
     " LEFT JOIN tblUser c ON c.fuserid = a.fchecker LEFT JOIN tblUser c1 ON c1.fuserid = a.foperator";
-const char* const kPeriodJoin =
-    " LEFT JOIN tblPeriod c7 ON c7.fTypeId = 1 AND c7.fStartDate <= a.fdate AND c7.fEndDate >= a.fdate";
 
 void headerState(SelectList& s) {
     for (const char* c : {"frob", "finterid", "fstatus", "fbillno", "fcancellation", "fdate", "foperator"})
@@ -102,9 +100,14 @@ void statusNames(SelectList& s) {
     s.add(QStringLiteral("c1.fusername"), QStringLiteral("foperatorName"));
 }
 
+// The period whose range holds the bill's date. Asked for each column, not joined: a query that reads
+// neither column (the bill lists) does not look for the period of every line.
 void period(SelectList& s) {
-    s.add(QStringLiteral("c7.fYear"), QStringLiteral("fYear"));
-    s.add(QStringLiteral("c7.fPeriod"), QStringLiteral("fPeriod"));
+    const QString holding = QStringLiteral(
+        "(SELECT c7.%1 FROM tblPeriod c7 WHERE c7.fTypeId = 1 AND c7.fStartDate <= a.fdate AND "
+        "c7.fEndDate >= a.fdate ORDER BY c7.fStartDate DESC LIMIT 1)");
+    s.add(holding.arg(QStringLiteral("fYear")), QStringLiteral("fYear"));
+    s.add(holding.arg(QStringLiteral("fPeriod")), QStringLiteral("fPeriod"));
 }
 
 void lineAndItem(SelectList& s) {
@@ -261,16 +264,12 @@ void fixedColumns(kv::Database& db, const LayoutProfile& p, SelectList& s, QStri
     }
 }
 
-// The header table (joined to its lines and their items when the family has lines), its users and
-// its period.
+// The header table (joined to its lines and their items when the family has lines) and its users.
 QString baseSource(const LayoutProfile& p) {
-    if (!p.hasLines())
-        return QStringLiteral(" FROM %1 a").arg(p.headerTable) + QLatin1String(kUsersAndPeriod) +
-               QLatin1String(kPeriodJoin);
+    if (!p.hasLines()) return QStringLiteral(" FROM %1 a").arg(p.headerTable) + QLatin1String(kUsers);
     return QStringLiteral(" FROM %1 a INNER JOIN %2 b ON a.finterid = b.finterid")
                .arg(p.headerTable, p.lineTable) +
-           QLatin1String(kUsersAndPeriod) + QStringLiteral(" LEFT JOIN icitem c4 ON c4.fitemid = b.fitemid") +
-           QLatin1String(kPeriodJoin);
+           QLatin1String(kUsers) + QStringLiteral(" LEFT JOIN icitem c4 ON c4.fitemid = b.fitemid");
 }
 
 // A kind's view as it is composed: the select list, the source with its look-up joins, the
@@ -280,6 +279,7 @@ struct ViewUnderConstruction {
     QString source;
     QList<ViewDescription> descriptions;
     int lookups = 0;
+    bool itemJoined = false;  // the lines' items are joined as c4
 };
 
 // A field with a class is a look-up whatever its kind: list classes (kind 2) read tblSubType, the
@@ -291,7 +291,14 @@ void addLookup(ViewUnderConstruction& v, const QString& owner, const ViewField& 
     else if (!f.classTable.isNull())
         table = checked(f.classTable.toString().trimmed());
     v.select.add(QStringLiteral("coalesce(%1.%2, 0)").arg(owner, f.fieldName), f.fieldName);
-    if (table.isEmpty()) {
+    // the lines' item is joined already: a second join of the same rows would cost every line
+    const bool lineItem = v.itemJoined && owner == QLatin1String("b") &&
+                          f.fieldName.compare(QLatin1String("fitemid"), Qt::CaseInsensitive) == 0 &&
+                          table.compare(QLatin1String("icitem"), Qt::CaseInsensitive) == 0;
+    if (lineItem) {
+        v.select.add(QStringLiteral("coalesce(c4.fNumber, '')"), f.fieldName + QStringLiteral("Number"));
+        v.select.add(QStringLiteral("coalesce(c4.fName, '')"), f.fieldName + QStringLiteral("Name"));
+    } else if (table.isEmpty()) {
         v.select.add(QStringLiteral("''"), f.fieldName + QStringLiteral("Number"));
         v.select.add(QStringLiteral("''"), f.fieldName + QStringLiteral("Name"));
     } else {
@@ -436,6 +443,7 @@ KindOutputs generateKindOutputs(kv::Database& db, int kind, const KindLayout& la
     QString from;
     fixedColumns(db, *p, v.select, from);
     v.source = baseSource(*p) + from;
+    v.itemJoined = p->hasLines();
     if (p->hasLines()) addLineColumns(v, db, layout.lines);
     addHeaderFields(v, layout.header);
 

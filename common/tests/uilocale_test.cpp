@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -58,6 +60,39 @@ TEST(ChineseApplication, FileDialogListsDatesAndSizesInChinese) {
     EXPECT_EQ(date, kChinese.toString(modified, QLocale::ShortFormat));
     EXPECT_EQ(date, QStringLiteral("2020/3/5 09:07"));
     EXPECT_EQ(row.siblingAtColumn(1).data().toString(), kChinese.formattedDataSize(2048));
+}
+
+// A file dialog opens with each detail column as wide as what it shows, a large size, a long type
+// name and the date whole and every column in sight, its size column headed 大小 (Qt's own Chinese
+// says 体积), and its side panel as wide as its places.
+TEST(ChineseApplication, FileDialogColumnsShowWhatTheyHold) {
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(QStringLiteral("月底库存导出.xlsx")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(259500, 'x'));
+    }
+    QFileDialog dlg(nullptr, QStringLiteral("另存为"), dir.path());
+    dlg.setViewMode(QFileDialog::Detail);
+    dlg.show();
+    auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr) << "not Qt's own dialog";
+    ASSERT_TRUE(rowOf(view, QStringLiteral("月底库存导出.xlsx")).isValid());
+    const QAbstractItemView* list = view;
+    const QHeaderView* h = view->header();
+    EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("大小"));
+    const auto whole = [&](int c) {
+        return h->sectionSize(c) >= std::max(list->sizeHintForColumn(c), h->sectionSizeHint(c)) &&
+               h->sectionViewportPosition(c) + h->sectionSize(c) <= view->viewport()->width();
+    };
+    // the dialog reads the folder on a thread of its own and widens its columns once it has
+    (void)QTest::qWaitFor([&] { return whole(1) && whole(2) && whole(3); });
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(whole(c)) << view->model()->headerData(c, Qt::Horizontal).toString().toStdString() << ": "
+                              << h->sectionSize(c) << " < " << list->sizeHintForColumn(c);
+    auto* side = dlg.findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_NE(side, nullptr);
+    EXPECT_GE(side->viewport()->width(), side->sizeHintForColumn(0));
 }
 
 // What the program hands on, to the C library and to the programs it runs, is the desktop's language.

@@ -13,6 +13,7 @@
 
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "main/session/serversettings.h"
 #include "main/session/widgets.h"
 
@@ -55,7 +56,7 @@ QString NewPasswordDialog::password() const { return pw_[0]->text().trimmed(); }
 LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("系统登陆"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+    kv::makeFixedDialog(*this);
     auto* heading = new QLabel(QStringLiteral("Tovrel软件  VX8系列(地板)"), this);
     QFont f = heading->font();
     f.setPointSize(f.pointSize() + 4);

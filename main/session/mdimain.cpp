@@ -15,6 +15,7 @@
 #include "common/appsettings.h"
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/session.h"
 #include "main/session/logindialog.h"
 
@@ -98,8 +99,7 @@ void MdiMain::changeOperator() {
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于TovrelVX8(地板)"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    kv::makeFixedDialog(*this);
     auto* picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64));
     auto* product = new QLabel(QStringLiteral("TovrelVX8(地板)4.0"), this);

@@ -9,6 +9,7 @@
 #include "common/connection.h"
 #include "common/msgbox.h"
 #include "common/password.h"
+#include "common/programwindow.h"
 #include "common/session.h"
 #include "main/session/widgets.h"
 
@@ -51,7 +52,7 @@ QString passwordChangeMessage(PasswordChange r) {
 ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmChangePassword"));
     setWindowTitle(QStringLiteral("修改用户密码"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+    kv::makeFixedDialog(*this);
     auto* form = new QFormLayout;
     const char* labels[] = {"旧密码：", "新密码：", "密码确认："};
     for (int i = 0; i < 3; ++i) {

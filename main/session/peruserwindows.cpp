@@ -12,15 +12,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "common/programwindow.h"
 #include "common/session.h"
 #include "main/session/dbaction.h"
 #include "main/session/widgets.h"
+#include "ui/windowsize.h"
 
 namespace vusk {
 
 PerUserKindWindow::PerUserKindWindow(const QList<int>& kinds, QWidget* parent)
     : QDialog(parent), kinds_(kinds) {
-    setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+    kv::makeFixedDialog(*this);
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("tv1"));
     tree_->setHeaderHidden(true);
@@ -68,6 +70,8 @@ void PerUserKindWindow::build(QWidget* content) {
     });
     pc_->setCurrentIndex(pc_->count() > 0 ? 0 : -1);
     connect(pc_, &QComboBox::currentIndexChanged, this, &PerUserKindWindow::chooseUser);
+    // every bill kind in sight, its name whole
+    kvui::openShowingColumns(this, tree_, kvui::kEveryRow);
 }
 
 int PerUserKindWindow::currentUser() const {
@@ -104,6 +108,7 @@ EntryVisibleWindow::EntryVisibleWindow(QWidget* parent) : PerUserKindWindow(entr
     grid_->verticalHeader()->setVisible(false);
     grid_->horizontalHeader()->setStretchLastSection(true);
     build(grid_);
+    kvui::openShowingColumns(this, grid_);
 }
 
 void EntryVisibleWindow::showFor(int typeId, int userId) {

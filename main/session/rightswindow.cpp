@@ -70,6 +70,8 @@ RightsWindow::RightsWindow(GrantSubject subject, int subjectId, QWidget* parent)
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it) {
         if (it) showGroup(it->data(0, Qt::UserRole).toInt());
     });
+    // maximised: the groups and as many rights as the screen holds in sight at once
+    setWindowState(windowState() | Qt::WindowMaximized);
     getPrivillengeInfo();
     showGroup(0);
     // the commands come first in the window: the keyboard starts in the tree

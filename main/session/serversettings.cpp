@@ -9,6 +9,7 @@
 
 #include "common/appsettings.h"
 #include "common/inifile.h"
+#include "common/programwindow.h"
 #include "main/session/loginservice.h"
 #include "main/session/widgets.h"
 
@@ -21,7 +22,7 @@ const QString kSection = QStringLiteral("Kvostrel");
 ServerSettingsDialog::ServerSettingsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmDBSetup"));
     setWindowTitle(QStringLiteral("服务器参数设置"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+    kv::makeFixedDialog(*this);
     auto* form = new QFormLayout;
     const char* labels[] = {"服务器：", "数据库用户名：", "数据库密码："};
     for (int i = 0; i < 3; ++i) {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "main/session/dbaction.h"
 #include "main/session/widgets.h"
 
@@ -61,7 +62,7 @@ QWidget* listPair(QWidget* parent, const QString& left, const QString& right, QL
 
 UserDialog::UserDialog(int userId, QWidget* parent) : QDialog(parent), userId_(userId) {
     setObjectName(QStringLiteral("frmInsertUser"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+    kv::makeFixedDialog(*this);
     auto* tabs = new QTabWidget(this);
     auto* userTab = new QWidget(tabs);
     auto* form = new QFormLayout(userTab);
@@ -225,7 +226,7 @@ bool UserDialog::save() {
 
 GroupDialog::GroupDialog(int groupId, QWidget* parent) : QDialog(parent), groupId_(groupId) {
     setObjectName(QStringLiteral("frmUserGroup"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+    kv::makeFixedDialog(*this);
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("txtName"));
     name_->setMaxLength(200);

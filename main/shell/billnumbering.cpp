@@ -12,6 +12,7 @@
 #include "common/connection.h"
 #include "common/msgbox.h"
 #include "common/rows.h"
+#include "ui/windowsize.h"
 
 namespace vusk {
 
@@ -129,6 +130,8 @@ FrmBillNoManage::FrmBillNoManage(QWidget* parent) : QDialog(parent) {
     auto* main = new QVBoxLayout(this);
     main->addWidget(tabs);
     main->addLayout(buttons);
+    // all five columns and every kind's row in sight
+    kvui::openShowingColumns(this, grid_, kvui::kEveryRow);
 }
 
 void FrmBillNoManage::fill() {
@@ -151,6 +154,8 @@ void FrmBillNoManage::fill() {
         grid_->setCellWidget(i, 3, len);
         grid_->setItem(i, 4, new QTableWidgetItem(r.newName));
     }
+    // no prefix or name cut short, and the counters as wide as their largest number
+    grid_->resizeColumnsToContents();
 }
 
 void FrmBillNoManage::gather() {

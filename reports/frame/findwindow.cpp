@@ -7,8 +7,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 
 namespace reportframe {
 
@@ -16,7 +18,6 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     : QDialog(parent), env_(env), find_(std::move(find)), report_(std::move(report)) {
     setObjectName(find_.windowName);
     setWindowTitle(find_.caption);
-    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     auto* lay = new QVBoxLayout(this);
     panel_ = new CriteriaPanel(env_, this);
     panel_->setObjectName(QStringLiteral("panel"));
@@ -57,10 +58,10 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     for (const Criterion key : find_.besideButtons)
         if (QCheckBox* box = panel_->check(key)) buttons->addWidget(box);
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    auto* ok = new QPushButton(find_.okCaption, this);
     ok->setObjectName(QStringLiteral("cmdXPOK"));
     ok->setDefault(true);
-    auto* close = new QPushButton(QStringLiteral("取消(&E)"), this);
+    auto* close = new QPushButton(find_.closeCaption, this);
     close->setObjectName(QStringLiteral("cmdXPClose"));
     buttons->addWidget(ok);
     buttons->addWidget(close);
@@ -70,8 +71,15 @@ ReportFindWindow::ReportFindWindow(const ReportEnv& env, FindDef find, ReportDef
     if (clear) setTabOrder(close, clear);
     connect(ok, &QPushButton::clicked, this, &ReportFindWindow::onOk);
     connect(close, &QPushButton::clicked, this, &ReportFindWindow::reject);
-    // the scheme list takes its room beside the criteria grid
-    resize(panel_->schemes() ? 1000 : 760, 460);
+    // a criteria grid has no size of its own: the window gives it room, and the scheme list its room
+    // beside it; fields alone take what they need
+    const QSize roomy(panel_->schemes() ? 1000 : 760, 460);
+    if (find_.resizable) {
+        setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+        resize(find_.size.isValid() ? find_.size : roomy);
+    } else {
+        kv::makeFixedDialog(*this, find_.size.isValid() ? find_.size : panel_->grid() ? roomy : QSize());
+    }
 }
 
 ReportFindWindow::~ReportFindWindow() = default;
@@ -81,6 +89,7 @@ ReportResultWindow* ReportFindWindow::resultWindow() {
         result_ = new ReportResultWindow(env_, report_, this);
         result_->onRefresh = [this] { refresh(); };
         result_->onFilter = [this] {
+            standOverReport();
             if (find_.filterModal)
                 exec();
             else
@@ -153,6 +162,18 @@ void ReportFindWindow::reject() {
         return;
     }
     QDialog::reject();
+}
+
+void ReportFindWindow::standOverReport() {
+    // Shown again from its report, the window belongs to the report, not to the window both were
+    // opened from (the launch pad), so the window system keeps it over the report; and the window a
+    // modal one belongs to comes up with it, which is then the report, never the launch pad. The
+    // report belongs to the launch pad instead of to this window: no two windows belong to each other.
+    winId();
+    result_->winId();
+    QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
+    result_->windowHandle()->setTransientParent(opener ? opener->windowHandle() : nullptr);
+    windowHandle()->setTransientParent(result_->windowHandle());
 }
 
 void ReportFindWindow::setVisible(bool visible) {

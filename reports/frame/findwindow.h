@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSize>
 #include <functional>
 
 #include "reports/frame/criteriapanel.h"
@@ -35,6 +36,14 @@ struct FindDef {
     std::function<void(CriteriaPanel&)> onUnload;
     // 清空查询条件 beside OK and Close, emptying the criteria grid; only a window with a grid has it.
     bool clearButton = false;
+    // The window's size; empty: what its fields need, or 760 × 460 for a criteria grid (1000 × 460
+    // with saved schemes beside it) and for a window that may be resized.
+    QSize size;
+    // A window the user may resize; else a fixed dialog (kv::makeFixedDialog), centred each time.
+    bool resizable = false;
+    // The captions of OK (Enter) and Close (Esc).
+    QString okCaption = QStringLiteral("确定(&Q)");
+    QString closeCaption = QStringLiteral("取消(&E)");
 };
 
 // The criteria window of a report: its panel, 清空查询条件 where its record asks for it, OK and Close. OK
@@ -84,6 +93,8 @@ protected:
 private:
     void onOk();
     bool run(const Criteria& c, const QStringList& headings);
+    // 过滤: the window stands over its report.
+    void standOverReport();
 
     ReportEnv env_;
     FindDef find_;

@@ -43,6 +43,7 @@ struct PurchaseRecord {
     const char* itemWord;
     bool receiptsDrill;   // the row's purchase receipts alone, else every movement of its item
     const char* findTab;  // the criteria window's one tab; empty: none
+    bool resizableFind;   // the criteria window may be resized, else it is a fixed dialog
 };
 
 const PurchaseRecord kReceipts{"frmFind3",
@@ -56,7 +57,8 @@ const PurchaseRecord kReceipts{"frmFind3",
                                7,
                                "物料",
                                true,
-                               "条件"};
+                               "条件",
+                               false};
 const PurchaseRecord kOrders{"frmFind6",
                              "采购订单汇总表",
                              "frmResult6",
@@ -68,7 +70,8 @@ const PurchaseRecord kOrders{"frmFind6",
                              10,
                              "物料",
                              false,
-                             "条件"};
+                             "条件",
+                             true};
 const PurchaseRecord kSuppliers{"frmFind1",
                                 "供应商采购汇总表",
                                 "frmResult1",
@@ -80,7 +83,8 @@ const PurchaseRecord kSuppliers{"frmFind1",
                                 0,
                                 "货品",
                                 false,
-                                ""};
+                                "",
+                                true};
 
 QString cellOf(const Decimal& d) { return d.isZero() ? QString() : d.toString(); }
 
@@ -206,7 +210,9 @@ reportframe::FindDef purchaseFind(const PurchaseRecord& rec) {
         m.extra = [](reportframe::CriteriaPanel& p) {
             p.addCheck(Criterion::ItemOnly, QStringLiteral("只按物料汇总"));
         };
-    return stockreport::monthSummaryFind(m);
+    reportframe::FindDef d = stockreport::monthSummaryFind(m);
+    d.resizable = rec.resizableFind;
+    return d;
 }
 
 reportframe::ReportFindWindow* makeWindow(const PurchaseRecord& rec, const reportframe::ReportEnv& env,

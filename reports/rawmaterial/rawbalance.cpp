@@ -1,6 +1,7 @@
 #include "reports/rawmaterial/rawbalance.h"
 
 #include "reports/rawmaterial/rawdetail.h"
+#include "ui/twips.h"
 
 namespace yclreport {
 
@@ -55,6 +56,7 @@ stockreport::BalanceSummary rawBalanceSummary() {
     s.perStockReportId = 4;
     s.templates = kvreport::TemplateTable::ReportYCL;
     s.widthKey = QStringLiteral("RItemInOutDateResultYCL");
+    s.findSize = QSize(6120, 3420) / kvui::kTwipsPerPixel;
     s.summedSubtotals = true;
     s.detail = rawMovementDetail();
     s.drillStatus = 2;

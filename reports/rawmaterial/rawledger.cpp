@@ -1,6 +1,7 @@
 #include "reports/rawmaterial/rawledger.h"
 
 #include "common/stock/stockbalance.h"
+#include "ui/twips.h"
 
 namespace yclreport {
 
@@ -161,7 +162,11 @@ ReportResult rawLedgerRun(kv::Database& db, const Criteria& c, Figures f,
 
 ReportDef rawLedgerReport(Figures f) { return stockreport::pagedLedgerReport(rawLedgerSettings(), f); }
 
-reportframe::FindDef rawLedgerFind() { return stockreport::ledgerFind(rawLedgerSettings()); }
+reportframe::FindDef rawLedgerFind() {
+    reportframe::FindDef d = stockreport::ledgerFind(rawLedgerSettings());
+    d.size = QSize(5955, 3300) / kvui::kTwipsPerPixel;
+    return d;
+}
 
 reportframe::ReportFindWindow* makeRawLedgerWindow(const reportframe::ReportEnv& env, QWidget* parent) {
     const Figures f{env.values.qtyDecimals, env.values.priceDecimals};

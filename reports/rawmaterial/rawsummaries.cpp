@@ -254,7 +254,9 @@ reportframe::FindDef requisitionSummaryFind() {
     m.secondCaption = QStringLiteral("部门代码:");
     m.secondClass = 5;
     m.tipItemCaption = QStringLiteral("  物料代码:");
-    return stockreport::monthSummaryFind(m);
+    reportframe::FindDef d = stockreport::monthSummaryFind(m);
+    d.resizable = true;
+    return d;
 }
 
 reportframe::ReportFindWindow* makeRequisitionSummaryWindow(const reportframe::ReportEnv& env,

@@ -18,6 +18,7 @@
 #include "basedata/otherdatapicker.h"
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/rights.h"
 #include "reportengine/report.h"
 #include "reports/frame/queryrunner.h"
@@ -70,7 +71,6 @@ std::optional<QString> pickWithPickers(kv::Database* db, const ReportKey& key, c
 
 ReportFindWindow::ReportFindWindow(LibraryState& state, QWidget* parent) : QDialog(parent), s_(state) {
     setObjectName(QStringLiteral("frmReportFind"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
     picker_ = [this](const ReportKey& k, const QString& typed) { return pickWithPickers(s_.db, k, typed); };
     preview_ = [this](kvreport::Report& r) { r.printPreview(this); };
 
@@ -108,7 +108,7 @@ ReportFindWindow::ReportFindWindow(LibraryState& state, QWidget* parent) : QDial
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(tabs);
     lay->addLayout(buttons);
-    resize(480, 320);
+    kv::makeFixedDialog(*this, QSize(480, 320));
 
     auto* f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);
     connect(f7, &QShortcut::activated, this, [this] { pickKeyValue(activeRow()); });

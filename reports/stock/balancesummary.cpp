@@ -289,6 +289,7 @@ reportframe::FindDef balanceFind(const BalanceSummary& s) {
                QStringLiteral("  仓库代码:") + h.value(kHeadStock);
     };
     d.filterModal = false;
+    d.size = s.findSize;
     return d;
 }
 

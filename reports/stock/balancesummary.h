@@ -125,6 +125,7 @@ struct BalanceSummary {
     QString widthKey;
     bool namePick = false;         // a 物料名称 criterion
     bool refreshAndAudit = false;  // 刷新 and 审核 on the toolbar, doing nothing
+    QSize findSize;                // the criteria window's size; empty: the frame's
     // A subtotal "小计" after each item's shown warehouses, summed here; else the source's subtotal
     // rows, which carry their item and open its lines.
     bool summedSubtotals = false;

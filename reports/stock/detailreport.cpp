@@ -2,6 +2,7 @@
 
 #include "bills/framework/billkind.h"
 #include "reports/frame/resultwindow.h"
+#include "ui/twips.h"
 
 namespace stockreport {
 
@@ -29,7 +30,9 @@ reportframe::ReportResult movementDetailRows(kv::Database& db, const Criteria& c
 reportframe::ReportDef movementDetailReport(Figures f) { return detailReport(stockMovementDetail(), f); }
 
 reportframe::FindDef movementDetailFind(const reportframe::ReportEnv& env) {
-    return detailFind(stockMovementDetail(), env);
+    reportframe::FindDef d = detailFind(stockMovementDetail(), env);
+    d.size = QSize(5820, 5385) / kvui::kTwipsPerPixel;
+    return d;
 }
 
 reportframe::ReportFindWindow* makeMovementDetailWindow(const reportframe::ReportEnv& env, QWidget* parent) {

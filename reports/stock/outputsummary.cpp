@@ -158,7 +158,9 @@ reportframe::FindDef summaryFind(const char* window, const char* caption) {
     m.secondCaption = QStringLiteral("班组代码:");
     m.secondClass = 5;
     m.tab = QStringLiteral("条件");
-    return monthSummaryFind(m);
+    reportframe::FindDef d = monthSummaryFind(m);
+    d.resizable = true;
+    return d;
 }
 
 reportframe::ReportFindWindow* makeSummaryWindow(const reportframe::ReportEnv& env, reportframe::FindDef find,

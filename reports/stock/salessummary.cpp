@@ -15,6 +15,7 @@
 #include "reports/stock/detailreport.h"
 #include "reports/stock/ledgerreport.h"
 #include "reports/stock/summarysupport.h"
+#include "ui/twips.h"
 
 namespace stockreport {
 
@@ -328,6 +329,7 @@ reportframe::FindDef salesFind(const char* window, const char* caption, const QD
     d.windowName = QString::fromLatin1(window);
     d.tab = QStringLiteral("条件");
     d.caption = QString::fromUtf8(caption);
+    d.size = QSize(6015, 4170) / kvui::kTwipsPerPixel;
     d.build = [from, to, bySalesman, byCustomerCheck](reportframe::CriteriaPanel& p) {
         p.toWord = QStringLiteral("至:");
         p.lastDateCaption = QStringLiteral("截止日期:");

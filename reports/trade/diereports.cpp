@@ -675,6 +675,8 @@ reportframe::FindDef dieRequisitionFind() {
     d.tab = QStringLiteral("条件");
     d.windowName = QStringLiteral("frmMFind1");
     d.caption = QStringLiteral("模具领用表");
+    d.okCaption = QStringLiteral("确定");
+    d.closeCaption = QStringLiteral("取消");
     d.build = [](reportframe::CriteriaPanel& p) {
         p.addCodeRange(Criterion::Die, QStringLiteral("模具代码："), kDieClass);
         p.addCodeRange(Criterion::Dept, QStringLiteral("部门代码："), 5);
@@ -736,6 +738,8 @@ reportframe::FindDef dieRegisterFind(const reportframe::ReportEnv& env) {
     d.tab = QStringLiteral("条件");
     d.windowName = QStringLiteral("frmMFind2");
     d.caption = QStringLiteral("模具信息表");
+    d.okCaption = QStringLiteral("确定");
+    d.closeCaption = QStringLiteral("取消");
     const QString file = env.values.settingsFile();
     d.build = [file](reportframe::CriteriaPanel& p) {
         // the classes of the base data: products are items, locations storage places

@@ -7,6 +7,7 @@
 #include "reports/frame/configuredcolumns.h"
 #include "reports/stock/summarysupport.h"
 #include "reports/trade/tradesupport.h"
+#include "ui/twips.h"
 
 namespace tradereport {
 
@@ -259,6 +260,7 @@ reportframe::FindDef movementSummaryFind(MovementSummary s) {
     d.tab = QStringLiteral("条件");
     d.windowName = QString::fromLatin1(n.find);
     d.caption = QString::fromUtf8(n.caption);
+    d.size = QSize(6360, 3225) / kvui::kTwipsPerPixel;
     d.build = [n](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();
         p.addCodeRange(Criterion::First, QString::fromUtf8(n.firstLabel), n.firstClass);

@@ -13,6 +13,7 @@
 #include "reports/frame/resultwindow.h"
 #include "reports/stock/summarysupport.h"
 #include "reports/trade/tradesupport.h"
+#include "ui/twips.h"
 
 namespace tradereport {
 
@@ -330,6 +331,7 @@ reportframe::FindDef balanceFind(BalanceKind k) {
     d.tab = QStringLiteral("条件");
     d.windowName = QString::fromLatin1(findName(k));
     d.caption = QString::fromUtf8(captionOf(k));
+    d.size = QSize(5970, 2565) / kvui::kTwipsPerPixel;
     d.build = [](reportframe::CriteriaPanel& p) {
         const QDate today = QDate::currentDate();
         p.toWord = QStringLiteral("至:");

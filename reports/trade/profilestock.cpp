@@ -9,6 +9,7 @@
 #include "reports/frame/resultwindow.h"
 #include "reports/stock/currentstock.h"
 #include "reports/stock/summarysupport.h"
+#include "ui/twips.h"
 
 namespace tradereport {
 
@@ -194,6 +195,7 @@ reportframe::FindDef profileStockFind(ProfileStock k) {
         case ProfileStock::Billet:
             d.windowName = QStringLiteral("frmLBFInd2");
             d.caption = QStringLiteral("铝棒即时库存");
+            d.size = QSize(8685, 4920) / kvui::kTwipsPerPixel;
             break;
     }
     d.build = [id](reportframe::CriteriaPanel& p) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "setup/designer/frmmainbillself.h"
 #include "setup/designer/propertygrid.h"
 #include "ui/twips.h"
@@ -27,8 +28,6 @@ const QList<QPair<QString, QString>>& kinds() {
 FrmMainBillSelfA::FrmMainBillSelfA(FrmMainBillSelf& owner) : QDialog(&owner), owner_(owner) {
     setObjectName(FrmMainBillSelf::formName(owner.family()) + u'A');
     setWindowTitle(QStringLiteral("单据自定义(主表)"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QMenuBar(this);
@@ -77,7 +76,7 @@ FrmMainBillSelfA::FrmMainBillSelfA(FrmMainBillSelf& owner) : QDialog(&owner), ow
     fps1->addCheck(QStringLiteral("是否可见"), QStringLiteral("可见"));
     fps1->picked = [this](int row, int position) { pick(row, position); };
     lay->addWidget(fps1, 1);
-    setFixedSize(7950 / kvui::kTwipsPerPixel, 5250 / kvui::kTwipsPerPixel);
+    kv::makeFixedDialog(*this, QSize(7950 / kvui::kTwipsPerPixel, 5250 / kvui::kTwipsPerPixel));
 }
 
 bool FrmMainBillSelfA::setupInfo(int index) {

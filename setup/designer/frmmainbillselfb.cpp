@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "setup/designer/frmmainbillself.h"
 #include "setup/designer/propertygrid.h"
 #include "ui/twips.h"
@@ -40,8 +41,6 @@ bool isRoleColumn(int role) { return role > 0 && role <= 20; }
 FrmMainBillSelfB::FrmMainBillSelfB(FrmMainBillSelf& owner) : QDialog(&owner), owner_(owner) {
     setObjectName(FrmMainBillSelf::formName(owner.family()) + u'B');
     setWindowTitle(QStringLiteral("单据自定义(分录)"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QMenuBar(this);
@@ -110,7 +109,7 @@ FrmMainBillSelfB::FrmMainBillSelfB(FrmMainBillSelf& owner) : QDialog(&owner), ow
     fps1->addText(QStringLiteral("系统类别ID"));
     fps1->picked = [this](int row, int position) { pick(row, position); };
     lay->addWidget(fps1, 1);
-    setFixedSize(9045 / kvui::kTwipsPerPixel, 5685 / kvui::kTwipsPerPixel);
+    kv::makeFixedDialog(*this, QSize(9045 / kvui::kTwipsPerPixel, 5685 / kvui::kTwipsPerPixel));
 }
 
 void FrmMainBillSelfB::setZero(std::initializer_list<int> rows) {

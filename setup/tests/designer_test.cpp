@@ -20,6 +20,7 @@
 #include "common/connection.h"
 #include "common/msgbox.h"
 #include "common/session.h"
+#include "common/testsupport/fixeddialog.h"
 #include "common/testsupport/kvtest.h"
 #include "setup/clsostrelsetup.h"
 #include "setup/designer/designsurface.h"
@@ -27,6 +28,7 @@
 #include "setup/designer/frmmainbillselfa.h"
 #include "setup/designer/frmmainbillselfb.h"
 #include "setup/designer/propertygrid.h"
+#include "setup/frmerrormessage.h"
 
 using namespace vusksetup;
 using A = FrmMainBillSelfA;
@@ -675,8 +677,6 @@ TEST_F(DesignerTest, EntryClassOpensTheDesignerForAdministratorsOnly) {
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("请用系统管理员用户登陆进行设置!")});
 }
 
-}  // namespace
-
 // The designer opens at its designed size (within the screen) and can be resized; its title stands
 // clear of the header fields, as in the bill window, and its grid shows its top rows.
 TEST_F(DesignerTest, OpensResizableWithTitleClearAndGridFromItsTop) {
@@ -707,3 +707,21 @@ TEST_F(DesignerTest, OpensResizableWithTitleClearAndGridFromItsTop) {
     const int last = w->fps1->rowCount() - 1;
     EXPECT_TRUE(w->fps1->viewport()->rect().contains(w->fps1->visualItemRect(w->fps1->item(last, 0))));
 }
+
+// The designer's two property sheets and the import's error log are fixed dialogs of their own sizes:
+// no minimise or maximise button, and the middle of the screen each time they open.
+TEST_F(DesignerTest, PropertySheetsAndTheErrorLogAreFixedAndOpenCentred) {
+    auto w = open(2);
+    {
+        A sheet(*w);
+        kvtest::expectFixedDialog(sheet, QSize(530, 350));
+    }
+    {
+        B sheet(*w);
+        kvtest::expectFixedDialog(sheet, QSize(603, 379));
+    }
+    vusksetup::FrmErrorMessage log;
+    kvtest::expectFixedDialog(log, QSize(613, 478));
+}
+
+}  // namespace

@@ -204,7 +204,7 @@ LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     v->addLayout(buttons);
-    setFixedSize(sizeHint());
+    kv::makeFixedDialog(*this, sizeHint());
 
     const QString section = QLatin1String(kManagerSection);
     txtServer_->setText(kv::GetIniS(section, QStringLiteral("StockServer"), QSysInfo::machineHostName()));
@@ -250,6 +250,7 @@ void LoginWindow::onOk() {
 DBSetupDialog::DBSetupDialog(const QString& server, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmDBSetup"));
     setWindowTitle(QStringLiteral("服务器参数设置"));
+    kv::makeFixedDialog(*this);
     const QString section = QLatin1String(kManagerSection);
     txtServer_ = edit(QStringLiteral("txtServer"));
     txtUser_ = edit(QStringLiteral("txtUser"));
@@ -309,7 +310,7 @@ ChangePasswordDialog::ChangePasswordDialog(const QString& user, QWidget* parent)
     : QDialog(parent), user_(user) {
     setObjectName(QStringLiteral("frmChangePassword"));
     setWindowTitle(QStringLiteral("修改用户密码"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    kv::makeFixedDialog(*this);
     auto* form = new QFormLayout;
     const QString labels[] = {QStringLiteral("旧密码："), QStringLiteral("新密码："),
                               QStringLiteral("密码确认：")};
@@ -370,7 +371,7 @@ NewStockDialog::NewStockDialog(AccountSetManager& mgr, kv::AccountTemplate kind,
     h->addWidget(cmdNew);
     h->addWidget(cmdClose);
     v->addLayout(h);
-    setFixedSize(qMax(420, sizeHint().width()), sizeHint().height());
+    kv::makeFixedDialog(*this, QSize(qMax(420, sizeHint().width()), sizeHint().height()));
     enterMovesOn(this, {txt_[0], txt_[1], txt_[2], dir_});
     connect(cmdNew, &QPushButton::clicked, this, &NewStockDialog::onNew);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -436,7 +437,7 @@ StartStockDialog::StartStockDialog(AccountSetManager& mgr, const kv::AccountSetI
     h->addWidget(cmdOk_);
     h->addWidget(cmdClose);
     v->addLayout(h);
-    setFixedSize(qMax(360, sizeHint().width()), sizeHint().height());
+    kv::makeFixedDialog(*this, QSize(qMax(360, sizeHint().width()), sizeHint().height()));
 
     Result error;
     const StartState s = mgr_.loadStart(info_, &error);
@@ -533,7 +534,7 @@ RestoreDialog::RestoreDialog(AccountSetManager& mgr, QWidget* parent) : QDialog(
     h->addWidget(cmdRestore);
     h->addWidget(cmdClose);
     v->addLayout(h);
-    setFixedSize(qMax(420, sizeHint().width()), sizeHint().height());
+    kv::makeFixedDialog(*this, QSize(qMax(420, sizeHint().width()), sizeHint().height()));
     enterMovesOn(this, {txt_[0], txt_[1], dir_});
     connect(cmdRestore, &QPushButton::clicked, this, &RestoreDialog::onRestore);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -16,6 +16,7 @@
 #include "common/keyentry.h"
 #include "common/msgbox.h"
 #include "common/programwindow.h"
+#include "common/testsupport/fixeddialog.h"
 #include "stockmanage/manager/enginetools.h"
 #include "stockmanage/manager/managerlogin.h"
 #include "stockmanage/manager/managerwindows.h"
@@ -667,4 +668,25 @@ TEST_F(ManagerWindowTest, AStoppedRestoreLeavesNoDatabase) {
     ASSERT_TRUE(mgr->restore({"009", "恢复的账套", file, folder}, nullptr, at).ok);
     EXPECT_TRUE(exists(location));
     if (kvtest::onPostgres()) mgr->remove(info("009"));
+}
+
+// The manager's dialogs are fixed dialogs: no minimise or maximise button, a size that cannot change
+// and the middle of the screen each time they open.
+TEST_F(ManagerWindowTest, DialogsAreFixedAndOpenCentred) {
+    ASSERT_TRUE(create("001", "n").ok);
+    const std::pair<const char*, std::function<QDialog*()>> windows[] = {
+        {"frmLogin", [] { return new kvm::LoginWindow; }},
+        {"frmDBSetup", [] { return new kvm::DBSetupDialog(QStringLiteral("dbhost")); }},
+        {"frmChangePassword", [] { return new kvm::ChangePasswordDialog(QStringLiteral("管理员")); }},
+        {"frmNewStock", [this] { return new kvm::NewStockDialog(*mgr, kv::AccountTemplate::Empty); }},
+        {"frmNewStockYS", [this] { return new kvm::NewStockDialog(*mgr, kv::AccountTemplate::Demo); }},
+        {"frmStartStock", [this] { return new kvm::StartStockDialog(*mgr, info("001")); }},
+        {"frmDBRestore", [this] { return new kvm::RestoreDialog(*mgr); }},
+    };
+    for (const auto& [name, make] : windows) {
+        std::unique_ptr<QDialog> w(make());
+        EXPECT_EQ(w->objectName(), QLatin1String(name));
+        kvtest::expectFixedDialog(*w);
+    }
+    EXPECT_TRUE(script.texts().isEmpty()) << script.last().toStdString();
 }

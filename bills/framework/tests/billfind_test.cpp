@@ -2,11 +2,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -15,7 +19,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <utility>
 
+#include "bills/framework/batchpicker.h"
 #include "bills/framework/billfindwindow.h"
 #include "bills/framework/billlibrary.h"
 #include "bills/framework/billresultwindow.h"
@@ -23,6 +29,8 @@
 #include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "ui/testsupport/listinsight.h"
+#include "ui/windowsize.h"
 
 using bills::BillFindWindow;
 using bills::BillResultWindow;
@@ -468,11 +476,13 @@ TEST_F(FindWindowTest, TheSalesKindsHoldTheirCriteriaOnOneTab) {
         const bool sales = k.kind == bills::kSalesIssue || k.kind == bills::kDeliveryNotice ||
                            k.kind == bills::kSalesInvoice;
         ASSERT_EQ(tabs != nullptr, sales);
-        // the unused boxes 钩稽情况 and 对等核销 stand greyed, except on the sales kinds' window
+        // the unused boxes 钩稽情况 and 对等核销 stand greyed, except on the windows of the sales kinds and
+        // the money kinds
+        const bool unusedHidden = sales || k.kind == bills::kPayment || k.kind == bills::kMoneyReceipt;
         for (const char* name : {"PC0", "Label2_0", "PC5", "Label2_5"}) {
             auto* w = find.findChild<QWidget*>(QLatin1String(name));
             ASSERT_NE(w, nullptr) << name;
-            EXPECT_EQ(w->isVisible(), !sales) << name;
+            EXPECT_EQ(w->isVisible(), !unusedHidden) << name;
         }
         for (const char* name : {"PC0", "PC5"})
             EXPECT_FALSE(find.findChild<QWidget*>(QLatin1String(name))->isEnabled()) << name;
@@ -488,6 +498,110 @@ TEST_F(FindWindowTest, TheSalesKindsHoldTheirCriteriaOnOneTab) {
         EXPECT_FALSE(page->isAncestorOf(find.schemeList()));
         EXPECT_FALSE(page->isAncestorOf(find.findChild<QWidget*>(QStringLiteral("cmdXPOK"))));
         EXPECT_EQ(focusChain(find), plainChain);
+    }
+}
+
+// On a 1280×800 screen every kind's query window opens with the four columns of its criteria grid
+// whole, beside the schemes where the kind keeps them, and the batch picker with every measure of a
+// batch in sight; both within the screen.
+TEST_F(FindWindowTest, QueryWindowsAndTheBatchPickerOpenWithEveryColumnInSight) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1280, 800));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        SCOPED_TRACE(k.kind);
+        settings.kind = k;
+        settings.billCaption = k.caption;
+        BillFindWindow find(settings);
+        find.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&find));
+        EXPECT_TRUE(free.contains(find.frameGeometry()));
+        EXPECT_EQ(kvuitest::cutColumns(find.grid()), QStringList()) << find.width();
+    }
+    bills::BatchRow tiles;
+    tiles.batchNo = QStringLiteral("B-2026-001");
+    tiles.itemType = 1;
+    tiles.warehouseName = QStringLiteral("成品仓");
+    tiles.boxes = kv::Decimal(120);
+    tiles.pieces = kv::Decimal(960);
+    tiles.area = kv::Decimal::parse(QStringLiteral("1234.56"));
+    tiles.amount = kv::Decimal::parse(QStringLiteral("98765.43"));
+    bills::BatchRow glue = tiles;
+    glue.itemType = 2;
+    glue.quantity = kv::Decimal(135);
+    bills::BatchPickerDialog picker({tiles, glue});
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    EXPECT_TRUE(free.contains(picker.frameGeometry()));
+    EXPECT_EQ(kvuitest::cutColumns(picker.list()), QStringList()) << picker.width();
+}
+
+// The list of the bills a query found opens wide enough for every column of its kind where the screen
+// holds them, and as wide as the screen lets it where it does not.
+TEST_F(FindWindowTest, ResultListsOpenWideEnoughForTheirColumns) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1280, 800));
+    kv::MsgBoxScript box;
+    int whole = 0;
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        SCOPED_TRACE(k.kind);
+        settings.kind = k;
+        settings.billCaption = k.caption;
+        BillFindWindow find(settings);
+        BillResultWindow* w = query(find);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const QStringList cut = kvuitest::cutColumns(w->grid());
+        if (cut.isEmpty())
+            ++whole;
+        else
+            EXPECT_EQ(w->width(), kvui::screenRoom(w).width()) << cut.join(u' ').toStdString();
+        w->close();
+    }
+    // the money bills' lists are among those the screen holds
+    EXPECT_GE(whole, 2);
+}
+
+// The state boxes that a kind's window shows stand three to a row in their order (钩稽情况, period, 审核标志;
+// 作废标志, 红蓝字, 对等核销), each caption before its box: a box the kind leaves out leaves no empty cell,
+// the boxes after it move up, and the row starts with the first box shown.
+TEST_F(FindWindowTest, TheStateBoxesShownCloseUpWhereOthersAreLeftOut) {
+    struct Case {
+        int kind;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {bills::kPurchaseReceipt, {"PC0", "PC1", "PC2", "PC3", "PC4", "PC5"}},
+        {bills::kSalesIssue, {"PC1", "PC2", "PC3", "PC4"}},
+        {bills::kMoneyReceipt, {"PC1", "PC2", "PC3"}},
+        {bills::kPayment, {"PC1", "PC2", "PC3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        settings.kind = *bills::billKind(c.kind);
+        settings.billCaption = settings.kind.caption;
+        BillFindWindow find(settings);
+        find.show();
+        QGridLayout* boxes = nullptr;
+        for (QGridLayout* g : find.findChildren<QGridLayout*>())
+            if (g->indexOf(find.periodBox()) >= 0) boxes = g;
+        ASSERT_NE(boxes, nullptr);
+        QStringList visible;
+        for (int i = 0; i < 6; ++i) {
+            auto* box = find.findChild<QComboBox*>(QStringLiteral("PC%1").arg(i));
+            auto* caption = find.findChild<QLabel*>(QStringLiteral("Label2_%1").arg(i));
+            ASSERT_TRUE(box && caption);
+            EXPECT_EQ(caption->isVisible(), box->isVisible()) << i;
+            if (!box->isVisible()) continue;
+            const int cell = int(visible.size());
+            visible << box->objectName();
+            int row = -1, column = -1, rows = 0, columns = 0;
+            boxes->getItemPosition(boxes->indexOf(caption), &row, &column, &rows, &columns);
+            EXPECT_EQ(std::pair(row, column), std::pair(cell / 3, cell % 3 * 2))
+                << caption->text().toStdString();
+            boxes->getItemPosition(boxes->indexOf(box), &row, &column, &rows, &columns);
+            EXPECT_EQ(std::pair(row, column), std::pair(cell / 3, cell % 3 * 2 + 1)) << i;
+        }
+        EXPECT_EQ(visible, c.shown);
     }
 }
 

@@ -249,10 +249,14 @@ TEST_F(BillQueryTest, LineCapCutsAtABillBoundaryAndSaysSo) {
         int bills;
         int lines;
         bool truncated;
-    } cases[] = {{4, 2, 4, true}, {5, 2, 4, true}, {7, 3, 6, true}, {8, 4, 8, false}, {1, 0, 1, true}};
+        int qty;  // the total of the lines listed
+    } cases[] = {
+        {4, 2, 4, true, 6}, {5, 2, 4, true, 6}, {7, 3, 6, true, 9}, {8, 4, 8, false, 12}, {1, 0, 1, true, 1}};
     for (const Case& c : cases) {
         const bills::QueryResult r = run({1, true, 1}, {}, c.cap);
         EXPECT_EQ(r.lineCount, c.lines) << "cap " << c.cap;
+        ASSERT_EQ(r.columns[2].fieldName, QStringLiteral("fqty2"));
+        EXPECT_EQ(r.totals[2], kv::Decimal(c.qty)) << "cap " << c.cap;
         EXPECT_EQ(r.truncated, c.truncated) << "cap " << c.cap;
         if (c.cap > 1) {
             EXPECT_EQ(r.billCount, c.bills) << "cap " << c.cap;
@@ -280,6 +284,7 @@ TEST_F(BillQueryTest, FiguresOfEighteenDigitsAreListedAndSummedExactly) {
 
 TEST_F(BillQueryTest, MergedColumnsOnFirstLineTotalsExactAndHiddenColumns) {
     const qint64 a = receipt(2, {"0.1", "0.2", "0.3"});
+    db.exec("UPDATE icstockbill SET fstatus = 1 WHERE finterid = ?", {qlonglong(a)});
     db.exec(
         "INSERT INTO tblEntryVisible (fUserId, fTypeId, fBillTypeId, fFieldName) VALUES (2, 2, 2, "
         "'famount')");
@@ -289,6 +294,10 @@ TEST_F(BillQueryTest, MergedColumnsOnFirstLineTotalsExactAndHiddenColumns) {
     EXPECT_EQ(r.lines[0].values[0].toString(), QStringLiteral("CG%1").arg(a));
     EXPECT_FALSE(r.lines[1].values[0].isValid());  // bill number on the first line only
     EXPECT_FALSE(r.lines[2].values[1].isValid());
+    for (const bills::ResultLine& l : r.lines) {  // but every line knows its bill's number and state
+        EXPECT_EQ(l.billNo, QStringLiteral("CG%1").arg(a));
+        EXPECT_EQ(l.status, 1);
+    }
     EXPECT_EQ(*r.totals[2], kv::Decimal::parse("0.6"));
     EXPECT_EQ(*r.totals[3], kv::Decimal::parse("0.06"));
     EXPECT_FALSE(r.totals[4].has_value());

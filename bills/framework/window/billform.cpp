@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -19,6 +18,7 @@
 #include "ui/columnwidths.h"
 #include "ui/datebox.h"
 #include "ui/twips.h"
+#include "ui/windowsize.h"
 
 namespace bills {
 
@@ -192,8 +192,6 @@ void widenFigureColumns(LineGridView* grid, QTableView* totals, const BillLayout
 }
 
 QSize openingSize(QWidget* window, LineGridView* grid, QWidget* headerArea, const QSize& least) {
-    // the title bar and borders the window system adds around the window
-    const QSize frameAllowance(16, 48);
     int lines = qMax(grid->verticalHeader()->minimumWidth(), grid->verticalHeader()->sizeHint().width()) +
                 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < grid->model()->columnCount(); ++c)
@@ -203,9 +201,7 @@ QSize openingSize(QWidget* window, LineGridView* grid, QWidget* headerArea, cons
         if (!f->isHidden()) fields = qMax(fields, f->geometry().right() + 1);
     const QMargins m = window->layout() ? window->layout()->contentsMargins() : QMargins();
     QSize size(qMax(least.width(), qMax(lines, fields) + m.left() + m.right()), least.height());
-    if (const QScreen* screen = window->screen())
-        size = size.boundedTo(screen->availableGeometry().size() - frameAllowance);
-    return size;
+    return size.boundedTo(kvui::screenRoom(window));
 }
 
 void showTotals(QStandardItemModel* model, const BillLayout& layout, const QMap<int, kv::Decimal>& totals) {

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -25,6 +27,7 @@
 #include "main/session/useradminwindow.h"
 #include "main/session/userdialogs.h"
 #include "main/session/userstore.h"
+#include "ui/testsupport/listinsight.h"
 
 namespace {
 
@@ -446,6 +449,53 @@ TEST_F(AdminTest, RightsAreGrantedByKeysAlone) {
                   .toInt(),
               inGroup);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblUserPrivillenge WHERE fuserid = ?", {id}).toInt(), inGroup);
+}
+
+// 权限设置 opens maximised, as its window is made: on a 1280×800 screen both its columns are whole and
+// the list holds as many rights as the screen's height gives it, not six at a time.
+TEST_F(AdminTest, RightsWindowOpensOverTheScreen) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1280, 800));
+    const int id = newUser(QStringLiteral("rs"));
+    vusk::RightsWindow w(vusk::GrantSubject::User, id);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(w.isMaximized());
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(free.contains(w.frameGeometry())) << w.width() << "x" << w.height();
+    ASSERT_GT(w.grid()->rowCount(), 30);
+    EXPECT_EQ(kvuitest::cutColumns(w.grid()), QStringList());
+    const int inSight = kvuitest::rowsInSight(w.grid());
+    EXPECT_GE(inSight, 20);
+    // no more rights would fit: the list ends near the foot of the screen
+    EXPECT_LT(w.grid()->viewport()->height() - inSight * w.grid()->rowHeight(0), w.grid()->rowHeight(0));
+    EXPECT_GT(w.grid()->viewport()->mapTo(&w, QPoint(0, w.grid()->viewport()->height())).y(),
+              free.height() - 100);
+}
+
+// 用户单据可视项设置 opens on a 1280×800 screen with every bill kind of its tree in sight, and once a kind
+// is chosen its list shows the columns 不可见, 名称 and 类别 whole beside the scroll bar its fields need.
+TEST_F(AdminTest, ColumnChoiceWindowShowsEveryKindAndEveryColumn) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1280, 800));
+    newUser(QStringLiteral("cv"));
+    vusk::EntryVisibleWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(w.frameGeometry()));
+    auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tv1"));
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* kinds = tree->topLevelItem(0);
+    ASSERT_GT(kinds->childCount(), 10);
+    for (int i = 0; i < kinds->childCount(); ++i)
+        EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualItemRect(kinds->child(i))))
+            << kinds->child(i)->text(0).toStdString();
+    auto* grid = w.findChild<QTableWidget*>(QStringLiteral("fps1"));
+    ASSERT_NE(grid, nullptr);
+    QTreeWidgetItem* issue =
+        tree->findItems(QStringLiteral("销售出库单"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(issue, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(issue).center());
+    ASSERT_GT(grid->rowCount(), kvuitest::rowsInSight(grid));  // its fields scroll
+    EXPECT_EQ(kvuitest::cutColumns(grid), QStringList());
 }
 
 TEST_F(AdminTest, PasswordChange) {

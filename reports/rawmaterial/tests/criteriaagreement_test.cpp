@@ -1,8 +1,11 @@
 #include "reports/testsupport/criteriaagreement.h"
 
+#include "common/msgbox.h"
 #include "reports/rawmaterial/clsyclreport.h"
+#include "reports/testsupport/criteriashapes.h"
 #include "reports/testsupport/criteriatabs.h"
 #include "reports/testsupport/rawmaterialfixture.h"
+#include "ui/twips.h"
 
 using reportframe::Criterion;
 
@@ -53,6 +56,31 @@ TEST_F(RawCriteriaTest, EachCriteriaWindowShowsItsTab) {
     };
     EXPECT_EQ(reporttest::tabLines(reporttest::criteriaTabs(yclreport::clsReport::table(), reportEnv())),
               reporttest::tabLines(expected));
+}
+
+// The criteria windows are fixed dialogs, some of a size of their own, centred each time they open;
+// the windows of the supplier purchase, requisition and purchase-order summaries may be resized.
+TEST_F(RawCriteriaTest, CriteriaWindowsAreFixedDialogsButThreeSummaries) {
+    kv::MsgBoxScript box;
+    const QSize balance = QSize(6120, 3420) / kvui::kTwipsPerPixel;
+    const QSize sales = QSize(6015, 4170) / kvui::kTwipsPerPixel;
+    const QMap<QString, QSize> fixed{
+        {"timeStockYCL frmTimeStockFindYCL", {}},
+        {"inOutDaily frmInOutDailyReportFind", {}},
+        {"inOutDateReport frmInOUtDateReportFind", {}},
+        {"inOutSum ItemInOutDateFind", balance},
+        {"inOutSumDate ItemInOutDateFind", balance},
+        {"goodsInOutSum frmGoodsSumFind", {}},
+        {"goodsNotice frmNoticeFind", {}},
+        {"goodsInOutDetail frmGoodsInOutDetailFind", {}},
+        {"goodsDetailByItem frmGoodsDetailByItemFind", QSize(5955, 3300) / kvui::kTwipsPerPixel},
+        {"report3 frmFind3", {}},
+        {"report7 frmFind7", sales},
+        {"report9 frmFind9", sales},
+    };
+    reporttest::expectCriteriaWindowFrames(yclreport::clsReport::table(), reportEnv(), fixed,
+                                           {"report1 frmFind1", "report5 frmFind5", "report6 frmFind6"});
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
 }
 
 }  // namespace

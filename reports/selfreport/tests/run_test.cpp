@@ -18,6 +18,7 @@
 #include "common/msgbox.h"
 #include "common/readonlyrun.h"
 #include "common/session.h"
+#include "common/testsupport/fixeddialog.h"
 #include "common/testsupport/kvtest.h"
 #include "common/textcheck.h"
 #include "reportengine/report.h"
@@ -401,6 +402,18 @@ TEST_F(SelfReportRunTest, TheCriteriaWindowRunsTheReportAndClosesWithThePreview)
     EXPECT_EQ(previewRows, 1);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+// The criteria window is a fixed dialog: no minimise or maximise button, and the middle of the screen
+// each time it opens.
+TEST_F(SelfReportRunTest, TheCriteriaWindowIsAFixedDialog) {
+    addKey("CUST", "客户", ReportKey::Text, ReportKey::ItemClass, 1);
+    state.reportId = addReport(QStringLiteral("select fuserid from tblUser where fusername = 'CUST'"));
+    state.reportName = QStringLiteral("客户");
+    kv::MsgBoxScript boxes;
+    ReportFindWindow w(state);
+    kvtest::expectFixedDialog(w, QSize(480, 320));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.last().toStdString();
 }
 
 TEST_F(SelfReportRunTest, AFailingStatementShowsItsTextAndNoPreview) {

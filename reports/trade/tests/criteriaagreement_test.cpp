@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QDateEdit>
 
+#include "common/msgbox.h"
+#include "reports/testsupport/criteriashapes.h"
 #include "reports/testsupport/criteriatabs.h"
 #include "reports/trade/profilestock.h"
 #include "reports/trade/salesreports.h"
 #include "reports/trade/tests/tradefixture.h"
 #include "reports/trade/tradeentry.h"
+#include "ui/twips.h"
 
 using reportframe::Criterion;
 
@@ -104,6 +107,47 @@ TEST_F(TradeCriteriaTest, WhatStandsBesideTheTab) {
     EXPECT_TRUE(tabs->isAncestorOf(out->panel()->date(0)));
     tip->setChecked(true);
     EXPECT_TRUE(out->panel()->criteria().check(Criterion::ShowAtStart));
+}
+
+// Every criteria window of the library is a fixed dialog, some of a size of their own, centred each
+// time it opens.
+TEST_F(TradeCriteriaTest, CriteriaWindowsAreFixedDialogs) {
+    kv::MsgBoxScript box;
+    const QSize movement = QSize(6360, 3225) / kvui::kTwipsPerPixel;
+    const QSize balance = QSize(5970, 2565) / kvui::kTwipsPerPixel;
+    QMap<QString, QSize> fixed;
+    for (const char* w : {"timeStock frmTimeStockFind",
+                          "timeStock1 frmTimeStockFind",
+                          "dailySaleReport frmDailySale",
+                          "saleBetweenReport frmDailyBetweenSale",
+                          "saleBetweenReport2 frmEmperSaleFind",
+                          "orderOut frmOrderOut",
+                          "report4 frmReportFind4",
+                          "modleReport1 frmMFind1",
+                          "find5 frmFind5",
+                          "mjReport2 frmMFind2",
+                          "lbFind1 frmLBFInd1",
+                          "custWL frmLBFInd1",
+                          "suppWL frmLBFInd3",
+                          "scFind2 frmscFInd2",
+                          "lbFind3 frmLBFInd3",
+                          "order1 frmOrderFind1",
+                          "order2 frmOrderFind2",
+                          "order3 frmOrderFind3",
+                          "order4 frmOrderFind4",
+                          "order5 frmOrderFind5",
+                          "order6 frmOrderFind6",
+                          "suppFind1 frmSuppFind1",
+                          "custFind1 frmCustFind1"})
+        fixed.insert(QString::fromLatin1(w), QSize());
+    fixed.insert("lbFind2 frmLBFInd2", QSize(8685, 4920) / kvui::kTwipsPerPixel);
+    for (const char* w :
+         {"lbFind4 frmLBFInd4", "scFind4 frmscFInd4", "xcfind1 frmXCFind1", "scFind3 frmSCFInd3"})
+        fixed.insert(QString::fromLatin1(w), movement);
+    for (const char* w : {"itemInOutReport frmItemInOutSum", "scItemInOutReport frmSCItemInOutSum"})
+        fixed.insert(QString::fromLatin1(w), balance);
+    reporttest::expectCriteriaWindowFrames(tradereport::clsReport::table(), reportEnv(), fixed, {});
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
 }
 
 }  // namespace

@@ -221,6 +221,39 @@ TEST_F(DieReportTest, RequisitionWindowShowsItsRangesAndPrints) {
     flushDeletes();
 }
 
+// The die requisition and register windows caption their buttons 确定 and 取消, without keys of their
+// own: 确定 is the button Enter presses and runs the query, Escape closes the window.
+TEST_F(DieReportTest, RequisitionAndRegisterButtonsReadOkAndCancel) {
+    using Make = ReportFindWindow* (*)(const reportframe::ReportEnv&, QWidget*);
+    for (const Make make : {Make(makeDieRequisitionWindow), Make(makeDieRegisterWindow)}) {
+        ReportFindWindow* f = make(reportEnv(), nullptr);
+        SCOPED_TRACE(f->objectName().toStdString());
+        auto* ok = f->findChild<QPushButton*>(QStringLiteral("cmdXPOK"));
+        auto* close = f->findChild<QPushButton*>(QStringLiteral("cmdXPClose"));
+        ASSERT_TRUE(ok && close);
+        EXPECT_EQ(ok->text(), QStringLiteral("确定"));
+        EXPECT_EQ(close->text(), QStringLiteral("取消"));
+        EXPECT_TRUE(ok->isDefault());
+        f->show();
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Return);
+        ASSERT_TRUE(f->resultShown());
+        reporttest::closeShown(f);
+
+        f = make(reportEnv(), nullptr);
+        f->show();
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(f->isVisible());
+        f->unload();
+        flushDeletes();
+    }
+    EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+}
+
 // ---- the die register ----
 
 // The status list: -2, then one value per ticked box in box order.
