@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -281,6 +283,7 @@ Database::Database(Database&& o) noexcept
       statementCount_(o.statementCount_),
       rowsOnDemand_(o.rowsOnDemand_),
       batched_(o.batched_),
+      valuesBound_(o.valuesBound_),
       commitsSent_(o.commitsSent_),
       statements_(std::move(o.statements_)),
       owner_(std::move(o.owner_)) {
@@ -302,6 +305,7 @@ Database& Database::operator=(Database&& o) noexcept {
         statementCount_ = o.statementCount_;
         rowsOnDemand_ = o.rowsOnDemand_;
         batched_ = o.batched_;
+        valuesBound_ = o.valuesBound_;
         commitsSent_ = o.commitsSent_;
         statements_ = std::move(o.statements_);
         if (owner_) owner_->db = nullptr;
@@ -484,6 +488,7 @@ Rows Database::run(const QString& sql, const Params& params, bool exactNumerics)
     if (changesSchema(sql)) schemaChanged();
     checkConnection();
     ++statementCount_;
+    valuesBound_ += params.size();
     if (isCommit(head)) ++commitsSent_;
     if (engine() == Engine::SQLite && selectsAllColumns(sql)) {
         // Qt's SQLite driver sizes a result by the columns seen at prepare time; a connection whose
@@ -725,6 +730,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
         }
         it->used = ++statements_->clock;
         ++statementCount_;
+        valuesBound_ += params.size();
         QSqlQuery& q = *it->query;
         for (size_t i = 0; i < params.size(); ++i) q.bindValue(int(i), toDbValue(params[i], sql));
         if (q.exec()) return q;
@@ -754,6 +760,7 @@ Rows Database::execNamed(const QString& sql, const QList<QPair<QString, Value>>&
     sendPendingBegin();
     checkConnection();
     ++statementCount_;
+    valuesBound_ += values.size();
     std::optional<QSqlQuery> q(std::in_place, newQuery(headOf(sql)));
     q->setForwardOnly(true);
     bool ok = q->prepare(sql);
@@ -1256,6 +1263,7 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
     if (prepare) PQsendPrepare(conn, name.constData(), text.constData(), values->count(), nullptr);
     statementCount_ += 2;
     ++batched_;
+    valuesBound_ += params.size();
     // queued in the pipeline; a failure to send shows in the results read below
     PQsendQueryPrepared(conn, name.constData(), values->count(), values->values.data(), nullptr, nullptr, 0);
     PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -1366,6 +1374,7 @@ std::optional<std::vector<std::vector<QVariantList>>> Database::pipelinedEach(
         PQsendQueryPrepared(conn, q.name.constData(), q.values.count(), q.values.values.data(), nullptr,
                             nullptr, 0);
         ++statementCount_;
+        valuesBound_ += statements[i].second.size();
         runAt[i] = results++;
     }
     size_t commitAt = SIZE_MAX;
@@ -1598,6 +1607,36 @@ const QStringList& Database::columnsOf(const QString& table) {
         for (int i = 0; i < rec.count(); ++i) cols << rec.fieldName(i).toLower();
     }
     return *statements_->columns.insert(key, cols);
+}
+
+QString Database::idRows() const {
+    return pick(
+        QStringLiteral("SELECT value FROM json_each(?)"),
+        QStringLiteral("SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json))"));
+}
+
+QString Database::textRows() const {
+    return pick(QStringLiteral("SELECT value FROM json_each(?)"),
+                QStringLiteral("SELECT value FROM json_array_elements_text(CAST(? AS json))"));
+}
+
+Value jsonList(const QList<qint64>& ids) {
+    QString out;
+    out.reserve(ids.size() * 8 + 2);
+    out += u'[';
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0) out += u',';
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, ids[i]).ptr;
+        out += QLatin1StringView(digits, end - digits);
+    }
+    out += u']';
+    return Value(out);
+}
+
+Value jsonList(const QStringList& texts) {
+    return Value(
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact)));
 }
 
 QString busyText() { return QStringLiteral("其他用户正在修改相同的数据,操作没有完成,请稍后再试!"); }
