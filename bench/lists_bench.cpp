@@ -26,12 +26,15 @@
 #include "bills/framework/billfindwindow.h"
 #include "bills/framework/billkind.h"
 #include "bills/framework/billresultwindow.h"
+#include "bills/framework/billstate.h"
 #include "bills/framework/querycondition.h"
 #include "bills/framework/testsupport/storedposting.h"
 #include "common/freedmemory.h"
 #include "common/msgbox.h"
+#include "common/procregistry.h"
 #include "common/rowreader.h"
 #include "common/session.h"
+#include "common/stock/stockprocs.h"
 
 namespace {
 
@@ -231,14 +234,125 @@ QList<qint64> loadBills(kv::Database& db, const bills::BillKindDef& kind, qint64
     return ids;
 }
 
+// The backdrop of a company's size: `lines` lines of purchase receipts of kLinesPerBill lines, on items
+// past those of the bills the commands run on, spread over the suppliers and the days of the current
+// period after the day of those bills, written by one INSERT ... SELECT per table in one transaction;
+// then current stock rebuilt from the bills and the suppliers' balances raised by their receipts, so that
+// stock and balances agree with the bills as a posting would have left them.
+constexpr qint64 kBackdropFirstId = 2000000;
+constexpr int kBackdropFirstItem = 100000 + kGroups + 1000;
+
+int loadBackdrop(kv::Database& db, int lines, int items) {
+    const int bills = lines / kLinesPerBill;
+    if (bills <= 0) return 0;
+    if (items <= 1000) {
+        std::printf("  (no backdrop: its items come after the first 1,000, and there are %d)\n", items);
+        return 0;
+    }
+    const int span = items - 1000;
+    const int stock = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblStock")).toInt();
+    const bool pg = db.engine() == kv::Engine::PostgreSQL;
+    const kv::Value first = qlonglong(kBackdropFirstId);
+    {
+        kv::Transaction tx(db);
+        const QString suppliers = QStringLiteral(
+            "(SELECT fitemid, row_number() OVER (ORDER BY fitemid) - 1 AS r, count(*) OVER () AS n FROM "
+            "tblSupply) s");
+        db.exec(
+            pg ? QStringLiteral(
+                     "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, "
+                     "ftrantype, frob, fstatus, fcancellation, fstockid1, fsupplyid, fOperator) SELECT ? + "
+                     "b, "
+                     "'BD' || CAST(? + b AS VARCHAR), CAST(? + b AS VARCHAR), DATE '2026-01-06' + b % 26, "
+                     "2026, 1, 2, 0, 0, 0, ?, s.fitemid, 1 FROM generate_series(0, ? - 1) b JOIN %1 ON "
+                     "s.r = b % s.n")
+                     .arg(suppliers)
+               : QStringLiteral(
+                     "WITH RECURSIVE n(b) AS (SELECT 0 UNION ALL SELECT b + 1 FROM n WHERE b + 1 < ?) "
+                     "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, "
+                     "ftrantype, frob, fstatus, fcancellation, fstockid1, fsupplyid, fOperator) SELECT ? + "
+                     "b, "
+                     "'BD' || (? + b), CAST(? + b AS TEXT), date('2026-01-06', '+' || (b % 26) || ' days'), "
+                     "2026, 1, 2, 0, 0, 0, ?, s.fitemid, 1 FROM n JOIN %1 ON s.r = b % s.n")
+                     .arg(suppliers),
+            pg ? kv::Params{first, first, first, stock, bills}
+               : kv::Params{bills, first, first, first, stock});
+        db.exec(
+            pg ? QStringLiteral(
+                     "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, "
+                     "fweight, famount) SELECT h.finterid, l, l, ? + CAST(((h.finterid - ?) * ? + l) % ? AS "
+                     "INTEGER), 0, 2, 0, 0, 20 FROM icstockbill h CROSS JOIN generate_series(1, ?) l WHERE "
+                     "h.finterid >= ? ORDER BY h.finterid, l")
+               : QStringLiteral(
+                     "WITH RECURSIVE n(l) AS (SELECT 1 UNION ALL SELECT l + 1 FROM n WHERE l < ?) INSERT "
+                     "INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, "
+                     "fweight, famount) SELECT h.finterid, l, l, ? + ((h.finterid - ?) * ? + l) % ?, 0, 2, "
+                     "0, 0, 20 FROM icstockbill h CROSS JOIN n WHERE h.finterid >= ? ORDER BY h.finterid, "
+                     "l"),
+            pg ? kv::Params{kBackdropFirstItem, first, kLinesPerBill, span, kLinesPerBill, first}
+               : kv::Params{kLinesPerBill, kBackdropFirstItem, first, kLinesPerBill, span, first});
+        db.exec(
+            QStringLiteral(
+                "UPDATE tblSupply SET famount = round(coalesce(famount, 0) + (SELECT "
+                "coalesce(sum(e.famount), "
+                "0) FROM icstockbill h JOIN icstockbillentry e ON e.finterid = h.finterid WHERE h.finterid "
+                ">= ? AND h.fsupplyid = tblSupply.fitemid), 6)"),
+            {first});
+        tx.commit();
+    }
+    const kv::ProcResult rebuilt = kv::ProcRegistry::call(db, QStringLiteral("sp_QT_adjustTimeStock"));
+    if (rebuilt.ret != 1) std::fprintf(stderr, "rebuild: %s\n", qPrintable(rebuilt.message));
+    if (pg) db.exec(QStringLiteral("VACUUM ANALYZE"));
+    return bills;
+}
+
+// Audit of `count` bills of the backdrop at once, then its undo, as the list's commands run them through
+// the state service (the list holds no more than its cap of lines, fewer than these bills have).
+void auditSteps(kv::Database& db, int backdropBills, int count, int runs) {
+    if (count <= 0 || backdropBills < count) return;
+    const bills::BillKindDef& kind = *bills::billKind(bills::kPurchaseReceipt);
+    QList<qint64> ids;
+    for (int b = 0; b < count; ++b) ids << kBackdropFirstId + b;
+    std::vector<double> audits, undos;
+    QString auditFigure, undoFigure;
+    const kv::Params range{qlonglong(kBackdropFirstId), qlonglong(kBackdropFirstId + count)};
+    auto audited = [&] {
+        return db
+            .scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE finterid >= ? AND finterid < ? "
+                                   "AND fstatus = 1"),
+                    range)
+            .toInt();
+    };
+    for (int run = 0; run < runs; ++run) {
+        bills::OpResult r;
+        audits.push_back(
+            timed([&] { r = bills::BillStateService(db, kind, 1).run(bills::BillOp::Audit, ids); }));
+        auditFigure = QStringLiteral("%1 of %2 bills audited (%3)")
+                          .arg(audited())
+                          .arg(count)
+                          .arg(r.ok ? QStringLiteral("ok") : r.message);
+        undos.push_back(
+            timed([&] { r = bills::BillStateService(db, kind, 1).run(bills::BillOp::UndoAudit, ids); }));
+        undoFigure = QStringLiteral("%1 of %2 bills audited (%3)")
+                         .arg(audited())
+                         .arg(count)
+                         .arg(r.ok ? QStringLiteral("ok") : r.message);
+    }
+    std::printf(" %d bills of the backdrop at once, through the state service\n", count);
+    report("审核", audits, auditFigure);
+    report("反审核", undos, undoFigure);
+}
+
+// The bills of the kBills from `firstId` on that meet `cond`.
 int countWhere(kv::Database& db, const QString& cond, qint64 firstId) {
     return db
-        .scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE finterid >= ? AND %1").arg(cond),
-                {qlonglong(firstId)})
+        .scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE finterid >= ? AND finterid < ? AND %1")
+                    .arg(cond),
+                {qlonglong(firstId), qlonglong(firstId + kBills)})
         .toInt();
 }
 
-void billSteps(kv::Database& db, int runs) {
+void billSteps(kv::Database& db, int runs, bool backdrop) {
     bills::LibrarySettings s;
     s.kind = *bills::billKind(bills::kPurchaseReceipt);
     s.billCaption = s.kind.caption;
@@ -268,6 +382,12 @@ void billSteps(kv::Database& db, int runs) {
             find.clearCriteria();
             find.periodBox()->setCurrentIndex(4);  // 全部
             find.voidBox()->setCurrentIndex(2);    // voided ones too: 恢复 takes them back
+            if (backdrop) {
+                // the day of these bills, which the backdrop leaves out
+                find.chooseField(1, 2);  // 单据日期
+                find.chooseWord(1, QStringLiteral("等于"));
+                find.setValue(1, QStringLiteral("2026-01-05"));
+            }
             if (!find.runQuery()) {
                 std::fprintf(stderr, "query refused: %s\n", qPrintable(box.texts().join(u' ')));
                 return;
@@ -442,23 +562,37 @@ void yearSteps(kv::Database& db, int runs) {
     std::fflush(stdout);
 }
 
-void runOn(const char* engine, kv::Database& db, int items, int runs) {
-    std::printf("%s, %d items in %d groups, %d bills of %d lines\n", engine, items, kGroups, kBills,
+struct Options {
+    int items = 100000, runs = 5, backdropLines = 0, auditBills = 40000;
+};
+
+void runOn(const char* engine, kv::Database& db, const Options& o) {
+    std::printf("%s, %d items in %d groups, %d bills of %d lines\n", engine, o.items, kGroups, kBills,
                 kLinesPerBill);
-    const double loaded = timed([&] { loadItems(db, items); });
+    const double loaded = timed([&] { loadItems(db, o.items); });
     std::printf("  (items loaded in %.0f ms)\n", loaded);
-    if (benchsupport::wanted(QStringLiteral("items"))) itemSteps(db, runs);
-    if (benchsupport::wanted(QStringLiteral("bills"))) billSteps(db, runs);
-    if (benchsupport::wanted(QStringLiteral("year"))) yearSteps(db, runs);
+    int backdrop = 0;
+    if (o.backdropLines > 0) {
+        const double filled = timed([&] { backdrop = loadBackdrop(db, o.backdropLines, o.items); });
+        std::printf(
+            "  (backdrop of %d lines over %d bills loaded, stock rebuilt, in %.0f ms; %d stock rows)\n",
+            backdrop * kLinesPerBill, backdrop, filled,
+            db.scalar(QStringLiteral("SELECT count(*) FROM tblTimeStock")).toInt());
+    }
+    if (benchsupport::wanted(QStringLiteral("items"))) itemSteps(db, o.runs);
+    if (benchsupport::wanted(QStringLiteral("bills"))) billSteps(db, o.runs, backdrop > 0);
+    if (benchsupport::wanted(QStringLiteral("audit"))) auditSteps(db, backdrop, o.auditBills, o.runs);
+    if (benchsupport::wanted(QStringLiteral("year"))) yearSteps(db, o.runs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     kv::keepFreedMemory();
+    kv::registerStockProcedures();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int items = 100000, runs = 5;
+    Options o;
     bool pg = false, sqlite = true;
     QString pgUri;
     const QStringList args = app.arguments();
@@ -471,15 +605,21 @@ int main(int argc, char** argv) {
             pg = true;
             if (i + 1 < args.size() && args[i + 1].startsWith(QLatin1String("postgres"))) pgUri = args[++i];
         } else if (a == QLatin1String("--runs") && i + 1 < args.size()) {
-            runs = std::max(1, args[++i].toInt());
+            o.runs = std::max(1, args[++i].toInt());
         } else if (a == QLatin1String("--items") && i + 1 < args.size()) {
-            items = std::max(kGroups, args[++i].toInt());
+            o.items = std::max(kGroups, args[++i].toInt());
+        } else if (a == QLatin1String("--backdrop-lines") && i + 1 < args.size()) {
+            o.backdropLines = std::max(0, args[++i].toInt());
+        } else if (a == QLatin1String("--audit-bills") && i + 1 < args.size()) {
+            o.auditBills = std::max(0, args[++i].toInt());
         } else {
-            std::fprintf(stderr, "usage: lists_bench [--items N] [--runs N] [--pg-only] [--pg [URI]]\n");
+            std::fprintf(stderr,
+                         "usage: lists_bench [--items N] [--runs N] [--backdrop-lines N] [--audit-bills N] "
+                         "[--pg-only] [--pg [URI]]\n");
             return 2;
         }
     }
-    std::printf("lists_bench: medians of %d runs, wall-clock (milliseconds)\n", runs);
+    std::printf("lists_bench: medians of %d runs, wall-clock (milliseconds)\n", o.runs);
     try {
         if (sqlite) {
             QTemporaryDir dir;
@@ -487,14 +627,14 @@ int main(int argc, char** argv) {
                 dir.filePath(QStringLiteral("lists.kv")), kv::AccountTemplate::Demo);
             if (!opened) return 1;
             kv::Database& db = *opened;
-            runOn("SQLite", db, items, runs);
+            runOn("SQLite", db, o);
         }
         if (pg) {
             std::optional<benchsupport::PgDatabase> target = benchsupport::PgDatabase::make(pgUri, "kvlists");
             if (!target) return 1;
             kv::Database db = target->open();
             bills::buildAccountSet(db, kv::AccountTemplate::Demo);
-            runOn("PostgreSQL", db, items, runs);
+            runOn("PostgreSQL", db, o);
         }
     } catch (const kv::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));

@@ -119,6 +119,7 @@ Database::Database(Database&& o) noexcept
       statementCount_(o.statementCount_),
       rowsOnDemand_(o.rowsOnDemand_),
       batched_(o.batched_),
+      valuesBound_(o.valuesBound_),
       commitsSent_(o.commitsSent_),
       statements_(std::move(o.statements_)),
       owner_(std::move(o.owner_)) {
@@ -140,6 +141,7 @@ Database& Database::operator=(Database&& o) noexcept {
         statementCount_ = o.statementCount_;
         rowsOnDemand_ = o.rowsOnDemand_;
         batched_ = o.batched_;
+        valuesBound_ = o.valuesBound_;
         commitsSent_ = o.commitsSent_;
         statements_ = std::move(o.statements_);
         if (owner_) owner_->db = nullptr;

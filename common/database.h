@@ -115,6 +115,8 @@ public:
     // Round trips to the server those statements took: statements sent together count once (Qt's
     // driver preparing a statement new to the connection takes one more, not counted).
     quint64 roundTripCount() const { return statementCount_ - batched_; }
+    // Values bound to those statements, for measurements.
+    quint64 valuesBound() const { return valuesBound_; }
     // COMMITs sent on this connection so far, answered or not: once one has gone, what it ended may
     // be stored whatever came back.
     quint64 commitsSent() const { return commitsSent_; }
@@ -143,6 +145,13 @@ public:
     QString pick(const QString& sqlite, const QString& postgresql) const {
         return engine() == Engine::SQLite ? sqlite : postgresql;
     }
+    // A list bound as one value, a JSON array (jsonList): the rows of its elements, as the subquery
+    // `x IN (%1)` takes them, each an integer (idRows) or a text (textRows). The statement keeps one
+    // text and one value however long the list: the engine plans it once, and SQLite, which looks each
+    // bound value up by its name, neither spends the square of the list on it nor meets its limit of
+    // values.
+    QString idRows() const;
+    QString textRows() const;
 
     // Throws DbError (Overflow) for a decimal that does not fit; on SQLite for one past fitsEmbedded
     // unless `sql`, the statement it is bound to, stores no value (a read). No statement: one that may.
@@ -218,10 +227,15 @@ private:
     quint64 statementCount_ = 0;
     bool rowsOnDemand_ = false;
     quint64 batched_ = 0;  // statements sent in a round trip another one of them took
+    quint64 valuesBound_ = 0;
     quint64 commitsSent_ = 0;
     std::unique_ptr<Statements> statements_;
     std::shared_ptr<Rows::Owner> owner_;  // made with the first rows, cleared when this goes
 };
+
+// A list as one bound JSON array, for Database::idRows and textRows.
+Value jsonList(const QList<qint64>& ids);
+Value jsonList(const QStringList& texts);
 
 }  // namespace kv
 

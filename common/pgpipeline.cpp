@@ -125,6 +125,7 @@ std::optional<std::vector<QVariantList>> Database::pipelinedThenCommit(const QSt
     if (prepare) PQsendPrepare(conn, name.constData(), text.constData(), values->count(), nullptr);
     statementCount_ += 2;
     ++batched_;
+    valuesBound_ += params.size();
     // queued in the pipeline; a failure to send shows in the results read below
     PQsendQueryPrepared(conn, name.constData(), values->count(), values->values.data(), nullptr, nullptr, 0);
     PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -229,6 +230,7 @@ Database::PipelineSlots Database::sendPipeline(::pg_conn* conn, std::vector<Pipe
         PQsendQueryPrepared(conn, q.name.constData(), q.values.count(), q.values.values.data(), nullptr,
                             nullptr, 0);
         ++statementCount_;
+        valuesBound_ += statements[i].second.size();
         at.runAt[i] = at.results++;
     }
     if (commitLast) {

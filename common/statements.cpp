@@ -1,8 +1,11 @@
 // The statements of a connection: values bound, statements run and kept prepared, their rows read.
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <charconv>
 #include <optional>
 
 #include "common/database.h"
@@ -82,6 +85,7 @@ Rows Database::run(const QString& sql, const Params& params, Fetch fetch) {
     if (changesSchema(sql)) schemaChanged();
     checkConnection();
     ++statementCount_;
+    valuesBound_ += params.size();
     if (isCommit(head)) ++commitsSent_;
     if (engine() == Engine::SQLite && selectsAllColumns(sql)) {
         // Qt's SQLite driver sizes a result by the columns seen at prepare time; a connection whose
@@ -176,6 +180,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
         }
         it->used = ++statements_->clock;
         ++statementCount_;
+        valuesBound_ += params.size();
         QSqlQuery& q = *it->query;
         for (size_t i = 0; i < params.size(); ++i) q.bindValue(int(i), toDbValue(params[i], sql));
         if (q.exec()) return q;
@@ -205,6 +210,7 @@ Rows Database::execNamed(const QString& sql, const QList<QPair<QString, Value>>&
     sendPendingBegin();
     checkConnection();
     ++statementCount_;
+    valuesBound_ += values.size();
     std::optional<QSqlQuery> q(std::in_place, newQuery(headOf(sql)));
     q->setForwardOnly(true);
     bool ok = q->prepare(sql);
@@ -344,6 +350,36 @@ const QStringList& Database::columnsOf(const QString& table) {
         for (int i = 0; i < rec.count(); ++i) cols << rec.fieldName(i).toLower();
     }
     return *statements_->columns.insert(key, cols);
+}
+
+QString Database::idRows() const {
+    return pick(
+        QStringLiteral("SELECT value FROM json_each(?)"),
+        QStringLiteral("SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json))"));
+}
+
+QString Database::textRows() const {
+    return pick(QStringLiteral("SELECT value FROM json_each(?)"),
+                QStringLiteral("SELECT value FROM json_array_elements_text(CAST(? AS json))"));
+}
+
+Value jsonList(const QList<qint64>& ids) {
+    QString out;
+    out.reserve(ids.size() * 8 + 2);
+    out += u'[';
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0) out += u',';
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, ids[i]).ptr;
+        out += QLatin1StringView(digits, end - digits);
+    }
+    out += u']';
+    return Value(out);
+}
+
+Value jsonList(const QStringList& texts) {
+    return Value(
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact)));
 }
 
 }  // namespace kv

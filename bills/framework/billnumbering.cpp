@@ -439,9 +439,24 @@ BillNumbering::DrawSql BillNumbering::drawSql(int kind, const QDate& date, bool 
 }
 
 void BillNumbering::release(kv::Database& db, int kind, const QString& sequence) {
-    const QString s = sequence.trimmed();
-    if (isZeroOrEmpty(s)) return;
-    db.execAffected(QStringLiteral("INSERT INTO tblBillNoAdd (fTypeId, finterid) VALUES (?, ?)"), {kind, s});
+    release(db, kind, QStringList{sequence});
+}
+
+void BillNumbering::release(kv::Database& db, int kind, const QStringList& sequences) {
+    QStringList freed;
+    for (const QString& sequence : sequences)
+        if (const QString s = sequence.trimmed(); !isZeroOrEmpty(s)) freed << s;
+    if (freed.isEmpty()) return;
+    if (freed.size() == 1) {
+        db.execAffected(QStringLiteral("INSERT INTO tblBillNoAdd (fTypeId, finterid) VALUES (?, ?)"),
+                        {kind, freed[0]});
+        return;
+    }
+    db.execAffected(
+        QStringLiteral(
+            "INSERT INTO tblBillNoAdd (fTypeId, finterid) SELECT CAST(? AS INTEGER), value FROM (%1) n")
+            .arg(db.textRows()),
+        {kind, kv::jsonList(freed)});
 }
 
 }  // namespace bills

@@ -101,6 +101,8 @@ public:
 
     // Keeps a deleted bill's sequence for reuse within its kind; empty or zero sequences are not kept.
     static void release(kv::Database& db, int kind, const QString& sequence);
+    // The sequences of several bills, in one statement.
+    static void release(kv::Database& db, int kind, const QStringList& sequences);
 };
 
 }  // namespace bills

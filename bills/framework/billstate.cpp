@@ -1,5 +1,7 @@
 #include "bills/framework/billstate.h"
 
+#include <QSet>
+
 #include "bills/framework/billnumbering.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/periodlock.h"
@@ -83,41 +85,33 @@ QList<const SourceLink*> followOnLinks(const BillKindDef& kind) {
     return out;
 }
 
-// A source bill that later bills have drawn on (a purchase order with goods received) keeps its
-// state: any running total counts, also one a red bill took below zero.
-QString followOnRefusal(kv::Database& db, const BillKindDef& kind, qint64 id, const QString& billNo,
-                        BillOp op) {
-    if (op != BillOp::UndoAudit && op != BillOp::Void && op != BillOp::Delete) return {};
-    for (const SourceLink* s : followOnLinks(kind)) {
+// The bills of `ids` that later bills have drawn on (a purchase order with goods received), by link in
+// the order of followOnLinks: such a source bill keeps its state. Any running total counts, also one a
+// red bill took below zero. One statement per link, whatever the number of bills.
+QList<QSet<qint64>> drawnOnBills(kv::Database& db, const QList<const SourceLink*>& links,
+                                 const QList<qint64>& ids) {
+    QList<QSet<qint64>> out;
+    for (const SourceLink* s : links) {
+        QSet<qint64>& used = out.emplace_back();
         if (!db.hasTable(s->sourceLineTable)) continue;
-        QString used = QStringLiteral("coalesce(%1, 0) <> 0").arg(s->qtyTotalField);
+        QString cond = QStringLiteral("coalesce(%1, 0) <> 0").arg(s->qtyTotalField);
         if (!s->pieceTotalField.isEmpty())
-            used += QStringLiteral(" OR coalesce(%1, 0) <> 0").arg(s->pieceTotalField);
-        const int lines = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fInterId = ? AND (%2)")
-                                        .arg(s->sourceLineTable, used),
-                                    {qlonglong(id)})
-                              .toInt();
-        if (lines > 0)
-            return QStringLiteral("编号为:") + billNo +
-                   (s->usedText.isEmpty() ? QStringLiteral("的单据已被后续单据引用!操作不成功")
-                                          : s->usedText);
+            cond += QStringLiteral(" OR coalesce(%1, 0) <> 0").arg(s->pieceTotalField);
+        for (const QVariantList& r :
+             db.select(QStringLiteral("SELECT DISTINCT fInterId FROM %1 WHERE fInterId IN (%2) AND (%3)")
+                           .arg(s->sourceLineTable, db.idRows(), cond),
+                       {kv::jsonList(ids)}))
+            used.insert(r[0].toLongLong());
     }
-    return {};
+    return out;
+}
+
+QString followOnText(const SourceLink& s, const QString& billNo) {
+    return QStringLiteral("编号为:") + billNo +
+           (s.usedText.isEmpty() ? QStringLiteral("的单据已被后续单据引用!操作不成功") : s.usedText);
 }
 
 }  // namespace
-
-QString placeholders(qsizetype n) {
-    QString s;
-    for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return s;
-}
-
-kv::Params idParams(const QList<qint64>& ids) {
-    kv::Params p;
-    for (qint64 id : ids) p.emplace_back(qlonglong(id));
-    return p;
-}
 
 BillStateService::BillStateService(kv::Database& db, const BillKindDef& kind, int userId)
     : db_(db), kind_(kind), userId_(userId) {}
@@ -184,14 +178,20 @@ std::optional<CurrentPeriod> readPeriod(kv::Database& db, const BillKindDef& kin
     return std::nullopt;
 }
 
-// The first refusal of the held bills for `op`: their state, the period lock, later bills drawing on
-// them, the kind's own rule.
+// The first refusal of the held bills for `op`, bill by bill: its state, the period lock, later bills
+// drawing on it.
 QString refusalOf(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<HeldHeader>& held,
                   const std::optional<CurrentPeriod>& period) {
+    QList<const SourceLink*> links;
+    QList<QSet<qint64>> used;
+    if (op == BillOp::UndoAudit || op == BillOp::Void || op == BillOp::Delete) {
+        links = followOnLinks(kind);
+        if (!links.isEmpty()) used = drawnOnBills(db, links, idsOf(held));
+    }
     for (const HeldHeader& h : held) {
-        QString why = refusal(op, h, period, kind.periodBound);
-        if (why.isEmpty()) why = followOnRefusal(db, kind, h.bill.id, h.billNo, op);
-        if (!why.isEmpty()) return why;
+        if (QString why = refusal(op, h, period, kind.periodBound); !why.isEmpty()) return why;
+        for (qsizetype i = 0; i < links.size(); ++i)
+            if (used[i].contains(h.bill.id)) return followOnText(*links[i], h.billNo);
     }
     return {};
 }
@@ -204,14 +204,14 @@ void expectAll(int changed, const QList<qint64>& ids) {
 void setAudited(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<qint64>& ids, int userId,
                 const QString& auditNote) {
     const bool hasNote = kv::isPlainIdentifier(kind.auditNoteField);
-    const QString in = placeholders(ids.size());
+    const QString in = db.idRows();
     if (op == BillOp::UndoAudit) {
         expectAll(db.execAffected(
                       QStringLiteral("UPDATE %1 SET fstatus = 0, fchecker = 0%3 WHERE finterid IN (%2) "
                                      "AND fstatus = 1 AND coalesce(fcancellation, 0) = 0")
                           .arg(kind.headerTable, in,
                                hasNote ? QStringLiteral(", %1 = ''").arg(kind.auditNoteField) : QString()),
-                      idParams(ids)),
+                      {kv::jsonList(ids)}),
                   ids);
         return;
     }
@@ -221,7 +221,7 @@ void setAudited(kv::Database& db, const BillKindDef& kind, BillOp op, const QLis
         note = QStringLiteral(", %1 = ?").arg(kind.auditNoteField);
         upd.emplace_back(auditNote);
     }
-    for (qint64 id : ids) upd.emplace_back(qlonglong(id));
+    upd.push_back(kv::jsonList(ids));
     expectAll(
         db.execAffected(QStringLiteral("UPDATE %1 SET fstatus = 1, fchecker = ?%3 WHERE finterid IN (%2) "
                                        "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) = 0")
@@ -249,17 +249,19 @@ Outcome postEffects(kv::Database& db, const BillKindDef& kind, BillOp op, const 
 // 6. the numbers freed last, then the rows.
 void deleteBills(kv::Database& db, const BillKindDef& kind, const QList<HeldHeader>& held) {
     const QList<qint64> ids = idsOf(held);
-    const QString in = placeholders(ids.size());
-    for (const HeldHeader& h : held) BillNumbering::release(db, kind.kind, h.sequence);
+    const QString in = db.idRows();
+    QStringList sequences;
+    for (const HeldHeader& h : held) sequences << h.sequence;
+    BillNumbering::release(db, kind.kind, sequences);
     expectAll(
         db.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2) AND coalesce(fstatus, 0) = 0 "
                                        "AND coalesce(fcancellation, 0) = 0")
                             .arg(kind.headerTable, in),
-                        idParams(ids)),
+                        {kv::jsonList(ids)}),
         ids);
     if (!kind.lineTable.isEmpty())
         db.execAffected(QStringLiteral("DELETE FROM %1 WHERE finterid IN (%2)").arg(kind.lineTable, in),
-                        idParams(ids));
+                        {kv::jsonList(ids)});
 }
 
 void setVoid(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<qint64>& ids) {
@@ -267,8 +269,8 @@ void setVoid(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<q
     const QString to = op == BillOp::Void ? QStringLiteral("1") : QStringLiteral("0");
     expectAll(db.execAffected(QStringLiteral("UPDATE %1 SET fcancellation = %2 WHERE finterid IN (%3) "
                                              "AND coalesce(fstatus, 0) = 0 AND coalesce(fcancellation, 0) %4")
-                                  .arg(kind.headerTable, to, placeholders(ids.size()), from),
-                              idParams(ids)),
+                                  .arg(kind.headerTable, to, db.idRows(), from),
+                              {kv::jsonList(ids)}),
               ids);
 }
 
@@ -279,10 +281,12 @@ OpResult changeInTransaction(kv::Database& db, const BillKindDef& kind, BillOp o
     const std::optional<CurrentPeriod> period = readPeriod(db, kind);
     const QList<HeldHeader> held = Posting::holdHeaders(db, kind, wanted);
     // bills deleted by another user meanwhile: the others go on
+    QSet<qint64> found;
+    found.reserve(held.size());
+    for (const HeldHeader& h : held) found.insert(h.bill.id);
     QList<qint64> gone;
     for (qint64 id : wanted)
-        if (std::none_of(held.begin(), held.end(), [id](const HeldHeader& h) { return h.bill.id == id; }))
-            gone << id;
+        if (!found.contains(id)) gone << id;
     if (held.isEmpty()) return failed(QStringLiteral("数据读取错误！"), gone);
     if (const QString why = refusalOf(db, kind, op, held, period); !why.isEmpty()) return failed(why, gone);
     if (op == BillOp::Audit || op == BillOp::UndoAudit) {

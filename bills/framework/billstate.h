@@ -42,8 +42,4 @@ private:
     int userId_;
 };
 
-// "?,?,?" for n values.
-QString placeholders(qsizetype n);
-kv::Params idParams(const QList<qint64>& ids);
-
 }  // namespace bills

@@ -145,7 +145,6 @@ void Posting::loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectB
         at.insert(out[i].id, i);
         ids << out[i].id;
     }
-    const QString in = placeholders(ids.size());
 
     const QString& t = kind.lineTable;
     bool byItemType = false;
@@ -176,8 +175,8 @@ void Posting::loadLines(kv::Database& db, const BillKindDef& kind, QList<EffectB
         items ? QStringLiteral(", coalesce(i.ftype, 0) FROM %1 l LEFT JOIN icitem i ON i.fitemid = l.fitemid")
                     .arg(t)
               : QStringLiteral(", 0 FROM %1 l").arg(t);
-    sql += QStringLiteral(" WHERE l.finterid IN (%1) ORDER BY l.finterid, l.fentryid").arg(in);
-    for (const QVariantList& r : db.select(sql, idParams(ids))) {
+    sql += QStringLiteral(" WHERE l.finterid IN (%1) ORDER BY l.finterid, l.fentryid").arg(db.idRows());
+    for (const QVariantList& r : db.select(sql, {kv::jsonList(ids)})) {
         auto it = at.constFind(r[0].toLongLong());
         if (it == at.constEnd()) continue;
         EffectLine l;
@@ -237,12 +236,12 @@ void addSourceWrites(kv::Database& db, const BillEffects& effects, int sign, std
 }
 
 // 4. current stock, by key; each upsert takes the next kUpsertRows of the keys it moves.
-void addStockWrites(const BillEffects& effects, int sign, std::vector<PostingWrite>& out) {
+void addStockWrites(kv::Engine engine, const BillEffects& effects, int sign, std::vector<PostingWrite>& out) {
     std::vector<kv::StockKey> moving;
     for (const auto& [key, d] : effects.stock)
         if (!d.m.isZero()) moving.push_back(key);
     size_t at = 0;
-    for (auto& [sql, p] : kv::StockEffect::upserts(effects.stock, sign)) {
+    for (auto& [sql, p] : kv::StockEffect::upserts(engine, effects.stock, sign)) {
         const size_t n = std::min(kv::StockEffect::kUpsertRows, moving.size() - at);
         out.push_back(
             {PostingWrite::Part::Stock, std::move(sql), std::move(p), QStringLiteral("tblTimeStock"),
@@ -273,7 +272,7 @@ std::vector<PostingWrite> Posting::writesOf(kv::Database& db, const BillEffects&
     if (effects.overflowed()) throw kv::DbError(kv::DbErrorKind::Overflow, kv::Decimal::overflowText());
     std::vector<PostingWrite> out;
     addSourceWrites(db, effects, sign, out);
-    addStockWrites(effects, sign, out);
+    addStockWrites(db.engine(), effects, sign, out);
     if (!effects.partnerTable.isEmpty() && kv::isPlainIdentifier(effects.partnerTable) &&
         db.hasTable(effects.partnerTable))
         addPartnerWrites(effects, sign, partnerUpdate(effects.partnerTable), out);
@@ -439,8 +438,8 @@ QList<NegativeStockLine> Posting::describe(kv::Database& db, const QList<kv::Sto
         if (ids.isEmpty() || !db.hasTable(table)) return out;
         for (const QVariantList& r :
              db.select(QStringLiteral("SELECT fitemid, %1 FROM %2 WHERE fitemid IN (%3)")
-                           .arg(columns, table, placeholders(ids.size())),
-                       idParams(ids)))
+                           .arg(columns, table, db.idRows()),
+                       {kv::jsonList(ids)}))
             out.insert(r[0].toInt(), r.mid(1));
         return out;
     };
@@ -524,18 +523,20 @@ Outcome Posting::post(kv::Database& db, const BillKindDef& kind, const BillEffec
 }
 
 QList<HeldHeader> Posting::holdHeaders(kv::Database& db, const BillKindDef& kind, const QList<qint64>& ids) {
-    kv::Params p = idParams(ids);
+    kv::Params p{kv::jsonList(ids)};
     QString kindFilter;
     if (sharesHeaderTable(kind)) {
-        // a bill of another kind in the same table is not this kind's
-        kindFilter = QStringLiteral(" AND ftrantype = ?");
+        // a bill of another kind in the same table is not this kind's. SQLite, which guesses ten rows for
+        // an index it has no statistics of, would read every bill of the kind through its index: the unary
+        // plus leaves it the bills' own identifiers.
+        kindFilter = db.pick(QStringLiteral(" AND +ftrantype = ?"), QStringLiteral(" AND ftrantype = ?"));
         p.emplace_back(kind.kind);
     }
     QList<HeldHeader> out;
     for (const QVariantList& q : db.select(
              QStringLiteral("SELECT finterid, fbillno, fBillNumber, fstatus, fcancellation, fdate%1 FROM %2 "
                             "WHERE finterid IN (%3)%4 ORDER BY finterid%5")
-                 .arg(effectHeaderColumns(kind), kind.headerTable, placeholders(ids.size()), kindFilter,
+                 .arg(effectHeaderColumns(kind), kind.headerTable, db.idRows(), kindFilter,
                       db.pick(QString(), QStringLiteral(" FOR UPDATE"))),
              p)) {
         HeldHeader h;

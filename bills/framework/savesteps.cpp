@@ -20,6 +20,19 @@ using namespace columns;
 
 namespace {
 
+// "?,?,?" for the n items of a bill's lines.
+QString placeholders(qsizetype n) {
+    QString s;
+    for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
+
+kv::Params idParams(const QList<qint64>& ids) {
+    kv::Params p;
+    for (qint64 id : ids) p.emplace_back(qlonglong(id));
+    return p;
+}
+
 QString partnerWord(Partner p) {
     return p == Partner::Customer ? QStringLiteral("客户") : QStringLiteral("供应商");
 }
@@ -208,9 +221,9 @@ QString sourceRefusal(kv::Database& db, const BillKindDef& kind, const QString& 
              QStringLiteral("SELECT sl.finterid, sl.fentryid, h.fbillno, coalesce(h.fstatus, 0), "
                             "coalesce(h.fcancellation, 0), coalesce(h.ftrantype, 0), %1 FROM %2 sl JOIN %3 "
                             "h ON h.finterid = sl.finterid WHERE sl.finterid IN (%4)%5")
-                 .arg(partnerCol, lineTable, headerTable, placeholders(inters.size()),
+                 .arg(partnerCol, lineTable, headerTable, db.idRows(),
                       db.pick(QString(), QStringLiteral(" ORDER BY h.finterid FOR SHARE OF h"))),
-             idParams(inters)))
+             {kv::jsonList(inters)}))
         found.insert(qMakePair(r[0].toLongLong(), r[1].toLongLong()),
                      Source{r[2].toString(), r[3].toInt(), r[4].toInt(), r[5].toInt(), r[6].toLongLong()});
     for (const SourceUse& u : uses) {

@@ -124,12 +124,54 @@ QString StockEffect::upsertReturning() {
         "famount");
 }
 
-std::vector<std::pair<QString, Params>> StockEffect::upserts(const StockDeltas& deltas, int sign) {
+namespace {
+
+// A JSON string: quotes, backslashes and control characters escaped.
+void appendJsonString(QString& out, const QString& text) {
+    out += u'"';
+    for (QChar c : text) {
+        if (c == u'"' || c == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (c.unicode() < 0x20) {
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+}
+
+void appendJsonNumber(QString& out, int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += QLatin1StringView(digits, end - digits);
+}
+
+// A measure as SQLite stores it, as whole millionths for the JSON array: divided by 10^6 in the statement it
+// is the double a bound decimal becomes. Refused past what the engine stores, as a bound value is.
+int64_t embeddedUnits(Decimal d) {
+    if (d.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
+    if (!fitsEmbedded(d)) throw DbError(DbErrorKind::Overflow, embeddedOverflowText());
+    return d.units();
+}
+
+}  // namespace
+
+std::vector<std::pair<QString, Params>> StockEffect::upserts(Engine engine, const StockDeltas& deltas,
+                                                             int sign) {
     static const QString head = QStringLiteral(
         "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, "
-        "fqty2, fzs, fweight, famount) VALUES ");
+        "fqty2, fzs, fweight, famount) ");
     static const QString row = QStringLiteral(
         "(?, ?, ?, ?, ?, ?, ?, ?, round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))");
+    // the rows of the JSON array in its order, each [stock, item, place, batch, colour, moisture, grade,
+    // then the five measures in millionths]
+    static const QString fromJson = QStringLiteral(
+        "SELECT k.value ->> 0, k.value ->> 1, k.value ->> 2, k.value ->> 3, k.value ->> 4, k.value ->> 5, "
+        "k.value ->> 6, 0, round((k.value ->> 7) / 1000000.0, 6), round((k.value ->> 8) / 1000000.0, 6), "
+        "round((k.value ->> 9) / 1000000.0, 6), round((k.value ->> 10) / 1000000.0, 6), round((k.value ->> "
+        "11) / 1000000.0, 6) FROM json_each(?) k WHERE true ORDER BY k.key");
     // One statement raises the rows or inserts them, so two sessions posting a new stock line at the
     // same moment meet on the unique key instead of failing. The rows go in key order (the map's),
     // the lock order every posting keeps. A row written in a unit of its own before stock was kept in
@@ -150,7 +192,35 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(const StockDeltas& 
         if (!d.m.isZero()) todo.push_back(&d);
     for (size_t from = 0; from < todo.size(); from += kUpsertRows) {
         const size_t to = std::min(todo.size(), from + kUpsertRows);
-        QString sql = head;
+        if (engine == Engine::SQLite) {
+            QString rows;
+            rows.reserve(qsizetype(to - from) * 64 + 2);
+            rows += u'[';
+            for (size_t i = from; i < to; ++i) {
+                const StockDelta& d = *todo[i];
+                const StockMeasures m = sign < 0 ? -d.m : d.m;
+                if (i > from) rows += u',';
+                rows += u'[';
+                for (int id : {d.key.stockId, d.key.itemId, d.key.stockPlaceId}) {
+                    appendJsonNumber(rows, id);
+                    rows += u',';
+                }
+                appendJsonString(rows, nonNull(d.key.batchNo));
+                for (int id : {d.key.sb, d.key.sf, d.key.dj}) {
+                    rows += u',';
+                    appendJsonNumber(rows, id);
+                }
+                for (Decimal v : {m.qty, m.qty2, m.zs, m.weight, m.amount}) {
+                    rows += u',';
+                    appendJsonNumber(rows, embeddedUnits(v));
+                }
+                rows += u']';
+            }
+            rows += u']';
+            out.emplace_back(head + fromJson + tail, Params{rows});
+            continue;
+        }
+        QString sql = head + QStringLiteral("VALUES ");
         Params p;
         p.reserve((to - from) * 13);
         for (size_t i = from; i < to; ++i) {
@@ -193,18 +263,9 @@ QString jsonKeys(const std::vector<StockKey>& keys) {
             out += QLatin1StringView(name);
             out += QLatin1StringView(digits, end - digits);
         }
-        out += QLatin1StringView(",\"b\":\"");
-        for (QChar c : k.batchNo) {
-            if (c == u'"' || c == u'\\') {
-                out += u'\\';
-                out += c;
-            } else if (c.unicode() < 0x20) {
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                out += c;
-            }
-        }
-        out += QStringLiteral("\"}");
+        out += QLatin1StringView(",\"b\":");
+        appendJsonString(out, k.batchNo);
+        out += u'}';
     }
     return out + u']';
 }
@@ -254,7 +315,7 @@ void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeas
 
 std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {
     std::map<StockKey, StockMeasures> after;
-    for (const auto& [sql, params] : upserts(deltas, sign))
+    for (const auto& [sql, params] : upserts(db.engine(), deltas, sign))
         for (const QVariantList& r : db.select(sql + upsertReturning(), params)) readUpserted(r, 0, after);
     removeEmptied(db, after);
     return after;

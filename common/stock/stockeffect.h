@@ -117,9 +117,13 @@ public:
     // apply() in pieces, for a caller that runs the upsert inside a statement of its own: the upserts
     // (at most kUpsertRows rows each; none when no delta moves anything), which with upsertReturning
     // return the rows `readUpserted` reads from column `first` on, and the removal of the touched rows
-    // left with nothing.
+    // left with nothing. On SQLite an upsert's rows are one bound JSON array: SQLite looks each bound
+    // value up by its name when it prepares a statement, which it does again after anything expired its
+    // statements (a read-only run), and would spend the square of a statement's values on it. A value past
+    // what the engine stores throws DbError (Overflow), as binding it would.
     static constexpr size_t kUpsertRows = 400;
-    static std::vector<std::pair<QString, Params>> upserts(const StockDeltas& deltas, int sign);
+    static std::vector<std::pair<QString, Params>> upserts(Engine engine, const StockDeltas& deltas,
+                                                           int sign);
     // What an upsert appends to return the rows as they stand after it, for readUpserted.
     static QString upsertReturning();
     static void readUpserted(const QVariantList& row, int first, std::map<StockKey, StockMeasures>& after);

@@ -1,7 +1,9 @@
 #include "bills/framework/billstate.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QSqlDriver>
 #include <thread>
 
 #include "bills/framework/billsave.h"
@@ -290,6 +292,78 @@ TEST_F(BillStateTest, BillsThatEmptyOverAThousandRowsAreVoidedReenabledAndDelete
             db.scalar("SELECT count(*) FROM icstockbill WHERE finterid >= ?", {qlonglong(marked[0])}).toInt(),
             0);
     }
+}
+
+// Every command over a list of bills binds as many values for 33,000 bills as for 20: the list goes to the
+// engine as one value. Bound one by one they passed SQLite's default limit of values (which its own
+// builds keep, 32766), and since SQLite looks a bound value up by its name, each statement cost the square
+// of its bills.
+TEST_F(BillStateTest, CommandsOverMoreBillsThanTheEngineTakesValuesBindAsManyAsOverFew) {
+    if (db.engine() == kv::Engine::SQLite) {
+        const QVariant h = db.handle().driver()->handle();
+        ASSERT_STREQ(h.typeName(), "sqlite3*");
+        sqlite3_limit(*static_cast<sqlite3* const*>(h.constData()), SQLITE_LIMIT_VARIABLE_NUMBER, 32766);
+    }
+    // `count` receipts of one line of 1 at 10 on kItem, written by SQL and posted
+    auto receipts = [&](int count) {
+        const qint64 first = lastId + 1;
+        lastId += count;
+        kv::Transaction tx(db);
+        db.exec(
+            db.pick(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE "
+                                   "i + 1 < ?) INSERT INTO icstockbill (finterid, fbillno, fBillNumber, "
+                                   "fdate, fyear, fperiod, ftrantype, frob, fstatus, fcancellation, "
+                                   "fstockid1, fsupplyid) SELECT ? + i, 'CG' || (? + i), CAST(? + i AS "
+                                   "TEXT), '2026-01-05', 2026, 1, 2, 0, 0, 0, ?, ? FROM n"),
+                    QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, "
+                                   "fperiod, ftrantype, frob, fstatus, fcancellation, fstockid1, "
+                                   "fsupplyid) SELECT ? + i, 'CG' || CAST(? + i AS VARCHAR), CAST(? + i AS "
+                                   "VARCHAR), DATE '2026-01-05', 2026, 1, 2, 0, 0, 0, ?, ? FROM "
+                                   "generate_series(0, ? - 1) i")),
+            db.engine() == kv::Engine::SQLite
+                ? kv::Params{count, qlonglong(first), qlonglong(first), qlonglong(first), kStock, kSupplier}
+                : kv::Params{qlonglong(first), qlonglong(first), qlonglong(first), kStock, kSupplier, count});
+        db.exec(
+            "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, fweight, "
+            "famount) SELECT finterid, 1, 1, ?, 0, 1, 1, 0, 10 FROM icstockbill WHERE finterid >= ?",
+            {kItem, qlonglong(first)});
+        QList<qint64> ids;
+        for (qint64 id = first; id <= lastId; ++id) ids << id;
+        const auto posted = billtest::postStoredBills(db, *bills::billKind(2), ids, +1, true);
+        EXPECT_TRUE(posted.ok) << posted.message.toStdString();
+        tx.commit();
+        return ids;
+    };
+    const int freed = db.scalar("SELECT count(*) FROM tblBillNoAdd WHERE fTypeId = 2").toInt();
+    const BillOp ops[] = {BillOp::Audit, BillOp::UndoAudit, BillOp::Void, BillOp::Reenable, BillOp::Delete};
+    auto valuesOfEach = [&](const QList<qint64>& ids) {
+        QList<quint64> bound;
+        for (BillOp op : ops) {
+            const quint64 before = db.valuesBound();
+            const auto r = run(op, ids);
+            EXPECT_TRUE(r.ok) << int(op) << ": " << r.message.toStdString();
+            bound << db.valuesBound() - before;
+        }
+        return bound;
+    };
+    valuesOfEach(receipts(5));  // what the connection reads once of the tables
+    const QList<quint64> few = valuesOfEach(receipts(20));
+    EXPECT_TRUE(stockQty().isZero());
+    EXPECT_TRUE(balance().isZero());
+
+    const QList<qint64> many = receipts(33000);
+    EXPECT_EQ(stockQty(), Decimal(33000));
+    EXPECT_EQ(balance(), Decimal(330000));
+    EXPECT_EQ(valuesOfEach(many), few);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill WHERE finterid >= ?", {qlonglong(many[0])}).toInt(),
+              0);
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid >= ?", {qlonglong(many[0])}).toInt(),
+        0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblBillNoAdd WHERE fTypeId = 2").toInt(), freed + 33025);
+    EXPECT_TRUE(stockQty().isZero());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid = ?", {kItem}).toInt(), 0);
+    EXPECT_TRUE(balance().isZero());
 }
 
 TEST_F(BillStateTest, NegativeStockSwitchGovernsVoidingAReceipt) {
