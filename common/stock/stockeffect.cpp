@@ -321,42 +321,35 @@ std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDe
     return after;
 }
 
-StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& billFilter,
-                                              const QString& balanceFilter) {
-    // SQLite stores these measures as floats: they are summed as whole millionths, which is exact; an
-    // integer sum too large for 64 bits fails the statement instead of losing digits.
-    const bool sqlite = engine == Engine::SQLite;
-    static const char* const measures[] = {"fqty", "fqty2", "fzs", "fweight", "famount"};
-    static const char* const signs[] = {"sq", "sq2", "szs", "swt", "sam"};
-    // a measure of a row as stored; the quantity of a line in a unit in the base unit, rounded line by
-    // line as a posting rounds it
-    auto measureOf = [](const char* m, const QString& row, const QString& unit) {
-        const QString v = QStringLiteral("%1.%2").arg(row, QLatin1String(m));
-        if (qstrcmp(m, "fqty2") != 0) return v;
-        return QStringLiteral("CASE WHEN coalesce(%1.funitid, 0) = 0 THEN %2 ELSE round(%3, 6) END")
-            .arg(row, v,
-                 UnitFactors::baseSql(v, row + QStringLiteral(".funitid"), unit + QStringLiteral(".fXS")));
-    };
-    auto exact = [&](const QString& v) {
-        return sqlite ? QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(v) : v;
-    };
-    // a group's sum as stored, rounded once per group as every statement that writes stock rounds
-    auto outer = [&](const char* m) {
-        return QString::fromLatin1(sqlite ? "coalesce(round(sum(%1) / 1000000.0, 6), 0)"
-                                          : "coalesce(sum(%1), 0)")
-            .arg(QLatin1String(m));
-    };
-    static const QString key = QStringLiteral("fstockplaceid, fbatchno, fsb, fsf, fdj");
-    static const QString lineUnit = QStringLiteral("LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid");
-    static const QString balanceUnit =
-        QStringLiteral("LEFT JOIN tblMeasureUnit bu ON bu.fitemid = sb.funitid");
-    static const QString notVoid = QStringLiteral("(a.fcancellation = 0 OR a.fcancellation IS NULL)");
+namespace {
 
-    // every side of every kind, from the one definition: the kind, its warehouse and the sign of each
-    // measure there
+const char* const kMeasures[] = {"fqty", "fqty2", "fzs", "fweight", "famount"};
+const QString kLineUnit = QStringLiteral("LEFT JOIN tblMeasureUnit u ON u.fitemid = b.funitid");
+const QString kBalanceUnit = QStringLiteral("LEFT JOIN tblMeasureUnit bu ON bu.fitemid = sb.funitid");
+const QString kNotVoid = QStringLiteral("(a.fcancellation = 0 OR a.fcancellation IS NULL)");
+
+// A measure of a row as stored; the quantity of a line in a unit in the base unit, rounded line by line
+// as a posting rounds it.
+QString measureOf(const char* m, const QString& row, const QString& unit) {
+    const QString v = QStringLiteral("%1.%2").arg(row, QLatin1String(m));
+    if (qstrcmp(m, "fqty2") != 0) return v;
+    return QStringLiteral("CASE WHEN coalesce(%1.funitid, 0) = 0 THEN %2 ELSE round(%3, 6) END")
+        .arg(row, v,
+             UnitFactors::baseSql(v, row + QStringLiteral(".funitid"), unit + QStringLiteral(".fXS")));
+}
+
+// SQLite stores these measures as floats: they are summed as whole millionths, which is exact; an
+// integer sum too large for 64 bits fails the statement instead of losing digits.
+QString exact(bool sqlite, const QString& v) {
+    return sqlite ? QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(v) : v;
+}
+
+// The rows of the table of sides: every side of every kind, from the one definition (the kind, its
+// warehouse and the sign of each measure there), and the kinds that move the quantity in a unit.
+std::pair<QStringList, QStringList> sideRows() {
     QStringList sides, qty2Kinds;
     for (const KindEffect& k : kKindEffects) {
-        for (const Side& s : sidesOf(k.effect)) {
+        for (const StockEffect::Side& s : StockEffect::sidesOf(k.effect)) {
             sides << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7)")
                          .arg(k.tranType)
                          .arg(s.warehouse)
@@ -372,8 +365,12 @@ StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& bill
     // a kind with no side at all leaves the lists empty; a kind number that no bill has keeps them valid
     if (sides.isEmpty()) sides << QStringLiteral("(-1, 1, 0, 0, 0, 0, 0)");
     if (qty2Kinds.isEmpty()) qty2Kinds << QStringLiteral("-1");
+    return {sides, qty2Kinds};
+}
 
-    // each line once per side of its kind, signed, in one pass over the bills
+// Each line once per side of its kind, signed, in one pass over the bills.
+QString signedLines(bool sqlite, const QString& billFilter) {
+    static const char* const signs[] = {"sq", "sq2", "szs", "swt", "sam"};
     QString lines = QStringLiteral(
         "SELECT CASE WHEN s.sw = 2 THEN coalesce(a.fstockid2, 0) ELSE coalesce(a.fstockid1, 0) END AS "
         "fstockid, b.fitemid AS fitemid, coalesce(b.fstockplaceid, 0) AS fstockplaceid, "
@@ -381,14 +378,43 @@ StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& bill
         "coalesce(b.fdj, 0) AS fdj");
     for (int i = 0; i < 5; ++i)
         lines += QStringLiteral(", %1 AS %2")
-                     .arg(exact(QStringLiteral("s.%1 * %2")
+                     .arg(exact(sqlite,
+                                QStringLiteral("s.%1 * %2")
                                     .arg(QLatin1String(signs[i]),
-                                         measureOf(measures[i], QStringLiteral("b"), QStringLiteral("u")))),
-                          QLatin1String(measures[i]));
+                                         measureOf(kMeasures[i], QStringLiteral("b"), QStringLiteral("u")))),
+                          QLatin1String(kMeasures[i]));
     lines += QStringLiteral(
                  " FROM icstockbill a JOIN sides s ON s.st = a.ftrantype JOIN icstockbillentry b ON "
                  "b.finterid = a.finterid %1 WHERE %2 AND (%3)")
-                 .arg(lineUnit, notVoid, billFilter);
+                 .arg(kLineUnit, kNotVoid, billFilter);
+    return lines;
+}
+
+// The balances' rows, measured as the lines are.
+QString balanceRows(bool sqlite, const QString& balanceFilter) {
+    QString part = QStringLiteral("SELECT sb.fstockid, sb.fitemid, %1")
+                       .arg(QStringLiteral("sb.fstockplaceid, sb.fbatchno, sb.fsb, sb.fsf, sb.fdj"));
+    for (const char* m : kMeasures)
+        part += QStringLiteral(", %1 AS %2")
+                    .arg(exact(sqlite, measureOf(m, QStringLiteral("sb"), QStringLiteral("bu"))),
+                         QLatin1String(m));
+    part += QStringLiteral(" FROM tblStockBal sb %1 WHERE %2").arg(kBalanceUnit, balanceFilter);
+    return part;
+}
+
+}  // namespace
+
+StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& billFilter,
+                                              const QString& balanceFilter) {
+    const bool sqlite = engine == Engine::SQLite;
+    // a group's sum as stored, rounded once per group as every statement that writes stock rounds
+    auto outer = [&](const char* m) {
+        return QString::fromLatin1(sqlite ? "coalesce(round(sum(%1) / 1000000.0, 6), 0)"
+                                          : "coalesce(sum(%1), 0)")
+            .arg(QLatin1String(m));
+    };
+    static const QString key = QStringLiteral("fstockplaceid, fbatchno, fsb, fsf, fdj");
+    const auto [sides, qty2Kinds] = sideRows();
     QStringList parts{QStringLiteral("SELECT * FROM lines")};
 
     // a line or balance with a quantity whose unit has no factor
@@ -399,35 +425,28 @@ StockEffect::EffectSql StockEffect::effectSql(Engine engine, const QString& bill
         QStringLiteral(
             "SELECT b.fitemid, b.funitid FROM icstockbill a JOIN icstockbillentry b ON b.finterid = "
             "a.finterid %1 WHERE %2 AND (%3) AND a.ftrantype IN (%4) AND %5")
-            .arg(lineUnit, notVoid, billFilter, qty2Kinds.join(u','),
+            .arg(kLineUnit, kNotVoid, billFilter, qty2Kinds.join(u','),
                  noFactor.arg(QStringLiteral("b"), QStringLiteral("u")));
     if (!balanceFilter.isEmpty()) {
-        QString part = QStringLiteral("SELECT sb.fstockid, sb.fitemid, %1")
-                           .arg(QStringLiteral("sb.fstockplaceid, sb.fbatchno, sb.fsb, sb.fsf, sb.fdj"));
-        for (const char* m : measures)
-            part +=
-                QStringLiteral(", %1 AS %2")
-                    .arg(exact(measureOf(m, QStringLiteral("sb"), QStringLiteral("bu"))), QLatin1String(m));
-        part += QStringLiteral(" FROM tblStockBal sb %1 WHERE %2").arg(balanceUnit, balanceFilter);
-        parts << part;
+        parts << balanceRows(sqlite, balanceFilter);
         unconvertible +=
             QStringLiteral(
                 " UNION ALL SELECT sb.fitemid, sb.funitid FROM tblStockBal sb %1 WHERE "
                 "%2 AND %3")
-                .arg(balanceUnit, balanceFilter, noFactor.arg(QStringLiteral("sb"), QStringLiteral("bu")));
+                .arg(kBalanceUnit, balanceFilter, noFactor.arg(QStringLiteral("sb"), QStringLiteral("bu")));
     }
 
     // summed once per stock line
     QString sql = QStringLiteral("SELECT fstockid, fitemid, %1, 0 AS funitid").arg(key);
-    for (const char* m : measures) sql += QStringLiteral(", %1 AS %2").arg(outer(m), QLatin1String(m));
+    for (const char* m : kMeasures) sql += QStringLiteral(", %1 AS %2").arg(outer(m), QLatin1String(m));
     sql += QStringLiteral(" FROM (%1) x GROUP BY fstockid, fitemid, %2 HAVING ")
                .arg(parts.join(QStringLiteral(" UNION ALL ")), key);
     QStringList nonzero;
-    for (const char* m : measures) nonzero << QStringLiteral("sum(%1) <> 0").arg(QLatin1String(m));
+    for (const char* m : kMeasures) nonzero << QStringLiteral("sum(%1) <> 0").arg(QLatin1String(m));
     sql += nonzero.join(QStringLiteral(" OR "));
     // the lines in `with`, so that the bound values of `billFilter` come before any of the statement's
     return {QStringLiteral("WITH sides (st, sw, sq, sq2, szs, swt, sam) AS (VALUES %1), lines AS (%2)")
-                .arg(sides.join(QStringLiteral(", ")), lines),
+                .arg(sides.join(QStringLiteral(", ")), signedLines(sqlite, billFilter)),
             sql, QStringLiteral("SELECT fitemid, funitid FROM (%1) x LIMIT 1").arg(unconvertible)};
 }
 
