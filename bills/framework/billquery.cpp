@@ -152,6 +152,37 @@ kv::Decimal numericValue(const QVariant& v) {
 }
 }  // namespace
 
+// A fixed condition that names a column the view lacks would fail with the engine's text: it is tried
+// alone first, and the query never runs without it.
+void BillQuery::tryFixedCondition(const QString& fixed) const {
+    // SQLite would read a quoted name it does not know as a text
+    const QStringList viewColumns = db_.columnsOf(kind_.view);
+    for (const QString& c : kv::checkCondition(fixed).columns)
+        if (!viewColumns.contains(c.toLower()))
+            throw kv::DbError(kv::DbErrorKind::Statement, kv::fixedConditionFailedText());
+    try {
+        db_.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0 AND (%2)").arg(kind_.view, fixed));
+    } catch (const kv::DbError& e) {
+        if (e.kind() != kv::DbErrorKind::Statement) throw;
+        throw kv::DbError(kv::DbErrorKind::Statement, kv::fixedConditionFailedText());
+    }
+}
+
+namespace {
+
+// Past the cap the lines are cut before the bill the cap would split; true when cut.
+bool cutBeforeSplitBill(QList<ResultLine>& lines, qsizetype cap) {
+    if (lines.size() <= cap) return false;
+    const qint64 split = lines[cap].billId;
+    qsizetype keep = cap;
+    while (keep > 0 && lines[keep - 1].billId == split) --keep;
+    if (keep == 0) keep = cap;  // one bill alone exceeds the cap
+    lines.resize(keep);
+    return true;
+}
+
+}  // namespace
+
 QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& main) const {
     QElapsedTimer timer;
     timer.start();
@@ -164,21 +195,7 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
     const QString fixed = kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind);
     kv::Params params;
     const QString sql = statement(r.columns, fixed, criteria, main, &params);
-    // a fixed condition that names a column the view lacks would fail with the engine's text: it is
-    // tried alone first, and the query never runs without it
-    if (!fixed.isEmpty()) {
-        // SQLite would read a quoted name it does not know as a text
-        const QStringList viewColumns = db_.columnsOf(kind_.view);
-        for (const QString& c : kv::checkCondition(fixed).columns)
-            if (!viewColumns.contains(c.toLower()))
-                throw kv::DbError(kv::DbErrorKind::Statement, kv::fixedConditionFailedText());
-        try {
-            db_.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0 AND (%2)").arg(kind_.view, fixed));
-        } catch (const kv::DbError& e) {
-            if (e.kind() != kv::DbErrorKind::Statement) throw;
-            throw kv::DbError(kv::DbErrorKind::Statement, kv::fixedConditionFailedText());
-        }
-    }
+    if (!fixed.isEmpty()) tryFixedCondition(fixed);
     // figures as their exact text, read in one result
     kv::Rows q = db_.execWhole(sql, params);
     const QSqlRecord rec = q.record();
@@ -236,15 +253,7 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
         }
         lines.append(std::move(l));
     }
-    if (lines.size() > cap_) {
-        // cut before the bill that the cap would split
-        r.truncated = true;
-        const qint64 split = lines[cap_].billId;
-        qsizetype keep = cap_;
-        while (keep > 0 && lines[keep - 1].billId == split) --keep;
-        if (keep == 0) keep = cap_;  // one bill alone exceeds the cap
-        lines.resize(keep);
-    }
+    r.truncated = cutBeforeSplitBill(lines, cap_);
     QList<int> summed;
     for (int i = 0; i < r.columns.size(); ++i)
         if (r.columns[i].sum) summed << i;

@@ -75,6 +75,7 @@ public:
     static QString truncatedText(int cap);
 
 private:
+    void tryFixedCondition(const QString& fixed) const;
     QString statement(const QList<ResultColumn>& cols, const QString& fixed, const ConditionSql& criteria,
                       const ConditionSql& main, kv::Params* params) const;
     // The view's columns the list reads; all of them when the view's columns cannot be told.

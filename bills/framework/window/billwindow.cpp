@@ -1131,11 +1131,15 @@ void BillWindow::navigate(const QString& key) {
     loadBill();
 }
 
-bool BillWindow::loadBill() {
-    if (!kv::isPlainIdentifier(s_.kind.view)) return false;
-    struct Loaded {
-        QList<QMap<QString, QVariant>> rows;
-    } data;
+namespace {
+
+QVariant storedValue(const QMap<QString, QVariant>& row, const QString& name) {
+    return row.value(name.toLower());
+}
+
+}  // namespace
+
+bool BillWindow::readStoredBill(QList<QMap<QString, QVariant>>& rows) {
     try {
         withDb(s_, [&](kv::Database& db) {
             kv::Rows q =
@@ -1147,7 +1151,7 @@ bool BillWindow::loadBill() {
                 QMap<QString, QVariant> row;
                 const QSqlRecord rec = q.record();
                 for (int i = 0; i < rec.count(); ++i) row.insert(rec.fieldName(i).toLower(), q.value(i));
-                data.rows << row;
+                rows << row;
             }
         });
     } catch (const kv::DbError& e) {
@@ -1157,19 +1161,18 @@ bool BillWindow::loadBill() {
         toolbar_->hide();
         return false;
     }
-    if (data.rows.isEmpty()) {
+    if (rows.isEmpty()) {
         kv::msgBox(QStringLiteral("数据读取错误!"), QMessageBox::Critical);
         setBillEditable(false);
         toolbar_->hide();
         return false;
     }
-    loading_ = true;
-    const QMap<QString, QVariant>& first = data.rows.first();
-    auto value = [](const QMap<QString, QVariant>& row, const QString& name) {
-        return row.value(name.toLower());
-    };
+    return true;
+}
+
+void BillWindow::showStoredHeader(const QMap<QString, QVariant>& first) {
     auto text = [&](const QString& name) {
-        const QVariant v = value(first, name);
+        const QVariant v = storedValue(first, name);
         return v.isNull() ? QString() : v.toString().trimmed();
     };
     billNo_->setText(text(QStringLiteral("fbillno")));
@@ -1198,26 +1201,35 @@ bool BillWindow::loadBill() {
     checker_->fItemId =
         text(QStringLiteral("fchecker")) == QLatin1String("0") ? QString() : text(QStringLiteral("fchecker"));
     if (checkNote_) checkNote_->setText(text(s_.kind.auditNoteField));
-    date_->setDate(kv::dateFromDb(value(first, QStringLiteral("fdate"))));
-    if (money_) money_->load([&](const QString& name) { return value(first, name); });
+    date_->setDate(kv::dateFromDb(storedValue(first, QStringLiteral("fdate"))));
+    if (money_) money_->load([&](const QString& name) { return storedValue(first, name); });
     billSequence_ = text(QStringLiteral("fBillNumber"));
     storedBillNo_ = billNo_->text();
     storedDate_ = date_->date();
-    const int status = value(data.rows.last(), QStringLiteral("fstatus")).toInt();
-    const bool red = value(first, QStringLiteral("frob")).toInt() == 1;
+}
+
+bool BillWindow::loadBill() {
+    if (!kv::isPlainIdentifier(s_.kind.view)) return false;
+    QList<QMap<QString, QVariant>> rows;
+    if (!readStoredBill(rows)) return false;
+    loading_ = true;
+    const QMap<QString, QVariant>& first = rows.first();
+    showStoredHeader(first);
+    const int status = storedValue(rows.last(), QStringLiteral("fstatus")).toInt();
+    const bool red = storedValue(first, QStringLiteral("frob")).toInt() == 1;
 
     lines_->clear();
-    lines_->setRowCount(qMax(20, int(data.rows.size()) + 10));
-    for (qsizetype i = 0; i < data.rows.size(); ++i) {
-        const QMap<QString, QVariant>& row = data.rows[i];
-        lines_->loadLine(int(i) + 1, [&](const QString& name) { return value(row, name); });
+    lines_->setRowCount(qMax(20, int(rows.size()) + 10));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QMap<QString, QVariant>& row = rows[i];
+        lines_->loadLine(int(i) + 1, [&](const QString& name) { return storedValue(row, name); });
         showItemKindColumns(lines_->itemKind(int(i) + 1));
     }
     updateNavigation();
     audited_ = status >= 1;
     // a bill opened for change needs the change right; without it it is shown read-only, and so is a
     // void bill, which no save could change
-    voided_ = value(first, QStringLiteral("fcancellation")).toInt() != 0;
+    voided_ = storedValue(first, QStringLiteral("fcancellation")).toInt() != 0;
     const bool editable = !audited_ && !voided_ && hasRight("02", false);
     setBillEditable(editable);
     checkStamp_->setVisible(audited_);

@@ -57,6 +57,10 @@ public:
     void lookUpHeadField(HeadEdit* f);
     void lookUpLineCell(int col);
     bool loadBill();
+    // The stored bill's rows (its header fields on each); false, the window left read-only, after the
+    // refusal shown when they could not be read whole.
+    bool readStoredBill(QList<QMap<QString, QVariant>>& rows);
+    void showStoredHeader(const QMap<QString, QVariant>& first);
 
     // The grid's leave-cell handling; true refuses the move.
     bool leaveCell(int col, int row, int newCol, int newRow);
