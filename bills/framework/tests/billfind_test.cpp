@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QGuiApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
