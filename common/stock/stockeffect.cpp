@@ -156,6 +156,36 @@ int64_t embeddedUnits(Decimal d) {
     return d.units();
 }
 
+// The rows from..to of `todo` as one JSON array for SQLite's upsert: each [stock, item, place, batch,
+// colour, moisture, grade, then the five measures signed, in millionths].
+QString jsonUpsertRows(const std::vector<const StockDelta*>& todo, size_t from, size_t to, int sign) {
+    QString rows;
+    rows.reserve(qsizetype(to - from) * 64 + 2);
+    rows += u'[';
+    for (size_t i = from; i < to; ++i) {
+        const StockDelta& d = *todo[i];
+        const StockMeasures m = sign < 0 ? -d.m : d.m;
+        if (i > from) rows += u',';
+        rows += u'[';
+        for (int id : {d.key.stockId, d.key.itemId, d.key.stockPlaceId}) {
+            appendJsonNumber(rows, id);
+            rows += u',';
+        }
+        appendJsonString(rows, nonNull(d.key.batchNo));
+        for (int id : {d.key.sb, d.key.sf, d.key.dj}) {
+            rows += u',';
+            appendJsonNumber(rows, id);
+        }
+        for (Decimal v : {m.qty, m.qty2, m.zs, m.weight, m.amount}) {
+            rows += u',';
+            appendJsonNumber(rows, embeddedUnits(v));
+        }
+        rows += u']';
+    }
+    rows += u']';
+    return rows;
+}
+
 }  // namespace
 
 std::vector<std::pair<QString, Params>> StockEffect::upserts(Engine engine, const StockDeltas& deltas,
@@ -193,31 +223,7 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(Engine engine, cons
     for (size_t from = 0; from < todo.size(); from += kUpsertRows) {
         const size_t to = std::min(todo.size(), from + kUpsertRows);
         if (engine == Engine::SQLite) {
-            QString rows;
-            rows.reserve(qsizetype(to - from) * 64 + 2);
-            rows += u'[';
-            for (size_t i = from; i < to; ++i) {
-                const StockDelta& d = *todo[i];
-                const StockMeasures m = sign < 0 ? -d.m : d.m;
-                if (i > from) rows += u',';
-                rows += u'[';
-                for (int id : {d.key.stockId, d.key.itemId, d.key.stockPlaceId}) {
-                    appendJsonNumber(rows, id);
-                    rows += u',';
-                }
-                appendJsonString(rows, nonNull(d.key.batchNo));
-                for (int id : {d.key.sb, d.key.sf, d.key.dj}) {
-                    rows += u',';
-                    appendJsonNumber(rows, id);
-                }
-                for (Decimal v : {m.qty, m.qty2, m.zs, m.weight, m.amount}) {
-                    rows += u',';
-                    appendJsonNumber(rows, embeddedUnits(v));
-                }
-                rows += u']';
-            }
-            rows += u']';
-            out.emplace_back(head + fromJson + tail, Params{rows});
+            out.emplace_back(head + fromJson + tail, Params{jsonUpsertRows(todo, from, to, sign)});
             continue;
         }
         QString sql = head + QStringLiteral("VALUES ");
