@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace kv {
 
@@ -68,6 +69,15 @@ private:
 };
 
 }  // namespace
+
+QPoint keptOnScreen(const QRect& placed, const QScreen* screen) {
+    if (!screen) return placed.topLeft();
+    const QRect free = screen->availableGeometry();
+    return {std::clamp(placed.left(), free.left(),
+                       std::max(free.left(), free.right() - kFrameAllowance.width() - placed.width())),
+            std::clamp(placed.top(), free.top(),
+                       std::max(free.top(), free.bottom() - kFrameAllowance.height() - placed.height()))};
+}
 
 QIcon programIcon() {
     QIcon icon;

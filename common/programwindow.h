@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QIcon>
+#include <QRect>
 #include <QSize>
 
 class QDialog;
+class QScreen;
 class QWidget;
 
 namespace kv {
@@ -21,5 +23,14 @@ void showFrame(QWidget& frame);
 // takes when first shown (its layout's, or what it was resized to). A size too small for what its
 // layout holds grows to fit. Call it before the dialog is first shown.
 void makeFixedDialog(QDialog& dialog, QSize size = QSize());
+
+// The room the window system takes around a window (title bar and borders), left free when a window
+// is placed before it has a frame.
+inline constexpr QSize kFrameAllowance(16, 48);
+
+// Where a window of `placed`'s size and place stands with its frame inside `screen`'s free area: moved
+// in as little as it must, its left and top edges kept on the area when it is larger. No screen: as
+// placed.
+QPoint keptOnScreen(const QRect& placed, const QScreen* screen);
 
 }  // namespace kv

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/programwindow.h"
+
 namespace kv {
 
 namespace {
@@ -61,8 +63,6 @@ public:
 
 // The widest a file name opens to; a longer name shows whole in the file name box once chosen.
 constexpr int kNameColumnCap = 400;
-// The title bar and borders the window system adds around a dialog.
-constexpr QSize kFrameAllowance(16, 48);
 
 // Widens the dialog's detail columns and side panel to what they show, and the dialog, within its
 // screen, to the columns; nothing is made narrower, so widths the user chose stay.
@@ -108,9 +108,8 @@ void fitFileDialog(QFileDialog* d) {
         const QRect free = screen->availableGeometry();
         placed.setWidth(
             std::max(d->width(), std::min(placed.width(), free.width() - kFrameAllowance.width())));
-        placed.moveLeft(
-            std::clamp(centre - placed.width() / 2, free.left(),
-                       std::max(free.left(), free.right() - kFrameAllowance.width() - placed.width())));
+        placed.moveLeft(centre - placed.width() / 2);
+        placed.moveLeft(keptOnScreen(placed, screen).x());
     }
     d->setGeometry(placed);
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/programwindow.h"
+
 namespace kvui {
 
 namespace {
@@ -65,7 +67,7 @@ private:
 QSize screenRoom(const QWidget* window) {
     const QScreen* screen = window->screen();
     if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    return screen->availableGeometry().size() - kFrameAllowance;
+    return screen->availableGeometry().size() - kv::kFrameAllowance;
 }
 
 QSize missingRoom(const QAbstractItemView* list, int rows) {
@@ -128,16 +130,7 @@ void showColumnsWhole(QWidget* window, QAbstractItemView* list, int rows) {
     // a dialog was placed centred over the window it belongs to; it stays so, within the screen
     QRect placed(QPoint(), window->size());
     placed.moveCenter(centre);
-    if (const QScreen* screen = window->screen()) {
-        const QRect free = screen->availableGeometry();
-        placed.moveLeft(
-            std::clamp(placed.left(), free.left(),
-                       std::max(free.left(), free.right() - kFrameAllowance.width() - placed.width())));
-        placed.moveTop(
-            std::clamp(placed.top(), free.top(),
-                       std::max(free.top(), free.bottom() - kFrameAllowance.height() - placed.height())));
-    }
-    window->move(placed.topLeft());
+    window->move(kv::keptOnScreen(placed, window->screen()));
 }
 
 void openShowingColumns(QWidget* window, QAbstractItemView* list, int rows) {

@@ -7,10 +7,6 @@ class QWidget;
 
 namespace kvui {
 
-// The room the window system takes around a window (title bar and borders), left free when a window
-// is sized before it has a frame.
-inline constexpr QSize kFrameAllowance(16, 48);
-
 // The largest a window opens on its screen: the free area of the screen less its frame.
 QSize screenRoom(const QWidget* window);
 
