@@ -12,6 +12,7 @@
 #include "common/testsupport/fixeddialog.h"
 #include "reports/frame/findwindow.h"
 #include "reports/frame/reportentry.h"
+#include "reports/testsupport/criteriatabs.h"
 
 namespace reporttest {
 
@@ -24,25 +25,19 @@ inline void expectCriteriaWindowFrames(const reportframe::EntryTable& table,
                                        const reportframe::ReportEnv& env, const QMap<QString, QSize>& fixed,
                                        const QStringList& resizable) {
     QStringList seen;
-    for (const QString& name : table.methodsWithWindows()) {
-        const reportframe::EntryMethod* m = table.find(name);
-        if (!m || !m->make || m->shown == reportframe::Shown::AsBuilt) continue;
-        std::unique_ptr<QDialog> w(m->make(env, nullptr));
-        auto* f = qobject_cast<reportframe::ReportFindWindow*>(w.get());
-        if (!f) continue;
-        const QString key = name + u' ' + f->objectName();
+    forEachCriteriaWindow(table, env, [&](const QString& key, reportframe::ReportFindWindow& f) {
         SCOPED_TRACE(key.toStdString());
         seen << key;
         if (fixed.contains(key)) {
-            kvtest::expectFixedDialog(*f, fixed.value(key));
+            kvtest::expectFixedDialog(f, fixed.value(key));
         } else if (resizable.contains(key)) {
-            EXPECT_FALSE(f->windowFlags() & Qt::WindowMinimizeButtonHint);
-            EXPECT_FALSE(f->windowFlags() & Qt::WindowMaximizeButtonHint);
-            f->show();
-            EXPECT_NE(f->minimumSize(), f->maximumSize());
-            f->hide();
+            EXPECT_FALSE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+            EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+            f.show();
+            EXPECT_NE(f.minimumSize(), f.maximumSize());
+            f.hide();
         }
-    }
+    });
     QStringList expected = fixed.keys() + resizable;
     expected.sort();
     seen.sort();

@@ -17,26 +17,34 @@
 // What the criteria windows of a library show around their fields.
 namespace reporttest {
 
-// The tab of every criteria window that the methods of `table` build, by method and window name
-// ("timeStock frmTimeStockFind"): the caption
-// of its one tab, which holds the window's panel ("" for a window without a tab). A tab control
-// with another number of tabs, or one that does not hold the panel, reads "(fault)".
-inline QMap<QString, QString> criteriaTabs(const reportframe::EntryTable& table,
-                                           const reportframe::ReportEnv& env) {
-    QMap<QString, QString> out;
+// Builds each criteria window that the methods of `table` build and hands it to `f` with its key, the
+// method and window name ("timeStock frmTimeStockFind").
+template <class F>
+void forEachCriteriaWindow(const reportframe::EntryTable& table, const reportframe::ReportEnv& env, F&& f) {
     for (const QString& name : table.methodsWithWindows()) {
         const reportframe::EntryMethod* m = table.find(name);
         if (!m || !m->make || m->shown == reportframe::Shown::AsBuilt) continue;
         std::unique_ptr<QDialog> w(m->make(env, nullptr));
-        auto* f = qobject_cast<reportframe::ReportFindWindow*>(w.get());
-        if (!f) continue;
-        const auto* tabs = f->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+        if (auto* find = qobject_cast<reportframe::ReportFindWindow*>(w.get()))
+            f(name + u' ' + find->objectName(), *find);
+    }
+}
+
+// The tab of every criteria window that the methods of `table` build, by its key
+// (forEachCriteriaWindow): the caption of its one tab, which holds the window's panel ("" for a window
+// without a tab). A tab control with another number of tabs, or one that does not hold the panel, reads
+// "(fault)".
+inline QMap<QString, QString> criteriaTabs(const reportframe::EntryTable& table,
+                                           const reportframe::ReportEnv& env) {
+    QMap<QString, QString> out;
+    forEachCriteriaWindow(table, env, [&](const QString& key, reportframe::ReportFindWindow& f) {
+        const auto* tabs = f.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
         QString caption;
         if (tabs)
-            caption = tabs->count() == 1 && tabs->widget(0) == f->panel() ? tabs->tabText(0)
-                                                                          : QStringLiteral("(fault)");
-        out.insert(name + u' ' + f->objectName(), caption);
-    }
+            caption = tabs->count() == 1 && tabs->widget(0) == f.panel() ? tabs->tabText(0)
+                                                                         : QStringLiteral("(fault)");
+        out.insert(key, caption);
+    });
     return out;
 }
 
