@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolBar>
@@ -47,27 +48,44 @@ int stepOf(const QKeyEvent* e) {
     return 0;
 }
 
-// Amounts as large as the engine stores; an empty cell is 0. Digits are typed freely, and an amount
-// past the engine's limit is refused with its text when the cell is left, the cell keeping its value
-// (never cut to fit). A stored balance may carry up to six decimals, so the cell takes them too: a
-// loaded value can be edited and committed as shown.
+// The amount a cell's text stands for: empty is 0; a number within the limit with at most two
+// decimals (trailing zeros aside); anything else is no amount.
+bool amountOf(const QString& text, kv::Decimal* out) {
+    if (text.isEmpty()) {
+        *out = kv::Decimal();
+        return true;
+    }
+    const qsizetype point = text.indexOf(u'.');
+    if (point >= 0) {
+        qsizetype end = text.size();
+        while (end > point + 1 && text.at(end - 1) == u'0') --end;
+        if (end - point - 1 > 2) return false;
+    }
+    kv::Decimal d;
+    if (!kv::Decimal::tryParse(text, &d) || !OpeningBalances::withinLimit(d)) return false;
+    *out = d;
+    return true;
+}
+
+// Digits are typed freely; an amount past the limit is refused with its text when the cell is left,
+// the cell keeping its value (never cut to fit). A stored value from before the limit shows as stored
+// and is taken back unchanged, so walking through it refuses nothing.
 class AmountDelegate : public QStyledItemDelegate {
 public:
     // `step` moves the cursor to the amount `by` rows on.
-    AmountDelegate(const kv::Engine& engine, std::function<void(int by)> step, QObject* parent)
-        : QStyledItemDelegate(parent), engine_(engine), step_(std::move(step)) {}
+    AmountDelegate(std::function<void(int by)> step, QObject* parent)
+        : QStyledItemDelegate(parent), step_(std::move(step)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
         e->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d{0,6})?$")), e));
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), e));
         return e;
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
         kv::Decimal d;
-        if (kv::Decimal::isTooLarge(text) ||
-            (kv::Decimal::tryParse(text, &d) && !kv::fitsStored(engine_, d))) {
-            kv::msgBox(kv::storedOverflowText(engine_), QMessageBox::Warning);
+        if (text != index.data().toString().trimmed() && !amountOf(text, &d)) {
+            kv::msgBox(OpeningBalances::limitText(), QMessageBox::Warning);
             refused_ = true;
             return;
         }
@@ -89,7 +107,6 @@ protected:
     }
 
 private:
-    const kv::Engine& engine_;  // the window's, known once its rows are loaded
     std::function<void(int)> step_;
     mutable bool refused_ = false;  // the last commit refused its amount
 };
@@ -98,6 +115,14 @@ private:
 QString amountText(kv::Decimal d) { return d.rounded(2) == d ? d.toString(2) : d.toString(); }
 
 }  // namespace
+
+bool OpeningBalances::withinLimit(kv::Decimal d) {
+    return !d.isOverflow() && d.abs() <= kLimit && d.rounded(2) == d;
+}
+
+QString OpeningBalances::limitText() {
+    return QStringLiteral("金额必须在-99,999,999.99和99,999,999.99之间,最多两位小数!");
+}
 
 QString OpeningBalances::notStartPeriodText() {
     return QStringLiteral("当前期间不是账套启用期间,不能修改期初余额!");
@@ -124,6 +149,11 @@ QList<OpeningRow> OpeningBalances::load(kv::Database& db, PartnerSide side) {
 
 bool OpeningBalances::save(kv::Database& db, PartnerSide side, QList<OpeningRow>& rows, QString* refusal) {
     const Names n = namesOf(side);
+    for (const OpeningRow& r : rows)
+        if (r.amount != r.kept && !withinLimit(r.amount)) {
+            if (refusal) *refusal = QStringLiteral("%1: %2").arg(r.name, limitText());
+            return false;
+        }
     // partners in the order every posting locks them (by id); a deadlock runs the save again
     QList<const OpeningRow*> byId;
     for (const OpeningRow& r : rows) byId << &r;
@@ -181,8 +211,7 @@ FrmPartnerInit::FrmPartnerInit(PartnerSide side, QWidget* parent) : QDialog(pare
     list_->setObjectName(QStringLiteral("grdList"));
     list_->setHorizontalHeaderLabels({cust ? QStringLiteral("客户") : QStringLiteral("供应商"),
                                       cust ? QStringLiteral("应收款") : QStringLiteral("应付款")});
-    list_->setItemDelegateForColumn(1, new AmountDelegate(
-                                           engine_, [this](int by) { stepAmount(by); }, list_));
+    list_->setItemDelegateForColumn(1, new AmountDelegate([this](int by) { stepAmount(by); }, list_));
     list_->installEventFilter(this);
     footer_ = new QTableWidget(1, 2);
     footer_->setObjectName(QStringLiteral("grdTotal"));
@@ -193,8 +222,10 @@ FrmPartnerInit::FrmPartnerInit(PartnerSide side, QWidget* parent) : QDialog(pare
     footer_->setItem(0, 0, new QTableWidgetItem);
     footer_->setItem(0, 1, new QTableWidgetItem);
 
-    connect(list_, &QTableWidget::itemChanged, this, [this] {
-        if (!filling_) updateTotal();
+    connect(list_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (filling_) return;
+        updateTotal();
+        fitAmounts(item);
     });
     connect(list_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int col, int, int size) { footer_->setColumnWidth(col, size); });
@@ -216,6 +247,15 @@ void FrmPartnerInit::updateTotal() {
         if (QTableWidgetItem* it = list_->item(i, 1)) total += kv::Decimal::parse(it->text().trimmed());
     footer_->item(0, 1)->setText(amountText(total));
     alignFooter();
+    fitAmounts(nullptr);
+}
+
+void FrmPartnerInit::fitAmounts(const QTableWidgetItem* item) {
+    const int grid = list_->showGrid() ? 1 : 0;
+    int need = footer_->sizeHintForIndex(footer_->model()->index(0, 1)).width() + grid;
+    if (item && item->column() == 1)
+        need = qMax(need, list_->sizeHintForIndex(list_->indexFromItem(item)).width() + grid);
+    if (list_->columnWidth(1) < need) list_->setColumnWidth(1, need);
 }
 
 // The footer in the list's column widths, under a row heading as wide as the list's and wide enough
@@ -251,7 +291,6 @@ bool FrmPartnerInit::loadRows() {
     if (ok) {
         kv::DBScope scope;
         try {
-            engine_ = kv::sharedDB().engine();
             rows_ = OpeningBalances::load(kv::sharedDB(), side_);
         } catch (const kv::DbError& e) {
             kv::msgBox(e.text(), QMessageBox::Critical);
@@ -265,12 +304,16 @@ bool FrmPartnerInit::loadRows() {
         list_->setItem(i, 0, name);
         list_->setItem(i, 1, new QTableWidgetItem(amountText(rows_[i].amount)));
     }
-    // every name and amount readable whole
+    // every name and amount readable whole, the amounts wide enough for the largest one allowed
     for (int c = 0; c < 2; ++c) {
         list_->resizeColumnToContents(c);
         list_->setColumnWidth(c,
                               qMax(list_->columnWidth(c), list_->horizontalHeader()->defaultSectionSize()));
     }
+    const int margin = list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1;
+    const int widest =
+        list_->fontMetrics().horizontalAdvance((-OpeningBalances::kLimit).toString(2)) + 2 * margin + 1;
+    list_->setColumnWidth(1, qMax(list_->columnWidth(1), widest));
     if (list_->rowCount() > 0) list_->setCurrentCell(0, 1);
     filling_ = false;
     updateTotal();

@@ -8,6 +8,7 @@
 #include "common/decimal.h"
 
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace vusk {
 
@@ -24,8 +25,14 @@ struct OpeningRow {
 
 class OpeningBalances {
 public:
+    // What an opening balance may be: at most 99,999,999.99 either way, two decimals.
+    static constexpr kv::Decimal kLimit = kv::Decimal::fromUnits(99999999990000LL);
+    static bool withinLimit(kv::Decimal d);
+    static QString limitText();
+
     static QList<OpeningRow> load(kv::Database& db, PartnerSide side);
-    // One transaction. Refused (false, `refusal` set, nothing written) unless the account set is still in
+    // One transaction. Refused (false, `refusal` set, nothing written) when a changed amount is past the
+    // limit (a stored one from before the limit is kept as it is), and unless the account set is still in
     // its start period. Each running balance changes by the new opening balance minus the stored one, the
     // current period's rows are replaced by one row per partner with a non-zero opening balance, and every
     // row's kept amount becomes its amount.
@@ -49,13 +56,14 @@ protected:
 private:
     void updateTotal();
     void alignFooter();
+    // The amount column grown to show `item` and the total whole.
+    void fitAmounts(const QTableWidgetItem* item);
     // The cursor to the amount `by` rows on, where there is one.
     void stepAmount(int by);
     PartnerSide side_;
     QTableWidget* list_;
     QTableWidget* footer_;
     QList<OpeningRow> rows_;
-    kv::Engine engine_ = kv::Engine::SQLite;  // the account set's, read with the rows
     bool filling_ = false;
 };
 

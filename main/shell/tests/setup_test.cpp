@@ -480,22 +480,48 @@ TEST_F(ShellFixture, OpeningBalanceRoundTripIsExact) {
     EXPECT_EQ(w.list()->item(0, 1)->text(), QStringLiteral("12.50"));
 }
 
-// An amount takes as many digits as the engine stores: one past its limit is refused with the engine's
-// text when the cell is left, and the cell keeps its amount, never one cut to fit.
-TEST_F(ShellFixture, AnOpeningBalancePastTheEnginesLimitIsRefusedNotCut) {
-    const bool pg = kvtest::onPostgres();
+namespace {
+
+const QString kLimitText = QStringLiteral("金额必须在-99,999,999.99和99,999,999.99之间,最多两位小数!");
+
+// The amount cell of `row` shows its text whole, and so does the total under it.
+void expectWhole(const FrmPartnerInit& w, int row) {
+    const QModelIndex cell = w.list()->model()->index(row, 1);
+    EXPECT_GE(w.list()->visualRect(cell).width(), w.list()->sizeHintForIndex(cell).width())
+        << cell.data().toString().toStdString();
+    const QModelIndex total = w.footer()->model()->index(0, 1);
+    EXPECT_GE(w.footer()->visualRect(total).width(), w.footer()->sizeHintForIndex(total).width())
+        << total.data().toString().toStdString();
+}
+
+}  // namespace
+
+// An amount within ±99,999,999.99 with at most two decimals is taken as typed and shows whole, with the
+// total; anything else is refused when the cell is left, with the limit's text, on either engine, and
+// the cell keeps its amount.
+TEST_F(ShellFixture, AnOpeningBalancePastTheLimitIsRefusedAndOneTakenShowsWhole) {
     FrmPartnerInit w(PartnerSide::Customers);
     ASSERT_TRUE(w.loadRows());
     w.show();
     kv::MsgBoxScript script;
     struct Case {
         QString typed;
-        QString refusal;  // empty: taken as typed
+        bool taken;
     };
     const QList<Case> cases = {
-        {"1500000000", pg ? QString() : kv::embeddedOverflowText()},
-        {"-999999999.5", {}},
-        {"1234567890123", pg ? kv::Decimal::overflowText() : kv::embeddedOverflowText()},
+        {"99999999.99", true},
+        {"100000000", false},
+        {"99999999.995", false},
+        {"1500000000", false},
+        {"999999999.999999", false},
+        {"1234567890123", false},
+        {"12.345", false},
+        {"0.001", false},
+        {"-", false},
+        {"12.340", true},
+        {"0000000000012.5", true},
+        {"-99999999.991", false},
+        {"-99999999.99", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -511,12 +537,85 @@ TEST_F(ShellFixture, AnOpeningBalancePastTheEnginesLimitIsRefusedNotCut) {
         script.clear();
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();  // the delegate commits the editor's text queued
-        EXPECT_EQ(script.texts(), c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
-        EXPECT_EQ(amount->text(), c.refusal.isEmpty() ? c.typed : before);
+        EXPECT_EQ(script.texts(), c.taken ? QStringList() : QStringList{kLimitText});
+        EXPECT_EQ(amount->text(), c.taken ? c.typed : before);
+        EXPECT_EQ(w.list()->currentRow(), c.taken ? 1 : 0);
+        expectWhole(w, 0);
     }
+    EXPECT_EQ(w.footer()->item(0, 1)->text(), QStringLiteral("-99999999.99"));
     ASSERT_TRUE(w.saveRows());
     EXPECT_EQ(db.scalarDecimal("SELECT fInitAmount FROM tblOrganization WHERE fitemid = 21"),
-              kv::Decimal::parse("-999999999.5"));
+              kv::Decimal::parse("-99999999.99"));
+}
+
+// The save refuses a changed amount past the limit, naming the partner, and writes nothing; an amount
+// an earlier version stored past it is kept as stored, neither refused nor cut.
+TEST_F(ShellFixture, TheSaveRefusesAChangedOpeningBalancePastTheLimitAndKeepsAStoredOne) {
+    db.exec("UPDATE tblOrganization SET fInitAmount = round(?, 6), famount = round(?, 6) WHERE fitemid = 21",
+            {kv::Decimal::parse("500000000.123456"), kv::Decimal::parse("500000100.123456")});
+    QList<OpeningRow> rows = OpeningBalances::load(db, PartnerSide::Customers);
+    ASSERT_EQ(rows[0].itemId, 21);
+    const int other = rows[1].itemId;
+    auto stored = [&](const char* col, int id) {
+        return db.scalarDecimal(QStringLiteral("SELECT %1 FROM tblOrganization WHERE fitemid = ?").arg(col),
+                                {id});
+    };
+    struct Case {
+        int row;
+        const char* amount;
+    };
+    const QList<Case> refused = {
+        {1, "100000000"}, {1, "-99999999.995"}, {1, "0.001"}, {0, "600000000"}, {0, "500000000.12"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.amount);
+        QList<OpeningRow> typed = rows;
+        typed[c.row].amount = kv::Decimal::parse(QString::fromLatin1(c.amount));
+        typed[1 - c.row].amount = kv::Decimal(5);  // a good change beside it is not written either
+        QString refusal;
+        EXPECT_FALSE(OpeningBalances::save(db, PartnerSide::Customers, typed, &refusal));
+        EXPECT_EQ(refusal, typed[c.row].name + QStringLiteral(": ") + kLimitText);
+        EXPECT_EQ(typed[c.row].kept, rows[c.row].kept);
+        EXPECT_EQ(stored("fInitAmount", 21), kv::Decimal::parse("500000000.123456"));
+        EXPECT_EQ(stored("fInitAmount", other), kv::Decimal());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM tblcustbal").toInt(), 0);
+    }
+    rows[1].amount = kv::Decimal::parse("-99999999.99");
+    QString refusal;
+    ASSERT_TRUE(OpeningBalances::save(db, PartnerSide::Customers, rows, &refusal));
+    EXPECT_EQ(stored("fInitAmount", 21), kv::Decimal::parse("500000000.123456"));
+    EXPECT_EQ(stored("famount", 21), kv::Decimal::parse("500000100.123456"));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblcustbal WHERE fcustid = 21"),
+              kv::Decimal::parse("500000000.123456"));
+    EXPECT_EQ(stored("fInitAmount", other), kv::Decimal::parse("-99999999.99"));
+}
+
+// A stored amount past the limit shows whole, and going through it with the editor open takes it back
+// unchanged: no refusal, and the save leaves it as stored.
+TEST_F(ShellFixture, AStoredOpeningBalancePastTheLimitIsWalkedThroughUnchanged) {
+    db.exec("UPDATE tblOrganization SET fInitAmount = round(?, 6), famount = round(?, 6) WHERE fitemid = 21",
+            {kv::Decimal::parse("-500000000.123456"), kv::Decimal::parse("-499999900.123456")});
+    FrmPartnerInit w(PartnerSide::Customers);
+    ASSERT_TRUE(w.loadRows());
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.list()->item(0, 1)->text(), QStringLiteral("-500000000.123456"));
+    EXPECT_EQ(w.footer()->item(0, 1)->text(), QStringLiteral("-500000000.123456"));
+    expectWhole(w, 0);
+    kv::MsgBoxScript script;
+    w.list()->setCurrentCell(0, 1);
+    w.list()->editItem(w.list()->item(0, 1));
+    auto* editor = qobject_cast<QLineEdit*>(w.list()->indexWidget(w.list()->currentIndex()));
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(script.texts(), QStringList());
+    EXPECT_EQ(w.list()->currentRow(), 1);
+    ASSERT_TRUE(w.saveRows());
+    EXPECT_EQ(db.scalarDecimal("SELECT fInitAmount FROM tblOrganization WHERE fitemid = 21"),
+              kv::Decimal::parse("-500000000.123456"));
+    EXPECT_EQ(db.scalarDecimal("SELECT famount FROM tblOrganization WHERE fitemid = 21"),
+              kv::Decimal::parse("-499999900.123456"));
 }
 
 // Every name and amount reads whole, the footer stands under the list's columns with its "合计"
@@ -563,12 +662,9 @@ TEST_F(ShellFixture, OpeningBalancesReadWholeAndEnterWalksTheAmounts) {
     EXPECT_EQ(list->item(1, 1)->text(), "20.5");
     EXPECT_EQ(footer->item(0, 1)->text(), "120.50");
     // a refused amount keeps the cursor on it
-    if (!kvtest::onPostgres()) {
-        typeAmount("1500000000", Qt::Key_Return);
-        EXPECT_EQ(script.texts(), QStringList{kv::embeddedOverflowText()});
-        EXPECT_EQ(list->currentRow(), 2);
-    }
-    EXPECT_TRUE(script.texts().size() <= 1);
+    typeAmount("1500000000", Qt::Key_Return);
+    EXPECT_EQ(script.texts(), QStringList{kLimitText});
+    EXPECT_EQ(list->currentRow(), 2);
 }
 
 TEST_F(ShellFixture, OpeningBalancesAreRefusedAfterTheStartPeriod) {
