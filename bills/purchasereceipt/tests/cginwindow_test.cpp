@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "bills/framework/billstate.h"
@@ -996,6 +998,69 @@ TEST_F(CGInWindowTest, F7InAnItemCellBeingTypedSearchesByTheTypedText) {
     EXPECT_EQ(w->lines().text(2, item), "02");
     EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
     billtest::closeDiscarding(*w, box);
+}
+
+// Answers the base-data picker when it is shown: the record of `code` picked, or 取消 when `code` is
+// empty. `shown` runs first, while the picker is the active window.
+void answerPicker(const QString& code, std::function<void()> shown) {
+    billtest::whenModal(QStringLiteral("frmBaseData"), [code, shown](QWidget* picker) {
+        shown();
+        if (code.isEmpty()) {
+            QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+            return;
+        }
+        auto* grid = picker->findChild<QTableView*>(QStringLiteral("gridDetail"));
+        ASSERT_NE(grid, nullptr);
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 0).data().toString() == code) grid->selectRow(r);
+        QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+}
+
+// F7 in the supplier field opens the picker and checks nothing on the way; the code picked, or what
+// was typed when the pick is cancelled, is checked when the field is left.
+TEST_F(CGInWindowTest, F7InAHeaderFieldChecksTheCodeOnlyWhenTheFieldIsLeft) {
+    struct Case {
+        const char* pick;
+        const char* shownAfterPick;
+        QStringList onLeaving;
+        const char* shownAfterLeaving;
+        const char* stored;
+    };
+    const QList<Case> cases{
+        {"01", "01", {}, "江苏木业有限公司", "30,%,01"},
+        {"", "0", {QStringLiteral("供应商输入不正确")}, "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pick);
+        kv::MsgBoxScript box;
+        auto w = window();
+        billtest::activate(w.get());
+        bills::HeadEdit* supplier = w->headerField(1);
+        supplier->edit()->setFocus();
+        typeKeys("0");  // a prefix of several suppliers' codes, no supplier's own
+        bool pickerShown = false;
+        QStringList whilePicking;
+        answerPicker(QString::fromUtf8(c.pick), [&] {
+            pickerShown = true;
+            whilePicking = box.texts();
+        });
+        press(Qt::Key_F7);
+        ASSERT_TRUE(pickerShown);
+        EXPECT_TRUE(whilePicking.isEmpty()) << whilePicking.join(u'|').toStdString();
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+        billtest::activate(w.get());
+        EXPECT_TRUE(billtest::focusIsIn(supplier));
+        EXPECT_EQ(supplier->text(), QString::fromUtf8(c.shownAfterPick));
+
+        press(Qt::Key_Tab);
+        QCoreApplication::processEvents();  // a refusal gives the focus back after the move
+        EXPECT_EQ(box.texts(), c.onLeaving);
+        EXPECT_EQ(billtest::focusIsIn(supplier), !c.onLeaving.isEmpty());
+        EXPECT_EQ(supplier->text(), QString::fromUtf8(c.shownAfterLeaving));
+        EXPECT_EQ(supplier->fItemId, QString::fromUtf8(c.stored));
+        billtest::closeDiscarding(*w, box);
+    }
 }
 
 // The window's own settings (the print option, the frozen columns) are read and written in the one
