@@ -1063,6 +1063,66 @@ TEST_F(CGInWindowTest, F7InAHeaderFieldChecksTheCodeOnlyWhenTheFieldIsLeft) {
     }
 }
 
+// A code typed into the item cell and kept there after 取消 in the picker: emptied as a user empties
+// a cell, it is taken with the line's name, model and unit, without a message, and the window closes
+// as any changed bill does. Left in the cell, it stops 关闭 with its refusal.
+TEST_F(CGInWindowTest, AnItemCellKeptAfterACancelledPickCanBeEmptied) {
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(int(leave));
+        kv::MsgBoxScript box;
+        auto w = window();
+        billtest::activate(w.get());
+        const int item = col(*w, bills::RoleItem);
+        const QList<int> dependents{col(*w, bills::RoleItemName), col(*w, bills::RoleModel),
+                                    col(*w, bills::RoleUnit)};
+        w->grid()->setFocus();
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
+        typeKeys("02.001");
+        press(Qt::Key_Tab);
+        ASSERT_EQ(w->lines().text(1, dependents.last()), QStringLiteral("张"));
+
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
+        typeKeys("02.a");  // a prefix of an item's code, no item's own
+        answerPicker(QString(), [] {});
+        press(Qt::Key_F7);
+        billtest::activate(w.get());
+        EXPECT_EQ(w->lines().text(1, item), QStringLiteral("02.a"));
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+
+        press(Qt::Key_F2);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+        press(leave);
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+        EXPECT_NE(w->grid()->currentIndex().column(), item - 1);
+        for (int c : QList<int>{item} + dependents) {
+            EXPECT_TRUE(w->lines().text(1, c).isEmpty()) << c;
+            EXPECT_TRUE(w->lines().cell(1, c).code.isEmpty()) << c;
+            EXPECT_TRUE(w->lines().cell(1, c).id.isEmpty()) << c;
+        }
+        box.answer(QMessageBox::No);
+        w->toolbarAction("Exit")->trigger();
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("单据已经改变，是否保存？")});
+        EXPECT_FALSE(w->isVisible());
+    }
+
+    // 关闭 with the code still in the cell
+    kv::MsgBoxScript box;
+    auto w = window();
+    billtest::activate(w.get());
+    const int item = col(*w, bills::RoleItem);
+    w->grid()->setFocus();
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
+    typeKeys("02.a");
+    answerPicker(QString(), [] {});
+    press(Qt::Key_F7);
+    billtest::activate(w.get());
+    w->toolbarAction("Exit")->trigger();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("物料代码录入错误!")});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->lines().text(1, item), QStringLiteral("02.a"));
+}
+
 // The window's own settings (the print option, the frozen columns) are read and written in the one
 // settings file of the program, which stays the program's file after the window opened; a value an
 // earlier release left in SetupInfo.ini is taken over once.
