@@ -1021,6 +1021,7 @@ void answerPicker(const QString& code, std::function<void()> shown) {
 // was typed when the pick is cancelled, is checked when the field is left.
 TEST_F(CGInWindowTest, F7InAHeaderFieldChecksTheCodeOnlyWhenTheFieldIsLeft) {
     struct Case {
+        const char* held;  // the supplier the field holds before
         const char* pick;
         const char* shownAfterPick;
         QStringList onLeaving;
@@ -1028,17 +1029,22 @@ TEST_F(CGInWindowTest, F7InAHeaderFieldChecksTheCodeOnlyWhenTheFieldIsLeft) {
         const char* stored;
     };
     const QList<Case> cases{
-        {"01", "01", {}, "江苏木业有限公司", "30,%,01"},
-        {"", "0", {QStringLiteral("供应商输入不正确")}, "0", ""},
+        {"", "01", "01", {}, "江苏木业有限公司", "30,%,01"},
+        {"", "", "0", {QStringLiteral("供应商输入不正确")}, "0", ""},
+        {"02", "01", "01", {}, "江苏木业有限公司", "30,%,01"},
+        {"02", "", "0", {QStringLiteral("供应商输入不正确")}, "0", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pick);
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.held, c.pick).toStdString());
         kv::MsgBoxScript box;
         auto w = window();
         billtest::activate(w.get());
         bills::HeadEdit* supplier = w->headerField(1);
+        if (*c.held) {
+            ASSERT_TRUE(header(*w, 1, QString::fromUtf8(c.held)));
+        }
         supplier->edit()->setFocus();
-        typeKeys("0");  // a prefix of several suppliers' codes, no supplier's own
+        typeKeys("0");  // over what the field held: a prefix of several suppliers' codes, no one's own
         bool pickerShown = false;
         QStringList whilePicking;
         answerPicker(QString::fromUtf8(c.pick), [&] {
