@@ -1071,7 +1071,8 @@ TEST_F(CGInWindowTest, F7InAHeaderFieldChecksTheCodeOnlyWhenTheFieldIsLeft) {
 
 // A code typed into the item cell and kept there after 取消 in the picker: emptied as a user empties
 // a cell, it is taken with the line's name, model and unit, without a message, and the window closes
-// as any changed bill does. Left in the cell, it stops 关闭 with its refusal.
+// as any changed bill does; so is the cell of any other look-up. Left in the cell, the code stops 关闭
+// with its refusal.
 TEST_F(CGInWindowTest, AnItemCellKeptAfterACancelledPickCanBeEmptied) {
     for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
         SCOPED_TRACE(int(leave));
@@ -1110,6 +1111,29 @@ TEST_F(CGInWindowTest, AnItemCellKeptAfterACancelledPickCanBeEmptied) {
         w->toolbarAction("Exit")->trigger();
         EXPECT_EQ(box.texts(), QStringList{QStringLiteral("单据已经改变，是否保存？")});
         EXPECT_FALSE(w->isVisible());
+    }
+
+    // the cell of another look-up, a storage location, the same
+    {
+        kv::MsgBoxScript box;
+        auto w = window();
+        billtest::activate(w.get());
+        const int place = w->layout().fieldColumn("fstockplaceid");
+        ASSERT_GT(place, 0);
+        w->grid()->setFocus();
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, place - 1));
+        typeKeys("9z");
+        answerPicker(QString(), [] {});
+        press(Qt::Key_F7);
+        billtest::activate(w.get());
+        EXPECT_EQ(w->lines().text(1, place), QStringLiteral("9z"));
+        press(Qt::Key_F2);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+        EXPECT_TRUE(w->lines().text(1, place).isEmpty());
+        billtest::closeDiscarding(*w, box);
     }
 
     // 关闭 with the code still in the cell
