@@ -44,11 +44,15 @@ void HeadEdit::place(int left, int top, int width) {
 
 bool HeadEdit::eventFilter(QObject* o, QEvent* e) {
     if (o == edit_) {
-        // a menu or popup opening over the field does not leave it
-        if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
-            static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
-            return QWidget::eventFilter(o, e);
+        // a menu or popup opening over the field does not leave it, nor does another window taking
+        // the keyboard (the picker F7 opens): the field is left for another control of its window
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why == Qt::PopupFocusReason || (why == Qt::ActiveWindowFocusReason && entered_))
+                return QWidget::eventFilter(o, e);
+        }
         if (e->type() == QEvent::FocusIn && !refocusing_) {
+            entered_ = true;
             emit focusGained(this);
         } else if (e->type() == QEvent::FocusOut && !refocusing_) {
             bool cancel = false;
@@ -61,6 +65,7 @@ bool HeadEdit::eventFilter(QObject* o, QEvent* e) {
                     refocusing_ = false;
                 });
             } else {
+                entered_ = false;
                 emit focusLost(this);
             }
         } else if (e->type() == QEvent::KeyPress) {

@@ -60,6 +60,9 @@ private:
     QLineEdit* edit_;
     QToolButton* button_;
     bool refocusing_ = false;
+    // Entered and not yet left: the keyboard going to another window and back neither leaves the
+    // field nor prepares it again.
+    bool entered_ = false;
     QString storedName_, namedValue_;
 };
 

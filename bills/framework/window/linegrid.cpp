@@ -78,7 +78,9 @@ bool LineGridModel::setData(const QModelIndex& i, const QVariant& v, int role) {
     LineCell& c = lines_.cell(row, col);
     const LineColumnDef* d = lines_.layout().column(col);
     if (d && d->isLookup()) {
-        if (t == c.code || t == c.text) return true;  // unchanged
+        // unchanged: the code the editor offered, or the text the cell holds (an emptied cell whose
+        // typed text named no record has no code to match, and is taken empty)
+        if ((!c.code.isEmpty() && t == c.code) || t == c.text) return true;
     } else if (t == c.text) {
         return true;
     } else if (d && d->isNumeric() && lines_.changeOverflows(row, col, t)) {

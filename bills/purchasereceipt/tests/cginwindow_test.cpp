@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "bills/framework/billstate.h"
@@ -996,6 +998,159 @@ TEST_F(CGInWindowTest, F7InAnItemCellBeingTypedSearchesByTheTypedText) {
     EXPECT_EQ(w->lines().text(2, item), "02");
     EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
     billtest::closeDiscarding(*w, box);
+}
+
+// Answers the base-data picker when it is shown: the record of `code` picked, or 取消 when `code` is
+// empty. `shown` runs first, while the picker is the active window.
+void answerPicker(const QString& code, std::function<void()> shown) {
+    billtest::whenModal(QStringLiteral("frmBaseData"), [code, shown](QWidget* picker) {
+        shown();
+        if (code.isEmpty()) {
+            QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+            return;
+        }
+        auto* grid = picker->findChild<QTableView*>(QStringLiteral("gridDetail"));
+        ASSERT_NE(grid, nullptr);
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 0).data().toString() == code) grid->selectRow(r);
+        QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+}
+
+// F7 in the supplier field opens the picker and checks nothing on the way; the code picked, or what
+// was typed when the pick is cancelled, is checked when the field is left.
+TEST_F(CGInWindowTest, F7InAHeaderFieldChecksTheCodeOnlyWhenTheFieldIsLeft) {
+    struct Case {
+        const char* held;  // the supplier the field holds before
+        const char* pick;
+        const char* shownAfterPick;
+        QStringList onLeaving;
+        const char* shownAfterLeaving;
+        const char* stored;
+    };
+    const QList<Case> cases{
+        {"", "01", "01", {}, "江苏木业有限公司", "30,%,01"},
+        {"", "", "0", {QStringLiteral("供应商输入不正确")}, "0", ""},
+        {"02", "01", "01", {}, "江苏木业有限公司", "30,%,01"},
+        {"02", "", "0", {QStringLiteral("供应商输入不正确")}, "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.held, c.pick).toStdString());
+        kv::MsgBoxScript box;
+        auto w = window();
+        billtest::activate(w.get());
+        bills::HeadEdit* supplier = w->headerField(1);
+        if (*c.held) {
+            ASSERT_TRUE(header(*w, 1, QString::fromUtf8(c.held)));
+        }
+        supplier->edit()->setFocus();
+        typeKeys("0");  // over what the field held: a prefix of several suppliers' codes, no one's own
+        bool pickerShown = false;
+        QStringList whilePicking;
+        answerPicker(QString::fromUtf8(c.pick), [&] {
+            pickerShown = true;
+            whilePicking = box.texts();
+        });
+        press(Qt::Key_F7);
+        ASSERT_TRUE(pickerShown);
+        EXPECT_TRUE(whilePicking.isEmpty()) << whilePicking.join(u'|').toStdString();
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+        billtest::activate(w.get());
+        EXPECT_TRUE(billtest::focusIsIn(supplier));
+        EXPECT_EQ(supplier->text(), QString::fromUtf8(c.shownAfterPick));
+
+        press(Qt::Key_Tab);
+        QCoreApplication::processEvents();  // a refusal gives the focus back after the move
+        EXPECT_EQ(box.texts(), c.onLeaving);
+        EXPECT_EQ(billtest::focusIsIn(supplier), !c.onLeaving.isEmpty());
+        EXPECT_EQ(supplier->text(), QString::fromUtf8(c.shownAfterLeaving));
+        EXPECT_EQ(supplier->fItemId, QString::fromUtf8(c.stored));
+        billtest::closeDiscarding(*w, box);
+    }
+}
+
+// A code typed into the item cell and kept there after 取消 in the picker: emptied as a user empties
+// a cell, it is taken with the line's name, model and unit, without a message, and the window closes
+// as any changed bill does; so is the cell of any other look-up. Left in the cell, the code stops 关闭
+// with its refusal.
+TEST_F(CGInWindowTest, AnItemCellKeptAfterACancelledPickCanBeEmptied) {
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(int(leave));
+        kv::MsgBoxScript box;
+        auto w = window();
+        billtest::activate(w.get());
+        const int item = col(*w, bills::RoleItem);
+        const QList<int> dependents{col(*w, bills::RoleItemName), col(*w, bills::RoleModel),
+                                    col(*w, bills::RoleUnit)};
+        w->grid()->setFocus();
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
+        typeKeys("02.001");
+        press(Qt::Key_Tab);
+        ASSERT_EQ(w->lines().text(1, dependents.last()), QStringLiteral("张"));
+
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
+        typeKeys("02.a");  // a prefix of an item's code, no item's own
+        answerPicker(QString(), [] {});
+        press(Qt::Key_F7);
+        billtest::activate(w.get());
+        EXPECT_EQ(w->lines().text(1, item), QStringLiteral("02.a"));
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+
+        press(Qt::Key_F2);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+        press(leave);
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+        EXPECT_NE(w->grid()->currentIndex().column(), item - 1);
+        for (int c : QList<int>{item} + dependents) {
+            EXPECT_TRUE(w->lines().text(1, c).isEmpty()) << c;
+            EXPECT_TRUE(w->lines().cell(1, c).code.isEmpty()) << c;
+            EXPECT_TRUE(w->lines().cell(1, c).id.isEmpty()) << c;
+        }
+        box.answer(QMessageBox::No);
+        w->toolbarAction("Exit")->trigger();
+        EXPECT_EQ(box.texts(), QStringList{QStringLiteral("单据已经改变，是否保存？")});
+        EXPECT_FALSE(w->isVisible());
+    }
+
+    // the cell of another look-up, a storage location, the same
+    {
+        kv::MsgBoxScript box;
+        auto w = window();
+        billtest::activate(w.get());
+        const int place = w->layout().fieldColumn("fstockplaceid");
+        ASSERT_GT(place, 0);
+        w->grid()->setFocus();
+        w->grid()->setCurrentIndex(w->gridModel()->index(0, place - 1));
+        typeKeys("9z");
+        answerPicker(QString(), [] {});
+        press(Qt::Key_F7);
+        billtest::activate(w.get());
+        EXPECT_EQ(w->lines().text(1, place), QStringLiteral("9z"));
+        press(Qt::Key_F2);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete);
+        press(Qt::Key_Tab);
+        EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+        EXPECT_TRUE(w->lines().text(1, place).isEmpty());
+        billtest::closeDiscarding(*w, box);
+    }
+
+    // 关闭 with the code still in the cell
+    kv::MsgBoxScript box;
+    auto w = window();
+    billtest::activate(w.get());
+    const int item = col(*w, bills::RoleItem);
+    w->grid()->setFocus();
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
+    typeKeys("02.a");
+    answerPicker(QString(), [] {});
+    press(Qt::Key_F7);
+    billtest::activate(w.get());
+    w->toolbarAction("Exit")->trigger();
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("物料代码录入错误!")});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->lines().text(1, item), QStringLiteral("02.a"));
 }
 
 // The window's own settings (the print option, the frozen columns) are read and written in the one
