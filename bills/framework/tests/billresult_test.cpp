@@ -27,7 +27,6 @@
 #include "common/rights.h"
 #include "reportengine/filedialogs.h"
 #include "ui/columnwidths.h"
-#include "ui/longjob.h"
 #include "ui/waitwindow.h"
 
 using bills::BillFindWindow;
@@ -419,15 +418,15 @@ TEST_F(ResultWindowTest, ACommandRunsBehindTheWaitWindowAndACancelBeforeItsCommi
         select(w, {a, b});
 
         bool waitShown = false, onWorker = false, reachedCommit = false;
-        kvui::LongJob::onWait() = [&](kvui::WaitWindow* wait) { waitShown = wait->isVisible(); };
         w->beforeCommit = [&] {
             reachedCommit = true;
             onWorker = QThread::currentThread() != qApp->thread();
             // 取消 as the user presses it, while the job waits for the window's thread to take it
             QMetaObject::invokeMethod(
                 qApp,
-                [w] {
+                [w, &waitShown] {
                     auto* wait = w->findChild<kvui::WaitWindow*>();
+                    waitShown = wait && wait->isVisible();
                     if (wait) wait->cancelButton()->click();
                 },
                 Qt::BlockingQueuedConnection);
@@ -452,7 +451,6 @@ TEST_F(ResultWindowTest, ACommandRunsBehindTheWaitWindowAndACancelBeforeItsCommi
         (w->*c.action)->trigger();
         EXPECT_EQ(script.last(), QString::fromUtf8(c.success));
         EXPECT_NE(stateOfBooks(db), books);
-        kvui::LongJob::onWait() = nullptr;
     }
 }
 
