@@ -483,16 +483,34 @@ void yearSteps(kv::Database& db, int runs) {
             bills::BillQuery(db, s.kind, bills::Viewer::fromSession())
                 .statement({}, bills::buildMainCondition(db, find.choices(), QDate::currentDate()), &params);
     }
-    // PostgreSQL: the statement's own time on the server (planned and run), as EXPLAIN ANALYZE gives
-    // it without timing each step; the values are the year's two days
-    auto onServer = [&]() -> std::optional<double> {
-        QString text = sql;
-        for (const kv::Value& v : params) {
+    // hand-written SQL of the same rows: the columns the list reads, the year's lines in the list's
+    // order, the first of them
+    kv::Params handParams;
+    QString hand;
+    {
+        bills::BillFindWindow find(s);
+        choose(find);
+        const bills::ConditionSql main = bills::buildMainCondition(db, find.choices(), QDate::currentDate());
+        const QString columns = sql.section(QStringLiteral(" FROM "), 0, 0).mid(int(qstrlen("SELECT ")));
+        hand = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1%3 ORDER BY finterid, forderid, fentryid LIMIT %4")
+                   .arg(columns, s.kind.view, main.sql)
+                   .arg(bills::BillQuery::kLineCap + 1);
+        handParams = main.params;
+    }
+    // PostgreSQL: a statement's own time on the server (planned and run), as EXPLAIN ANALYZE gives it
+    // without timing each step; the values are the year's two days
+    auto withDates = [](QString text, const kv::Params& values) -> std::optional<QString> {
+        for (const kv::Value& v : values) {
             if (v.v.metaType().id() != QMetaType::QDate) return std::nullopt;
             text.replace(text.indexOf(u'?'), 1,
                          QStringLiteral("DATE '%1'").arg(v.v.toDate().toString(Qt::ISODate)));
         }
-        kv::Rows e = db.exec(QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") + text);
+        return text;
+    };
+    auto onServer = [&](const QString& statement, const kv::Params& values) -> std::optional<double> {
+        const std::optional<QString> text = withDates(statement, values);
+        if (!text) return std::nullopt;
+        kv::Rows e = db.exec(QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") + *text);
         double ms = 0;
         while (e.next()) {
             const QString line = e.value(0).toString().trimmed();
@@ -502,8 +520,21 @@ void yearSteps(kv::Database& db, int runs) {
         }
         return ms;
     };
-    std::vector<double> opens, statements, servers, queries, shows;
-    QString figure, statementFigure;
+    // each statement's plan, once: SQLite's EXPLAIN QUERY PLAN, PostgreSQL's EXPLAIN ANALYZE
+    auto printPlan = [&](const char* what, const QString& statement, const kv::Params& values) {
+        std::printf("  plan of %s:\n", what);
+        if (db.engine() == kv::Engine::PostgreSQL) {
+            const std::optional<QString> text = withDates(statement, values);
+            if (!text) return;
+            kv::Rows e = db.exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS, TIMING OFF) ") + *text);
+            while (e.next()) std::printf("    %s\n", qPrintable(e.value(0).toString()));
+        } else {
+            kv::Rows e = db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, values);
+            while (e.next()) std::printf("    %s\n", qPrintable(e.value(3).toString()));
+        }
+    };
+    std::vector<double> opens, statements, hands, servers, handServers, queries, shows;
+    QString figure, statementFigure, handFigure;
     for (int run = 0; run < runs; ++run) {
         bills::BillFindWindow find(s);
         choose(find);
@@ -516,8 +547,8 @@ void yearSteps(kv::Database& db, int runs) {
         }));
         // what any list of these rows costs at least: every value of every row read once, by
         // position, the figures into decimals and summed
-        statements.push_back(timed([&] {
-            kv::RowReader r(db, sql, params);
+        auto readByPosition = [&](const QString& statement, const kv::Params& values, QString* out) {
+            kv::RowReader r(db, statement, values);
             const QSqlRecord rec = r.query().record();
             std::vector<bool> figures;
             for (int i = 0; i < r.columnCount(); ++i)
@@ -537,10 +568,14 @@ void yearSteps(kv::Database& db, int runs) {
                     if (i == amount) amounts = amounts + d;
                 }
             }
-            statementFigure = QStringLiteral("rows %1, amount %2").arg(rows).arg(amounts.toString());
-        }));
-        if (db.engine() == kv::Engine::PostgreSQL)
-            if (const std::optional<double> ms = onServer()) servers.push_back(*ms);
+            *out = QStringLiteral("rows %1, amount %2").arg(rows).arg(amounts.toString());
+        };
+        statements.push_back(timed([&] { readByPosition(sql, params, &statementFigure); }));
+        hands.push_back(timed([&] { readByPosition(hand, handParams, &handFigure); }));
+        if (db.engine() == kv::Engine::PostgreSQL) {
+            if (const std::optional<double> ms = onServer(sql, params)) servers.push_back(*ms);
+            if (const std::optional<double> ms = onServer(hand, handParams)) handServers.push_back(*ms);
+        }
         std::optional<bills::QueryResult> again;
         queries.push_back(timed([&] { again = find.requery(); }));
         if (again) shows.push_back(timed([&] { w->setResult(std::move(*again)); }));
@@ -552,13 +587,19 @@ void yearSteps(kv::Database& db, int runs) {
     std::printf(" the bill list of a year (%d bills of %d lines)\n", kYearBills, kLinesPerBill);
     report("list opened (query, rows shown, drawn)", opens, figure);
     report("  its statement, read by position", statements, statementFigure);
+    report("  hand-written SQL of the same rows, read so", hands, handFigure);
     report("  the query", queries, QString());
     if (!shows.empty()) report("  showing its rows", shows, QString());
     if (!servers.empty()) report("  its statement on the server", servers, QStringLiteral("EXPLAIN ANALYZE"));
+    if (!handServers.empty())
+        report("  the hand-written SQL on the server", handServers, QStringLiteral("EXPLAIN ANALYZE"));
     std::printf("  list opened over its statement read by position: %.2f",
                 median(opens) / median(statements));
     if (!servers.empty()) std::printf(", over it on the server: %.2f", median(opens) / median(servers));
-    std::printf(" (target: at most 1.3, and at most 300 ms)\n");
+    std::printf("; over the hand-written SQL: %.2f (target: at most 1.3, and at most 300 ms)\n",
+                median(opens) / median(hands));
+    printPlan("the list's statement", sql, params);
+    printPlan("the hand-written SQL", hand, handParams);
     std::fflush(stdout);
 }
 

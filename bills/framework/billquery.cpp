@@ -62,23 +62,42 @@ QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fix
                              kv::Params* params) const {
     if (!kv::isPlainIdentifier(kind_.view))
         throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据视图名称无效：") + kind_.view);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(selectList(cols), kind_.view);
-    sql += visibilityClause(viewer_, params);
-    if (!fixed.isEmpty()) sql += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
-    sql += criteria.sql;
-    for (const kv::Value& v : criteria.params) params->push_back(v);
-    sql += main.sql;
-    for (const kv::Value& v : main.params) params->push_back(v);
+    kv::Params whereParams;
+    QString where = visibilityClause(viewer_, &whereParams);
+    if (!fixed.isEmpty()) where += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
+    where += criteria.sql;
+    whereParams.insert(whereParams.end(), criteria.params.begin(), criteria.params.end());
+    where += main.sql;
+    whereParams.insert(whereParams.end(), main.params.begin(), main.params.end());
     if (!pickerFilter_.trimmed().isEmpty()) {
         QString cond;
         if (!kv::isSingleCondition(pickerFilter_, &cond))
             throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("引用条件无效：") + pickerFilter_);
-        if (!cond.isEmpty()) sql += QStringLiteral(" AND (") + cond + QStringLiteral(")");
+        if (!cond.isEmpty()) where += QStringLiteral(" AND (") + cond + QStringLiteral(")");
     }
-    sql += kind_.lineTable.isEmpty() ? QStringLiteral(" ORDER BY fdate, finterid")
-                                     : QStringLiteral(" ORDER BY finterid, forderid, fentryid");
-    sql += QStringLiteral(" LIMIT %1").arg(cap_ + 1);
-    return sql;
+    const QString limit = QStringLiteral(" LIMIT %1").arg(cap_ + 1);
+    if (kind_.lineTable.isEmpty()) {
+        params->insert(params->end(), whereParams.begin(), whereParams.end());
+        return QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(selectList(cols), kind_.view) + where +
+               QStringLiteral(" ORDER BY fdate, finterid") + limit;
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(selectList(cols), kind_.view);
+    if (db_.engine() == kv::Engine::SQLite && kv::isPlainIdentifier(kind_.headerTable)) {
+        // SQLite, which keeps no statistics, would take the bills of the range by their date and sort
+        // every line of them before the first cap are known: the bills are walked in their order
+        // first (the header table outermost, by its key), up to the cap's lines, and the list reads
+        // only their lines
+        sql +=
+            QStringLiteral(
+                "finterid IN (SELECT h.finterid FROM %1 h CROSS JOIN (SELECT finterid FROM %2 WHERE 1=1%3) "
+                "v WHERE v.finterid = h.finterid ORDER BY h.finterid%4)")
+                .arg(kind_.headerTable, kind_.view, where, limit);
+        params->insert(params->end(), whereParams.begin(), whereParams.end());
+    } else {
+        sql += QStringLiteral("1=1");
+    }
+    params->insert(params->end(), whereParams.begin(), whereParams.end());
+    return sql + where + QStringLiteral(" ORDER BY finterid, forderid, fentryid") + limit;
 }
 
 QString BillQuery::selectList(const QList<ResultColumn>& cols) const {

@@ -25,12 +25,15 @@
 #include "bills/framework/negativestockwindow.h"
 #include "bills/framework/posting.h"
 #include "common/appsettings.h"
+#include "common/cancel.h"
+#include "common/connection.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
 #include "common/rights.h"
 #include "common/session.h"
 #include "reportengine/filedialogs.h"
 #include "ui/columnwidths.h"
+#include "ui/longjob.h"
 #include "ui/rowselection.h"
 #include "ui/windowsize.h"
 
@@ -532,17 +535,20 @@ bool BillResultWindow::runOperation(BillOp op) {
     QString note;
     if (op == BillOp::Audit && !s_.kind.auditNoteField.isEmpty() && askAuditNote)
         note = askAuditNote().value_or(QString());
+    bool stopped = false;
     auto run = [&](bool confirmed) {
-        return withDb(s_, [&](kv::Database& db) {
-            return BillStateService(db, s_.kind, kv::session().userId).run(op, ids, confirmed, note);
-        });
+        std::optional<OpResult> r = changeInJob(op, ids, confirmed, note);
+        stopped = !r;
+        return r.value_or(OpResult{});
     };
     OpResult r;
     try {
         // negative stock: the lines are listed with no transaction open; 继续 runs it again confirmed
         const std::optional<OpResult> done = runConfirmingNegativeStock(run, this);
-        if (!done) return false;
+        if (!done || stopped) return false;
         r = *done;
+    } catch (const kv::Cancelled&) {
+        return false;  // stopped while its connection opened
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
         return false;
@@ -579,6 +585,29 @@ bool BillResultWindow::runOperation(BillOp op) {
     refresh();
     restore();
     return true;
+}
+
+std::optional<OpResult> BillResultWindow::changeInJob(BillOp op, const QList<qint64>& ids, bool confirmed,
+                                                      const QString& note) {
+    // on a connection of the job's own (the worker's thread owns it), signed in as the list's
+    const std::function<kv::Database()> connect =
+        s_.db ? kv::ownConnectionFactory(*s_.db) : kv::ownConnectionFactory();
+    const int userId = kv::session().userId;
+    const std::function<void()> hook = beforeCommit;
+    OpResult r;
+    // 取消 stops the running statement, and one pressed before the COMMIT rolls the change back;
+    // WaitForJob: when the wait ends, the transaction has ended too
+    const bool pressed = kvui::LongJob::run(this, connect, [&](kvui::JobControl& c, kv::Database& db) {
+        BillStateService service(db, s_.kind, userId);
+        service.setBeforeCommit([&c, &hook] {
+            if (hook) hook();
+            c.check();
+        });
+        r = service.run(op, ids, confirmed, note);
+    });
+    // pressed after the COMMIT: the change was made and is told as made
+    if (pressed && !r.ok) return std::nullopt;
+    return r;
 }
 
 bool BillResultWindow::pickBills() {

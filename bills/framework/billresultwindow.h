@@ -96,6 +96,8 @@ public:
     std::function<std::optional<QString>()> askAuditNote;
     // Asks for the file to write (filter text); tests replace it. Empty: cancelled.
     std::function<QString(const QString& filter)> chooseSaveFile;
+    // Tests: called on the command's worker thread after its writes, just before its COMMIT.
+    std::function<void()> beforeCommit;
 
     QAction *actAdd, *actUpdate, *actDelete, *actCheck, *actUnCheck, *actCancel, *actUnCancel, *actExcel,
         *actText, *actRestoreWidths, *actLockCols, *actAppend, *actDown, *actRefresh, *actFilter, *actExit;
@@ -116,6 +118,9 @@ private:
     void enableForMode();
     void wireCommands();
     void wireGrid();
+    // One state change behind the wait window; nothing when 取消 stopped it before its COMMIT.
+    std::optional<OpResult> changeInJob(BillOp op, const QList<qint64>& ids, bool confirmed,
+                                        const QString& note);
     void remember();
     void restore();
     QString widthKey() const;

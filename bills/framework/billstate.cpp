@@ -277,7 +277,8 @@ void setVoid(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<q
 // The state change's steps in their order, in one transaction.
 OpResult changeInTransaction(kv::Database& db, const BillKindDef& kind, BillOp op,
                              const QList<qint64>& wanted, int userId, bool confirmed,
-                             const QString& auditNote, kv::JoiningTransaction& tx) {
+                             const QString& auditNote, const std::function<void()>& beforeCommit,
+                             kv::JoiningTransaction& tx) {
     const std::optional<CurrentPeriod> period = readPeriod(db, kind);
     const QList<HeldHeader> held = Posting::holdHeaders(db, kind, wanted);
     // bills deleted by another user meanwhile: the others go on
@@ -299,6 +300,7 @@ OpResult changeInTransaction(kv::Database& db, const BillKindDef& kind, BillOp o
         else
             setVoid(db, kind, op, idsOf(held));
     }
+    if (beforeCommit) beforeCommit();
     tx.commit();
     OpResult r;
     r.ok = true;
@@ -316,7 +318,8 @@ OpResult BillStateService::runOnce(BillOp op, const QList<qint64>& ids, bool con
     if (wanted.isEmpty()) return failed(QStringLiteral("数据读取错误！"));
     try {
         return kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
-            return changeInTransaction(db_, kind_, op, wanted, userId_, confirmed, auditNote, tx);
+            return changeInTransaction(db_, kind_, op, wanted, userId_, confirmed, auditNote, beforeCommit_,
+                                       tx);
         });
     } catch (const ChangedMeanwhile&) {
         return failed(QStringLiteral("单据已被其他用户修改，操作不成功！"));

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "bills/framework/billkind.h"
 #include "bills/framework/posting.h"
@@ -27,6 +28,9 @@ public:
     BillStateService(kv::Database& db, const BillKindDef& kind, int userId);
     // `auditNote`: the opinion an audit stores in the kind's auditNoteField (an undo empties it).
     OpResult run(BillOp op, const QList<qint64>& ids, bool confirmed = false, const QString& auditNote = {});
+    // Called inside the transaction after its last write, before the COMMIT: a job's 取消 throws
+    // kv::Cancelled there, and the whole change is rolled back.
+    void setBeforeCommit(std::function<void()> check) { beforeCommit_ = std::move(check); }
 
     // The text shown after a successful operation.
     static QString successText(BillOp op);
@@ -40,6 +44,7 @@ private:
     kv::Database& db_;
     const BillKindDef& kind_;
     int userId_;
+    std::function<void()> beforeCommit_;
 };
 
 }  // namespace bills

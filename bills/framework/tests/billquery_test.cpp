@@ -266,6 +266,57 @@ TEST_F(BillQueryTest, LineCapCutsAtABillBoundaryAndSaysSo) {
     }
 }
 
+// A cut list holds the first lines in the list's order, its bills whole: bills of another kind between
+// them, a later bill dated earlier, lines whose order is not their numbers', and lines the criteria
+// leave out change nothing of that.
+TEST_F(BillQueryTest, ACutListHoldsTheFirstLinesInTheListsOrder) {
+    const qint64 a = receipt(1, {"1", "2", "3"});
+    const qint64 other = ++lastId;  // a bill of another kind in the same tables
+    db.exec(
+        "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, ftrantype, frob, "
+        "fstatus, fcancellation, fOperator) VALUES (?, 'QT1', '1', ?, 2026, 1, 10, 0, 0, 0, 1)",
+        {qlonglong(other), QDate(2026, 1, 5)});
+    db.exec(
+        "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty2, famount) VALUES (?, 1, "
+        "1, "
+        "?, 7, 7), (?, 2, 2, ?, 7, 7)",
+        {qlonglong(other), kItem, qlonglong(other), kItem});
+    const qint64 b = receipt(1, {"5"}, {}, QDate(2025, 12, 1));
+    const qint64 c = receipt(1, {"0.5", "4", "6"});
+    db.exec("UPDATE icstockbillentry SET forderid = 10 - fentryid WHERE finterid = ?", {qlonglong(c)});
+    receipt(1, {"0.5"});
+    receipt(1, {"2", "3"});
+    (void)a;
+    (void)b;
+
+    for (const bool someLines : {false, true}) {
+        SCOPED_TRACE(someLines ? "lines of more than 1" : "every line");
+        const QList<CriteriaRow> rows =
+            someLines ? QList<CriteriaRow>{row({}, "数量", "fqty2", "大于", "1")} : QList<CriteriaRow>{};
+        // the list's order, by hand
+        QList<QPair<qint64, qint64>> all;
+        kv::Rows q = db.exec(QStringLiteral("SELECT finterid, fentryid FROM vQueryTest WHERE %1 ORDER BY "
+                                            "finterid, forderid, fentryid")
+                                 .arg(someLines ? QStringLiteral("fqty2 > 1") : QStringLiteral("1=1")));
+        while (q.next()) all << qMakePair(q.value(0).toLongLong(), q.value(1).toLongLong());
+        ASSERT_EQ(all.size(), someLines ? 7 : 10);
+        for (const int cap : {1, 2, 3, 4, 5, 7, 9, 100}) {
+            SCOPED_TRACE(cap);
+            // as many lines as the cap takes without splitting a bill; the first bill's first lines when
+            // it alone is over the cap
+            qsizetype whole = std::min<qsizetype>(cap, all.size());
+            if (whole < all.size())
+                while (whole > 0 && all[whole - 1].first == all[whole].first) --whole;
+            if (whole == 0) whole = cap;
+            const bills::QueryResult r = run({1, true, 1}, rows, cap);
+            QList<QPair<qint64, qint64>> listed;
+            for (const bills::ResultLine& l : r.lines) listed << qMakePair(l.billId, l.entryId);
+            EXPECT_EQ(listed, all.mid(0, whole));
+            EXPECT_EQ(r.truncated, all.size() > cap);
+        }
+    }
+}
+
 // A figure of eighteen digits, as NUMERIC(18,6) holds it, is listed and summed as stored, not as the
 // nearest double.
 TEST_F(BillQueryTest, FiguresOfEighteenDigitsAreListedAndSummedExactly) {

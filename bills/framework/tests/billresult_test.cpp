@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 
 #include "bills/framework/batchpicker.h"
 #include "bills/framework/billfindwindow.h"
@@ -25,6 +27,7 @@
 #include "common/rights.h"
 #include "reportengine/filedialogs.h"
 #include "ui/columnwidths.h"
+#include "ui/waitwindow.h"
 
 using bills::BillFindWindow;
 using bills::BillResultWindow;
@@ -357,6 +360,98 @@ TEST_F(ResultWindowTest, VoidListsTheNegativeStockAndGoesOnOnlyWithContinue) {
     EXPECT_EQ(yes.texts(), QStringList{QStringLiteral("作废成功!")});
     EXPECT_EQ(state(a, "fcancellation"), 1);
     EXPECT_EQ(stockQty(), kv::Decimal(-7));
+}
+
+// What a state change touches: every bill's state, the lines, current stock, the supplier's balance and
+// the freed numbers.
+static QString stateOfBooks(kv::Database& db) {
+    QStringList out;
+    for (const char* sql :
+         {"SELECT finterid, fstatus, coalesce(fchecker, -1), fcancellation FROM icstockbill ORDER BY "
+          "finterid",
+          "SELECT finterid, fentryid FROM icstockbillentry ORDER BY finterid, fentryid",
+          "SELECT fitemid, fstockid, fqty2, fzs, famount FROM tblTimeStock ORDER BY fitemid, fstockid",
+          "SELECT fitemid, famount FROM tblSupply ORDER BY fitemid",
+          "SELECT ftypeid, finterid FROM tblBillNoAdd ORDER BY ftypeid, finterid"}) {
+        kv::Rows q = db.exec(QString::fromLatin1(sql));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+            out << row.join(u',');
+        }
+        out << QStringLiteral("|");
+    }
+    return out.join(u';');
+}
+
+// The five commands run behind the wait window on a thread of their own; 取消 pressed after their
+// writes and before their COMMIT leaves nothing done. Without 取消 the same command goes through.
+TEST_F(ResultWindowTest, ACommandRunsBehindTheWaitWindowAndACancelBeforeItsCommitLeavesNothingDone) {
+    struct Case {
+        const char* what;
+        QAction* BillResultWindow::*action;
+        std::optional<bills::BillOp> before;  // what brings the bills to the state the command takes
+        const char* success;
+    };
+    const Case cases[] = {
+        {"audit", &BillResultWindow::actCheck, std::nullopt, "审核成功!"},
+        {"undo audit", &BillResultWindow::actUnCheck, bills::BillOp::Audit, "反审核成功!"},
+        {"void", &BillResultWindow::actCancel, std::nullopt, "作废成功!"},
+        {"re-enable", &BillResultWindow::actUnCancel, bills::BillOp::Void, "反作废成功!"},
+        {"delete", &BillResultWindow::actDelete, std::nullopt, "删除成功!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("DELETE FROM icstockbillentry");
+        db.exec("DELETE FROM icstockbill");
+        db.exec("DELETE FROM tblTimeStock");
+        db.exec("DELETE FROM tblBillNoAdd");
+        const qint64 a = receipt(1, {"1", "2"}), b = receipt(1, {"5"});
+        if (c.before) {
+            const bills::OpResult r = bills::BillStateService(db, kind, 1).run(*c.before, {a, b});
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+        }
+        const QString books = stateOfBooks(db);
+        BillFindWindow find(settings);
+        find.voidBox()->setCurrentIndex(2);  // 全部
+        BillResultWindow* w = query(find);
+        select(w, {a, b});
+
+        bool waitShown = false, onWorker = false, reachedCommit = false;
+        w->beforeCommit = [&] {
+            reachedCommit = true;
+            onWorker = QThread::currentThread() != qApp->thread();
+            // 取消 as the user presses it, while the job waits for the window's thread to take it
+            QMetaObject::invokeMethod(
+                qApp,
+                [w, &waitShown] {
+                    auto* wait = w->findChild<kvui::WaitWindow*>();
+                    waitShown = wait && wait->isVisible();
+                    if (wait) wait->cancelButton()->click();
+                },
+                Qt::BlockingQueuedConnection);
+        };
+        {
+            kv::MsgBoxScript script;
+            script.answer(QMessageBox::Yes);  // the delete's question
+            (w->*c.action)->trigger();
+            const QStringList shown = script.texts();
+            EXPECT_TRUE(shown.isEmpty() || shown == QStringList{QStringLiteral("确定要删除所选定的单据吗?")})
+                << shown.join(u' ').toStdString();
+        }
+        EXPECT_TRUE(reachedCommit);
+        EXPECT_TRUE(onWorker);
+        EXPECT_TRUE(waitShown);
+        EXPECT_EQ(stateOfBooks(db), books);
+        EXPECT_FALSE(db.inTransaction());
+
+        w->beforeCommit = nullptr;
+        kv::MsgBoxScript script;
+        script.answer(QMessageBox::Yes);
+        (w->*c.action)->trigger();
+        EXPECT_EQ(script.last(), QString::fromUtf8(c.success));
+        EXPECT_NE(stateOfBooks(db), books);
+    }
 }
 
 // A chosen bill that another user deleted after the list was filled: the others are acted on and the
