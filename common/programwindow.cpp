@@ -24,9 +24,11 @@ namespace {
 // the states it finds there when it maps the window, and the window manager reads them then.
 void keepOutOfTaskbar(QWindow* window) {
 #if QT_CONFIG(xcb)
+    // the offscreen platform answers to X11 as well, without a connection
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->handle()) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->handle()) return;
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
     const auto atom = [c](const char* name) {
         const xcb_intern_atom_cookie_t asked = xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name);
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, asked, nullptr);
