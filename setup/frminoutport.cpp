@@ -21,6 +21,7 @@
 #include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "basedata/dbsource.h"
 #include "common/connection.h"
@@ -92,8 +93,9 @@ int wholeColumnsWidth(const QTableWidget* g) {
             .width();
     const QHeaderView* h = g->horizontalHeader();
     int width = 2 * g->frameWidth() + rowHeadings + g->verticalScrollBar()->sizeHint().width();
+    // the stretched column never gets narrower than the width it has either
     for (int c = 0; c < h->count(); ++c)
-        width += c == h->count() - 1 ? h->sectionSizeHint(c) : h->sectionSize(c);
+        width += c == h->count() - 1 ? std::max(h->sectionSizeHint(c), h->sectionSize(c)) : h->sectionSize(c);
     return width;
 }
 

@@ -492,9 +492,10 @@ TEST_F(WizardTest, PairingShowsBesideTheFieldsAndOnlyFinishStartsTheImport) {
     EXPECT_EQ(column(w->fps3, 3).mid(0, 6),
               (QStringList{"代码", "名称", "是否为分类", "地址", "联系人", "邮编"}));
     ASSERT_EQ(QApplication::focusWidget(), w->fps2);
-    // the pairing is seen whole as the window opens
+    // the pairing is seen whole as the window opens, and the sheet's columns beside it
     QApplication::processEvents();
     EXPECT_FALSE(w->fps3->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(w->fps2->horizontalScrollBar()->isVisible());
 
     // Enter anywhere on the page starts nothing
     for (QWidget* where :
