@@ -93,9 +93,10 @@ int wholeColumnsWidth(const QTableWidget* g) {
             .width();
     const QHeaderView* h = g->horizontalHeader();
     int width = 2 * g->frameWidth() + rowHeadings + g->verticalScrollBar()->sizeHint().width();
-    // the stretched column never gets narrower than the width it has either
+    // the stretched column never gets narrower than the width it started with either
     for (int c = 0; c < h->count(); ++c)
-        width += c == h->count() - 1 ? std::max(h->sectionSizeHint(c), h->sectionSize(c)) : h->sectionSize(c);
+        width += c == h->count() - 1 ? std::max(h->sectionSizeHint(c), h->defaultSectionSize())
+                                     : h->sectionSize(c);
     return width;
 }
 
