@@ -31,7 +31,8 @@ struct FixedDialogSettings {
 // button, a size the user cannot change, and centred, frame included, on the available area of the
 // screen it opens on every time it is shown. `size` is the size of its area; empty: the size it
 // takes when first shown (its layout's, or what it was resized to). A size too small for what its
-// layout holds grows to fit. Call it before the dialog is first shown.
+// layout holds grows to fit. `settings` change what a dialog asks otherwise. Call it before the
+// dialog is first shown.
 void makeFixedDialog(QDialog& dialog, QSize size = QSize(), FixedDialogSettings settings = {});
 
 // The room the window system takes around a window (title bar and borders), left free when a window
