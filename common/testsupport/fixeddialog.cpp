@@ -49,7 +49,8 @@ void expectFixedDialog(QDialog& dialog, QSize size, kv::FixedDialogSettings sett
             }
         }
         EXPECT_EQ(wh(dialog.size()), wh(first));
-        const QWidget* owner = settings.onOwner ? dialog.parentWidget()->window() : nullptr;
+        const QWidget* owner =
+            settings.onOwner && dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
         const QPoint centre =
             owner ? owner->frameGeometry().center() : dialog.screen()->availableGeometry().center();
         const QPoint at = dialog.frameGeometry().center();
