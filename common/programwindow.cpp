@@ -8,17 +8,61 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+
+#if QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace kv {
 
 namespace {
+
+// Asks the window manager to leave `window` out of the taskbar (most leave out a dialog of an owner
+// themselves, some list it all the same). Called while its native window is not yet mapped: Qt keeps
+// the states it finds there when it maps the window, and the window manager reads them then.
+void keepOutOfTaskbar(QWindow* window) {
+#if QT_CONFIG(xcb)
+    // the offscreen platform answers to X11 as well, without a connection
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->handle()) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    const auto atom = [c](const char* name) {
+        const xcb_intern_atom_cookie_t asked = xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, asked, nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    const xcb_atom_t states = atom("_NET_WM_STATE");
+    const xcb_atom_t skip = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    if (states == XCB_ATOM_NONE || skip == XCB_ATOM_NONE) return;
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_property_reply_t* held =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, states, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    bool there = false;
+    if (held && held->format == 32 && held->type == XCB_ATOM_ATOM) {
+        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(held));
+        const xcb_atom_t* end = first + held->value_len;
+        there = std::find(first, end, skip) != end;
+    }
+    free(held);
+    if (!there) xcb_change_property(c, XCB_PROP_MODE_APPEND, id, states, XCB_ATOM_ATOM, 32, 1, &skip);
+    xcb_flush(c);
+#else
+    (void)window;
+#endif
+}
 
 // Fixes a dialog's size when it is shown and centres it each time. What its layout needs and the
 // window manager's frame are known for sure only once it stands on the screen: at its first exposure
 // after each showing both are taken again (from the second showing on, nothing moves then).
 class FixedDialogPlacer : public QObject {
 public:
-    FixedDialogPlacer(QDialog& dialog, QSize size) : QObject(&dialog), dialog_(dialog), size_(size) {
+    FixedDialogPlacer(QDialog& dialog, QSize size, FixedDialogSettings settings)
+        : QObject(&dialog), dialog_(dialog), size_(size), settings_(settings) {
         dialog.installEventFilter(this);
     }
 
@@ -29,6 +73,9 @@ public:
                 window_ = w;
                 w->installEventFilter(this);
             }
+            // each showing maps the window anew, and the window manager forgets its states when it is
+            // hidden
+            if (!settings_.inTaskbar && window_) keepOutOfTaskbar(window_);
             exposedSinceShown_ = false;
             centre();
         } else if (watched == window_ && event->type() == QEvent::Expose && !exposedSinceShown_ &&
@@ -49,21 +96,38 @@ private:
         if (dialog_.minimumSize() != size || dialog_.maximumSize() != size) dialog_.setFixedSize(size);
     }
 
+    // The window it is centred over, when it is to stand over its owner and that is on the screen.
+    const QWidget* owner() const {
+        const QWidget* parent = dialog_.parentWidget();
+        return settings_.onOwner && parent && parent->window()->isVisible() ? parent->window() : nullptr;
+    }
+
     void centre() {
-        const QScreen* screen = dialog_.screen() ? dialog_.screen() : QGuiApplication::primaryScreen();
+        const QWidget* over = owner();
+        const QScreen* screen = over && over->screen() ? over->screen()
+                                : dialog_.screen()     ? dialog_.screen()
+                                                       : QGuiApplication::primaryScreen();
         if (!screen) return;
         const QRect area = dialog_.geometry();
         const QRect frame = dialog_.frameGeometry();
         const QMargins margins(area.left() - frame.left(), area.top() - frame.top(),
                                frame.right() - area.right(), frame.bottom() - area.bottom());
+        const QRect free = screen->availableGeometry();
         QRect framed(QPoint(), area.size().grownBy(margins));
-        framed.moveCenter(screen->availableGeometry().center());
+        framed.moveCenter(over ? over->frameGeometry().center() : free.center());
+        // over an owner near an edge it moves in as little as it must, its title bar kept on the screen
+        if (over)
+            framed.moveTopLeft({std::clamp(framed.left(), free.left(),
+                                           std::max(free.left(), free.right() + 1 - framed.width())),
+                                std::clamp(framed.top(), free.top(),
+                                           std::max(free.top(), free.bottom() + 1 - framed.height()))});
         const QPoint at = framed.topLeft() + QPoint(margins.left(), margins.top());
         if (at != area.topLeft()) dialog_.setGeometry(QRect(at, area.size()));
     }
 
     QDialog& dialog_;
     QSize size_;
+    FixedDialogSettings settings_;
     QWindow* window_ = nullptr;
     bool exposedSinceShown_ = false;
 };
@@ -92,14 +156,15 @@ void showFrame(QWidget& frame) {
     frame.showMaximized();
 }
 
-void makeFixedDialog(QDialog& dialog, QSize size) {
+void makeFixedDialog(QDialog& dialog, QSize size, FixedDialogSettings settings) {
     // the frame's buttons come from these hints alone: no minimise, no maximise; a window manager
     // that draws its buttons whatever the window asks still finds the size fixed and cannot maximise
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint);
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (settings.closeButton) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    dialog.setWindowFlags(flags);
     if (size.isValid()) dialog.setFixedSize(size);
-    new FixedDialogPlacer(dialog, size);
+    new FixedDialogPlacer(dialog, size, settings);
 }
 
 }  // namespace kv

@@ -17,12 +17,23 @@ QIcon programIcon();
 // manager) it still opens over the whole screen.
 void showFrame(QWidget& frame);
 
+// What a fixed dialog may have otherwise than most.
+struct FixedDialogSettings {
+    // centred over the window of its owner (its parent), within the screen; else on the screen
+    bool onOwner = false;
+    // a close button on its title bar; without it the title bar holds no button at all
+    bool closeButton = true;
+    // an entry of its own in the taskbar; without it only its owner's stands there
+    bool inTaskbar = true;
+};
+
 // Makes `dialog` a fixed dialog: a title bar with its close button and no minimise or maximise
 // button, a size the user cannot change, and centred, frame included, on the available area of the
 // screen it opens on every time it is shown. `size` is the size of its area; empty: the size it
 // takes when first shown (its layout's, or what it was resized to). A size too small for what its
-// layout holds grows to fit. Call it before the dialog is first shown.
-void makeFixedDialog(QDialog& dialog, QSize size = QSize());
+// layout holds grows to fit. `settings` change what a dialog asks otherwise. Call it before the
+// dialog is first shown.
+void makeFixedDialog(QDialog& dialog, QSize size = QSize(), FixedDialogSettings settings = {});
 
 // The room the window system takes around a window (title bar and borders), left free when a window
 // is placed before it has a frame.

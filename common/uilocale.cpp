@@ -1,5 +1,6 @@
 #include "common/uilocale.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -114,7 +115,20 @@ void fitFileDialog(QFileDialog* d) {
     d->setGeometry(placed);
 }
 
-// Every file dialog of the program is fitted when it shows and after each folder it reads.
+// Centred over the window that opened it (its owner's, or the active one), within the screen. Qt
+// centres a dialog itself only while nothing has placed it, and the fitting places it.
+void placeOverOwner(QFileDialog* d) {
+    const QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : QApplication::activeWindow();
+    if (owner == d || (owner && !owner->isVisible())) owner = nullptr;
+    const QScreen* screen = owner ? owner->screen() : d->screen();
+    if (!screen) return;
+    QRect placed(QPoint(), d->size());
+    placed.moveCenter(owner ? owner->geometry().center() : screen->availableGeometry().center());
+    d->move(keptOnScreen(placed, screen));
+}
+
+// Every file dialog of the program is placed and fitted when it shows, and fitted again after each
+// folder it reads.
 class FitFileDialogs : public QObject {
 public:
     using QObject::QObject;
@@ -133,6 +147,7 @@ protected:
                 });
         }
         fitFileDialog(d);
+        placeOverOwner(d);
         return false;
     }
 

@@ -30,6 +30,7 @@
 
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "reportengine/filedialogs.h"
 
 namespace kvreport {
@@ -409,7 +410,7 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* e) {
 // ---------------- field descriptions ----------------
 
 FieldDescriptionDialog::FieldDescriptionDialog(const QList<FieldDescription>& rows, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint) {
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmFieldDescription"));
     setWindowTitle(QStringLiteral("字段描述"));
     auto* tabs = new QTabWidget(this);
@@ -445,7 +446,7 @@ FieldDescriptionDialog::FieldDescriptionDialog(const QList<FieldDescription>& ro
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(tabs);
     lay->addLayout(buttons);
-    resize(420, 360);
+    kv::makeFixedDialog(*this, QSize(420, 360), {.onOwner = true, .closeButton = false});
 }
 
 void FieldDescriptionDialog::copyColumn(int column) {

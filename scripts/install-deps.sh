@@ -7,6 +7,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libsodium-dev libmuparser-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
   libgtest-dev libgmock-dev googletest
   postgresql postgresql-client libpq-dev
+  libxcb1-dev
   fonts-noto-cjk fonts-wqy-microhei poppler-utils xvfb xauth
 )
 missing=()

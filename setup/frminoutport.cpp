@@ -15,16 +15,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "basedata/dbsource.h"
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "reportengine/filedialogs.h"
 #include "setup/frmerrormessage.h"
 #include "ui/longjob.h"
+#include "ui/twips.h"
 #include "ui/waitwindow.h"
 
 namespace vusksetup {
@@ -75,6 +81,25 @@ QTableWidget* grid(const char* name, const QStringList& headers) {
     return g;
 }
 
+// The width in which `g` shows every column whole, the stretched last one as wide as its heading,
+// beside row numbers of two digits and the scroll bar.
+int wholeColumnsWidth(const QTableWidget* g) {
+    QStyleOptionHeader numbers;
+    numbers.initFrom(g->verticalHeader());
+    numbers.text = QStringLiteral("99");
+    const int rowHeadings =
+        g->style()
+            ->sizeFromContents(QStyle::CT_HeaderSection, &numbers, QSize(), g->verticalHeader())
+            .width();
+    const QHeaderView* h = g->horizontalHeader();
+    int width = 2 * g->frameWidth() + rowHeadings + g->verticalScrollBar()->sizeHint().width();
+    // the stretched column never gets narrower than the width it started with either
+    for (int c = 0; c < h->count(); ++c)
+        width += c == h->count() - 1 ? std::max(h->sectionSizeHint(c), h->defaultSectionSize())
+                                     : h->sectionSize(c);
+    return width;
+}
+
 QTableWidgetItem* readOnly(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -112,21 +137,29 @@ FrmInOutport::FrmInOutport(kv::Database* db, QWidget* parent) : QWizard(parent),
     addOutcomePage();
     setStartId(WP1);
     connectCommands();
+    // the wizard takes the size of the page it shows: each page asks for the room the most
+    // demanding one needs, so the fixed size holds them all
+    QSize room;
+    for (int id : pageIds()) room = room.expandedTo(page(id)->minimumSizeHint());
+    for (int id : pageIds()) page(id)->setMinimumSize(room);
 
-    // the mapping page shows the sheet's columns beside the fields they feed: the window opens wide
-    // enough for both grids, and grows for wide sheets
-    resize(800, 460);
-    setMinimumSize(600, 420);
-    setSizeGripEnabled(true);
     fillClassLists();
+}
+
+QSize FrmInOutport::minimumSizeHint() const {
+    // Qt's wizard lays out its page and buttons in a widget of its own that fills it, and asks
+    // nothing of its own
+    QSize need = QWizard::minimumSizeHint();
+    for (const QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (part->layout() && !part->isWindow()) need = need.expandedTo(part->minimumSizeHint());
+    return need;
 }
 
 // The wizard's look and the captions of its buttons.
 void FrmInOutport::setUpWizard() {
     setObjectName(QStringLiteral("frmInOutport"));
     setWindowTitle(QStringLiteral("基础数据导入导出向导"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    kv::makeFixedDialog(*this, QSize(7230 / kvui::kTwipsPerPixel, 4590 / kvui::kTwipsPerPixel));
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::HaveHelpButton, false);
     setButtonText(QWizard::BackButton, QStringLiteral("上一步"));
@@ -238,9 +271,11 @@ void FrmInOutport::addMappingPage() {
     l5->addWidget(fps2, 1, 0);
     l5->addWidget(fps3, 1, 1);
     l5->addLayout(moves, 2, 0);
-    // the fields with their pairing want the room
+    // the fields with their pairing want the room; the wizard is as wide as both need to show their
+    // columns whole
     l5->setColumnStretch(0, 2);
     l5->setColumnStretch(1, 3);
+    for (QTableWidget* g : {fps2, fps3}) g->setMinimumWidth(wholeColumnsWidth(g));
     auto* wp5 = makePage("WP5", l5);
     wp5->setTitle(QStringLiteral("基础数据引入向导"));
     // the import starts from this button only, never from Enter in the grids

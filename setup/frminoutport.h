@@ -37,6 +37,8 @@ public:
 
     int nextId() const override;
     bool validateCurrentPage() override;
+    // What its pages and buttons need, which its fixed size keeps to.
+    QSize minimumSizeHint() const override;
 
     // Writes the class's records into the export file behind the wait window, its rows written of
     // rows shown; the outcome goes into Label7. 取消 leaves no file (a file of that name as it was),

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "common/programwindow.h"
 
@@ -92,6 +94,39 @@ TEST(FixedDialogTest, TakesAwayTheMinimiseAndMaximiseButtons) {
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(d.windowType(), Qt::Dialog);
+}
+
+// A dialog that stands over its owner opens centred over the owner's window (the window its parent
+// is part of) each time, and where the owner stands near the screen's edge it moves in as little as
+// it must: its frame on the screen.
+TEST(FixedDialogTest, OnItsOwnerOpensOverItWithinTheScreen) {
+    const QRect free = QApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(free.left() + 350, free.top() + 250, 420, 300);
+    auto* part = new QWidget(&owner);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    auto d = dialogWithText(part);
+    d->setObjectName(QStringLiteral("over its owner"));
+    kv::makeFixedDialog(*d, QSize(300, 200), {.onOwner = true});
+    kvtest::expectFixedDialog(*d, QSize(300, 200), {.onOwner = true});
+
+    owner.setGeometry(QRect(free.topLeft(), QSize(200, 120)));
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    EXPECT_EQ(d->frameGeometry().topLeft(), free.topLeft());
+    EXPECT_TRUE(free.contains(d->frameGeometry()));
+}
+
+// The close button is there unless the dialog is made without it; minimise and maximise never are.
+TEST(FixedDialogTest, CloseButtonAsAsked) {
+    const std::pair<kv::FixedDialogSettings, bool> cases[] = {{{}, true}, {{.closeButton = false}, false}};
+    for (const auto& [settings, close] : cases) {
+        auto d = dialogWithText();
+        kv::makeFixedDialog(*d, QSize(300, 200), settings);
+        EXPECT_EQ(d->windowFlags().testFlag(Qt::WindowSystemMenuHint), close);
+        kvtest::expectFixedDialog(*d, QSize(300, 200), settings);
+    }
 }
 
 }  // namespace

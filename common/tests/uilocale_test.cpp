@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QListView>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -93,6 +95,45 @@ TEST(ChineseApplication, FileDialogColumnsShowWhatTheyHold) {
     auto* side = dlg.findChild<QListView*>(QStringLiteral("sidebar"));
     ASSERT_NE(side, nullptr);
     EXPECT_GE(side->viewport()->width(), side->sizeHintForColumn(0));
+}
+
+// A file dialog opens centred over the window that opened it, wherever that stands, from a part of it
+// too; where the owner stands near the screen's edge the dialog stays on the screen.
+TEST(ChineseApplication, FileDialogOpensOverItsOwner) {
+    QTemporaryDir dir;
+    const QRect free = QApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect owner;
+        bool fromPart;
+    };
+    const Case cases[] = {
+        {"an owner below the middle", QRect(free.center() + QPoint(-180, -80), QSize(400, 300)), false},
+        {"a part of that owner", QRect(free.center() + QPoint(-180, -80), QSize(400, 300)), true},
+        {"an owner in the screen's corner", QRect(free.topLeft(), QSize(200, 150)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget owner;
+        owner.setGeometry(c.owner);
+        auto* part = new QWidget(&owner);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        QFileDialog dlg(c.fromPart ? part : &owner, QStringLiteral("另存为"), dir.path());
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        const QRect at = dlg.frameGeometry();
+        EXPECT_TRUE(free.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        if (free.contains(QRect(QPoint(), at.size())
+                              .translated(owner.geometry().center() - at.center() + at.topLeft()))) {
+            // a pixel either way on each side: the two centres are rounded
+            EXPECT_LE((at.center() - owner.geometry().center()).manhattanLength(), 4)
+                << at.center().x() << "," << at.center().y() << ", the owner's "
+                << owner.geometry().center().x() << "," << owner.geometry().center().y();
+        } else {
+            EXPECT_EQ(at.topLeft(), free.topLeft());
+        }
+    }
 }
 
 // What the program hands on, to the C library and to the programs it runs, is the desktop's language.

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
 #include <utility>
 
 namespace kvtest {
@@ -16,14 +17,14 @@ std::pair<int, int> wh(const QSize& s) { return {s.width(), s.height()}; }
 
 }  // namespace
 
-void expectFixedDialog(QDialog& dialog, QSize size) {
+void expectFixedDialog(QDialog& dialog, QSize size, kv::FixedDialogSettings settings) {
     SCOPED_TRACE(dialog.objectName().toStdString());
     const Qt::WindowFlags flags = dialog.windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
     // the hints name the frame's buttons, none added by the window system's defaults
     EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), settings.closeButton);
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
     QSize first;
@@ -48,10 +49,14 @@ void expectFixedDialog(QDialog& dialog, QSize size) {
             }
         }
         EXPECT_EQ(wh(dialog.size()), wh(first));
-        const QPoint centre = dialog.screen()->availableGeometry().center();
+        const QWidget* owner =
+            settings.onOwner && dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+        const QPoint centre =
+            owner ? owner->frameGeometry().center() : dialog.screen()->availableGeometry().center();
         const QPoint at = dialog.frameGeometry().center();
         EXPECT_LE((at - centre).manhattanLength(), 2)
-            << "centre " << at.x() << "," << at.y() << ", the screen's " << centre.x() << "," << centre.y();
+            << "centre " << at.x() << "," << at.y() << ", the " << (owner ? "owner's " : "screen's ")
+            << centre.x() << "," << centre.y();
         // moved while it stands, as a user or a window manager's placement may move it
         dialog.move(dialog.pos() + QPoint(10, 40));
         dialog.hide();

@@ -22,6 +22,7 @@ namespace vusk {
 NewPasswordDialog::NewPasswordDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFirstPassword"));
     setWindowTitle(QStringLiteral("设置系统管理员密码"));
+    kv::makeFixedDialog(*this);
     auto* form = new QFormLayout;
     for (int i = 0; i < 2; ++i) {
         pw_[i] = new QLineEdit(this);

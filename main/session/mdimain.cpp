@@ -99,7 +99,7 @@ void MdiMain::changeOperator() {
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于TovrelVX8(地板)"));
-    kv::makeFixedDialog(*this);
+    kv::makeFixedDialog(*this, QSize(), {.inTaskbar = false});
     auto* picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64));
     auto* product = new QLabel(QStringLiteral("TovrelVX8(地板)4.0"), this);

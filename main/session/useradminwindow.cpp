@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/session.h"
 #include "main/session/dbaction.h"
@@ -34,6 +35,20 @@ QTableWidget* grid(QWidget* parent, const QString& name, const QStringList& head
     t->horizontalHeader()->setStretchLastSection(true);
     t->setContextMenuPolicy(Qt::CustomContextMenu);
     return t;
+}
+
+// Each column as wide as what it shows, the last one stretched over what is left: sizing that one
+// to its contents too would hold it at that width until the window is next resized.
+void fitColumns(QTableWidget* t) {
+    const int last = t->horizontalHeader()->count() - 1;
+    for (int c = 0; c < last; ++c) t->resizeColumnToContents(c);
+}
+
+// The width `t`'s column `c` needs for its heading and cells.
+int neededWidth(const QTableWidget* t, int c) {
+    // asked of the view as a list of items: the table keeps the question to itself
+    return std::max({t->columnWidth(c), static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(c),
+                     t->horizontalHeader()->sectionSizeHint(c)});
 }
 
 void setRow(QTableWidget* t, int row, const QStringList& cells) {
@@ -132,7 +147,7 @@ UserAdminWindow::UserAdminWindow(QWidget* parent) : QDialog(parent) {
     // opens over the whole screen; where it is not maximized it is still wide enough for every column
     int wide = 2 * users_->frameWidth() + users_->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < users_->columnCount(); ++c)
-        if (!users_->isColumnHidden(c)) wide += users_->columnWidth(c);
+        if (!users_->isColumnHidden(c)) wide += neededWidth(users_, c);
     const QMargins m = v->contentsMargins();
     QSize size(std::max(wide + m.left() + m.right(), 640), 560);
     if (const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen())
@@ -160,8 +175,8 @@ bool UserAdminWindow::getUserList() {
         groups_->setRowCount(groups.size());
         for (int i = 0; i < groups.size(); ++i)
             setRow(groups_, i, {QString::number(groups[i].id), groups[i].name, groups[i].memo});
-        users_->resizeColumnsToContents();
-        groups_->resizeColumnsToContents();
+        fitColumns(users_);
+        fitColumns(groups_);
         if (userRow >= 0 && userRow < users_->rowCount()) users_->setCurrentCell(userRow, 1);
         if (groupRow >= 0 && groupRow < groups_->rowCount()) groups_->setCurrentCell(groupRow, 1);
     });

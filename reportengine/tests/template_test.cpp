@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <ctime>
 
+#include "common/testsupport/fixeddialog.h"
+#include "reportengine/designer.h"
 #include "reportengine/gridprint.h"
 #include "reportengine/report.h"
 #include "reportengine/reporttemplate.h"
@@ -276,4 +280,17 @@ TEST(Report, PreviewOpensMaximisedFittingTheWidth) {
     GridPrintWindow grid;
     EXPECT_TRUE(grid.windowState().testFlag(Qt::WindowMaximized));
     EXPECT_EQ(grid.preview()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+}
+
+// 字段描述 is a fixed dialog with a title bar alone (no minimise, maximise or close button: it closes
+// by 关闭) that opens centred over the designer that shows it, each time.
+TEST(Report, FieldDescriptionsOpenFixedOverTheirDesigner) {
+    const QRect free = QApplication::primaryScreen()->availableGeometry();
+    QWidget designer;
+    designer.setGeometry(free.left() + 300, free.top() + 200, 480, 420);
+    auto* part = new QWidget(&designer);
+    designer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&designer));
+    FieldDescriptionDialog dlg({{QStringLiteral("fprice"), QStringLiteral("单价")}}, part);
+    kvtest::expectFixedDialog(dlg, QSize(420, 360), {.onOwner = true, .closeButton = false});
 }

@@ -1,7 +1,6 @@
 #include "setup/designer/frmmainbillself.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,7 +8,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -17,6 +15,7 @@
 #include "bills/framework/window/billlayout.h"
 #include "bills/framework/window/headedit.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "setup/designer/designsurface.h"
 #include "setup/designer/frmmainbillselfa.h"
 #include "setup/designer/frmmainbillselfb.h"
@@ -56,9 +55,8 @@ FrmMainBillSelf::FrmMainBillSelf(bills::LayoutFamily family, const DesignerCall&
     : QDialog(parent), family_(family), call_(call), db_(db) {
     setObjectName(formName(family));
     setWindowTitle(QStringLiteral("单据自定义"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
     buildUi();
+    kv::makeFixedDialog(*this, QSize(px(10680), px(8010)));
     initForm();
 }
 
@@ -83,7 +81,6 @@ void FrmMainBillSelf::buildUi() {
     lay->addLayout(buildLineGrid(), 1);
     lay->addLayout(peopleRow());
     showLines(lines);
-    fitToScreen();
 }
 
 // The menus' actions, with their shortcuts, under 文件 and 编辑.
@@ -213,6 +210,8 @@ QLayout* FrmMainBillSelf::buildLineGrid() {
     QStringList rowLabels;
     for (int r = 0; r < kLetterRows; ++r) rowLabels << QString::number(r + 1);
     fps1->setVerticalHeaderLabels(rowLabels);
+    // rows as high as a line of their text: the designer's size shows them all, the letters too
+    fps1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(fps1, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
         fps1->setFocus(Qt::MouseFocusReason);
         openLineDialog(fps1->currentColumn() + 1);
@@ -244,14 +243,6 @@ void FrmMainBillSelf::showLines(bool lines) {
         a->setVisible(lines);
         a->setEnabled(lines);
     }
-}
-
-void FrmMainBillSelf::fitToScreen() {
-    // the designed size, or the screen's when that is smaller; the user may resize it
-    QSize size(px(12000), px(8400));
-    if (const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(sc->availableGeometry().size());
-    resize(size);
 }
 
 void FrmMainBillSelf::initForm() {

@@ -114,8 +114,6 @@ private:
     QLayout* buildLineGrid();
     QLayout* peopleRow();
     void showLines(bool lines);
-    // The designed size, or the screen's when that is smaller.
-    void fitToScreen();
     void initForm();
     void addBox(const DesignHeaderField& f);
     void refreshGrid();

@@ -677,18 +677,17 @@ TEST_F(DesignerTest, EntryClassOpensTheDesignerForAdministratorsOnly) {
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("请用系统管理员用户登陆进行设置!")});
 }
 
-// The designer opens at its designed size (within the screen) and can be resized; its title stands
-// clear of the header fields, as in the bill window, and its grid shows its top rows.
-TEST_F(DesignerTest, OpensResizableWithTitleClearAndGridFromItsTop) {
+// The designer is a fixed dialog of its designed size, without minimise or maximise, centred on the
+// screen each time it opens; its title stands clear of the header fields, as in the bill window, and
+// its grid shows its top rows.
+TEST_F(DesignerTest, OpensFixedWithTitleClearAndGridFromItsTop) {
     // a second row of header fields, as the sales issue has, where the title used to stand
     db.exec("UPDATE tblBillInfo SET fTop = 600, fLeft = 4470 WHERE fTypeId = 2 AND fIndex = 2");
     auto w = open(2);
-    const QSize screen = w->screen()->availableGeometry().size();
-    EXPECT_EQ(w->size(), QSize(800, 560).boundedTo(screen));
-    EXPECT_NE(w->minimumSize(), w->maximumSize());
-    w->resize(w->width() + 150, w->height() + 120);
-    QTest::qWait(20);
-    EXPECT_EQ(w->size(), QSize(800 + 150, 560 + 120).boundedTo(w->maximumSize()));
+    w->hide();
+    kvtest::expectFixedDialog(*w, QSize(712, 534));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
 
     const QRect title(w->lblTitle->mapTo(w.get(), QPoint(0, 0)), w->lblTitle->size());
     ASSERT_NE(w->box(2), nullptr);

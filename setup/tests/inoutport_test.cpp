@@ -20,6 +20,7 @@
 #include "common/appsettings.h"
 #include "common/msgbox.h"
 #include "common/session.h"
+#include "common/testsupport/fixeddialog.h"
 #include "common/testsupport/kvtest.h"
 #include "reportengine/filedialogs.h"
 #include "setup/clsostrelsetup.h"
@@ -425,20 +426,35 @@ TEST_F(WizardTest, RefusedRowsGoToTheErrorLog) {
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fitemclassid = 3").toInt(), 2);
 }
 
-// The wizard opens at its designed size and can be made larger, its grids growing with it.
-TEST_F(WizardTest, CanBeResized) {
-    EXPECT_EQ(w->size(), QSize(800, 460));
-    EXPECT_GT(w->maximumWidth(), 800);
-    EXPECT_GT(w->maximumHeight(), 460);
+// The wizard is a fixed dialog of its designed size, larger only where what its pages hold needs
+// more, centred on the screen each time it opens; the mapping of a wide sheet keeps that size, and
+// each page it passes has the room its controls need.
+TEST_F(WizardTest, IsAFixedDialogCentredEachTime) {
+    w->hide();
+    kvtest::expectFixedDialog(*w, QSize(482, 306));
+    w->show();
+    const QSize fixed = w->size();
+    const auto roomy = [&] {
+        const QWizardPage* page = w->currentPage();
+        EXPECT_GE(page->width(), page->minimumSizeHint().width()) << w->currentId();
+        EXPECT_GE(page->height(), page->minimumSizeHint().height()) << w->currentId();
+        // and it stands whole inside the window
+        EXPECT_TRUE(w->rect().contains(QRect(page->mapTo(w.get(), QPoint()), page->size())))
+            << w->currentId();
+    };
+    roomy();
+    next();
+    roomy();
+    w->optIn->setChecked(true);
+    next();
+    roomy();
     const QString path = file("wide.txt");
     ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类", "地址"}, {{"09", "丙", "", "北京"}}}, path), "");
+    w->back();
+    w->back();
     toMapping("客户", path, false);
-    const QSize grid = w->fps2->size();
-    w->resize(1000, 700);
-    QApplication::processEvents();
-    EXPECT_EQ(w->size(), QSize(1000, 700));
-    EXPECT_GT(w->fps2->height(), grid.height());
-    EXPECT_GT(w->fps3->height(), grid.height());
+    EXPECT_EQ(w->size(), fixed);
+    roomy();
 }
 
 // A sheet that names cells outside the format's limits is refused as no valid sheet; the wizard
@@ -476,9 +492,10 @@ TEST_F(WizardTest, PairingShowsBesideTheFieldsAndOnlyFinishStartsTheImport) {
     EXPECT_EQ(column(w->fps3, 3).mid(0, 6),
               (QStringList{"代码", "名称", "是否为分类", "地址", "联系人", "邮编"}));
     ASSERT_EQ(QApplication::focusWidget(), w->fps2);
-    // the pairing is seen whole as the window opens
+    // the pairing is seen whole as the window opens, and the sheet's columns beside it
     QApplication::processEvents();
     EXPECT_FALSE(w->fps3->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(w->fps2->horizontalScrollBar()->isVisible());
 
     // Enter anywhere on the page starts nothing
     for (QWidget* where :

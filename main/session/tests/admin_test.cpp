@@ -393,6 +393,32 @@ TEST_F(AdminTest, AdministrationWindowShowsItsColumnsWholeAndGroupOneInChinese) 
     EXPECT_EQ(vusk::UserStore(db).saveGroup(e).message, QStringLiteral("用户组名称已经存在！"));
 }
 
+// Both lists of 用户及权限管理 fill their width, the last column stretched to the right edge, as
+// the window opens and after a user is added through 新增用户 (the lists read again).
+TEST_F(AdminTest, AdministrationListsFillTheirWidthAfterAnAdd) {
+    vusk::UserAdminWindow w;
+    w.showDialog = [](QDialog* d) {
+        auto* u = static_cast<vusk::UserDialog*>(d);
+        u->nameBox()->setText(QStringLiteral("新来的"));
+        kv::MsgBoxScript box;
+        EXPECT_TRUE(u->save());
+    };
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto expectFilled = [&](const char* when) {
+        for (QTableWidget* grid : {w.usersGrid(), w.groupsGrid()}) {
+            const QHeaderView* h = grid->horizontalHeader();
+            EXPECT_EQ(h->length(), grid->viewport()->width())
+                << grid->objectName().toStdString() << " " << when;
+        }
+    };
+    expectFilled("opened");
+    w.newUser();
+    QApplication::processEvents();
+    ASSERT_EQ(w.usersGrid()->rowCount(), 2);
+    expectFilled("after an add");
+}
+
 // The new-user window opens with the keyboard in 用户名称: what is typed first is the name, and the
 // properties of a user open the same way.
 TEST_F(AdminTest, UserWindowsOpenWithTheKeyboardInTheName) {

@@ -38,15 +38,16 @@ protected:
     std::unique_ptr<sessiontest::Catalog> catalog;
 };
 
-// The main program's dialogs of a fixed size: the about box, the login and its server settings,
-// the password change, a user's and a group's properties, and the two per-user windows of the bill
-// kinds. Each has no minimise or maximise button, cannot be resized and opens in the middle of the
-// screen every time.
+// The main program's dialogs of a fixed size: the about box, the login, the administrator's first
+// password and the login's server settings, the password change, a user's and a group's properties,
+// and the two per-user windows of the bill kinds. Each has no minimise or maximise button, cannot be
+// resized and opens in the middle of the screen every time.
 TEST_F(FixedDialogsTest, FixedDialogsOpenCentredWithoutMinimiseOrMaximise) {
     kv::MsgBoxScript box;
     const std::pair<const char*, std::function<QDialog*()>> windows[] = {
         {"frmAbout", [] { return new vusk::AboutBox; }},
         {"frmLogin", [] { return new vusk::LoginDialog; }},
+        {"frmFirstPassword", [] { return new vusk::NewPasswordDialog; }},
         {"frmDBSetup", [] { return new vusk::ServerSettingsDialog; }},
         {"frmChangePassword", [] { return new vusk::ChangePasswordDialog; }},
         {"frmInsertUser", [] { return new vusk::UserDialog(0); }},
