@@ -559,9 +559,10 @@ void BillWindow::open(const BillWindowRequest& r) {
     navigationIds_ = r.navigationIds;
     if (r.windowMode == 1) {
         mode_ = 1;
-        billId_ = r.billId;
+        billId_ = 0;
         unknown_ = {};
-        setModifyMode();
+        setWindowTitle(s_.kind.windowTitle(s_.billCaption, false));
+        showBill(r.billId, OnReadFailure::ReadOnly);
     } else {
         mode_ = 0;
         setNewMode();
@@ -1126,9 +1127,8 @@ void BillWindow::navigate(const QString& key) {
         i = qMin(last, i + 1);
     else if (key == QLatin1String("End"))
         i = last;
-    navigationIndex_ = i;
-    billId_ = navigationIds_[i].trimmed().toLongLong();
-    loadBill();
+    // the window moves to that bill only once it was read whole; otherwise it stays on the one shown
+    if (showBill(navigationIds_[i].trimmed().toLongLong(), OnReadFailure::KeepShown)) navigationIndex_ = i;
 }
 
 namespace {
@@ -1139,14 +1139,14 @@ QVariant storedValue(const QMap<QString, QVariant>& row, const QString& name) {
 
 }  // namespace
 
-bool BillWindow::readStoredBill(QList<QMap<QString, QVariant>>& rows) {
+bool BillWindow::readStoredBill(qint64 id, QList<QMap<QString, QVariant>>& rows) {
     try {
         withDb(s_, [&](kv::Database& db) {
             kv::Rows q =
                 db.exec(QStringLiteral("SELECT * FROM %1 WHERE finterid = ?%2")
                             .arg(s_.kind.view,
                                  isHeaderOnly(s_.kind) ? QString() : QStringLiteral(" ORDER BY forderid")),
-                        {qlonglong(billId_)});
+                        {qlonglong(id)});
             while (q.next()) {
                 QMap<QString, QVariant> row;
                 const QSqlRecord rec = q.record();
@@ -1155,16 +1155,12 @@ bool BillWindow::readStoredBill(QList<QMap<QString, QVariant>>& rows) {
             }
         });
     } catch (const kv::DbError& e) {
-        // what the window shows is not the bill asked for: nothing of it may be saved over that bill
         kv::msgBox(e.text(), QMessageBox::Critical);
-        setBillEditable(false);
-        toolbar_->hide();
+        rows.clear();
         return false;
     }
     if (rows.isEmpty()) {
         kv::msgBox(QStringLiteral("数据读取错误!"), QMessageBox::Critical);
-        setBillEditable(false);
-        toolbar_->hide();
         return false;
     }
     return true;
@@ -1208,10 +1204,20 @@ void BillWindow::showStoredHeader(const QMap<QString, QVariant>& first) {
     storedDate_ = date_->date();
 }
 
-bool BillWindow::loadBill() {
+bool BillWindow::loadBill() { return showBill(billId_, OnReadFailure::ReadOnly); }
+
+bool BillWindow::showBill(qint64 id, OnReadFailure onFailure) {
     if (!kv::isPlainIdentifier(s_.kind.view)) return false;
     QList<QMap<QString, QVariant>> rows;
-    if (!readStoredBill(rows)) return false;
+    if (!readStoredBill(id, rows)) {
+        if (onFailure == OnReadFailure::ReadOnly) {
+            // what the window shows is not the stored bill: nothing of it may be saved over that bill
+            setBillEditable(false);
+            toolbar_->hide();
+        }
+        return false;
+    }
+    billId_ = id;
     loading_ = true;
     const QMap<QString, QVariant>& first = rows.first();
     showStoredHeader(first);

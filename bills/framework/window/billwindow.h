@@ -56,10 +56,11 @@ public:
     void lookUpActiveControl();
     void lookUpHeadField(HeadEdit* f);
     void lookUpLineCell(int col);
+    // Reads the bill shown again; a failed read leaves it read-only.
     bool loadBill();
-    // The stored bill's rows (its header fields on each); false, the window left read-only, after the
-    // refusal shown when they could not be read whole.
-    bool readStoredBill(QList<QMap<QString, QVariant>>& rows);
+    // The stored bill's rows (its header fields on each); false after the refusal shown when they
+    // could not be read whole.
+    bool readStoredBill(qint64 id, QList<QMap<QString, QVariant>>& rows);
     void showStoredHeader(const QMap<QString, QVariant>& first);
 
     // The grid's leave-cell handling; true refuses the move.
@@ -147,6 +148,10 @@ private:
     void buildToolbar();
     void buildMoneyFields();
     QString fieldRefusal(const QString& caption) const;
+    // What a read that fails leaves: the bill shown as it was, or the window read-only.
+    enum class OnReadFailure { KeepShown, ReadOnly };
+    // Shows the stored bill `id` once it was read whole; false when it could not be.
+    bool showBill(qint64 id, OnReadFailure onFailure);
     void setNewMode();
     void setModifyMode();
     void clearBill();
