@@ -11,19 +11,16 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QShowEvent>
-#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
-#include <utility>
 
 #include "basedata/basedatapicker.h"
 #include "basedata/basedatastore.h"
 #include "basedata/otherdatapicker.h"
 #include "bills/framework/batchpicker.h"
-#include "bills/framework/billnumbering.h"
 #include "bills/framework/billprint.h"
 #include "bills/framework/billresultwindow.h"
 #include "bills/framework/billsave.h"
@@ -56,7 +53,7 @@ int lookupFieldType(int fieldType) { return fieldType == 5 ? 1 : fieldType; }
 
 }  // namespace
 
-BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s) {
+BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s), bill_(s.kind) {
     setObjectName(QStringLiteral("frmMainBill"));
     buildUi();
     kv::Engine engine = kv::Engine::PostgreSQL;
@@ -191,7 +188,7 @@ void BillWindow::storeDefaultPrinterOption(bool on) const {
 
 void BillWindow::printCommand(bool toPrinter) {
     // The print service checks the right first, then refuses an unsaved bill.
-    const qint64 id = mode_ == 0 ? 0 : billId_;
+    const qint64 id = bill_.isNew() ? 0 : bill_.id();
     try {
         withDb(s_, [&](kv::Database& db) {
             if (toPrinter)
@@ -556,15 +553,12 @@ bool BillWindow::hasRight(const char* digits, bool showRefusal) const {
 }
 
 void BillWindow::open(const BillWindowRequest& r) {
-    navigationIds_ = r.navigationIds;
+    bill_.setNavigation(r.navigationIds);
     if (r.windowMode == 1) {
-        mode_ = 1;
-        billId_ = 0;
-        unknown_ = {};
+        bill_.startOpening();
         setWindowTitle(s_.kind.windowTitle(s_.billCaption, false));
-        showBill(r.billId, OnReadFailure::ReadOnly);
+        showBill([&](kv::Database& db) { return bill_.open(db, r.billId); }, OnReadFailure::ReadOnly);
     } else {
-        mode_ = 0;
         setNewMode();
     }
     if (!sized_) {
@@ -605,19 +599,13 @@ void BillWindow::clearBill() {
     lines_->clear();
     model_->reset();
     showNavigation(false);
-    audited_ = false;
-    voided_ = false;
+    bill_.startNew();
     checkStamp_->hide();
     setRedDisplay(false);
     actions_[QStringLiteral("Red")]->setEnabled(true);
     actions_[QStringLiteral("Blue")]->setEnabled(true);
-    mode_ = 0;
-    billId_ = 0;
-    unknown_ = {};
-    billChanged_ = false;
     rejectedText_.clear();
     refusedCode_ = {};
-    billSequence_.clear();
     setWindowTitle(s_.kind.windowTitle(s_.billCaption, true));
     loading_ = false;
     grid_->setCurrentQuietly(model_->index(0, 0));
@@ -643,10 +631,7 @@ void BillWindow::showNavigation(bool on) {
 
 void BillWindow::updateNavigation() {
     showNavigation(true);
-    for (qsizetype i = 0; i < navigationIds_.size(); ++i)
-        if (navigationIds_[i].trimmed().toLongLong() == billId_) navigationIndex_ = int(i);
-    const int last = int(navigationIds_.size()) - 1;
-    const bool atFirst = navigationIndex_ <= 0, atLast = navigationIndex_ >= last;
+    const bool atFirst = bill_.atFirst(), atLast = bill_.atLast();
     actions_[QStringLiteral("First")]->setEnabled(!atFirst);
     actions_[QStringLiteral("Back")]->setEnabled(!atFirst);
     actions_[QStringLiteral("Next")]->setEnabled(!atLast);
@@ -654,7 +639,6 @@ void BillWindow::updateNavigation() {
 }
 
 void BillWindow::setRedDisplay(bool red) {
-    red_ = red;
     actions_[QStringLiteral("Red")]->setChecked(red);
     actions_[QStringLiteral("Blue")]->setChecked(!red);
     redStamp_->setVisible(red);
@@ -662,7 +646,7 @@ void BillWindow::setRedDisplay(bool red) {
 }
 
 void BillWindow::setRed(bool red) {
-    if (!actions_[QStringLiteral("Red")]->isEnabled()) return;
+    if (!actions_[QStringLiteral("Red")]->isEnabled() || !bill_.setRed(red)) return;
     setRedDisplay(red);
 }
 
@@ -676,12 +660,9 @@ QString BillWindow::headerFingerprint() const {
 
 QString BillWindow::fingerprint() const { return headerFingerprint() + QChar(4) + lines_->fingerprint(); }
 
-void BillWindow::takeSnapshot() {
-    snapshot_ = fingerprint();
-    billChanged_ = false;
-}
+void BillWindow::takeSnapshot() { bill_.takeSnapshot(fingerprint()); }
 
-bool BillWindow::isChanged() const { return billChanged_ || snapshot_ != fingerprint(); }
+bool BillWindow::isChanged() const { return bill_.isChanged(fingerprint()); }
 
 void BillWindow::refreshGrid() {
     model_->reset();
@@ -701,7 +682,7 @@ int BillWindow::activeRow() const {
 }
 
 void BillWindow::onCellEdited(int row, int col) {
-    billChanged_ = true;
+    bill_.markChanged();
     const LineColumnDef* d = layout_.column(col);
     if (d && d->isLookup()) {
         // a typed code names no record until the cell is left and checked
@@ -914,7 +895,7 @@ void BillWindow::lookUpLineCell(int col) {
             const QString batch = pickBatch(item.toLongLong(), warehouseOfStoredValue(warehouseStored()));
             if (!batch.trimmed().isEmpty()) {
                 lines_->cell(row, col).text = batch;
-                billChanged_ = true;
+                bill_.markChanged();
                 model_->rowChanged(row);
             }
             return;
@@ -944,7 +925,7 @@ void BillWindow::lookUpLineCell(int col) {
             if (!pick(kind, d->colId, search, true, &key, &code) || key.isEmpty()) return;
             lines_->cell(row, col) = LineCell{code, code, key};
         }
-        billChanged_ = true;
+        bill_.markChanged();
         model_->rowChanged(row);
     } catch (const std::exception& e) {
         kv::msgBox(QString::fromUtf8(e.what()), QMessageBox::Critical);
@@ -986,7 +967,7 @@ void BillWindow::loadPickedItems() {
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
     }
-    if (n > 0) billChanged_ = true;
+    if (n > 0) bill_.markChanged();
     if (lines_->rowCount() < r0 + n + 10) lines_->setRowCount(r0 + n + 10);
     refreshGrid();
     const int itemCol = layout_.roleColumn(RoleItem);
@@ -1008,7 +989,7 @@ void BillWindow::insertRow() {
     const int nameCol = layout_.roleColumn(RoleItemName);
     leaveCell(grid_->currentIndex().column() + 1, r, nameCol ? nameCol : 1, r);
     lines_->insertRow(r);
-    billChanged_ = true;
+    bill_.markChanged();
     refreshGrid();
     grid_->setCurrentQuietly(
         model_->index(r - 1, grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0));
@@ -1022,7 +1003,7 @@ void BillWindow::deleteRow() {
         return;
     const int r = activeRow();
     lines_->deleteRow(r);
-    billChanged_ = true;
+    bill_.markChanged();
     model_->reset();
     refreshTotals();
     grid_->setCurrentQuietly(model_->index(qMin(r, lines_->rowCount()) - 1, 0));
@@ -1035,7 +1016,7 @@ void BillWindow::copyRow() {
     const int nameCol = layout_.roleColumn(RoleItemName);
     leaveCell(grid_->currentIndex().column() + 1, r, nameCol ? nameCol : 1, r);
     lines_->copyRow(r);
-    billChanged_ = true;
+    bill_.markChanged();
     refreshGrid();
     model_->setCurrentRow(r);
 }
@@ -1044,12 +1025,7 @@ void BillWindow::onDateChanged() {
     if (loading_) return;
     try {
         const QString no = withDb(s_, [&](kv::Database& db) {
-            if (mode_ == 0)
-                return BillNumbering::preview(db, s_.kind.kind, date_->date(),
-                                              kv::session().isAddDelNumber == 1)
-                    .billNo;
-            return BillNumbering::numberOnDateChange(db, s_.kind.kind, storedBillNo_, billSequence_,
-                                                     storedDate_, date_->date());
+            return bill_.numberOn(db, date_->date(), kv::session().isAddDelNumber == 1);
         });
         billNo_->setText(no);
     } catch (const kv::DbError&) {
@@ -1096,39 +1072,23 @@ void BillWindow::copyBill() {
     date_->setDate(QDate::currentDate());
     if (money_) money_->resetAcceptanceDate();
     loading_ = false;
-    audited_ = false;
-    voided_ = false;
+    bill_.startCopy();
     checkStamp_->hide();
     actions_[QStringLiteral("Red")]->setEnabled(true);
     actions_[QStringLiteral("Blue")]->setEnabled(true);
-    setRedDisplay(red_);
-    mode_ = 0;
-    billId_ = 0;
-    unknown_ = {};
-    billSequence_.clear();
+    setRedDisplay(bill_.isRed());
     setWindowTitle(s_.kind.windowTitle(s_.billCaption, true));
     billNo_->setReadOnly(kv::session().isUpdateBillNo != 1);
     onDateChanged();
     refreshGrid();
-    snapshot_.clear();
-    billChanged_ = true;
+    bill_.dropSnapshot();
 }
 
 void BillWindow::navigate(const QString& key) {
-    if (navigationIds_.isEmpty() || mode_ != 1) return;
+    if (bill_.navigationIds().isEmpty() || bill_.isNew()) return;
     if (!askToSave()) return;
-    const int last = int(navigationIds_.size()) - 1;
-    int i = navigationIndex_;
-    if (key == QLatin1String("First"))
-        i = 0;
-    else if (key == QLatin1String("Back"))
-        i = qMax(0, i - 1);
-    else if (key == QLatin1String("Next"))
-        i = qMin(last, i + 1);
-    else if (key == QLatin1String("End"))
-        i = last;
     // the window moves to that bill only once it was read whole; otherwise it stays on the one shown
-    if (showBill(navigationIds_[i].trimmed().toLongLong(), OnReadFailure::KeepShown)) navigationIndex_ = i;
+    showBill([&](kv::Database& db) { return bill_.browse(db, key); }, OnReadFailure::KeepShown);
 }
 
 namespace {
@@ -1138,33 +1098,6 @@ QVariant storedValue(const QMap<QString, QVariant>& row, const QString& name) {
 }
 
 }  // namespace
-
-bool BillWindow::readStoredBill(qint64 id, QList<QMap<QString, QVariant>>& rows) {
-    try {
-        withDb(s_, [&](kv::Database& db) {
-            kv::Rows q =
-                db.exec(QStringLiteral("SELECT * FROM %1 WHERE finterid = ?%2")
-                            .arg(s_.kind.view,
-                                 isHeaderOnly(s_.kind) ? QString() : QStringLiteral(" ORDER BY forderid")),
-                        {qlonglong(id)});
-            while (q.next()) {
-                QMap<QString, QVariant> row;
-                const QSqlRecord rec = q.record();
-                for (int i = 0; i < rec.count(); ++i) row.insert(rec.fieldName(i).toLower(), q.value(i));
-                rows << row;
-            }
-        });
-    } catch (const kv::DbError& e) {
-        kv::msgBox(e.text(), QMessageBox::Critical);
-        rows.clear();
-        return false;
-    }
-    if (rows.isEmpty()) {
-        kv::msgBox(QStringLiteral("数据读取错误!"), QMessageBox::Critical);
-        return false;
-    }
-    return true;
-}
 
 void BillWindow::showStoredHeader(const QMap<QString, QVariant>& first) {
     auto text = [&](const QString& name) {
@@ -1199,17 +1132,29 @@ void BillWindow::showStoredHeader(const QMap<QString, QVariant>& first) {
     if (checkNote_) checkNote_->setText(text(s_.kind.auditNoteField));
     date_->setDate(kv::dateFromDb(storedValue(first, QStringLiteral("fdate"))));
     if (money_) money_->load([&](const QString& name) { return storedValue(first, name); });
-    billSequence_ = text(QStringLiteral("fBillNumber"));
-    storedBillNo_ = billNo_->text();
-    storedDate_ = date_->date();
 }
 
-bool BillWindow::loadBill() { return showBill(billId_, OnReadFailure::ReadOnly); }
+bool BillWindow::loadBill() {
+    const qint64 id = bill_.id();
+    return showBill([&](kv::Database& db) { return bill_.open(db, id, bill_.reached()); },
+                    OnReadFailure::ReadOnly);
+}
 
-bool BillWindow::showBill(qint64 id, OnReadFailure onFailure) {
+std::optional<QList<StoredRow>> BillWindow::readBill(const StoredRead& read) {
+    try {
+        std::optional<QList<StoredRow>> rows = withDb(s_, read);
+        if (!rows) kv::msgBox(QStringLiteral("数据读取错误!"), QMessageBox::Critical);
+        return rows;
+    } catch (const kv::DbError& e) {
+        kv::msgBox(e.text(), QMessageBox::Critical);
+        return std::nullopt;
+    }
+}
+
+bool BillWindow::showBill(const StoredRead& read, OnReadFailure onFailure) {
     if (!kv::isPlainIdentifier(s_.kind.view)) return false;
-    QList<QMap<QString, QVariant>> rows;
-    if (!readStoredBill(id, rows)) {
+    const std::optional<QList<StoredRow>> got = readBill(read);
+    if (!got) {
         if (onFailure == OnReadFailure::ReadOnly) {
             // what the window shows is not the stored bill: nothing of it may be saved over that bill
             setBillEditable(false);
@@ -1217,12 +1162,10 @@ bool BillWindow::showBill(qint64 id, OnReadFailure onFailure) {
         }
         return false;
     }
-    billId_ = id;
+    const QList<StoredRow>& rows = *got;
     loading_ = true;
-    const QMap<QString, QVariant>& first = rows.first();
+    const StoredRow& first = rows.first();
     showStoredHeader(first);
-    const int status = storedValue(rows.last(), QStringLiteral("fstatus")).toInt();
-    const bool red = storedValue(first, QStringLiteral("frob")).toInt() == 1;
 
     lines_->clear();
     lines_->setRowCount(qMax(20, int(rows.size()) + 10));
@@ -1232,14 +1175,12 @@ bool BillWindow::showBill(qint64 id, OnReadFailure onFailure) {
         showItemKindColumns(lines_->itemKind(int(i) + 1));
     }
     updateNavigation();
-    audited_ = status >= 1;
     // a bill opened for change needs the change right; without it it is shown read-only, and so is a
     // void bill, which no save could change
-    voided_ = storedValue(first, QStringLiteral("fcancellation")).toInt() != 0;
-    const bool editable = !audited_ && !voided_ && hasRight("02", false);
+    const bool editable = !bill_.isAudited() && !bill_.isVoided() && hasRight("02", false);
     setBillEditable(editable);
-    checkStamp_->setVisible(audited_);
-    setRedDisplay(red);
+    checkStamp_->setVisible(bill_.isAudited());
+    setRedDisplay(bill_.isRed());
     actions_[QStringLiteral("Red")]->setEnabled(false);
     actions_[QStringLiteral("Blue")]->setEnabled(false);
     billNo_->setReadOnly(!(kv::session().isUpdateBillNo == 1 && editable));
@@ -1253,52 +1194,38 @@ bool BillWindow::showBill(qint64 id, OnReadFailure onFailure) {
     return true;
 }
 
-void BillWindow::readLineIds() {
-    QList<qint64> ids;
-    withDb(s_, [&](kv::Database& db) {
-        kv::Rows q = db.exec(QStringLiteral("SELECT fentryid FROM %1 WHERE finterid = ? ORDER BY forderid")
-                                 .arg(s_.kind.lineTable),
-                             {qlonglong(billId_)});
-        while (q.next()) ids << q.value(0).toLongLong();
-    });
-    lines_->setLineIds(ids);
-}
-
 BillWindow::Saved BillWindow::saveBill(bool isNew) {
     if (!maySave(isNew)) return Saved::Nothing;
     bool foundStored = false;
-    if (isNew && unknown_.id != 0) {
-        // the last save may have stored this bill: then it is not stored a second time, and what was
-        // typed since is a change of it
-        std::optional<QString> stored;
+    if (isNew && bill_.outcomeLost()) {
+        const bool mayChange = hasRight("02", false);
+        EditedBill::AfterLostOutcome next;
         try {
-            stored = withDb(s_, [&](kv::Database& db) {
-                return BillSaveService(db, s_.kind, SaveContext{}).storedNumber(unknown_.id);
-            });
+            next = withDb(
+                s_, [&](kv::Database& db) { return bill_.settleLostOutcome(db, fingerprint(), mayChange); });
         } catch (const kv::DbError& e) {
             kv::msgBox(e.text(), QMessageBox::Warning);
             return Saved::Nothing;
         }
-        const UnknownOutcome lost = std::exchange(unknown_, {});
-        if (!stored) {
-            lines_->setLineIds({});  // nothing was stored: they are new lines again
-        } else if (fingerprint() == lost.fingerprint && red_ == lost.red) {
-            billId_ = lost.id;
-            mode_ = 1;
-            setModifyMode();
-            return Saved::NewBill;
-        } else if (red_ != lost.red || !hasRight("02", false)) {
-            // a change keeps the stored colour, and takes the right to change
-            billId_ = lost.id;
-            mode_ = 1;
-            setModifyMode();
-            kv::msgBox(QStringLiteral("该单据在连接断开前已经保存,本次修改没有保存,请查看单据!"),
-                       QMessageBox::Warning);
-            return Saved::Nothing;
-        } else {
-            changeStoredBill(lost, *stored);
-            isNew = false;
-            foundStored = true;
+        switch (next) {
+            case EditedBill::AfterLostOutcome::None:
+                break;
+            case EditedBill::AfterLostOutcome::SaveNew:
+                lines_->setLineIds({});  // nothing was stored: they are new lines again
+                break;
+            case EditedBill::AfterLostOutcome::AlreadySaved:
+                setModifyMode();
+                return Saved::NewBill;
+            case EditedBill::AfterLostOutcome::NotSaved:
+                setModifyMode();
+                kv::msgBox(QStringLiteral("该单据在连接断开前已经保存,本次修改没有保存,请查看单据!"),
+                           QMessageBox::Warning);
+                return Saved::Nothing;
+            case EditedBill::AfterLostOutcome::SaveChange:
+                changeStoredBill();
+                isNew = false;
+                foundStored = true;
+                break;
         }
     }
     QList<HeaderValue> values;
@@ -1314,7 +1241,7 @@ BillWindow::Saved BillWindow::saveBill(bool isNew) {
     if (!composeSaveInput(values, order, &header, &lines)) return Saved::Nothing;
     const std::optional<SaveResult> r = runSave(isNew, header, lines);
     if (!r) return Saved::Nothing;
-    takeSavedBill(isNew, *r);
+    takeSavedBill(*r);
     // shown as stored, its header's biller and audit with it
     if (foundStored) setModifyMode();
     return isNew ? Saved::NewBill : Saved::Change;
@@ -1381,7 +1308,7 @@ bool BillWindow::billComplete(bool isNew, const QList<HeaderValue>& values, cons
 bool BillWindow::composeSaveInput(const QList<HeaderValue>& values, const QList<HeadEdit*>& order,
                                   BillHeaderInput* header, QList<BillLineInput>* lines) {
     int bad = -1;
-    if (!buildHeaderInput(values, date_->date(), red_, billNo_->text(), header, &bad)) {
+    if (!buildHeaderInput(values, date_->date(), bill_.isRed(), billNo_->text(), header, &bad)) {
         kv::msgBox(fieldRefusal(order[bad]->caption()), QMessageBox::Warning);
         order[bad]->edit()->setFocus();
         return false;
@@ -1389,7 +1316,7 @@ bool BillWindow::composeSaveInput(const QList<HeaderValue>& values, const QList<
     if (money_) header->fields << money_->columns();
     QString error;
     int errorRow = 0;
-    if (!money_) *lines = lines_->lineInputs(red_, &error, &errorRow);
+    if (!money_) *lines = lines_->lineInputs(bill_.isRed(), &error, &errorRow);
     if (!error.isEmpty()) {
         kv::msgBox(error, QMessageBox::Critical);
         return false;
@@ -1405,11 +1332,7 @@ std::optional<SaveResult> BillWindow::runSave(bool isNew, const BillHeaderInput&
     ctx.typedNumbers = session.isUpdateBillNo == 1;
     ctx.reuseFreedNumbers = session.isAddDelNumber == 1;
     auto run = [&](bool confirmed) {
-        return withDb(s_, [&](kv::Database& db) {
-            BillSaveService svc(db, s_.kind, ctx);
-            return isNew ? svc.insert(header, lines, confirmed)
-                         : svc.update(billId_, header, lines, confirmed);
-        });
+        return withDb(s_, [&](kv::Database& db) { return bill_.save(db, ctx, header, lines, confirmed); });
     };
     SaveResult r;
     try {
@@ -1430,43 +1353,22 @@ std::optional<SaveResult> BillWindow::runSave(bool isNew, const BillHeaderInput&
     return r;
 }
 
-void BillWindow::takeSavedBill(bool isNew, const SaveResult& r) {
-    if (isNew) billId_ = r.id;
+void BillWindow::takeSavedBill(const SaveResult& r) {
     billNo_->setText(r.billNo);
-    storedBillNo_ = r.billNo;
-    storedDate_ = date_->date();
     try {
-        if (!money_) readLineIds();
-        billSequence_ = storedSequence();
+        const QList<qint64> ids = withDb(s_, [&](kv::Database& db) { return bill_.readSavedLines(db); });
+        if (!money_) lines_->setLineIds(ids);
     } catch (const kv::DbError&) {
     }
-}
-
-QString BillWindow::storedSequence() const {
-    return withDb(s_, [&](kv::Database& db) {
-        return db
-            .scalar(QStringLiteral("SELECT fBillNumber FROM %1 WHERE finterid = ?").arg(s_.kind.headerTable),
-                    {qlonglong(billId_)})
-            .toString();
-    });
 }
 
 void BillWindow::keepUnknownOutcome(const SaveResult& r) {
     // the lines the save sent carry the ids it gave them, which the stored lines have if it was stored
     lines_->setLineIds(r.lineIds);
-    unknown_ = {r.id, fingerprint(), red_, date_->date()};
+    bill_.keepLostOutcome(r, fingerprint(), date_->date());
 }
 
-void BillWindow::changeStoredBill(const UnknownOutcome& lost, const QString& billNo) {
-    mode_ = 1;
-    billId_ = lost.id;
-    storedBillNo_ = billNo;
-    storedDate_ = lost.date;
-    try {
-        billSequence_ = storedSequence();
-    } catch (const kv::DbError&) {
-        billSequence_.clear();  // the stored number is shown until the save tells the one it keeps
-    }
+void BillWindow::changeStoredBill() {
     setWindowTitle(s_.kind.windowTitle(s_.billCaption, false));
     actions_[QStringLiteral("Red")]->setEnabled(false);
     actions_[QStringLiteral("Blue")]->setEnabled(false);
@@ -1508,12 +1410,11 @@ bool BillWindow::save() {
     saveSucceeded_ = false;
     if (!commitActiveHeadField()) return false;
     if (grid_->currentIndex().isValid() && !readOnly_ && !commitActiveCell()) return false;
-    if (mode_ != 0 && mode_ != 1) return false;
     if (readOnly_) {
         // a bill shown read-only says why it cannot be saved, in the order the save checks it
-        if (mode_ == 1 && audited_)
+        if (!bill_.isNew() && bill_.isAudited())
             kv::msgBox(BillSaveService::auditedText(), QMessageBox::Warning);
-        else if (mode_ == 1 && voided_)
+        else if (!bill_.isNew() && bill_.isVoided())
             kv::msgBox(BillSaveService::voidedText(), QMessageBox::Warning);
         else
             hasRight("02", true);
@@ -1521,7 +1422,7 @@ bool BillWindow::save() {
     }
     status_->showMessage(QStringLiteral("正在保存单据信息，请稍候..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool isNew = mode_ == 0;
+    const bool isNew = bill_.isNew();
     const Saved saved = saveBill(isNew);
     QApplication::restoreOverrideCursor();
     status_->showMessage(QStringLiteral("就绪："));
@@ -1530,7 +1431,6 @@ bool BillWindow::save() {
                QMessageBox::Information);
     saveSucceeded_ = true;
     if (afterSaveNew != 0) {
-        mode_ = 1;
         setWindowTitle(s_.kind.windowTitle(s_.billCaption, false));
         actions_[QStringLiteral("Red")]->setEnabled(false);
         actions_[QStringLiteral("Blue")]->setEnabled(false);
@@ -1543,21 +1443,17 @@ bool BillWindow::save() {
 }
 
 void BillWindow::auditBill() {
-    if (mode_ == 0 || billId_ <= 0) {
+    if (bill_.isNew() || bill_.id() <= 0) {
         kv::msgBox(QStringLiteral("请先保存单据!"), QMessageBox::Warning);
         return;
     }
-    if (mode_ != 1) return;
     if (!hasRight("04", true)) return;
     if (isChanged() && !askToSave()) return;
     // asked before the audit's transaction, which no answer keeps waiting; Cancel audits with none
     const QString note = s_.kind.auditNoteField.isEmpty() ? QString() : askAuditNote().value_or(QString());
     OpResult r;
     try {
-        r = withDb(s_, [&](kv::Database& db) {
-            return BillStateService(db, s_.kind, kv::session().userId)
-                .run(BillOp::Audit, {billId_}, false, note);
-        });
+        r = withDb(s_, [&](kv::Database& db) { return bill_.audit(db, kv::session().userId, note); });
     } catch (const kv::DbError& e) {
         r.message = e.text();
     }
