@@ -208,6 +208,7 @@ private:
     // Texts longer than their columns: the message, the cursor on the field or cell, false.
     bool checkTextWidths(const QList<HeaderValue>& values, const QList<HeadEdit*>& fields);
     void readFrozenColumns();
+    void storeFrozenColumns() const;
     void applyFrozenColumns(int n);
     void readOptions();
     void writeOptions();
