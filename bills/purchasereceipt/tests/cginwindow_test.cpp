@@ -361,6 +361,27 @@ TEST_F(CGInWindowTest, ANextBillCutShortLeavesTheWindowOnTheBillItShowed) {
     EXPECT_TRUE(w.toolbarAction("Back")->isEnabled());
 }
 
+// A bill cut short as the window opens is shown as no bill: nothing of the stored bill is printed or
+// audited from a window that does not show it.
+TEST_F(CGInWindowTest, ABillCutShortAtItsOpeningIsNeitherPrintedNorAuditedFromTheWindow) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "an SQLite file has no connection to lose";
+    QList<bills::BillLineInput> many;
+    for (int i = 0; i < 3000; ++i) many << billtest::finishedLine(12, "1", "0", "3.6", "10");
+    receive(1, many);
+    const qint64 id = lastBill();
+    kvtest::PgRelay relay;
+    kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+    settings.db = &relayed;
+    kv::MsgBoxScript box;
+    relay.cutAfterRows(556);
+    auto cut = window(id);
+    ASSERT_EQ(relay.cut(), 1);
+    ASSERT_EQ(cut->currentBillId(), 0);
+    EXPECT_EQ(cut->lines().itemRowCount(), 0);
+    billtest::expectUnsavedRefusesCheckAndPreview(*cut, box);
+    EXPECT_EQ(db.scalar("SELECT fstatus FROM icstockbill WHERE finterid = ?", {id}).toInt(), 0);
+}
+
 // After a save whose outcome was lost, what was typed since goes to the bill that save left: a change of
 // it when it was stored (its lines matched to the stored ones, stock and balance following: one bill,
 // one number), the new bill, once, when its COMMIT never reached the server. A bill no longer open to
