@@ -22,6 +22,10 @@ QString trimmedText(const StoredRow& row, const char* name) {
 
 EditedBill::EditedBill(const BillKindDef& kind) : kind_(&kind) {}
 
+EditedBill::~EditedBill() = default;
+
+void EditedBill::setLines(std::unique_ptr<BillLines> lines) { lines_ = std::move(lines); }
+
 bool EditedBill::setRed(bool red) {
     if (colourFixed()) return false;
     red_ = red;
@@ -110,12 +114,24 @@ void EditedBill::take(qint64 id, const QList<StoredRow>& rows, Reached how) {
     storedDate_ = kv::dateFromDb(first.value(QStringLiteral("fdate")));
     sequence_ = trimmedText(first, "fbillnumber");
     lost_ = {};
+    if (lines_) {
+        lines_->clear();
+        lines_->setRowCount(qMax(20, int(rows.size()) + 10));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const StoredRow& row = rows[i];
+            lines_->loadLine(int(i) + 1, [&](const QString& name) { return row.value(name.toLower()); });
+        }
+    }
     for (qsizetype i = 0; i < navigationIds_.size(); ++i)
         if (navigationIds_[i].trimmed().toLongLong() == id_) navigationIndex_ = int(i);
 }
 
-void EditedBill::takeSnapshot(const QString& fingerprint) {
-    snapshot_ = fingerprint;
+QString EditedBill::fingerprint(const QString& header) const {
+    return lines_ ? header + QChar(4) + lines_->fingerprint() : header;
+}
+
+void EditedBill::takeSnapshot(const QString& header) {
+    snapshot_ = fingerprint(header);
     changed_ = false;
 }
 
@@ -129,20 +145,24 @@ QString EditedBill::numberOn(kv::Database& db, const QDate& date, bool reuseFree
     return BillNumbering::numberOnDateChange(db, kind_->kind, storedBillNo_, sequence_, storedDate_, date);
 }
 
-void EditedBill::keepLostOutcome(const SaveResult& r, const QString& fingerprint, const QDate& date) {
-    lost_ = {r.id, fingerprint, red_, date};
+void EditedBill::keepLostOutcome(const SaveResult& r, const QString& header, const QDate& date) {
+    if (lines_) lines_->setLineIds(r.lineIds);
+    lost_ = {r.id, fingerprint(header), red_, date};
 }
 
-EditedBill::AfterLostOutcome EditedBill::settleLostOutcome(kv::Database& db, const QString& fingerprint,
+EditedBill::AfterLostOutcome EditedBill::settleLostOutcome(kv::Database& db, const QString& header,
                                                            bool mayChange) {
     if (!isNew() || lost_.id == 0) return AfterLostOutcome::None;
     // the last save may have stored this bill: then it is not stored a second time
     const std::optional<QString> stored = BillSaveService(db, *kind_, SaveContext{}).storedNumber(lost_.id);
     const LostOutcome lost = std::exchange(lost_, {});
-    if (!stored) return AfterLostOutcome::SaveNew;
+    if (!stored) {
+        if (lines_) lines_->setLineIds({});  // nothing was stored: they are new lines again
+        return AfterLostOutcome::SaveNew;
+    }
     mode_ = Mode::Stored;
     id_ = lost.id;
-    if (fingerprint == lost.fingerprint && red_ == lost.red) return AfterLostOutcome::AlreadySaved;
+    if (fingerprint(header) == lost.fingerprint && red_ == lost.red) return AfterLostOutcome::AlreadySaved;
     // a change keeps the stored colour, and takes the right to change
     if (red_ != lost.red || !mayChange) return AfterLostOutcome::NotSaved;
     storedBillNo_ = *stored;
@@ -167,16 +187,16 @@ SaveResult EditedBill::save(kv::Database& db, const SaveContext& ctx, const Bill
     return r;
 }
 
-QList<qint64> EditedBill::readSavedLines(kv::Database& db) {
-    QList<qint64> ids;
-    if (!isHeaderOnly(*kind_)) {
+void EditedBill::readSavedLines(kv::Database& db) {
+    if (lines_ && !isHeaderOnly(*kind_)) {
+        QList<qint64> ids;
         kv::Rows q = db.exec(QStringLiteral("SELECT fentryid FROM %1 WHERE finterid = ? ORDER BY forderid")
                                  .arg(kind_->lineTable),
                              {qlonglong(id_)});
         while (q.next()) ids << q.value(0).toLongLong();
+        lines_->setLineIds(ids);
     }
     sequence_ = readSequence(db);
-    return ids;
 }
 
 QString EditedBill::readSequence(kv::Database& db) const {

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 #include "bills/framework/billkind.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
+#include "bills/framework/window/billlines.h"
 
 namespace kv {
 class Database;
@@ -25,14 +27,19 @@ using StoredRow = QMap<QString, QVariant>;
 // The bill a window edits, without the window: which bill it is and how it was reached, its mode and
 // colour, its number and date as stored, the snapshot that tells a change, the save whose outcome
 // was lost and what the next save does with it; and the steps that read it whole, save and audit it
-// through the bill services. What the window shows of it (the header fields and lines) comes in as a
-// fingerprint, the text the changed check compares.
+// through the bill services. It holds the bill's lines; the window's header fields come in as their
+// fingerprint, the text the changed check compares with the lines'.
 class EditedBill {
 public:
     enum class Mode { New, Stored };
     enum class Reached { New, Opened, Browsed };
 
     explicit EditedBill(const BillKindDef& kind);
+    ~EditedBill();
+
+    // The bill's lines, on the kind's layout; a bill without them reads and saves its header alone.
+    void setLines(std::unique_ptr<BillLines> lines);
+    BillLines* lines() { return lines_.get(); }
 
     Mode mode() const { return mode_; }
     bool isNew() const { return mode_ == Mode::New; }
@@ -65,20 +72,21 @@ public:
     // The bill that "First", "Back", "Next" or "End" reaches; none without a list.
     std::optional<qint64> target(const QString& key) const;
 
-    // Reads the stored bill `id` whole and takes it; its rows, for the window to show. None when
-    // the view has no row for it. Throws kv::DbError. Either way the bill held before is kept as it
-    // was until the read is complete.
+    // Reads the stored bill `id` whole and takes it, its lines loaded; its rows, for the window to
+    // show its header. None when the view has no row for it. Throws kv::DbError. Either way the bill
+    // held before, its lines with it, is kept as it was until the read is complete.
     std::optional<QList<StoredRow>> open(kv::Database& db, qint64 id, Reached how = Reached::Opened);
     // The bill `key` reaches (target), read as open reads it.
     std::optional<QList<StoredRow>> browse(kv::Database& db, const QString& key);
 
-    // The changed check: what the window shows against what it showed when the bill was set up,
-    // read or saved; an edit the fingerprint cannot see marks it too.
-    void takeSnapshot(const QString& fingerprint);
+    // The changed check: the header's fingerprint and the lines against what they were when the bill
+    // was set up, read or saved; an edit the fingerprint cannot see marks it too.
+    QString fingerprint(const QString& header) const;
+    void takeSnapshot(const QString& header);
     // A copy is a change until it is saved.
     void dropSnapshot();
     void markChanged() { changed_ = true; }
-    bool isChanged(const QString& fingerprint) const { return changed_ || snapshot_ != fingerprint; }
+    bool isChanged(const QString& header) const { return changed_ || snapshot_ != fingerprint(header); }
 
     // The number a date shows: a new bill's next number, a stored bill's kept within its period.
     // Throws kv::DbError.
@@ -92,20 +100,20 @@ public:
         NotSaved,      // stored, and what was typed since cannot be a change of it
         SaveChange     // stored: what was typed since is a change of it, on its stored number
     };
-    // Keeps a new bill's save whose COMMIT went without an answer, with the fingerprint the window
-    // had when it sent it (its lines carrying the ids the save gave them).
-    void keepLostOutcome(const SaveResult& r, const QString& fingerprint, const QDate& date);
+    // Keeps a new bill's save whose COMMIT went without an answer, as it was sent: its lines given the
+    // ids the save gave them, which the stored lines have if it was stored.
+    void keepLostOutcome(const SaveResult& r, const QString& header, const QDate& date);
     bool outcomeLost() const { return lost_.id != 0; }
     // Looks the lost save up and settles what the next one does; from SaveChange on the bill is the
-    // stored one. Throws kv::DbError, the lost save kept.
-    AfterLostOutcome settleLostOutcome(kv::Database& db, const QString& fingerprint, bool mayChange);
+    // stored one, its lines matched to the stored ones. Throws kv::DbError, the lost save kept.
+    AfterLostOutcome settleLostOutcome(kv::Database& db, const QString& header, bool mayChange);
 
     // Saves what the window holds, a new bill or a change of the stored one; on success the bill is
     // the stored one, under the number stored. Throws kv::DbError.
     SaveResult save(kv::Database& db, const SaveContext& ctx, const BillHeaderInput& header,
                     const QList<BillLineInput>& lines, bool confirmed);
-    // The saved bill's line ids in line order, and its sequence taken. Throws kv::DbError.
-    QList<qint64> readSavedLines(kv::Database& db);
+    // The saved bill's line ids, given to its lines in line order, and its sequence. Throws kv::DbError.
+    void readSavedLines(kv::Database& db);
     // Audits the stored bill through the state service.
     OpResult audit(kv::Database& db, int userId, const QString& note);
 
@@ -121,6 +129,7 @@ private:
     QString readSequence(kv::Database& db) const;
 
     const BillKindDef* kind_;
+    std::unique_ptr<BillLines> lines_;
     Mode mode_ = Mode::New;
     Reached reached_ = Reached::New;
     qint64 id_ = 0;

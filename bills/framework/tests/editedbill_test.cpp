@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "bills/framework/billview.h"
 #include "bills/framework/testsupport/billtest.h"
@@ -21,6 +22,16 @@ public:
     void SetUp() override {
         BillKindTest::SetUp();
         bills::createBillView(db, bills::kPurchaseReceipt);
+        layout = bills::BillLayout::load(db, bills::kPurchaseReceipt, 1, true);
+    }
+    // The lines of the kind's layout, as its window gives them to the bill.
+    void giveLines(EditedBill& b) { b.setLines(std::make_unique<bills::BillLines>(layout, 20, &kind())); }
+    // The bill's lines as its save takes them.
+    static QList<bills::BillLineInput> linesOf(EditedBill& b) {
+        QString error;
+        const QList<bills::BillLineInput> in = b.lines()->lineInputs(b.isRed(), &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return in;
     }
     const bills::BillKindDef& kind() { return *bills::billKind(bills::kPurchaseReceipt); }
     static bills::BillHeaderInput header(QDate date, bool red = false) {
@@ -47,14 +58,15 @@ public:
     }
     int bills() { return db.scalar("SELECT count(*) FROM icstockbill").toInt(); }
     Decimal rawStock() { return billtest::stockOf(db, 1, 15, "fqty2"); }
+    bills::BillLayout layout;
     QString storedNo(qint64 id) {
         return db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toString();
     }
 };
 
 // Paging to a bill whose rows stop part-way (its session ends) throws, and the bill held stays the one
-// read before, at its place in the list; read again, the next bill is taken whole. A bill deleted
-// meanwhile is not taken either.
+// read before, its lines with it, at its place in the list; read again, the next bill is taken whole. A bill
+// deleted meanwhile is not taken either.
 TEST_F(EditedBillTest, ABrowsedBillIsTakenOnlyOnceReadWhole) {
     const qint64 first = saveNew(QDate(2026, 1, 10));
     const qint64 gone = saveNew(QDate(2026, 1, 11));
@@ -67,10 +79,12 @@ TEST_F(EditedBillTest, ABrowsedBillIsTakenOnlyOnceReadWhole) {
     db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(gone)});
 
     EditedBill b(kind());
+    giveLines(b);
     b.setNavigation({QString::number(first), QString::number(gone), QString::number(big)});
     ASSERT_TRUE(b.open(db, first));
     auto expectOnFirst = [&] {
         EXPECT_EQ(b.id(), first);
+        EXPECT_EQ(b.lines()->itemRowCount(), 1);
         EXPECT_EQ(b.navigationIndex(), 0);
         EXPECT_EQ(b.storedBillNo(), storedNo(first));
         EXPECT_EQ(b.storedDate(), QDate(2026, 1, 10));
@@ -90,6 +104,7 @@ TEST_F(EditedBillTest, ABrowsedBillIsTakenOnlyOnceReadWhole) {
     const std::optional<QList<bills::StoredRow>> rows = b.browse(db, "End");
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->size(), 3000);
+    EXPECT_EQ(b.lines()->itemRowCount(), 3000);
     EXPECT_EQ(b.id(), big);
     EXPECT_EQ(b.navigationIndex(), 2);
     EXPECT_TRUE(b.atLast());
@@ -190,6 +205,7 @@ TEST_F(EditedBillTest, AChangedBillIsRenumberedAcrossAPeriod) {
     ASSERT_EQ(january, QStringLiteral("CGRK202601") + sequence);
 
     EditedBill b(kind());
+    giveLines(b);
     ASSERT_TRUE(b.open(db, id));
     EXPECT_EQ(b.sequence(), sequence);
     EXPECT_EQ(b.numberOn(db, QDate(2026, 1, 28), false), january);
@@ -197,12 +213,14 @@ TEST_F(EditedBillTest, AChangedBillIsRenumberedAcrossAPeriod) {
     EXPECT_EQ(b.numberOn(db, QDate(2026, 2, 3), false), february);
 
     b.takeSnapshot("as read");
+    EXPECT_FALSE(b.isChanged("as read"));
     EXPECT_TRUE(b.isChanged("moved"));
     bills::BillHeaderInput h = header(QDate(2026, 2, 3));
     h.typedBillNo = february;
-    const QList<qint64> lineIds = b.readSavedLines(db);
-    ASSERT_EQ(lineIds.size(), 1);
-    const bills::SaveResult r = b.save(db, ctx, h, {line(4, lineIds[0])}, false);
+    const QList<bills::BillLineInput> lines = linesOf(b);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_NE(lines[0].entryId, 0);  // the stored line, changed in place
+    const bills::SaveResult r = b.save(db, ctx, h, lines, false);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.billNo, february);
     EXPECT_EQ(storedNo(id), february);
@@ -210,6 +228,8 @@ TEST_F(EditedBillTest, AChangedBillIsRenumberedAcrossAPeriod) {
     EXPECT_EQ(b.storedDate(), QDate(2026, 2, 3));
     EXPECT_EQ(b.numberOn(db, QDate(2026, 2, 20), false), february);
     EXPECT_EQ(b.numberOn(db, QDate(2026, 1, 20), false), january);
+    EXPECT_EQ(rawStock(), Decimal(4));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 1);
 
     b.startNew();
     EXPECT_EQ(b.numberOn(db, QDate(2026, 1, 20), false), QStringLiteral("CGRK2026010002"));

@@ -66,7 +66,8 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
         });
     } catch (const kv::DbError&) {
     }
-    lines_ = std::make_unique<BillLines>(layout_, 20, &s_.kind);
+    bill_.setLines(std::make_unique<BillLines>(layout_, 20, &s_.kind));
+    lines_ = bill_.lines();
     lines_->setEngine(engine);
     if (const int c = s_.kind.defaultTaxRate ? layout_.roleColumn(RoleTaxRate) : 0) {
         // the account set's tax rate (a percent) for lines that have none
@@ -307,11 +308,9 @@ QString BillWindow::headerFingerprint() const {
     return s;
 }
 
-QString BillWindow::fingerprint() const { return headerFingerprint() + QChar(4) + lines_->fingerprint(); }
+void BillWindow::takeSnapshot() { bill_.takeSnapshot(headerFingerprint()); }
 
-void BillWindow::takeSnapshot() { bill_.takeSnapshot(fingerprint()); }
-
-bool BillWindow::isChanged() const { return bill_.isChanged(fingerprint()); }
+bool BillWindow::isChanged() const { return bill_.isChanged(headerFingerprint()); }
 
 void BillWindow::refreshGrid() {
     model_->reset();
@@ -489,13 +488,8 @@ bool BillWindow::showBill(const StoredRead& read, OnReadFailure onFailure) {
     const StoredRow& first = rows.first();
     showStoredHeader(first);
 
-    lines_->clear();
-    lines_->setRowCount(qMax(20, int(rows.size()) + 10));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QMap<QString, QVariant>& row = rows[i];
-        lines_->loadLine(int(i) + 1, [&](const QString& name) { return storedValue(row, name); });
-        showItemKindColumns(lines_->itemKind(int(i) + 1));
-    }
+    // the lines came with the read; the columns their items need are shown
+    for (int r = 1; r <= int(rows.size()); ++r) showItemKindColumns(lines_->itemKind(r));
     updateNavigation();
     // a bill opened for change needs the change right; without it it is shown read-only, and so is a
     // void bill, which no save could change

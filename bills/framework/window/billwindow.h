@@ -163,9 +163,8 @@ private:
     void updateNavigation();
     void setRedDisplay(bool red);
     void takeSnapshot();
+    // The header fields as the changed check compares them; the bill adds its lines.
     QString headerFingerprint() const;
-    // The header and every line, as the changed check compares them.
-    QString fingerprint() const;
     void printCommand(bool toPrinter);
     void designTemplate();
     bool readDefaultPrinterOption() const;
@@ -219,7 +218,7 @@ private:
 
     LibrarySettings& s_;
     BillLayout layout_;
-    std::unique_ptr<BillLines> lines_;
+    BillLines* lines_ = nullptr;  // the bill's, which bill_ holds
     EditedBill bill_;
     bool readOnly_ = false;
     bool canClose_ = true;

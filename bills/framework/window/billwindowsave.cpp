@@ -25,17 +25,16 @@ BillWindow::Saved BillWindow::saveBill(bool isNew) {
         const bool mayChange = hasRight("02", false);
         EditedBill::AfterLostOutcome next;
         try {
-            next = withDb(
-                s_, [&](kv::Database& db) { return bill_.settleLostOutcome(db, fingerprint(), mayChange); });
+            next = withDb(s_, [&](kv::Database& db) {
+                return bill_.settleLostOutcome(db, headerFingerprint(), mayChange);
+            });
         } catch (const kv::DbError& e) {
             kv::msgBox(e.text(), QMessageBox::Warning);
             return Saved::Nothing;
         }
         switch (next) {
             case EditedBill::AfterLostOutcome::None:
-                break;
             case EditedBill::AfterLostOutcome::SaveNew:
-                lines_->setLineIds({});  // nothing was stored: they are new lines again
                 break;
             case EditedBill::AfterLostOutcome::AlreadySaved:
                 setModifyMode();
@@ -180,16 +179,13 @@ std::optional<SaveResult> BillWindow::runSave(bool isNew, const BillHeaderInput&
 void BillWindow::takeSavedBill(const SaveResult& r) {
     billNo_->setText(r.billNo);
     try {
-        const QList<qint64> ids = withDb(s_, [&](kv::Database& db) { return bill_.readSavedLines(db); });
-        if (!money_) lines_->setLineIds(ids);
+        withDb(s_, [&](kv::Database& db) { bill_.readSavedLines(db); });
     } catch (const kv::DbError&) {
     }
 }
 
 void BillWindow::keepUnknownOutcome(const SaveResult& r) {
-    // the lines the save sent carry the ids it gave them, which the stored lines have if it was stored
-    lines_->setLineIds(r.lineIds);
-    bill_.keepLostOutcome(r, fingerprint(), date_->date());
+    bill_.keepLostOutcome(r, headerFingerprint(), date_->date());
 }
 
 void BillWindow::changeStoredBill() {
