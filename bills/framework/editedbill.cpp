@@ -68,12 +68,6 @@ std::optional<int> EditedBill::targetIndex(const QString& key) const {
     return navigationIndex_;
 }
 
-std::optional<qint64> EditedBill::target(const QString& key) const {
-    const std::optional<int> i = targetIndex(key);
-    if (!i) return std::nullopt;
-    return navigationIds_[*i].trimmed().toLongLong();
-}
-
 std::optional<QList<StoredRow>> EditedBill::open(kv::Database& db, qint64 id, Reached how) {
     if (!kv::isPlainIdentifier(kind_->view)) return std::nullopt;
     QList<StoredRow> rows;

@@ -69,14 +69,13 @@ public:
     int navigationIndex() const { return navigationIndex_; }
     bool atFirst() const { return navigationIndex_ <= 0; }
     bool atLast() const { return navigationIndex_ >= int(navigationIds_.size()) - 1; }
-    // The bill that "First", "Back", "Next" or "End" reaches; none without a list.
-    std::optional<qint64> target(const QString& key) const;
 
     // Reads the stored bill `id` whole and takes it, its lines loaded; its rows, for the window to
     // show its header. None when the view has no row for it. Throws kv::DbError. Either way the bill
     // held before, its lines with it, is kept as it was until the read is complete.
     std::optional<QList<StoredRow>> open(kv::Database& db, qint64 id, Reached how = Reached::Opened);
-    // The bill `key` reaches (target), read as open reads it.
+    // The bill of the list that "First", "Back", "Next" or "End" reaches, read as open reads it; none
+    // without a list.
     std::optional<QList<StoredRow>> browse(kv::Database& db, const QString& key);
 
     // The changed check: the header's fingerprint and the lines against what they were when the bill
