@@ -178,7 +178,7 @@ void BillWindow::appendSourceLines(int sourceKind, const SourceRows& src) {
         ++r;
     }
     if (lines_->rowCount() < r + 10) lines_->setRowCount(r + 10);
-    billChanged_ = true;
+    bill_.markChanged();
     refreshGrid();
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "bills/framework/billlibrary.h"
+#include "bills/framework/editedbill.h"
 #include "bills/framework/window/billheader.h"
 #include "bills/framework/window/billlayout.h"
 #include "bills/framework/window/billlines.h"
@@ -56,10 +57,8 @@ public:
     void lookUpActiveControl();
     void lookUpHeadField(HeadEdit* f);
     void lookUpLineCell(int col);
+    // Reads the bill shown again; a failed read leaves it read-only.
     bool loadBill();
-    // The stored bill's rows (its header fields on each); false, the window left read-only, after the
-    // refusal shown when they could not be read whole.
-    bool readStoredBill(QList<QMap<QString, QVariant>>& rows);
     void showStoredHeader(const QMap<QString, QVariant>& first);
 
     // The grid's leave-cell handling; true refuses the move.
@@ -68,9 +67,10 @@ public:
     bool validateHeadField(HeadEdit* f);
 
     // State.
-    int windowMode() const { return mode_; }
-    qint64 currentBillId() const { return billId_; }
-    bool isRed() const { return red_; }
+    int windowMode() const { return bill_.isNew() ? 0 : 1; }
+    qint64 currentBillId() const { return bill_.id(); }
+    bool isRed() const { return bill_.isRed(); }
+    const EditedBill& bill() const { return bill_; }
     bool isChanged() const;
     bool isReadOnly() const;
     // False when the kind's layout could not be read: the window is not to be opened.
@@ -147,6 +147,14 @@ private:
     void buildToolbar();
     void buildMoneyFields();
     QString fieldRefusal(const QString& caption) const;
+    // What a read that fails leaves: the bill shown as it was, or the window read-only.
+    enum class OnReadFailure { KeepShown, ReadOnly };
+    // A read of the bill's rows (EditedBill::open or browse); none when the view has none.
+    using StoredRead = std::function<std::optional<QList<StoredRow>>(kv::Database&)>;
+    // The rows read, or none after the refusal shown.
+    std::optional<QList<StoredRow>> readBill(const StoredRead& read);
+    // Shows the bill `read` reads once it was read whole; false when it could not be.
+    bool showBill(const StoredRead& read, OnReadFailure onFailure);
     void setNewMode();
     void setModifyMode();
     void clearBill();
@@ -155,9 +163,8 @@ private:
     void updateNavigation();
     void setRedDisplay(bool red);
     void takeSnapshot();
+    // The header fields as the changed check compares them; the bill adds its lines.
     QString headerFingerprint() const;
-    // The header and every line, as the changed check compares them.
-    QString fingerprint() const;
     void printCommand(bool toPrinter);
     void designTemplate();
     bool readDefaultPrinterOption() const;
@@ -191,45 +198,29 @@ private:
     // Runs the save service (asking about negative stock); nothing when it refused or was not confirmed.
     std::optional<SaveResult> runSave(bool isNew, const BillHeaderInput& header,
                                       const QList<BillLineInput>& lines);
-    // The saved bill's id, number, line ids and sequence number.
-    void takeSavedBill(bool isNew, const SaveResult& r);
-    // The stored sequence number of the bill shown; throws DbError.
-    QString storedSequence() const;
-    // A new bill whose save's COMMIT went without an answer: its identifier, and the window as that
-    // save sent it, its lines carrying the ids the save gave them.
-    struct UnknownOutcome {
-        qint64 id = 0;
-        QString fingerprint;
-        bool red = false;
-        QDate date;
-    };
+    // The saved bill's number and line ids.
+    void takeSavedBill(const SaveResult& r);
+    // A new bill whose save's COMMIT went without an answer, kept as that save sent it.
     void keepUnknownOutcome(const SaveResult& r);
     // The window changes the bill found stored from now on, with what was typed since.
-    void changeStoredBill(const UnknownOutcome& lost, const QString& billNo);
+    void changeStoredBill();
     // Texts longer than their columns: the message, the cursor on the field or cell, false.
     bool checkTextWidths(const QList<HeaderValue>& values, const QList<HeadEdit*>& fields);
     void readFrozenColumns();
+    void storeFrozenColumns() const;
     void applyFrozenColumns(int n);
     void readOptions();
     void writeOptions();
     QString optionsName() const;
     int activeRow() const;
-    void readLineIds();
     bool hasRight(const char* digits, bool showRefusal) const;
     QString warehouseStored() const;
 
     LibrarySettings& s_;
     BillLayout layout_;
-    std::unique_ptr<BillLines> lines_;
-    int mode_ = 0;
-    qint64 billId_ = 0;
-    // looked up before the bill is saved again
-    UnknownOutcome unknown_;
-    bool red_ = false;
-    bool audited_ = false;
-    bool voided_ = false;  // the bill shown is void
+    BillLines* lines_ = nullptr;  // the bill's, which bill_ holds
+    EditedBill bill_;
     bool readOnly_ = false;
-    bool billChanged_ = false;
     bool canClose_ = true;
     bool saveSucceeded_ = false;
     bool layoutFailed_ = false;
@@ -237,10 +228,6 @@ private:
     std::unique_ptr<ColumnGroups> groups_;
     bool loading_ = false;
     bool closing_ = false;
-    QString billSequence_;
-    // the shown bill's number and date as stored: a changed date keeps the number within its period
-    QString storedBillNo_;
-    QDate storedDate_;
     QString foundName_;
     QString rejectedText_;
     // The cell whose typed code was refused last, and that code: a look-up there lists everything.
@@ -251,10 +238,7 @@ private:
     QString frozenColumns_ = QStringLiteral("0");
     FrozenColumns* frozenGrid_ = nullptr;
     FrozenColumns* frozenTotals_ = nullptr;
-    QString snapshot_;
     QMap<QString, int> headerWidths_, lineWidths_;  // text column widths of the kind's tables
-    QStringList navigationIds_;
-    int navigationIndex_ = 0;
 
     QLabel* title_ = nullptr;
     QLabel* redStamp_ = nullptr;

@@ -318,6 +318,72 @@ TEST_F(CGInWindowTest, ABillWhoseLinesAreCutShortIsNeitherShownNorSavedShort) {
     EXPECT_EQ(stock(1, 12, "fqty"), boxes);
 }
 
+// Paging to a bill whose lines stop coming part-way leaves the window on the bill it showed, under that
+// bill's own identifier (the one printing reads), as editable as it was; the next 前进 reads it whole.
+TEST_F(CGInWindowTest, ANextBillCutShortLeavesTheWindowOnTheBillItShowed) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "an SQLite file has no connection to lose";
+    receive(1, {billtest::finishedLine(12, "1", "0", "3.6", "10")});
+    const qint64 shown = lastBill();
+    constexpr int kLines = 3000;
+    QList<bills::BillLineInput> many;
+    for (int i = 0; i < kLines; ++i) many << billtest::finishedLine(12, "1", "0", "3.6", "10");
+    receive(1, many);
+    const qint64 next = lastBill();
+    const QString shownNo =
+        db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {shown}).toString();
+
+    kvtest::PgRelay relay;
+    kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+    settings.db = &relayed;
+    kv::MsgBoxScript box;
+    BillWindow w(settings);
+    bills::BillWindowRequest r;
+    r.windowMode = 1;
+    r.billId = shown;
+    r.navigationIds = {QString::number(shown), QString::number(next)};
+    w.open(r);
+    w.show();
+    ASSERT_EQ(w.currentBillId(), shown);
+
+    relay.cutAfterRows(556);
+    w.toolbarAction("Next")->trigger();
+    ASSERT_EQ(relay.cut(), 1);
+    EXPECT_EQ(box.last(), kv::connectionLostText());
+    EXPECT_EQ(w.currentBillId(), shown);
+    EXPECT_EQ(w.billNoField()->text(), shownNo);
+    EXPECT_EQ(w.lines().itemRowCount(), 1);
+    EXPECT_FALSE(w.isReadOnly());
+    EXPECT_FALSE(w.isChanged());
+    EXPECT_TRUE(w.toolbarAction("Next")->isEnabled());
+
+    w.toolbarAction("Next")->trigger();
+    EXPECT_EQ(w.currentBillId(), next);
+    EXPECT_EQ(w.lines().itemRowCount(), kLines);
+    EXPECT_FALSE(w.toolbarAction("Next")->isEnabled());
+    EXPECT_TRUE(w.toolbarAction("Back")->isEnabled());
+}
+
+// A bill cut short as the window opens is shown as no bill: nothing of the stored bill is printed or
+// audited from a window that does not show it.
+TEST_F(CGInWindowTest, ABillCutShortAtItsOpeningIsNeitherPrintedNorAuditedFromTheWindow) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "an SQLite file has no connection to lose";
+    QList<bills::BillLineInput> many;
+    for (int i = 0; i < 3000; ++i) many << billtest::finishedLine(12, "1", "0", "3.6", "10");
+    receive(1, many);
+    const qint64 id = lastBill();
+    kvtest::PgRelay relay;
+    kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+    settings.db = &relayed;
+    kv::MsgBoxScript box;
+    relay.cutAfterRows(556);
+    auto cut = window(id);
+    ASSERT_EQ(relay.cut(), 1);
+    ASSERT_EQ(cut->currentBillId(), 0);
+    EXPECT_EQ(cut->lines().itemRowCount(), 0);
+    billtest::expectUnsavedRefusesCheckAndPreview(*cut, box);
+    EXPECT_EQ(db.scalar("SELECT fstatus FROM icstockbill WHERE finterid = ?", {id}).toInt(), 0);
+}
+
 // After a save whose outcome was lost, what was typed since goes to the bill that save left: a change of
 // it when it was stored (its lines matched to the stored ones, stock and balance following: one bill,
 // one number), the new bill, once, when its COMMIT never reached the server. A bill no longer open to

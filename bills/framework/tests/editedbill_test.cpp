@@ -1,0 +1,238 @@
+#include "bills/framework/editedbill.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "bills/framework/billview.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "common/dberror.h"
+#include "common/testsupport/pgrelay.h"
+
+using bills::EditedBill;
+using kv::Decimal;
+
+namespace {
+
+// The bill being edited, driven as its window drives it, on the purchase receipt.
+class EditedBillTest : public billtest::BillKindTest {
+public:
+    EditedBillTest() : BillKindTest(bills::kPurchaseReceipt) {}
+    void SetUp() override {
+        BillKindTest::SetUp();
+        bills::createBillView(db, bills::kPurchaseReceipt);
+        layout = bills::BillLayout::load(db, bills::kPurchaseReceipt, 1, true);
+    }
+    // The lines of the kind's layout, as its window gives them to the bill.
+    void giveLines(EditedBill& b) { b.setLines(std::make_unique<bills::BillLines>(layout, 20, &kind())); }
+    // The bill's lines as its save takes them.
+    static QList<bills::BillLineInput> linesOf(EditedBill& b) {
+        QString error;
+        const QList<bills::BillLineInput> in = b.lines()->lineInputs(b.isRed(), &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return in;
+    }
+    const bills::BillKindDef& kind() { return *bills::billKind(bills::kPurchaseReceipt); }
+    static bills::BillHeaderInput header(QDate date, bool red = false) {
+        bills::BillHeaderInput h;
+        h.date = date;
+        h.red = red;
+        h.fields << bills::ColumnValue{"fsupplyid", 30} << bills::ColumnValue{"fstockid1", 1};
+        return h;
+    }
+    // One raw-material line of `qty` at 10 a unit; `entryId` names a stored line.
+    static bills::BillLineInput line(int qty, qint64 entryId = 0) {
+        bills::BillLineInput l;
+        l.entryId = entryId;
+        l.columns << bills::ColumnValue{"fitemid", 15} << bills::ColumnValue{"fqty2", Decimal(qty)}
+                  << bills::ColumnValue{"famount", Decimal(qty * 10)};
+        return l;
+    }
+    qint64 saveNew(QDate date, int qty = 4, bool red = false) {
+        EditedBill b(kind());
+        b.setRed(red);
+        const bills::SaveResult r = b.save(db, ctx, header(date, red), {line(red ? -qty : qty)}, false);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.id;
+    }
+    int bills() { return db.scalar("SELECT count(*) FROM icstockbill").toInt(); }
+    Decimal rawStock() { return billtest::stockOf(db, 1, 15, "fqty2"); }
+    bills::BillLayout layout;
+    QString storedNo(qint64 id) {
+        return db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toString();
+    }
+};
+
+// Paging to a bill whose rows stop part-way (its session ends) throws, and the bill held stays the one
+// read before, its lines with it, at its place in the list; read again, the next bill is taken whole. A bill
+// deleted meanwhile is not taken either.
+TEST_F(EditedBillTest, ABrowsedBillIsTakenOnlyOnceReadWhole) {
+    const qint64 first = saveNew(QDate(2026, 1, 10));
+    const qint64 gone = saveNew(QDate(2026, 1, 11));
+    QList<bills::BillLineInput> many;
+    for (int i = 0; i < 3000; ++i) many << line(1);
+    EditedBill writer(kind());
+    ASSERT_TRUE(writer.save(db, ctx, header(QDate(2026, 1, 12)), many, false).ok);
+    const qint64 big = writer.id();
+    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(gone)});
+    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(gone)});
+
+    EditedBill b(kind());
+    giveLines(b);
+    b.setNavigation({QString::number(first), QString::number(gone), QString::number(big)});
+    ASSERT_TRUE(b.open(db, first));
+    auto expectOnFirst = [&] {
+        EXPECT_EQ(b.id(), first);
+        EXPECT_EQ(b.lines()->itemRowCount(), 1);
+        EXPECT_EQ(b.navigationIndex(), 0);
+        EXPECT_EQ(b.storedBillNo(), storedNo(first));
+        EXPECT_EQ(b.storedDate(), QDate(2026, 1, 10));
+        EXPECT_EQ(b.reached(), EditedBill::Reached::Opened);
+    };
+    EXPECT_FALSE(b.browse(db, "Next"));  // deleted meanwhile
+    expectOnFirst();
+
+    if (kvtest::onPostgres()) {
+        kvtest::PgRelay relay;
+        kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+        relay.cutAfterRows(556);
+        EXPECT_THROW(b.browse(relayed, "End"), kv::DbError);
+        ASSERT_EQ(relay.cut(), 1);
+        expectOnFirst();
+    }
+    const std::optional<QList<bills::StoredRow>> rows = b.browse(db, "End");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 3000);
+    EXPECT_EQ(b.lines()->itemRowCount(), 3000);
+    EXPECT_EQ(b.id(), big);
+    EXPECT_EQ(b.navigationIndex(), 2);
+    EXPECT_TRUE(b.atLast());
+    EXPECT_EQ(b.reached(), EditedBill::Reached::Browsed);
+}
+
+// After a new bill's save whose COMMIT answer was lost, the next save looks it up: stored as the
+// window still shows it, nothing is saved again; changed since, it is a change of the stored bill
+// (one bill, its stock following) unless the colour changed or the user may not change bills; its
+// COMMIT never reached the server, the bill is new again.
+TEST_F(EditedBillTest, TheSaveAfterALostOutcomeGoesToTheBillThatSaveLeft) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "an SQLite file has no connection to lose";
+    using Next = EditedBill::AfterLostOutcome;
+    struct Case {
+        const char* what;
+        bool commitLost;  // the COMMIT itself, not its answer
+        const char* shownThen;
+        bool redThen;
+        bool mayChange;
+        Next next;
+        int billsAfter;
+        int stockAfter;  // after the next save, where there is one
+    };
+    const Case cases[] = {
+        {"unchanged", false, "sent", false, true, Next::AlreadySaved, 1, 4},
+        {"changed", false, "changed", false, true, Next::SaveChange, 1, 5},
+        {"changed to red", false, "changed", true, true, Next::NotSaved, 1, 4},
+        {"changed without the right", false, "changed", false, false, Next::NotSaved, 1, 4},
+        {"never committed", true, "changed", false, true, Next::SaveNew, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("DELETE FROM icstockbillentry");
+        db.exec("DELETE FROM icstockbill");
+        db.exec("DELETE FROM tblTimeStock");
+        kvtest::PgRelay relay;
+        kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+        EditedBill b(kind());
+        c.commitLost ? relay.dropNextCommit() : relay.dropNextCommitAnswer();
+        const bills::SaveResult lost = b.save(relayed, ctx, header(QDate(2026, 1, 15)), {line(4)}, false);
+        ASSERT_TRUE(lost.outcomeUnknown) << lost.message.toStdString();
+        EXPECT_TRUE(b.isNew());
+        b.keepLostOutcome(lost, "sent", QDate(2026, 1, 15));
+        b.setRed(c.redThen);
+
+        EXPECT_EQ(b.settleLostOutcome(db, c.shownThen, c.mayChange), c.next);
+        EXPECT_FALSE(b.outcomeLost());
+        EXPECT_EQ(b.isNew(), c.next == Next::SaveNew);
+        EXPECT_EQ(b.id(), c.next == Next::SaveNew ? 0 : lost.id);
+        if (c.next == Next::SaveChange) {
+            EXPECT_EQ(b.storedBillNo(), storedNo(lost.id));
+        }
+        if (c.next == Next::SaveChange || c.next == Next::SaveNew) {
+            const qint64 entry = c.next == Next::SaveChange ? lost.lineIds.value(0) : 0;
+            const bills::SaveResult r = b.save(db, ctx, header(QDate(2026, 1, 15)), {line(5, entry)}, false);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+        }
+        EXPECT_EQ(bills(), c.billsAfter);
+        EXPECT_EQ(rawStock(), Decimal(c.stockAfter));
+    }
+}
+
+// A new bill takes either colour; a stored one keeps the colour it was stored in, as read; a copy
+// keeps it and may change it; a new bill is blue.
+TEST_F(EditedBillTest, RedAndBlue) {
+    const qint64 blue = saveNew(QDate(2026, 1, 10), 3, false);
+    const qint64 red = saveNew(QDate(2026, 1, 11), 3, true);
+    EXPECT_EQ(db.scalar("SELECT frob FROM icstockbill WHERE finterid = ?", {qlonglong(red)}).toInt(), 1);
+    EXPECT_EQ(rawStock(), Decimal(0));  // the red bill takes back what the blue one brought
+
+    for (const auto& [id, isRed] : {std::pair{red, true}, std::pair{blue, false}}) {
+        SCOPED_TRACE(isRed ? "red" : "blue");
+        EditedBill b(kind());
+        ASSERT_TRUE(b.open(db, id));
+        EXPECT_EQ(b.isRed(), isRed);
+        EXPECT_TRUE(b.colourFixed());
+        EXPECT_FALSE(b.setRed(!isRed));
+        EXPECT_EQ(b.isRed(), isRed);
+        b.startCopy();
+        EXPECT_TRUE(b.isNew());
+        EXPECT_EQ(b.id(), 0);
+        EXPECT_EQ(b.isRed(), isRed);
+        EXPECT_TRUE(b.setRed(!isRed));
+        EXPECT_EQ(b.isRed(), !isRed);
+        b.setRed(true);
+        b.startNew();
+        EXPECT_FALSE(b.isRed());
+    }
+}
+
+// A stored bill moved into another month shows that month's number with its own sequence, and saved
+// there keeps it; moved back, the first month's number again. A new bill shows the next number.
+TEST_F(EditedBillTest, AChangedBillIsRenumberedAcrossAPeriod) {
+    const qint64 id = saveNew(QDate(2026, 1, 15));
+    const QString january = storedNo(id);
+    const QString sequence =
+        db.scalar("SELECT fBillNumber FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toString();
+    ASSERT_EQ(january, QStringLiteral("CGRK202601") + sequence);
+
+    EditedBill b(kind());
+    giveLines(b);
+    ASSERT_TRUE(b.open(db, id));
+    EXPECT_EQ(b.sequence(), sequence);
+    EXPECT_EQ(b.numberOn(db, QDate(2026, 1, 28), false), january);
+    const QString february = QStringLiteral("CGRK202602") + sequence;
+    EXPECT_EQ(b.numberOn(db, QDate(2026, 2, 3), false), february);
+
+    b.takeSnapshot("as read");
+    EXPECT_FALSE(b.isChanged("as read"));
+    EXPECT_TRUE(b.isChanged("moved"));
+    bills::BillHeaderInput h = header(QDate(2026, 2, 3));
+    h.typedBillNo = february;
+    const QList<bills::BillLineInput> lines = linesOf(b);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_NE(lines[0].entryId, 0);  // the stored line, changed in place
+    const bills::SaveResult r = b.save(db, ctx, h, lines, false);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.billNo, february);
+    EXPECT_EQ(storedNo(id), february);
+    EXPECT_EQ(b.storedBillNo(), february);
+    EXPECT_EQ(b.storedDate(), QDate(2026, 2, 3));
+    EXPECT_EQ(b.numberOn(db, QDate(2026, 2, 20), false), february);
+    EXPECT_EQ(b.numberOn(db, QDate(2026, 1, 20), false), january);
+    EXPECT_EQ(rawStock(), Decimal(4));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 1);
+
+    b.startNew();
+    EXPECT_EQ(b.numberOn(db, QDate(2026, 1, 20), false), QStringLiteral("CGRK2026010002"));
+}
+
+}  // namespace
