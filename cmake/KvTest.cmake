@@ -1,11 +1,13 @@
-# kv_add_test(name SOURCES ... LIBS ... [DB] [GUI] [SCREEN])
+# kv_add_test(name SOURCES ... LIBS ... [DB] [GUI] [SCREEN] [REFUSALS])
 # A DB test runs twice: on SQLite and on PostgreSQL (the server named by KV_TEST_PG_* in the environment).
+# REFUSALS: a DB test that reads what the server refuses; its PostgreSQL test has the label "pgchinese",
+# which the test command runs once more against a server whose messages are Chinese.
 # SCREEN: the headless screen is 1280x800, the smallest the windows are made for (else 800x800).
 # A test's account sets are those its layer builds (kvtest::buildTemplate): below the bill framework the
 # schema alone, from the framework up with the views the framework generates from the kinds.
 include(${CMAKE_CURRENT_LIST_DIR}/KvLayers.cmake)
 function(kv_add_test name)
-  cmake_parse_arguments(T "DB;GUI;SCREEN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DB;GUI;SCREEN;REFUSALS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   kv_layer_of("${folder}" layer)
@@ -24,8 +26,12 @@ function(kv_add_test name)
     add_test(NAME ${name}.sqlite COMMAND ${name})
     set_tests_properties(${name}.sqlite PROPERTIES ENVIRONMENT "${env};KV_TEST_ENGINE=sqlite" LABELS "sqlite")
     add_test(NAME ${name}.postgresql COMMAND ${name})
+    set(labels postgresql)
+    if(T_REFUSALS)
+      list(APPEND labels pgchinese)
+    endif()
     set_tests_properties(${name}.postgresql PROPERTIES ENVIRONMENT "${env};KV_TEST_ENGINE=postgresql"
-                         LABELS "postgresql" SKIP_RETURN_CODE 77)
+                         LABELS "${labels}" SKIP_RETURN_CODE 77)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")

@@ -1,7 +1,5 @@
 #include "common/connection.h"
 
-#include <QRegularExpression>
-
 #include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
@@ -37,12 +35,8 @@ void clearConnectionPassword() {
 
 QString openFailureText(const DbError& e, OpenForm form) {
     const DbErrorKind kind = e.kind();
-    if (kind == DbErrorKind::UnknownUser) {
-        // the server names the role it lacks: the operating-system user libpq signed in as
-        static const QRegularExpression role(QStringLiteral("role \"([^\"]*)\" does not exist"));
-        return QStringLiteral("服务器上没有用户 %1,不能用windows混合认证登录!")
-            .arg(role.match(e.text()).captured(1));
-    }
+    // the open names the user the server lacks (the operating-system user libpq signed in as)
+    if (kind == DbErrorKind::UnknownUser) return e.text();
     if (kind == DbErrorKind::AuthFailed) return QStringLiteral("用户名或密码错误!");
     if (form == OpenForm::Manager)
         return kind == DbErrorKind::Unreachable ? QStringLiteral("服务器不存在或服务器拒绝访问!")

@@ -1,12 +1,18 @@
 // The connection: opened, watched for its loss, opened again, closed.
 #include "common/database.h"
 
+#include <libintl.h>
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
@@ -28,19 +34,92 @@ std::atomic<int> g_connectionSeq{0};
 
 QString nextConnectionName() { return QStringLiteral("kvdb_%1").arg(++g_connectionSeq); }
 
+// What a server said when it refused a sign-in, in words no translation of its messages changes:
+// the error's SQLSTATE and the server routine that raised it. Qt's driver hands over only the text,
+// which the server writes in the language of its lc_messages; so a second attempt asks libpq for the
+// verbose form, "SEVERITY:  SQLSTATE: message" and a last line "...:  routine, file.c:line", whose
+// labels are libpq's own words and may be translated, but not the code nor the routine.
+struct Refusal {
+    QString code;     // empty: the server was not reached, or sent no error
+    QString routine;  // where the server raised it
+    QString user;     // the user libpq signed in as (the operating-system user when none was named)
+    bool needsPassword = false;  // the server asked for a password and none was given
+};
+
+Refusal readRefusal(PGconn* conn) {
+    Refusal r;
+    r.user = QString::fromUtf8(PQuser(conn));
+    r.needsPassword = PQconnectionNeedsPassword(conn) == 1;
+    // libpq keeps the errors of every address it tried; the last is the one that ended the attempt
+    const QString text = QString::fromUtf8(PQerrorMessage(conn));
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    static const QRegularExpression routine(QStringLiteral("\\b(\\w+), [^\\s,]+:\\d+$"),
+                                            QRegularExpression::MultilineOption);
+    qsizetype at = -1;
+    for (QRegularExpressionMatchIterator i = code.globalMatch(text); i.hasNext();) {
+        const QRegularExpressionMatch m = i.next();
+        r.code = m.captured(1);
+        at = m.capturedEnd();
+    }
+    if (at >= 0) r.routine = routine.match(text, at).captured(1);
+    return r;
+}
+
+// Signs in once more, as the failed open did, only to read why the server refuses; the good path
+// never comes here.
+Refusal probeRefusal(const ConnectionSpec& spec, const QString& password) {
+    const QByteArray host = spec.host.toUtf8(), port = QByteArray::number(spec.port),
+                     database = spec.database.toUtf8(), user = spec.user.toUtf8(), pw = password.toUtf8();
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* key, const QByteArray& value) {
+        if (value.isEmpty()) return;
+        keys.push_back(key);
+        values.push_back(value.constData());
+    };
+    add("host", host);
+    if (spec.port > 0) add("port", port);
+    add("dbname", database);
+    add("user", user);
+    add("password", pw);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectStartParams(keys.data(), values.data(), 0),
+                                                      &PQfinish);
+    if (!conn) return {};
+    PQsetErrorVerbosity(conn.get(), PQERRORS_VERBOSE);
+    QDeadlineTimer deadline(connectTimeoutSeconds() * 1000);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (PQstatus(conn.get()) != CONNECTION_BAD && state != PGRES_POLLING_OK &&
+           state != PGRES_POLLING_FAILED) {
+        pollfd fd{PQsocket(conn.get()), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&fd, 1, int(qMax<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return {};  // no answer in time: not reached
+        state = PQconnectPoll(conn.get());
+    }
+    if (PQstatus(conn.get()) == CONNECTION_OK) return {};  // let in this time: nothing to read
+    return readRefusal(conn.get());
+}
+
 // `asSystemUser`: the open named no user, so libpq signed in as the operating-system user.
-DbErrorKind classifyPgOpenError(const QString& text, bool asSystemUser) {
-    const QString t = text.toLower();
-    const bool noRole = t.contains(QLatin1String("role \"")) && t.contains(QLatin1String("does not exist"));
-    // no user name or password was typed that could be wrong
-    if (noRole && asSystemUser) return DbErrorKind::UnknownUser;
-    if (t.contains(QLatin1String("password authentication failed")) ||
-        t.contains(QLatin1String("no password supplied")) ||
-        t.contains(QLatin1String("authentication failed")) || noRole)
-        return DbErrorKind::AuthFailed;
-    if (t.contains(QLatin1String("database \"")) && t.contains(QLatin1String("does not exist")))
-        return DbErrorKind::DatabaseMissing;
+DbErrorKind classifyRefusal(const Refusal& r, bool asSystemUser) {
+    if (r.code == QLatin1String("28P01")) return DbErrorKind::AuthFailed;  // the password
+    if (r.code == QLatin1String("28000")) {
+        // pg_hba.conf admits no such connection: the server refuses access
+        if (r.routine == QLatin1String("ClientAuthentication")) return DbErrorKind::Unreachable;
+        // the method of pg_hba.conf (peer, ident, ...) did not accept the user
+        if (r.routine == QLatin1String("auth_failed")) return DbErrorKind::AuthFailed;
+        // let in, then refused at the session's start: no role of that name, or one that may not log
+        // in; with no user name typed that could be wrong, the server lacks the operating-system user
+        return asSystemUser ? DbErrorKind::UnknownUser : DbErrorKind::AuthFailed;
+    }
+    if (r.code == QLatin1String("3D000")) return DbErrorKind::DatabaseMissing;
+    if (r.code.isEmpty() && r.needsPassword) return DbErrorKind::AuthFailed;
     return DbErrorKind::Unreachable;
+}
+
+QString unknownUserText(const QString& user) {
+    return QStringLiteral("服务器上没有用户 %1,不能用windows混合认证登录!").arg(user);
 }
 
 }  // namespace
@@ -94,9 +173,23 @@ void driverMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     if (const QtMessageHandler next = g_driverMessagesGoTo.load()) next(type, context, text);
 }
 
+// libpq translates its own texts (not the server's) into the client's language, and Qt's driver warns
+// with them, where endedSessionWarning reads them. The system never shows them: every failure is told
+// in its own words. So libpq keeps them untranslated in this program, whatever its locale: its text
+// domain, bound by libpq at its first message, is bound again to a folder that holds no catalog.
+void keepLibpqUntranslated() {
+    char* why = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse("libpq", &why);  // not key=value: libpq says so
+    if (parsed) PQconninfoFree(parsed);
+    if (why) PQfreemem(why);
+    const QByteArray domain = "libpq5-" + QByteArray::number(PQlibVersion() / 10000);
+    bindtextdomain(domain.constData(), "/dev/null");
+}
+
 void quietDriverOnEndedSessions() {
     static std::once_flag once;
     std::call_once(once, [] {
+        keepLibpqUntranslated();
         // the handler in place (Qt's own when none was installed) writes every other message; Qt's
         // own writes those of the moment between
         g_driverMessagesGoTo = qInstallMessageHandler(nullptr);
@@ -226,11 +319,19 @@ Database Database::open(const ConnectionSpec& spec, const QString& password) {
         db.setUserName(spec.user);
         db.setPassword(password);
         db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds()));
+        QElapsedTimer waited;
+        waited.start();
         if (!db.open()) {
             QString t = errorText(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(classifyPgOpenError(t, spec.user.isEmpty()), t);
+            // an open that waited out its time reached no server: nothing to ask it
+            const Refusal why = waited.elapsed() >= connectTimeoutSeconds() * 1000 - 100
+                                    ? Refusal()
+                                    : probeRefusal(spec, password);
+            const DbErrorKind kind = classifyRefusal(why, spec.user.isEmpty());
+            if (kind == DbErrorKind::UnknownUser) t = unknownUserText(why.user);
+            throw DbError(kind, t, why.code);
         }
     }
     d.name_ = name;

@@ -13,7 +13,8 @@ enum class DbErrorKind {
     Unreachable,      // server not there or refused the connection
     DatabaseMissing,  // no such database or file, or not a database
     AuthFailed,       // user name or password refused
-    UnknownUser,      // signed in as the operating-system user, whom the server has no role for
+    UnknownUser,      // signed in as the operating-system user, whom the server has no role for; the
+                      // text names that user
     Statement,        // a statement failed
     Busy,             // locked by another session, a deadlock or a serialization failure: worth a retry
     Overflow,         // a value does not fit numeric(18,6); the text is Decimal::overflowText()

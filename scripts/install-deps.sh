@@ -8,16 +8,23 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   postgresql postgresql-client libpq-dev
   libxcb1-dev
-  fonts-noto-cjk fonts-wqy-microhei poppler-utils xvfb xauth
+  fonts-noto-cjk fonts-wqy-microhei poppler-utils xvfb xauth locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 if ((${#missing[@]})); then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The Chinese locale: the tests run a server whose messages are Chinese (scripts/test.sh) and a client
+# whose locale is.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  grep -qx 'zh_CN.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+    echo 'zh_CN.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi

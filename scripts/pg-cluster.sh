@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Throwaway PostgreSQL cluster for the tests, on a private socket and port.
-#   pg-cluster.sh start DIR   -> prints the KV_TEST_PG_* variables to export
+#   pg-cluster.sh start DIR [MESSAGES]  -> prints the KV_TEST_PG_* variables to export
 #   pg-cluster.sh stop DIR
+# MESSAGES: the locale of the server's messages (lc_messages), e.g. zh_CN.UTF-8 for a server that
+# answers in Chinese, as one installed on a Chinese system does; C (English) when left out.
 # As root the server runs as the unprivileged user "postgres".
 set -euo pipefail
-cmd="$1"; dir="$2"
+cmd="$1"; dir="$2"; messages="${3:-C}"
 PGBIN="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
@@ -16,12 +18,13 @@ case "$cmd" in
     chmod 700 "$dir"
     password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
     as_owner bash -c "umask 077; printf '%s\n' '$password' > '$dir/pw'"
-    as_owner "$PGBIN/initdb" -D "$dir/data" -U kvtest --pwfile="$dir/pw" -A scram-sha-256 -E UTF8 --locale=C >"$dir/initdb.log" 2>&1
+    as_owner "$PGBIN/initdb" -D "$dir/data" -U kvtest --pwfile="$dir/pw" -A scram-sha-256 -E UTF8 --locale=C --lc-messages="$messages" >"$dir/initdb.log" 2>&1
     as_owner rm -f "$dir/pw"
     # One user name that no role has goes in without a password, as a server that trusts the
     # operating-system user lets one in: the tests' login as a user the server does not know
-    # (kvtest::kUserWithoutRole) meets the server's "role does not exist".
-    as_owner bash -c "{ echo 'local all kv_no_role_user trust'; cat '$dir/data/pg_hba.conf'; } > '$dir/data/pg_hba.new' && mv '$dir/data/pg_hba.new' '$dir/data/pg_hba.conf'"
+    # (kvtest::kUserWithoutRole) meets the server's "role does not exist". Another is turned away by
+    # pg_hba.conf itself (common/tests/connection_test.cpp).
+    as_owner bash -c "{ echo 'local all kv_no_role_user trust'; echo 'local all kv_refused_user reject'; cat '$dir/data/pg_hba.conf'; } > '$dir/data/pg_hba.new' && mv '$dir/data/pg_hba.new' '$dir/data/pg_hba.conf'"
     as_owner mkdir -p "$dir/sock"
     port=$(( 20000 + RANDOM % 20000 ))
     as_owner "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: once on SQLite and once on a throwaway PostgreSQL cluster. Then the
-# same suite again from a second build (build-asan) under AddressSanitizer with LeakSanitizer and
-# UndefinedBehaviorSanitizer; any finding fails its test. KV_SANITIZE=0 leaves the second run out.
+# Installs, builds and runs every test: once on SQLite and once on a throwaway PostgreSQL cluster, and those
+# that read a server's refusals once more on a cluster whose messages are Chinese. Then the same suite
+# again (not the Chinese run) from a second build (build-asan) under AddressSanitizer with LeakSanitizer
+# and UndefinedBehaviorSanitizer; any finding fails its test. KV_SANITIZE=0 leaves the second run out.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${KV_BUILD_DIR:-$ROOT/build}"
@@ -18,14 +19,25 @@ if [ "$SANITIZE" != 0 ]; then
   KV_BUILD_DIR="$ASAN_BUILD" "$ROOT/scripts/build.sh" -DKV_SANITIZE=ON
 fi
 
+# Two clusters: one whose messages are English, for every test, and one whose messages are Chinese, as a
+# server installed on a Chinese system speaks, for the tests that read what a server refuses (label
+# pgchinese, kv_add_test's REFUSALS).
 PGDIR="$(mktemp -d /tmp/kvpg.XXXXXX)"
-cleanup() { "$ROOT/scripts/pg-cluster.sh" stop "$PGDIR"; }
+PGDIR_ZH="$(mktemp -d /tmp/kvpgzh.XXXXXX)"
+cleanup() {
+  "$ROOT/scripts/pg-cluster.sh" stop "$PGDIR"
+  "$ROOT/scripts/pg-cluster.sh" stop "$PGDIR_ZH"
+}
 trap cleanup EXIT
 eval "$("$ROOT/scripts/pg-cluster.sh" start "$PGDIR")"
+CHINESE_SERVER="$("$ROOT/scripts/pg-cluster.sh" start "$PGDIR_ZH" zh_CN.UTF-8)"
 export KV_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen
 
 status=0
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 900 "$@") || status=$?
+echo "== the tests that read a server's refusals, against a server whose messages are Chinese"
+(eval "$CHINESE_SERVER" && cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 900 -L pgchinese "$@") ||
+  status=$?
 if [ "$SANITIZE" != 0 ]; then
   echo "== the same tests under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
   (cd "$ASAN_BUILD" &&

@@ -1,5 +1,6 @@
 #include "bills/framework/billsave.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -270,8 +271,10 @@ bool isDuplicateNumber(const kv::DbError& e, const QString& headerTable) {
     if (e.kind() != kv::DbErrorKind::Statement) return false;
     const QString text = e.text().toLower();
     const QString table = headerTable.toLower();
-    return (e.code() == QLatin1String("23505") &&
-            text.contains(QStringLiteral("\"ux_%1_billno\"").arg(table))) ||
+    // PostgreSQL names the index, quoted as the language of its messages quotes; SQLite's text is its own
+    const QRegularExpression index(
+        QStringLiteral("(?<!\\w)ux_%1_billno(?!\\w)").arg(QRegularExpression::escape(table)));
+    return (e.code() == QLatin1String("23505") && index.match(text).hasMatch()) ||
            text.contains(QStringLiteral("unique constraint failed: %1.fbillno").arg(table));
 }
 

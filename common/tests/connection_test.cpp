@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <functional>
 #include <thread>
@@ -128,6 +129,63 @@ TEST_F(OpenDBTest, RefusedLoginShowsItsText) {
     kv::setConnectionString(other.uri());
     EXPECT_FALSE(kv::openDB(0));
     EXPECT_EQ(script.last(), QStringLiteral("用户名或密码错误!"));
+}
+
+// Why the server refuses a sign-in is told by what its messages' language leaves alone (the test
+// command runs this against a server whose messages are Chinese as well as an English one).
+TEST(ServerSignIn, RefusalsAreToldApartWhateverTheServersLanguage) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "the embedded engine has no login";
+    kv::Database admin = kv::Database::open(kvtest::pgServer(), kvtest::pgPassword());
+    // a role with a password that may not log in
+    const QString noLogin = QStringLiteral("kv_nologin_%1").arg(QCoreApplication::applicationPid());
+    admin.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN PASSWORD 'its-password'").arg(noLogin));
+    auto as = [](const QString& user, const QString& database = QStringLiteral("postgres")) {
+        kv::ConnectionSpec s = kvtest::pgServer(database);
+        s.user = user;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        kv::ConnectionSpec spec;
+        QString password;
+        kv::DbErrorKind kind;
+        QString code;
+    } cases[] = {
+        {"a wrong password", kvtest::pgServer(), QStringLiteral("wrong-password"),
+         kv::DbErrorKind::AuthFailed, QStringLiteral("28P01")},
+        {"no password", kvtest::pgServer(), QString(), kv::DbErrorKind::AuthFailed, QString()},
+        {"a database the server lacks", kvtest::pgServer(QStringLiteral("kv_no_such_db")),
+         kvtest::pgPassword(), kv::DbErrorKind::DatabaseMissing, QStringLiteral("3D000")},
+        {"a user name the server lacks", as(kvtest::kUserWithoutRole), QString(), kv::DbErrorKind::AuthFailed,
+         QStringLiteral("28000")},
+        {"a role that may not log in", as(noLogin), QStringLiteral("its-password"),
+         kv::DbErrorKind::AuthFailed, QStringLiteral("28000")},
+        // scripts/pg-cluster.sh: pg_hba.conf rejects this user
+        {"a user pg_hba.conf turns away", as(QStringLiteral("kv_refused_user")), QString(),
+         kv::DbErrorKind::Unreachable, QStringLiteral("28000")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            kv::Database::open(c.spec, c.password);
+            ADD_FAILURE() << "let in";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.text().toStdString();
+            EXPECT_EQ(e.code(), c.code) << e.text().toStdString();
+        }
+    }
+    admin.exec(QStringLiteral("DROP ROLE %1").arg(noLogin));
+
+    // windows混合认证: no user named, libpq signs in as the operating-system user, whom the server lacks
+    const kvtest::SystemUserAs systemUser(kvtest::kUserWithoutRole);
+    try {
+        kv::Database::open(as(QString()));
+        ADD_FAILURE() << "let in";
+    } catch (const kv::DbError& e) {
+        EXPECT_EQ(e.kind(), kv::DbErrorKind::UnknownUser) << e.text().toStdString();
+        EXPECT_EQ(kv::openFailureText(e, kv::OpenForm::Manager),
+                  QStringLiteral("服务器上没有用户 kv_no_role_user,不能用windows混合认证登录!"));
+    }
 }
 
 TEST_F(OpenDBTest, PasswordComesFromTheProtectedSetting) {

@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <functional>
 #include <latch>
 #include <limits>
@@ -16,9 +17,9 @@
 #include "common/rowreader.h"
 #include "common/rows.h"
 #include "common/testsupport/kvtest.h"
-#include "common/textcheck.h"
 #include "common/testsupport/pgrelay.h"
 #include "common/testsupport/stderrcapture.h"
+#include "common/textcheck.h"
 
 using kv::Decimal;
 using kvtest::DbTest;
@@ -164,7 +165,7 @@ TEST_F(DbTest, AReadComparesAFigureTheEmbeddedEngineWouldNotStore) {
     EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec WHERE v > ?", {-big}).toInt(), 2);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM t_dec WHERE v > ?", {big}).toInt(), 0);
     kv::Rows q = db.exec("  select count(*) FROM t_dec WHERE v BETWEEN ? AND ?",
-                          {-Decimal::parse("123456789012.345678"), big});
+                         {-Decimal::parse("123456789012.345678"), big});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2);
     q = db.execNamed("WITH c AS (SELECT v FROM t_dec WHERE v < :big) SELECT count(*) FROM c",
@@ -1220,7 +1221,8 @@ TEST_F(LostConnectionTest, AReadOnlyRunThatLostItsConnectionRunsNothingMore) {
 }
 
 // What the server and Qt's driver say of a session the server ends reaches no output: the statement
-// that meets the loss reports it. Warnings of anything else still do.
+// that meets the loss reports it, also where the client's messages are Chinese (a Chinese desktop), in
+// which libpq would word its own texts. Warnings of anything else still do.
 TEST_F(LostConnectionTest, AnEndedSessionWritesNothingToStderr) {
     struct Case {
         const char* name;
@@ -1252,13 +1254,20 @@ TEST_F(LostConnectionTest, AnEndedSessionWritesNothingToStderr) {
              EXPECT_EQ(opened.scalar("SELECT count(*) FROM t_lost").toInt(), 0);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        kvtest::StderrCapture stderrText;
-        c.run();
-        EXPECT_EQ(stderrText.text(), QString());
-        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_lost").toInt(), 0);
+    const std::string before = setlocale(LC_MESSAGES, nullptr);
+    for (const char* messages : {"C", "zh_CN.UTF-8"}) {
+        SCOPED_TRACE(messages);
+        // scripts/install-deps.sh generates the Chinese locale
+        ASSERT_TRUE(setlocale(LC_MESSAGES, messages)) << "no locale " << messages;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            kvtest::StderrCapture stderrText;
+            c.run();
+            EXPECT_EQ(stderrText.text(), QString());
+            EXPECT_EQ(db.scalar("SELECT count(*) FROM t_lost").toInt(), 0);
+        }
     }
+    setlocale(LC_MESSAGES, before.c_str());
     kvtest::StderrCapture stderrText;
     db.exec("DO $$ BEGIN RAISE WARNING 'a warning of its own'; END $$");
     EXPECT_TRUE(stderrText.text().contains("a warning of its own"));

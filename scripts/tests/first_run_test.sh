@@ -22,7 +22,8 @@ stub() {
 }
 stub "$root/scripts/install-deps.sh" 'exit 0'
 stub "$root/scripts/build.sh" "echo \"\${KV_TARGETS-<every target>}\" >>'$work/built'"
-stub "$root/scripts/pg-cluster.sh" 'echo true'
+# the clusters' folders that test.sh makes go with their stop, as the real script removes them
+stub "$root/scripts/pg-cluster.sh" '[ "$1" = stop ] && rm -rf "$2"; echo true'
 stub "$work/bin/ctest" 'exit 0'
 stub "$work/build/bin/kvdemo" 'exit 0'
 stub "$work/build/bin/Vusk" 'exit 0'

@@ -80,6 +80,33 @@ protected:
     bills::SaveContext ctx;
 };
 
+// The unique index on the number is told by its name, which no language of the server's messages
+// changes; the quotes round it are the translation's own (PostgreSQL's French writes « »).
+TEST(DuplicateNumber, IsToldByTheIndexNameInEveryLanguageOfTheServer) {
+    struct Case {
+        const char* text;
+        const char* code;
+        bool duplicate;
+    } cases[] = {
+        {"ERROR:  duplicate key value violates unique constraint \"ux_icstockbill_billno\"", "23505", true},
+        {"错误:  重复键违反唯一约束\"ux_icstockbill_billno\"", "23505", true},
+        {"ERREUR:  la valeur d'une clé dupliquée rompt la contrainte unique « ux_icstockbill_billno »",
+         "23505", true},
+        {"UNIQUE constraint failed: icstockbill.fbillno", "2067", true},
+        // another index, another table, another refusal
+        {"ERROR:  duplicate key value violates unique constraint \"icstockbill_pkey\"", "23505", false},
+        {"ERROR:  duplicate key value violates unique constraint \"ux_icorderbill_billno\"", "23505", false},
+        {"ERROR:  duplicate key value violates unique constraint \"ux_icstockbill_billno2\"", "23505", false},
+        {"ERROR:  null value in column \"fbillno\" of relation \"ux_icstockbill_billno\"", "23502", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const kv::DbError e(kv::DbErrorKind::Statement, QString::fromUtf8(c.text),
+                            QString::fromLatin1(c.code));
+        EXPECT_EQ(bills::isDuplicateNumber(e, QStringLiteral("ICStockBill")), c.duplicate);
+    }
+}
+
 TEST_F(BillSaveTest, NewReceiptStoresNumberStockBalanceAndTotal) {
     auto r = service().insert(head(kStockA, kSupplierA), {line("32", "576"), line("0.5", "0.01")});
     ASSERT_TRUE(r.ok) << r.message.toStdString();

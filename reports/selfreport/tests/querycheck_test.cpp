@@ -145,15 +145,19 @@ TEST_F(CheckedQueryTest, AWriteInsideAQueryFailsInTheReadOnlyScope) {
             ? QStringLiteral("with d as (delete from tblUser returning *) select * from d")
             : QStringLiteral("select * from tblUser where fuserid in (select load_extension('x'))");
     EXPECT_TRUE(checkQuery(text, db.engine()).ok);
-    QString why;
+    QString why, code;
     try {
         CheckedQuery checked(db, text);
         checked.run();
     } catch (const kv::DbError& e) {
         why = e.text();
+        code = e.code();
     }
-    EXPECT_TRUE(
-        why.contains(kvtest::onPostgres() ? QStringLiteral("read-only") : QStringLiteral("not authorized")))
-        << why.toStdString();
+    // PostgreSQL's read_only_sql_transaction, whatever the language of the server's messages; SQLite's
+    // own text, which has no other
+    if (kvtest::onPostgres())
+        EXPECT_EQ(code, QStringLiteral("25006")) << why.toStdString();
+    else
+        EXPECT_TRUE(why.contains(QStringLiteral("not authorized"))) << why.toStdString();
     EXPECT_EQ(users(), before);
 }
