@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSpacerItem>
 #include <QStyle>
+#include <atomic>
 
 namespace kv {
 
@@ -20,7 +21,19 @@ QMessageBox::StandardButton firstButton(QMessageBox::StandardButtons buttons) {
         if (buttons & b) return QMessageBox::StandardButton(b);
     return QMessageBox::Ok;
 }
+
+std::atomic<bool> g_ending{false};
+
+QMessageBox::StandardButton answerThatChangesNothing(QMessageBox::StandardButtons buttons) {
+    if (buttons & QMessageBox::Cancel) return QMessageBox::Cancel;
+    if (buttons & QMessageBox::No) return QMessageBox::No;
+    const QMessageBox::StandardButton first = firstButton(buttons);
+    return buttons == first ? first : QMessageBox::NoButton;
+}
 }  // namespace
+
+void endWithoutAsking() { g_ending = true; }
+bool endingWithoutAsking() { return g_ending; }
 
 void setMsgTitle(const QString& title) { g_title = title; }
 QString msgTitle() { return g_title; }
@@ -36,13 +49,16 @@ QStringList MsgBoxScript::texts() const {
 
 QMessageBox::StandardButton msgBox(const QString& text, QMessageBox::Icon icon,
                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def) {
+    if (g_ending) return answerThatChangesNothing(buttons);
     if (g_script) {
         g_script->shown_.append({g_title, text, icon, buttons});
         if (!g_script->answers_.isEmpty()) return QMessageBox::StandardButton(g_script->answers_.takeFirst());
         return def != QMessageBox::NoButton ? def : firstButton(buttons);
     }
-    return QMessageBox::StandardButton(
+    const auto pressed = QMessageBox::StandardButton(
         makeMsgBox(text, icon, buttons, def, QApplication::activeWindow())->exec());
+    // the end of the program closed it unanswered
+    return g_ending ? answerThatChangesNothing(buttons) : pressed;
 }
 
 std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::Icon icon,
@@ -102,8 +118,9 @@ std::unique_ptr<QInputDialog> makeInputBox(const QString& title, const QString& 
 
 std::optional<QString> inputText(QWidget* parent, const QString& prompt, const QString& proposed,
                                  const QString& title) {
+    if (g_ending) return std::nullopt;
     const std::unique_ptr<QInputDialog> box = makeInputBox(title, prompt, proposed, parent);
-    if (box->exec() != QDialog::Accepted) return std::nullopt;
+    if (box->exec() != QDialog::Accepted || g_ending) return std::nullopt;
     return box->textValue();
 }
 

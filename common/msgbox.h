@@ -14,6 +14,11 @@ namespace kv {
 void setMsgTitle(const QString& title);
 QString msgTitle();
 
+// The program was told to end (a signal): from here on no box shows or waits, and each gives the answer that
+// changes nothing: 取消, else 否, else the one button it offers. A box open at that moment answers so too.
+void endWithoutAsking();
+bool endingWithoutAsking();
+
 // Every message of the system goes through here. Returns the button pressed.
 QMessageBox::StandardButton msgBox(const QString& text, QMessageBox::Icon icon = QMessageBox::Information,
                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,

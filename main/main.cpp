@@ -14,10 +14,13 @@
 #include "main/session/singleinstance.h"
 #include "main/wiring.h"
 #include "ui/longjob.h"
+#include "ui/programend.h"
 
 int main(int argc, char** argv) {
     kv::keepFreedMemory();
     kv::ChineseApplication app(argc, argv);
+    // a signal ends it without asking; whichever way it ends, no job runs on into its teardown
+    const kvui::ProgramEnd end;
     QApplication::setApplicationName(QStringLiteral("Vusk"));
     kv::installEnterPressesButtons(app);
     QApplication::setWindowIcon(kv::programIcon());

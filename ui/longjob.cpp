@@ -8,9 +8,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <vector>
+
+#include "common/msgbox.h"
 
 namespace kvui {
 
@@ -35,6 +38,33 @@ struct LeftJob {
 std::vector<LeftJob>& leftRunning() {
     static auto* jobs = new std::vector<LeftJob>;
     return *jobs;
+}
+
+// The jobs whose run still waits for them, in the wait window or behind an event loop that is ending.
+struct RunningJob {
+    QThread* worker;
+    std::shared_ptr<SharedRun> run;
+};
+std::vector<RunningJob>& running() {
+    static auto* jobs = new std::vector<RunningJob>;
+    return *jobs;
+}
+
+// exit() tears down the statics made before this was registered (the program's and Qt's) without the
+// application's end: every job is stopped and waited for first. Registered again with each job left, so it
+// runs before whatever statics its work made meanwhile.
+void stopAndWaitAtExit() {
+    LongJob::stopAll();
+    const QThread* self = QThread::currentThread();
+    for (const RunningJob& j : running())
+        if (j.worker != self)
+            while (!j.worker->wait(100)) j.run->control.token().cancel();
+    LongJob::waitForLeftJobs();
+}
+
+void registerExitWait() {
+    static const bool once = [] { return std::atexit(stopAndWaitAtExit) == 0; }();
+    (void)once;
 }
 
 void deleteEnded() {
@@ -90,6 +120,9 @@ void JobControl::setProgress(qint64 done, qint64 total) {
 
 bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, OnCancel onCancel) {
     deleteEnded();
+    // a program that ends starts nothing more: the job counts as stopped before it began
+    if (kv::endingWithoutAsking()) return true;
+    registerExitWait();
     auto run = std::make_shared<SharedRun>();
     run->control.counted_ = onProgress();
     const std::function<void()> startHook = onWorkerStart();
@@ -123,6 +156,16 @@ bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, 
         if (pressed) run->control.token_.cancel();
     });
     worker->start();
+    running().push_back({worker, run});
+    struct NoLongerRunning {
+        QThread* worker;
+        ~NoLongerRunning() {
+            auto& jobs = running();
+            jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                                      [this](const RunningJob& j) { return j.worker == worker; }),
+                       jobs.end());
+        }
+    } noLongerRunning{worker};
     // a frameless window is not placed by every window manager: it goes over the window it waits for
     if (parent) wait.move(parent->window()->frameGeometry().center() - wait.rect().center());
     wait.show();
@@ -136,23 +179,43 @@ bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, 
     if (!worker->isFinished()) loop.exec();
     tick.stop();
     wait.hide();
+    // the program ends (its event loops with it): the job is stopped as by 取消
+    if (kv::endingWithoutAsking() && !worker->isFinished()) {
+        pressed = true;
+        run->control.stopped_ = true;
+        run->control.token_.cancel();
+    }
     if (pressed && onCancel == OnCancel::ReturnAtOnce && !worker->isFinished()) {
         // the job ends on its own, its statement stopped; what it would have given is dropped
         keepStopping(run);
-        // the application waits for it as it goes: no job runs on in a program being torn down
+        // the application waits for it as it goes, and so does exit(): no job runs on in a program being
+        // torn down
         qRemovePostRoutine(waitForLeftJobs);
         qAddPostRoutine(waitForLeftJobs);
+        std::atexit(stopAndWaitAtExit);
         leftRunning().push_back({worker, run});
         return true;
     }
-    worker->wait();
+    // on PostgreSQL a stop reaches only the statement running when it was sent
+    while (!worker->wait(100))
+        if (pressed) run->control.token_.cancel();
     delete worker;
     if (run->failure) std::rethrow_exception(run->failure);
     return pressed;
 }
 
+void LongJob::stopAll() {
+    for (const RunningJob& j : running()) {
+        j.run->control.stopped_ = true;
+        j.run->control.token_.cancel();
+    }
+    for (const LeftJob& j : leftRunning()) j.run->control.token_.cancel();
+}
+
 void LongJob::waitForLeftJobs() {
+    const QThread* self = QThread::currentThread();
     for (const LeftJob& j : leftRunning()) {
+        if (j.worker == self) continue;  // exit() called by the job itself
         // its statement was stopped at 取消; on PostgreSQL one it started since is stopped here
         while (!j.worker->wait(100)) j.run->control.token().cancel();
         delete j.worker;

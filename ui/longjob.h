@@ -60,8 +60,12 @@ public:
     // Waits for every job that 取消 left to end on its own, stopping its statements again while it
     // waits: no job may run on in a program being torn down. The programs call it once their event
     // loop has ended, before their windows and connections go; the application as it goes calls it
-    // again. The window's thread.
+    // again, and so does exit(), for the jobs still running behind a wait window too. The window's
+    // thread.
     static void waitForLeftJobs();
+    // Stops every job, those running behind a wait window and those 取消 left: their statements stopped,
+    // as by 取消. For a program that ends; the window's thread.
+    static void stopAll();
 
     // Tests: called with the wait window once it shows (the window's thread).
     static std::function<void(WaitWindow*)>& onWait();

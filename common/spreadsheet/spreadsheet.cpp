@@ -1,5 +1,6 @@
 #include "common/spreadsheet/spreadsheet.h"
 
+#include <unistd.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
 
@@ -15,8 +16,16 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/spreadsheet/celltext.h"
 
@@ -114,12 +123,103 @@ struct XlsxWriter {
     }
 };
 
+// The packing of a workbook into its part file, on a thread of its own: it cannot be stopped once begun,
+// and takes seconds for a large sheet. An export stopped meanwhile returns at once and leaves it to end,
+// which then removes the part file: the file of the target's name is never touched.
+struct Packing {
+    lxw_workbook* wb;
+    QByteArray part;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool dropped = false;
+    lxw_error closed = LXW_NO_ERROR;
+    std::thread thread;
+
+    void run() {
+        const lxw_error result = workbook_close(wb);
+        bool drop = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closed = result;
+            done = true;
+            drop = dropped;
+        }
+        ended.notify_all();
+        if (drop) ::unlink(part.constData());
+    }
+};
+
+// The packings of stopped exports still running; the program waits for them as it ends (exit() too),
+// so no part file outlives it.
+class LeftPackings {
+public:
+    ~LeftPackings() { joinAll(); }
+    void add(std::shared_ptr<Packing> p) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        joinEnded();
+        left_.push_back(std::move(p));
+    }
+    void joinAll() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& p : left_)
+            if (p->thread.joinable()) p->thread.join();
+        left_.clear();
+    }
+
+private:
+    void joinEnded() {
+        std::erase_if(left_, [](const std::shared_ptr<Packing>& p) {
+            std::lock_guard<std::mutex> lock(p->mutex);
+            if (!p->done) return false;
+            p->thread.join();
+            return true;
+        });
+    }
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Packing>> left_;
+};
+
+LeftPackings& leftPackings() {
+    static LeftPackings packings;
+    return packings;
+}
+
+// How often a stop is looked for while the workbook is packed, and how long a stopped export still waits
+// for the packing before it leaves it to end on its own.
+constexpr auto kStopLookEvery = std::chrono::milliseconds(20);
+constexpr auto kPackingGrace = std::chrono::milliseconds(50);
+
 // Packs the written workbook into its part file and puts that in place of `path`; empty, or why not.
 QString closeAndPlace(lxw_workbook* wb, lxw_error err, const QByteArray& file, const QString& part,
                       const QString& path, const std::function<bool(int, int)>& step, int total) {
-    const lxw_error closed = workbook_close(wb);
-    if (err == LXW_NO_ERROR) err = closed;
-    // the close packs the whole file and takes a good part of the time: a stop during it still counts
+    auto packing = std::make_shared<Packing>();
+    packing->wb = wb;
+    packing->part = file;
+    try {
+        packing->thread = std::thread([p = packing.get()] { p->run(); });
+    } catch (const std::system_error&) {
+        packing->run();  // no thread to be had: packed here, to its end
+    }
+    {
+        std::unique_lock<std::mutex> lock(packing->mutex);
+        // a stop asked for while it packs lets the export go at once
+        while (!packing->ended.wait_for(lock, kStopLookEvery, [&] { return packing->done; })) {
+            lock.unlock();
+            const bool goOn = !step || step(total, total);
+            lock.lock();
+            // a small sheet's packing ends within the moment, and leaves nothing behind
+            if (!goOn && !packing->ended.wait_for(lock, kPackingGrace, [&] { return packing->done; })) {
+                packing->dropped = true;
+                lock.unlock();
+                leftPackings().add(packing);
+                return exportStoppedText();
+            }
+        }
+    }
+    if (packing->thread.joinable()) packing->thread.join();
+    if (err == LXW_NO_ERROR) err = packing->closed;
+    // a stop at the moment the packing ended still counts
     if (step && !step(total, total)) {
         QFile::remove(part);
         return exportStoppedText();
@@ -141,7 +241,10 @@ QString closeAndPlace(lxw_workbook* wb, lxw_error err, const QByteArray& file, c
 
 QString exportXlsx(const SheetTable& t, const QString& path, const std::function<bool(int, int)>& step) {
     // written beside under another name, and put in place whole
-    const QString part = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    // one name per export: a stopped export's packing may still write its own
+    static std::atomic<int> exports{0};
+    const QString part =
+        path + QStringLiteral(".part%1.%2").arg(QCoreApplication::applicationPid()).arg(++exports);
     QFile::remove(part);
     const QByteArray file = QFile::encodeName(part);
     lxw_workbook* wb = workbook_new(file.constData());

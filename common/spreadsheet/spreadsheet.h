@@ -46,7 +46,9 @@ struct SheetTable {
 // that name stays as it was. `step`, when given, is told the rows written of all rows now and then,
 // and the full count again once the file is packed; false stops the export (the failure is then
 // exportStoppedText()), up to the moment the file goes in place: before the packing at once, the rows written
-// dropped without a file being made; during it once it has ended.
+// dropped without a file being made; during it (it is asked again, with the full count, now and then) also
+// at once, the packing left to end on its own into its part file beside the target, which it then removes.
+// The program waits for such a packing as it ends.
 QString exportXlsx(const SheetTable& t, const QString& path,
                    const std::function<bool(int done, int total)>& step = {});
 // "导出已取消": what an export stopped by its user says.

@@ -1,12 +1,21 @@
 #include "common/inifile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -176,6 +185,95 @@ TEST_F(IniTest, TheSettingsFileAloneIsLeftAsItIs) {
     EXPECT_EQ(kv::settingsFileIn(dir.path()), path);
     EXPECT_EQ(fileText(), "[A]\nx=1\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("setupInfo.ini")});
+}
+
+// The lock file beside the settings file as left behind: a holder that is alive keeps its lock, one that
+// names no live holder is taken at once (not after the ten seconds of a stale lock), and one written on
+// another computer is only broken when it has grown stale.
+TEST_F(IniTest, ALockThatNamesNoLiveHolderIsTakenAtOnce) {
+    const QString lockPath = path + QStringLiteral(".lock");
+    const QString host = QSysInfo::machineHostName();
+    const auto writeLock = [&](const QByteArray& text, int ageMs) {
+        QFile f(lockPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        if (ageMs > 0) setWritten(lockPath, QDateTime::currentDateTime().addMSecs(-ageMs));
+    };
+    qint64 deadPid = 0;
+    {
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/true"), {});
+        ASSERT_TRUE(ended.waitForStarted());
+        deadPid = ended.processId();
+        ASSERT_TRUE(ended.waitForFinished());
+    }
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    QLockFile ownHolder(lockPath);
+    int flockedFd = -1;
+
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        bool takenAtOnce;
+        std::function<void()> release;  // for a lock that is kept: its holder lets go
+    };
+    const std::vector<Case> cases = {
+        {"empty, left by a kill", [&] { writeLock({}, 5000); }, true, {}},
+        {"empty, just made", [&] { writeLock({}, 0); }, true, {}},
+        {"unreadable", [&] { writeLock("not a lock\n", 5000); }, true, {}},
+        {"of a process that has ended",
+         [&] { writeLock(QByteArray::number(deadPid) + "\ntrue\n" + host.toUtf8() + "\n", 0); },
+         true,
+         {}},
+        {"held by this process", [&] { ASSERT_TRUE(ownHolder.tryLock(0)); }, false,
+         [&] { ownHolder.unlock(); }},
+        {"of a live process",
+         [&] { writeLock(QByteArray::number(sleeper.processId()) + "\nsleep\n" + host.toUtf8() + "\n", 0); },
+         false,
+         [&] {
+             sleeper.kill();
+             sleeper.waitForFinished();
+         }},
+        {"empty, its live maker about to write it",
+         [&] {
+             writeLock({}, 5000);
+             flockedFd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+             ASSERT_EQ(::flock(flockedFd, LOCK_EX | LOCK_NB), 0);
+         },
+         false,
+         [&] {
+             QFile::remove(lockPath);
+             ::close(flockedFd);
+         }},
+        {"of another computer's process that has ended",
+         [&] { writeLock(QByteArray::number(deadPid) + "\ntrue\nanother-computer\n", 0); }, false,
+         [&] { setWritten(lockPath, QDateTime::currentDateTime().addSecs(-11)); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString value = QString::number(++round);
+        c.leave();
+        QElapsedTimer took;
+        took.start();
+        auto written = std::async(std::launch::async,
+                                  [&] { return kv::IniFile(path).write("Kvostrel", "Round", value); });
+        if (c.takenAtOnce) {
+            ASSERT_EQ(written.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+            EXPECT_LT(took.elapsed(), 2000);
+        } else {
+            EXPECT_EQ(written.wait_for(std::chrono::milliseconds(600)), std::future_status::timeout);
+            EXPECT_NE(kv::IniFile(path).read("Kvostrel", "Round"), value);
+            c.release();
+            ASSERT_EQ(written.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        }
+        EXPECT_TRUE(written.get());
+        EXPECT_EQ(kv::IniFile(path).read("Kvostrel", "Round"), value);
+        EXPECT_FALSE(QFile::exists(lockPath));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "common/spreadsheet/tests/writezip.h"
 #include "common/testsupport/kvtest.h"
@@ -311,6 +315,56 @@ TEST(Spreadsheet, AStopBeforeThePackingMakesNoFile) {
     EXPECT_EQ(kv::exportXlsx(t, path), QString());
     settle();
     EXPECT_GT(changes, 0);
+}
+
+// Rows whose packing takes far longer than a stop may wait (about a second).
+constexpr int kPackedRows = 200000;
+
+// A stop while a large sheet is packed lets the export go within a moment, not once the packing has
+// ended: the file of that name stays as it was, and once the packing left behind has ended nothing is
+// left beside it.
+TEST(Spreadsheet, AStopWhileALargeSheetIsPackedReturnsAtOnceAndKeepsTheOldFile) {
+    const QString dir = kvtest::scratchDir() + QStringLiteral("/packing-stop");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/out.xlsx");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    kv::SheetTable t{{"代码", "名称", "规格", "备注"}, {}};
+    for (int i = 0; i < kPackedRows; ++i)
+        t.rows << QStringList{QString::number(i), QStringLiteral("名称%1").arg(i),
+                              QStringLiteral("规格%1").arg(i * 7), QStringLiteral("备注%1").arg(i * 13)};
+    // 取消 comes a moment after the count reached every row, while the workbook is packed
+    std::atomic<bool> stopped{false};
+    std::chrono::steady_clock::time_point stoppedAt;
+    std::thread user;
+    const QString err = kv::exportXlsx(t, path, [&](int done, int total) {
+        if (done == total && !user.joinable())
+            user = std::thread([&] {
+                QThread::msleep(100);
+                stoppedAt = std::chrono::steady_clock::now();
+                stopped = true;
+            });
+        return !stopped;
+    });
+    const auto returnedAt = std::chrono::steady_clock::now();
+    user.join();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - stoppedAt).count();
+    EXPECT_EQ(err, QStringLiteral("导出已取消"));
+    EXPECT_LT(took, 200);
+    auto kept = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(kept(), "old");
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(dir).entryList(QDir::Files) != QStringList{"out.xlsx"} && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"out.xlsx"});
+    EXPECT_EQ(kept(), "old");
 }
 
 // Cell references outside the format's limits, or so far apart that a small file would make a

@@ -138,20 +138,42 @@ TEST_F(BoundedRunTest, ACancelledReportStopsItsStatementWhereItRuns) {
     EXPECT_FALSE(stillBusy) << "the cancelled statement still runs";
 }
 
-// A program quit right after a report's 取消 waits for the report's query, whose statement was stopped,
-// to end, and then ends cleanly: the query ends in a program that is still whole (kvquitaftercancel,
-// whose query goes on a moment after its statement was stopped), never under its end.
-TEST_F(BoundedRunTest, AProgramQuitRightAfterAReportsCancelWaitsForItsQueryAndExitsCleanly) {
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kvquitaftercancel"),
-                  {set->uri()});
-    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
-    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
-    EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardOutput()), QStringLiteral("query ended\n"))
-        << errors.toStdString();
+// A program ended right after a report's 取消, whichever way it ends (a quit, exit(), SIGTERM), waits for
+// the report's query, whose statement was stopped, to end, and then ends cleanly with 0: the query ends in
+// a program that is still whole (kvquitaftercancel, whose query goes on a moment after its statement was
+// stopped, running short statements), never under its end, and no statement of it is left running on the
+// server.
+TEST_F(BoundedRunTest, AProgramEndedRightAfterAReportsCancelWaitsForItsQueryAndExitsCleanly) {
+    for (const char* how : {"quit", "exit", "term"}) {
+        SCOPED_TRACE(how);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kvquitaftercancel"),
+                      {set->uri(), QString::fromLatin1(how)});
+        QByteArray out;
+        if (QByteArrayView(how) == "term") {
+            // the job left by 取消 still runs its short statements when the signal comes
+            while (!out.contains("cancelled\n") && program.waitForReadyRead(30000))
+                out += program.readAllStandardOutput();
+            ASSERT_EQ(out, "cancelled\n");
+            program.terminate();
+        }
+        ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+        out += program.readAllStandardOutput();
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(out), QStringLiteral("cancelled\nquery ended\n"))
+            << errors.toStdString();
+        if (kvtest::onPostgres()) {
+            EXPECT_EQ(
+                db.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                          "state = 'active' AND (query LIKE '%generate_series(1, 10000000000)%' OR query "
+                          "LIKE '%pg_sleep(0.2)%') AND pid <> pg_backend_pid()")
+                    .toInt(),
+                0);
+        }
+    }
 }

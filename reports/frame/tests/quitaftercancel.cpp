@@ -1,26 +1,33 @@
-// A program quit while the query of a report it cancelled still ends: opens the account set its first
+// A program ended while the query of a report it cancelled still ends: opens the account set its first
 // argument names (the password from KV_TEST_PG_PASSWORD), runs a report whose statement would run for
-// minutes, presses 取消 once it runs and quits at once, as a user who closes the program right after
-// 取消. The query goes on a moment after its statement was stopped, and writes "query ended" when it
-// has. Run by the report frame's tests, which expect that line and the exit code 0.
+// minutes, presses 取消 once it runs and writes "cancelled", then ends as its second argument says, as a
+// user who closes the program right after 取消: "quit" (the default) quits at once, "exit" calls exit(),
+// "term" waits for SIGTERM. The query goes on a moment after its statement was stopped, running short
+// statements, and writes "query ended" when it has. It ends the way the programs do (kvui::ProgramEnd).
+// Run by the report frame's tests, which expect both lines and the exit code 0.
 #include <QApplication>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "common/rowreader.h"
 #include "reports/frame/queryrunner.h"
+#include "ui/programend.h"
 
 using namespace reportframe;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <account set uri>\n", argv[0]);
+    const kvui::ProgramEnd end;
+    const QString how = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("quit");
+    if (argc < 2 || !QStringList{"quit", "exit", "term"}.contains(how)) {
+        std::fprintf(stderr, "usage: %s <account set uri> [quit|exit|term]\n", argv[0]);
         return 2;
     }
     const QString uri = QString::fromLocal8Bit(argv[1]);
@@ -31,6 +38,10 @@ int main(int argc, char** argv) {
             : QStringLiteral(
                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000000000) "
                   "SELECT count(*), 1 FROM c");
+    // a statement the server runs a while, should a program end under it
+    const QString shortStatement = uri.startsWith(QLatin1String("postgresql:"))
+                                       ? QStringLiteral("SELECT 1, pg_sleep(0.2)")
+                                       : QStringLiteral("SELECT 1");
     int rc = 3;
     QTimer::singleShot(0, &app, [&] {
         auto started = std::make_shared<std::atomic<bool>>(false);
@@ -42,7 +53,7 @@ int main(int argc, char** argv) {
         };
         const QueryOutcome out = QueryRunner::run(
             nullptr, [uri, password] { return kv::Database::open(uri, password); },
-            [endless, started](kv::Database& db, const CancelFlag&) {
+            [endless, shortStatement, started](kv::Database& db, const CancelFlag&) {
                 started->store(true);
                 try {
                     kv::RowReader q(db, endless);
@@ -54,7 +65,7 @@ int main(int argc, char** argv) {
                     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
                     while (std::chrono::steady_clock::now() < until) {
                         try {
-                            kv::RowReader(db, QStringLiteral("SELECT 1")).next();
+                            kv::RowReader(db, shortStatement).next();
                         } catch (const kv::DbError&) {
                         }
                     }
@@ -67,7 +78,10 @@ int main(int argc, char** argv) {
         QueryRunner::onWait() = nullptr;
         if (!out.cancelled) std::fprintf(stderr, "not cancelled: %s\n", qPrintable(out.error));
         rc = out.cancelled ? 0 : 4;
-        QApplication::quit();
+        std::printf("cancelled\n");
+        std::fflush(stdout);
+        if (how == QLatin1String("quit")) QApplication::quit();
+        if (how == QLatin1String("exit")) std::exit(rc);
     });
     const int loop = app.exec();
     return loop != 0 ? loop : rc;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+namespace kvui {
+
+// How a program ends, whichever way it goes; made right after the application, in main. While it lives,
+// SIGTERM, SIGINT and SIGHUP end the program without asking: no box asks or waits any more (a bill with
+// unsaved changes stays unsaved, its window is neither asked to close nor saved), the running statements
+// are stopped, the event loops end and main returns kEndedBySignal. As main returns, whichever way, its
+// end waits for the jobs 取消 left running and closes the program's connection before the application
+// goes.
+class ProgramEnd {
+public:
+    ProgramEnd();
+    ~ProgramEnd();
+    ProgramEnd(const ProgramEnd&) = delete;
+    ProgramEnd& operator=(const ProgramEnd&) = delete;
+
+    // What main returns when a signal ended the program: the end it asked for, done cleanly.
+    static constexpr int kEndedBySignal = 0;
+
+    // What a signal does, on the window's thread.
+    static void endWithoutAsking();
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
+};
+
+}  // namespace kvui
