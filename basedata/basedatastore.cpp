@@ -101,6 +101,28 @@ bool sameValue(const QVariant& stored, const QVariant& next) {
     return stored.toString() == next.toString();
 }
 
+// A code as both engines' lower() compare it without the case of its letters: SQLite's folds ASCII
+// letters only, and so does this key; on PostgreSQL the check inside the write's transaction has the
+// last word.
+QString codeKey(const QString& number) {
+    QString out = number;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+    return out;
+}
+
+// Records whose codes equal a typed code but for the case of their letters, the exact one first: the
+// code names the first when it is exact or alone; several that differ from it only in case name none.
+bool namesFirst(qsizetype found, const QString& firstNumber, const QString& typed) {
+    return found == 1 || (found > 1 && firstNumber == typed);
+}
+
+// The codes of a class equal to a typed one whatever the case of their letters, the exact code first;
+// fisDetail is named so that the look-up runs on the index of lower(fNumber).
+constexpr const char* kSameCode =
+    "fitemclassid = ? AND fisDetail IN (0, 1) AND lower(fNumber) = lower(?) AND fitemid <> ? "
+    "ORDER BY CASE WHEN fNumber = ? THEN 0 ELSE 1 END";
+
 QString codeFormatError(const QString& number) {
     if (number.trimmed().isEmpty()) return QStringLiteral("代码不能为空！");
     if (hasControlChars(number.trimmed())) return controlCharsText(QStringLiteral("代码"));
@@ -213,34 +235,49 @@ BaseDataStore::Placement BaseDataStore::place(int classId, const QString& number
         return p;
     }
     const QString parentCode = number.left(cut);
-    kv::Rows q =
-        db_.exec(QStringLiteral("SELECT fitemid, fDepth, fNBNumber FROM tblItem WHERE fitemclassid = ? "
-                                "AND fisDetail = 0 AND fNumber = ? AND fitemid <> ?"),
-                 {classId, parentCode, selfId});
-    if (!q.next())
+    // the group of the code's head whatever the case of its letters, the exact one first
+    const std::vector<QVariantList> rows = db_.select(
+        QStringLiteral("SELECT fitemid, fDepth, fNBNumber, fNumber FROM tblItem WHERE fitemclassid = "
+                       "? AND fisDetail = 0 AND lower(fNumber) = lower(?) AND fitemid <> ? ORDER BY "
+                       "CASE WHEN fNumber = ? THEN 0 ELSE 1 END LIMIT 2"),
+        {classId, parentCode, selfId, parentCode});
+    if (rows.empty())
         throw BaseDataError(QStringLiteral("上级类别 %1 不存在，代码 %2 无法归类！请先增加类别 %1。")
                                 .arg(parentCode, number));
-    p.parentId = q.value(0).toInt();
-    p.depth = q.value(1).toInt() + 1;
-    p.nbPrefix = q.value(2).toString();
+    if (!namesFirst(qsizetype(rows.size()), rows[0][3].toString(), parentCode))
+        throw BaseDataError(QStringLiteral("上级类别 %1 有几个只差字母大小写的类别，代码 %2 无法归类！")
+                                .arg(parentCode, number));
+    p.parentId = rows[0][0].toInt();
+    p.depth = rows[0][1].toInt() + 1;
+    p.nbPrefix = rows[0][2].toString();
     if (p.nbPrefix.isEmpty()) p.nbPrefix = QStringLiteral(".%1.").arg(p.parentId);
     p.shortNumber = number.mid(cut + 1);
     return p;
 }
 
-void BaseDataStore::checkCode(int classId, const QString& number, const QString& name, int selfId) {
+void BaseDataStore::checkCode(int classId, const QString& number, const QString& name, int selfId,
+                              const QString& ownCode) {
     const QString err = codeFormatError(number);
     if (!err.isEmpty()) throw BaseDataError(err);
     if (name.trimmed().isEmpty()) throw BaseDataError(QStringLiteral("名称不能为空！"));
     if (hasControlChars(name.trimmed())) throw BaseDataError(controlCharsText(QStringLiteral("名称")));
     if (name.size() > 100) throw BaseDataError(QStringLiteral("名称不能超过100个字符！"));
-    const int n =
-        db_.scalar(
-               QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fisDetail IN (0, 1) "
-                              "AND fNumber = ? AND fitemid <> ?"),
-               {classId, number, selfId})
-            .toInt();
-    if (n > 0) throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(number));
+    // a record keeps its own code, also where an earlier release stored a twin of it
+    if (selfId != 0 && number == ownCode) return;
+    holdCodes(classId);
+    // one code, one record, whatever the case of its letters; the message names the stored code
+    const std::vector<QVariantList> taken = db_.select(
+        QStringLiteral("SELECT fNumber FROM tblItem WHERE %1 LIMIT 1").arg(QLatin1String(kSameCode)),
+        {classId, number, selfId, number});
+    if (!taken.empty())
+        throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken[0][0].toString()));
+}
+
+void BaseDataStore::holdCodes(int classId) {
+    // SQLite's write transaction holds the whole file from its BEGIN already
+    if (db_.engine() == Engine::PostgreSQL)
+        db_.select(QStringLiteral("SELECT fitemclassid FROM tblItemClass WHERE fitemclassid = ? FOR UPDATE"),
+                   {classId});
 }
 
 QList<QPair<QString, QVariant>> BaseDataStore::columnValues(int classId, const FieldValues& values,
@@ -392,7 +429,7 @@ void BaseDataStore::change(int itemId, const QString& typedNumber, const QString
     const auto r = record(itemId);
     if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
     const ClassInfo c = treeClass(r->classId);
-    checkCode(r->classId, number, name, itemId);
+    checkCode(r->classId, number, name, itemId, r->number);
     Placement p;
     QString nb = r->nbNumber;
     int parentId = r->parentId, depth = r->depth;
@@ -648,16 +685,24 @@ int BaseDataStore::searchCount(const DetailQuery& d, const QString& below) {
 }
 
 std::optional<Record> BaseDataStore::findDetail(int classId, const QString& keyField, const QString& text) {
-    if (hasControlChars(text.trimmed())) return std::nullopt;  // no code or name holds one
-    kv::Rows q =
-        db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1 AND "
-                                "fIsLock = 0 AND %2 = ? ORDER BY fNumber")
-                     .arg(QLatin1String(kRecordColumns), keyColumn(keyField)),
-                 {classId, text.trimmed()});
+    const QString t = text.trimmed();
+    if (hasControlChars(t)) return std::nullopt;  // no code or name holds one
+    const bool byCode = keyColumn(keyField) == QLatin1String("fNumber");
+    // a code whatever the case of its letters, the exact one first; a name as it is stored
+    kv::Rows q = db_.exec(
+        QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1 AND fIsLock = 0 AND ")
+                .arg(QLatin1String(kRecordColumns)) +
+            (byCode ? QStringLiteral("lower(fNumber) = lower(?) ORDER BY CASE WHEN fNumber = ? THEN 0 ELSE 1 "
+                                     "END, fNumber LIMIT 2")
+                    : QStringLiteral("fName = ? ORDER BY fNumber LIMIT 2")),
+        byCode ? Params{classId, t, t} : Params{classId, t});
     if (!q.next()) return std::nullopt;
-    Record r = readRecord(q);
-    if (q.next()) return std::nullopt;  // a name shared by several records picks none
-    return r;
+    const Record r = readRecord(q);
+    // a name shared by several records picks none, and so does a code that only differs in case from
+    // several
+    const bool another = q.next();
+    if (!another || (byCode && r.number == t)) return r;
+    return std::nullopt;
 }
 
 // ---- imports ------------------------------------------------------------------------------
@@ -734,11 +779,18 @@ QList<int> BaseDataStore::idsByName(const QString& linkType, int classId, const 
 std::optional<Record> BaseDataStore::recordByCode(int classId, const QString& number, bool group) {
     kv::Rows q =
         db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail IN (0, 1) "
-                                "AND fNumber = ? ORDER BY CASE WHEN fisDetail = ? THEN 0 ELSE 1 END")
+                                "AND lower(fNumber) = lower(?) ORDER BY CASE WHEN fNumber = ? THEN 0 "
+                                "ELSE 1 END, CASE WHEN fisDetail = ? THEN 0 ELSE 1 END")
                      .arg(QLatin1String(kRecordColumns)),
-                 {classId, number, group ? 0 : 1});
-    if (!q.next()) return std::nullopt;
-    return readRecord(q);
+                 {classId, number, number, group ? 0 : 1});
+    QList<Record> found;
+    while (q.next()) found << readRecord(q);
+    if (found.isEmpty()) return std::nullopt;
+    // the exact code, else the code of one spelling; several spellings name none
+    if (found.first().number != number)
+        for (const Record& r : std::as_const(found))
+            if (r.number != found.first().number) return std::nullopt;
+    return found.first();
 }
 
 int BaseDataStore::memberCount(int itemId) {
@@ -746,13 +798,32 @@ int BaseDataStore::memberCount(int itemId) {
 }
 
 void ImportPlan::forget(const QString& number) {
-    const auto it = codes_.constFind(number);
+    const auto it = codes_.constFind(codeKey(number));
     if (it == codes_.cend()) return;
     if (!it->parent.isEmpty() && members_.contains(it->parent)) --members_[it->parent];
     codes_.erase(it);
 }
 
 void ImportPlan::forgetStored() { stored_.clear(); }
+
+const ImportPlan::Stored* ImportPlan::storedOf(const QString& number, bool group, bool* several) const {
+    const auto it = stored_.constFind(codeKey(number));
+    if (several) *several = false;
+    if (it == stored_.cend()) return nullptr;
+    const Stored* only = nullptr;
+    int ofKind = 0;
+    for (const Stored& st : *it) {
+        if (st.isGroup != group) continue;
+        if (st.number == number) return &st;
+        only = &st;
+        ++ofKind;
+    }
+    if (ofKind > 1) {
+        if (several) *several = true;
+        return nullptr;
+    }
+    return only;
+}
 
 FieldValues ImportPlan::values(const ImportRow& row) const {
     FieldValues out;
@@ -774,10 +845,10 @@ QString parentCode(const QString& number) {
     return cut < 0 ? QString() : number.left(cut);
 }
 
-QString marks(qsizetype n) {
+QString marks(qsizetype n, const QString& mark) {
     QStringList m;
     m.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
+    for (qsizetype i = 0; i < n; ++i) m << mark;
     return m.join(u',');
 }
 
@@ -790,7 +861,7 @@ int batchRows(int left, int most) {
 }  // namespace
 
 std::vector<QVariantList> BaseDataStore::selectIn(const QString& sql, const Params& head,
-                                                  const QVariantList& keys) {
+                                                  const QVariantList& keys, const QString& mark) {
     std::vector<QVariantList> out;
     // a few hundred keys a statement: longer lists cost more per key on PostgreSQL
     constexpr int most = 256;
@@ -803,10 +874,11 @@ std::vector<QVariantList> BaseDataStore::selectIn(const QString& sql, const Para
         // the last key again fills the list to its size; a repeated key finds nothing twice
         for (int i = 0; i < n; ++i) params.push_back(Value(keys[at + std::min(i, take - 1)]));
         if (db_.engine() == Engine::SQLite) {
-            for (QVariantList& row : db_.select(sql.arg(marks(n)), params)) out.push_back(std::move(row));
+            for (QVariantList& row : db_.select(sql.arg(marks(n, mark)), params))
+                out.push_back(std::move(row));
         } else {
             // planned for its values each time: a plan kept for any keys scans the whole table
-            kv::Rows q = db_.exec(sql.arg(marks(n)), params);
+            kv::Rows q = db_.exec(sql.arg(marks(n, mark)), params);
             const int columns = q.record().count();
             while (q.next()) {
                 QVariantList row;
@@ -876,26 +948,20 @@ void BaseDataStore::readCodes(ImportPlan& plan, const QStringList& numbers) {
     for (const QString& n : numbers)
         for (const QString& code : {n, parentCode(n)})
             // a code holding a control character is refused by its row's check; it stands nowhere
-            if (!code.isEmpty() && !hasControlChars(code) && !plan.stored_.contains(code)) {
-                plan.stored_.insert(code, {});
+            if (!code.isEmpty() && !hasControlChars(code) && !plan.stored_.contains(codeKey(code))) {
+                plan.stored_.insert(codeKey(code), {});
                 wanted << code;
             }
-    // fisDetail is named so the look-up runs on the unique index (class, kind, code)
+    // the codes whatever the case of their letters; fisDetail is named so the look-up runs on the
+    // index of lower(fNumber)
     const auto rows =
-        selectIn(QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber, fIsLock FROM tblItem "
-                                "WHERE fitemclassid = ? AND fisDetail IN (0, 1) AND fNumber IN (%1)"),
-                 {plan.classId_}, wanted);
-    for (const QVariantList& r : rows) {
-        ImportPlan::Stored& st = plan.stored_[r[1].toString()];
-        if (r[2].toInt() == 0) {
-            st.groupId = r[0].toInt();
-            st.groupDepth = r[3].toInt();
-            st.groupNb = r[4].toString();
-            st.groupLocked = r[5].isNull() || r[5].toInt() != 0;
-        } else {
-            st.detailId = r[0].toInt();
-        }
-    }
+        selectIn(QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem "
+                                "WHERE fitemclassid = ? AND fisDetail IN (0, 1) AND lower(fNumber) IN "
+                                "(%1)"),
+                 {plan.classId_}, wanted, QStringLiteral("lower(?)"));
+    for (const QVariantList& r : rows)
+        plan.stored_[codeKey(r[1].toString())] << ImportPlan::Stored{
+            r[0].toInt(), r[1].toString(), r[2].toInt() == 0, r[3].toInt(), r[4].toString()};
 }
 
 QHash<QString, QList<int>> BaseDataStore::idsByNames(ImportPlan& plan, const QString& linkType, int classId,
@@ -938,44 +1004,52 @@ QString BaseDataStore::checkImport(ImportPlan& plan, ImportRow& row, ImportActio
         if (row.name.trimmed().isEmpty()) return QStringLiteral("名称不能为空！");
         if (hasControlChars(row.name.trimmed())) return controlCharsText(QStringLiteral("名称"));
         if (row.name.size() > 100) return QStringLiteral("名称不能超过100个字符！");
-        if (!plan.stored_.contains(number) || !plan.stored_.contains(parentCode(number)))
-            readCodes(plan, {number});
+        const QString key = codeKey(number);
+        const QString parent = parentCode(number);
+        if (!plan.stored_.contains(key) || !plan.stored_.contains(codeKey(parent))) readCodes(plan, {number});
 
-        // the code as the rows checked before leave it, else as stored
-        bool exists = false, existsAsGroup = false, fromStored = false;
+        // the code as the rows checked before leave it, else as stored, whatever the case of its
+        // letters; the messages name the code that is there
+        bool exists = false, existsAsGroup = false, fromStored = false, several = false;
         int storedId = 0;
-        if (plan.codes_.contains(number)) {
-            const ImportPlan::Code& c = plan.codes_[number];
+        QString there = number;
+        if (const auto c = plan.codes_.constFind(key); c != plan.codes_.cend()) {
             exists = true;
-            existsAsGroup = c.isGroup;
-            storedId = c.storedId;
-        } else if (const ImportPlan::Stored st = plan.stored_.value(number); st.groupId || st.detailId) {
+            existsAsGroup = c->isGroup;
+            storedId = c->storedId;
+            there = c->number;
+        } else if (const QList<ImportPlan::Stored> all = plan.stored_.value(key); !all.isEmpty()) {
             exists = true;
-            // the record of the row's own kind is the one it meets first
-            existsAsGroup = row.isGroup ? st.groupId != 0 : st.detailId == 0;
-            storedId = existsAsGroup ? st.groupId : st.detailId;
             fromStored = true;
+            // the record of the row's own kind is the one it meets first
+            const ImportPlan::Stored* own = plan.storedOf(number, row.isGroup, &several);
+            const ImportPlan::Stored* met =
+                own || several ? own : plan.storedOf(number, !row.isGroup, &several);
+            existsAsGroup = met ? met->isGroup : row.isGroup;
+            storedId = met ? met->id : 0;
+            there = met ? met->number : all.first().number;
         }
         const bool overwrite = plan.mode_ == ImportMode::Overwrite;
         if (row.isGroup) {
-            if (exists && (!overwrite || !existsAsGroup)) return number + QStringLiteral("已经存在");
-        } else if (exists && !overwrite) {
-            return number + QStringLiteral("代码已经存在");
+            if (exists && (!overwrite || !existsAsGroup || several))
+                return there + QStringLiteral("已经存在");
+        } else if (exists && (!overwrite || several)) {
+            // several stored codes differ from it only in case: it names none of them to overwrite
+            return there + QStringLiteral("代码已经存在");
         } else if (exists && existsAsGroup) {
-            const int members = plan.members_.value(number) + (storedId != 0 ? memberCount(storedId) : 0);
-            if (members > 0) return number + QStringLiteral("代码已经存在");
+            const int members = plan.members_.value(key) + (storedId != 0 ? memberCount(storedId) : 0);
+            if (members > 0) return there + QStringLiteral("代码已经存在");
         }
 
-        const QString parent = parentCode(number);
         if (!parent.isEmpty()) {
-            const bool placed = plan.codes_.contains(parent) ? plan.codes_[parent].isGroup
-                                                             : plan.stored_.value(parent).groupId != 0;
+            const auto c = plan.codes_.constFind(codeKey(parent));
+            const bool placed = c != plan.codes_.cend() ? c->isGroup : plan.storedOf(parent, true) != nullptr;
             if (!placed) return parent + QStringLiteral("结点不存在!");
         }
         row.stored = row.isGroup ? QVariantList() : importColumns(plan, row, !exists || existsAsGroup);
 
-        plan.codes_.insert(number, {row.isGroup, storedId, parent});
-        if (!parent.isEmpty()) ++plan.members_[parent];
+        plan.codes_.insert(key, {row.isGroup, storedId, codeKey(parent), number});
+        if (!parent.isEmpty()) ++plan.members_[codeKey(parent)];
         if (action)
             *action = !exists                                        ? ImportAction::Add
                       : fromStored && !row.isGroup && !existsAsGroup ? ImportAction::UpdateStoredDetail
@@ -992,6 +1066,17 @@ void BaseDataStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>&
     if (!plan.fields_ || plan.cellOf_.size() != plan.fields_->size()) prepareImport(plan, {});
     const ClassInfo c = *plan.class_;
     JoiningTransaction tx(db_);
+    // the rows were checked before the transaction: a code another session placed since, in whatever
+    // case, refuses them (the unique index would see the exact code only)
+    holdCodes(plan.classId_);
+    QVariantList codes;
+    for (const ImportRow& row : rows) codes << row.number;
+    const auto taken =
+        selectIn(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid = ? AND fisDetail "
+                                "IN (0, 1) AND lower(fNumber) IN (%1)"),
+                 {plan.classId_}, codes, QStringLiteral("lower(?)"));
+    if (!taken.empty())
+        throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken.front()[0].toString()));
     // the ids in one step: the first as any record takes it, the rest by moving the counter on
     QList<int> ids{nextItemId()};
     if (rows.size() > 1) {
@@ -1027,11 +1112,10 @@ void BaseDataStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>&
         Placement pl;
         pl.shortNumber = row.number;
         if (!parent.isEmpty()) {
-            const ImportPlan::Stored st = plan.stored_.value(parent);
-            if (st.groupId != 0) {
-                pl.parentId = st.groupId;
-                pl.depth = st.groupDepth + 1;
-                pl.nbPrefix = st.groupNb.isEmpty() ? QStringLiteral(".%1.").arg(st.groupId) : st.groupNb;
+            if (const ImportPlan::Stored* st = plan.storedOf(parent, true)) {
+                pl.parentId = st->id;
+                pl.depth = st->depth + 1;
+                pl.nbPrefix = st->nb.isEmpty() ? QStringLiteral(".%1.").arg(st->id) : st->nb;
                 pl.shortNumber = row.number.mid(parent.size() + 1);
             } else {
                 insertRows(treeInsert, treeMarks, kTreeWidth, tree);  // the parent may stand among them
@@ -1051,14 +1135,9 @@ void BaseDataStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>&
         tree.push_back(0);
         tree.push_back(nb);
         tree.push_back(pl.shortNumber);
-        if (row.isGroup) {
-            // later rows of the sheet find it without asking the database
-            ImportPlan::Stored& st = plan.stored_[row.number];
-            st.groupId = id;
-            st.groupDepth = pl.depth;
-            st.groupNb = nb;
-        } else {
-            plan.stored_[row.number].detailId = id;
+        // later rows of the sheet find it without asking the database
+        plan.stored_[codeKey(row.number)] << ImportPlan::Stored{id, row.number, row.isGroup, pl.depth, nb};
+        if (!row.isGroup) {
             const QVariantList stored =
                 row.stored.size() == fieldNames.size() ? row.stored : importColumns(plan, row, true);
             cls.push_back(id);
@@ -1159,7 +1238,7 @@ void BaseDataStore::updateStoredImportRows(ImportPlan& plan, const QList<ImportR
     const QStringList given = plan.columnNames();
     JoiningTransaction tx(db_);
     QVariantList ids;
-    for (const ImportRow& row : rows) ids << plan.codes_.value(row.number).storedId;
+    for (const ImportRow& row : rows) ids << plan.codes_.value(codeKey(row.number)).storedId;
     // each record with its class row as stored, read again inside the transaction
     QStringList columns;
     for (const QString& col : QString::fromLatin1(kRecordColumns).split(QStringLiteral(", ")))
@@ -1182,7 +1261,7 @@ void BaseDataStore::updateStoredImportRows(ImportPlan& plan, const QList<ImportR
     for (int i = 0; i < rows.size(); ++i) {
         const ImportRow& row = rows[i];
         const auto r = records.constFind(ids[i].toInt());
-        if (r == records.cend() || !r->isDetail || r->number != row.number)
+        if (r == records.cend() || !r->isDetail || codeKey(r->number) != codeKey(row.number))
             throw BaseDataError(QStringLiteral("该资料已不存在！"));  // changed meanwhile: row by row
         const QVariantList values =
             row.stored.size() == given.size() ? row.stored : importColumns(plan, row, false);
@@ -1282,12 +1361,14 @@ static void checkListEntry(Database& db, int classId, const QString& number, con
     if (hasControlChars(name.trimmed())) throw BaseDataError(controlCharsText(QStringLiteral("名称")));
     if (number.trimmed().size() > 50 || name.trimmed().size() > 50)
         throw BaseDataError(QStringLiteral("代码和名称不能超过50个字符！"));
-    if (db.scalar(
-              QStringLiteral(
-                  "SELECT count(*) FROM tblSubType WHERE fitemclassid = ? AND fNumber = ? AND fitemid <> ?"),
-              {classId, number.trimmed(), selfId})
-            .toInt() > 0)
-        throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(number.trimmed()));
+    // one code, one entry, whatever the case of its letters
+    const std::vector<QVariantList> taken = db.select(
+        QStringLiteral(
+            "SELECT fNumber FROM tblSubType WHERE fitemclassid = ? AND lower(fNumber) = lower(?) AND "
+            "fitemid <> ? ORDER BY CASE WHEN fNumber = ? THEN 0 ELSE 1 END LIMIT 1"),
+        {classId, number.trimmed(), selfId, number.trimmed()});
+    if (!taken.empty())
+        throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken[0][0].toString()));
     if (db.scalar(
               QStringLiteral(
                   "SELECT count(*) FROM tblSubType WHERE fitemclassid = ? AND fName = ? AND fitemid <> ?"),
@@ -1301,6 +1382,7 @@ int BaseDataStore::addListEntry(int classId, const QString& typedNumber, const Q
     const auto c = classInfo(classId);
     if (!c || c->isTree()) throw BaseDataError(QStringLiteral("其它资料类别 %1 不存在！").arg(classId));
     JoiningTransaction tx(db_);
+    holdCodes(classId);
     checkListEntry(db_, classId, number, name, 0);
     const int id = nextItemId();
     db_.exec(
@@ -1315,6 +1397,7 @@ void BaseDataStore::changeListEntry(int entryId, const QString& typedNumber, con
     JoiningTransaction tx(db_);
     const auto r = listEntry(entryId);
     if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+    holdCodes(r->classId);
     checkListEntry(db_, r->classId, number, name, entryId);
     db_.exec(QStringLiteral("UPDATE tblSubType SET fNumber = ?, fName = ? WHERE fitemid = ?"),
              {number.trimmed(), name.trimmed(), entryId});

@@ -164,24 +164,31 @@ public:
 private:
     friend class BaseDataStore;
     QStringList columnNames() const;  // the given fields'
+    // Codes are keyed without the case of their letters (codeKey): one code, one record.
     struct Code {
         bool isGroup = false;
         int storedId = 0;  // the stored record the row updates, 0 for a new one
-        QString parent;
+        QString parent;    // its key
+        QString number;    // as the row gives it
     };
     // A stored record of a code, as read in a set.
     struct Stored {
-        int groupId = 0;
-        int groupDepth = 0;
-        QString groupNb;
-        bool groupLocked = false;
-        int detailId = 0;
+        int id = 0;
+        QString number;
+        bool isGroup = false;
+        int depth = 0;
+        QString nb;
     };
+    // Of the stored records of `number`'s key and kind, the one the code names: the exact code, else
+    // the only one. Null when there is none, or (`several` set) when only codes of another case are
+    // there, more than one.
+    const Stored* storedOf(const QString& number, bool group, bool* several = nullptr) const;
     int classId_;
     ImportMode mode_;
     QHash<QString, Code> codes_;
-    QHash<QString, int> members_;    // rows placed under each code
-    QHash<QString, Stored> stored_;  // codes read in sets; a code without a record maps to {}
+    QHash<QString, int> members_;  // rows placed under each code
+    // codes read in sets; a code without a record maps to an empty list
+    QHash<QString, QList<Stored>> stored_;
     std::optional<ClassInfo> class_;
     std::optional<QList<FieldInfo>> fields_;
     QList<int> given_;   // the fields the rows give (indexes into fields_), in the order of their cells
@@ -305,7 +312,12 @@ private:
     };
     ClassInfo treeClass(int classId);
     Placement place(int classId, const QString& number, int selfId);
-    void checkCode(int classId, const QString& number, const QString& name, int selfId);
+    // Holds the codes of a class until the transaction ends, so that no other session places a code
+    // that differs from one being checked only in case (the unique index sees exact codes only).
+    void holdCodes(int classId);
+    // `ownCode`: the code the record `selfId` has now, which it may keep.
+    void checkCode(int classId, const QString& number, const QString& name, int selfId,
+                   const QString& ownCode = QString());
     QList<QPair<QString, QVariant>> columnValues(int classId, const FieldValues& values, bool forInsert);
     // A field's value as stored, checked by the field's rules; typed values pass without a round
     // trip through text.
@@ -315,7 +327,9 @@ private:
     QVariantList importColumns(ImportPlan& plan, const ImportRow& row, bool forInsert);
     // Reads `sql`, whose "%1" stands for an IN list of `keys`, in statements of a few fixed sizes
     // (kept prepared on SQLite); `head` binds before the keys.
-    std::vector<QVariantList> selectIn(const QString& sql, const Params& head, const QVariantList& keys);
+    // `mark` is the placeholder of one key.
+    std::vector<QVariantList> selectIn(const QString& sql, const Params& head, const QVariantList& keys,
+                                       const QString& mark = QStringLiteral("?"));
     // Inserts rows of `width` values each (`rowMarks` one row's placeholders) in statements of a
     // few fixed sizes that stay prepared.
     void insertRows(const QString& head, const QString& rowMarks, int width, const Params& values);

@@ -229,6 +229,45 @@ TEST_F(PickerWindowTest, PickByKeyboard) {
     EXPECT_EQ(picker.PickedText, offered.last());
 }
 
+// Where an earlier release stored codes that differ only in case, the pick window opened on a typed code,
+// or searching one anew, has its cursor on the record of that very code, so Enter picks it.
+TEST_F(PickerWindowTest, TheCursorStandsOnTheExactCodeAmongItsTwins) {
+    db.exec(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, "
+        "fNBNumber, fShortNumber) VALUES (900, 'AB-1', '大写', 1, 0, 1, 1, 0, '.900.', 'AB-1'), (901, "
+        "'AB-10', '十', 1, 0, 1, 1, 0, '.901.', 'AB-10'), (902, 'ab-1', '小写', 1, 0, 1, 1, 0, '.902.', "
+        "'ab-1')");
+    db.exec(
+        "INSERT INTO tblOrganization (fitemid, fnumber, fname) VALUES (900, 'AB-1', '大写'), (901, 'AB-10', "
+        "'十'), (902, 'ab-1', '小写')");
+    struct Case {
+        const char* opened;
+        const char* searched;  // typed in the window, empty: none
+        const char* picked;
+    };
+    const Case cases[] = {{"ab-1", "", "ab-1"},
+                          {"AB-1", "", "AB-1"},
+                          {"Ab-1", "", "AB-1"},  // no exact code: the first row
+                          {"ab-1", "AB-1", "AB-1"},
+                          {"AB-1", "ab-1", "ab-1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opened) + " " + c.searched);
+        whenModal("frmBaseData", [&](QWidget* w) {
+            activate(w);
+            if (*c.searched) {
+                auto* seek = child<QLineEdit>(w, "txtSeek");
+                seek->setFocus();
+                seek->setText(QString::fromUtf8(c.searched));
+                press(Qt::Key_Return);
+                press(Qt::Key_Down);
+            }
+            press(Qt::Key_Return);
+        });
+        EXPECT_TRUE(picker.showBaseData(1, "fNumber", QString::fromUtf8(c.opened), "", 1, kBaseDataCode));
+        EXPECT_EQ(picker.PickedText, QString::fromUtf8(c.picked));
+    }
+}
+
 TEST_F(PickerWindowTest, MaintainsRecordsAndRefusesDeletingAUsedOne) {
     db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (1, 12, 5)");
     QStringList afterAdd;

@@ -423,6 +423,50 @@ TEST_F(TransferTest, CodesFollowTheStoreInBothModes) {
               1);
 }
 
+// A sheet's code names one record whatever the case of its letters, as the store's own checks do: append
+// refuses it naming the stored code, a code twice in the sheet in two cases is refused the second time,
+// a member finds its group by the head of its code, and overwrite updates the record in place.
+TEST_F(TransferTest, CodesDifferingOnlyInCaseAreOneCode) {
+    BaseDataStore s(db);
+    const int g = s.addGroup(kCustomers, "G050", "华东");
+    const int ab = s.addDetail(kCustomers, "AB-1", "甲");
+    const QStringList h = transferLayout(db, kCustomers).captions();
+    auto detail = [&](const char* code, const char* name) {
+        QStringList r{QString::fromUtf8(code), QString::fromUtf8(name), ""};
+        while (r.size() < h.size()) r << QString();
+        return r;
+    };
+    const QList<QStringList> rows{h,
+                                  detail("ab-1", "甲二"),
+                                  {"g050", "华东区", "是"},
+                                  detail("g050.0993b", "乙"),
+                                  detail("ZZ", "丙"),
+                                  detail("zz", "丙二"),
+                                  {"g050.01", "华东一区", "是"},
+                                  detail("G050.01.x", "丁")};
+    ImportRun r = import(db, kCustomers, ImportMode::Append, sheetOf(rows));
+    EXPECT_EQ(r.errors,
+              (QStringList{"行号：2  AB-1代码已经存在", "行号：3  G050已经存在", "行号：6  ZZ代码已经存在"}));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fParentid = ? AND fNumber = 'g050.0993b' AND "
+                    "fShortNumber = '0993b'",
+                    {g}),
+              1);
+    const int sub = db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = 'g050.01'").toInt();
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fParentid = ? AND fNumber = 'G050.01.x'", {sub}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE lower(fNumber) IN ('ab-1', 'g050', 'zz')"), 3);
+
+    const int counterBefore = counter(db);
+    r = import(db, kCustomers, ImportMode::Overwrite,
+               sheetOf({h, detail("ab-1", "甲二"), detail("Zz", "丙三")}));
+    EXPECT_EQ(r.outcome.label, "导入完成，其中2条正确，0条失败");
+    EXPECT_EQ(
+        count("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fNumber = 'AB-1' AND fName = '甲二'", {ab}),
+        1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber = 'ZZ' AND fName = '丙三'"), 1);
+    EXPECT_EQ(counter(db), counterBefore);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 6);
+}
+
 // A row refused by the checks or by the database while it is written leaves nothing of its own
 // behind (no tree row, no class row, no counter step) and costs no other row.
 TEST_F(TransferTest, ARefusedRowCostsNoOtherRow) {
