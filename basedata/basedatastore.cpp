@@ -9,6 +9,7 @@
 #include "common/counters.h"
 #include "common/stock/kindtraits.h"
 #include "common/textcheck.h"
+#include "common/transaction.h"
 
 namespace kv::basedata {
 
@@ -214,17 +215,18 @@ int BaseDataStore::nextItemId() {
         const int b = db_.scalar(QStringLiteral("SELECT coalesce(max(fitemid), 0) FROM tblSubType")).toInt();
         return std::max(a, b);
     };
-    JoiningTransaction tx(db_);
-    int id = int(kv::nextId(db_, counter, highestInUse()));
-    // a counter left behind by rows written elsewhere moves past them
-    const int used = highestInUse();
-    if (id <= used) {
-        id = used + 1;
-        db_.exec(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = ? WHERE lower(ftablename) = lower(?)"),
-                 {id, counter});
-    }
-    tx.commit();
-    return id;
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        int id = int(kv::nextId(db_, counter, highestInUse()));
+        // a counter left behind by rows written elsewhere moves past them
+        const int used = highestInUse();
+        if (id <= used) {
+            id = used + 1;
+            db_.exec(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = ? WHERE lower(ftablename) = lower(?)"),
+                     {id, counter});
+        }
+        tx.commit();
+        return id;
+    });
 }
 
 BaseDataStore::Placement BaseDataStore::place(int classId, const QString& number, int selfId) {
@@ -374,36 +376,38 @@ QVariant BaseDataStore::storedValue(int classId, const FieldInfo& f, const QVari
 int BaseDataStore::addGroup(int classId, const QString& typedNumber, const QString& typedName) {
     const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
     treeClass(classId);
-    JoiningTransaction tx(db_);
-    checkCode(classId, number, name, 0);
-    const Placement p = place(classId, number, 0);
-    const int id = nextItemId();
-    db_.exec(
-        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
-                       "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?, ?)"),
-        {id, number, name.trimmed(), classId, p.parentId, p.depth, p.nbPrefix + QString::number(id) + u'.',
-         p.shortNumber});
-    tx.commit();
-    return id;
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        checkCode(classId, number, name, 0);
+        const Placement p = place(classId, number, 0);
+        const int id = nextItemId();
+        db_.exec(QStringLiteral(
+                     "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                     "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?, ?)"),
+                 {id, number, name.trimmed(), classId, p.parentId, p.depth,
+                  p.nbPrefix + QString::number(id) + u'.', p.shortNumber});
+        tx.commit();
+        return id;
+    });
 }
 
 int BaseDataStore::addDetail(int classId, const QString& typedNumber, const QString& typedName,
                              const FieldValues& values) {
     const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
     const ClassInfo c = treeClass(classId);
-    JoiningTransaction tx(db_);
-    checkCode(classId, number, name, 0);
-    const Placement p = place(classId, number, 0);
-    columnValues(classId, values, true);  // bad values are refused before an id is taken
-    const int id = nextItemId();
-    db_.exec(
-        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
-                       "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 1, ?, 0, ?, ?)"),
-        {id, number, name.trimmed(), classId, p.parentId, p.depth, p.nbPrefix + QString::number(id) + u'.',
-         p.shortNumber});
-    insertClassRow(c, id, number, name, values);
-    tx.commit();
-    return id;
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        checkCode(classId, number, name, 0);
+        const Placement p = place(classId, number, 0);
+        columnValues(classId, values, true);  // bad values are refused before an id is taken
+        const int id = nextItemId();
+        db_.exec(QStringLiteral(
+                     "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                     "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 1, ?, 0, ?, ?)"),
+                 {id, number, name.trimmed(), classId, p.parentId, p.depth,
+                  p.nbPrefix + QString::number(id) + u'.', p.shortNumber});
+        insertClassRow(c, id, number, name, values);
+        tx.commit();
+        return id;
+    });
 }
 
 void BaseDataStore::insertClassRow(const ClassInfo& c, int id, const QString& number, const QString& name,
@@ -425,85 +429,90 @@ void BaseDataStore::insertClassRow(const ClassInfo& c, int id, const QString& nu
 void BaseDataStore::change(int itemId, const QString& typedNumber, const QString& typedName,
                            const FieldValues& values) {
     const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
-    JoiningTransaction tx(db_);
-    const auto r = record(itemId);
-    if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
-    const ClassInfo c = treeClass(r->classId);
-    checkCode(r->classId, number, name, itemId, r->number);
-    Placement p;
-    QString nb = r->nbNumber;
-    int parentId = r->parentId, depth = r->depth;
-    QString shortNumber = r->shortNumber;
-    if (number != r->number) {
-        const int members =
-            db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId}).toInt();
-        if (!r->isDetail && members > 0)
-            throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能修改代码！").arg(r->number));
-        p = place(r->classId, number, itemId);
-        parentId = p.parentId;
-        depth = p.depth;
-        nb = p.nbPrefix + QString::number(itemId) + u'.';
-        shortNumber = p.shortNumber;
-    }
-    db_.exec(
-        QStringLiteral("UPDATE tblItem SET fNumber = ?, fName = ?, fParentid = ?, fDepth = ?, fNBNumber = ?, "
-                       "fShortNumber = ? WHERE fitemid = ?"),
-        {number, name.trimmed(), parentId, depth, nb, shortNumber, itemId});
-    if (r->isDetail) {
-        const auto cols = columnValues(r->classId, values, false);
-        QStringList sets{QStringLiteral("fnumber = ?"), QStringLiteral("fname = ?")};
-        Params params{number, name.trimmed()};
-        for (const auto& [col, v] : cols) {
-            sets << (v.userType() == qMetaTypeId<Decimal>() ? col + QStringLiteral(" = round(?, 6)")
-                                                            : col + QStringLiteral(" = ?"));
-            params.push_back(Value(v));
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        const auto r = record(itemId);
+        if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+        const ClassInfo c = treeClass(r->classId);
+        checkCode(r->classId, number, name, itemId, r->number);
+        Placement p;
+        QString nb = r->nbNumber;
+        int parentId = r->parentId, depth = r->depth;
+        QString shortNumber = r->shortNumber;
+        if (number != r->number) {
+            const int members =
+                db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId})
+                    .toInt();
+            if (!r->isDetail && members > 0)
+                throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能修改代码！").arg(r->number));
+            p = place(r->classId, number, itemId);
+            parentId = p.parentId;
+            depth = p.depth;
+            nb = p.nbPrefix + QString::number(itemId) + u'.';
+            shortNumber = p.shortNumber;
         }
-        params.push_back(itemId);
-        const int n = db_.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE fitemid = ?")
-                                           .arg(c.table, sets.join(QStringLiteral(", "))),
-                                       params);
-        if (n == 0) insertClassRow(c, itemId, number, name, values);  // a detail always has its row
-    }
-    tx.commit();
+        db_.exec(QStringLiteral(
+                     "UPDATE tblItem SET fNumber = ?, fName = ?, fParentid = ?, fDepth = ?, fNBNumber = ?, "
+                     "fShortNumber = ? WHERE fitemid = ?"),
+                 {number, name.trimmed(), parentId, depth, nb, shortNumber, itemId});
+        if (r->isDetail) {
+            const auto cols = columnValues(r->classId, values, false);
+            QStringList sets{QStringLiteral("fnumber = ?"), QStringLiteral("fname = ?")};
+            Params params{number, name.trimmed()};
+            for (const auto& [col, v] : cols) {
+                sets << (v.userType() == qMetaTypeId<Decimal>() ? col + QStringLiteral(" = round(?, 6)")
+                                                                : col + QStringLiteral(" = ?"));
+                params.push_back(Value(v));
+            }
+            params.push_back(itemId);
+            const int n = db_.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE fitemid = ?")
+                                               .arg(c.table, sets.join(QStringLiteral(", "))),
+                                           params);
+            if (n == 0) insertClassRow(c, itemId, number, name, values);  // a detail always has its row
+        }
+        tx.commit();
+    });
 }
 
 void BaseDataStore::setLocked(int itemId, bool locked) {
-    JoiningTransaction tx(db_);
-    if (db_.execAffected(QStringLiteral("UPDATE tblItem SET fIsLock = ? WHERE fitemid = ?"),
-                         {locked ? 1 : 0, itemId}) != 1)
-        throw BaseDataError(QStringLiteral("该资料已不存在！"));
-    tx.commit();
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        if (db_.execAffected(QStringLiteral("UPDATE tblItem SET fIsLock = ? WHERE fitemid = ?"),
+                             {locked ? 1 : 0, itemId}) != 1)
+            throw BaseDataError(QStringLiteral("该资料已不存在！"));
+        tx.commit();
+    });
 }
 
 void BaseDataStore::remove(int itemId) {
-    JoiningTransaction tx(db_);
-    const auto r = record(itemId);
-    if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
-    const ClassInfo c = treeClass(r->classId);
-    const QString who = QStringLiteral("%1 %2").arg(r->number, r->name);
-    if (!r->isDetail) {
-        if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId}).toInt() >
-            0)
-            throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能删除！").arg(who));
-    } else {
-        const QString use = usedBy(itemId);
-        if (!use.isEmpty()) throw BaseDataError(QStringLiteral("%1 已在%2中使用，不能删除！").arg(who, use));
-        if (r->classId == kCustomers || r->classId == kSuppliers) {
-            const int n =
-                db_.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fitemid = ? AND (famount <> 0 OR "
-                                          "fInitAmount <> 0)")
-                               .arg(c.table),
-                           {itemId})
-                    .toInt();
-            if (n > 0)
-                throw BaseDataError(QStringLiteral("%1 尚有%2余额，不能删除！")
-                                        .arg(who, r->classId == kCustomers ? QStringLiteral("应收款")
-                                                                           : QStringLiteral("应付款")));
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        const auto r = record(itemId);
+        if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+        const ClassInfo c = treeClass(r->classId);
+        const QString who = QStringLiteral("%1 %2").arg(r->number, r->name);
+        if (!r->isDetail) {
+            if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId})
+                    .toInt() > 0)
+                throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能删除！").arg(who));
+        } else {
+            const QString use = usedBy(itemId);
+            if (!use.isEmpty())
+                throw BaseDataError(QStringLiteral("%1 已在%2中使用，不能删除！").arg(who, use));
+            if (r->classId == kCustomers || r->classId == kSuppliers) {
+                const int n = db_.scalar(QStringLiteral(
+                                             "SELECT count(*) FROM %1 WHERE fitemid = ? AND (famount <> 0 OR "
+                                             "fInitAmount <> 0)")
+                                             .arg(c.table),
+                                         {itemId})
+                                  .toInt();
+                if (n > 0)
+                    throw BaseDataError(QStringLiteral("%1 尚有%2余额，不能删除！")
+                                            .arg(who, r->classId == kCustomers ? QStringLiteral("应收款")
+                                                                               : QStringLiteral("应付款")));
+            }
+            db_.exec(QStringLiteral("DELETE FROM %1 WHERE fitemid = ?").arg(c.table), {itemId});
         }
-        db_.exec(QStringLiteral("DELETE FROM %1 WHERE fitemid = ?").arg(c.table), {itemId});
-    }
-    db_.exec(QStringLiteral("DELETE FROM tblItem WHERE fitemid = ?"), {itemId});
-    tx.commit();
+        db_.exec(QStringLiteral("DELETE FROM tblItem WHERE fitemid = ?"), {itemId});
+        tx.commit();
+    });
 }
 
 // ---- reading ------------------------------------------------------------------------------
@@ -1065,122 +1074,132 @@ void BaseDataStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>&
     if (!plan.class_) plan.class_ = treeClass(plan.classId_);
     if (!plan.fields_ || plan.cellOf_.size() != plan.fields_->size()) prepareImport(plan, {});
     const ClassInfo c = *plan.class_;
-    JoiningTransaction tx(db_);
-    // the rows were checked before the transaction: a code another session placed since, in whatever
-    // case, refuses them (the unique index would see the exact code only)
-    holdCodes(plan.classId_);
-    QVariantList codes;
-    for (const ImportRow& row : rows) codes << row.number;
-    const auto taken =
-        selectIn(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid = ? AND fisDetail "
-                                "IN (0, 1) AND lower(fNumber) IN (%1)"),
-                 {plan.classId_}, codes, QStringLiteral("lower(?)"));
-    if (!taken.empty())
-        throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken.front()[0].toString()));
-    // the ids in one step: the first as any record takes it, the rest by moving the counter on
-    QList<int> ids{nextItemId()};
-    if (rows.size() > 1) {
-        const int last = db_.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
-                                                   "lower(ftablename) = lower(?) RETURNING fmaxnum"),
-                                    {int(rows.size() - 1), QStringLiteral("tblItem")})
-                             .toInt();
-        for (int id = last - int(rows.size()) + 2; id <= last; ++id) ids << id;
-    }
-    const QString treeInsert = QStringLiteral(
-        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, "
-        "fNBNumber, fShortNumber) VALUES ");
-    const QString treeMarks = QStringLiteral("(?,?,?,?,?,?,?,?,?,?)");
-    constexpr int kTreeWidth = 10;
-    // every row gives the same fields: one column list for all; the others take their defaults
-    const QStringList fieldNames = plan.columnNames();
-    QStringList classMarks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
-    for (int i : plan.given_)
-        classMarks << (plan.fields_->at(i).valueKind() == ColumnSpec::Decimal ? QStringLiteral("round(?, 6)")
-                                                                              : QStringLiteral("?"));
-    const QString classInsert =
-        QStringLiteral("INSERT INTO %1 (fitemid, fnumber, fname%2%3) VALUES ")
-            .arg(c.table, fieldNames.isEmpty() ? QString() : QStringLiteral(","), fieldNames.join(u','));
-    const QString classRow = u'(' + classMarks.join(u',') + u')';
-    const int classWidth = int(classMarks.size());
+    int attempt = 0;
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        // the records a rolled-back attempt placed are gone: the groups are read again
+        if (attempt++ > 0) plan.forgetStored();
+        // the rows were checked before the transaction: a code another session placed since, in whatever
+        // case, refuses them (the unique index would see the exact code only)
+        holdCodes(plan.classId_);
+        QVariantList codes;
+        for (const ImportRow& row : rows) codes << row.number;
+        const auto taken =
+            selectIn(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid = ? AND fisDetail "
+                                    "IN (0, 1) AND lower(fNumber) IN (%1)"),
+                     {plan.classId_}, codes, QStringLiteral("lower(?)"));
+        if (!taken.empty())
+            throw BaseDataError(
+                QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken.front()[0].toString()));
+        // the ids in one step: the first as any record takes it, the rest by moving the counter on
+        QList<int> ids{nextItemId()};
+        if (rows.size() > 1) {
+            const int last = db_.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
+                                                       "lower(ftablename) = lower(?) RETURNING fmaxnum"),
+                                        {int(rows.size() - 1), QStringLiteral("tblItem")})
+                                 .toInt();
+            for (int id = last - int(rows.size()) + 2; id <= last; ++id) ids << id;
+        }
+        const QString treeInsert = QStringLiteral(
+            "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, "
+            "fIsLock, "
+            "fNBNumber, fShortNumber) VALUES ");
+        const QString treeMarks = QStringLiteral("(?,?,?,?,?,?,?,?,?,?)");
+        constexpr int kTreeWidth = 10;
+        // every row gives the same fields: one column list for all; the others take their defaults
+        const QStringList fieldNames = plan.columnNames();
+        QStringList classMarks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+        for (int i : plan.given_)
+            classMarks << (plan.fields_->at(i).valueKind() == ColumnSpec::Decimal
+                               ? QStringLiteral("round(?, 6)")
+                               : QStringLiteral("?"));
+        const QString classInsert =
+            QStringLiteral("INSERT INTO %1 (fitemid, fnumber, fname%2%3) VALUES ")
+                .arg(c.table, fieldNames.isEmpty() ? QString() : QStringLiteral(","), fieldNames.join(u','));
+        const QString classRow = u'(' + classMarks.join(u',') + u')';
+        const int classWidth = int(classMarks.size());
 
-    Params tree, cls;
-    tree.reserve(size_t(rows.size()) * kTreeWidth);
-    for (int i = 0; i < rows.size(); ++i) {
-        const ImportRow& row = rows[i];
-        const int id = ids[i];
-        const QString parent = parentCode(row.number);
-        Placement pl;
-        pl.shortNumber = row.number;
-        if (!parent.isEmpty()) {
-            if (const ImportPlan::Stored* st = plan.storedOf(parent, true)) {
-                pl.parentId = st->id;
-                pl.depth = st->depth + 1;
-                pl.nbPrefix = st->nb.isEmpty() ? QStringLiteral(".%1.").arg(st->id) : st->nb;
-                pl.shortNumber = row.number.mid(parent.size() + 1);
-            } else {
-                insertRows(treeInsert, treeMarks, kTreeWidth, tree);  // the parent may stand among them
-                tree.clear();
-                pl = place(plan.classId_, row.number, 0);
+        Params tree, cls;
+        tree.reserve(size_t(rows.size()) * kTreeWidth);
+        for (int i = 0; i < rows.size(); ++i) {
+            const ImportRow& row = rows[i];
+            const int id = ids[i];
+            const QString parent = parentCode(row.number);
+            Placement pl;
+            pl.shortNumber = row.number;
+            if (!parent.isEmpty()) {
+                if (const ImportPlan::Stored* st = plan.storedOf(parent, true)) {
+                    pl.parentId = st->id;
+                    pl.depth = st->depth + 1;
+                    pl.nbPrefix = st->nb.isEmpty() ? QStringLiteral(".%1.").arg(st->id) : st->nb;
+                    pl.shortNumber = row.number.mid(parent.size() + 1);
+                } else {
+                    insertRows(treeInsert, treeMarks, kTreeWidth, tree);  // the parent may stand among them
+                    tree.clear();
+                    pl = place(plan.classId_, row.number, 0);
+                }
+            }
+            const QString nb = pl.nbPrefix + QString::number(id) + u'.';
+            const QString name = row.name.trimmed();
+            tree.push_back(id);
+            tree.push_back(row.number);
+            tree.push_back(name);
+            tree.push_back(plan.classId_);
+            tree.push_back(pl.parentId);
+            tree.push_back(row.isGroup ? 0 : 1);
+            tree.push_back(pl.depth);
+            tree.push_back(0);
+            tree.push_back(nb);
+            tree.push_back(pl.shortNumber);
+            // later rows of the sheet find it without asking the database
+            plan.stored_[codeKey(row.number)]
+                << ImportPlan::Stored{id, row.number, row.isGroup, pl.depth, nb};
+            if (!row.isGroup) {
+                const QVariantList stored =
+                    row.stored.size() == fieldNames.size() ? row.stored : importColumns(plan, row, true);
+                cls.push_back(id);
+                cls.push_back(row.number);
+                cls.push_back(name);
+                for (const QVariant& v : stored) cls.push_back(Value(v));
             }
         }
-        const QString nb = pl.nbPrefix + QString::number(id) + u'.';
-        const QString name = row.name.trimmed();
-        tree.push_back(id);
-        tree.push_back(row.number);
-        tree.push_back(name);
-        tree.push_back(plan.classId_);
-        tree.push_back(pl.parentId);
-        tree.push_back(row.isGroup ? 0 : 1);
-        tree.push_back(pl.depth);
-        tree.push_back(0);
-        tree.push_back(nb);
-        tree.push_back(pl.shortNumber);
-        // later rows of the sheet find it without asking the database
-        plan.stored_[codeKey(row.number)] << ImportPlan::Stored{id, row.number, row.isGroup, pl.depth, nb};
-        if (!row.isGroup) {
-            const QVariantList stored =
-                row.stored.size() == fieldNames.size() ? row.stored : importColumns(plan, row, true);
-            cls.push_back(id);
-            cls.push_back(row.number);
-            cls.push_back(name);
-            for (const QVariant& v : stored) cls.push_back(Value(v));
-        }
-    }
-    insertRows(treeInsert, treeMarks, kTreeWidth, tree);
-    insertRows(classInsert, classRow, classWidth, cls);
-    tx.commit();
+        insertRows(treeInsert, treeMarks, kTreeWidth, tree);
+        insertRows(classInsert, classRow, classWidth, cls);
+        tx.commit();
+    });
 }
 
 int BaseDataStore::writeImport(const ImportPlan& plan, const ImportRow& row) {
     const int classId = plan.classId_;
     const ClassInfo c = treeClass(classId);
     const FieldValues values = plan.values(row);
-    JoiningTransaction tx(db_);
-    const auto r =
-        plan.mode_ == ImportMode::Overwrite ? recordByCode(classId, row.number, row.isGroup) : std::nullopt;
-    int id = 0;
-    if (!r) {
-        id = row.isGroup ? addGroup(classId, row.number, row.name)
-                         : addDetail(classId, row.number, row.name, values);
-    } else if (row.isGroup) {
-        if (r->isDetail) throw BaseDataError(row.number + QStringLiteral("已经存在"));
-        id = r->id;
-        if (r->name != row.name.trimmed() || r->locked)
-            db_.exec(QStringLiteral("UPDATE tblItem SET fName = ?, fIsLock = 0 WHERE fitemid = ?"),
-                     {row.name.trimmed(), id});
-    } else if (r->isDetail) {
-        id = r->id;
-        overwriteDetail(c, *r, row.name, values);
-    } else {
-        // a group without members becomes a detail under the same id
-        if (memberCount(r->id) > 0) throw BaseDataError(row.number + QStringLiteral("代码已经存在"));
-        id = r->id;
-        db_.exec(QStringLiteral("UPDATE tblItem SET fisDetail = 1, fName = ?, fIsLock = 0 WHERE fitemid = ?"),
-                 {row.name.trimmed(), id});
-        insertClassRow(c, id, r->number, row.name, values);
-    }
-    tx.commit();
-    return id;
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        const auto r = plan.mode_ == ImportMode::Overwrite ? recordByCode(classId, row.number, row.isGroup)
+                                                           : std::nullopt;
+        int id = 0;
+        if (!r) {
+            id = row.isGroup ? addGroup(classId, row.number, row.name)
+                             : addDetail(classId, row.number, row.name, values);
+        } else if (row.isGroup) {
+            if (r->isDetail) throw BaseDataError(row.number + QStringLiteral("已经存在"));
+            id = r->id;
+            if (r->name != row.name.trimmed() || r->locked)
+                db_.exec(QStringLiteral("UPDATE tblItem SET fName = ?, fIsLock = 0 WHERE fitemid = ?"),
+                         {row.name.trimmed(), id});
+        } else if (r->isDetail) {
+            id = r->id;
+            overwriteDetail(c, *r, row.name, values);
+        } else {
+            // a group without members becomes a detail under the same id
+            if (memberCount(r->id) > 0) throw BaseDataError(row.number + QStringLiteral("代码已经存在"));
+            id = r->id;
+            db_.exec(
+                QStringLiteral("UPDATE tblItem SET fisDetail = 1, fName = ?, fIsLock = 0 WHERE fitemid = ?"),
+                {row.name.trimmed(), id});
+            insertClassRow(c, id, r->number, row.name, values);
+        }
+        tx.commit();
+        return id;
+    });
 }
 
 void BaseDataStore::overwriteDetail(const ClassInfo& c, const Record& r, const QString& name,
@@ -1236,43 +1255,45 @@ void BaseDataStore::updateStoredImportRows(ImportPlan& plan, const QList<ImportR
     if (!plan.fields_ || plan.cellOf_.size() != plan.fields_->size()) prepareImport(plan, {});
     const ClassInfo c = *plan.class_;
     const QStringList given = plan.columnNames();
-    JoiningTransaction tx(db_);
-    QVariantList ids;
-    for (const ImportRow& row : rows) ids << plan.codes_.value(codeKey(row.number)).storedId;
-    // each record with its class row as stored, read again inside the transaction
-    QStringList columns;
-    for (const QString& col : QString::fromLatin1(kRecordColumns).split(QStringLiteral(", ")))
-        columns << QStringLiteral("t.") + col;
-    columns << QStringLiteral("c.fitemid") << QStringLiteral("c.fname");
-    for (const QString& col : given) columns << QStringLiteral("c.") + col;
-    constexpr int kRecordWidth = 10;
-    QHash<int, Record> records;
-    QHash<int, QVariantList> stored;
-    for (QVariantList& r :
-         selectIn(QStringLiteral(
-                      "SELECT %1 FROM tblItem t LEFT JOIN %2 c ON c.fitemid = t.fitemid WHERE t.fitemid "
-                      "IN (%3)")
-                      .arg(columns.join(QStringLiteral(", ")), c.table, QStringLiteral("%1")),
-                  {}, ids)) {
-        const Record rec = recordOf(r);
-        records.insert(rec.id, rec);
-        if (!r[kRecordWidth].isNull()) stored.insert(rec.id, r.mid(kRecordWidth + 1));
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        const ImportRow& row = rows[i];
-        const auto r = records.constFind(ids[i].toInt());
-        if (r == records.cend() || !r->isDetail || codeKey(r->number) != codeKey(row.number))
-            throw BaseDataError(QStringLiteral("该资料已不存在！"));  // changed meanwhile: row by row
-        const QVariantList values =
-            row.stored.size() == given.size() ? row.stored : importColumns(plan, row, false);
-        QList<QPair<QString, QVariant>> cols;
-        cols.reserve(given.size());
-        for (int k = 0; k < given.size(); ++k) cols << qMakePair(given[k], values[k]);
-        const auto it = stored.constFind(r->id);
-        updateDetail(
-            c, *r, row.name, [&] { return plan.values(row); }, cols, it == stored.cend() ? nullptr : &*it);
-    }
-    tx.commit();
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        QVariantList ids;
+        for (const ImportRow& row : rows) ids << plan.codes_.value(codeKey(row.number)).storedId;
+        // each record with its class row as stored, read again inside the transaction
+        QStringList columns;
+        for (const QString& col : QString::fromLatin1(kRecordColumns).split(QStringLiteral(", ")))
+            columns << QStringLiteral("t.") + col;
+        columns << QStringLiteral("c.fitemid") << QStringLiteral("c.fname");
+        for (const QString& col : given) columns << QStringLiteral("c.") + col;
+        constexpr int kRecordWidth = 10;
+        QHash<int, Record> records;
+        QHash<int, QVariantList> stored;
+        for (QVariantList& r :
+             selectIn(QStringLiteral(
+                          "SELECT %1 FROM tblItem t LEFT JOIN %2 c ON c.fitemid = t.fitemid WHERE t.fitemid "
+                          "IN (%3)")
+                          .arg(columns.join(QStringLiteral(", ")), c.table, QStringLiteral("%1")),
+                      {}, ids)) {
+            const Record rec = recordOf(r);
+            records.insert(rec.id, rec);
+            if (!r[kRecordWidth].isNull()) stored.insert(rec.id, r.mid(kRecordWidth + 1));
+        }
+        for (int i = 0; i < rows.size(); ++i) {
+            const ImportRow& row = rows[i];
+            const auto r = records.constFind(ids[i].toInt());
+            if (r == records.cend() || !r->isDetail || codeKey(r->number) != codeKey(row.number))
+                throw BaseDataError(QStringLiteral("该资料已不存在！"));  // changed meanwhile: row by row
+            const QVariantList values =
+                row.stored.size() == given.size() ? row.stored : importColumns(plan, row, false);
+            QList<QPair<QString, QVariant>> cols;
+            cols.reserve(given.size());
+            for (int k = 0; k < given.size(); ++k) cols << qMakePair(given[k], values[k]);
+            const auto it = stored.constFind(r->id);
+            updateDetail(
+                c, *r, row.name, [&] { return plan.values(row); }, cols,
+                it == stored.cend() ? nullptr : &*it);
+        }
+        tx.commit();
+    });
 }
 
 // ---- used records -------------------------------------------------------------------------
@@ -1381,38 +1402,42 @@ int BaseDataStore::addListEntry(int classId, const QString& typedNumber, const Q
     const QString number = storableTrimmed(typedNumber), name = storableTrimmed(typedName);
     const auto c = classInfo(classId);
     if (!c || c->isTree()) throw BaseDataError(QStringLiteral("其它资料类别 %1 不存在！").arg(classId));
-    JoiningTransaction tx(db_);
-    holdCodes(classId);
-    checkListEntry(db_, classId, number, name, 0);
-    const int id = nextItemId();
-    db_.exec(
-        QStringLiteral("INSERT INTO tblSubType (fitemid, fNumber, fName, fitemclassid) VALUES (?, ?, ?, ?)"),
-        {id, number.trimmed(), name.trimmed(), classId});
-    tx.commit();
-    return id;
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        holdCodes(classId);
+        checkListEntry(db_, classId, number, name, 0);
+        const int id = nextItemId();
+        db_.exec(QStringLiteral(
+                     "INSERT INTO tblSubType (fitemid, fNumber, fName, fitemclassid) VALUES (?, ?, ?, ?)"),
+                 {id, number.trimmed(), name.trimmed(), classId});
+        tx.commit();
+        return id;
+    });
 }
 
 void BaseDataStore::changeListEntry(int entryId, const QString& typedNumber, const QString& typedName) {
     const QString number = storableTrimmed(typedNumber), name = storableTrimmed(typedName);
-    JoiningTransaction tx(db_);
-    const auto r = listEntry(entryId);
-    if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
-    holdCodes(r->classId);
-    checkListEntry(db_, r->classId, number, name, entryId);
-    db_.exec(QStringLiteral("UPDATE tblSubType SET fNumber = ?, fName = ? WHERE fitemid = ?"),
-             {number.trimmed(), name.trimmed(), entryId});
-    tx.commit();
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        const auto r = listEntry(entryId);
+        if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+        holdCodes(r->classId);
+        checkListEntry(db_, r->classId, number, name, entryId);
+        db_.exec(QStringLiteral("UPDATE tblSubType SET fNumber = ?, fName = ? WHERE fitemid = ?"),
+                 {number.trimmed(), name.trimmed(), entryId});
+        tx.commit();
+    });
 }
 
 void BaseDataStore::removeListEntry(int entryId) {
-    JoiningTransaction tx(db_);
-    const auto r = listEntry(entryId);
-    if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
-    const QString use = usedBy(entryId);
-    if (!use.isEmpty())
-        throw BaseDataError(QStringLiteral("%1 %2 已在%3中使用，不能删除！").arg(r->number, r->name, use));
-    db_.exec(QStringLiteral("DELETE FROM tblSubType WHERE fitemid = ?"), {entryId});
-    tx.commit();
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        const auto r = listEntry(entryId);
+        if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+        const QString use = usedBy(entryId);
+        if (!use.isEmpty())
+            throw BaseDataError(
+                QStringLiteral("%1 %2 已在%3中使用，不能删除！").arg(r->number, r->name, use));
+        db_.exec(QStringLiteral("DELETE FROM tblSubType WHERE fitemid = ?"), {entryId});
+        tx.commit();
+    });
 }
 
 int BaseDataStore::addListClass(const QString& name) {
@@ -1420,23 +1445,26 @@ int BaseDataStore::addListClass(const QString& name) {
     if (n.isEmpty()) throw BaseDataError(QStringLiteral("类别名称不能为空！"));
     if (hasControlChars(n)) throw BaseDataError(controlCharsText(QStringLiteral("类别名称")));
     if (n.size() > 50) throw BaseDataError(QStringLiteral("类别名称不能超过50个字符！"));
-    JoiningTransaction tx(db_);
-    if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fItemName = ?"), {n}).toInt() > 0)
-        throw BaseDataError(QStringLiteral("类别 %1 已经存在！").arg(n));
-    // user classes from 100 on, below the import's pseudo-classes 9001/9002
-    const int id = std::max(
-        100,
-        db_.scalar(QStringLiteral(
-                       "SELECT coalesce(max(fitemclassid), 0) FROM tblItemClass WHERE fitemclassid < 9000"))
-                .toInt() +
-            1);
-    if (id >= 9000) throw BaseDataError(QStringLiteral("类别数已满！"));
-    db_.exec(
-        QStringLiteral("INSERT INTO tblItemClass (fitemclassid, fItemName, fItemTable, fItemType, fviewname) "
-                       "VALUES (?, ?, 'tblSubType', '1', '')"),
-        {id, n});
-    tx.commit();
-    return id;
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fItemName = ?"), {n}).toInt() >
+            0)
+            throw BaseDataError(QStringLiteral("类别 %1 已经存在！").arg(n));
+        // user classes from 100 on, below the import's pseudo-classes 9001/9002
+        const int id = std::max(
+            100,
+            db_
+                    .scalar(QStringLiteral(
+                        "SELECT coalesce(max(fitemclassid), 0) FROM tblItemClass WHERE fitemclassid < 9000"))
+                    .toInt() +
+                1);
+        if (id >= 9000) throw BaseDataError(QStringLiteral("类别数已满！"));
+        db_.exec(QStringLiteral(
+                     "INSERT INTO tblItemClass (fitemclassid, fItemName, fItemTable, fItemType, fviewname) "
+                     "VALUES (?, ?, 'tblSubType', '1', '')"),
+                 {id, n});
+        tx.commit();
+        return id;
+    });
 }
 
 void BaseDataStore::renameClass(int classId, const QString& name) {
@@ -1444,28 +1472,30 @@ void BaseDataStore::renameClass(int classId, const QString& name) {
     if (n.isEmpty()) throw BaseDataError(QStringLiteral("类别名称不能为空！"));
     if (hasControlChars(n)) throw BaseDataError(controlCharsText(QStringLiteral("类别名称")));
     if (n.size() > 50) throw BaseDataError(QStringLiteral("类别名称不能超过50个字符！"));
-    JoiningTransaction tx(db_);
-    if (db_.scalar(
-               QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fItemName = ? AND fitemclassid <> ?"),
-               {n, classId})
-            .toInt() > 0)
-        throw BaseDataError(QStringLiteral("类别 %1 已经存在！").arg(n));
-    if (db_.execAffected(QStringLiteral("UPDATE tblItemClass SET fItemName = ? WHERE fitemclassid = ?"),
-                         {n, classId}) != 1)
-        throw BaseDataError(QStringLiteral("该类别已不存在！"));
-    tx.commit();
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        if (db_.scalar(QStringLiteral(
+                           "SELECT count(*) FROM tblItemClass WHERE fItemName = ? AND fitemclassid <> ?"),
+                       {n, classId})
+                .toInt() > 0)
+            throw BaseDataError(QStringLiteral("类别 %1 已经存在！").arg(n));
+        if (db_.execAffected(QStringLiteral("UPDATE tblItemClass SET fItemName = ? WHERE fitemclassid = ?"),
+                             {n, classId}) != 1)
+            throw BaseDataError(QStringLiteral("该类别已不存在！"));
+        tx.commit();
+    });
 }
 
 void BaseDataStore::removeListClass(int classId) {
-    JoiningTransaction tx(db_);
-    const auto c = classInfo(classId);
-    if (!c) throw BaseDataError(QStringLiteral("该类别已不存在！"));
-    if (c->isTree()) throw BaseDataError(QStringLiteral("系统类别 %1 不能删除！").arg(c->name));
-    if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblSubType WHERE fitemclassid = ?"), {classId})
-            .toInt() > 0)
-        throw BaseDataError(QStringLiteral("类别 %1 下有资料，不能删除！").arg(c->name));
-    db_.exec(QStringLiteral("DELETE FROM tblItemClass WHERE fitemclassid = ?"), {classId});
-    tx.commit();
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        const auto c = classInfo(classId);
+        if (!c) throw BaseDataError(QStringLiteral("该类别已不存在！"));
+        if (c->isTree()) throw BaseDataError(QStringLiteral("系统类别 %1 不能删除！").arg(c->name));
+        if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblSubType WHERE fitemclassid = ?"), {classId})
+                .toInt() > 0)
+            throw BaseDataError(QStringLiteral("类别 %1 下有资料，不能删除！").arg(c->name));
+        db_.exec(QStringLiteral("DELETE FROM tblItemClass WHERE fitemclassid = ?"), {classId});
+        tx.commit();
+    });
 }
 
 // ---- picked items -------------------------------------------------------------------------
@@ -1476,15 +1506,17 @@ QString ItemInputBuffer::sessionKey() {
 }
 
 void ItemInputBuffer::replace(Database& db, int userId, const QList<ItemInputRow>& rows) {
-    JoiningTransaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM tblItemInput WHERE fsessionid = ?"), {sessionKey()});
-    int entry = 0;
-    for (const ItemInputRow& r : rows)
-        db.exec(QStringLiteral(
+    kv::inRetriedTransaction(db, [&](JoiningTransaction& tx) {
+        db.exec(QStringLiteral("DELETE FROM tblItemInput WHERE fsessionid = ?"), {sessionKey()});
+        int entry = 0;
+        for (const ItemInputRow& r : rows)
+            db.exec(
+                QStringLiteral(
                     "INSERT INTO tblItemInput (fsessionid, fuserid, fEntryId, fitemid, fqty, fZS, fWeight, "
                     "fstockid, funitid) VALUES (?, ?, ?, ?, round(?, 6), round(?, 6), round(?, 6), ?, ?)"),
                 {sessionKey(), userId, ++entry, r.itemId, r.qty, r.zs, r.weight, r.stockId, r.unitId});
-    tx.commit();
+        tx.commit();
+    });
 }
 
 QList<ItemInputRow> ItemInputBuffer::read(Database& db) {

@@ -409,6 +409,32 @@ TEST_F(BaseDataStoreTest, AnImportMeetsATwinPlacedSinceItsCheck) {
     EXPECT_EQ(count("SELECT count(*) FROM tblOrganization"), 1);
 }
 
+// Base-data writes wait for another session that holds the account set, as the bills' saves do: an add
+// goes in once the holder lets go, and one the holder outlasts is refused with the system's own busy
+// text (never the engine's), leaving nothing behind.
+TEST_F(BaseDataStoreTest, WritesWaitForAHolderAndRefuseInTheSystemsWords) {
+    BaseDataStore s(db);
+    if (!kvtest::onPostgres()) db.exec("PRAGMA busy_timeout = 50");
+    // the refusal of an add made while another session holds the account set for `ms`
+    auto addWhileHeld = [&](int ms, const QString& code) {
+        std::thread holder = kvtest::holdWrites(*set, ms);
+        QString text;
+        try {
+            s.addDetail(kSuppliers, code, QStringLiteral("某供应商"));
+        } catch (const kv::DbError& e) {
+            text = e.text();
+        }
+        holder.join();
+        return text;
+    };
+    EXPECT_EQ(addWhileHeld(300, "01"), QString());
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fNumber = '01'", {kSuppliers}),
+              1);
+    if (kvtest::onPostgres()) return;  // a server session waits for a lock as long as it is held
+    EXPECT_EQ(addWhileHeld(4000, "02"), kv::busyText());
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = ?", {kSuppliers}), 1);
+}
+
 TEST_F(BaseDataStoreTest, ChangeMovesARecordAndKeepsTheClassRow) {
     BaseDataStore s(db);
     const int g = s.addGroup(kSuppliers, "01", "本地");

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <thread>
 
 #include "basedata/basedatapicker.h"
 #include "basedata/basedatawindow.h"
@@ -291,6 +292,34 @@ TEST_F(PickerWindowTest, MaintainsRecordsAndRefusesDeletingAUsedOne) {
     EXPECT_EQ(script.texts(),
               (QStringList{"确定删除 01 成品仓 吗？", "01 成品仓 已在即时库存中使用，不能删除！"}));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblStock WHERE fnumber IN ('01', '04')").toInt(), 2);
+}
+
+// The record form's save waits for another session that holds the account set; one the holder outlasts
+// tells the system's own busy text, never the engine's, and the form stays open with nothing saved.
+TEST_F(PickerWindowTest, ARecordSavedWhileTheAccountSetIsBusyTellsItInTheSystemsWords) {
+    if (kvtest::onPostgres()) GTEST_SKIP() << "a server session waits for a lock as long as it is held";
+    db.exec("PRAGMA busy_timeout = 50");
+    const ClassInfo warehouses = *BaseDataStore(db).classInfo(kWarehouses);
+    struct Case {
+        int holdMs;
+        QStringList shown;
+        int saved;
+    };
+    const Case cases[] = {{300, {}, 1}, {4000, {kv::busyText()}, 0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        script.clear();
+        const QString code = QStringLiteral("9%1").arg(++n);
+        RecordDialog form(DbSource(&db, QString()), warehouses, 0, false, QString());
+        child<QLineEdit>(&form, "txtNumber")->setText(code);
+        child<QLineEdit>(&form, "txtName")->setText("展厅仓");
+        std::thread holder = kvtest::holdWrites(*set, c.holdMs);
+        click(&form, "cmdSave");
+        holder.join();
+        EXPECT_EQ(script.texts(), c.shown) << c.holdMs;
+        EXPECT_EQ(form.result(), c.saved ? QDialog::Accepted : QDialog::Rejected) << c.holdMs;
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM tblStock WHERE fnumber = ?", {code}).toInt(), c.saved);
+    }
 }
 
 TEST_F(PickerWindowTest, MaintenanceNeedsTheClassRight) {

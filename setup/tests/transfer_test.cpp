@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSqlRecord>
+#include <thread>
 
 #include "basedata/basedatastore.h"
 #include "basedata/measureunits.h"
@@ -465,6 +466,29 @@ TEST_F(TransferTest, CodesDifferingOnlyInCaseAreOneCode) {
     EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber = 'ZZ' AND fName = '丙三'"), 1);
     EXPECT_EQ(counter(db), counterBefore);
     EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 6);
+}
+
+// An import waits for another session that holds the account set as the store's writes do; a row the
+// holder outlasts is listed with the system's own busy text, never the engine's.
+TEST_F(TransferTest, ABusyAccountSetRefusesARowInTheSystemsWords) {
+    if (kvtest::onPostgres()) GTEST_SKIP() << "a server session waits for a lock as long as it is held";
+    db.exec("PRAGMA busy_timeout = 50");
+    const QStringList h = transferLayout(db, kCustomers).captions();
+    auto detail = [&](const char* code) {
+        QStringList r{QString::fromUtf8(code), QStringLiteral("客户") + QString::fromUtf8(code), ""};
+        while (r.size() < h.size()) r << QString();
+        return r;
+    };
+    std::thread holder = kvtest::holdWrites(*set, 300);
+    ImportRun r = import(db, kCustomers, ImportMode::Append, sheetOf({h, detail("01")}));
+    holder.join();
+    EXPECT_EQ(r.outcome.label, "导入完成，其中1条正确，0条失败");
+
+    holder = kvtest::holdWrites(*set, 6000);
+    r = import(db, kCustomers, ImportMode::Append, sheetOf({h, detail("02")}));
+    holder.join();
+    EXPECT_EQ(r.errors, QStringList{QStringLiteral("行号：2  ") + kv::busyText()});
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 1);
 }
 
 // A row refused by the checks or by the database while it is written leaves nothing of its own
