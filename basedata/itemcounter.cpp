@@ -29,15 +29,18 @@ int ItemCounter::nextItemId() {
 }
 
 QList<int> ItemCounter::nextItemIds(int n) {
-    QList<int> ids{nextItemId()};
-    if (n > 1) {
-        const int last = db_.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
-                                                   "lower(ftablename) = lower(?) RETURNING fmaxnum"),
-                                    {n - 1, QStringLiteral("tblItem")})
-                             .toInt();
-        for (int id = last - n + 2; id <= last; ++id) ids << id;
-    }
-    return ids;
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        QList<int> ids{nextItemId()};
+        if (n > 1) {
+            const int last = db_.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
+                                                       "lower(ftablename) = lower(?) RETURNING fmaxnum"),
+                                        {n - 1, QStringLiteral("tblItem")})
+                                 .toInt();
+            for (int id = last - n + 2; id <= last; ++id) ids << id;
+        }
+        tx.commit();
+        return ids;
+    });
 }
 
 }  // namespace kv::basedata
