@@ -31,6 +31,13 @@ int counter(kv::Database& db) {
 
 kv::Sheet sheetOf(const QList<QStringList>& rows) { return kv::Sheet{QStringLiteral("Sheet1"), rows}; }
 
+// A detail row of a sheet with `header`'s columns: the code, the name, no group flag, the rest empty.
+QStringList detailRow(const QStringList& header, const QString& code, const QString& name) {
+    QStringList r{code, name, QString()};
+    while (r.size() < header.size()) r << QString();
+    return r;
+}
+
 // The columns of a sheet that holds the class's columns in layout order.
 QList<int> inOrder(int n) {
     QList<int> c;
@@ -377,9 +384,7 @@ TEST_F(TransferTest, CodesFollowTheStoreInBothModes) {
     s.setLocked(locked, true);
     const QStringList h = transferLayout(db, kCustomers).captions();
     auto detail = [&](const char* code, const char* name) {
-        QStringList r{QString::fromUtf8(code), QString::fromUtf8(name), ""};
-        while (r.size() < h.size()) r << QString();
-        return r;
+        return detailRow(h, QString::fromUtf8(code), QString::fromUtf8(name));
     };
     const QList<QStringList> rows{h,
                                   detail("01", "华东客户"),  // a group with members
@@ -433,9 +438,7 @@ TEST_F(TransferTest, CodesDifferingOnlyInCaseAreOneCode) {
     const int ab = s.addDetail(kCustomers, "AB-1", "甲");
     const QStringList h = transferLayout(db, kCustomers).captions();
     auto detail = [&](const char* code, const char* name) {
-        QStringList r{QString::fromUtf8(code), QString::fromUtf8(name), ""};
-        while (r.size() < h.size()) r << QString();
-        return r;
+        return detailRow(h, QString::fromUtf8(code), QString::fromUtf8(name));
     };
     const QList<QStringList> rows{h,
                                   detail("ab-1", "甲二"),
@@ -475,9 +478,7 @@ TEST_F(TransferTest, ABusyAccountSetRefusesARowInTheSystemsWords) {
     db.exec("PRAGMA busy_timeout = 50");
     const QStringList h = transferLayout(db, kCustomers).captions();
     auto detail = [&](const char* code) {
-        QStringList r{QString::fromUtf8(code), QStringLiteral("客户") + QString::fromUtf8(code), ""};
-        while (r.size() < h.size()) r << QString();
-        return r;
+        return detailRow(h, QString::fromUtf8(code), QStringLiteral("客户") + QString::fromUtf8(code));
     };
     std::thread holder = kvtest::holdWrites(*set, 300);
     ImportRun r = import(db, kCustomers, ImportMode::Append, sheetOf({h, detail("01")}));
