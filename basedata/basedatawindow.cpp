@@ -214,15 +214,24 @@ void BaseDataWindow::loadDetails() {
     const int keep = currentDetailId();
     const DetailQuery query{cls_.id,    cboKey_->currentData().toString(), txtSeek_->text(), currentGroupId(),
                             mode_ == 1, mode_ == 1 ? itemType_ : 0};
+    // a code typed anew puts the cursor on the record of that very code, where codes that differ from it
+    // only in case stand before it
+    const QString typed = txtSeek_->text().trimmed();
+    const bool toTypedCode = !typed.isEmpty() && (keep == 0 || typed != searched_) &&
+                             query.keyField.compare(QLatin1String("fNumber"), Qt::CaseInsensitive) == 0;
+    searched_ = typed;
     guarded(source_, [&](BaseDataStore& store) {
-        // the kept record's page is read with the first wherever its code now stands
+        // the page of the record the cursor goes to is read with the first wherever its code now stands
         QString through;
-        if (keep != 0)
+        if (toTypedCode)
+            through = typed;
+        else if (keep != 0)
             if (const auto r = store.record(keep)) through = r->number;
         details_->load(store, query, through);
     });
     int select = details_->rowCount() > 0 ? 0 : -1;
     if (keep != 0 && details_->rowOf(keep) >= 0) select = details_->rowOf(keep);
+    if (toTypedCode && details_->rowOfCode(typed) >= 0) select = details_->rowOfCode(typed);
     if (select >= 0) grid_->setCurrentIndex(details_->index(select, 0));
 }
 

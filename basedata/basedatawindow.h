@@ -82,6 +82,7 @@ private:
     QList<Record> chosenRecords_;
     Record picked_;
     QList<Chosen> chosen_;
+    QString searched_;  // the text of the last search
 };
 
 // The form of one record: code, name and the class's fields.

@@ -223,11 +223,19 @@ const Record* DetailListModel::record(int row) const {
 }
 
 int DetailListModel::rowOf(int itemId) const {
+    return rowWhere([itemId](const Record& r) { return r.id == itemId; });
+}
+
+int DetailListModel::rowOfCode(const QString& number) const {
+    return rowWhere([&number](const Record& r) { return r.number == number; });
+}
+
+int DetailListModel::rowWhere(const std::function<bool(const Record&)>& is) const {
     int first = 0;
     for (const Run& r : runs_) {
         first += r.gapBefore;
         for (int i = 0; i < r.rows.size(); ++i)
-            if (r.rows[i].id == itemId) return rowShown(first + i);
+            if (is(r.rows[i])) return rowShown(first + i);
         first += int(r.rows.size());
     }
     return -1;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <functional>
 #include <vector>
 
 #include "basedata/basedatastore.h"
@@ -35,6 +36,8 @@ public:
     const Record* record(int row) const;
     // The row of a record among the pages read, -1 when it is in none.
     int rowOf(int itemId) const;
+    // The row of the record of exactly this code among the pages read, -1 when it is in none.
+    int rowOfCode(const QString& number) const;
     // The pages read since the list was last loaded, the first one included.
     int pagesRead() const { return pagesRead_; }
 
@@ -60,6 +63,8 @@ private:
         int size = 0;
     };
     Place placeOf(int row) const;
+    // The first row among the pages read whose record `is`; -1 when none.
+    int rowWhere(const std::function<bool(const Record&)>& is) const;
     int& gapBefore(int run) const;
     // Reads until row `row` is read (or is past the list, which the reads may shorten).
     void readThrough(BaseDataStore& store, int row) const;

@@ -2,6 +2,7 @@
 
 #include "common/rows.h"
 #include "common/textcheck.h"
+#include "common/transaction.h"
 
 namespace kv::basedata {
 
@@ -127,48 +128,50 @@ QString MeasureUnitStore::usedBy(int id, bool stockOnly) {
 
 int MeasureUnitStore::add(const MeasureUnit& typed) {
     const MeasureUnit u = storedForm(typed);
-    JoiningTransaction tx(db_);
-    lockMaintenance();
-    check(u);
-    const int id = BaseDataStore(db_).nextItemId();
-    db_.exec(
-        QStringLiteral(
-            "INSERT INTO tblMeasureUnit (fitemid, fNumber, fName, fXS, fisDefault) VALUES (?, ?, ?, ?, ?)"),
-        {id, u.number.trimmed(), u.name.trimmed(), u.factor, u.isDefault ? 1 : 0});
-    tx.commit();
-    return id;
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        lockMaintenance();
+        check(u);
+        const int id = BaseDataStore(db_).nextItemId();
+        db_.exec(QStringLiteral("INSERT INTO tblMeasureUnit (fitemid, fNumber, fName, fXS, fisDefault) "
+                                "VALUES (?, ?, ?, ?, ?)"),
+                 {id, u.number.trimmed(), u.name.trimmed(), u.factor, u.isDefault ? 1 : 0});
+        tx.commit();
+        return id;
+    });
 }
 
 void MeasureUnitStore::change(const MeasureUnit& typed) {
     const MeasureUnit u = storedForm(typed);
-    JoiningTransaction tx(db_);
-    lockMaintenance();
-    const auto stored = lockUnit(u.id);
-    if (!stored) throw BaseDataError(QStringLiteral("该计量单位已不存在！"));
-    check(u);
-    if (u.factor != stored->factor) {
-        const QString use = usedBy(u.id, true);
-        if (!use.isEmpty())
-            throw BaseDataError(
-                QStringLiteral("计量单位 %1 已在%2中使用，不能修改换算系数！").arg(stored->name, use));
-    }
-    db_.exec(
-        QStringLiteral(
-            "UPDATE tblMeasureUnit SET fNumber = ?, fName = ?, fXS = ?, fisDefault = ? WHERE fitemid = ?"),
-        {u.number.trimmed(), u.name.trimmed(), u.factor, u.isDefault ? 1 : 0, u.id});
-    tx.commit();
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        lockMaintenance();
+        const auto stored = lockUnit(u.id);
+        if (!stored) throw BaseDataError(QStringLiteral("该计量单位已不存在！"));
+        check(u);
+        if (u.factor != stored->factor) {
+            const QString use = usedBy(u.id, true);
+            if (!use.isEmpty())
+                throw BaseDataError(
+                    QStringLiteral("计量单位 %1 已在%2中使用，不能修改换算系数！").arg(stored->name, use));
+        }
+        db_.exec(QStringLiteral("UPDATE tblMeasureUnit SET fNumber = ?, fName = ?, fXS = ?, fisDefault = ? "
+                                "WHERE fitemid = ?"),
+                 {u.number.trimmed(), u.name.trimmed(), u.factor, u.isDefault ? 1 : 0, u.id});
+        tx.commit();
+    });
 }
 
 void MeasureUnitStore::remove(int id) {
-    JoiningTransaction tx(db_);
-    lockMaintenance();
-    const auto stored = lockUnit(id);
-    if (!stored) throw BaseDataError(QStringLiteral("该计量单位已不存在！"));
-    const QString use = usedBy(id, false);
-    if (!use.isEmpty())
-        throw BaseDataError(QStringLiteral("计量单位 %1 已在%2中使用，不能删除！").arg(stored->name, use));
-    db_.exec(QStringLiteral("DELETE FROM tblMeasureUnit WHERE fitemid = ?"), {id});
-    tx.commit();
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        lockMaintenance();
+        const auto stored = lockUnit(id);
+        if (!stored) throw BaseDataError(QStringLiteral("该计量单位已不存在！"));
+        const QString use = usedBy(id, false);
+        if (!use.isEmpty())
+            throw BaseDataError(
+                QStringLiteral("计量单位 %1 已在%2中使用，不能删除！").arg(stored->name, use));
+        db_.exec(QStringLiteral("DELETE FROM tblMeasureUnit WHERE fitemid = ?"), {id});
+        tx.commit();
+    });
 }
 
 }  // namespace kv::basedata

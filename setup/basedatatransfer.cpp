@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "common/textcheck.h"
+#include "common/transaction.h"
 
 namespace vusksetup {
 
@@ -242,6 +243,8 @@ namespace {
 // The engine's error number and description; the system's own refusals (a figure too large to store
 // among them) have no number and read as they are.
 QString failureText(const kv::DbError& e) {
+    // other sessions kept the row from its end however long it waited: the system's words, not the engine's
+    if (e.kind() == kv::DbErrorKind::Busy) return kv::busyText();
     if (e.code().isEmpty()) return e.text();
     return QStringLiteral("错误号:%1错误描述:%2").arg(e.code(), e.text());
 }
@@ -344,7 +347,16 @@ void BaseDataImport::writeLines(ImportPlan& plan, const QList<Line>& good, QMap<
 }
 
 void BaseDataImport::writeTogether(ImportPlan& plan, const QList<Line>& good) {
-    kv::Transaction tx(db_);
+    int attempt = 0;
+    kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
+        // the records a rolled-back attempt placed are gone: they are read again
+        if (attempt++ > 0) plan.forgetStored();
+        writeChunk(plan, good);
+        tx.commit();
+    });
+}
+
+void BaseDataImport::writeChunk(ImportPlan& plan, const QList<Line>& good) {
     QList<ImportRow> adding, updating;
     QSet<QString> updated;
     auto flush = [&] {
@@ -371,16 +383,14 @@ void BaseDataImport::writeTogether(ImportPlan& plan, const QList<Line>& good) {
         }
     }
     flush();
-    tx.commit();
 }
 
 void BaseDataImport::writeOneByOne(ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures) {
     plan.forgetStored();
     for (const Line& l : good) {
         try {
-            kv::Transaction tx(db_);
+            // the store's write waits out other sessions as the bills' saves do
             store_.writeImport(plan, l.row);
-            tx.commit();
             continue;
         } catch (const kv::DbError& e) {
             failures->insert(l.sheetRow, failureText(e));

@@ -95,7 +95,9 @@ private:
                            QMap<int, QString>* failures);
     // The good rows in one transaction; should that fail, each row on its own.
     void writeLines(kv::basedata::ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures);
+    // The good rows in one transaction, run again whole while other sessions keep it from its end.
     void writeTogether(kv::basedata::ImportPlan& plan, const QList<Line>& good);
+    void writeChunk(kv::basedata::ImportPlan& plan, const QList<Line>& good);
     void writeOneByOne(kv::basedata::ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures);
 
     // The row's given fields as the store takes them; empty when every cell is good, else the

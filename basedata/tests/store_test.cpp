@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
 #include "basedata/basedatastore.h"
 #include "common/testsupport/kvtest.h"
+#include "common/transaction.h"
 
 using namespace kv::basedata;
 
@@ -260,6 +267,172 @@ TEST_F(BaseDataStoreTest, TypedLettersMatchWhateverTheirCase) {
         EXPECT_EQ(s.searchCount({kItems, k.key, k.typed}), k.found.size())
             << k.key << " " << k.typed.toStdString();
     }
+}
+
+// A code names one record whatever the case of its letters: adding or renaming to a code that differs
+// from another only in case is refused as existing, naming the stored code, and leaves nothing behind; a
+// record may change the case of its own code.
+TEST_F(BaseDataStoreTest, CodesDifferingOnlyInCaseAreOneCode) {
+    BaseDataStore s(db);
+    const int ab = s.addDetail(kItems, "ab-1", "甲", {{"ftype", 1}});
+    s.addGroup(kItems, "G050", "板材");
+    const int other = s.addDetail(kItems, "02", "乙", {{"ftype", 1}});
+    const int cls = s.addListClass("运输方式");
+    s.addListEntry(cls, "Qy", "汽运");
+    const int sea = s.addListEntry(cls, "hy", "海运");
+    const int before = count("SELECT count(*) FROM tblItem") + count("SELECT count(*) FROM tblSubType");
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QString message;
+    };
+    const Case cases[] = {
+        {"add a detail",
+         [&] {
+             s.addDetail(kItems, "AB-1", "丙", {{"ftype", 1}});
+         },
+         "代码 ab-1 已经存在，不能重复！"},
+        {"add a group", [&] { s.addGroup(kItems, "Ab-1", "丙组"); }, "代码 ab-1 已经存在，不能重复！"},
+        {"a detail on a group's code",
+         [&] {
+             s.addDetail(kItems, "g050", "丁", {{"ftype", 1}});
+         },
+         "代码 G050 已经存在，不能重复！"},
+        {"rename", [&] { s.change(other, "aB-1", "乙"); }, "代码 ab-1 已经存在，不能重复！"},
+        {"add a list entry", [&] { s.addListEntry(cls, "QY", "汽车运输"); }, "代码 Qy 已经存在，不能重复！"},
+        {"rename a list entry", [&] { s.changeListEntry(sea, "qY", "海运"); },
+         "代码 Qy 已经存在，不能重复！"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorOf(c.run), c.message) << c.what;
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem") + count("SELECT count(*) FROM tblSubType"), before);
+    EXPECT_EQ(count("SELECT count(*) FROM ICItem WHERE fname IN ('丙', '丁')"), 0);
+    EXPECT_EQ(s.record(other)->number, "02");
+
+    s.change(ab, "AB-1", "甲");
+    EXPECT_EQ(s.record(ab)->number, "AB-1");
+    s.changeListEntry(sea, "HY", "海运");
+    EXPECT_EQ(s.listEntry(sea)->number, "HY");
+}
+
+// The group a code is placed under is found by its head whatever the case of its letters.
+TEST_F(BaseDataStoreTest, TheParentGroupIsFoundWhateverTheCase) {
+    BaseDataStore s(db);
+    const int g = s.addGroup(kItems, "G050", "板材");
+    const int d = s.addDetail(kItems, "g050.0993b", "板", {{"ftype", 1}});
+    const auto r = s.record(d);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->parentId, g);
+    EXPECT_EQ(r->depth, 2);
+    EXPECT_EQ(r->shortNumber, "0993b");
+    EXPECT_EQ(s.record(s.addGroup(kItems, "g050.01", "子类"))->parentId, g);
+    const int moved = s.addDetail(kItems, "03", "丙", {{"ftype", 1}});
+    s.change(moved, "G050.01.3", "丙");
+    EXPECT_EQ(s.record(moved)->depth, 3);
+}
+
+// An account set written before codes were one whatever their case may hold twins: it keeps working,
+// the exact code names its own record, and a code that matches twins only in case names none of them.
+TEST_F(BaseDataStoreTest, StoredTwinsKeepWorkingAndTheExactCodeWins) {
+    BaseDataStore s(db);
+    const int upper = s.addGroup(kCustomers, "ZQ", "华东");
+    const int a = s.addDetail(kCustomers, "ZQ.AB01", "甲");
+    // the twins as an earlier release stored them
+    db.exec(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, "
+        "fNBNumber, fShortNumber) VALUES (900, 'zq', '华东二', 1, 0, 0, 1, 0, '.900.', 'zq'), (901, "
+        "'zq.AB01', '乙', 1, 0, 1, 1, 0, '.901.', 'zq.AB01')");
+    db.exec("INSERT INTO tblOrganization (fitemid, fnumber, fname) VALUES (901, 'zq.AB01', '乙')");
+    EXPECT_EQ(s.findDetail(kCustomers, "fNumber", "ZQ.AB01")->id, a);
+    EXPECT_EQ(s.findDetail(kCustomers, "fNumber", "zq.AB01")->id, 901);
+    EXPECT_FALSE(s.findDetail(kCustomers, "fNumber", "zq.ab01"));
+    // the exact group takes the code; a head that matches both only in case places it under neither
+    EXPECT_EQ(s.record(s.addDetail(kCustomers, "zq.02", "丙"))->parentId, 900);
+    EXPECT_EQ(s.record(s.addDetail(kCustomers, "ZQ.02b", "丁"))->parentId, upper);
+    EXPECT_EQ(errorOf([&] { s.addDetail(kCustomers, "Zq.03", "戊"); }),
+              QStringLiteral("上级类别 Zq 有几个只差字母大小写的类别，代码 Zq.03 无法归类！"));
+    // the twins still change, lock and go
+    s.change(901, "zq.AB01", "乙二");
+    EXPECT_EQ(s.record(901)->name, "乙二");
+    // a locked twin is not offered: the other is the only one the code can name
+    s.setLocked(a, true);
+    EXPECT_EQ(s.findDetail(kCustomers, "fNumber", "zq.ab01")->id, 901);
+    s.remove(901);
+    EXPECT_FALSE(s.record(901));
+}
+
+// Two sessions placing codes that differ only in case at once: the second waits for the first and,
+// once that one has committed, is refused as it would be for the exact code.
+TEST_F(BaseDataStoreTest, ATwinPlacedMeanwhileIsRefused) {
+    kv::Database first = set->open();
+    std::optional<kv::Transaction> tx(std::in_place, first);
+    BaseDataStore(first).addDetail(kSuppliers, "ab-1", "甲");
+    std::atomic<bool> done{false};
+    QString refusal;
+    std::thread other([&] {
+        kv::Database own = set->open();
+        refusal = errorOf([&] { BaseDataStore(own).addDetail(kSuppliers, "AB-1", "乙"); });
+        done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    if (kvtest::onPostgres())
+        while (kvtest::lockWaiters(db) == 0 && !done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done);
+    tx->commit();
+    tx.reset();
+    other.join();
+    EXPECT_EQ(refusal, QStringLiteral("代码 ab-1 已经存在，不能重复！"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE lower(fNumber) = 'ab-1'"), 1);
+}
+
+// An import checks its rows before its transaction: a code another session placed since, in another
+// case, refuses the rows when they are written, and nothing of them is left.
+TEST_F(BaseDataStoreTest, AnImportMeetsATwinPlacedSinceItsCheck) {
+    BaseDataStore s(db);
+    ImportPlan plan(kCustomers, ImportMode::Append);
+    s.prepareImport(plan, {});
+    ImportRow row;
+    row.number = "ab-1";
+    row.name = "甲";
+    ImportAction action = ImportAction::Other;
+    ASSERT_EQ(s.checkImport(plan, row, &action), QString());
+    ASSERT_EQ(action, ImportAction::Add);
+    {
+        kv::Database other = set->open();
+        BaseDataStore(other).addDetail(kCustomers, "AB-1", "乙");
+    }
+    EXPECT_EQ(errorOf([&] { s.writeNewImportRows(plan, {row}); }),
+              QStringLiteral("代码 AB-1 已经存在，不能重复！"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE lower(fNumber) = 'ab-1'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrganization"), 1);
+}
+
+// Base-data writes wait for another session that holds the account set, as the bills' saves do: an add
+// goes in once the holder lets go, and one the holder outlasts is refused with the system's own busy
+// text (never the engine's), leaving nothing behind.
+TEST_F(BaseDataStoreTest, WritesWaitForAHolderAndRefuseInTheSystemsWords) {
+    BaseDataStore s(db);
+    if (!kvtest::onPostgres()) db.exec("PRAGMA busy_timeout = 50");
+    // the refusal of an add made while another session holds the account set for `ms`
+    auto addWhileHeld = [&](int ms, const QString& code) {
+        std::thread holder = kvtest::holdWrites(*set, ms);
+        QString text;
+        try {
+            s.addDetail(kSuppliers, code, QStringLiteral("某供应商"));
+        } catch (const kv::DbError& e) {
+            text = e.text();
+        }
+        holder.join();
+        return text;
+    };
+    EXPECT_EQ(addWhileHeld(300, "01"), QString());
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fNumber = '01'", {kSuppliers}),
+              1);
+    if (kvtest::onPostgres()) return;  // a server session waits for a lock as long as it is held
+    EXPECT_EQ(addWhileHeld(4000, "02"), kv::busyText());
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = ?", {kSuppliers}), 1);
 }
 
 TEST_F(BaseDataStoreTest, ChangeMovesARecordAndKeepsTheClassRow) {

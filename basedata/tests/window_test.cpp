@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <thread>
 
 #include "basedata/basedatapicker.h"
 #include "basedata/basedatawindow.h"
@@ -229,6 +230,45 @@ TEST_F(PickerWindowTest, PickByKeyboard) {
     EXPECT_EQ(picker.PickedText, offered.last());
 }
 
+// Where an earlier release stored codes that differ only in case, the pick window opened on a typed code,
+// or searching one anew, has its cursor on the record of that very code, so Enter picks it.
+TEST_F(PickerWindowTest, TheCursorStandsOnTheExactCodeAmongItsTwins) {
+    db.exec(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, "
+        "fNBNumber, fShortNumber) VALUES (900, 'AB-1', '大写', 1, 0, 1, 1, 0, '.900.', 'AB-1'), (901, "
+        "'AB-10', '十', 1, 0, 1, 1, 0, '.901.', 'AB-10'), (902, 'ab-1', '小写', 1, 0, 1, 1, 0, '.902.', "
+        "'ab-1')");
+    db.exec(
+        "INSERT INTO tblOrganization (fitemid, fnumber, fname) VALUES (900, 'AB-1', '大写'), (901, 'AB-10', "
+        "'十'), (902, 'ab-1', '小写')");
+    struct Case {
+        const char* opened;
+        const char* searched;  // typed in the window, empty: none
+        const char* picked;
+    };
+    const Case cases[] = {{"ab-1", "", "ab-1"},
+                          {"AB-1", "", "AB-1"},
+                          {"Ab-1", "", "AB-1"},  // no exact code: the first row
+                          {"ab-1", "AB-1", "AB-1"},
+                          {"AB-1", "ab-1", "ab-1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opened) + " " + c.searched);
+        whenModal("frmBaseData", [&](QWidget* w) {
+            activate(w);
+            if (*c.searched) {
+                auto* seek = child<QLineEdit>(w, "txtSeek");
+                seek->setFocus();
+                seek->setText(QString::fromUtf8(c.searched));
+                press(Qt::Key_Return);
+                press(Qt::Key_Down);
+            }
+            press(Qt::Key_Return);
+        });
+        EXPECT_TRUE(picker.showBaseData(1, "fNumber", QString::fromUtf8(c.opened), "", 1, kBaseDataCode));
+        EXPECT_EQ(picker.PickedText, QString::fromUtf8(c.picked));
+    }
+}
+
 TEST_F(PickerWindowTest, MaintainsRecordsAndRefusesDeletingAUsedOne) {
     db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (1, 12, 5)");
     QStringList afterAdd;
@@ -252,6 +292,34 @@ TEST_F(PickerWindowTest, MaintainsRecordsAndRefusesDeletingAUsedOne) {
     EXPECT_EQ(script.texts(),
               (QStringList{"确定删除 01 成品仓 吗？", "01 成品仓 已在即时库存中使用，不能删除！"}));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblStock WHERE fnumber IN ('01', '04')").toInt(), 2);
+}
+
+// The record form's save waits for another session that holds the account set; one the holder outlasts
+// tells the system's own busy text, never the engine's, and the form stays open with nothing saved.
+TEST_F(PickerWindowTest, ARecordSavedWhileTheAccountSetIsBusyTellsItInTheSystemsWords) {
+    if (kvtest::onPostgres()) GTEST_SKIP() << "a server session waits for a lock as long as it is held";
+    db.exec("PRAGMA busy_timeout = 50");
+    const ClassInfo warehouses = *BaseDataStore(db).classInfo(kWarehouses);
+    struct Case {
+        int holdMs;
+        QStringList shown;
+        int saved;
+    };
+    const Case cases[] = {{300, {}, 1}, {4000, {kv::busyText()}, 0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        script.clear();
+        const QString code = QStringLiteral("9%1").arg(++n);
+        RecordDialog form(DbSource(&db, QString()), warehouses, 0, false, QString());
+        child<QLineEdit>(&form, "txtNumber")->setText(code);
+        child<QLineEdit>(&form, "txtName")->setText("展厅仓");
+        std::thread holder = kvtest::holdWrites(*set, c.holdMs);
+        click(&form, "cmdSave");
+        holder.join();
+        EXPECT_EQ(script.texts(), c.shown) << c.holdMs;
+        EXPECT_EQ(form.result(), c.saved ? QDialog::Accepted : QDialog::Rejected) << c.holdMs;
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM tblStock WHERE fnumber = ?", {code}).toInt(), c.saved);
+    }
 }
 
 TEST_F(PickerWindowTest, MaintenanceNeedsTheClassRight) {

@@ -73,6 +73,8 @@ std::optional<CheckedRecord> checkItemNumber(kv::Database& db, int fieldType, in
         r.inPrice = kv::Decimal::fromVariant(q.value(18)).toString();
         r.outPrice = kv::Decimal::fromVariant(q.value(19)).toString();
     }
+    // a code that equals several records' codes only but for the case of its letters names none of them
+    if (r.number != code && q.next()) return std::nullopt;
     return r;
 }
 

@@ -22,14 +22,14 @@ QStringList scriptsIn(const QString& folder) {
     return out;
 }
 
-// Indexes an engine needs in a form of its own. PostgreSQL finds a typed code whatever the case of its
-// letters by lower(fNumber), whose prefixes only a pattern operator class indexes under any collation
-// (SQLite's LIKE ignores the case of ASCII letters itself).
+// Indexes an engine needs in a form of its own: a typed code is found whatever the case of its letters by
+// lower(fNumber). On PostgreSQL its prefixes too, which only a pattern operator class indexes under any
+// collation (SQLite's LIKE ignores the case of ASCII letters itself).
 void createEngineIndexes(Database& db) {
-    if (db.engine() != Engine::PostgreSQL) return;
-    db.exec(
+    db.exec(db.pick(
+        QStringLiteral("CREATE INDEX ix_tblItem_code_lower ON tblItem (fitemclassid, lower(fNumber))"),
         QStringLiteral("CREATE INDEX ix_tblItem_code_lower ON tblItem (fitemclassid, fisDetail, "
-                       "lower(fNumber) text_pattern_ops)"));
+                       "lower(fNumber) text_pattern_ops)")));
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QHash>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 #include "common/appsettings.h"
 #include "common/msgbox.h"
 #include "common/password.h"
 #include "common/readonlyrun.h"
+#include "common/transaction.h"
 
 namespace kvtest {
 
@@ -143,6 +146,22 @@ void endOtherConnection(kv::Database& from) {
         "AND backend_type = 'client backend'"));
     ASSERT_TRUE(pid.isValid()) << "no other connection";
     ASSERT_TRUE(from.scalar(QStringLiteral("SELECT pg_terminate_backend(?, 5000)"), {pid.toInt()}).toBool());
+}
+
+std::thread holdWrites(const AccountSet& set, int ms) {
+    std::promise<void> holding;
+    std::future<void> held = holding.get_future();
+    std::thread holder([&set, ms, holding = std::move(holding)]() mutable {
+        kv::Database own = set.open();
+        kv::Transaction tx(own);  // SQLite: BEGIN IMMEDIATE, the file's write lock
+        if (own.engine() == kv::Engine::PostgreSQL)
+            own.exec(QStringLiteral("LOCK TABLE tblItem IN EXCLUSIVE MODE"));
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        tx.commit();
+    });
+    held.wait();
+    return holder;
 }
 
 int lockWaiters(kv::Database& from) {

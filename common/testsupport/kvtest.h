@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <thread>
 
 #include "common/database.h"
 #include "common/schema/accountschema.h"
@@ -75,6 +76,10 @@ void endOtherConnection(kv::Database& from);
 // PostgreSQL: how many sessions of `from`'s database wait for a lock now (other tests' databases on the
 // same server are not counted).
 int lockWaiters(kv::Database& from);
+
+// Another session holds the writes of `set` (SQLite: the whole file; PostgreSQL: table tblItem) from when
+// the call returns, for `ms` milliseconds; join the thread to wait for its end.
+std::thread holdWrites(const AccountSet& set, int ms);
 
 // Test fixture with one fresh empty account set per test.
 class DbTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSqlRecord>
+#include <thread>
 
 #include "basedata/basedatastore.h"
 #include "basedata/measureunits.h"
@@ -29,6 +30,13 @@ int counter(kv::Database& db) {
 }
 
 kv::Sheet sheetOf(const QList<QStringList>& rows) { return kv::Sheet{QStringLiteral("Sheet1"), rows}; }
+
+// A detail row of a sheet with `header`'s columns: the code, the name, no group flag, the rest empty.
+QStringList detailRow(const QStringList& header, const QString& code, const QString& name) {
+    QStringList r{code, name, QString()};
+    while (r.size() < header.size()) r << QString();
+    return r;
+}
 
 // The columns of a sheet that holds the class's columns in layout order.
 QList<int> inOrder(int n) {
@@ -376,9 +384,7 @@ TEST_F(TransferTest, CodesFollowTheStoreInBothModes) {
     s.setLocked(locked, true);
     const QStringList h = transferLayout(db, kCustomers).captions();
     auto detail = [&](const char* code, const char* name) {
-        QStringList r{QString::fromUtf8(code), QString::fromUtf8(name), ""};
-        while (r.size() < h.size()) r << QString();
-        return r;
+        return detailRow(h, QString::fromUtf8(code), QString::fromUtf8(name));
     };
     const QList<QStringList> rows{h,
                                   detail("01", "华东客户"),  // a group with members
@@ -421,6 +427,69 @@ TEST_F(TransferTest, CodesFollowTheStoreInBothModes) {
     EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fisDetail = 0 AND fName = '华东区'",
                     {full}),
               1);
+}
+
+// A sheet's code names one record whatever the case of its letters, as the store's own checks do: append
+// refuses it naming the stored code, a code twice in the sheet in two cases is refused the second time,
+// a member finds its group by the head of its code, and overwrite updates the record in place.
+TEST_F(TransferTest, CodesDifferingOnlyInCaseAreOneCode) {
+    BaseDataStore s(db);
+    const int g = s.addGroup(kCustomers, "G050", "华东");
+    const int ab = s.addDetail(kCustomers, "AB-1", "甲");
+    const QStringList h = transferLayout(db, kCustomers).captions();
+    auto detail = [&](const char* code, const char* name) {
+        return detailRow(h, QString::fromUtf8(code), QString::fromUtf8(name));
+    };
+    const QList<QStringList> rows{h,
+                                  detail("ab-1", "甲二"),
+                                  {"g050", "华东区", "是"},
+                                  detail("g050.0993b", "乙"),
+                                  detail("ZZ", "丙"),
+                                  detail("zz", "丙二"),
+                                  {"g050.01", "华东一区", "是"},
+                                  detail("G050.01.x", "丁")};
+    ImportRun r = import(db, kCustomers, ImportMode::Append, sheetOf(rows));
+    EXPECT_EQ(r.errors,
+              (QStringList{"行号：2  AB-1代码已经存在", "行号：3  G050已经存在", "行号：6  ZZ代码已经存在"}));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fParentid = ? AND fNumber = 'g050.0993b' AND "
+                    "fShortNumber = '0993b'",
+                    {g}),
+              1);
+    const int sub = db.scalar("SELECT fitemid FROM tblItem WHERE fNumber = 'g050.01'").toInt();
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fParentid = ? AND fNumber = 'G050.01.x'", {sub}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE lower(fNumber) IN ('ab-1', 'g050', 'zz')"), 3);
+
+    const int counterBefore = counter(db);
+    r = import(db, kCustomers, ImportMode::Overwrite,
+               sheetOf({h, detail("ab-1", "甲二"), detail("Zz", "丙三")}));
+    EXPECT_EQ(r.outcome.label, "导入完成，其中2条正确，0条失败");
+    EXPECT_EQ(
+        count("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fNumber = 'AB-1' AND fName = '甲二'", {ab}),
+        1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber = 'ZZ' AND fName = '丙三'"), 1);
+    EXPECT_EQ(counter(db), counterBefore);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 6);
+}
+
+// An import waits for another session that holds the account set as the store's writes do; a row the
+// holder outlasts is listed with the system's own busy text, never the engine's.
+TEST_F(TransferTest, ABusyAccountSetRefusesARowInTheSystemsWords) {
+    if (kvtest::onPostgres()) GTEST_SKIP() << "a server session waits for a lock as long as it is held";
+    db.exec("PRAGMA busy_timeout = 50");
+    const QStringList h = transferLayout(db, kCustomers).captions();
+    auto detail = [&](const char* code) {
+        return detailRow(h, QString::fromUtf8(code), QStringLiteral("客户") + QString::fromUtf8(code));
+    };
+    std::thread holder = kvtest::holdWrites(*set, 300);
+    ImportRun r = import(db, kCustomers, ImportMode::Append, sheetOf({h, detail("01")}));
+    holder.join();
+    EXPECT_EQ(r.outcome.label, "导入完成，其中1条正确，0条失败");
+
+    holder = kvtest::holdWrites(*set, 6000);
+    r = import(db, kCustomers, ImportMode::Append, sheetOf({h, detail("02")}));
+    holder.join();
+    EXPECT_EQ(r.errors, QStringList{QStringLiteral("行号：2  ") + kv::busyText()});
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 1);
 }
 
 // A row refused by the checks or by the database while it is written leaves nothing of its own

@@ -838,6 +838,36 @@ TEST_F(ResultWindowTest, CodeCheckConvertersWidthsAndBatchPicker) {
     EXPECT_EQ(picker.pickedBatchNo(), QStringLiteral("B-7"));
 }
 
+// Codes an earlier release stored twice, in two letter cases: a typed code names the record of that very
+// code; one that equals several only but for case names none (the field refuses it), where a code of one
+// spelling is still found in any case.
+TEST_F(ResultWindowTest, ATypedCodeAmongTwinsNamesTheExactOneOrNone) {
+    db.exec(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fisDetail, fIsLock) VALUES "
+        "(9301, 'ZQ.AB01', '大写', 3, 1, 0), (9302, 'zq.AB01', '小写', 3, 1, 0), (9303, 'W-1', '仓一', 4, 1, "
+        "0), "
+        "(9304, 'w-1', '仓二', 4, 1, 0), (9305, 'SOLO', '独一', 4, 1, 0)");
+    db.exec(
+        "INSERT INTO ICItem (fitemid, fnumber, fname, ftype) VALUES (9301, 'ZQ.AB01', '大写', 1), (9302, "
+        "'zq.AB01', '小写', 1)");
+    db.exec(
+        "INSERT INTO tblSubType (fitemid, fNumber, fName, fitemclassid) VALUES (9306, 'Ky', '甲', 99), "
+        "(9307, "
+        "'kY', '乙', 99)");
+    struct Case {
+        int fieldType, classId;
+        const char* typed;
+        qint64 found;  // 0: none
+    };
+    const Case cases[] = {{1, 3, "ZQ.AB01", 9301}, {1, 3, "zq.AB01", 9302}, {1, 3, "zq.ab01", 0},
+                          {1, 4, "w-1", 9304},     {1, 4, "W-1", 9303},     {1, 4, "solo", 9305},
+                          {2, 99, "kY", 9307},     {2, 99, "KY", 0}};
+    for (const Case& c : cases) {
+        const auto r = bills::checkItemNumber(db, c.fieldType, c.classId, QString::fromUtf8(c.typed));
+        EXPECT_EQ(r ? r->id : 0, c.found) << c.typed;
+    }
+}
+
 TEST(NegativeStockWindowTest, ShowsTheMeasuresOfItsLinesItemKindsAndOffersContinueOnlyWhenAllowed) {
     const kv::Session saved = kv::session();
     kv::session().qtyDecimals = 2;  // the quantity's decimals

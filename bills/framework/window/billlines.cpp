@@ -534,14 +534,25 @@ QString BillLines::taxBelowZeroText(int row) const {
 std::optional<QPair<int, int>> BillLines::sameItem() const {
     const int c = layout_->roleColumn(RoleItem);
     if (!c) return std::nullopt;
-    QList<QPair<QString, int>> codes;
+    struct Line {
+        QString code;  // without letter case
+        QString id;    // the item the code was resolved to, empty when it was not
+        int row;
+    };
+    QList<Line> lines;
     for (int r = 1; r <= rowCount(); ++r) {
-        const QString code = cell(r, c).text.trimmed();
-        if (!code.isEmpty()) codes << qMakePair(code.toLower(), r);
+        const LineCell& item = cell(r, c);
+        const QString code = item.text.trimmed();
+        if (!code.isEmpty()) lines << Line{code.toLower(), item.id.trimmed(), r};
     }
-    for (qsizetype i = 0; i < codes.size(); ++i)
-        for (qsizetype j = i + 1; j < codes.size(); ++j)
-            if (codes[i].first == codes[j].first) return qMakePair(codes[i].second, codes[j].second);
+    // two resolved lines carry the same item when they name one record: codes that differ only in case
+    // may name two
+    auto same = [](const Line& a, const Line& b) {
+        return !a.id.isEmpty() && !b.id.isEmpty() ? a.id == b.id : a.code == b.code;
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        for (qsizetype j = i + 1; j < lines.size(); ++j)
+            if (same(lines[i], lines[j])) return qMakePair(lines[i].row, lines[j].row);
     return std::nullopt;
 }
 

@@ -120,7 +120,8 @@ public:
     // without an amount column, whose price with tax lies below its price; 0 when none. With its text.
     int firstLineTaxBelowZero() const;
     QString taxBelowZeroText(int row) const;
-    // The first pair of lines with the same item code (no letter case), or nothing.
+    // The first pair of lines with the same item: the same record where both were resolved, else the
+    // same code (no letter case); nothing when none.
     std::optional<QPair<int, int>> sameItem() const;
     static QString sameItemText(const QString& code, int first, int second);
 

@@ -132,6 +132,19 @@ TEST_F(LinesTest, QuantityCheckRowCommandsAndSameItem) {
               QStringLiteral("代码为A01物料重复！\r\n行号：1 和 "
                              "3\r\n如果您不希望提示,可通过将编辑菜单中新增时录入相同物料选项除去!"));
 
+    // codes that differ only in case name two records where an account set holds both: the lines that
+    // carry one item are the pair, lines whose codes were never resolved go by their codes
+    BillLines twins(layout);
+    const int itemCol = col(bills::RoleItem);
+    twins.cell(1, itemCol) = bills::LineCell{"ab-1", "ab-1", "15"};
+    twins.cell(2, itemCol) = bills::LineCell{"AB-1", "AB-1", "16"};
+    twins.cell(3, itemCol) = bills::LineCell{"ab-1", "ab-1", "15"};
+    EXPECT_EQ(twins.sameItem(), std::make_optional(qMakePair(1, 3)));
+    twins.cell(3, itemCol) = bills::LineCell{"X9", "X9", "17"};
+    EXPECT_FALSE(twins.sameItem());
+    twins.setText(4, itemCol, "x9");
+    EXPECT_EQ(twins.sameItem(), std::make_optional(qMakePair(3, 4)));
+
     const int rows = l.rowCount();
     l.cell(1, 0).id = QStringLiteral("4");
     l.copyRow(1);

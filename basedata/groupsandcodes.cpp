@@ -1,0 +1,330 @@
+#include "basedata/groupsandcodes.h"
+
+#include <QSqlRecord>
+
+#include "common/stock/kindtraits.h"
+#include "common/textcheck.h"
+#include "common/transaction.h"
+
+namespace kv::basedata {
+
+namespace {
+
+QList<UsageTable>& registry() {
+    using kv::KindTables;
+    // a bill table's user fields are those of the kinds whose records keep their bills there
+    const auto header = [](const char* table, QStringList columns, const char* caption) {
+        const QString name = QLatin1String(table);
+        return UsageTable{name, std::move(columns), QString::fromUtf8(caption), KindTables::withHeader(name)};
+    };
+    const auto lines = [](const char* table, QStringList columns, const char* caption) {
+        const QString name = QLatin1String(table);
+        return UsageTable{name, std::move(columns), QString::fromUtf8(caption), KindTables::withLines(name),
+                          true};
+    };
+    static QList<UsageTable> tables = {
+        header("icstockbill",
+               {"fstockid1", "fstockid2", "fsupplyid", "fcustomerid", "fdeptid", "fempid", "fsaleid",
+                "fmanagerid", "ffmanagerid", "fsmanagerid"},
+               "库存单据"),
+        lines("icstockbillentry",
+              {"fitemid", "fstockid", "fstockid1", "fstockid2", "fstockplaceid", "fsb", "fsf", "fdj"},
+              "库存单据"),
+        header("icorderbill",
+               {"fsupplyid", "fcustomerid", "fstockid1", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
+               "订单"),
+        lines("icorderbillentry", {"fitemid", "fstockid", "fsb", "fsf", "fdj"}, "订单"),
+        header("icnoticebill", {"fcustomerid", "fstockid1", "fdeptid", "fempid", "fsaleid", "fmanagerid"},
+               "发货通知单"),
+        lines("icnoticebillentry", {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
+              "发货通知单"),
+        header("icsale", {"fcustomerid", "fdeptid", "fempid", "fsaleid", "fmanagerid"}, "销售发票"),
+        lines("icsaleentry", {"fitemid", "fstockid", "fsb", "fsf", "fdj"}, "销售发票"),
+        header("tblMoney", {"fcustomerid", "fsupplyid", "fdeptid", "fempid"}, "收付款单"),
+        {QStringLiteral("tblTimeStock"),
+         {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
+         QStringLiteral("即时库存")},
+        {QStringLiteral("tblStockBal"),
+         {"fitemid", "fstockid", "fstockplaceid", "fsb", "fsf", "fdj"},
+         QStringLiteral("期间库存余额")},
+        {QStringLiteral("tblcustbal"), {"fcustid"}, QStringLiteral("应收款期初余额")},
+        {QStringLiteral("tblsuppbal"), {"fsupplyid"}, QStringLiteral("应付款期初余额")},
+        {QStringLiteral("ICItem"), {"fH"}, QStringLiteral("物料的关联物料")},
+        {QStringLiteral("tblStockPlace"), {"fStockId"}, QStringLiteral("库位")},
+        {QStringLiteral("icitem2"),
+         {"fDeptId", "fProductId", "fSupplyId", "fStockPlaceId"},
+         QStringLiteral("模具")},
+        {QStringLiteral("tblMJUse"), {"fitemid", "fdeptid"}, QStringLiteral("模具使用记录")},
+        {QStringLiteral("tblMJRecord"), {"fitemid", "fdeptid"}, QStringLiteral("模具记录")},
+    };
+    return tables;
+}
+
+// Records whose codes equal a typed code but for the case of their letters, the exact one first: the
+// code names the first when it is exact or alone; several that differ from it only in case name none.
+bool namesFirst(qsizetype found, const QString& firstNumber, const QString& typed) {
+    return found == 1 || (found > 1 && firstNumber == typed);
+}
+
+// The codes of a class equal to a typed one whatever the case of their letters, the exact code first;
+// fisDetail is named so that the look-up runs on the index of lower(fNumber).
+constexpr const char* kSameCode =
+    "fitemclassid = ? AND fisDetail IN (0, 1) AND lower(fNumber) = lower(?) AND fitemid <> ? "
+    "ORDER BY CASE WHEN fNumber = ? THEN 0 ELSE 1 END";
+
+}  // namespace
+
+QString GroupsAndCodes::codeFormatError(const QString& number) {
+    if (number.trimmed().isEmpty()) return QStringLiteral("代码不能为空！");
+    if (hasControlChars(number.trimmed())) return controlCharsText(QStringLiteral("代码"));
+    if (number.size() > 100) return QStringLiteral("代码不能超过100个字符！");
+    if (number != number.trimmed() || number.startsWith(u'.') || number.endsWith(u'.') ||
+        number.contains(QLatin1String("..")))
+        return QStringLiteral("代码 %1 格式不正确！").arg(number);
+    return {};
+}
+
+GroupsAndCodes::Placement GroupsAndCodes::place(int classId, const QString& number, int selfId) {
+    Placement p;
+    const int cut = number.lastIndexOf(u'.');
+    if (cut < 0) {
+        p.shortNumber = number;
+        return p;
+    }
+    const QString parentCode = number.left(cut);
+    // the group of the code's head whatever the case of its letters, the exact one first
+    const std::vector<QVariantList> rows = db_.select(
+        QStringLiteral("SELECT fitemid, fDepth, fNBNumber, fNumber FROM tblItem WHERE fitemclassid = "
+                       "? AND fisDetail = 0 AND lower(fNumber) = lower(?) AND fitemid <> ? ORDER BY "
+                       "CASE WHEN fNumber = ? THEN 0 ELSE 1 END LIMIT 2"),
+        {classId, parentCode, selfId, parentCode});
+    if (rows.empty())
+        throw BaseDataError(QStringLiteral("上级类别 %1 不存在，代码 %2 无法归类！请先增加类别 %1。")
+                                .arg(parentCode, number));
+    if (!namesFirst(qsizetype(rows.size()), rows[0][3].toString(), parentCode))
+        throw BaseDataError(QStringLiteral("上级类别 %1 有几个只差字母大小写的类别，代码 %2 无法归类！")
+                                .arg(parentCode, number));
+    p.parentId = rows[0][0].toInt();
+    p.depth = rows[0][1].toInt() + 1;
+    p.nbPrefix = rows[0][2].toString();
+    if (p.nbPrefix.isEmpty()) p.nbPrefix = QStringLiteral(".%1.").arg(p.parentId);
+    p.shortNumber = number.mid(cut + 1);
+    return p;
+}
+
+void GroupsAndCodes::checkCode(int classId, const QString& number, const QString& name, int selfId,
+                               const QString& ownCode) {
+    const QString err = codeFormatError(number);
+    if (!err.isEmpty()) throw BaseDataError(err);
+    if (name.trimmed().isEmpty()) throw BaseDataError(QStringLiteral("名称不能为空！"));
+    if (hasControlChars(name.trimmed())) throw BaseDataError(controlCharsText(QStringLiteral("名称")));
+    if (name.size() > 100) throw BaseDataError(QStringLiteral("名称不能超过100个字符！"));
+    // a record keeps its own code, also where an earlier release stored a twin of it
+    if (selfId != 0 && number == ownCode) return;
+    holdCodes(classId);
+    // one code, one record, whatever the case of its letters; the message names the stored code
+    const std::vector<QVariantList> taken = db_.select(
+        QStringLiteral("SELECT fNumber FROM tblItem WHERE %1 LIMIT 1").arg(QLatin1String(kSameCode)),
+        {classId, number, selfId, number});
+    if (!taken.empty())
+        throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken[0][0].toString()));
+}
+
+void GroupsAndCodes::holdCodes(int classId) {
+    // SQLite's write transaction holds the whole file from its BEGIN already
+    if (db_.engine() == Engine::PostgreSQL)
+        db_.select(QStringLiteral("SELECT fitemclassid FROM tblItemClass WHERE fitemclassid = ? FOR UPDATE"),
+                   {classId});
+}
+
+int GroupsAndCodes::addGroup(int classId, const QString& typedNumber, const QString& typedName) {
+    const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
+    treeClass(classId);
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        checkCode(classId, number, name, 0);
+        const Placement p = place(classId, number, 0);
+        const int id = nextItemId();
+        db_.exec(QStringLiteral(
+                     "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                     "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?, ?)"),
+                 {id, number, name.trimmed(), classId, p.parentId, p.depth,
+                  p.nbPrefix + QString::number(id) + u'.', p.shortNumber});
+        tx.commit();
+        return id;
+    });
+}
+
+int GroupsAndCodes::addDetail(int classId, const QString& typedNumber, const QString& typedName,
+                              const FieldValues& values) {
+    const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
+    const ClassInfo c = treeClass(classId);
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        checkCode(classId, number, name, 0);
+        const Placement p = place(classId, number, 0);
+        columnValues(classId, values, true);  // bad values are refused before an id is taken
+        const int id = nextItemId();
+        db_.exec(QStringLiteral(
+                     "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                     "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 1, ?, 0, ?, ?)"),
+                 {id, number, name.trimmed(), classId, p.parentId, p.depth,
+                  p.nbPrefix + QString::number(id) + u'.', p.shortNumber});
+        insertClassRow(c, id, number, name, values);
+        tx.commit();
+        return id;
+    });
+}
+
+void GroupsAndCodes::insertClassRow(const ClassInfo& c, int id, const QString& number, const QString& name,
+                                    const FieldValues& values) {
+    const auto cols = columnValues(c.id, values, true);
+    QStringList names{QStringLiteral("fitemid"), QStringLiteral("fnumber"), QStringLiteral("fname")};
+    Params params{id, number, name.trimmed()};
+    QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+    for (const auto& [col, v] : cols) {
+        names << col;
+        params.push_back(Value(v));
+        marks << valueMark(v);
+    }
+    db_.exec(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table, names.join(u','), marks.join(u',')),
+        params);
+}
+
+void GroupsAndCodes::change(int itemId, const QString& typedNumber, const QString& typedName,
+                            const FieldValues& values) {
+    const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        const auto r = record(itemId);
+        if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+        const ClassInfo c = treeClass(r->classId);
+        checkCode(r->classId, number, name, itemId, r->number);
+        Placement p;
+        QString nb = r->nbNumber;
+        int parentId = r->parentId, depth = r->depth;
+        QString shortNumber = r->shortNumber;
+        if (number != r->number) {
+            const int members =
+                db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId})
+                    .toInt();
+            if (!r->isDetail && members > 0)
+                throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能修改代码！").arg(r->number));
+            p = place(r->classId, number, itemId);
+            parentId = p.parentId;
+            depth = p.depth;
+            nb = p.nbPrefix + QString::number(itemId) + u'.';
+            shortNumber = p.shortNumber;
+        }
+        db_.exec(QStringLiteral(
+                     "UPDATE tblItem SET fNumber = ?, fName = ?, fParentid = ?, fDepth = ?, fNBNumber = ?, "
+                     "fShortNumber = ? WHERE fitemid = ?"),
+                 {number, name.trimmed(), parentId, depth, nb, shortNumber, itemId});
+        if (r->isDetail) {
+            const auto cols = columnValues(r->classId, values, false);
+            QStringList sets{QStringLiteral("fnumber = ?"), QStringLiteral("fname = ?")};
+            Params params{number, name.trimmed()};
+            for (const auto& [col, v] : cols) {
+                sets << (v.userType() == qMetaTypeId<Decimal>() ? col + QStringLiteral(" = round(?, 6)")
+                                                                : col + QStringLiteral(" = ?"));
+                params.push_back(Value(v));
+            }
+            params.push_back(itemId);
+            const int n = db_.execAffected(QStringLiteral("UPDATE %1 SET %2 WHERE fitemid = ?")
+                                               .arg(c.table, sets.join(QStringLiteral(", "))),
+                                           params);
+            if (n == 0) insertClassRow(c, itemId, number, name, values);  // a detail always has its row
+        }
+        tx.commit();
+    });
+}
+
+void GroupsAndCodes::setLocked(int itemId, bool locked) {
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        if (db_.execAffected(QStringLiteral("UPDATE tblItem SET fIsLock = ? WHERE fitemid = ?"),
+                             {locked ? 1 : 0, itemId}) != 1)
+            throw BaseDataError(QStringLiteral("该资料已不存在！"));
+        tx.commit();
+    });
+}
+
+void GroupsAndCodes::remove(int itemId) {
+    kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        const auto r = record(itemId);
+        if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
+        const ClassInfo c = treeClass(r->classId);
+        const QString who = QStringLiteral("%1 %2").arg(r->number, r->name);
+        if (!r->isDetail) {
+            if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId})
+                    .toInt() > 0)
+                throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能删除！").arg(who));
+        } else {
+            const QString use = usedBy(itemId);
+            if (!use.isEmpty())
+                throw BaseDataError(QStringLiteral("%1 已在%2中使用，不能删除！").arg(who, use));
+            if (r->classId == kCustomers || r->classId == kSuppliers) {
+                const int n = db_.scalar(QStringLiteral(
+                                             "SELECT count(*) FROM %1 WHERE fitemid = ? AND (famount <> 0 OR "
+                                             "fInitAmount <> 0)")
+                                             .arg(c.table),
+                                         {itemId})
+                                  .toInt();
+                if (n > 0)
+                    throw BaseDataError(QStringLiteral("%1 尚有%2余额，不能删除！")
+                                            .arg(who, r->classId == kCustomers ? QStringLiteral("应收款")
+                                                                               : QStringLiteral("应付款")));
+            }
+            db_.exec(QStringLiteral("DELETE FROM %1 WHERE fitemid = ?").arg(c.table), {itemId});
+        }
+        db_.exec(QStringLiteral("DELETE FROM tblItem WHERE fitemid = ?"), {itemId});
+        tx.commit();
+    });
+}
+
+void GroupsAndCodes::addUsageTables(const QList<UsageTable>& tables) { registry() += tables; }
+
+QList<UsageTable> GroupsAndCodes::usageTables() { return registry(); }
+
+QStringList GroupsAndCodes::columnsOf(const QString& table) {
+    QStringList out;
+    kv::Rows q = db_.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) out << rec.fieldName(i).toLower();
+    return out;
+}
+
+QString GroupsAndCodes::usedBy(int itemId) {
+    for (const UsageTable& u : registry()) {
+        if (!isPlainIdentifier(u.table) || !db_.hasTable(u.table)) continue;
+        const QStringList have = columnsOf(u.table);
+        QStringList columns = u.columns;
+        if (!u.layoutKinds.isEmpty() && db_.hasTable(QStringLiteral("tblBillInfo"))) {
+            // the look-up fields of the kinds' layouts, the designer's user fields among them
+            QStringList marks;
+            Params kinds;
+            for (int k : u.layoutKinds) {
+                marks << QStringLiteral("?");
+                kinds.push_back(k);
+            }
+            const QString sql =
+                u.layoutLines ? QStringLiteral(
+                                    "SELECT DISTINCT FFieldName FROM tblBillInfoEntry WHERE fColId <> 0 AND "
+                                    "fIsInsert = 1 AND fTypeId IN (%1)")
+                              : QStringLiteral(
+                                    "SELECT DISTINCT fFieldName FROM tblBillInfo WHERE fItemClassId <> 0 AND "
+                                    "FFieldType IN (1, 2) AND fTypeId IN (%1)");
+            kv::Rows q = db_.exec(sql.arg(marks.join(QStringLiteral(", "))), kinds);
+            while (q.next()) {
+                const QString col = q.value(0).toString().trimmed();
+                if (!columns.contains(col, Qt::CaseInsensitive)) columns << col;
+            }
+        }
+        for (const QString& col : columns) {
+            if (!isPlainIdentifier(col) || !have.contains(col.toLower())) continue;
+            kv::Rows q =
+                db_.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(u.table, col), {itemId});
+            if (q.next()) return u.caption;
+        }
+    }
+    return {};
+}
+
+}  // namespace kv::basedata

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+#include "basedata/basedatatypes.h"
+
+namespace kv::basedata {
+
+// The rows of one import checked so far: the codes they place and how they stand afterwards, so
+// every later row is checked against the database as those rows will leave it. It also keeps
+// what the import has read in sets (codes, linked records, the class's fields), so a sheet is
+// checked with one statement per chunk of rows, not several per row.
+class ImportPlan {
+public:
+    ImportPlan(int classId, ImportMode mode) : classId_(classId), mode_(mode) {}
+    int classId() const { return classId_; }
+    ImportMode mode() const { return mode_; }
+    // Drops a row that was checked but could not be written.
+    void forget(const QString& number);
+    // Drops what was read from the database (after a write was rolled back).
+    void forgetStored();
+    // A row's given values by field name, as a window hands them over.
+    FieldValues values(const ImportRow& row) const;
+
+private:
+    friend class ClassFields;  // the links a plan knows of
+    friend class ImportStore;
+    QStringList columnNames() const;  // the given fields'
+    // Codes are keyed without the case of their letters (codeKey): one code, one record.
+    struct Code {
+        bool isGroup = false;
+        int storedId = 0;  // the stored record the row updates, 0 for a new one
+        QString parent;    // its key
+        QString number;    // as the row gives it
+    };
+    // A stored record of a code, as read in a set.
+    struct Stored {
+        int id = 0;
+        QString number;
+        bool isGroup = false;
+        int depth = 0;
+        QString nb;
+    };
+    // Of the stored records of `number`'s key and kind, the one the code names: the exact code, else
+    // the only one. Null when there is none, or (`several` set) when only codes of another case are
+    // there, more than one.
+    const Stored* storedOf(const QString& number, bool group, bool* several = nullptr) const;
+    int classId_;
+    ImportMode mode_;
+    QHash<QString, Code> codes_;
+    QHash<QString, int> members_;  // rows placed under each code
+    // codes read in sets; a code without a record maps to an empty list
+    QHash<QString, QList<Stored>> stored_;
+    std::optional<ClassInfo> class_;
+    std::optional<QList<FieldInfo>> fields_;
+    QList<int> given_;   // the fields the rows give (indexes into fields_), in the order of their cells
+    QList<int> cellOf_;  // per field, its cell in a row; -1 when not given
+    QHash<QString, QSet<int>> knownLinks_;  // link kind -> records known to exist
+};
+
+}  // namespace kv::basedata

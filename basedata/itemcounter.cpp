@@ -1,0 +1,46 @@
+#include "basedata/itemcounter.h"
+
+#include <algorithm>
+
+#include "common/counters.h"
+#include "common/transaction.h"
+
+namespace kv::basedata {
+
+int ItemCounter::nextItemId() {
+    const QString counter = QStringLiteral("tblItem");
+    auto highestInUse = [this] {
+        const int a = db_.scalar(QStringLiteral("SELECT coalesce(max(fitemid), 0) FROM tblItem")).toInt();
+        const int b = db_.scalar(QStringLiteral("SELECT coalesce(max(fitemid), 0) FROM tblSubType")).toInt();
+        return std::max(a, b);
+    };
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        int id = int(kv::nextId(db_, counter, highestInUse()));
+        // a counter left behind by rows written elsewhere moves past them
+        const int used = highestInUse();
+        if (id <= used) {
+            id = used + 1;
+            db_.exec(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = ? WHERE lower(ftablename) = lower(?)"),
+                     {id, counter});
+        }
+        tx.commit();
+        return id;
+    });
+}
+
+QList<int> ItemCounter::nextItemIds(int n) {
+    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+        QList<int> ids{nextItemId()};
+        if (n > 1) {
+            const int last = db_.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
+                                                       "lower(ftablename) = lower(?) RETURNING fmaxnum"),
+                                        {n - 1, QStringLiteral("tblItem")})
+                                 .toInt();
+            for (int id = last - n + 2; id <= last; ++id) ids << id;
+        }
+        tx.commit();
+        return ids;
+    });
+}
+
+}  // namespace kv::basedata
