@@ -1,11 +1,7 @@
 #include "common/inifile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +12,7 @@
 #include <QThread>
 
 #include "common/appsettings.h"
+#include "common/lockfiles.h"
 
 namespace kv {
 
@@ -29,33 +26,6 @@ QString g_profile;
 // A write takes milliseconds: a lock older than this is left by a holder that hangs, and is broken.
 constexpr int kStaleLockMs = 10000;
 constexpr int kLockWaitMs = 20000;
-// QLockFile creates its file and then, two calls later, takes a lock on it and writes its holder into it: a
-// lock file that names no holder and is younger than this may be one still being made.
-constexpr qint64 kUnwrittenLockMs = 250;
-
-// A lock file that names no holder (empty or unreadable: its maker was killed before it wrote it) is broken
-// at once, where QLockFile would wait for it to grow stale. The file is removed only while this process holds
-// the lock that every live holder keeps on its lock file, and only when the path still names the file found,
-// so a holder that is alive, or a lock made meanwhile by a process that found the same file, stays.
-bool removedHolderlessLock(QLockFile& lock, const QString& lockPath) {
-    qint64 pid = 0;
-    QString host, app;
-    if (lock.getLockInfo(&pid, &host, &app)) return false;
-    const QByteArray name = QFile::encodeName(lockPath);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool removed = false;
-    struct stat found = {}, named = {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &found) == 0 &&
-        ::stat(name.constData(), &named) == 0 && found.st_dev == named.st_dev &&
-        found.st_ino == named.st_ino && !lock.getLockInfo(&pid, &host, &app)) {
-        const qint64 madeAt = qint64(found.st_mtim.tv_sec) * 1000 + found.st_mtim.tv_nsec / 1000000;
-        const qint64 age = QDateTime::currentMSecsSinceEpoch() - madeAt;
-        removed = age >= kUnwrittenLockMs && ::unlink(name.constData()) == 0;
-    }
-    ::close(fd);
-    return removed;
-}
 
 // One read-modify-write of the file at `path` at a time, between processes too (the main program and the
 // manager share the settings file): each rewrites the whole file from what it read, so a write made meanwhile
@@ -64,7 +34,6 @@ bool removedHolderlessLock(QLockFile& lock, const QString& lockPath) {
 class WriteLock {
 public:
     explicit WriteLock(const QString& path) : lock_(path + QStringLiteral(".lock")) {
-        const QString lockPath = path + QStringLiteral(".lock");
         QDir().mkpath(QFileInfo(path).absolutePath());
         lock_.setStaleLockTime(kStaleLockMs);
         // QLockFile's own wait sleeps 100 ms and longer between tries; the holder is done in a few
@@ -72,7 +41,7 @@ public:
         waited.start();
         while (!(held_ = lock_.tryLock(0)) && lock_.error() == QLockFile::LockFailedError &&
                waited.elapsed() < kLockWaitMs)
-            if (!removedHolderlessLock(lock_, lockPath)) QThread::msleep(2);
+            if (!removedHolderlessLock(lock_)) QThread::msleep(2);
     }
     bool held() const { return held_; }
 

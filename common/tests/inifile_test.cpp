@@ -194,20 +194,9 @@ TEST_F(IniTest, ALockThatNamesNoLiveHolderIsTakenAtOnce) {
     const QString lockPath = path + QStringLiteral(".lock");
     const QString host = QSysInfo::machineHostName();
     const auto writeLock = [&](const QByteArray& text, int ageMs) {
-        QFile f(lockPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-        f.close();
-        if (ageMs > 0) setWritten(lockPath, QDateTime::currentDateTime().addMSecs(-ageMs));
+        kvtest::leaveLockFile(lockPath, text, ageMs);
     };
-    qint64 deadPid = 0;
-    {
-        QProcess ended;
-        ended.start(QStringLiteral("/bin/true"), {});
-        ASSERT_TRUE(ended.waitForStarted());
-        deadPid = ended.processId();
-        ASSERT_TRUE(ended.waitForFinished());
-    }
+    const qint64 deadPid = kvtest::endedProcessId();
     QProcess sleeper;
     sleeper.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(sleeper.waitForStarted());

@@ -1,9 +1,11 @@
 #include "common/testsupport/kvtest.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -93,6 +95,26 @@ SystemUserAs::~SystemUserAs() {
 }
 
 QString scratchDir() { return g_dir->path(); }
+
+void leaveLockFile(const QString& path, const QByteArray& text, int ageMs) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(text), text.size());
+    ASSERT_TRUE(f.flush());  // a write still buffered would set the time again when the file closes
+    if (ageMs > 0) {
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addMSecs(-ageMs), QFileDevice::FileModificationTime));
+    }
+}
+
+qint64 endedProcessId() {
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"), {});
+    if (!ended.waitForStarted()) ADD_FAILURE() << "/bin/true did not start";
+    const qint64 pid = ended.processId();
+    ended.waitForFinished();
+    return pid;
+}
 
 QString generatedRows(int rows, int length, const QString& numberColumn, const QString& textColumn) {
     const QString text =

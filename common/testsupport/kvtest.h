@@ -42,6 +42,11 @@ private:
 // A temporary folder for this test process (data folder and settings live under it).
 QString scratchDir();
 
+// A lock file at `path` holding `text`, last written `ageMs` ago, as a killed or another program leaves one.
+void leaveLockFile(const QString& path, const QByteArray& text, int ageMs);
+// The id of a process that has ended (none runs with it now).
+qint64 endedProcessId();
+
 // A query of `rows` rows, each its number as `numberColumn` and a text of `length` characters as
 // `textColumn`, made by the engine under test (large results without tables to fill).
 QString generatedRows(int rows, int length, const QString& numberColumn, const QString& textColumn);
