@@ -562,46 +562,78 @@ TEST_F(DbTest, RetriedTransactionsOutlastDeadlocksAndBusyFiles) {
     db.exec("INSERT INTO t_lock VALUES (1, 0)");
     db.exec("INSERT INTO t_lock VALUES (2, 0)");
     std::atomic<int> attempts{0};
+    // The threads are joined on every path and report what refused them, so a failure fails the test
+    // with its message instead of aborting the whole binary.
+    auto reported = [](const char* who, auto&& run) {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << who << ": " << e.what();
+        }
+    };
     if (kvtest::onPostgres()) {
         std::latch bothHoldOne(2);
         auto worker = [&](int first, int second) {
-            kv::Database own = set->open();
-            int mine = 0;
-            kv::inRetriedTransaction(own, [&](kv::JoiningTransaction& tx) {
-                ++attempts;
-                own.execAffected("UPDATE t_lock SET v = v + 1 WHERE id = ?", {first});
-                if (++mine == 1) bothHoldOne.arrive_and_wait();
-                own.execAffected("UPDATE t_lock SET v = v + 10 WHERE id = ?", {second});
-                tx.commit();
+            bool arrived = false;
+            reported("worker", [&] {
+                kv::Database own = set->open();
+                int mine = 0;
+                kv::inRetriedTransaction(own, [&](kv::JoiningTransaction& tx) {
+                    ++attempts;
+                    own.execAffected("UPDATE t_lock SET v = v + 1 WHERE id = ?", {first});
+                    if (++mine == 1) {
+                        arrived = true;
+                        bothHoldOne.arrive_and_wait();
+                    }
+                    own.execAffected("UPDATE t_lock SET v = v + 10 WHERE id = ?", {second});
+                    tx.commit();
+                });
             });
+            // a worker refused before it held its row must not leave the other waiting for it
+            if (!arrived) bothHoldOne.count_down();
         };
-        std::thread a(worker, 1, 2), b(worker, 2, 1);
-        a.join();
-        b.join();
+        { std::jthread a(worker, 1, 2), b(worker, 2, 1); }
         // one of the two ran again (under load a retry may meet the other's lock once more)
         EXPECT_GE(attempts.load(), 3);
     } else {
         kv::Database other = set->open();
         other.exec("PRAGMA busy_timeout = 50");
         std::atomic<bool> holding{false};
-        std::thread holder([&] {
-            kv::Database own = set->open();
-            kv::Transaction tx(own);
-            own.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 1");
+        std::jthread holder([&] {
+            reported("holder", [&] {
+                kv::Database own = set->open();
+                // its hold is the pause below, not the disk's: a synced commit on a loaded machine can
+                // outlast every retry of the other session
+                own.exec("PRAGMA synchronous = OFF");
+                kv::Transaction tx(own);
+                own.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 1");
+                holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                own.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 2");
+                tx.commit();
+            });
             holding = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            own.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 2");
-            tx.commit();
         });
         while (!holding) std::this_thread::yield();
         const auto started = std::chrono::steady_clock::now();
+        const auto waited = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                         started);
+        };
+        const quint64 before = other.statementCount();
         // waits six times its own timeout: it got "database is locked" and ran again
-        kv::inRetriedTransaction(other, [&](kv::JoiningTransaction& tx) {
-            other.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 1");
-            other.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 2");
-            tx.commit();
-        });
-        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+        try {
+            kv::inRetriedTransaction(other, [&](kv::JoiningTransaction& tx) {
+                other.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 1");
+                other.execAffected("UPDATE t_lock SET v = v + 11 WHERE id = 2");
+                tx.commit();
+            });
+        } catch (const kv::DbError& e) {
+            ADD_FAILURE() << "gave up after " << waited().count() << " ms: " << e.what();
+        }
+        EXPECT_GE(waited(), std::chrono::milliseconds(250));
+        // its BEGIN, two updates and COMMIT, after at least one BEGIN refused
+        EXPECT_GT(other.statementCount() - before, 4u);
         holder.join();
     }
     // every update landed exactly once
