@@ -116,6 +116,20 @@ qint64 endedProcessId() {
     return pid;
 }
 
+QString rowsText(kv::Database& db, std::initializer_list<const char*> statements) {
+    QStringList out;
+    for (const char* sql : statements) {
+        kv::Rows q = db.exec(QString::fromLatin1(sql));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+            out << row.join(u',');
+        }
+        out << QStringLiteral("|");
+    }
+    return out.join(u';');
+}
+
 QString generatedRows(int rows, int length, const QString& numberColumn, const QString& textColumn) {
     const QString text =
         onPostgres() ? QStringLiteral("repeat('x', %1)").arg(length)

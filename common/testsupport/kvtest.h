@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -50,6 +51,10 @@ qint64 endedProcessId();
 // A query of `rows` rows, each its number as `numberColumn` and a text of `length` characters as
 // `textColumn`, made by the engine under test (large results without tables to fill).
 QString generatedRows(int rows, int length, const QString& numberColumn, const QString& textColumn);
+
+// The rows of each statement as one text (cells joined by ',', rows by ';', statements ended by '|'):
+// what a test compares before and after an operation that must leave those rows as they were.
+QString rowsText(kv::Database& db, std::initializer_list<const char*> statements);
 
 // Fills an empty database as this test program's account sets: defined once in each test program, by
 // the fixture of its layer that kv_add_test links (cmake/KvTest.cmake): below the bill framework the schema

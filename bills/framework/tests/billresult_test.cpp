@@ -365,23 +365,13 @@ TEST_F(ResultWindowTest, VoidListsTheNegativeStockAndGoesOnOnlyWithContinue) {
 // What a state change touches: every bill's state, the lines, current stock, the supplier's balance and
 // the freed numbers.
 static QString stateOfBooks(kv::Database& db) {
-    QStringList out;
-    for (const char* sql :
-         {"SELECT finterid, fstatus, coalesce(fchecker, -1), fcancellation FROM icstockbill ORDER BY "
-          "finterid",
-          "SELECT finterid, fentryid FROM icstockbillentry ORDER BY finterid, fentryid",
-          "SELECT fitemid, fstockid, fqty2, fzs, famount FROM tblTimeStock ORDER BY fitemid, fstockid",
-          "SELECT fitemid, famount FROM tblSupply ORDER BY fitemid",
-          "SELECT ftypeid, finterid FROM tblBillNoAdd ORDER BY ftypeid, finterid"}) {
-        kv::Rows q = db.exec(QString::fromLatin1(sql));
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
-            out << row.join(u',');
-        }
-        out << QStringLiteral("|");
-    }
-    return out.join(u';');
+    return kvtest::rowsText(
+        db, {"SELECT finterid, fstatus, coalesce(fchecker, -1), fcancellation FROM icstockbill ORDER BY "
+             "finterid",
+             "SELECT finterid, fentryid FROM icstockbillentry ORDER BY finterid, fentryid",
+             "SELECT fitemid, fstockid, fqty2, fzs, famount FROM tblTimeStock ORDER BY fitemid, fstockid",
+             "SELECT fitemid, famount FROM tblSupply ORDER BY fitemid",
+             "SELECT ftypeid, finterid FROM tblBillNoAdd ORDER BY ftypeid, finterid"});
 }
 
 // The five commands run behind the wait window on a thread of their own; 取消 pressed after their

@@ -461,24 +461,15 @@ protected:
 
     // What no sales invoice may change: current stock, partner balances, order and notice line totals.
     QString untouchable() {
-        QStringList out;
-        for (const char* sql :
-             {"SELECT fstockid, fitemid, fstockplaceid, fbatchno, fqty, fqty2, fzs, fweight, famount FROM "
-              "tblTimeStock ORDER BY 1, 2, 3, 4",
-              "SELECT fitemid, famount FROM tblOrganization ORDER BY 1",
-              "SELECT fitemid, famount FROM tblSupply ORDER BY 1",
-              "SELECT finterid, fentryid, fInQty, fInZS, fNoticeQty, fOutQty FROM icorderbillentry ORDER BY "
-              "1, 2",
-              "SELECT finterid, fentryid, fOutQty FROM ICNoticeBillentry ORDER BY 1, 2"}) {
-            kv::Rows q = db.exec(QString::fromLatin1(sql));
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
-                out << row.join(u',');
-            }
-            out << QStringLiteral("|");
-        }
-        return out.join(u';');
+        return kvtest::rowsText(
+            db,
+            {"SELECT fstockid, fitemid, fstockplaceid, fbatchno, fqty, fqty2, fzs, fweight, famount FROM "
+             "tblTimeStock ORDER BY 1, 2, 3, 4",
+             "SELECT fitemid, famount FROM tblOrganization ORDER BY 1",
+             "SELECT fitemid, famount FROM tblSupply ORDER BY 1",
+             "SELECT finterid, fentryid, fInQty, fInZS, fNoticeQty, fOutQty FROM icorderbillentry ORDER BY "
+             "1, 2",
+             "SELECT finterid, fentryid, fOutQty FROM ICNoticeBillentry ORDER BY 1, 2"});
     }
 
     // A sales invoice, new, changed or changed in state, blue or red, some of its lines copied from

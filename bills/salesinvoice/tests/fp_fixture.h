@@ -102,24 +102,15 @@ public:
     // Everything an invoice must leave as it is: current stock, the partners' balances and the
     // running totals of order and notice lines.
     QString ledger() {
-        QStringList out;
-        for (const char* sql :
-             {"SELECT fstockid, fitemid, fbatchno, fqty, fqty2, fzs, fweight, famount FROM tblTimeStock "
-              "ORDER BY 1, 2, 3",
-              "SELECT fitemid, famount FROM tblOrganization ORDER BY 1",
-              "SELECT fitemid, famount FROM tblSupply ORDER BY 1",
-              "SELECT finterid, fentryid, fNoticeQty, fOutQty, fInQty, fInZS FROM icorderbillentry ORDER BY "
-              "1, 2",
-              "SELECT finterid, fentryid, fOutQty FROM ICNoticeBillentry ORDER BY 1, 2"}) {
-            kv::Rows q = db.exec(QString::fromLatin1(sql));
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
-                out << row.join(u',');
-            }
-            out << QStringLiteral("|");
-        }
-        return out.join(u';');
+        return kvtest::rowsText(
+            db,
+            {"SELECT fstockid, fitemid, fbatchno, fqty, fqty2, fzs, fweight, famount FROM tblTimeStock "
+             "ORDER BY 1, 2, 3",
+             "SELECT fitemid, famount FROM tblOrganization ORDER BY 1",
+             "SELECT fitemid, famount FROM tblSupply ORDER BY 1",
+             "SELECT finterid, fentryid, fNoticeQty, fOutQty, fInQty, fInZS FROM icorderbillentry ORDER BY "
+             "1, 2",
+             "SELECT finterid, fentryid, fOutQty FROM ICNoticeBillentry ORDER BY 1, 2"});
     }
     int invoices() { return db.scalar("SELECT count(*) FROM ICSale").toInt(); }
     int counter() { return db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 16").toInt(); }
