@@ -93,11 +93,11 @@ public:
         h.setText(fieldIndex(), note);
     }
     // A new bill saved from the header values it holds.
-    qint64 saveHeld(EditedBill& b) {
+    qint64 saveHeld(EditedBill& b, const QList<bills::BillLineInput>& lines = {line(4)}) {
         bills::BillHeaderInput h;
         int bad = -1;
         EXPECT_TRUE(b.headerInput(QString(), &h, &bad)) << bad;
-        const bills::SaveResult r = b.save(db, ctx, h, {line(4)}, false);
+        const bills::SaveResult r = b.save(db, ctx, h, lines, false);
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         return r.id;
     }
@@ -278,8 +278,8 @@ TEST_F(EditedBillTest, AChangedBillIsRenumberedAcrossAPeriod) {
 }
 
 // The header values travel with the bill: a browsed bill's replace the ones held only once it was read
-// whole, its look-ups by the record's name with the id and code they hold; one that cannot be read
-// leaves the bill shown with its own.
+// whole, its look-ups by the record's name with the id and code they hold; one deleted meanwhile, or
+// whose rows stop part-way, leaves the bill held with its own.
 TEST_F(EditedBillTest, ABrowsedBillsHeaderValuesReplaceTheHeldOnesOnlyOnceReadWhole) {
     addNoteField();
     EditedBill first(kind());
@@ -290,7 +290,9 @@ TEST_F(EditedBillTest, ABrowsedBillsHeaderValuesReplaceTheHeldOnesOnlyOnceReadWh
     const qint64 gone = saveHeld(second);
     EditedBill third(kind());
     fillHeader(third, QDate(2026, 1, 12), "乙");
-    const qint64 c = saveHeld(third);
+    QList<bills::BillLineInput> many;
+    for (int i = 0; i < 3000; ++i) many << line(1);
+    const qint64 c = saveHeld(third, many);
     db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(gone)});
     db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(gone)});
 
@@ -310,6 +312,14 @@ TEST_F(EditedBillTest, ABrowsedBillsHeaderValuesReplaceTheHeldOnesOnlyOnceReadWh
     expectOnFirst();
     EXPECT_FALSE(b.browse(db, "Next"));  // deleted meanwhile
     expectOnFirst();
+    if (kvtest::onPostgres()) {
+        kvtest::PgRelay relay;
+        kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+        relay.cutAfterRows(556);
+        EXPECT_THROW(b.browse(relayed, "End"), kv::DbError);
+        ASSERT_EQ(relay.cut(), 1);
+        expectOnFirst();
+    }
     ASSERT_TRUE(b.browse(db, "End"));
     EXPECT_EQ(h.text(fieldIndex()), QStringLiteral("乙"));
     EXPECT_EQ(h.date(), QDate(2026, 1, 12));
