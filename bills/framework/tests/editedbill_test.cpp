@@ -60,6 +60,17 @@ public:
     int bills() { return db.scalar("SELECT count(*) FROM icstockbill").toInt(); }
     Decimal rawStock() { return billtest::stockOf(db, 1, 15, "fqty2"); }
     bills::BillLayout layout;
+    // On PostgreSQL: paging to `key` over a connection whose rows stop part-way throws, and what
+    // `held` expects of the bill held still holds.
+    void browseCutPartWay(EditedBill& b, const char* key, const std::function<void()>& held) {
+        if (!kvtest::onPostgres()) return;
+        kvtest::PgRelay relay;
+        kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+        relay.cutAfterRows(556);
+        EXPECT_THROW(b.browse(relayed, key), kv::DbError);
+        ASSERT_EQ(relay.cut(), 1);
+        held();
+    }
     // A plain header field on a column of its own, as the layout designer adds one, in the layout and
     // the kind's view.
     void addNoteField() {
@@ -101,6 +112,12 @@ public:
         EXPECT_TRUE(r.ok) << r.message.toStdString();
         return r.id;
     }
+    qint64 saveWithHeader(QDate date, const QString& note,
+                          const QList<bills::BillLineInput>& lines = {line(4)}) {
+        EditedBill b(kind());
+        fillHeader(b, date, note);
+        return saveHeld(b, lines);
+    }
     QString storedNo(qint64 id) {
         return db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toString();
     }
@@ -135,14 +152,7 @@ TEST_F(EditedBillTest, ABrowsedBillIsTakenOnlyOnceReadWhole) {
     EXPECT_FALSE(b.browse(db, "Next"));  // deleted meanwhile
     expectOnFirst();
 
-    if (kvtest::onPostgres()) {
-        kvtest::PgRelay relay;
-        kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
-        relay.cutAfterRows(556);
-        EXPECT_THROW(b.browse(relayed, "End"), kv::DbError);
-        ASSERT_EQ(relay.cut(), 1);
-        expectOnFirst();
-    }
+    browseCutPartWay(b, "End", expectOnFirst);
     const std::optional<QList<bills::StoredRow>> rows = b.browse(db, "End");
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->size(), 3000);
@@ -282,17 +292,11 @@ TEST_F(EditedBillTest, AChangedBillIsRenumberedAcrossAPeriod) {
 // whose rows stop part-way, leaves the bill held with its own.
 TEST_F(EditedBillTest, ABrowsedBillsHeaderValuesReplaceTheHeldOnesOnlyOnceReadWhole) {
     addNoteField();
-    EditedBill first(kind());
-    fillHeader(first, QDate(2026, 1, 10), "甲");
-    const qint64 a = saveHeld(first);
-    EditedBill second(kind());
-    fillHeader(second, QDate(2026, 1, 11), "丙");
-    const qint64 gone = saveHeld(second);
-    EditedBill third(kind());
-    fillHeader(third, QDate(2026, 1, 12), "乙");
+    const qint64 a = saveWithHeader(QDate(2026, 1, 10), "甲");
+    const qint64 gone = saveWithHeader(QDate(2026, 1, 11), "丙");
     QList<bills::BillLineInput> many;
     for (int i = 0; i < 3000; ++i) many << line(1);
-    const qint64 c = saveHeld(third, many);
+    const qint64 c = saveWithHeader(QDate(2026, 1, 12), "乙", many);
     db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(gone)});
     db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(gone)});
 
@@ -312,14 +316,7 @@ TEST_F(EditedBillTest, ABrowsedBillsHeaderValuesReplaceTheHeldOnesOnlyOnceReadWh
     expectOnFirst();
     EXPECT_FALSE(b.browse(db, "Next"));  // deleted meanwhile
     expectOnFirst();
-    if (kvtest::onPostgres()) {
-        kvtest::PgRelay relay;
-        kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
-        relay.cutAfterRows(556);
-        EXPECT_THROW(b.browse(relayed, "End"), kv::DbError);
-        ASSERT_EQ(relay.cut(), 1);
-        expectOnFirst();
-    }
+    browseCutPartWay(b, "End", expectOnFirst);
     ASSERT_TRUE(b.browse(db, "End"));
     EXPECT_EQ(h.text(fieldIndex()), QStringLiteral("乙"));
     EXPECT_EQ(h.date(), QDate(2026, 1, 12));
@@ -369,9 +366,7 @@ TEST_F(EditedBillTest, ASaveStoresTheHeaderValuesTheBillHolds) {
 // shows, its code or its name) and the date; set back, the bill is as read.
 TEST_F(EditedBillTest, TheChangedCheckSeesTheHeaderValues) {
     addNoteField();
-    EditedBill saved(kind());
-    fillHeader(saved, QDate(2026, 1, 10), "甲");
-    const qint64 id = saveHeld(saved);
+    const qint64 id = saveWithHeader(QDate(2026, 1, 10), "甲");
     EditedBill b(kind());
     b.setHeaderFields(layout.header);
     giveLines(b);
