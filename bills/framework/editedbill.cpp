@@ -108,6 +108,7 @@ void EditedBill::take(qint64 id, const QList<StoredRow>& rows, Reached how) {
     storedDate_ = kv::dateFromDb(first.value(QStringLiteral("fdate")));
     sequence_ = trimmedText(first, "fbillnumber");
     lost_ = {};
+    header_.read([&](const QString& name) { return first.value(name.toLower()); });
     if (lines_) {
         lines_->clear();
         lines_->setRowCount(qMax(20, int(rows.size()) + 10));
@@ -121,7 +122,8 @@ void EditedBill::take(qint64 id, const QList<StoredRow>& rows, Reached how) {
 }
 
 QString EditedBill::fingerprint(const QString& header) const {
-    return lines_ ? header + QChar(4) + lines_->fingerprint() : header;
+    const QString held = header_.fingerprint() + QChar(2) + header;
+    return lines_ ? held + QChar(4) + lines_->fingerprint() : held;
 }
 
 void EditedBill::takeSnapshot(const QString& header) {

@@ -12,6 +12,7 @@
 #include "bills/framework/billkind.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
+#include "bills/framework/editedheader.h"
 #include "bills/framework/window/billlines.h"
 
 namespace kv {
@@ -27,8 +28,9 @@ using StoredRow = QMap<QString, QVariant>;
 // The bill a window edits, without the window: which bill it is and how it was reached, its mode and
 // colour, its number and date as stored, the snapshot that tells a change, the save whose outcome
 // was lost and what the next save does with it; and the steps that read it whole, save and audit it
-// through the bill services. It holds the bill's lines; the window's header fields come in as their
-// fingerprint, the text the changed check compares with the lines'.
+// through the bill services. It holds the bill's header values and its lines; what else the window
+// shows of it (a typed number, a money bill's fields) comes in as a fingerprint the changed check
+// compares with them.
 class EditedBill {
 public:
     enum class Mode { New, Stored };
@@ -40,6 +42,10 @@ public:
     // The bill's lines, on the kind's layout; a bill without them reads and saves its header alone.
     void setLines(std::unique_ptr<BillLines> lines);
     BillLines* lines() { return lines_.get(); }
+    // The header's values, one per field of the kind's layout (setHeaderFields); read with the bill.
+    void setHeaderFields(const QList<HeaderFieldDef>& fields) { header_.setFields(fields); }
+    BillHeader& header() { return header_; }
+    const BillHeader& header() const { return header_; }
 
     Mode mode() const { return mode_; }
     bool isNew() const { return mode_ == Mode::New; }
@@ -78,8 +84,8 @@ public:
     // without a list.
     std::optional<QList<StoredRow>> browse(kv::Database& db, const QString& key);
 
-    // The changed check: the header's fingerprint and the lines against what they were when the bill
-    // was set up, read or saved; an edit the fingerprint cannot see marks it too.
+    // The changed check: the header's values, the window's `header` fingerprint and the lines against
+    // what they were when the bill was set up, read or saved; an edit none of them sees marks it too.
     QString fingerprint(const QString& header) const;
     void takeSnapshot(const QString& header);
     // A copy is a change until it is saved.
@@ -107,6 +113,11 @@ public:
     // stored one, its lines matched to the stored ones. Throws kv::DbError, the lost save kept.
     AfterLostOutcome settleLostOutcome(kv::Database& db, const QString& header, bool mayChange);
 
+    // The header a save writes from the values held; false with `badField` the position in
+    // header().values() of a look-up whose text names no record.
+    bool headerInput(const QString& typedNo, BillHeaderInput* out, int* badField) const {
+        return header_.input(red_, typedNo, out, badField);
+    }
     // Saves what the window holds, a new bill or a change of the stored one; on success the bill is
     // the stored one, under the number stored. Throws kv::DbError.
     SaveResult save(kv::Database& db, const SaveContext& ctx, const BillHeaderInput& header,
@@ -128,6 +139,7 @@ private:
     QString readSequence(kv::Database& db) const;
 
     const BillKindDef* kind_;
+    BillHeader header_;
     std::unique_ptr<BillLines> lines_;
     Mode mode_ = Mode::New;
     Reached reached_ = Reached::New;

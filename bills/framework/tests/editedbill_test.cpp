@@ -8,6 +8,7 @@
 #include "bills/framework/billview.h"
 #include "bills/framework/testsupport/billtest.h"
 #include "common/dberror.h"
+#include "common/rows.h"
 #include "common/testsupport/pgrelay.h"
 
 using bills::EditedBill;
@@ -59,6 +60,64 @@ public:
     int bills() { return db.scalar("SELECT count(*) FROM icstockbill").toInt(); }
     Decimal rawStock() { return billtest::stockOf(db, 1, 15, "fqty2"); }
     bills::BillLayout layout;
+    // On PostgreSQL: paging to `key` over a connection whose rows stop part-way throws, and what
+    // `held` expects of the bill held still holds.
+    void browseCutPartWay(EditedBill& b, const char* key, const std::function<void()>& held) {
+        if (!kvtest::onPostgres()) return;
+        kvtest::PgRelay relay;
+        kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
+        relay.cutAfterRows(556);
+        EXPECT_THROW(b.browse(relayed, key), kv::DbError);
+        ASSERT_EQ(relay.cut(), 1);
+        held();
+    }
+    // A plain header field on a column of its own, as the layout designer adds one, in the layout and
+    // the kind's view.
+    void addNoteField() {
+        db.exec("ALTER TABLE icstockbill ADD fnote VARCHAR(10)");
+        db.exec(
+            "INSERT INTO tblBillInfo (fTypeId, fIndex, FCaption, fFieldName, FCanNull, FFieldType, "
+            "fItemClassId, "
+            "fLeft, fTop, fWidth, fTabIndex, fSystemType, fIsInsert, fIsVisible) VALUES "
+            "(2, 3, '摘要：', 'fnote', 1, 0, '0', 240, 600, 3600, 2, 1, 1, 1)");
+        bills::createBillView(db, bills::kPurchaseReceipt);
+        layout = bills::BillLayout::load(db, bills::kPurchaseReceipt, 1, true);
+    }
+    // The layout's index of the header field of `fieldName`; the first plain field for none.
+    int fieldIndex(const char* fieldName = nullptr) const {
+        for (const bills::HeaderFieldDef& h : layout.header)
+            if (fieldName ? h.fieldName.compare(QLatin1String(fieldName), Qt::CaseInsensitive) == 0
+                          : h.fieldType == 0 && !h.fieldName.isEmpty())
+                return h.index;
+        ADD_FAILURE() << "no header field " << (fieldName ? fieldName : "plain");
+        return -1;
+    }
+    // A bill whose header values are typed into it as its window's fields write them.
+    void fillHeader(EditedBill& b, QDate date, const QString& note) {
+        b.setHeaderFields(layout.header);
+        bills::BillHeader& h = b.header();
+        h.setDate(date);
+        h.setText(fieldIndex("fsupplyid"), "01");
+        h.setStored(fieldIndex("fsupplyid"), bills::makeStored(30, "01"));
+        h.setText(fieldIndex("fstockid1"), "01");
+        h.setStored(fieldIndex("fstockid1"), bills::makeStored(1, "01"));
+        h.setText(fieldIndex(), note);
+    }
+    // A new bill saved from the header values it holds.
+    qint64 saveHeld(EditedBill& b, const QList<bills::BillLineInput>& lines = {line(4)}) {
+        bills::BillHeaderInput h;
+        int bad = -1;
+        EXPECT_TRUE(b.headerInput(QString(), &h, &bad)) << bad;
+        const bills::SaveResult r = b.save(db, ctx, h, lines, false);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.id;
+    }
+    qint64 saveWithHeader(QDate date, const QString& note,
+                          const QList<bills::BillLineInput>& lines = {line(4)}) {
+        EditedBill b(kind());
+        fillHeader(b, date, note);
+        return saveHeld(b, lines);
+    }
     QString storedNo(qint64 id) {
         return db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {qlonglong(id)}).toString();
     }
@@ -93,14 +152,7 @@ TEST_F(EditedBillTest, ABrowsedBillIsTakenOnlyOnceReadWhole) {
     EXPECT_FALSE(b.browse(db, "Next"));  // deleted meanwhile
     expectOnFirst();
 
-    if (kvtest::onPostgres()) {
-        kvtest::PgRelay relay;
-        kv::Database relayed = kv::Database::open(relay.through(set->spec()), set->password());
-        relay.cutAfterRows(556);
-        EXPECT_THROW(b.browse(relayed, "End"), kv::DbError);
-        ASSERT_EQ(relay.cut(), 1);
-        expectOnFirst();
-    }
+    browseCutPartWay(b, "End", expectOnFirst);
     const std::optional<QList<bills::StoredRow>> rows = b.browse(db, "End");
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->size(), 3000);
@@ -233,6 +285,110 @@ TEST_F(EditedBillTest, AChangedBillIsRenumberedAcrossAPeriod) {
 
     b.startNew();
     EXPECT_EQ(b.numberOn(db, QDate(2026, 1, 20), false), QStringLiteral("CGRK2026010002"));
+}
+
+// The header values travel with the bill: a browsed bill's replace the ones held only once it was read
+// whole, its look-ups by the record's name with the id and code they hold; one deleted meanwhile, or
+// whose rows stop part-way, leaves the bill held with its own.
+TEST_F(EditedBillTest, ABrowsedBillsHeaderValuesReplaceTheHeldOnesOnlyOnceReadWhole) {
+    addNoteField();
+    const qint64 a = saveWithHeader(QDate(2026, 1, 10), "甲");
+    const qint64 gone = saveWithHeader(QDate(2026, 1, 11), "丙");
+    QList<bills::BillLineInput> many;
+    for (int i = 0; i < 3000; ++i) many << line(1);
+    const qint64 c = saveWithHeader(QDate(2026, 1, 12), "乙", many);
+    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(gone)});
+    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(gone)});
+
+    EditedBill b(kind());
+    b.setHeaderFields(layout.header);
+    giveLines(b);
+    b.setNavigation({QString::number(a), QString::number(gone), QString::number(c)});
+    ASSERT_TRUE(b.open(db, a));
+    const bills::BillHeader& h = b.header();
+    auto expectOnFirst = [&] {
+        EXPECT_EQ(h.text(fieldIndex()), QStringLiteral("甲"));
+        EXPECT_EQ(h.date(), QDate(2026, 1, 10));
+        EXPECT_EQ(h.stored(fieldIndex("fsupplyid")), QStringLiteral("30,%,01"));
+        EXPECT_EQ(h.text(fieldIndex("fsupplyid")), QStringLiteral("江苏木业有限公司"));
+        EXPECT_EQ(h.stored(fieldIndex("fstockid1")), QStringLiteral("1,%,01"));
+    };
+    expectOnFirst();
+    EXPECT_FALSE(b.browse(db, "Next"));  // deleted meanwhile
+    expectOnFirst();
+    browseCutPartWay(b, "End", expectOnFirst);
+    ASSERT_TRUE(b.browse(db, "End"));
+    EXPECT_EQ(h.text(fieldIndex()), QStringLiteral("乙"));
+    EXPECT_EQ(h.date(), QDate(2026, 1, 12));
+    EXPECT_EQ(h.stored(fieldIndex("fsupplyid")), QStringLiteral("30,%,01"));
+}
+
+// A save writes the header values the bill holds, and refuses, before anything is written, a look-up
+// whose text names no record; read back, the stored bill holds the same values.
+TEST_F(EditedBillTest, ASaveStoresTheHeaderValuesTheBillHolds) {
+    addNoteField();
+    EditedBill b(kind());
+    fillHeader(b, QDate(2026, 1, 20), "备注一");
+    b.header().setText(fieldIndex("fsupplyid"), "09.999");
+    b.header().setStored(fieldIndex("fsupplyid"), QString());
+    bills::BillHeaderInput in;
+    int bad = -1;
+    EXPECT_FALSE(b.headerInput(QString(), &in, &bad));
+    const QList<int> order = b.header().indexes();
+    ASSERT_GE(bad, 0);
+    EXPECT_EQ(order[bad], fieldIndex("fsupplyid"));
+
+    b.header().setStored(fieldIndex("fsupplyid"), bills::makeStored(30, "01"));
+    const qint64 id = saveHeld(b);
+    const QString note = layout.headerField(fieldIndex())->fieldName;
+    const QList<QVariant> row = [&] {
+        kv::Rows q = db.exec(
+            QStringLiteral("SELECT fsupplyid, fstockid1, %1, fdate FROM icstockbill WHERE finterid = ?")
+                .arg(note),
+            {qlonglong(id)});
+        EXPECT_TRUE(q.next());
+        return QList<QVariant>{q.value(0), q.value(1), q.value(2), q.value(3)};
+    }();
+    EXPECT_EQ(row[0].toInt(), 30);
+    EXPECT_EQ(row[1].toInt(), 1);
+    EXPECT_EQ(row[2].toString(), QStringLiteral("备注一"));
+    EXPECT_EQ(kv::dateFromDb(row[3]), QDate(2026, 1, 20));
+
+    EditedBill again(kind());
+    again.setHeaderFields(layout.header);
+    ASSERT_TRUE(again.open(db, id));
+    EXPECT_EQ(again.header().text(fieldIndex()), QStringLiteral("备注一"));
+    EXPECT_EQ(again.header().stored(fieldIndex("fsupplyid")), QStringLiteral("30,%,01"));
+    EXPECT_EQ(again.header().stored(fieldIndex("fstockid1")), QStringLiteral("1,%,01"));
+}
+
+// The changed check sees every header value: a plain field's text, a look-up's record (not the text it
+// shows, its code or its name) and the date; set back, the bill is as read.
+TEST_F(EditedBillTest, TheChangedCheckSeesTheHeaderValues) {
+    addNoteField();
+    const qint64 id = saveWithHeader(QDate(2026, 1, 10), "甲");
+    EditedBill b(kind());
+    b.setHeaderFields(layout.header);
+    giveLines(b);
+    ASSERT_TRUE(b.open(db, id));
+    b.takeSnapshot(QString());
+    bills::BillHeader& h = b.header();
+    EXPECT_FALSE(b.isChanged(QString()));
+    const int supplier = fieldIndex("fsupplyid"), stock = fieldIndex("fstockid1");
+    h.setText(supplier, "01");  // the code shown while the field is entered
+    EXPECT_FALSE(b.isChanged(QString()));
+    h.setText(fieldIndex(), "乙");
+    EXPECT_TRUE(b.isChanged(QString()));
+    h.setText(fieldIndex(), "甲");
+    EXPECT_FALSE(b.isChanged(QString()));
+    h.setStored(stock, bills::makeStored(2, "02"));
+    EXPECT_TRUE(b.isChanged(QString()));
+    h.setStored(stock, bills::makeStored(1, "01"));
+    EXPECT_FALSE(b.isChanged(QString()));
+    h.setDate(QDate(2026, 1, 11));
+    EXPECT_TRUE(b.isChanged(QString()));
+    h.setDate(QDate(2026, 1, 10));
+    EXPECT_FALSE(b.isChanged(QString()));
 }
 
 }  // namespace

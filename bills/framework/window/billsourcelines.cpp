@@ -6,7 +6,6 @@
 
 #include "bills/framework/window/billheader.h"
 #include "bills/framework/window/billwindow.h"
-#include "bills/framework/window/headedit.h"
 #include "common/msgbox.h"
 #include "common/rows.h"
 
@@ -23,11 +22,6 @@ struct SourceRows {
 namespace {
 
 QVariant valueOf(const SourceRow& row, const QString& name) { return row.value(name.toLower()); }
-
-QString textOf(const SourceRow& row, const QString& name) {
-    const QVariant v = valueOf(row, name);
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
 
 // The source lines (bill id, line id) the bill holds already.
 QSet<QPair<qint64, qint64>> sourceLinesHeld(const BillLines& lines, int sourceKind) {
@@ -77,15 +71,10 @@ SourceRows readSourceRows(kv::Database& db, const QString& view, const NotYetTak
 }
 
 // One partner per bill: the picked lines' and, once the bill has lines, the bill's. Says why not.
-bool partnerAgrees(const BillKindDef& kind, const QMap<int, HeadEdit*>& fields, int itemRows,
-                   const SourceRows& src) {
+bool partnerAgrees(const BillKindDef& kind, const BillHeader& header, int itemRows, const SourceRows& src) {
     const QString partnerWord =
         kind.partner == Partner::Customer ? QStringLiteral("客户") : QStringLiteral("供应商");
     const QString partnerField = kind.partnerField.toLower();
-    HeadEdit* partnerEdit = nullptr;
-    for (HeadEdit* f : fields)
-        if (!partnerField.isEmpty() && f->fFieldName.compare(partnerField, Qt::CaseInsensitive) == 0)
-            partnerEdit = f;
     if (partnerField.isEmpty() || !src.columns.contains(partnerField)) return true;
     const qint64 partner = src.rows.first().value(partnerField).toLongLong();
     for (const auto& row : src.rows)
@@ -95,7 +84,7 @@ bool partnerAgrees(const BillKindDef& kind, const QMap<int, HeadEdit*>& fields, 
                 QMessageBox::Warning);
             return false;
         }
-    const qint64 billPartner = partnerEdit ? storedId(partnerEdit->fItemId).value_or(0) : 0;
+    const qint64 billPartner = storedId(header.storedOf(partnerField)).value_or(0);
     if (itemRows > 0 && billPartner != 0 && billPartner != partner) {
         kv::msgBox(QStringLiteral("所选分录的") + partnerWord + QStringLiteral("与本单据的") + partnerWord +
                        QStringLiteral("不同,不能引用!"),
@@ -103,25 +92,6 @@ bool partnerAgrees(const BillKindDef& kind, const QMap<int, HeadEdit*>& fields, 
         return false;
     }
     return true;
-}
-
-// The header fields the source view has, from its first line; a look-up takes its id and its text.
-void takeSourceHeader(const QMap<int, HeadEdit*>& fields, const SourceRow& first,
-                      const QSet<QString>& columns) {
-    for (HeadEdit* f : fields) {
-        if (f->fFieldName.isEmpty() || !columns.contains(f->fFieldName.toLower())) continue;
-        if (f->fItemClassId != 0 && f->fFieldType != 0) {
-            const QString id = textOf(first, f->fFieldName);
-            if (id.isEmpty() || id == QLatin1String("0")) continue;
-            f->setText(textOf(first, f->fFieldName + QStringLiteral("Name")));
-            f->fItemId = id + kStoredSeparator +
-                         textOf(first, f->fFieldName + (f->fFieldType == 5 ? QStringLiteral("Name")
-                                                                           : QStringLiteral("Number")));
-            f->setStoredName(f->text());
-        } else {
-            f->setText(textOf(first, f->fFieldName));
-        }
-    }
 }
 
 }  // namespace
@@ -158,9 +128,13 @@ bool BillWindow::takeSourceLines(int sourceKind, const QString& billIds, const Q
         return false;
     }
     if (src.rows.isEmpty()) return false;
-    if (!partnerAgrees(s_.kind, fields_, lines_->itemRowCount(), src)) return false;
+    if (!partnerAgrees(s_.kind, bill_.header(), lines_->itemRowCount(), src)) return false;
     // the header once: with the first source lines the bill takes
-    if (present.isEmpty()) takeSourceHeader(fields_, src.rows.first(), src.columns);
+    if (present.isEmpty()) {
+        const SourceRow& first = src.rows.first();
+        showHeaderFields(bill_.header().takeSource([&](const QString& name) { return valueOf(first, name); },
+                                                   src.columns));
+    }
     appendSourceLines(sourceKind, src);
     if (wanted.skipped)
         kv::msgBox(QStringLiteral("所选分录中有分录已在本单据中,不再重复引用!"), QMessageBox::Information);

@@ -82,6 +82,7 @@ BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s
             kv::msgBox(e.text(), QMessageBox::Critical);
         }
     }
+    bill_.setHeaderFields(layout_.header);
     buildLayout();
     if (isHeaderOnly(s_.kind)) buildMoneyFields();
     readOptions();
@@ -233,11 +234,9 @@ void BillWindow::setModifyMode() {
 
 void BillWindow::clearBill() {
     loading_ = true;
-    for (HeadEdit* f : fields_) {
-        f->setText(QString());
-        f->tag.clear();
-        f->fItemId.clear();
-    }
+    bill_.header().clearFields();
+    showHeaderFields();
+    for (HeadEdit* f : fields_) f->tag.clear();
     setBillEditable(true);
     biller_->setText(kv::session().userName);
     biller_->fItemId = QString::number(kv::session().userId);
@@ -301,11 +300,26 @@ void BillWindow::setRed(bool red) {
 }
 
 QString BillWindow::headerFingerprint() const {
-    QString s = date_->date().toString(Qt::ISODate);
+    QString s;
     if (kv::session().isUpdateBillNo == 1) s += QChar(1) + billNo_->text().trimmed();
-    for (HeadEdit* f : fields_) s += QChar(1) + (f->isLookup() ? f->fItemId.toLower() : f->text());
     if (money_) s += QChar(2) + money_->fingerprint();
     return s;
+}
+
+void BillWindow::showHeaderFields(const QList<int>& indexes) {
+    for (const int i : indexes.isEmpty() ? bill_.header().indexes() : indexes) {
+        HeadEdit* f = fields_.value(i);
+        if (!f) continue;
+        f->setText(bill_.header().text(i));
+        f->fItemId = bill_.header().stored(i);
+        // a record read or taken shows its name when the field is left
+        if (f->isLookup() && storedId(f->fItemId)) f->setStoredName(f->text());
+    }
+}
+
+void BillWindow::holdStored(HeadEdit* f, const QString& stored) {
+    f->fItemId = stored;
+    bill_.header().setStored(f->index, stored);
 }
 
 void BillWindow::takeSnapshot() { bill_.takeSnapshot(headerFingerprint()); }
@@ -346,7 +360,7 @@ void BillWindow::onDateChanged() {
     if (loading_) return;
     try {
         const QString no = withDb(s_, [&](kv::Database& db) {
-            return bill_.numberOn(db, date_->date(), kv::session().isAddDelNumber == 1);
+            return bill_.numberOn(db, bill_.header().date(), kv::session().isAddDelNumber == 1);
         });
         billNo_->setText(no);
     } catch (const kv::DbError&) {
@@ -375,12 +389,11 @@ void BillWindow::newBill() {
 void BillWindow::copyBill() {
     if (!askToSave()) return;
     for (int r = 1; r <= lines_->rowCount(); ++r) lines_->forgetLine(r);
-    if (copyHeader == 1)
-        for (HeadEdit* f : fields_) {
-            f->setText(QString());
-            f->tag.clear();
-            f->fItemId.clear();
-        }
+    if (copyHeader == 1) {
+        bill_.header().clearFields();
+        showHeaderFields();
+        for (HeadEdit* f : fields_) f->tag.clear();
+    }
     if (copyEntry == 1) lines_->clear();
     showNavigation(false);
     setBillEditable(true);
@@ -426,32 +439,17 @@ void BillWindow::showStoredHeader(const QMap<QString, QVariant>& first) {
         return v.isNull() ? QString() : v.toString().trimmed();
     };
     billNo_->setText(text(QStringLiteral("fbillno")));
-    for (HeadEdit* f : fields_) {
-        if (f->fFieldName.isEmpty()) continue;
-        if (f->fFieldType == 0) {
-            f->setText(text(f->fFieldName));
-        } else if (f->fItemClassId != 0) {
-            const QString id = text(f->fFieldName);
-            if (id.isEmpty() || id == QLatin1String("0")) {
-                f->setText(QString());
-                f->fItemId.clear();
-            } else {
-                f->setText(text(f->fFieldName + QStringLiteral("Name")));
-                f->fItemId = id + kStoredSeparator +
-                             text(f->fFieldName +
-                                  (f->fFieldType == 5 ? QStringLiteral("Name") : QStringLiteral("Number")));
-                f->setStoredName(f->text());
-            }
-        }
-        f->tag.clear();
-    }
+    // the bill's header values, read with it
+    showHeaderFields();
+    for (HeadEdit* f : fields_) f->tag.clear();
     biller_->setText(text(QStringLiteral("fOperatorName")));
     biller_->fItemId = text(QStringLiteral("fOperator"));
     checker_->setText(text(QStringLiteral("fCheckerName")));
     checker_->fItemId =
         text(QStringLiteral("fchecker")) == QLatin1String("0") ? QString() : text(QStringLiteral("fchecker"));
     if (checkNote_) checkNote_->setText(text(s_.kind.auditNoteField));
-    date_->setDate(kv::dateFromDb(storedValue(first, QStringLiteral("fdate"))));
+    date_->setDate(bill_.header().date());
+    bill_.header().setDate(date_->date());  // a date the field cannot show is not the one it saves
     if (money_) money_->load([&](const QString& name) { return storedValue(first, name); });
 }
 

@@ -163,8 +163,13 @@ private:
     void updateNavigation();
     void setRedDisplay(bool red);
     void takeSnapshot();
-    // The header fields as the changed check compares them; the bill adds its lines.
+    // What the window shows of the bill beyond its header values and lines, as the changed check
+    // compares it: the typed number, a money bill's fields.
     QString headerFingerprint() const;
+    // The fields `indexes` (all when none) show the bill's header values.
+    void showHeaderFields(const QList<int>& indexes = {});
+    // A look-up field holds `stored`: the bill's value, which the field shows.
+    void holdStored(HeadEdit* f, const QString& stored);
     void printCommand(bool toPrinter);
     void designTemplate();
     bool readDefaultPrinterOption() const;
@@ -193,8 +198,10 @@ private:
     // Required fields, lines with items and measures, the typed number, text widths and, for a
     // changed bill, the period; a new bill with one item on two lines gets a notice only.
     bool billComplete(bool isNew, const QList<HeaderValue>& values, const QList<HeadEdit*>& order);
-    bool composeSaveInput(const QList<HeaderValue>& values, const QList<HeadEdit*>& order,
-                          BillHeaderInput* header, QList<BillLineInput>* lines);
+    // The save's input: the header from the values the bill holds (`order` the fields showing them),
+    // a money bill's fields, the lines.
+    bool composeSaveInput(const QList<HeadEdit*>& order, BillHeaderInput* header,
+                          QList<BillLineInput>* lines);
     // Runs the save service (asking about negative stock); nothing when it refused or was not confirmed.
     std::optional<SaveResult> runSave(bool isNew, const BillHeaderInput& header,
                                       const QList<BillLineInput>& lines);

@@ -89,7 +89,10 @@ void BillWindow::buildUi() {
     checkStamp_ = head.checkStamp;
     billNo_ = head.billNo;
     date_ = head.date;
-    connect(date_, &QDateEdit::dateChanged, this, [this] { onDateChanged(); });
+    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        bill_.header().setDate(d);
+        onDateChanged();
+    });
     date_->installEventFilter(this);  // Enter moves on as Tab does
 
     headerArea_ = new QWidget(this);
@@ -223,6 +226,9 @@ void BillWindow::buildLayout() {
         connect(f, &HeadEdit::validate, this,
                 [this](HeadEdit* x, bool* cancel) { *cancel = !validateHeadField(x); });
         connect(f, &HeadEdit::lookUpRequested, this, [this](HeadEdit* x) { lookUpHeadField(x); });
+        // every text the field shows, typed or set, is the bill's
+        connect(f->edit(), &QLineEdit::textChanged, this,
+                [this, i = h.index](const QString& t) { bill_.header().setText(i, t); });
         fields_[h.index] = f;
     }
     // tab order of the layout

@@ -98,7 +98,7 @@ bool BillWindow::validateHeadField(HeadEdit* f) {
     if (f->text().trimmed().isEmpty()) {
         f->setText(QString());
         f->tag.clear();
-        f->fItemId.clear();
+        holdStored(f, QString());
         foundName_.clear();
         return true;
     }
@@ -108,9 +108,10 @@ bool BillWindow::validateHeadField(HeadEdit* f) {
     }
     if (f->fItemClassId == 0) return true;
     // the record the field holds, shown by its code or by its name: kept, whatever the box shows
-    if (const QString name = f->storedName(); !name.isEmpty() && storedId(f->fItemId)) {
+    const QString held = bill_.header().stored(f->index);
+    if (const QString name = f->storedName(); !name.isEmpty() && storedId(held)) {
         const QString shown = f->text().trimmed();
-        if (shown == name || shown == storedCode(f->fItemId)) {
+        if (shown == name || shown == storedCode(held)) {
             foundName_ = name;
             return true;
         }
@@ -121,7 +122,7 @@ bool BillWindow::validateHeadField(HeadEdit* f) {
         });
         if (rec) {
             f->setText(rec->number);
-            f->fItemId = makeStored(rec->id, f->fFieldType == 5 ? rec->name : rec->number);
+            holdStored(f, makeStored(rec->id, f->fFieldType == 5 ? rec->name : rec->number));
             f->setStoredName(rec->name);
             foundName_ = rec->name;
             return true;
@@ -131,15 +132,16 @@ bool BillWindow::validateHeadField(HeadEdit* f) {
     }
     kv::msgBox(fieldRefusal(f->caption()), QMessageBox::Warning);
     f->edit()->selectAll();
-    f->fItemId.clear();
+    holdStored(f, QString());
     foundName_.clear();
     return false;
 }
 
 void BillWindow::onHeadFocusGained(HeadEdit* f) {
     if (!f->isLookup()) return;
-    const QString code = storedCode(f->fItemId);
-    if (!code.isEmpty() || f->fItemId.contains(kStoredSeparator)) f->setText(code);
+    const QString held = bill_.header().stored(f->index);
+    const QString code = storedCode(held);
+    if (!code.isEmpty() || held.contains(kStoredSeparator)) f->setText(code);
     f->edit()->selectAll();
     actions_[QStringLiteral("View")]->setEnabled(true);
     for (const char* k : {"InsertRow", "DeleteRow"}) actions_[QLatin1String(k)]->setEnabled(false);
@@ -179,12 +181,12 @@ void BillWindow::lookUpHeadField(HeadEdit* f) {
     QString search = f->text();
     try {
         if (const QString name = f->storedName(); !name.isEmpty() && search.trimmed() == name) {
-            search = storedCode(f->fItemId);
+            search = storedCode(bill_.header().stored(f->index));
             if (f->fFieldType == 5)  // its stored value ends in the name
                 search = withDb(s_, [&](kv::Database& db) {
                              return db
                                  .scalar(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemid = ?"),
-                                         {qlonglong(storedId(f->fItemId).value_or(0))})
+                                         {qlonglong(storedId(bill_.header().stored(f->index)).value_or(0))})
                                  .toString();
                          }).trimmed();
         }
@@ -195,16 +197,14 @@ void BillWindow::lookUpHeadField(HeadEdit* f) {
         kv::msgBox(QString::fromUtf8(e.what()), QMessageBox::NoIcon);
         return;
     }
-    f->fItemId = key.contains(kStoredSeparator) ? key : makeStored(key.toLongLong(), code);
+    holdStored(f, key.contains(kStoredSeparator) ? key : makeStored(key.toLongLong(), code));
     f->setText(code);
     f->tag = code;
 }
 
 QString BillWindow::warehouseStored() const {
     if (s_.kind.batchWarehouseField.isEmpty()) return {};
-    for (HeadEdit* f : fields_)
-        if (f->fFieldName.compare(s_.kind.batchWarehouseField, Qt::CaseInsensitive) == 0) return f->fItemId;
-    return {};
+    return bill_.header().storedOf(s_.kind.batchWarehouseField);
 }
 
 void BillWindow::lookUpLineCell(int col) {

@@ -51,17 +51,14 @@ BillWindow::Saved BillWindow::saveBill(bool isNew) {
                 break;
         }
     }
-    QList<HeaderValue> values;
+    // the header values the bill holds, and the fields that show them
+    const QList<HeaderValue> values = bill_.header().values();
     QList<HeadEdit*> order;
-    for (HeadEdit* f : fields_) {
-        const HeaderFieldDef* def = layout_.headerField(f->index);
-        values << HeaderValue{def ? *def : HeaderFieldDef{}, f->text(), f->fItemId};
-        order << f;
-    }
+    for (const int i : bill_.header().indexes()) order << fields_.value(i);
     if (!billComplete(isNew, values, order)) return Saved::Nothing;
     BillHeaderInput header;
     QList<BillLineInput> lines;
-    if (!composeSaveInput(values, order, &header, &lines)) return Saved::Nothing;
+    if (!composeSaveInput(order, &header, &lines)) return Saved::Nothing;
     const std::optional<SaveResult> r = runSave(isNew, header, lines);
     if (!r) return Saved::Nothing;
     takeSavedBill(*r);
@@ -72,7 +69,7 @@ BillWindow::Saved BillWindow::saveBill(bool isNew) {
 
 bool BillWindow::periodRefused() {
     const QDate periodStart = QDate::fromString(s_.periodStartDate, Qt::ISODate);
-    if (s_.kind.periodBound && periodStart.isValid() && periodStart > date_->date()) {
+    if (s_.kind.periodBound && periodStart.isValid() && periodStart > bill_.header().date()) {
         kv::msgBox(QStringLiteral("不能保存以前期间的单据!"), QMessageBox::Warning);
         return true;
     }
@@ -128,10 +125,10 @@ bool BillWindow::billComplete(bool isNew, const QList<HeaderValue>& values, cons
     return !(!isNew && periodRefused());
 }
 
-bool BillWindow::composeSaveInput(const QList<HeaderValue>& values, const QList<HeadEdit*>& order,
-                                  BillHeaderInput* header, QList<BillLineInput>* lines) {
+bool BillWindow::composeSaveInput(const QList<HeadEdit*>& order, BillHeaderInput* header,
+                                  QList<BillLineInput>* lines) {
     int bad = -1;
-    if (!buildHeaderInput(values, date_->date(), bill_.isRed(), billNo_->text(), header, &bad)) {
+    if (!bill_.headerInput(billNo_->text(), header, &bad)) {
         kv::msgBox(fieldRefusal(order[bad]->caption()), QMessageBox::Warning);
         order[bad]->edit()->setFocus();
         return false;
@@ -185,7 +182,7 @@ void BillWindow::takeSavedBill(const SaveResult& r) {
 }
 
 void BillWindow::keepUnknownOutcome(const SaveResult& r) {
-    bill_.keepLostOutcome(r, headerFingerprint(), date_->date());
+    bill_.keepLostOutcome(r, headerFingerprint(), bill_.header().date());
 }
 
 void BillWindow::changeStoredBill() {
