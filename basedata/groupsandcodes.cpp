@@ -143,12 +143,7 @@ int GroupsAndCodes::addGroup(int classId, const QString& typedNumber, const QStr
     return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
         checkCode(classId, number, name, 0);
         const Placement p = place(classId, number, 0);
-        const int id = nextItemId();
-        db_.exec(QStringLiteral(
-                     "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
-                     "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?, ?)"),
-                 {id, number, name.trimmed(), classId, p.parentId, p.depth,
-                  p.nbPrefix + QString::number(id) + u'.', p.shortNumber});
+        const int id = insertTreeRow(classId, number, name, p, false);
         tx.commit();
         return id;
     });
@@ -162,16 +157,22 @@ int GroupsAndCodes::addDetail(int classId, const QString& typedNumber, const QSt
         checkCode(classId, number, name, 0);
         const Placement p = place(classId, number, 0);
         columnValues(classId, values, true);  // bad values are refused before an id is taken
-        const int id = nextItemId();
-        db_.exec(QStringLiteral(
-                     "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
-                     "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, 1, ?, 0, ?, ?)"),
-                 {id, number, name.trimmed(), classId, p.parentId, p.depth,
-                  p.nbPrefix + QString::number(id) + u'.', p.shortNumber});
+        const int id = insertTreeRow(classId, number, name, p, true);
         insertClassRow(c, id, number, name, values);
         tx.commit();
         return id;
     });
+}
+
+int GroupsAndCodes::insertTreeRow(int classId, const QString& number, const QString& name, const Placement& p,
+                                  bool isDetail) {
+    const int id = nextItemId();
+    db_.exec(
+        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                       "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+        {id, number, name.trimmed(), classId, p.parentId, isDetail ? 1 : 0, p.depth,
+         p.nbPrefix + QString::number(id) + u'.', p.shortNumber});
+    return id;
 }
 
 void GroupsAndCodes::insertClassRow(const ClassInfo& c, int id, const QString& number, const QString& name,

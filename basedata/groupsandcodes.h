@@ -46,6 +46,9 @@ protected:
                    const QString& ownCode = QString());
     // Why a code cannot be a code at all, empty when it can.
     static QString codeFormatError(const QString& number);
+    // The record's row of the tree, under the id drawn for it.
+    int insertTreeRow(int classId, const QString& number, const QString& name, const Placement& p,
+                      bool isDetail);
     void insertClassRow(const ClassInfo& c, int id, const QString& number, const QString& name,
                         const FieldValues& values);
 
