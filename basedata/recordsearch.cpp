@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/sqltext.h"
 #include "common/textcheck.h"
 
 namespace kv::basedata {
@@ -11,14 +12,6 @@ namespace {
 QString keyColumn(const QString& keyField) {
     return keyField.compare(QLatin1String("fName"), Qt::CaseInsensitive) == 0 ? QStringLiteral("fName")
                                                                               : QStringLiteral("fNumber");
-}
-
-QString likeEscaped(const QString& text) {
-    QString s = text;
-    s.replace(u'\\', QLatin1String("\\\\"));
-    s.replace(u'%', QLatin1String("\\%"));
-    s.replace(u'_', QLatin1String("\\_"));
-    return s;
 }
 
 }  // namespace
@@ -89,7 +82,7 @@ std::optional<QString> RecordSearch::searchWhere(const DetailQuery& d, Params* p
         const auto g = record(d.groupId);
         if (g) {
             sql += QStringLiteral(" AND fNBNumber LIKE ? ESCAPE '\\'");
-            params->push_back(likeEscaped(g->nbNumber) + u'%');
+            params->push_back(kv::likeEscaped(g->nbNumber) + u'%');
         }
     }
     const QString t = d.text.trimmed();
@@ -101,8 +94,8 @@ std::optional<QString> RecordSearch::searchWhere(const DetailQuery& d, Params* p
         sql += db_.pick(QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'"),
                         QStringLiteral(" AND lower(%1) LIKE lower(?) ESCAPE '\\'"))
                    .arg(col);
-        params->push_back(col == QLatin1String("fName") ? u'%' + likeEscaped(t) + u'%'
-                                                        : likeEscaped(t) + u'%');
+        params->push_back(col == QLatin1String("fName") ? u'%' + kv::likeEscaped(t) + u'%'
+                                                        : kv::likeEscaped(t) + u'%');
     }
     return sql;
 }

@@ -2,6 +2,14 @@
 
 namespace kv {
 
+QString likeEscaped(const QString& text) {
+    QString s = text;
+    s.replace(u'\\', QLatin1String("\\\\"));
+    s.replace(u'%', QLatin1String("\\%"));
+    s.replace(u'_', QLatin1String("\\_"));
+    return s;
+}
+
 bool isPlainIdentifier(const QString& name) {
     // what ^[A-Za-z_][A-Za-z0-9_]{0,62}$ matches (its $ takes one final line feed too), without a
     // regular expression: every statement a save builds checks its names

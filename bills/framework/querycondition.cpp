@@ -2,6 +2,7 @@
 
 #include "bills/framework/periodlock.h"
 #include "common/rows.h"
+#include "common/sqltext.h"
 #include "common/textcheck.h"
 
 namespace bills {
@@ -44,14 +45,6 @@ QString sqlOperator(int numType, const QString& word) {
     for (const Comparison& c : comparisons(numType))
         if (w == QString::fromUtf8(c.word)) return QString::fromLatin1(c.op).trimmed();
     return {};
-}
-
-QString escapeLike(const QString& v) {
-    QString s = v;
-    s.replace(u'\\', QStringLiteral("\\\\"));
-    s.replace(u'%', QStringLiteral("\\%"));
-    s.replace(u'_', QStringLiteral("\\_"));
-    return s;
 }
 
 std::optional<QDate> parseDate(const QString& text) {
@@ -182,7 +175,7 @@ ConditionSql ConditionBuilder::build(const QList<CriteriaRow>& rows) const {
             cond = QStringLiteral("lower(CAST(%1 AS TEXT)) %2 lower(?) ESCAPE '\\'")
                        .arg(col, op == QLatin1String("Like") ? QStringLiteral("LIKE")
                                                              : QStringLiteral("NOT LIKE"));
-            out.params.emplace_back(QStringLiteral("%") + escapeLike(value) + QStringLiteral("%"));
+            out.params.emplace_back(QStringLiteral("%") + kv::likeEscaped(value) + QStringLiteral("%"));
         } else if (op == QLatin1String("Is null")) {
             cond = col + QStringLiteral(" IS NULL");
         } else if (op == QLatin1String("is not  null")) {
