@@ -458,13 +458,14 @@ bool BillLines::isLine(int row) const { return !layout_->roleColumn(RoleItem) ||
 
 QMap<int, Decimal> BillLines::totals() const {
     QMap<int, Decimal> t;
-    const int last = lastDataRow();
+    // a row whose item was emptied keeps its figures, but the save leaves it out: so do the totals
+    QList<int> lines;
+    for (int r = 1, last = lastDataRow(); r <= last; ++r)
+        if (isLine(r)) lines << r;
     for (const LineColumnDef& c : layout_->columns) {
         if (!c.isSum) continue;
         Decimal s;
-        // a row whose item was emptied keeps its figures, but the save leaves it out: so does its total
-        for (int r = 1; r <= last; ++r)
-            if (isLine(r)) s += number(r, c.col);
+        for (const int r : lines) s += number(r, c.col);
         t[c.col] = s;
     }
     return t;
