@@ -1,6 +1,8 @@
 #include "bills/framework/editedbill.h"
 
 #include <QSqlRecord>
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "bills/framework/billnumbering.h"
@@ -58,14 +60,18 @@ void EditedBill::setNavigation(const QStringList& ids) {
     navigationIndex_ = 0;
 }
 
-std::optional<int> EditedBill::targetIndex(const QString& key) const {
-    if (navigationIds_.isEmpty()) return std::nullopt;
+QList<int> EditedBill::pathOf(const QString& key) const {
+    QList<int> path;
     const int last = int(navigationIds_.size()) - 1;
-    if (key == QLatin1String("First")) return 0;
-    if (key == QLatin1String("Back")) return qMax(0, navigationIndex_ - 1);
-    if (key == QLatin1String("Next")) return qMin(last, navigationIndex_ + 1);
-    if (key == QLatin1String("End")) return last;
-    return navigationIndex_;
+    if (key == QLatin1String("First"))
+        for (int i = 0; i <= last; ++i) path << i;
+    else if (key == QLatin1String("End"))
+        for (int i = last; i >= 0; --i) path << i;
+    else if (key == QLatin1String("Next"))
+        for (int i = navigationIndex_ + 1; i <= last; ++i) path << i;
+    else if (key == QLatin1String("Back"))
+        for (int i = qMin(navigationIndex_, last + 1) - 1; i >= 0; --i) path << i;
+    return path;
 }
 
 std::optional<QList<StoredRow>> EditedBill::open(kv::Database& db, qint64 id, Reached how) {
@@ -87,12 +93,26 @@ std::optional<QList<StoredRow>> EditedBill::open(kv::Database& db, qint64 id, Re
     return rows;
 }
 
-std::optional<QList<StoredRow>> EditedBill::browse(kv::Database& db, const QString& key) {
-    const std::optional<int> i = targetIndex(key);
-    if (!i) return std::nullopt;
-    std::optional<QList<StoredRow>> rows =
-        open(db, navigationIds_[*i].trimmed().toLongLong(), Reached::Browsed);
-    if (rows) navigationIndex_ = *i;
+std::optional<QList<StoredRow>> EditedBill::browse(kv::Database& db, const QString& key, int* steppedOver) {
+    if (steppedOver) *steppedOver = 0;
+    if (!kv::isPlainIdentifier(kind_->view)) return std::nullopt;
+    QList<int> gone;
+    std::optional<QList<StoredRow>> rows;
+    for (const int i : pathOf(key)) {
+        rows = open(db, navigationIds_[i].trimmed().toLongLong(), Reached::Browsed);
+        if (rows) break;
+        gone << i;
+    }
+    if (gone.isEmpty()) return rows;
+    // the bills deleted meanwhile leave the list: the next step goes past them
+    std::sort(gone.begin(), gone.end(), std::greater<int>());
+    int before = 0;
+    for (const int i : gone) {
+        navigationIds_.removeAt(i);
+        if (i < navigationIndex_) ++before;
+    }
+    navigationIndex_ = qBound(0, navigationIndex_ - before, qMax(0, int(navigationIds_.size()) - 1));
+    if (steppedOver) *steppedOver = int(gone.size());
     return rows;
 }
 
@@ -176,6 +196,7 @@ SaveResult EditedBill::save(kv::Database& db, const SaveContext& ctx, const Bill
     BillSaveService svc(db, *kind_, ctx);
     SaveResult r = isNew() ? svc.insert(header, lines, confirmed) : svc.update(id_, header, lines, confirmed);
     if (!r.ok) return r;
+    if (lines_) lines_->dropRowsWithoutItem();  // what the save left out is not the stored bill's
     if (isNew()) id_ = r.id;
     mode_ = Mode::Stored;
     storedBillNo_ = r.billNo;

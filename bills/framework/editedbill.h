@@ -49,6 +49,8 @@ public:
 
     Mode mode() const { return mode_; }
     bool isNew() const { return mode_ == Mode::New; }
+    // A new bill, or a stored one read; not a stored bill whose opening read nothing.
+    bool holdsBill() const { return isNew() || id_ != 0; }
     qint64 id() const { return id_; }
     Reached reached() const { return reached_; }
     bool isRed() const { return red_; }
@@ -81,17 +83,22 @@ public:
     // held before, its lines with it, is kept as it was until the read is complete.
     std::optional<QList<StoredRow>> open(kv::Database& db, qint64 id, Reached how = Reached::Opened);
     // The bill of the list that "First", "Back", "Next" or "End" reaches, read as open reads it; none
-    // without a list.
-    std::optional<QList<StoredRow>> browse(kv::Database& db, const QString& key);
+    // without a list, or when no bill is left that way. A bill the view no longer has (deleted
+    // meanwhile) is stepped over and leaves the list; `steppedOver` counts them. A read that throws
+    // leaves the bill held and the list as they were.
+    std::optional<QList<StoredRow>> browse(kv::Database& db, const QString& key, int* steppedOver = nullptr);
 
     // The changed check: the header's values, the window's `header` fingerprint and the lines against
     // what they were when the bill was set up, read or saved; an edit none of them sees marks it too.
+    // Holding no bill, nothing is changed.
     QString fingerprint(const QString& header) const;
     void takeSnapshot(const QString& header);
     // A copy is a change until it is saved.
     void dropSnapshot();
     void markChanged() { changed_ = true; }
-    bool isChanged(const QString& header) const { return changed_ || snapshot_ != fingerprint(header); }
+    bool isChanged(const QString& header) const {
+        return holdsBill() && (changed_ || snapshot_ != fingerprint(header));
+    }
 
     // The number a date shows: a new bill's next number, a stored bill's kept within its period.
     // Throws kv::DbError.
@@ -134,7 +141,8 @@ private:
         bool red = false;
         QDate date;
     };
-    std::optional<int> targetIndex(const QString& key) const;
+    // The positions of the list that `key` tries, in order: the first one still stored is the one reached.
+    QList<int> pathOf(const QString& key) const;
     void take(qint64 id, const QList<StoredRow>& rows, Reached how);
     QString readSequence(kv::Database& db) const;
 

@@ -124,8 +124,9 @@ public:
 };
 
 // Paging to a bill whose rows stop part-way (its session ends) throws, and the bill held stays the one
-// read before, its lines with it, at its place in the list; read again, the next bill is taken whole. A bill
-// deleted meanwhile is not taken either.
+// read before, its lines with it, at its place in the list, the list as it was, also when the step went
+// over a bill deleted meanwhile; read again, the next bill is taken whole. The deleted bill is stepped
+// over and leaves the list.
 TEST_F(EditedBillTest, ABrowsedBillIsTakenOnlyOnceReadWhole) {
     const qint64 first = saveNew(QDate(2026, 1, 10));
     const qint64 gone = saveNew(QDate(2026, 1, 11));
@@ -148,10 +149,9 @@ TEST_F(EditedBillTest, ABrowsedBillIsTakenOnlyOnceReadWhole) {
         EXPECT_EQ(b.storedBillNo(), storedNo(first));
         EXPECT_EQ(b.storedDate(), QDate(2026, 1, 10));
         EXPECT_EQ(b.reached(), EditedBill::Reached::Opened);
+        EXPECT_EQ(b.navigationIds().size(), 3);
     };
-    EXPECT_FALSE(b.browse(db, "Next"));  // deleted meanwhile
-    expectOnFirst();
-
+    browseCutPartWay(b, "Next", expectOnFirst);  // past the deleted bill, into the long one
     browseCutPartWay(b, "End", expectOnFirst);
     const std::optional<QList<bills::StoredRow>> rows = b.browse(db, "End");
     ASSERT_TRUE(rows);
@@ -161,6 +161,107 @@ TEST_F(EditedBillTest, ABrowsedBillIsTakenOnlyOnceReadWhole) {
     EXPECT_EQ(b.navigationIndex(), 2);
     EXPECT_TRUE(b.atLast());
     EXPECT_EQ(b.reached(), EditedBill::Reached::Browsed);
+
+    int steppedOver = 0;
+    ASSERT_TRUE(b.browse(db, "Back", &steppedOver));
+    EXPECT_EQ(steppedOver, 1);
+    EXPECT_EQ(b.id(), first);
+    EXPECT_EQ(b.lines()->itemRowCount(), 1);
+    EXPECT_EQ(b.navigationIds(), QStringList({QString::number(first), QString::number(big)}));
+    EXPECT_EQ(b.navigationIndex(), 0);
+    ASSERT_TRUE(b.browse(db, "Next", &steppedOver));
+    EXPECT_EQ(steppedOver, 0);
+    EXPECT_EQ(b.id(), big);
+}
+
+// Paging through five bills, some deleted by another session meanwhile: a deleted bill is stepped over
+// and leaves the list, so the next step reaches the bill after it; with none left that way the bill
+// held stays, now at that end of the list.
+TEST_F(EditedBillTest, PagingStepsOverBillsDeletedMeanwhile) {
+    struct Step {
+        const char* key;
+        int reached;  // position in the five; -1: none, the bill held stays
+        int steppedOver;
+        bool atFirst, atLast;
+    };
+    struct Case {
+        const char* what;
+        QList<int> deleted;  // positions in the five
+        int from;
+        QList<Step> steps;
+    };
+    const QList<Case> cases = {
+        {"the third, 前进 from the second",
+         {2},
+         1,
+         {{"Next", 3, 1, false, false}, {"Next", 4, 0, false, true}}},
+        {"the third and fourth", {2, 3}, 1, {{"Next", 4, 2, false, true}, {"Back", 1, 0, false, false}}},
+        {"the bills around the third",
+         {1, 3},
+         0,
+         {{"Next", 2, 1, false, false}, {"Next", 4, 1, false, true}}},
+        {"the last", {4}, 3, {{"Next", -1, 1, false, true}, {"Back", 2, 0, false, false}}},
+        {"every bill after the second",
+         {2, 3, 4},
+         1,
+         {{"Next", -1, 3, false, true}, {"Back", 0, 0, true, false}}},
+        {"the second, 后退 from the third",
+         {1},
+         2,
+         {{"Back", 0, 1, true, false}, {"Next", 2, 0, false, false}}},
+        {"every bill before the third",
+         {0, 1},
+         2,
+         {{"Back", -1, 2, true, false}, {"Next", 3, 0, false, false}}},
+        {"the first two, 首张", {0, 1}, 3, {{"First", 2, 2, true, false}}},
+        {"the last, 末张", {4}, 1, {{"End", 3, 1, false, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<qint64> ids;
+        QStringList list;
+        for (int i = 0; i < 5; ++i) {
+            ids << saveNew(QDate(2026, 1, 10 + i), 1 + i);
+            list << QString::number(ids.last());
+        }
+        EditedBill b(kind());
+        giveLines(b);
+        b.setNavigation(list);
+        ASSERT_TRUE(b.open(db, ids[c.from]));
+        for (const int i : c.deleted) {
+            db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(ids[i])});
+            db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(ids[i])});
+        }
+        qint64 held = ids[c.from];
+        int gone = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.key);
+            int steppedOver = -1;
+            const std::optional<QList<bills::StoredRow>> rows = b.browse(db, step.key, &steppedOver);
+            EXPECT_EQ(rows.has_value(), step.reached >= 0);
+            if (step.reached >= 0) held = ids[step.reached];
+            EXPECT_EQ(steppedOver, step.steppedOver);
+            gone += qMax(0, steppedOver);
+            EXPECT_EQ(b.id(), held);
+            // the lines are the bill's own: its quantity is its place in the five
+            EXPECT_EQ(b.lines()->number(1, layout.roleColumn(bills::RoleQuantity)),
+                      Decimal(int(ids.indexOf(held)) + 1));
+            ASSERT_TRUE(b.navigationIndex() >= 0 && b.navigationIndex() < b.navigationIds().size());
+            EXPECT_EQ(b.navigationIds()[b.navigationIndex()], QString::number(held));
+            EXPECT_EQ(b.atFirst(), step.atFirst);
+            EXPECT_EQ(b.atLast(), step.atLast);
+        }
+        // the bills stepped over left the list; the others stay in their order
+        QStringList kept;
+        for (int i = 0; i < 5; ++i)
+            if (!c.deleted.contains(i)) kept << list[i];
+        QStringList left = b.navigationIds();
+        EXPECT_EQ(left.size(), 5 - gone);
+        left.removeIf([&](const QString& id) { return !kept.contains(id); });
+        EXPECT_EQ(left, kept);
+        db.exec("DELETE FROM icstockbillentry");
+        db.exec("DELETE FROM icstockbill");
+    }
 }
 
 // After a new bill's save whose COMMIT answer was lost, the next save looks it up: stored as the
@@ -288,8 +389,9 @@ TEST_F(EditedBillTest, AChangedBillIsRenumberedAcrossAPeriod) {
 }
 
 // The header values travel with the bill: a browsed bill's replace the ones held only once it was read
-// whole, its look-ups by the record's name with the id and code they hold; one deleted meanwhile, or
-// whose rows stop part-way, leaves the bill held with its own.
+// whole, its look-ups by the record's name with the id and code they hold; one deleted meanwhile is
+// stepped over, and a step that reaches none, or whose rows stop part-way, leaves the bill held with its
+// own.
 TEST_F(EditedBillTest, ABrowsedBillsHeaderValuesReplaceTheHeldOnesOnlyOnceReadWhole) {
     addNoteField();
     const qint64 a = saveWithHeader(QDate(2026, 1, 10), "甲");
@@ -314,13 +416,47 @@ TEST_F(EditedBillTest, ABrowsedBillsHeaderValuesReplaceTheHeldOnesOnlyOnceReadWh
         EXPECT_EQ(h.stored(fieldIndex("fstockid1")), QStringLiteral("1,%,01"));
     };
     expectOnFirst();
-    EXPECT_FALSE(b.browse(db, "Next"));  // deleted meanwhile
-    expectOnFirst();
+    browseCutPartWay(b, "Next", expectOnFirst);  // past the deleted bill, into the long one
     browseCutPartWay(b, "End", expectOnFirst);
     ASSERT_TRUE(b.browse(db, "End"));
     EXPECT_EQ(h.text(fieldIndex()), QStringLiteral("乙"));
     EXPECT_EQ(h.date(), QDate(2026, 1, 12));
     EXPECT_EQ(h.stored(fieldIndex("fsupplyid")), QStringLiteral("30,%,01"));
+    ASSERT_TRUE(b.browse(db, "Back"));  // over the deleted bill
+    expectOnFirst();
+
+    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(c)});
+    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(c)});
+    EXPECT_FALSE(b.browse(db, "Next"));
+    expectOnFirst();
+}
+
+// A stored bill whose opening read nothing (deleted meanwhile) is no bill: nothing of it is changed, so
+// nothing asks to be saved; a bill read, or a new one, is held.
+TEST_F(EditedBillTest, ABillWhoseOpeningReadNothingHoldsNoChange) {
+    const qint64 gone = saveNew(QDate(2026, 1, 10));
+    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {qlonglong(gone)});
+    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {qlonglong(gone)});
+    EditedBill b(kind());
+    b.setHeaderFields(layout.header);
+    giveLines(b);
+    b.startOpening();
+    EXPECT_FALSE(b.open(db, gone));
+    EXPECT_FALSE(b.holdsBill());
+    EXPECT_FALSE(b.isChanged("what the window shows"));
+    b.markChanged();
+    EXPECT_FALSE(b.isChanged("what the window shows"));
+
+    b.startNew();
+    EXPECT_TRUE(b.holdsBill());
+    EXPECT_TRUE(b.isChanged("what the window shows"));  // a new bill, its snapshot not yet taken
+    const qint64 stored = saveNew(QDate(2026, 1, 11));
+    b.startOpening();
+    ASSERT_TRUE(b.open(db, stored));
+    EXPECT_TRUE(b.holdsBill());
+    b.takeSnapshot("as read");
+    EXPECT_FALSE(b.isChanged("as read"));
+    EXPECT_TRUE(b.isChanged("typed"));
 }
 
 // A save writes the header values the bill holds, and refuses, before anything is written, a look-up

@@ -454,16 +454,28 @@ void BillLines::applyChange(int row, int col) {
     computeRow(row);
 }
 
+bool BillLines::isLine(int row) const { return !layout_->roleColumn(RoleItem) || hasItem(row); }
+
 QMap<int, Decimal> BillLines::totals() const {
     QMap<int, Decimal> t;
-    const int last = lastDataRow();
+    // a row whose item was emptied keeps its figures, but the save leaves it out: so do the totals
+    QList<int> lines;
+    for (int r = 1, last = lastDataRow(); r <= last; ++r)
+        if (isLine(r)) lines << r;
     for (const LineColumnDef& c : layout_->columns) {
         if (!c.isSum) continue;
         Decimal s;
-        for (int r = 1; r <= last; ++r) s += number(r, c.col);
+        for (const int r : lines) s += number(r, c.col);
         t[c.col] = s;
     }
     return t;
+}
+
+void BillLines::dropRowsWithoutItem() {
+    const int rows = rowCount();
+    for (int r = lastDataRow(); r >= 1; --r)
+        if (!isLine(r)) rows_.removeAt(r - 1);
+    while (rowCount() < rows) rows_ << blankRow();
 }
 
 void BillLines::insertRow(int row) { rows_.insert(qBound(0, row - 1, rowCount()), blankRow()); }

@@ -103,8 +103,13 @@ public:
 
     bool signedLines() const { return signedLines_; }
 
-    // Totals of the totalled columns (fIsSum), by column.
+    // A row the save writes: one with an item (every row of a layout without an item column).
+    bool isLine(int row) const;
+    // Totals of the totalled columns (fIsSum) over the rows the save writes, by column.
     QMap<int, kv::Decimal> totals() const;
+    // The rows the save leaves out go, the lines after them moving up: what is left is what was
+    // stored. The row count stays.
+    void dropRowsWithoutItem();
 
     void insertRow(int row);
     void deleteRow(int row);

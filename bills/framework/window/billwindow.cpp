@@ -421,8 +421,12 @@ void BillWindow::copyBill() {
 void BillWindow::navigate(const QString& key) {
     if (bill_.navigationIds().isEmpty() || bill_.isNew()) return;
     if (!askToSave()) return;
-    // the window moves to that bill only once it was read whole; otherwise it stays on the one shown
-    showBill([&](kv::Database& db) { return bill_.browse(db, key); }, OnReadFailure::KeepShown);
+    // the window moves to that bill only once it was read whole; otherwise it stays on the one shown.
+    // Bills deleted meanwhile are stepped over and leave the list.
+    int steppedOver = 0;
+    if (!showBill([&](kv::Database& db) { return bill_.browse(db, key, &steppedOver); },
+                  OnReadFailure::KeepShown, &steppedOver))
+        updateNavigation();
 }
 
 namespace {
@@ -459,10 +463,11 @@ bool BillWindow::loadBill() {
                     OnReadFailure::ReadOnly);
 }
 
-std::optional<QList<StoredRow>> BillWindow::readBill(const StoredRead& read) {
+std::optional<QList<StoredRow>> BillWindow::readBill(const StoredRead& read, const int* steppedOver) {
     try {
         std::optional<QList<StoredRow>> rows = withDb(s_, read);
-        if (!rows) kv::msgBox(QStringLiteral("数据读取错误!"), QMessageBox::Critical);
+        if (steppedOver ? *steppedOver > 0 : !rows)
+            kv::msgBox(QStringLiteral("数据读取错误!"), QMessageBox::Critical);
         return rows;
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
@@ -470,9 +475,9 @@ std::optional<QList<StoredRow>> BillWindow::readBill(const StoredRead& read) {
     }
 }
 
-bool BillWindow::showBill(const StoredRead& read, OnReadFailure onFailure) {
+bool BillWindow::showBill(const StoredRead& read, OnReadFailure onFailure, const int* steppedOver) {
     if (!kv::isPlainIdentifier(s_.kind.view)) return false;
-    const std::optional<QList<StoredRow>> got = readBill(read);
+    const std::optional<QList<StoredRow>> got = readBill(read, steppedOver);
     if (!got) {
         if (onFailure == OnReadFailure::ReadOnly) {
             // what the window shows is not the stored bill: nothing of it may be saved over that bill

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+#include "bills/framework/billprint.h"
 #include "bills/framework/billstate.h"
 #include "bills/framework/billview.h"
 #include "bills/framework/testsupport/billtest.h"
@@ -382,6 +383,87 @@ TEST_F(CGInWindowTest, ABillCutShortAtItsOpeningIsNeitherPrintedNorAuditedFromTh
     EXPECT_EQ(cut->lines().itemRowCount(), 0);
     billtest::expectUnsavedRefusesCheckAndPreview(*cut, box);
     EXPECT_EQ(db.scalar("SELECT fstatus FROM icstockbill WHERE finterid = ?", {id}).toInt(), 0);
+    // holding no bill, it closes without asking
+    box.clear();
+    EXPECT_TRUE(cut->close());
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+}
+
+// Paging past bills another session deleted meanwhile: a step that meets one says "数据读取错误!" once and
+// goes on to the next bill still stored, which the window shows as it shows any; with none left that way
+// it stays on its bill, now at that end of the list, and the next step the other way goes past the bills
+// that left.
+TEST_F(CGInWindowTest, PagingStepsOverBillsDeletedMeanwhile) {
+    QList<qint64> ids;
+    QStringList list;
+    for (int i = 0; i < 5; ++i) {
+        receive(1,
+                {billtest::finishedLine(12, "1", "0", "3.6", QByteArray::number(10 * (i + 1)).constData())});
+        ids << lastBill();
+        list << QString::number(ids.last());
+    }
+    QStringList numbers;
+    for (const qint64 id : ids)
+        numbers << db.scalar("SELECT fbillno FROM icstockbill WHERE finterid = ?", {id}).toString();
+    kv::MsgBoxScript box;
+    BillWindow w(settings);
+    bills::BillWindowRequest r;
+    r.windowMode = 1;
+    r.billId = ids[1];
+    r.navigationIds = list;
+    w.open(r);
+    w.show();
+    ASSERT_EQ(w.currentBillId(), ids[1]);
+    for (const int i : {2, 4}) {
+        db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {ids[i]});
+        db.exec("DELETE FROM icstockbill WHERE finterid = ?", {ids[i]});
+    }
+    const QString gone = QStringLiteral("数据读取错误!");
+    auto step = [&](const char* key, int on, const QStringList& told) {
+        SCOPED_TRACE(key);
+        box.clear();
+        w.toolbarAction(QString::fromLatin1(key))->trigger();
+        EXPECT_EQ(box.texts(), told);
+        EXPECT_EQ(w.currentBillId(), ids[on]);
+        EXPECT_EQ(w.billNoField()->text(), numbers[on]);
+        EXPECT_EQ(w.lines().itemRowCount(), 1);
+        EXPECT_EQ(w.lines().number(1, col(w, bills::RoleAmount)), Decimal(10 * (on + 1)));
+        EXPECT_FALSE(w.isReadOnly());
+        EXPECT_FALSE(w.isChanged());
+        EXPECT_TRUE(w.toolbarAction("Save")->isEnabled());
+    };
+    auto ends = [&](bool atFirst, bool atLast) {
+        EXPECT_EQ(w.toolbarAction("First")->isEnabled(), !atFirst);
+        EXPECT_EQ(w.toolbarAction("Back")->isEnabled(), !atFirst);
+        EXPECT_EQ(w.toolbarAction("Next")->isEnabled(), !atLast);
+        EXPECT_EQ(w.toolbarAction("End")->isEnabled(), !atLast);
+    };
+    step("Next", 3, {gone});
+    ends(false, false);
+    step("Next", 3, {gone});  // the last one is gone too
+    ends(false, true);
+    step("Back", 1, {});
+    step("Back", 0, {});
+    ends(true, false);
+    step("End", 3, {});
+    ends(false, true);
+}
+
+// A window whose first opening found no bill (deleted meanwhile) holds none: closing it asks nothing.
+TEST_F(CGInWindowTest, AWindowHoldingNoBillClosesWithoutAsking) {
+    receive(1, {billtest::finishedLine(12, "1", "0", "3.6", "10")});
+    const qint64 id = lastBill();
+    db.exec("DELETE FROM icstockbillentry WHERE finterid = ?", {id});
+    db.exec("DELETE FROM icstockbill WHERE finterid = ?", {id});
+    kv::MsgBoxScript box;
+    auto w = window(id);
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("数据读取错误!")});
+    EXPECT_EQ(w->currentBillId(), 0);
+    EXPECT_FALSE(w->isChanged());
+    box.clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    EXPECT_FALSE(w->isVisible());
 }
 
 // After a save whose outcome was lost, what was typed since goes to the bill that save left: a change of
@@ -1217,6 +1299,80 @@ TEST_F(CGInWindowTest, AnItemCellKeptAfterACancelledPickCanBeEmptied) {
     EXPECT_EQ(box.texts(), QStringList{QStringLiteral("物料代码录入错误!")});
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->lines().text(1, item), QStringLiteral("02.a"));
+}
+
+// A line whose item cell is emptied after a cancelled pick keeps its figures on the screen but is no
+// line of the bill: the total row leaves it out, and once the bill is told as saved the window shows
+// the one line stored, as its print and the reopened bill do, the total row adding up.
+TEST_F(CGInWindowTest, AnEmptiedItemCellsFiguresNeitherCountNorOutlastTheSave) {
+    kv::MsgBoxScript box;
+    auto w = window();
+    billtest::activate(w.get());
+    setDate(*w, QDate(2026, 1, 15));
+    ASSERT_TRUE(header(*w, 1, "01"));
+    ASSERT_TRUE(header(*w, 2, "01"));
+    const int item = col(*w, bills::RoleItem), quantity = col(*w, bills::RoleQuantity),
+              price = col(*w, bills::RoleUnitPrice);
+    ASSERT_TRUE(type(*w, 1, item, "02.001"));
+    type(*w, 1, quantity, "2");
+    type(*w, 1, price, "95");
+    ASSERT_TRUE(type(*w, 2, item, "02.002"));
+    type(*w, 2, quantity, "1");
+    type(*w, 2, price, "10");
+    ASSERT_EQ(total(*w, bills::RoleAmount), "200.00");
+
+    w->grid()->setFocus();
+    w->grid()->setCurrentIndex(w->gridModel()->index(0, item - 1));
+    answerPicker(QString(), [] {});
+    press(Qt::Key_F7);
+    billtest::activate(w.get());
+    ASSERT_EQ(w->lines().text(1, item), QStringLiteral("02.001"));
+    press(Qt::Key_F2);
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    for (const int role : {bills::RoleItem, bills::RoleItemName, bills::RoleModel, bills::RoleUnit})
+        EXPECT_TRUE(w->lines().text(1, col(*w, role)).isEmpty()) << role;
+    EXPECT_EQ(shown(*w, 1, bills::RoleAmount), "190.00");  // kept, but not the bill's
+    EXPECT_EQ(total(*w, bills::RoleAmount), "10.00");
+    EXPECT_EQ(w->lines().totals().value(quantity), Decimal(1));
+
+    w->toolbarAction("Save")->trigger();
+    EXPECT_EQ(box.last(), QStringLiteral("数据保存成功！"));
+    const qint64 id = lastBill();
+    ASSERT_EQ(w->currentBillId(), id);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry WHERE finterid = ?", {id}).toInt(), 1);
+    EXPECT_EQ(db.scalarDecimal("SELECT sum(famount) FROM icstockbillentry WHERE finterid = ?", {id}),
+              Decimal(10));
+    EXPECT_EQ(stock(1, 15, "fqty2"), Decimal(0));
+    EXPECT_EQ(supplier(30), Decimal(10));
+    auto showsWhatWasStored = [&](BillWindow& v) {
+        EXPECT_EQ(v.lines().lastDataRow(), 1);
+        EXPECT_EQ(v.lines().text(1, item), QStringLiteral("02.002"));
+        EXPECT_EQ(v.lines().number(1, quantity), Decimal(1));
+        EXPECT_EQ(shown(v, 1, bills::RoleAmount), "10.00");
+        EXPECT_EQ(total(v, bills::RoleAmount), "10.00");
+        EXPECT_EQ(v.lines().totals().value(quantity), Decimal(1));
+        EXPECT_FALSE(v.isChanged());
+    };
+    {
+        SCOPED_TRACE("as saved");
+        showsWhatWasStored(*w);
+    }
+    QString error;
+    const std::unique_ptr<kvreport::Report> printed =
+        bills::prepareBillReport(db, bills::kPurchaseReceipt, id, &error);
+    ASSERT_TRUE(printed) << error.toStdString();
+    EXPECT_EQ(printed->recordCount(), 1);
+    EXPECT_EQ(printed->total(QStringLiteral("famount")).value<Decimal>(), Decimal(10));
+    box.clear();
+    w->close();
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    w.reset();
+    auto reopened = window(id);
+    SCOPED_TRACE("reopened");
+    showsWhatWasStored(*reopened);
 }
 
 // The window's own settings (the print option, the frozen columns) are read and written in the one

@@ -162,6 +162,37 @@ TEST_F(LinesTest, QuantityCheckRowCommandsAndSameItem) {
     EXPECT_EQ(l.cell(1, 0).id, "4");
 }
 
+// A line whose item was emptied keeps its figures, but the save leaves it out: so does every total, and
+// after the save it goes, the lines after it moving up, so that what is left is what was stored.
+TEST_F(LinesTest, ARowWhoseItemWasEmptiedNeitherCountsNorOutlastsTheSave) {
+    BillLines l(layout);
+    l.acceptItem(1, item(2, "02.001", 0, 0, "95"), true);
+    type(l, 1, bills::RoleQuantity, "2");
+    l.acceptItem(2, item(2, "02.002", 0, 0, "10"), true);
+    type(l, 2, bills::RoleQuantity, "1");
+    EXPECT_EQ(l.totals().value(col(bills::RoleAmount)), Decimal(200));
+    const int rows = l.rowCount();
+
+    // the item cell emptied and left, as the window leaves it
+    l.cell(1, col(bills::RoleItem)) = bills::LineCell{};
+    l.clearItemDependents(1, false);
+    EXPECT_FALSE(l.isLine(1));
+    EXPECT_EQ(l.number(1, col(bills::RoleAmount)), Decimal(190));
+    EXPECT_EQ(l.totals().value(col(bills::RoleAmount)), Decimal(10));
+    EXPECT_EQ(l.totals().value(col(bills::RoleQuantity)), Decimal(1));
+    QString error;
+    const QList<bills::BillLineInput> saved = l.lineInputs(false, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(saved.size(), 1);
+
+    l.dropRowsWithoutItem();
+    EXPECT_EQ(l.rowCount(), rows);
+    EXPECT_EQ(l.lastDataRow(), 1);
+    EXPECT_EQ(l.text(1, col(bills::RoleItem)), QStringLiteral("02.002"));
+    EXPECT_EQ(l.number(1, col(bills::RoleAmount)), Decimal(10));
+    EXPECT_EQ(l.totals().value(col(bills::RoleAmount)), Decimal(10));
+}
+
 TEST_F(LinesTest, UnresolvedLookUpCellIsRefusedNotStoredAsZero) {
     BillLines l(layout);
     l.acceptItem(1, item(2, "02.001"), false);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QSqlRecord>
+#include <QTableView>
 #include <algorithm>
 #include <iostream>
 #include <random>
@@ -238,6 +239,67 @@ TEST_F(LinePricesTest, AnEmptyPriceFollowsTheOtherInEveryKindWithBothPrices) {
                 }
                 billtest::closeDiscarding(*w, box);
             }
+}
+
+// In every kind with lines, a line whose item cell is emptied keeps its figures on the screen but is no
+// line of the bill: each total leaves it out, and once saved the window shows the lines stored and the
+// totals they add up to, as the reopened bill does.
+TEST_F(LinePricesTest, ALineWhoseItemWasEmptiedCountsNowhere) {
+    billtest::NegativeStockAnswer goOn(db, true);
+    kv::MsgBoxScript box;
+    for (const PricedKind& k : pricedKinds()) {
+        SCOPED_TRACE(k.kind);
+        auto w = newBill(k, false);
+        const bills::BillLayout& layout = w->layout();
+        const bool rawOnly = bills::billKind(k.kind)->handItemType == 2;
+        ASSERT_TRUE(
+            typeRole(*w, 1, bills::RoleItem, rawOnly ? QStringLiteral("02.001") : QStringLiteral("01.001")));
+        typeRole(*w, 1, rawOnly ? bills::RoleQuantity : bills::RoleBoxes, QStringLiteral("5"));
+        typeRole(*w, 1, bills::RoleUnitPrice, QStringLiteral("100"));
+        typeRole(*w, 1, bills::RoleAmount, QStringLiteral("500"));
+        ASSERT_TRUE(typeRole(*w, 2, bills::RoleItem, QStringLiteral("02.002")));
+        typeRole(*w, 2, bills::RoleQuantity, QStringLiteral("3"));
+        typeRole(*w, 2, bills::RoleUnitPrice, QStringLiteral("10"));
+        typeRole(*w, 2, bills::RoleAmount, QStringLiteral("30"));
+        QList<int> summed;
+        for (const bills::LineColumnDef& c : layout.columns)
+            if (c.isSum) summed << c.col;
+        ASSERT_FALSE(summed.isEmpty());
+        QMap<int, Decimal> second;
+        for (const int c : summed) second[c] = w->lines().number(2, c);
+
+        const int item = layout.roleColumn(bills::RoleItem);
+        billtest::typeCell(*w, 1, item, QString());
+        ASSERT_FALSE(w->lines().hasItem(1));
+        const int amount = layout.roleColumn(bills::RoleAmount);
+        if (amount) {
+            EXPECT_EQ(w->lines().number(1, amount), Decimal(500));  // the figures stay on the screen
+        }
+        for (const int c : summed) {
+            EXPECT_EQ(w->lines().totals().value(c), second[c]) << c;
+        }
+
+        box.clear();
+        ASSERT_TRUE(w->save()) << box.last().toStdString();
+        const qint64 id = w->currentBillId();
+        EXPECT_EQ(w->lines().lastDataRow(), 1);
+        EXPECT_EQ(w->lines().text(1, item), QStringLiteral("02.002"));
+        const QList<StoredLine> stored = storedLines(k.kind, id);
+        ASSERT_EQ(stored.size(), 1);
+        if (amount && stored[0].has("famount")) {
+            EXPECT_EQ(stored[0]["famount"], Decimal(30));
+        }
+        auto reopened = window(id);
+        EXPECT_EQ(reopened->lines().lastDataRow(), 1);
+        for (const int c : summed) {
+            EXPECT_EQ(w->lines().totals().value(c), reopened->lines().totals().value(c)) << c;
+            EXPECT_EQ(w->totalsGrid()->model()->index(0, c - 1).data(),
+                      reopened->totalsGrid()->model()->index(0, c - 1).data())
+                << c;
+        }
+        billtest::closeDiscarding(*reopened, box);
+        billtest::closeDiscarding(*w, box);
+    }
 }
 
 // A price with tax typed below the price would leave a tax below 0: the save says which line.
