@@ -1,5 +1,6 @@
 #include "common/spreadsheet/spreadsheet.h"
 
+#include <signal.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
@@ -13,14 +14,17 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -237,12 +241,32 @@ QString closeAndPlace(lxw_workbook* wb, lxw_error err, const QByteArray& file, c
     return {};
 }
 
+// The part files of `path` ("<file>.part<pid>.<n>") whose writer is gone: killed while it packed, its
+// process no longer alive on this computer. A live writer's (this program's own packing left to end
+// included) stays: it removes or places its file itself.
+void removeLeftParts(const QString& path) {
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    const QRegularExpression partOf(QStringLiteral("^%1\\.part([0-9]{1,10})\\.[0-9]+$")
+                                        .arg(QRegularExpression::escape(target.fileName())));
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = partOf.match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == self) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to tell
+        QFile::remove(folder.filePath(name));
+    }
+}
+
 }  // namespace
 
 QString exportXlsx(const SheetTable& t, const QString& path, const std::function<bool(int, int)>& step) {
     // written beside under another name, and put in place whole
     // one name per export: a stopped export's packing may still write its own
     static std::atomic<int> exports{0};
+    removeLeftParts(path);
     const QString part =
         path + QStringLiteral(".part%1.%2").arg(QCoreApplication::applicationPid()).arg(++exports);
     QFile::remove(part);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -315,6 +316,38 @@ TEST(Spreadsheet, AStopBeforeThePackingMakesNoFile) {
     EXPECT_EQ(kv::exportXlsx(t, path), QString());
     settle();
     EXPECT_GT(changes, 0);
+}
+
+// A part file that an export killed while it packed (kill -9) left beside its file, its writer's process
+// gone, is removed by the next export to that file; the part file of a writer that still runs stays, and so
+// do those of another file.
+TEST(Spreadsheet, AnExportRemovesThePartFilesOfWritersThatAreGone) {
+    const QString dir = kvtest::scratchDir() + QStringLiteral("/left-parts");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/out.xlsx");
+    QProcess killed, running;
+    for (QProcess* p : {&killed, &running}) {
+        p->start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        ASSERT_TRUE(p->waitForStarted());
+    }
+    const qint64 gone = killed.processId();
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished());
+    const QString left = QStringLiteral("out.xlsx.part%1.1").arg(gone);
+    const QString writing = QStringLiteral("out.xlsx.part%1.2").arg(running.processId());
+    const QString another = QStringLiteral("other.xlsx.part%1.1").arg(gone);
+    for (const QString& name : {left, writing, another}) {
+        QFile f(dir + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 a workbook packed in part");
+    }
+    EXPECT_EQ(kv::exportXlsx({{"代码"}, {{"01"}}}, path), QString());
+    QStringList expected{another, QStringLiteral("out.xlsx"), writing};
+    expected.sort();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), expected);
+    EXPECT_EQ(load(path).cell(1, 0), "01");
+    running.kill();
+    running.waitForFinished();
 }
 
 // Rows whose packing takes far longer than a stop may wait (about a second).
