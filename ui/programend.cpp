@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <thread>
@@ -64,13 +65,14 @@ bool startsWork(const QEvent* e) {
 }
 
 // Sees each event of the window's thread before anything else does. Once the end has begun, the first
-// one ends the event loops, and none that would start work goes through: a click, a key or a timer that
-// was queued while the thread waited for a statement changes nothing.
+// one an event loop delivers ends the event loops (an end asked for outside every loop would be lost as
+// the main loop starts), and none that would start work goes through: a click, a key or a timer that was
+// queued while the thread waited for a statement changes nothing.
 class EndGate : public QObject {
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (!kv::endingWithoutAsking()) return false;
-        if (!g_loopsTold) ProgramEnd::endWithoutAsking();
+        if (!g_loopsTold && QThread::currentThread()->loopLevel() > 0) ProgramEnd::endWithoutAsking();
         return e->type() == kHeard || startsWork(e);
     }
 };
@@ -100,9 +102,10 @@ struct ProgramEnd::Watch {
     }
 
     // The signals are heard here, not on the window's thread, which may be waiting for a statement: the
-    // end stops every statement, then tells the window's thread, which ends its loops once it is back in
-    // one. On PostgreSQL a stop reaches only the statement running when it is sent, so it goes again now
-    // and then until the window's thread has ended its loops. A signal after the first changes nothing.
+    // end stops every statement and tells the window's thread, which ends its loops once it is back in
+    // one. Both go again every 100 ms until it has: on PostgreSQL a stop reaches only the statement
+    // running when it is sent, and the thread may be outside every loop when it is told. A signal after
+    // the first changes nothing.
     void listen() {
         bool heard = false;
         for (;;) {
@@ -116,9 +119,11 @@ struct ProgramEnd::Watch {
                 heard = true;
                 // no box asks from here on, and no event that starts work runs
                 kv::endWithoutAsking();
-                QCoreApplication::postEvent(gate, new QEvent(kHeard), Qt::HighEventPriority);
             }
-            if (heard && !g_loopsTold) kv::stopEveryStatement();
+            if (heard && !g_loopsTold) {
+                QCoreApplication::postEvent(gate, new QEvent(kHeard), Qt::HighEventPriority);
+                kv::stopEveryStatement();
+            }
         }
     }
 

@@ -4,13 +4,14 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
+#include <string>
 
 namespace {
 
 struct Ended {
     QProcess::ExitStatus status;
     int code;
-    QStringList said;
+    std::string said;  // its lines, joined by '|'
 };
 
 Ended runProbe(const QString& how) {
@@ -18,7 +19,8 @@ Ended runProbe(const QString& how) {
     probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kvprogramendprobe"), {how});
     EXPECT_TRUE(probe.waitForFinished(30000)) << how.toStdString();
     const QString out = QString::fromLocal8Bit(probe.readAllStandardOutput());
-    return {probe.exitStatus(), probe.exitCode(), out.split(u'\n', Qt::SkipEmptyParts)};
+    return {probe.exitStatus(), probe.exitCode(),
+            out.split(u'\n', Qt::SkipEmptyParts).join(u'|').toStdString()};
 }
 
 }  // namespace
@@ -29,7 +31,7 @@ TEST(ProgramEnd, NothingQueuedRunsOnceASignalCame) {
     const Ended e = runProbe(QStringLiteral("queued"));
     EXPECT_EQ(e.status, QProcess::NormalExit);
     EXPECT_EQ(e.code, 0);
-    EXPECT_EQ(e.said, QStringList{"ended 0"});
+    EXPECT_EQ(e.said, "ended 0");
 }
 
 // Once the end has begun, end signals change nothing, also after ProgramEnd has gone as main returns.
@@ -37,5 +39,13 @@ TEST(ProgramEnd, FurtherSignalsChangeNothing) {
     const Ended e = runProbe(QStringLiteral("twice"));
     EXPECT_EQ(e.status, QProcess::NormalExit);
     EXPECT_EQ(e.code, 0);
-    EXPECT_EQ(e.said, (QStringList{"alive", "ended 0"}));
+    EXPECT_EQ(e.said, "alive|ended 0");
+}
+
+// A signal that comes before the main event loop has started ends the program as soon as it has.
+TEST(ProgramEnd, ASignalBeforeTheLoopEndsItOnceItRuns) {
+    const Ended e = runProbe(QStringLiteral("early"));
+    EXPECT_EQ(e.status, QProcess::NormalExit);
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.said, "ended 0");
 }

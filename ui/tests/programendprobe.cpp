@@ -2,7 +2,8 @@
 // argument says how:
 //   queued  SIGTERM comes while the window's thread is held half a second by work nothing stops, and
 //           meanwhile a call, a timer and a key are queued for it;
-//   twice   SIGTERM ends it, and SIGINT, SIGHUP and SIGTERM come again once ProgramEnd has gone.
+//   twice   SIGTERM ends it, and SIGINT, SIGHUP and SIGTERM come again once ProgramEnd has gone;
+//   early   SIGTERM comes before the main event loop has started, while main still builds its window.
 // It writes what ran, then "ended <code>" as main returns.
 #include <signal.h>
 #include <unistd.h>
@@ -58,6 +59,20 @@ int twice() {
     return rc;
 }
 
+int early() {
+    const kvui::ProgramEnd end;
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(::getpid(), SIGTERM);
+    }).detach();
+    // main's work before its loop, and a window shown, its events sent outside any loop
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QLineEdit edit;
+    edit.show();
+    QCoreApplication::sendPostedEvents();
+    return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,8 +83,10 @@ int main(int argc, char** argv) {
         rc = queued(app);
     else if (how == QLatin1String("twice"))
         rc = twice();
+    else if (how == QLatin1String("early"))
+        rc = early();
     else {
-        std::fprintf(stderr, "usage: %s queued|twice\n", argv[0]);
+        std::fprintf(stderr, "usage: %s queued|twice|early\n", argv[0]);
         return 2;
     }
     std::printf("ended %d\n", rc);
