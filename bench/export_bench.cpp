@@ -1,6 +1,7 @@
-// The base-data wizard's export of 10^5 items (the class's own columns, as the window exports them): how
-// long 取消 pressed while the workbook is packed takes to give the window back, from the press to the
-// wizard's last page. Run by hand under QT_QPA_PLATFORM=offscreen; not a test.
+// The base-data wizard's export of 10^5 finished goods (物料(产成品), the class's columns as the window
+// exports them): how long 取消 pressed while the workbook is packed takes to give the window back, from the
+// press to the wizard's last page, and of that how long the export took to see the stop (its last count).
+// Run by hand under QT_QPA_PLATFORM=offscreen; not a test.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -16,12 +17,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "basedata/basedatastore.h"
 #include "bench/benchsupport.h"
 #include "common/freedmemory.h"
 #include "common/msgbox.h"
 #include "common/session.h"
+#include "setup/basedatatransfer.h"
 #include "setup/frminoutport.h"
 #include "ui/longjob.h"
 #include "ui/waitwindow.h"
@@ -36,7 +39,7 @@ QString load() {
     return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
 }
 
-// `items` items in 100 groups of the items' class, each with a model, a unit and pieces per box.
+// `items` finished goods in 100 groups of the items' class, each with a model and pieces per box.
 void loadItems(kv::Database& db, int items) {
     constexpr int groups = 100, first = 100000;
     std::vector<kv::Value> tree, icitems;
@@ -57,7 +60,7 @@ void loadItems(kv::Database& db, int items) {
               kv::Value(first + g), kv::Value(1), kv::Value(2),
               kv::Value(QStringLiteral(".%1.%2.").arg(first + g).arg(id)), kv::Value(shortCode)})
             tree.push_back(v);
-        for (kv::Value v : {kv::Value(id), kv::Value(code), kv::Value(name), kv::Value(i % 5 == 4 ? 2 : 1),
+        for (kv::Value v : {kv::Value(id), kv::Value(code), kv::Value(name), kv::Value(1),
                             kv::Value(QStringLiteral("%1*%2*12").arg(1000 + i % 400).arg(100 + i % 97)),
                             kv::Value(10), kv::Value(kv::Decimal::parse("0.24"))})
             icitems.push_back(v);
@@ -78,6 +81,7 @@ void loadItems(kv::Database& db, int items) {
 
 struct Run {
     double pressToFree = 0;  // 取消 pressed → the wizard's last page
+    double pressToSeen = 0;  // 取消 pressed → the export's last count, when it looked at the stop
     QString shown;           // what the last page says
 };
 
@@ -86,13 +90,14 @@ Run cancelWhilePacking(vusksetup::FrmInOutport& w, const QString& path, int into
     w.restart();
     QTest::mouseClick(w.button(QWizard::NextButton), Qt::LeftButton);
     QTest::mouseClick(w.button(QWizard::NextButton), Qt::LeftButton);
-    const int items = w.PC0->findData(kv::basedata::kItems);
-    w.PC0->setCurrentIndex(items >= 0 ? items : 0);
+    w.PC0->setCurrentIndex(w.PC0->findData(vusksetup::kFinishedGoods));
     w.txtOutFileName->setText(path);
     std::atomic<bool> allWritten{false};
-    Clock::time_point pressedAt;
+    std::optional<Clock::time_point> pressedAt;
+    std::atomic<Clock::rep> lastCount{0};
     kvui::LongJob::onProgress() = [&](qint64 done, qint64 total) {
         if (total > 0 && done == total) allWritten = true;
+        lastCount = Clock::now().time_since_epoch().count();
     };
     QTimer poll;
     kvui::LongJob::onWait() = [&](kvui::WaitWindow* wait) {
@@ -111,7 +116,11 @@ Run cancelWhilePacking(vusksetup::FrmInOutport& w, const QString& path, int into
     kvui::LongJob::onProgress() = {};
     kvui::LongJob::onWait() = {};
     Run r;
-    r.pressToFree = std::chrono::duration<double, std::milli>(freeAt - pressedAt).count();
+    const auto ms = [&](Clock::time_point at) {
+        return pressedAt ? std::chrono::duration<double, std::milli>(at - *pressedAt).count() : -1;
+    };
+    r.pressToFree = ms(freeAt);
+    r.pressToSeen = ms(Clock::time_point(Clock::duration(lastCount.load())));
     r.shown = w.Label7->text();
     return r;
 }
@@ -125,16 +134,19 @@ void runOn(const char* engine, kv::Database& db, int items, int runs) {
     w.show();
     QApplication::processEvents();
     std::printf("%s, %d items, load %s\n", engine, items, qPrintable(load()));
-    std::vector<double> ms;
+    std::vector<double> free, seen;
     QStringList shown;
     for (int i = 0; i < runs; ++i) {
         const Run r = cancelWhilePacking(w, out.filePath(QStringLiteral("items.xlsx")), 100);
-        ms.push_back(r.pressToFree);
+        free.push_back(r.pressToFree);
+        seen.push_back(r.pressToSeen);
         if (!shown.contains(r.shown)) shown << r.shown;
     }
-    std::printf("  取消 while packing -> window free      min %7.1f  median %7.1f ms  (%s)  load %s\n",
-                *std::min_element(ms.begin(), ms.end()), benchsupport::median(ms),
-                qPrintable(shown.join(u'|')), qPrintable(load()));
+    std::printf("  取消 while packing -> window free   min %7.1f  median %7.1f ms  (%s)\n",
+                *std::min_element(free.begin(), free.end()), benchsupport::median(free),
+                qPrintable(shown.join(u'|')));
+    std::printf("  of that, until the export saw it   min %7.1f  median %7.1f ms  load %s\n",
+                *std::min_element(seen.begin(), seen.end()), benchsupport::median(seen), qPrintable(load()));
     std::fflush(stdout);
 }
 

@@ -51,6 +51,10 @@ struct SheetTable {
 // The program waits for such a packing as it ends.
 QString exportXlsx(const SheetTable& t, const QString& path,
                    const std::function<bool(int done, int total)>& step = {});
+// The same with the table given whole: a stop during the packing leaves it to the packing, which frees it
+// as it ends, so the stop returns without waiting for a large table to be freed.
+QString exportXlsx(SheetTable&& t, const QString& path,
+                   const std::function<bool(int done, int total)>& step = {});
 // "导出已取消": what an export stopped by its user says.
 QString exportStoppedText();
 // Writes the table as tab-separated UTF-8 text lines, every header row first. Empty on success,
