@@ -400,6 +400,42 @@ TEST(Spreadsheet, AStopWhileALargeSheetIsPackedReturnsAtOnceAndKeepsTheOldFile) 
     EXPECT_EQ(kept(), "old");
 }
 
+// A table given whole to an export stopped while it packs goes with the packing left to end: the export's
+// caller frees none of it (freeing a large table takes longer than a stop may), and the packing frees it as
+// it ends, leaving nothing beside the file.
+TEST(Spreadsheet, AStoppedPackingFreesTheTableItWasGiven) {
+    const QString dir = kvtest::scratchDir() + QStringLiteral("/packing-frees");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/out.xlsx");
+    QString cell;  // shares the text of a cell of the table while the table lives
+    QString err;
+    {
+        kv::SheetTable t{{"代码", "名称"}, {}};
+        for (int i = 0; i < kPackedRows; ++i)
+            t.rows << QStringList{QString::number(i), QStringLiteral("名称%1").arg(i)};
+        cell = t.rows.last().last();
+        std::atomic<bool> stopped{false};
+        std::thread user;
+        err = kv::exportXlsx(std::move(t), path, [&](int done, int total) {
+            if (done == total && !user.joinable())
+                user = std::thread([&] {
+                    QThread::msleep(100);
+                    stopped = true;
+                });
+            return !stopped;
+        });
+        user.join();
+    }
+    EXPECT_EQ(err, QStringLiteral("导出已取消"));
+    EXPECT_FALSE(cell.isDetached()) << "the table was freed before the packing ended";
+    QElapsedTimer waited;
+    waited.start();
+    while ((!cell.isDetached() || !QDir(dir).entryList(QDir::Files).isEmpty()) && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    EXPECT_TRUE(cell.isDetached()) << "the packing kept the table";
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList());
+}
+
 // Cell references outside the format's limits, or so far apart that a small file would make a
 // huge grid, refuse the sheet instead of growing the grid to them.
 TEST(Spreadsheet, SheetsBeyondTheFormatsLimitsAreRefused) {
