@@ -11,6 +11,7 @@
 #include <QThread>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include "common/connection.h"
@@ -137,8 +138,9 @@ struct ProgramEnd::Watch {
         g_signalled = -1;
         while (g_inHandler.load() > 0) std::this_thread::yield();
         const char quit = kQuit;
-        while (::write(pipe[1], &quit, 1) < 0 && errno == EINTR) {
-        }
+        // a pipe full of signals is being read: the listener makes room
+        while (::write(pipe[1], &quit, 1) < 0 && (errno == EINTR || errno == EAGAIN))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         listener.join();
         delete gate;
         ::close(pipe[0]);
