@@ -143,6 +143,28 @@ void noticeReceived(void*, const PGresult* r) {
     fprintf(stderr, "%s", PQresultErrorMessage(r));
 }
 
+}  // namespace
+
+}  // namespace kv
+
+// Qt's PostgreSQL driver opens a connection with PQconnectdb and runs its opening statements on it (the
+// server's version, the encoding, the date style, the time zone) before it hands the connection over: the
+// last words of a session the server ends meanwhile would go to stderr, libpq's default for what comes
+// outside a statement. Defined in the program (which exports it, common/CMakeLists.txt), this stands in
+// for libpq's own PQconnectdb and opens the connection the same way, the string taken as its parameters
+// (expand_dbname), then gives it the notice receiver before anything runs on it.
+extern "C" PGconn* PQconnectdb(const char* conninfo) {
+    const char* keys[] = {"dbname", nullptr};
+    const char* values[] = {conninfo, nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 1);
+    if (conn) PQsetNoticeReceiver(conn, kv::noticeReceived, nullptr);
+    return conn;
+}
+
+namespace kv {
+
+namespace {
+
 void quietEndOfSession(const QSqlDatabase& h) {
     const QVariant v = h.driver() ? h.driver()->handle() : QVariant();
     if (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0) return;
@@ -252,6 +274,7 @@ Database::~Database() {
 }
 
 void Database::close() {
+    if (!name_.isEmpty()) noLongerStoppable(name_);
     if (!name_.isEmpty() && serverTx_) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
@@ -292,13 +315,14 @@ Database Database::open(const ConnectionSpec& spec, const QString& password) {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(spec.path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
             if (!db.open()) {
                 QString t = errorText(db.lastError());
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(name);
                 throw DbError(DbErrorKind::DatabaseMissing, t);
             }
+            // another connection's lock is waited for (kBusyWaitMs), as long as nothing stops the wait
+            keepStoppable(name, db);
         }
         d.name_ = name;
         try {
@@ -336,6 +360,7 @@ Database Database::open(const ConnectionSpec& spec, const QString& password) {
     }
     d.name_ = name;
     quietEndOfSession(d.handle());
+    keepStoppable(name, d.handle());
     d.exec(QStringLiteral("SET client_min_messages TO warning"));
     return d;
 }
@@ -387,6 +412,7 @@ DbError Database::failure(const QSqlError& e, const QString& sql, bool broken) {
 // a session's statements with the session. What the caller may still hold of the connection is left
 // without a driver and sends nothing.
 void Database::dropConnection() {
+    noLongerStoppable(name_);
     std::unique_ptr<Statements> stale = std::move(statements_);
     QSqlDatabase::removeDatabase(name_);
     name_.clear();
@@ -419,6 +445,7 @@ bool Database::reconnect() {
     QSqlDatabase h = handle();
     if (!h.open()) return false;
     quietEndOfSession(h);
+    keepStoppable(name_, h);
     QSqlQuery q(h);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
     if (statementTimeout_ > 0)

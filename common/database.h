@@ -32,6 +32,15 @@ namespace kv {
 void setConnectTimeout(int seconds);
 int connectTimeoutSeconds();
 
+// The end of the program, from any thread and for good: the statement running on each connection of the
+// process stops (on the server too) and its transaction is rolled back whole, as a lost connection leaves
+// it; on SQLite every long statement stops and a wait for another connection's lock gives up, from then on
+// too. A statement that fails from then on fails as stopped (Cancelled's text), never as busy, so nothing
+// runs its transaction again. On PostgreSQL the stop reaches the statements running when it is sent: a
+// caller that waits for a thread to come back from its statement sends it again now and then.
+void stopEveryStatement();
+bool everyStatementStopped();
+
 // One open connection. Statements take bound values only; a failure throws DbError.
 class Database {
 public:

@@ -5,6 +5,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include "common/cancel.h"
+
 namespace kv::dbdetail {
 
 QString errorText(const QSqlError& e) {
@@ -60,6 +62,8 @@ bool writesNothing(const QString& sql, const QString& head) {
 DbError statementError(const QSqlError& e) {
     const QString t = errorText(e);
     const QString code = e.nativeErrorCode();
+    // a statement the program's end stopped, or whose wait for a lock it ended: never run again
+    if (everyStatementStopped()) return DbError(DbErrorKind::Statement, Cancelled::stoppedText(), code);
     if (code == QLatin1String("22003") || t.contains(QLatin1String("numeric field overflow")) ||
         t.contains(QLatin1String("integer overflow")))
         return DbError(DbErrorKind::Overflow, Decimal::overflowText());

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the parts of the database module share among themselves (database.cpp, statements.cpp,
-// rows.cpp, pgpipeline.cpp, pgwire.cpp); nothing outside them includes it.
+// rows.cpp, pgpipeline.cpp, pgwire.cpp, and cancel.cpp, which stops their statements); nothing outside
+// them includes it.
 
 #include <QHash>
 #include <QSqlQuery>
@@ -67,6 +68,13 @@ bool isPreparable(const QString& sql);
 
 // Statements kept prepared on one connection at the most (and pipelined ones named on the server).
 inline constexpr int kKeptStatements = 200;
+
+// Every open connection is within reach of stopEveryStatement: made so once open, let go before it
+// closes (cancel.cpp). On SQLite it also waits for another connection's lock up to kBusyWaitMs, a wait
+// that a stop ends.
+inline constexpr int kBusyWaitMs = 15000;
+void keepStoppable(const QString& name, const QSqlDatabase& h);
+void noLongerStoppable(const QString& name);
 
 }  // namespace dbdetail
 

@@ -138,7 +138,8 @@ auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<
             JoiningTransaction tx(db);
             return body(tx);
         } catch (const DbError& e) {
-            if (e.kind() != DbErrorKind::Busy) throw;
+            // nothing runs again once the program's end has stopped every statement
+            if (e.kind() != DbErrorKind::Busy || everyStatementStopped()) throw;
             if (attempt >= kTransactionAttempts) throw DbError(DbErrorKind::Busy, busyText());
         }
         pauseBeforeRetry(attempt);

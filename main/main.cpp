@@ -19,10 +19,11 @@
 int main(int argc, char** argv) {
     kv::keepFreedMemory();
     kv::ChineseApplication app(argc, argv);
-    // a signal ends it without asking; whichever way it ends, no job runs on into its teardown
+    kv::installEnterPressesButtons(app);
+    // a signal ends it without asking; whichever way it ends, no job runs on into its teardown. Made after
+    // the application's event filters, so that once the end has begun it sees every event first
     const kvui::ProgramEnd end;
     QApplication::setApplicationName(QStringLiteral("Vusk"));
-    kv::installEnterPressesButtons(app);
     QApplication::setWindowIcon(kv::programIcon());
     kv::setMsgTitle(kv::Session{}.msgTitle);
 

@@ -440,12 +440,14 @@ bool FrmInOutport::exportBasicInfo(int classId) {
                 failure = kv::Cancelled::stoppedText();  // the read stopped: nothing is written
                 return;
             }
-            written = kv::exportXlsx(table, path, [&c](int done, int total) {
+            const int count = int(table.rows.size());
+            // the table goes with the export: a stop while it packs does not wait for it to be freed
+            written = kv::exportXlsx(std::move(table), path, [&c](int done, int total) {
                 c.setProgress(done, total);
                 return !c.cancelled();
             });
             failure = written;
-            rows = int(table.rows.size());
+            rows = count;
         });
     } catch (const kv::Cancelled& e) {  // stopped while the connection opened
         pressed = true;

@@ -1,5 +1,6 @@
 #include "common/spreadsheet/spreadsheet.h"
 
+#include <signal.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
@@ -13,14 +14,17 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -125,7 +129,8 @@ struct XlsxWriter {
 
 // The packing of a workbook into its part file, on a thread of its own: it cannot be stopped once begun,
 // and takes seconds for a large sheet. An export stopped meanwhile returns at once and leaves it to end,
-// which then removes the part file: the file of the target's name is never touched.
+// which then removes the part file: the file of the target's name is never touched. A table the export
+// was given whole goes with it, freed as it ends: freeing a large one takes longer than the stop may.
 struct Packing {
     lxw_workbook* wb;
     QByteArray part;
@@ -133,17 +138,20 @@ struct Packing {
     std::condition_variable ended;
     bool done = false;
     bool dropped = false;
+    std::shared_ptr<const SheetTable> table;  // given to it as it is dropped
     lxw_error closed = LXW_NO_ERROR;
     std::thread thread;
 
     void run() {
         const lxw_error result = workbook_close(wb);
         bool drop = false;
+        std::shared_ptr<const SheetTable> rows;
         {
             std::lock_guard<std::mutex> lock(mutex);
             closed = result;
             done = true;
             drop = dropped;
+            rows = std::move(table);
         }
         ended.notify_all();
         if (drop) ::unlink(part.constData());
@@ -191,8 +199,10 @@ constexpr auto kStopLookEvery = std::chrono::milliseconds(20);
 constexpr auto kPackingGrace = std::chrono::milliseconds(50);
 
 // Packs the written workbook into its part file and puts that in place of `path`; empty, or why not.
+// `table`, when the export owns it, goes with a packing left to end.
 QString closeAndPlace(lxw_workbook* wb, lxw_error err, const QByteArray& file, const QString& part,
-                      const QString& path, const std::function<bool(int, int)>& step, int total) {
+                      const QString& path, const std::function<bool(int, int)>& step, int total,
+                      std::shared_ptr<const SheetTable> table) {
     auto packing = std::make_shared<Packing>();
     packing->wb = wb;
     packing->part = file;
@@ -211,6 +221,7 @@ QString closeAndPlace(lxw_workbook* wb, lxw_error err, const QByteArray& file, c
             // a small sheet's packing ends within the moment, and leaves nothing behind
             if (!goOn && !packing->ended.wait_for(lock, kPackingGrace, [&] { return packing->done; })) {
                 packing->dropped = true;
+                packing->table = std::move(table);
                 lock.unlock();
                 leftPackings().add(packing);
                 return exportStoppedText();
@@ -237,12 +248,35 @@ QString closeAndPlace(lxw_workbook* wb, lxw_error err, const QByteArray& file, c
     return {};
 }
 
+// The part files of `path` ("<file>.part<pid>.<n>") whose writer is gone: killed while it packed, its
+// process no longer alive on this computer. A live writer's (this program's own packing left to end
+// included) stays: it removes or places its file itself.
+void removeLeftParts(const QString& path) {
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    const QRegularExpression partOf(QStringLiteral("^%1\\.part([0-9]{1,10})\\.[0-9]+$")
+                                        .arg(QRegularExpression::escape(target.fileName())));
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = partOf.match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == self) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to tell
+        QFile::remove(folder.filePath(name));
+    }
+}
+
 }  // namespace
 
-QString exportXlsx(const SheetTable& t, const QString& path, const std::function<bool(int, int)>& step) {
+namespace {
+
+QString writeXlsx(const SheetTable& t, const QString& path, const std::function<bool(int, int)>& step,
+                  std::shared_ptr<const SheetTable> owned) {
     // written beside under another name, and put in place whole
     // one name per export: a stopped export's packing may still write its own
     static std::atomic<int> exports{0};
+    removeLeftParts(path);
     const QString part =
         path + QStringLiteral(".part%1.%2").arg(QCoreApplication::applicationPid()).arg(++exports);
     QFile::remove(part);
@@ -271,7 +305,18 @@ QString exportXlsx(const SheetTable& t, const QString& path, const std::function
         QFile::remove(part);
         return exportStoppedText();
     }
-    return closeAndPlace(wb, w.err, file, part, path, step, total);
+    return closeAndPlace(wb, w.err, file, part, path, step, total, std::move(owned));
+}
+
+}  // namespace
+
+QString exportXlsx(const SheetTable& t, const QString& path, const std::function<bool(int, int)>& step) {
+    return writeXlsx(t, path, step, nullptr);
+}
+
+QString exportXlsx(SheetTable&& t, const QString& path, const std::function<bool(int, int)>& step) {
+    auto owned = std::make_shared<const SheetTable>(std::move(t));
+    return writeXlsx(*owned, path, step, owned);
 }
 
 namespace {

@@ -48,8 +48,13 @@ struct SheetTable {
 // exportStoppedText()), up to the moment the file goes in place: before the packing at once, the rows written
 // dropped without a file being made; during it (it is asked again, with the full count, now and then) also
 // at once, the packing left to end on its own into its part file beside the target, which it then removes.
-// The program waits for such a packing as it ends.
+// The program waits for such a packing as it ends. Part files of that target left by a writer that is
+// gone (killed while it packed; its process no longer alive on this computer) are removed first.
 QString exportXlsx(const SheetTable& t, const QString& path,
+                   const std::function<bool(int done, int total)>& step = {});
+// The same with the table given whole: a stop during the packing leaves it to the packing, which frees it
+// as it ends, so the stop returns without waiting for a large table to be freed.
+QString exportXlsx(SheetTable&& t, const QString& path,
                    const std::function<bool(int done, int total)>& step = {});
 // "导出已取消": what an export stopped by its user says.
 QString exportStoppedText();

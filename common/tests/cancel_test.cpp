@@ -2,6 +2,8 @@
 
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "common/testsupport/kvtest.h"
 
@@ -41,6 +43,54 @@ TEST_F(CancelTest, AStopEndsTheRunningStatementAndItsTransactionChangesNothing) 
     EXPECT_EQ(afterwards, "0");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM t_cancel").toInt(), 0);
     EXPECT_THROW(stop.check(), kv::Cancelled);
+}
+
+// A write that waits for another connection's lock (on SQLite the file's, which it waits for up to 15 s):
+// a stop ends the wait at once and nothing is stored; unstopped, it waits and is stored once the lock
+// is let go.
+TEST_F(CancelTest, AStopEndsAWaitForAnotherConnectionsLock) {
+    using Clock = std::chrono::steady_clock;
+    const struct {
+        const char* what;
+        int holdMs;
+        bool stop;
+    } cases[] = {{"stopped", 4000, true}, {"let go", 300, false}};
+    int id = 900000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        std::thread holder = kvtest::holdWrites(*set, c.holdMs);
+        kv::CancelToken stop;
+        std::atomic<bool> stored{false};
+        QThread* worker = QThread::create([&] {
+            kv::Database own = set->open();
+            const kv::CancelToken::Watch watch = stop.watch(own);
+            try {
+                kv::Transaction tx(own);
+                own.exec("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid) VALUES (?, ?, 'w', 3)",
+                         {id, QString::number(id)});
+                tx.commit();
+                stored = true;
+            } catch (const kv::DbError&) {
+            }
+        });
+        worker->start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.stop ? 300 : 0));
+        const auto stoppedAt = Clock::now();
+        if (c.stop) stop.cancel();
+        // on PostgreSQL a stop reaches only the statement running when it comes
+        while (!worker->wait(20))
+            if (c.stop) stop.cancel();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stoppedAt).count();
+        delete worker;
+        holder.join();
+        EXPECT_EQ(stored, !c.stop);
+        if (c.stop) {
+            EXPECT_LT(ms, 1000);
+        }
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fitemid = ?", {id}).toInt(), c.stop ? 0 : 1);
+    }
 }
 
 }  // namespace

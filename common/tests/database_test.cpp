@@ -1285,6 +1285,32 @@ TEST_F(LostConnectionTest, AnEndedSessionWritesNothingToStderr) {
              kv::Database opened = kv::Database::open(relay.through(set->spec()), set->password());
              EXPECT_EQ(opened.scalar("SELECT count(*) FROM t_lost").toInt(), 0);
          }},
+        // an administrator ends the session (pg_terminate_backend) while Qt's driver runs its opening
+        // statements: its answer to the first and the server's last words come together
+        {"a session ended while the driver runs its opening statements",
+         [&] {
+             relay.holdNextSessionUntilItEnds();
+             std::thread opening([&] {
+                 try {
+                     kv::Database opened = kv::Database::open(relay.through(set->spec()), set->password());
+                     opened.scalar("SELECT count(*) FROM t_lost");
+                 } catch (const kv::DbError&) {
+                     // whether the open came through is not what this looks at
+                 }
+             });
+             QVariant pid;
+             for (int i = 0; i < 500 && !pid.isValid(); ++i) {
+                 pid = db.scalar(
+                     "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                     "pg_backend_pid() AND state = 'idle' AND query = 'SELECT version()'");
+                 if (!pid.isValid()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             }
+             EXPECT_TRUE(pid.isValid()) << "the driver's first statement never ran";
+             if (pid.isValid()) {
+                 EXPECT_TRUE(db.scalar("SELECT pg_terminate_backend(?, 5000)", {pid.toInt()}).toBool());
+             }
+             opening.join();
+         }},
     };
     const std::string before = setlocale(LC_MESSAGES, nullptr);
     for (const char* messages : {"C", "zh_CN.UTF-8"}) {

@@ -96,6 +96,7 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
             QByteArray fromClient;  // the same of the client
             bool started = false;   // the client's first message, which has no type byte, went on
             bool ready = false;     // the server has said it is ready for the first statement
+            bool held = false;      // what the server sends after that waits for the session's end
         };
         std::vector<Pair> pairs;
         char buf[65536];
@@ -113,7 +114,7 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                 const int c = ::accept(state_->listener, nullptr, nullptr);
                 const int s = c >= 0 ? connectTo(state_->serverSocket) : -1;
                 if (s >= 0)
-                    pairs.push_back({c, s, {}, {}, false, false});
+                    pairs.push_back({c, s, {}, {}, false, false, holdNext_.exchange(false)});
                 else if (c >= 0)
                     ::close(c);
             }
@@ -158,12 +159,15 @@ PgRelay::PgRelay() : state_(std::make_unique<State>()) {
                 if (!end && fs.revents) {
                     const ssize_t n = ::recv(p.server, buf, sizeof buf, 0);
                     if (n <= 0) {
+                        // the session ended: what was held reaches the client at once
+                        if (p.held && p.ready)
+                            sendAll(p.client, p.fromServer.constData(), size_t(p.fromServer.size()));
                         end = true;
                     } else {
                         p.fromServer.append(buf, n);
                         // whole messages only: a type byte, then a length that counts itself
                         qsizetype at = 0;
-                        while (!end && p.fromServer.size() - at >= 5) {
+                        while (!end && !(p.held && p.ready) && p.fromServer.size() - at >= 5) {
                             quint32 len;
                             std::memcpy(&len, p.fromServer.constData() + at + 1, 4);
                             len = ntohl(len);

@@ -32,6 +32,10 @@ public:
     // Closes the next connection as soon as the server has said it is ready, before the client's
     // first statement: a session the server ends just after it let the client in.
     void endNextSessionAtItsStart() { endAtStart_ = true; }
+    // Holds what the server sends the next connection once it has said it is ready, until the server ends
+    // that session, then passes it on whole and closes: the client meets the session's end together with
+    // the answer to its first statement, as when the server ends it just as that statement has run.
+    void holdNextSessionUntilItEnds() { holdNext_ = true; }
     // COMMITs and COMMIT answers dropped so far.
     int dropped() const { return dropped_; }
 
@@ -41,6 +45,7 @@ private:
     std::atomic<bool> armed_{false};
     std::atomic<bool> commitArmed_{false};
     std::atomic<bool> endAtStart_{false};
+    std::atomic<bool> holdNext_{false};
     std::atomic<int> dropped_{0};
     std::atomic<int> cutAfter_{-1};
     std::atomic<int> cut_{0};

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -317,6 +318,38 @@ TEST(Spreadsheet, AStopBeforeThePackingMakesNoFile) {
     EXPECT_GT(changes, 0);
 }
 
+// A part file that an export killed while it packed (kill -9) left beside its file, its writer's process
+// gone, is removed by the next export to that file; the part file of a writer that still runs stays, and so
+// do those of another file.
+TEST(Spreadsheet, AnExportRemovesThePartFilesOfWritersThatAreGone) {
+    const QString dir = kvtest::scratchDir() + QStringLiteral("/left-parts");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/out.xlsx");
+    QProcess killed, running;
+    for (QProcess* p : {&killed, &running}) {
+        p->start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        ASSERT_TRUE(p->waitForStarted());
+    }
+    const qint64 gone = killed.processId();
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished());
+    const QString left = QStringLiteral("out.xlsx.part%1.1").arg(gone);
+    const QString writing = QStringLiteral("out.xlsx.part%1.2").arg(running.processId());
+    const QString another = QStringLiteral("other.xlsx.part%1.1").arg(gone);
+    for (const QString& name : {left, writing, another}) {
+        QFile f(dir + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 a workbook packed in part");
+    }
+    EXPECT_EQ(kv::exportXlsx({{"代码"}, {{"01"}}}, path), QString());
+    QStringList expected{another, QStringLiteral("out.xlsx"), writing};
+    expected.sort();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name), expected);
+    EXPECT_EQ(load(path).cell(1, 0), "01");
+    running.kill();
+    running.waitForFinished();
+}
+
 // Rows whose packing takes far longer than a stop may wait (about a second).
 constexpr int kPackedRows = 200000;
 
@@ -365,6 +398,42 @@ TEST(Spreadsheet, AStopWhileALargeSheetIsPackedReturnsAtOnceAndKeepsTheOldFile) 
         QThread::msleep(20);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"out.xlsx"});
     EXPECT_EQ(kept(), "old");
+}
+
+// A table given whole to an export stopped while it packs goes with the packing left to end: the export's
+// caller frees none of it (freeing a large table takes longer than a stop may), and the packing frees it as
+// it ends, leaving nothing beside the file.
+TEST(Spreadsheet, AStoppedPackingFreesTheTableItWasGiven) {
+    const QString dir = kvtest::scratchDir() + QStringLiteral("/packing-frees");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/out.xlsx");
+    QString cell;  // shares the text of a cell of the table while the table lives
+    QString err;
+    {
+        kv::SheetTable t{{"代码", "名称"}, {}};
+        for (int i = 0; i < kPackedRows; ++i)
+            t.rows << QStringList{QString::number(i), QStringLiteral("名称%1").arg(i)};
+        cell = t.rows.last().last();
+        std::atomic<bool> stopped{false};
+        std::thread user;
+        err = kv::exportXlsx(std::move(t), path, [&](int done, int total) {
+            if (done == total && !user.joinable())
+                user = std::thread([&] {
+                    QThread::msleep(100);
+                    stopped = true;
+                });
+            return !stopped;
+        });
+        user.join();
+    }
+    EXPECT_EQ(err, QStringLiteral("导出已取消"));
+    EXPECT_FALSE(cell.isDetached()) << "the table was freed before the packing ended";
+    QElapsedTimer waited;
+    waited.start();
+    while ((!cell.isDetached() || !QDir(dir).entryList(QDir::Files).isEmpty()) && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    EXPECT_TRUE(cell.isDetached()) << "the packing kept the table";
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList());
 }
 
 // Cell references outside the format's limits, or so far apart that a small file would make a

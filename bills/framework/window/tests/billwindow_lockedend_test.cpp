@@ -1,0 +1,109 @@
+// The end of a program is one way: a process of its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "bills/framework/billkind.h"
+#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/billwindow.h"
+#include "common/msgbox.h"
+#include "common/transaction.h"
+#include "ui/programend.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class BillWindowLockedEndTest : public billtest::BillKindTest {
+public:
+    BillWindowLockedEndTest() : BillKindTest(bills::kPurchaseReceipt) {}
+
+    // A purchase receipt of five boxes of 01.001 for 1000 from supplier 01 (id 30) into warehouse 01, typed
+    // and not yet saved.
+    std::unique_ptr<bills::BillWindow> typedReceipt() {
+        kv::session().isUpdateBillNo = 0;
+        auto w = window();
+        w->dateField()->setDate(QDate(2026, 1, 9));
+        EXPECT_TRUE(billtest::enterHeader(*w, 1, QStringLiteral("01")));
+        EXPECT_TRUE(billtest::enterHeader(*w, 2, QStringLiteral("01")));
+        billtest::typeCell(*w, 1, w->layout().roleColumn(bills::RoleItem), QStringLiteral("01.001"));
+        billtest::typeCell(*w, 1, w->layout().roleColumn(bills::RoleBoxes), QStringLiteral("5"));
+        billtest::typeCell(*w, 1, w->layout().roleColumn(bills::RoleAmount), QStringLiteral("1000"));
+        EXPECT_TRUE(w->isChanged());
+        return w;
+    }
+    int storedReceipts() { return db.scalar("SELECT count(*) FROM icstockbill").toInt(); }
+    kv::Decimal supplierBalance() {
+        return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = 30");
+    }
+    kv::Decimal stock() { return billtest::stockOf(db, 1, 12, "fqty"); }
+};
+
+// SIGTERM a second into a save that waits for the row of its supplier, which another session holds for
+// six seconds (on SQLite the file's write lock): the save's statement is stopped and the save rolled back
+// whole, no box shows, what was queued for the window meanwhile never runs, and the event loop ends within
+// a moment of the signal, long before the other session lets go.
+TEST_F(BillWindowLockedEndTest, ASignalStopsASaveThatWaitsForAnotherSessionsLock) {
+    const kvui::ProgramEnd end;
+    kv::MsgBoxScript box;
+    auto w = typedReceipt();
+    const int stored = storedReceipts();
+    const kv::Decimal balance = supplierBalance();
+    const kv::Decimal before = stock();
+    const bool pg = kvtest::onPostgres();
+
+    std::promise<void> holding;
+    std::thread holder([&] {
+        kv::Database other = set->open();
+        other.begin();  // SQLite: BEGIN IMMEDIATE, the file's write lock
+        if (pg) other.exec(QStringLiteral("SELECT famount FROM tblSupply WHERE fitemid = 30 FOR UPDATE"));
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        other.rollback();
+    });
+    holding.get_future().wait();
+
+    std::atomic<bool> queuedRan{false};
+    std::atomic<bool> waited{!pg};
+    Clock::time_point signalledAt;
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (pg) {
+            kv::Database watch = set->open();
+            waited = kvtest::lockWaiters(watch) >= 1;
+        }
+        // a timer that starts work, queued while the window waits
+        QMetaObject::invokeMethod(
+            qApp, [&] { queuedRan = true; }, Qt::QueuedConnection);
+        signalledAt = Clock::now();
+        ::kill(::getpid(), SIGTERM);
+    });
+    bool saved = true;
+    QTimer::singleShot(0, w.get(), [&] { saved = w->save(); });
+    const int rc = QApplication::exec();
+    const auto endedAt = Clock::now();
+    user.join();
+    EXPECT_TRUE(waited) << "the save did not wait for the supplier's row";
+    EXPECT_EQ(rc, kvui::ProgramEnd::kEndedBySignal);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - signalledAt).count(), 2000);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(queuedRan);
+    EXPECT_EQ(box.texts(), QStringList());
+    EXPECT_TRUE(w->isChanged());
+    holder.join();
+    EXPECT_EQ(storedReceipts(), stored);
+    EXPECT_EQ(supplierBalance(), balance);
+    EXPECT_EQ(stock(), before);
+}
+
+}  // namespace
