@@ -20,6 +20,7 @@
 #include "basedata/unitwindow.h"
 #include "basedata/windowhelpers.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 
 namespace kv::basedata {
 
@@ -29,6 +30,7 @@ BaseDataWindow::BaseDataWindow(const DbSource& source, const ClassInfo& cls, int
     : QDialog(parent), source_(source), cls_(cls), mode_(mode), multi_(multiPick && mode == 1) {
     setObjectName(QStringLiteral("frmBaseData"));
     setWindowTitle(mode == 0 ? cls.name + QStringLiteral("资料维护") : QStringLiteral("选择") + cls.name);
+    openOverOpener(this);
     resize(820, 520);
 
     QPushButton* cmdSeek = nullptr;
@@ -344,6 +346,7 @@ RecordDialog::RecordDialog(const DbSource& source, const ClassInfo& cls, int ite
                            const QString& parentCode, QWidget* parent)
     : QDialog(parent), source_(source), cls_(cls), itemId_(itemId), group_(group) {
     setObjectName(QStringLiteral("frmRecord"));
+    openOverOpener(this);
     setWindowTitle((itemId == 0 ? QStringLiteral("新增") : QStringLiteral("修改")) + cls.name +
                    (group ? QStringLiteral("类别") : QString()));
     auto* form = new QFormLayout;

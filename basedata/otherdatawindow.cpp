@@ -14,6 +14,7 @@
 #include "basedata/otherdatapicker.h"
 #include "basedata/windowhelpers.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/rights.h"
 #include "common/session.h"
 
@@ -26,6 +27,7 @@ CodeNameDialog::CodeNameDialog(const QString& title, bool withCode, const QStrin
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmCodeName"));
     setWindowTitle(title);
+    openOverOpener(this);
     auto* form = new QFormLayout;
     if (withCode) {
         txtNumber_ = new QLineEdit(code, this);
@@ -57,6 +59,7 @@ OtherDataWindow::OtherDataWindow(const DbSource& source, int listId, QWidget* pa
     : QDialog(parent), source_(source), listId_(listId) {
     setObjectName(QStringLiteral("frmOtherData"));
     setWindowTitle(listId == 0 ? QStringLiteral("其它资料") : QStringLiteral("选择其它资料"));
+    openOverOpener(this);
     resize(640, 420);
     lstClass_ = new QListWidget(this);
     lstClass_->setObjectName(QStringLiteral("lstClass"));
@@ -170,6 +173,7 @@ CustomizerWindow::CustomizerWindow(const DbSource& source, QWidget* parent)
     : QDialog(parent), source_(source) {
     setObjectName(QStringLiteral("frmClassDef"));
     setWindowTitle(QStringLiteral("基础资料自定义"));
+    openOverOpener(this);
     resize(760, 460);
     gridClass_ = listTable(
         this, "gridClass",

@@ -14,6 +14,7 @@
 
 #include "basedata/windowhelpers.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/rights.h"
 
 namespace kv::basedata {
@@ -34,6 +35,7 @@ MeasureUnitDialog::MeasureUnitDialog(const QString& title, const MeasureUnit& un
     : QDialog(parent), unit_(unit) {
     setObjectName(QStringLiteral("frmMeasureUnitEdit"));
     setWindowTitle(title);
+    openOverOpener(this);
     auto* form = new QFormLayout;
     txtNumber_ = new QLineEdit(unit.number, this);
     txtNumber_->setObjectName(QStringLiteral("txtNumber"));
@@ -98,6 +100,7 @@ MeasureUnitWindow::MeasureUnitWindow(const DbSource& source, int mode, QWidget* 
     : QDialog(parent), source_(source), mode_(mode) {
     setObjectName(QStringLiteral("frmMeasureUnit"));
     setWindowTitle(mode == 0 ? QStringLiteral("计量单位") : QStringLiteral("选择计量单位"));
+    openOverOpener(this);
     resize(560, 400);
     grid_ = listTable(this, "gridUnit",
                       {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("换算系数"),

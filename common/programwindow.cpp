@@ -1,9 +1,11 @@
 #include "common/programwindow.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -132,7 +134,107 @@ private:
     bool exposedSinceShown_ = false;
 };
 
+// The window that opened `window`: `named` where it is given and has been shown, else its parent's
+// window while that is shown, else the active window.
+const QWidget* openerOf(const QWidget* window, const QWidget* named) {
+    if (named && named->window()->windowHandle()) return named->window();
+    QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (parent && parent != window && parent->isVisible()) return parent;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != window && active->isVisible()) return active;
+    return nullptr;
+}
+
+// Places a window over its opener at each showing: when it is shown, and once more at its first
+// exposure, when the window system has framed it and the frame is known for sure.
+class OverOpener : public QObject {
+public:
+    OverOpener(QWidget* window, const QWidget* opener) : QObject(window), window_(window), named_(opener) {
+        window->installEventFilter(this);
+    }
+
+    void place() {
+        if (!shown_) {
+            // placed before this showing reached the filter
+            opener_ = openerOf(window_, named_.data());
+            shown_ = true;
+        }
+        if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+            return;
+        const QWidget* opener = opener_.data();
+        const QScreen* screen = opener && opener->screen() ? opener->screen()
+                                : window_->screen()        ? window_->screen()
+                                                           : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect area = window_->geometry();
+        const QRect frame = window_->frameGeometry();
+        QMargins margins(area.left() - frame.left(), area.top() - frame.top(), frame.right() - area.right(),
+                         frame.bottom() - area.bottom());
+        // not framed yet: room for the frame it will have
+        if (!exposed_ && margins.isNull() && !(window_->windowFlags() & Qt::FramelessWindowHint)) {
+            const int side = kFrameAllowance.width() / 2;
+            margins = QMargins(side, kFrameAllowance.height() - side, side, side);
+        }
+        const QRect free = screen->availableGeometry();
+        QRect framed(QPoint(), area.size().grownBy(margins));
+        framed.moveCenter(opener ? opener->frameGeometry().center() : free.center());
+        framed.moveTopLeft(
+            {std::clamp(framed.left(), free.left(), std::max(free.left(), free.right() + 1 - framed.width())),
+             std::clamp(framed.top(), free.top(),
+                        std::max(free.top(), free.bottom() + 1 - framed.height()))});
+        const QPoint at = framed.topLeft() + QPoint(margins.left(), margins.top());
+        // placed even where it stands: a dialog nothing placed is placed by Qt after its filters
+        if (at != area.topLeft() || !window_->testAttribute(Qt::WA_Moved))
+            window_->setGeometry(QRect(at, area.size()));
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == window_ && e->type() == QEvent::Show && !e->spontaneous()) {
+            opener_ = openerOf(window_, named_.data());
+            shown_ = true;
+            exposed_ = false;
+            if (QWindow* w = window_->windowHandle(); w && w != handle_) {
+                handle_ = w;
+                w->installEventFilter(this);
+            }
+            place();
+        } else if (o == window_ && e->type() == QEvent::Hide && !e->spontaneous()) {
+            shown_ = false;
+        } else if (o == handle_ && e->type() == QEvent::Expose && shown_ && !exposed_ &&
+                   handle_->isExposed()) {
+            exposed_ = true;
+            place();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QPointer<const QWidget> named_;
+    QPointer<const QWidget> opener_;
+    QPointer<QWindow> handle_;
+    bool shown_ = false;
+    bool exposed_ = false;
+};
+
+OverOpener* overOpenerOf(const QWidget* window) {
+    for (QObject* child : window->children())
+        if (auto* over = dynamic_cast<OverOpener*>(child)) return over;
+    return nullptr;
+}
+
 }  // namespace
+
+void openOverOpener(QWidget* window, const QWidget* opener) {
+    if (!overOpenerOf(window)) new OverOpener(window, opener);
+}
+
+bool placeOverOpener(QWidget* window) {
+    OverOpener* over = overOpenerOf(window);
+    if (over) over->place();
+    return over;
+}
 
 QPoint keptOnScreen(const QRect& placed, const QScreen* screen) {
     if (!screen) return placed.topLeft();

@@ -35,6 +35,18 @@ struct FixedDialogSettings {
 // dialog is first shown.
 void makeFixedDialog(QDialog& dialog, QSize size = QSize(), FixedDialogSettings settings = {});
 
+// Opens `window`, each time it is shown, centred over the window that opened it (`opener` where it
+// is given, even hidden by then: where it stood; else its parent's window while that is shown, else
+// the active window), moved into the free area of that window's screen as little as it must, its
+// title bar kept on the screen when it is larger; opened by no shown window, in the middle of its own
+// screen. For every window whose place nothing else gives; a maximised window is left as it is. Call
+// it once, before the window is first shown.
+void openOverOpener(QWidget* window, const QWidget* opener = nullptr);
+
+// Places `window` by that rule at once, for code that resizes it while it is being shown; false, and
+// nothing moved, for a window that does not open over its opener.
+bool placeOverOpener(QWidget* window);
+
 // The room the window system takes around a window (title bar and borders), left free when a window
 // is placed before it has a frame.
 inline constexpr QSize kFrameAllowance(16, 48);

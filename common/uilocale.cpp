@@ -115,18 +115,6 @@ void fitFileDialog(QFileDialog* d) {
     d->setGeometry(placed);
 }
 
-// Centred over the window that opened it (its owner's, or the active one), within the screen. Qt
-// centres a dialog itself only while nothing has placed it, and the fitting places it.
-void placeOverOwner(QFileDialog* d) {
-    const QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : QApplication::activeWindow();
-    if (owner == d || (owner && !owner->isVisible())) owner = nullptr;
-    const QScreen* screen = owner ? owner->screen() : d->screen();
-    if (!screen) return;
-    QRect placed(QPoint(), d->size());
-    placed.moveCenter(owner ? owner->geometry().center() : screen->availableGeometry().center());
-    d->move(keptOnScreen(placed, screen));
-}
-
 // Every file dialog of the program is placed and fitted when it shows, and fitted again after each
 // folder it reads.
 class FitFileDialogs : public QObject {
@@ -146,8 +134,10 @@ protected:
                     QTimer::singleShot(0, d, [d] { fitFileDialog(d); });
                 });
         }
+        // over the window that opened it, as every window whose place nothing gives
+        openOverOpener(d);
         fitFileDialog(d);
-        placeOverOwner(d);
+        placeOverOpener(d);
         return false;
     }
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,15 +84,20 @@ QTableWidget* grid(const char* name, const QStringList& headers) {
 }
 
 // The width in which `g` shows every column whole, the stretched last one as wide as its heading,
-// beside row numbers of two digits and the scroll bar.
+// beside row numbers of two digits (or of the rows it holds) and the scroll bar.
 int wholeColumnsWidth(const QTableWidget* g) {
     QStyleOptionHeader numbers;
     numbers.initFrom(g->verticalHeader());
+    // measured as the header measures its numbers: in bold, as it shows the current row's
+    QFont bold = g->verticalHeader()->font();
+    bold.setBold(true);
+    numbers.fontMetrics = QFontMetrics(bold);
     numbers.text = QStringLiteral("99");
     const int rowHeadings =
-        g->style()
-            ->sizeFromContents(QStyle::CT_HeaderSection, &numbers, QSize(), g->verticalHeader())
-            .width();
+        std::max(g->style()
+                     ->sizeFromContents(QStyle::CT_HeaderSection, &numbers, QSize(), g->verticalHeader())
+                     .width(),
+                 g->verticalHeader()->sizeHint().width());
     const QHeaderView* h = g->horizontalHeader();
     int width = 2 * g->frameWidth() + rowHeadings + g->verticalScrollBar()->sizeHint().width();
     // the stretched column never gets narrower than the width it started with either
@@ -524,6 +531,7 @@ bool FrmInOutport::chooseSheet(int index) {
         fps2->setItem(row, 2, readOnly(QString::number(c + 1)));
     }
     if (fps2->rowCount() > 0) fps2->setCurrentCell(0, 1);
+    fps2->setMinimumWidth(wholeColumnsWidth(fps2));
     showPairing();
     return true;
 }
@@ -547,6 +555,7 @@ void FrmInOutport::fillFieldGrid() {
     } catch (const kv::DbError& e) {
         kv::msgBox(dbMessage(e), QMessageBox::Critical);
     }
+    fps3->setMinimumWidth(wholeColumnsWidth(fps3));
     showPairing();
 }
 

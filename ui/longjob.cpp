@@ -166,8 +166,6 @@ bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, 
                        jobs.end());
         }
     } noLongerRunning{worker};
-    // a frameless window is not placed by every window manager: it goes over the window it waits for
-    if (parent) wait.move(parent->window()->frameGeometry().center() - wait.rect().center());
     wait.show();
     tick.start();
     if (onWait()) {

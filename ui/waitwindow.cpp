@@ -8,12 +8,19 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/msgbox.h"
+#include "common/programwindow.h"
+
 namespace kvui {
 
 WaitWindow::WaitWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmstatus"));
+    // no caption of its own: the window list and the taskbar name it by the program's title
+    setWindowTitle(kv::msgTitle());
     setModal(true);
+    // a frameless window is not placed by every window manager
+    kv::openOverOpener(this);
     // No window manager frames it: it draws its own border round a face of its own, so that over a
     // window's grey it reads as a small dialog and not as loose text among that window's labels.
     auto* outer = new QVBoxLayout(this);

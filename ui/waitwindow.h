@@ -8,7 +8,8 @@ class QPushButton;
 namespace kvui {
 
 // The wait window of long work: "正在进行操作,请稍候...", for work that counts its rows how many
-// are done of how many, and 取消. Escape cancels as the button does.
+// are done of how many, and 取消. Escape cancels as the button does. It opens over the window it
+// waits for, within the screen, titled with the program's message title.
 class WaitWindow : public QDialog {
     Q_OBJECT
 public:

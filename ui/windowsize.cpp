@@ -126,7 +126,7 @@ void showColumnsWhole(QWidget* window, QAbstractItemView* list, int rows) {
                        gained(grown.height(), missing.height(), left.height()));
         missing = left;
     }
-    if (!qobject_cast<QDialog*>(window)) return;
+    if (kv::placeOverOpener(window) || !qobject_cast<QDialog*>(window)) return;
     // a dialog was placed centred over the window it belongs to; it stays so, within the screen
     QRect placed(QPoint(), window->size());
     placed.moveCenter(centre);

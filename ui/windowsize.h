@@ -15,7 +15,9 @@ inline constexpr int kEveryRow = -1;
 
 // Grows `window` until every shown column of `list` lies whole inside the list's viewport and, when
 // `rows` is not 0, its first `rows` rows (kEveryRow: all of them) do too, within its screen's room. It
-// never shrinks, a maximised window is left as it is, and a dialog stays centred where it was placed.
+// never shrinks and a maximised window is left as it is. A window that opens over its opener
+// (kv::openOverOpener) stands over it again in its new size; another dialog stays centred where it
+// was.
 // Called while the window is being shown (its show event), once its list holds what it opens with.
 void showColumnsWhole(QWidget* window, QAbstractItemView* list, int rows = 0);
 

@@ -22,6 +22,7 @@
 #include "common/msgbox.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
+#include "ui/testsupport/placement.h"
 
 using namespace kv::basedata;
 
@@ -110,6 +111,37 @@ TEST_F(PickerWindowTest, PicksByCodeAndByNameAndExposesTheRecord) {
     EXPECT_EQ(offered, (QStringList{"02"}));
     EXPECT_EQ(picker.PickedKey, "71");
     EXPECT_EQ(picker.PickedName, "胡桃色");
+}
+
+// The pick window opens over the window whose field asked for it, one the user left low on the
+// right included, within the screen; so does the form of a record from the maintenance window.
+TEST_F(PickerWindowTest, PickAndRecordWindowsOpenOverTheWindowThatOpenedThem) {
+    QWidget billWindow;
+    billWindow.setGeometry(880, 520, 380, 260);
+    billWindow.show();
+    billWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&billWindow));
+    bool ran = false;
+    whenModal("frmBaseData", [&](QWidget* w) {
+        ran = true;
+        kvuitest::expectOverOpener(w, &billWindow);
+        click(w, "cmdCancel");
+    });
+    picker.showBaseData(3, "fNumber", "", "", 1, kBaseDataCode);
+    EXPECT_TRUE(ran);
+
+    ran = false;
+    whenModal("frmBaseData", [&](QWidget* list) {
+        whenModal("frmRecord", [&, list](QWidget* record) {
+            ran = true;
+            kvuitest::expectOverOpener(record, list);
+            click(record, "cmdCancel");
+        });
+        click(list, "cmdAdd");
+        click(list, "cmdClose");
+    });
+    picker.showBaseData(4, "fNumber", "", "", 0, kBaseDataCode);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(PickerWindowTest, CancelledPickLeavesNoKey) {

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "common/programwindow.h"
 #include "common/rows.h"
 #include "ui/windowsize.h"
 
@@ -90,6 +91,7 @@ BatchPickerDialog::BatchPickerDialog(QList<BatchRow> rows, QWidget* parent)
     : QDialog(parent), rows_(std::move(rows)) {
     setObjectName(QStringLiteral("frmBatchno"));
     setWindowTitle(QStringLiteral("批次号"));
+    kv::openOverOpener(this);
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("搜索"), this));

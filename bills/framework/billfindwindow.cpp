@@ -17,6 +17,7 @@
 #include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/session.h"
 #include "ui/windowsize.h"
 
@@ -34,6 +35,7 @@ struct Choice {
 BillFindWindow::BillFindWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName(QStringLiteral("frmMainBillFind"));
     setWindowTitle(s_.billCaption + QStringLiteral("查询"));
+    kv::openOverOpener(this);
     auto* lay = new QVBoxLayout(this);
     auto* hint = new QLabel(QStringLiteral("请从下面表格中选择查询条件"), this);
     hint->setObjectName(QStringLiteral("Label1_0"));

@@ -29,6 +29,7 @@
 #include "common/connection.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/rights.h"
 #include "common/session.h"
 #include "reportengine/filedialogs.h"
@@ -195,6 +196,8 @@ BillResultWindow::BillResultWindow(LibrarySettings& s, BillFindWindow* find, QWi
     : QDialog(parent), s_(s), find_(find) {
     setObjectName(QStringLiteral("frmMainBillResult"));
     setWindowTitle(s_.billCaption);
+    // over the query that found its bills, which hides itself as the list opens
+    kv::openOverOpener(this, find);
     auto* lay = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
     lay->setMenuBar(bar);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/session.h"
 
 namespace bills {
@@ -20,6 +21,7 @@ NegativeStockWindow::NegativeStockWindow(const QList<NegativeStockLine>& lines, 
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmTip"));
     setWindowTitle(QStringLiteral("负库存提示"));
+    kv::openOverOpener(this);
     auto* lay = new QVBoxLayout(this);
     list_ = new QTableWidget(this);
     list_->setObjectName(QStringLiteral("fps1"));

@@ -14,6 +14,7 @@
 
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/rows.h"
 
 namespace vusk {
@@ -181,6 +182,7 @@ void AccountSetInfo::applyToSession(const AccountSetData& d, kv::Session& s) {
 FrmStockInfo::FrmStockInfo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmStockInfo"));
     setWindowTitle(QStringLiteral("账套信息设置"));
+    kv::openOverOpener(this);
     auto* tabs = new QTabWidget(this);
     auto* basic = new QWidget;
     auto* form = new QFormLayout(basic);

@@ -11,6 +11,7 @@
 #include "bills/framework/billnumbering.h"
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/rows.h"
 #include "ui/windowsize.h"
 
@@ -109,6 +110,7 @@ BillNumbering::SaveResult BillNumbering::save(kv::Database& db, QList<BillNoRow>
 FrmBillNoManage::FrmBillNoManage(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBillNoManage"));
     setWindowTitle(QStringLiteral("单据编号及名称管理"));
+    kv::openOverOpener(this);
     grid_ = new QTableWidget(15, 5);
     grid_->setObjectName(QStringLiteral("grdBillNo"));
     QStringList headers;

@@ -12,6 +12,7 @@
 
 #include "common/connection.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/rows.h"
 
 namespace vusk {
@@ -70,6 +71,7 @@ void MissingBillNumbers::remove(kv::Database& db, const FreedNumber& n) {
 FrmLossBillNo::FrmLossBillNo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLossBillNo"));
     setWindowTitle(QStringLiteral("断号设置"));
+    kv::openOverOpener(this);
     auto* bar = new QMenuBar;
     QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
     QAction* exit = file->addAction(QStringLiteral("退出"), this, &QDialog::reject);

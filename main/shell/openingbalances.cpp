@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -67,14 +68,21 @@ bool amountOf(const QString& text, kv::Decimal* out) {
     return true;
 }
 
-// Digits are typed freely; an amount past the limit is refused with its text when the cell is left,
-// the cell keeping its value (never cut to fit). A stored value from before the limit shows as stored
+// Two decimals, or every stored decimal when there are more: the text reads back as the same value.
+QString amountText(kv::Decimal d) { return d.rounded(2) == d ? d.toString(2) : d.toString(); }
+
+// Digits are typed freely and an amount taken shows as a loaded one does, with two decimals. An
+// amount past the limit is refused with its text when the cell is left, however it is left: the
+// cell keeps its value (never cut to fit) and the cursor, and what was typed comes back into its
+// editor to be put right (Escape leaves it). A stored value from before the limit shows as stored
 // and is taken back unchanged, so walking through it refuses nothing.
 class AmountDelegate : public QStyledItemDelegate {
 public:
-    // `step` moves the cursor to the amount `by` rows on.
-    AmountDelegate(std::function<void(int by)> step, QObject* parent)
-        : QStyledItemDelegate(parent), step_(std::move(step)) {}
+    // `step` moves the cursor to the amount `by` rows on; `refused` takes the cell back to what was
+    // typed in it.
+    AmountDelegate(std::function<void(int by)> step, std::function<void(int row, QString typed)> refused,
+                   QObject* parent)
+        : QStyledItemDelegate(parent), step_(std::move(step)), refusedAt_(std::move(refused)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
         e->setValidator(
@@ -84,12 +92,15 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
         kv::Decimal d;
-        if (text != index.data().toString().trimmed() && !amountOf(text, &d)) {
+        if (text == index.data().toString().trimmed()) return;
+        if (!amountOf(text, &d)) {
             kv::msgBox(OpeningBalances::limitText(), QMessageBox::Warning);
             refused_ = true;
+            // after the view has done with the editor, whichever way the cell was left
+            if (refusedAt_) refusedAt_(index.row(), static_cast<QLineEdit*>(editor)->text());
             return;
         }
-        QStyledItemDelegate::setModelData(editor, model, index);
+        model->setData(index, amountText(d), Qt::EditRole);
     }
 
 protected:
@@ -108,11 +119,9 @@ protected:
 
 private:
     std::function<void(int)> step_;
+    std::function<void(int, QString)> refusedAt_;
     mutable bool refused_ = false;  // the last commit refused its amount
 };
-
-// Two decimals, or every stored decimal when there are more: the text reads back as the same value.
-QString amountText(kv::Decimal d) { return d.rounded(2) == d ? d.toString(2) : d.toString(); }
 
 }  // namespace
 
@@ -211,7 +220,9 @@ FrmPartnerInit::FrmPartnerInit(PartnerSide side, QWidget* parent) : QDialog(pare
     list_->setObjectName(QStringLiteral("grdList"));
     list_->setHorizontalHeaderLabels({cust ? QStringLiteral("客户") : QStringLiteral("供应商"),
                                       cust ? QStringLiteral("应收款") : QStringLiteral("应付款")});
-    list_->setItemDelegateForColumn(1, new AmountDelegate([this](int by) { stepAmount(by); }, list_));
+    list_->setItemDelegateForColumn(
+        1, new AmountDelegate([this](int by) { stepAmount(by); },
+                              [this](int row, const QString& typed) { editAgain(row, typed); }, list_));
     list_->installEventFilter(this);
     footer_ = new QTableWidget(1, 2);
     footer_->setObjectName(QStringLiteral("grdTotal"));
@@ -271,6 +282,19 @@ void FrmPartnerInit::alignFooter() {
 void FrmPartnerInit::stepAmount(int by) {
     const int row = list_->currentRow() + by;
     if (row >= 0 && row < list_->rowCount()) list_->setCurrentCell(row, 1);
+}
+
+void FrmPartnerInit::editAgain(int row, const QString& typed) {
+    // queued: the view first closes the refused editor and moves on as the way out of the cell asks
+    QTimer::singleShot(0, list_, [this, row, typed] {
+        if (row >= list_->rowCount() || !list_->isVisible()) return;
+        list_->setCurrentCell(row, 1);
+        list_->editItem(list_->item(row, 1));
+        if (auto* editor = qobject_cast<QLineEdit*>(list_->indexWidget(list_->model()->index(row, 1)))) {
+            editor->setText(typed);
+            editor->selectAll();
+        }
+    });
 }
 
 bool FrmPartnerInit::eventFilter(QObject* object, QEvent* e) {

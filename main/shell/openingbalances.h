@@ -60,6 +60,8 @@ private:
     void fitAmounts(const QTableWidgetItem* item);
     // The cursor to the amount `by` rows on, where there is one.
     void stepAmount(int by);
+    // The amount of `row` in its editor again, holding `typed`: a refused amount is put right there.
+    void editAgain(int row, const QString& typed);
     PartnerSide side_;
     QTableWidget* list_;
     QTableWidget* footer_;

@@ -68,11 +68,21 @@ void FieldBox::mouseMoveEvent(QMouseEvent* e) {
         return;
     }
     const QPoint d = e->globalPosition().toPoint() - pressGlobal_;
-    if (drag_ == Drag::Move)
-        place(qMax(0, startLeft_ + d.x() * kTwipsPerPixel), qMax(0, startTop_ + d.y() * kTwipsPerPixel),
-              width_);
-    else
-        place(left_, top_, qMax(kMinimumWidthTwips, startWidth_ + d.x() * kTwipsPerPixel));
+    // the surface's own size bounds the drag: the whole box, its handle included, stays on it
+    const QSize room = parentWidget() ? parentWidget()->size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // (a box never jumps where it was pressed: what it started at is always allowed)
+    const auto upTo = [](int start, int roomPixels) {
+        return qMax(start, qMax(0, roomPixels) * kTwipsPerPixel);
+    };
+    if (drag_ == Drag::Move) {
+        const int lastLeft = upTo(startLeft_, room.width() - width());
+        const int lastTop = upTo(startTop_, room.height() - height());
+        place(qBound(0, startLeft_ + d.x() * kTwipsPerPixel, lastLeft),
+              qBound(0, startTop_ + d.y() * kTwipsPerPixel, lastTop), width_);
+    } else {
+        const int widest = upTo(qMax(kMinimumWidthTwips, startWidth_), room.width() - x());
+        place(left_, top_, qBound(kMinimumWidthTwips, startWidth_ + d.x() * kTwipsPerPixel, widest));
+    }
     emit geometryEdited(this);
 }
 
@@ -124,9 +134,10 @@ FieldBox* DesignSurface::addBox(int index, const QString& caption, int left, int
 }
 
 QSize DesignSurface::minimumSizeHint() const {
-    int bottom = 0;
-    for (const FieldBox* b : boxes_) bottom = qMax(bottom, b->geometry().bottom() + 1);
-    return QSize(0, qMax(bottom, FieldBox::kHeightTwips / kTwipsPerPixel) + 8);
+    QSize extent(0, FieldBox::kHeightTwips / kTwipsPerPixel);
+    for (const FieldBox* b : boxes_)
+        extent = extent.expandedTo(QSize(b->geometry().right() + 1, b->geometry().bottom() + 1));
+    return extent;
 }
 
 QSize DesignSurface::sizeHint() const { return minimumSizeHint(); }

@@ -15,7 +15,8 @@ bool isDesignerShortcut(const QKeyEvent* k);
 
 // A header field's box on the design surface: its text is the field's caption, its place and
 // width are the field's, in twips. The left button drags the box; on its right edge, the handle,
-// it widens or narrows it. The height is the fixed 345 twips of every box.
+// it widens or narrows it. The height is the fixed 345 twips of every box. A drag keeps the box
+// inside the surface, so no field goes where the user cannot take it back.
 class FieldBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -58,7 +59,8 @@ private:
 };
 
 // The surface the designer lays the header fields on: a plain canvas whose coordinates are the
-// bill window's header coordinates (twips / 15).
+// bill window's header coordinates (twips / 15). It is the room its window gives it, and larger
+// only where a field stored before lies further out, so that such a field is reached by scrolling.
 class DesignSurface : public QWidget {
     Q_OBJECT
 public:
@@ -68,7 +70,7 @@ public:
     FieldBox* box(int index) const { return boxes_.value(index); }
     QList<FieldBox*> boxes() const { return boxes_.values(); }
     void setLocked(bool locked);
-    // High enough for every box, so a box dragged lower makes room for itself.
+    // Large enough for every box where it stands, and no larger: a drag never enlarges it.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

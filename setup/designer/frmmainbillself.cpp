@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -31,6 +33,17 @@ using kvui::kTwipsPerPixel;
 constexpr int kLetterRows = 10;  // the grid shows nine empty rows and the column letters
 
 int px(int twips) { return twips / kTwipsPerPixel; }
+
+// The height at which `grid` shows its headings, every row whole and its horizontal scroll bar.
+int wholeRowsHeight(QTableWidget* grid) {
+    int rows = 0;
+    // asked of the view as a list of items: the table keeps the question to itself
+    const auto* list = static_cast<const QAbstractItemView*>(grid);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        rows += qMax(grid->verticalHeader()->sectionSizeHint(r), list->sizeHintForRow(r));
+    return rows + grid->horizontalHeader()->sizeHint().height() +
+           grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth();
+}
 
 }  // namespace
 
@@ -75,10 +88,11 @@ void FrmMainBillSelf::buildUi() {
     // line grid, and the checker and the maker at the foot.
     lay->addLayout(buildTitleRow());
     lay->addLayout(buildStandingFields());
-    // money bills have no lines: their header fields have the whole window
+    // the header fields have what the window leaves once the line grid shows its rows whole (money
+    // bills have no lines: the whole window)
     const bool lines = family_ != bills::LayoutFamily::Money;
-    lay->addWidget(buildSurface(), lines ? 0 : 1);
-    lay->addLayout(buildLineGrid(), 1);
+    lay->addWidget(buildSurface(), 1);
+    lay->addLayout(buildLineGrid());
     lay->addLayout(peopleRow());
     showLines(lines);
 }
@@ -180,29 +194,37 @@ QLayout* FrmMainBillSelf::buildStandingFields() {
     return fixedRow;
 }
 
-// The header fields' area: a box moved, sized or captioned there changes its field.
-DesignSurface* FrmMainBillSelf::buildSurface() {
-    surface = new DesignSurface(this);
+// The header fields' area: a box moved, sized or captioned there changes its field. A field stored
+// further out than the area reaches is scrolled to.
+QScrollArea* FrmMainBillSelf::buildSurface() {
+    headerArea = new QScrollArea(this);
+    headerArea->setObjectName(QStringLiteral("headerArea"));
+    headerArea->setFrameShape(QFrame::NoFrame);
+    headerArea->setWidgetResizable(true);
+    surface = new DesignSurface;
+    headerArea->setWidget(surface);
     connect(surface, &DesignSurface::geometryEdited, this, [this](FieldBox* b) {
         if (DesignHeaderField* f = headerField(b->index())) {
             f->left = b->leftTwips();
             f->top = b->topTwips();
             f->width = b->widthTwips();
         }
+        // the whole box, not only its text cursor
+        const QPoint centre = b->geometry().center();
+        headerArea->ensureVisible(centre.x(), centre.y(), b->width() / 2 + 1, b->height() / 2 + 1);
     });
     connect(surface, &DesignSurface::captionEdited, this, [this](FieldBox* b) {
         if (DesignHeaderField* f = headerField(b->index())) f->caption = b->text();
     });
     connect(surface, &DesignSurface::doubleClicked, this,
             [this](FieldBox* b) { openHeaderDialog(b->index()); });
-    return surface;
+    return headerArea;
 }
 
 // The line grid: a column per line field, double-clicked for its properties, its width kept as sized.
 QLayout* FrmMainBillSelf::buildLineGrid() {
     fps1 = new QTableWidget(kLetterRows, 0, this);
     fps1->setObjectName(QStringLiteral("fps1"));
-    fps1->setMinimumHeight(px(2400));
     fps1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fps1->setSelectionMode(QAbstractItemView::SingleSelection);
     fps1->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -220,6 +242,9 @@ QLayout* FrmMainBillSelf::buildLineGrid() {
         if (settingWidths_ || c < 0 || c >= design_.lines.size()) return;
         design_.lines[c].width = double(size) / kvui::kColumnWidthUnit;
     });
+    // the letters are the grid's last row: the grid is always high enough to show them
+    fps1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fps1->setFixedHeight(wholeRowsHeight(fps1));
     auto* gridBox = new QVBoxLayout;
     gridBox->setContentsMargins(4, 0, 4, 0);
     gridBox->addWidget(fps1);
@@ -296,6 +321,7 @@ void FrmMainBillSelf::refreshGrid() {
         fps1->setColumnWidth(c, qMax(1, int(l.width * kvui::kColumnWidthUnit)));
         fps1->setItem(kLetterRows - 1, c, new QTableWidgetItem(bills::BillLayout::letters(c + 1)));
     }
+    fps1->setFixedHeight(wholeRowsHeight(fps1));
     settingWidths_ = false;
 }
 

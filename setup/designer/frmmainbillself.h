@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class QLayout;
 class QMenuBar;
+class QScrollArea;
 class QTableWidget;
 class QToolBar;
 
@@ -93,6 +94,7 @@ public:
     QAction* MenuColNext = nullptr;
     QAction* MenuSave = nullptr;
     QLabel* lblTitle = nullptr;
+    QScrollArea* headerArea = nullptr;  // holds the surface
     DesignSurface* surface = nullptr;
     QTableWidget* fps1 = nullptr;  // the line grid
     bills::HeadEdit* txtBillNo = nullptr;
@@ -110,7 +112,7 @@ private:
     QToolBar* buildToolbar();
     QLayout* buildTitleRow();
     QLayout* buildStandingFields();
-    DesignSurface* buildSurface();
+    QScrollArea* buildSurface();
     QLayout* buildLineGrid();
     QLayout* peopleRow();
     void showLines(bool lines);

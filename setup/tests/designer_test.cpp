@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -183,17 +184,17 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
     // dragged right of the warehouse, then widened by its handle
     FieldBox* b = w->box(3);
     QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseMove(b, QPoint(10 + 575, 10 + 20));
+    QTest::mouseMove(b, QPoint(10 + 555, 10 + 20));
     QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(car->left, 200 + 575 * 15);
+    EXPECT_EQ(car->left, 200 + 555 * 15);
     EXPECT_EQ(car->top, 800 + 20 * 15);
-    EXPECT_EQ(b->pos(), QPoint((200 + 575 * 15) / 15, (800 + 20 * 15) / 15));
+    EXPECT_EQ(b->pos(), QPoint((200 + 555 * 15) / 15, (800 + 20 * 15) / 15));
     const int edge = b->width() - 2;
     QTest::mousePress(b, Qt::LeftButton, {}, QPoint(edge, 10));
     QTest::mouseMove(b, QPoint(edge + 20, 10));
     QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(edge + 20, 10));
     EXPECT_EQ(car->width, 1755 + 20 * 15);
-    EXPECT_EQ(car->left, 200 + 575 * 15);
+    EXPECT_EQ(car->left, 200 + 555 * 15);
 
     // a line column Q, made a date
     box.answer(QMessageBox::Yes);
@@ -244,7 +245,7 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
     EXPECT_TRUE(w->isReadOnly());
     EXPECT_TRUE(w->box(3)->isReadOnly());
     EXPECT_FALSE(w->addMainInfo());
-    EXPECT_EQ(layoutRows(2).value(2), QStringLiteral("3|车号:|fMainSelfAA3|0|0|0|8825|1100|2055|2|1"));
+    EXPECT_EQ(layoutRows(2).value(2), QStringLiteral("3|车号:|fMainSelfAA3|0|0|0|8525|1100|2055|2|1"));
     EXPECT_EQ(
         db.scalar("SELECT fCol FROM tblBillInfoEntry WHERE fTypeId = 2 AND FFieldName = 'fEntrySelfBA17'")
             .toInt(),
@@ -273,7 +274,7 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
     bill.open({});
     ASSERT_NE(bill.headerField(3), nullptr);
     EXPECT_EQ(bill.headerField(3)->caption(), QStringLiteral("车号:"));
-    EXPECT_EQ(bill.headerField(3)->pos(), QPoint(8825 / 15, 1100 / 15));
+    EXPECT_EQ(bill.headerField(3)->pos(), QPoint(8525 / 15, 1100 / 15));
     EXPECT_EQ(bill.layout().fieldColumn(QStringLiteral("fEntrySelfBA17")), 16);
     EXPECT_EQ(bill.layout().column(16)->type, 6);
 }
@@ -705,6 +706,109 @@ TEST_F(DesignerTest, OpensFixedWithTitleClearAndGridFromItsTop) {
     // the letters row is in view too
     const int last = w->fps1->rowCount() - 1;
     EXPECT_TRUE(w->fps1->viewport()->rect().contains(w->fps1->visualItemRect(w->fps1->item(last, 0))));
+}
+
+namespace {
+
+// Drags `b` by `by` pixels with the left button pressed at `at` (inside the box).
+void drag(FieldBox* b, QPoint at, QPoint by) {
+    QTest::mousePress(b, Qt::LeftButton, {}, at);
+    QTest::mouseMove(b, at + by);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, at + by);
+}
+
+// `b` lies whole on its surface and in the part of it that shows, once scrolled to.
+void expectInReach(FrmMainBillSelf& w, FieldBox* b) {
+    EXPECT_TRUE(w.surface->rect().contains(b->geometry())) << b->text().toStdString();
+    const QPoint centre = b->geometry().center();
+    w.headerArea->ensureVisible(centre.x(), centre.y(), b->width() / 2 + 1, b->height() / 2 + 1);
+    const QRect shown(b->mapTo(w.headerArea->viewport(), QPoint(0, 0)), b->size());
+    EXPECT_TRUE(w.headerArea->viewport()->rect().contains(shown)) << b->text().toStdString();
+}
+
+}  // namespace
+
+// However far a header field is dragged, or its handle pulled, it stays on the design surface: the
+// surface keeps its size, the line grid its letters, and the field can be dragged back.
+TEST_F(DesignerTest, ADraggedFieldStaysOnTheSurface) {
+    for (const int kind : {2, 15}) {
+        SCOPED_TRACE(kind);
+        auto w = open(kind);
+        FieldBox* b = w->box(1);
+        ASSERT_NE(b, nullptr);
+        const QSize surface = w->surface->size();
+        const int gridHeight = w->fps1->height();
+        ASSERT_GT(surface.height(), 3 * b->height());
+        struct Case {
+            QPoint by;
+            QPoint at;  // where the box's top-left ends, in pixels of the surface
+        };
+        const QList<Case> cases = {
+            {{0, 2000}, {b->x(), surface.height() - b->height()}},
+            {{3000, 0}, {surface.width() - b->width(), surface.height() - b->height()}},
+            {{-5000, -5000}, {0, 0}},
+            {{40, 30}, {40, 30}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.by.x()).arg(c.by.y()).toStdString());
+            drag(b, QPoint(10, 10), c.by);
+            QApplication::processEvents();
+            EXPECT_EQ(b->pos(), c.at);
+            EXPECT_EQ(w->headerField(1)->left, b->leftTwips());
+            EXPECT_EQ(w->headerField(1)->top, b->topTwips());
+            EXPECT_EQ(w->surface->size(), surface);
+            EXPECT_EQ(w->fps1->height(), gridHeight);
+            expectInReach(*w, b);
+        }
+        // the handle pulled past the right edge: the box ends there
+        const int handle = b->width() - 2;
+        drag(b, QPoint(handle, 10), QPoint(3000, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(b->geometry().right() + 1, surface.width());
+        EXPECT_EQ(w->headerField(1)->width, b->widthTwips());
+        EXPECT_EQ(w->surface->size(), surface);
+        expectInReach(*w, b);
+        if (kind == 2) {
+            const int last = w->fps1->rowCount() - 1;
+            EXPECT_TRUE(
+                w->fps1->viewport()->rect().contains(w->fps1->visualItemRect(w->fps1->item(last, 0))));
+        }
+    }
+}
+
+// A field a layout stored beyond the surface's room opens where it was stored, is reached by
+// scrolling, and is saved where it stands unless it is moved.
+TEST_F(DesignerTest, AFieldStoredBeyondTheSurfaceOpensAsStoredWithinReach) {
+    db.exec("UPDATE tblBillInfo SET fLeft = 15000, fTop = 20000 WHERE fTypeId = 2 AND fIndex = 1");
+    kv::MsgBoxScript box;
+    auto w = open(2);
+    FieldBox* far = w->box(1);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->leftTwips(), 15000);
+    EXPECT_EQ(far->topTwips(), 20000);
+    EXPECT_EQ(w->headerField(1)->top, 20000);
+    EXPECT_EQ(far->pos(), QPoint(1000, 1333));
+    EXPECT_GT(w->headerArea->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(w->headerArea->horizontalScrollBar()->maximum(), 0);
+    expectInReach(*w, far);
+    // a drag further out is held at the surface's edge; back in, the surface shrinks to its room again
+    drag(far, QPoint(10, 10), QPoint(500, 500));
+    EXPECT_EQ(far->topTwips(), 20000);
+    EXPECT_EQ(far->leftTwips(), 15000);
+    const QStringList stored = layoutRows(2);
+    ASSERT_TRUE(w->save()) << box.last().toStdString();
+    EXPECT_EQ(layoutRows(2), stored);
+    EXPECT_TRUE(layoutRows(2).value(0).contains(QStringLiteral("|15000|20000|")))
+        << stored.value(0).toStdString();
+
+    auto again = open(2);
+    FieldBox* b = again->box(1);
+    drag(b, QPoint(10, 10), QPoint(-5000, -5000));
+    QApplication::processEvents();
+    EXPECT_EQ(b->pos(), QPoint(0, 0));
+    EXPECT_EQ(again->headerArea->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(again->headerArea->horizontalScrollBar()->maximum(), 0);
+    expectInReach(*again, b);
 }
 
 // The designer's two property sheets and the import's error log are fixed dialogs of their own sizes:

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -539,6 +540,34 @@ TEST_F(WizardTest, PairingShowsBesideTheFieldsAndOnlyFinishStartsTheImport) {
 
 // "是否为分类" is not required, and a sheet without it imports every row as a detail; the code and
 // the name are required and the import says so before it starts.
+// The pairing grid beside the fields shows its columns whole without a scroll bar across, whether the
+// sheet's columns are numbered with one digit, two or three; so does the grid of the fields.
+TEST_F(WizardTest, ThePairingGridsNeedNoScrollBarAcross) {
+    activate();
+    for (const int count : {6, 12, 103}) {
+        SCOPED_TRACE(count);
+        QStringList header = {"代码", "名称", "是否为分类"};
+        while (header.size() < count) header << QStringLiteral("列%1").arg(header.size() + 1);
+        const QString path = file("wide.txt");
+        kv::SheetTable t;
+        t.header = header;
+        t.rows = {QStringList(count, QStringLiteral("x"))};
+        ASSERT_EQ(kv::exportText(t, path), "");
+        toMapping("客户", path, false);
+        ASSERT_EQ(w->fps2->rowCount(), count);
+        QApplication::processEvents();
+        for (QTableWidget* g : {w->fps2, w->fps3}) {
+            SCOPED_TRACE(g->objectName().toStdString());
+            EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+            EXPECT_LE(g->horizontalHeader()->length(), g->viewport()->width());
+        }
+        back();
+        back();
+        back();
+        ASSERT_EQ(w->currentId(), FrmInOutport::WP1);
+    }
+}
+
 TEST_F(WizardTest, TheGroupFlagMayBeLeftOut) {
     const QString path = file("plain.txt");
     ASSERT_EQ(kv::exportText({{"代码", "名称"}, {{"03", "戊公司"}, {"04", "己公司"}}}, path), "");

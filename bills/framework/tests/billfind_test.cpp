@@ -30,6 +30,7 @@
 #include "common/inifile.h"
 #include "common/msgbox.h"
 #include "ui/testsupport/listinsight.h"
+#include "ui/testsupport/placement.h"
 #include "ui/windowsize.h"
 
 using bills::BillFindWindow;
@@ -534,6 +535,46 @@ TEST_F(FindWindowTest, QueryWindowsAndTheBatchPickerOpenWithEveryColumnInSight) 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
     EXPECT_TRUE(free.contains(picker.frameGeometry()));
     EXPECT_EQ(kvuitest::cutColumns(picker.list()), QStringList()) << picker.width();
+}
+
+// The query window of every kind opens over the window that opened it (a bill window the user left
+// low on the right, whose picker asks another kind's bills), within the screen; the list of what it
+// found opens over the query, which hides itself then, and the batch picker over its bill window.
+TEST_F(FindWindowTest, QueryListAndBatchPickerOpenOverTheWindowThatOpenedThem) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1280, 800));
+    kv::MsgBoxScript box;
+    QWidget billWindow;
+    billWindow.setGeometry(880, 520, 380, 260);
+    billWindow.show();
+    billWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&billWindow));
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        SCOPED_TRACE(k.kind);
+        settings.kind = k;
+        settings.billCaption = k.caption;
+        BillFindWindow find(settings);
+        find.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&find));
+        kvuitest::expectOverOpener(&find, &billWindow);
+        find.periodBox()->setCurrentIndex(4);
+        ASSERT_TRUE(find.runQuery());
+        find.hide();
+        BillResultWindow* list = find.resultWindow();
+        list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+        kvuitest::expectOverOpener(list, &find);
+        list->close();
+        billWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&billWindow));
+    }
+    bills::BatchRow row;
+    row.batchNo = QStringLiteral("B-2026-001");
+    row.itemType = 1;
+    bills::BatchPickerDialog picker({row}, &billWindow);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    kvuitest::expectOverOpener(&picker, &billWindow);
 }
 
 // The list of the bills a query found opens wide enough for every column of its kind where the screen

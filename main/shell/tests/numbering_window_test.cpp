@@ -8,6 +8,7 @@
 #include "main/shell/billnumbering.h"
 #include "main/shell/tests/shellfixture.h"
 #include "ui/testsupport/listinsight.h"
+#include "ui/testsupport/placement.h"
 
 namespace {
 
@@ -28,6 +29,19 @@ TEST_F(ShellFixture, NumberingWindowShowsEveryColumnAndKind) {
     ASSERT_EQ(grid->rowCount(), 15);
     EXPECT_EQ(kvuitest::cutColumns(grid), QStringList()) << w.width() << "x" << w.height();
     EXPECT_EQ(kvuitest::rowsInSight(grid), 15) << w.width() << "x" << w.height();
+}
+
+// It opens over the frame that opened it, within the screen.
+TEST_F(ShellFixture, NumberingWindowOpensOverItsFrame) {
+    QWidget frame;
+    frame.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    vusk::FrmBillNoManage w(&frame);
+    ASSERT_TRUE(w.loadRows());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    kvuitest::expectOverOpener(&w, &frame);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 #include "bills/framework/billquery.h"
 #include "bills/framework/billresultwindow.h"
@@ -496,9 +498,9 @@ void expectWhole(const FrmPartnerInit& w, int row) {
 
 }  // namespace
 
-// An amount within ±99,999,999.99 with at most two decimals is taken as typed and shows whole, with the
-// total; anything else is refused when the cell is left, with the limit's text, on either engine, and
-// the cell keeps its amount.
+// An amount within ±99,999,999.99 with at most two decimals is taken and shows whole with two
+// decimals, as a loaded one does, with the total; anything else is refused when the cell is left,
+// with the limit's text, on either engine, and the cell keeps its amount.
 TEST_F(ShellFixture, AnOpeningBalancePastTheLimitIsRefusedAndOneTakenShowsWhole) {
     FrmPartnerInit w(PartnerSide::Customers);
     ASSERT_TRUE(w.loadRows());
@@ -506,29 +508,31 @@ TEST_F(ShellFixture, AnOpeningBalancePastTheLimitIsRefusedAndOneTakenShowsWhole)
     kv::MsgBoxScript script;
     struct Case {
         QString typed;
-        bool taken;
+        QString shown;  // empty: refused
     };
     const QList<Case> cases = {
-        {"99999999.99", true},
-        {"100000000", false},
-        {"99999999.995", false},
-        {"1500000000", false},
-        {"999999999.999999", false},
-        {"1234567890123", false},
-        {"12.345", false},
-        {"0.001", false},
-        {"-", false},
-        {"12.340", true},
-        {"0000000000012.5", true},
-        {"-99999999.991", false},
-        {"-99999999.99", true},
+        {"99999999.99", "99999999.99"},
+        {"100000000", {}},
+        {"99999999.995", {}},
+        {"1500000000", {}},
+        {"999999999.999999", {}},
+        {"1234567890123", {}},
+        {"12.345", {}},
+        {"0.001", {}},
+        {"-", {}},
+        {"12.340", "12.34"},
+        {"0000000000012.5", "12.50"},
+        {"100", "100.00"},
+        {"-99999999.991", {}},
+        {"-99999999.99", "-99999999.99"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         QTableWidgetItem* amount = w.list()->item(0, 1);
         const QString before = amount->text();
         w.list()->setCurrentItem(amount);
-        w.list()->editItem(amount);
+        // a refused amount is still in its editor
+        if (!w.list()->indexWidget(w.list()->currentIndex())) w.list()->editItem(amount);
         auto* editor = qobject_cast<QLineEdit*>(w.list()->indexWidget(w.list()->currentIndex()));
         ASSERT_TRUE(editor);
         editor->clear();
@@ -537,9 +541,10 @@ TEST_F(ShellFixture, AnOpeningBalancePastTheLimitIsRefusedAndOneTakenShowsWhole)
         script.clear();
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();  // the delegate commits the editor's text queued
-        EXPECT_EQ(script.texts(), c.taken ? QStringList() : QStringList{kLimitText});
-        EXPECT_EQ(amount->text(), c.taken ? c.typed : before);
-        EXPECT_EQ(w.list()->currentRow(), c.taken ? 1 : 0);
+        const bool taken = !c.shown.isEmpty();
+        EXPECT_EQ(script.texts(), taken ? QStringList() : QStringList{kLimitText});
+        EXPECT_EQ(amount->text(), taken ? c.shown : before);
+        EXPECT_EQ(w.list()->currentRow(), taken ? 1 : 0);
         expectWhole(w, 0);
     }
     EXPECT_EQ(w.footer()->item(0, 1)->text(), QStringLiteral("-99999999.99"));
@@ -658,13 +663,64 @@ TEST_F(ShellFixture, OpeningBalancesReadWholeAndEnterWalksTheAmounts) {
     EXPECT_EQ(list->currentRow(), 1);
     QTest::keyClick(list, Qt::Key_Return);  // not typing: on to the next
     EXPECT_EQ(list->currentRow(), 2);
-    EXPECT_EQ(list->item(0, 1)->text(), "100");
-    EXPECT_EQ(list->item(1, 1)->text(), "20.5");
+    EXPECT_EQ(list->item(0, 1)->text(), "100.00");
+    EXPECT_EQ(list->item(1, 1)->text(), "20.50");
     EXPECT_EQ(footer->item(0, 1)->text(), "120.50");
     // a refused amount keeps the cursor on it
     typeAmount("1500000000", Qt::Key_Return);
     EXPECT_EQ(script.texts(), QStringList{kLimitText});
     EXPECT_EQ(list->currentRow(), 2);
+}
+
+// A refused amount keeps its cell, its cursor and what was typed, however the cell is left: Enter,
+// Tab or a click on another amount. The typed figure stands in the cell's editor to be put right;
+// Escape leaves it and the cell keeps its amount.
+TEST_F(ShellFixture, ARefusedOpeningBalanceKeepsItsCellWhicheverWayItIsLeft) {
+    FrmPartnerInit w(PartnerSide::Customers);
+    ASSERT_TRUE(w.loadRows());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTableWidget* list = w.list();
+    ASSERT_GE(list->rowCount(), 3);
+    kv::MsgBoxScript script;
+    const QString typed = QStringLiteral("1500000000");
+    const QList<std::pair<const char*, std::function<void(QWidget*)>>> ways = {
+        {"Enter", [](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Return); }},
+        {"Tab", [](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Tab); }},
+        {"a click on another amount",
+         [list](QWidget*) {
+             const QRect other = list->visualItemRect(list->item(2, 1));
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, other.center());
+         }},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        list->setCurrentCell(1, 1);
+        list->editItem(list->item(1, 1));
+        auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
+        ASSERT_TRUE(editor);
+        editor->setFocus();
+        editor->clear();
+        QTest::keyClicks(editor, typed);
+        script.clear();
+        leave(editor);
+        QApplication::processEvents();
+        EXPECT_EQ(script.texts(), QStringList{kLimitText});
+        EXPECT_EQ(list->currentRow(), 1);
+        EXPECT_EQ(list->currentColumn(), 1);
+        EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(list->item(2, 1)->text(), QStringLiteral("0.00"));
+        editor = qobject_cast<QLineEdit*>(list->indexWidget(list->model()->index(1, 1)));
+        ASSERT_TRUE(editor) << "the typed figure is gone";
+        EXPECT_EQ(editor->text(), typed);
+        EXPECT_TRUE(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(list->indexWidget(list->model()->index(1, 1)), nullptr);
+        EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(script.texts(), QStringList{kLimitText});
+    }
+    EXPECT_EQ(w.footer()->item(0, 1)->text(), QStringLiteral("0.00"));
 }
 
 TEST_F(ShellFixture, OpeningBalancesAreRefusedAfterTheStartPeriod) {
