@@ -138,7 +138,9 @@ struct PostingWrite {
     kv::Params params;
     QString table;                   // the table written
     std::vector<kv::StockKey> keys;  // Stock: the rows it writes
-    QString returning;               // Stock: appended to read the rows back as they stand after it
+    // Stock: the same write as the statement that returns the rows a posting reads after it, as they
+    // stand then (kv::StockEffect::upsertReadingLeft)
+    QString reading;
 };
 
 // Statements that write a bill's own new rows (its lines), which no other session can hold: they go
