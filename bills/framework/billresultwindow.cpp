@@ -536,8 +536,9 @@ bool BillResultWindow::runOperation(BillOp op) {
     if (op == BillOp::Audit && !s_.kind.auditNoteField.isEmpty() && askAuditNote)
         note = askAuditNote().value_or(QString());
     bool stopped = false;
+    std::optional<QueryResult> relisted;
     auto run = [&](bool confirmed) {
-        std::optional<OpResult> r = changeInJob(op, ids, confirmed, note);
+        std::optional<OpResult> r = changeInJob(op, ids, confirmed, note, &relisted);
         stopped = !r;
         return r.value_or(OpResult{});
     };
@@ -571,29 +572,57 @@ bool BillResultWindow::runOperation(BillOp op) {
             text = r.gone.size() == ids.size()
                        ? BillStateService::goneText(goneNos) + QStringLiteral("操作不成功")
                        : r.message + QStringLiteral("\n") + BillStateService::goneText(goneNos);
+        if (!goneNos.isEmpty()) showRelisted(std::move(relisted));
         kv::msgBox(text, QMessageBox::Warning);
-        if (!goneNos.isEmpty()) {
-            refresh();
-            restore();
-        }
         return false;
     }
+    showRelisted(std::move(relisted));
     kv::msgBox(goneNos.isEmpty() ? BillStateService::successText(op)
                                  : BillStateService::successText(op) + QStringLiteral("\n") +
                                        BillStateService::goneText(goneNos),
                QMessageBox::Information);
-    refresh();
-    restore();
     return true;
 }
 
+void BillResultWindow::showRelisted(std::optional<QueryResult> relisted) {
+    if (!relisted && find_) {
+        const BillFindWindow::ListRead read = find_->listRead();
+        const std::function<kv::Database()> connect =
+            s_.db ? kv::ownConnectionFactory(*s_.db) : kv::ownConnectionFactory();
+        QString refusal;
+        try {
+            // a read: 取消 leaves the list as it was
+            const bool pressed = kvui::LongJob::run(
+                this, connect, [&](kvui::JobControl&, kv::Database& db) { relisted = read(db, &refusal); },
+                kvui::OnCancel::ReturnAtOnce);
+            if (pressed) return;
+        } catch (const kv::Cancelled&) {
+            return;
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+            return;
+        }
+        if (!relisted) {
+            kv::msgBox(refusal, QMessageBox::Warning);
+            return;
+        }
+    }
+    if (!relisted) return;
+    setResult(std::move(*relisted));
+    restore();
+}
+
 std::optional<OpResult> BillResultWindow::changeInJob(BillOp op, const QList<qint64>& ids, bool confirmed,
-                                                      const QString& note) {
+                                                      const QString& note,
+                                                      std::optional<QueryResult>* relisted) {
     // on a connection of the job's own (the worker's thread owns it), signed in as the list's
     const std::function<kv::Database()> connect =
         s_.db ? kv::ownConnectionFactory(*s_.db) : kv::ownConnectionFactory();
     const int userId = kv::session().userId;
     const std::function<void()> hook = beforeCommit;
+    // the list's query as its criteria stand, taken here: the job runs it once the change is made
+    const BillFindWindow::ListRead read = find_ ? find_->listRead() : BillFindWindow::ListRead();
+    relisted->reset();
     OpResult r;
     // 取消 stops the running statement, and one pressed before the COMMIT rolls the change back;
     // WaitForJob: when the wait ends, the transaction has ended too
@@ -604,6 +633,14 @@ std::optional<OpResult> BillResultWindow::changeInJob(BillOp op, const QList<qin
             c.check();
         });
         r = service.run(op, ids, confirmed, note);
+        if (!read || (!r.ok && r.gone.isEmpty()) || c.cancelled()) return;
+        // after the COMMIT: a failed or stopped read leaves the list to be read on its own
+        try {
+            QString refusal;
+            *relisted = read(db, &refusal);
+        } catch (const kv::DbError&) {
+            relisted->reset();
+        }
     });
     // pressed after the COMMIT: the change was made and is told as made
     if (pressed && !r.ok) return std::nullopt;
