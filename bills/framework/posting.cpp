@@ -418,7 +418,9 @@ Outcome Posting::checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
     }
     if (negative.isEmpty()) return r;
     refuseOrAsk(db, confirmed, r);
-    if (!r.ok) r.negativeLines = describe(db, negative, after);
+    if (r.ok) return r;
+    r.negativeLines = describe(db, negative, after);
+    r.negativeKeys = negative;
     return r;
 }
 

@@ -61,6 +61,8 @@ struct Outcome {
     bool needsConfirmation = false;
     // the stock lines left negative, in item code order; filled when the operation stopped for them
     QList<NegativeStockLine> negativeLines;
+    // the keys of those stock lines, in key order
+    QList<kv::StockKey> negativeKeys;
 
     static Outcome done() {
         Outcome o;
