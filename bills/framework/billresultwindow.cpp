@@ -619,7 +619,7 @@ std::optional<OpResult> BillResultWindow::changeInJob(BillOp op, const QList<qin
     const std::function<kv::Database()> connect =
         s_.db ? kv::ownConnectionFactory(*s_.db) : kv::ownConnectionFactory();
     const int userId = kv::session().userId;
-    const std::function<void()> hook = beforeCommit;
+    const std::function<void()> hook = beforeCommit, relistHook = beforeRelist;
     // the list's query as its criteria stand, taken here: the job runs it once the change is made
     const BillFindWindow::ListRead read = find_ ? find_->listRead() : BillFindWindow::ListRead();
     relisted->reset();
@@ -633,7 +633,9 @@ std::optional<OpResult> BillResultWindow::changeInJob(BillOp op, const QList<qin
             c.check();
         });
         r = service.run(op, ids, confirmed, note);
-        if (!read || (!r.ok && r.gone.isEmpty()) || c.cancelled()) return;
+        if (!read || (!r.ok && r.gone.isEmpty())) return;
+        if (relistHook) relistHook();
+        if (c.cancelled()) return;
         // after the COMMIT: a failed or stopped read leaves the list to be read on its own
         try {
             QString refusal;

@@ -98,6 +98,8 @@ public:
     std::function<QString(const QString& filter)> chooseSaveFile;
     // Tests: called on the command's worker thread after its writes, just before its COMMIT.
     std::function<void()> beforeCommit;
+    // Tests: called on the command's worker thread after its COMMIT, before it reads the list again.
+    std::function<void()> beforeRelist;
 
     QAction *actAdd, *actUpdate, *actDelete, *actCheck, *actUnCheck, *actCancel, *actUnCancel, *actExcel,
         *actText, *actRestoreWidths, *actLockCols, *actAppend, *actDown, *actRefresh, *actFilter, *actExit;
