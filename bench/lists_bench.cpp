@@ -509,6 +509,7 @@ void yearSteps(kv::Database& db, int runs) {
 
 struct Options {
     int items = 100000, runs = 5, backdropLines = 0, auditBills = 40000;
+    bool commandsOnTheirDay = false;
 };
 
 void runOn(const char* engine, kv::Database& db, const Options& o) {
@@ -526,7 +527,7 @@ void runOn(const char* engine, kv::Database& db, const Options& o) {
     }
     if (benchsupport::wanted(QStringLiteral("items"))) itemSteps(db, o.runs);
     if (benchsupport::wanted(QStringLiteral("bills")))
-        listcommands::commandSteps(db, o.runs, o.items, backdrop > 0);
+        listcommands::commandSteps(db, o.runs, o.items, backdrop > 0, o.commandsOnTheirDay);
     if (benchsupport::wanted(QStringLiteral("audit"))) auditSteps(db, backdrop, o.auditBills, o.runs);
     if (benchsupport::wanted(QStringLiteral("year"))) yearSteps(db, o.runs);
 }
@@ -558,10 +559,12 @@ int main(int argc, char** argv) {
             o.backdropLines = std::max(0, args[++i].toInt());
         } else if (a == QLatin1String("--audit-bills") && i + 1 < args.size()) {
             o.auditBills = std::max(0, args[++i].toInt());
+        } else if (a == QLatin1String("--commands-on-their-day")) {
+            o.commandsOnTheirDay = true;
         } else {
             std::fprintf(stderr,
                          "usage: lists_bench [--items N] [--runs N] [--backdrop-lines N] [--audit-bills N] "
-                         "[--pg-only] [--pg [URI]]\n");
+                         "[--commands-on-their-day] [--pg-only] [--pg [URI]]\n");
             return 2;
         }
     }

@@ -87,13 +87,18 @@ QList<qint64> loadCommandBills(kv::Database& db, const bills::BillKindDef& kind,
 }
 
 // The query window's defaults, as it opens with nothing remembered: the period box on the kind's first
-// choice (今年), 审核标志 全部, 作废标志 正常, 红蓝字 全部; `voided` the user's step to 作废标志 作废.
-void windowDefaults(bills::BillFindWindow& find, const bills::BillKindDef& kind, bool voided) {
+// choice (今年), 审核标志 全部, 作废标志 正常, 红蓝字 全部; `voided` the user's step to 作废标志 作废;
+// `theirDay` the user's criterion 单据日期 等于 the day of the commands' bills.
+void chooseList(bills::BillFindWindow& find, const bills::BillKindDef& kind, bool voided, bool theirDay) {
     find.clearCriteria();
     find.periodBox()->setCurrentIndex(kind.periodBox.initialIndex);
     find.auditBox()->setCurrentIndex(2);
     find.voidBox()->setCurrentIndex(voided ? 0 : 1);
     find.redBox()->setCurrentIndex(2);
+    if (!theirDay) return;
+    find.chooseField(1, 2);  // 单据日期
+    find.chooseWord(1, QStringLiteral("等于"));
+    find.setValue(1, QStringLiteral("2026-01-05"));
 }
 
 // Runs `step` inside the window thread's event loop and returns the longest time that thread spent
@@ -277,13 +282,14 @@ private:
     int count_;
 };
 
-// The list's own statement with the values the query window binds by default, read by hand: every
-// value of every row once, by position. Its rows.
-int readList(kv::Database& db, const bills::BillKindDef& kind, const bills::StateChoices& choices) {
+// The list's own statement with the values `find` binds, read by hand: every value of every row once,
+// by position. Its rows.
+int readList(kv::Database& db, const bills::BillKindDef& kind, const bills::BillFindWindow& find) {
     kv::Params params;
     const QString sql =
         bills::BillQuery(db, kind, bills::Viewer::fromSession())
-            .statement({}, bills::buildMainCondition(db, choices, QDate::currentDate()), &params);
+            .statement(bills::ConditionBuilder(find.fields()).build(bills::trimmedRows(find.rows())),
+                       bills::buildMainCondition(db, find.choices(), QDate::currentDate()), &params);
     kv::RowReader r(db, sql, params);
     int rows = 0;
     while (r.next()) {
@@ -305,7 +311,7 @@ void print(const char* what, const std::vector<double>& window, const std::vecto
 
 }  // namespace
 
-void commandSteps(kv::Database& db, int runs, int items, bool backdrop) {
+void commandSteps(kv::Database& db, int runs, int items, bool backdrop, bool theirDay) {
     bills::LibrarySettings s;
     s.kind = *bills::billKind(bills::kPurchaseReceipt);
     s.billCaption = s.kind.caption;
@@ -328,7 +334,7 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop) {
             firstId += count;
             const QSet<qint64> marked(ids.begin(), ids.end());
             bills::BillFindWindow find(s);
-            windowDefaults(find, s.kind, false);
+            chooseList(find, s.kind, false, theirDay);
             if (!find.runQuery()) {
                 std::fprintf(stderr, "query refused: %s\n", qPrintable(box.texts().join(u' ')));
                 return;
@@ -342,7 +348,7 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop) {
             for (size_t o = 0; o < std::size(kOps); ++o) {
                 if (kOps[o].listsVoided || (o > 0 && kOps[o - 1].listsVoided)) {
                     // the user's step: 过滤, 作废标志 to 作废 (or back to 正常), OK
-                    windowDefaults(find, s.kind, kOps[o].listsVoided);
+                    chooseList(find, s.kind, kOps[o].listsVoided, theirDay);
                     w->refresh();
                 }
                 const int lines = markLines(*w, marked);
@@ -368,14 +374,9 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop) {
             firstId += count;
             HandWrites writes(db, handIds);
             for (size_t o = 0; o < std::size(kOps); ++o) {
-                bills::StateChoices c;
-                c.period =
-                    bills::PeriodChoice(s.kind.periodBox.options.value(s.kind.periodBox.initialIndex).second);
-                c.audit = 10;
-                c.voided = kOps[o].listsVoided ? 1 : 2;
-                c.red = 10;
+                chooseList(find, s.kind, kOps[o].listsVoided, theirDay);
                 const double wrote = timed([&] { writes.run(kOps[o].op); });
-                const double read = timed([&] { readList(db, s.kind, c); });
+                const double read = timed([&] { readList(db, s.kind, find); });
                 hand[o].push_back(wrote + read);
                 handWrites[o].push_back(wrote);
                 handReads[o].push_back(read);
@@ -395,8 +396,11 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop) {
                     .arg(stockBefore, windowAfter == stockBefore ? QStringLiteral("the same") : windowAfter,
                          handAfter == stockBefore ? QStringLiteral("the same") : handAfter);
         }
-        std::printf(" %d bills of %d lines, each line its own stock row, %s; %s\n", count, kLinesPerBill,
-                    backdrop ? "among the backdrop's" : "no backdrop", qPrintable(listFigure));
+        std::printf(
+            " %d bills of %d lines, each line its own stock row, %s; %s, %s\n", count, kLinesPerBill,
+            backdrop ? "among the backdrop's" : "no backdrop",
+            theirDay ? "listed by their day (单据日期 等于 2026-01-05)" : "listed as the query window opens",
+            qPrintable(listFigure));
         for (size_t o = 0; o < std::size(kOps); ++o)
             print(kOps[o].name, window[o], hand[o], holds[o], figures[o]);
         std::printf("  of which the writes and the list's statement, apart:\n");
