@@ -190,7 +190,7 @@ public:
 
 private:
     // `effects` (times `sign`) as the statements that write them, in the lock order above: source
-    // running totals by key, current stock by key (multi-row upserts, kv::StockEffect::upserts), the
+    // running totals by key, current stock by key (one upsert of every row, kv::StockEffect::upserts), the
     // partner balances by id. A value too large for numeric(18,6) throws DbError (Overflow).
     static std::vector<PostingWrite> writesOf(kv::Database& db, const BillEffects& effects, int sign);
     // The UPDATE of one partner's balance (bound: the change, the partner).
