@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "bills/framework/billfindwindow.h"
@@ -589,11 +590,17 @@ void BillResultWindow::showRelisted(std::optional<QueryResult> relisted) {
         const BillFindWindow::ListRead read = find_->listRead();
         const std::function<kv::Database()> connect =
             s_.db ? kv::ownConnectionFactory(*s_.db) : kv::ownConnectionFactory();
-        QString refusal;
+        // a read: 取消 returns at once and leaves the list as it was, the job ending on its own, so what
+        // it reads into is its own
+        struct Read {
+            std::optional<QueryResult> rows;
+            QString refusal;
+        };
+        const auto out = std::make_shared<Read>();
         try {
-            // a read: 取消 leaves the list as it was
             const bool pressed = kvui::LongJob::run(
-                this, connect, [&](kvui::JobControl&, kv::Database& db) { relisted = read(db, &refusal); },
+                this, connect,
+                [read, out](kvui::JobControl&, kv::Database& db) { out->rows = read(db, &out->refusal); },
                 kvui::OnCancel::ReturnAtOnce);
             if (pressed) return;
         } catch (const kv::Cancelled&) {
@@ -602,10 +609,11 @@ void BillResultWindow::showRelisted(std::optional<QueryResult> relisted) {
             kv::msgBox(e.text(), QMessageBox::Critical);
             return;
         }
-        if (!relisted) {
-            kv::msgBox(refusal, QMessageBox::Warning);
+        if (!out->rows) {
+            kv::msgBox(out->refusal, QMessageBox::Warning);
             return;
         }
+        relisted = std::move(out->rows);
     }
     if (!relisted) return;
     setResult(std::move(*relisted));
