@@ -214,8 +214,9 @@ QString jsonUpsertRecords(const std::vector<const StockDelta*>& todo, int sign) 
         for (const auto& [name, v] : measures) {
             // the server refuses what numeric(18,6) does not hold, as it does a bound value
             if (v.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
+            char digits[Decimal::kMaxChars];
             rows += QLatin1StringView(name);
-            rows += v.toString();
+            rows += QLatin1StringView(digits, v.toChars(digits));
             rows += u'"';
         }
         rows += u'}';
