@@ -1,6 +1,6 @@
 // Opening the items window and the item picker over 10^5 items, finding a code there, and the list
-// commands (审核, 反审核, 作废, 恢复, 删除) on 500 bills whose 10,000 lines were marked one by one or
-// one line per bill. Run by hand under QT_QPA_PLATFORM=offscreen; not a test.
+// commands (审核, 反审核, 作废, 反作废, 删除) on 500 and 1,000 marked bills of 20 lines
+// (lists_bench_commands.cpp). Run by hand under QT_QPA_PLATFORM=offscreen; not a test.
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -22,6 +22,7 @@
 #include "basedata/basedatawindow.h"
 #include "basedata/detaillistmodel.h"
 #include "bench/benchsupport.h"
+#include "bench/lists_bench_commands.h"
 #include "bills/framework/accountset.h"
 #include "bills/framework/billfindwindow.h"
 #include "bills/framework/billkind.h"
@@ -343,103 +344,6 @@ void auditSteps(kv::Database& db, int backdropBills, int count, int runs) {
     report("反审核", undos, undoFigure);
 }
 
-// The bills of the kBills from `firstId` on that meet `cond`.
-int countWhere(kv::Database& db, const QString& cond, qint64 firstId) {
-    return db
-        .scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE finterid >= ? AND finterid < ? AND %1")
-                    .arg(cond),
-                {qlonglong(firstId), qlonglong(firstId + kBills)})
-        .toInt();
-}
-
-void billSteps(kv::Database& db, int runs, bool backdrop) {
-    bills::LibrarySettings s;
-    s.kind = *bills::billKind(bills::kPurchaseReceipt);
-    s.billCaption = s.kind.caption;
-    s.db = &db;
-    kv::session().userId = 1;
-    kv::session().isAdmin = true;
-    kv::MsgBoxScript box;
-    qint64 firstId = 500000;
-    struct Op {
-        const char* name;
-        bills::BillOp op;
-        const char* done;  // the bills the op leaves so
-    };
-    const Op ops[] = {{"审核", bills::BillOp::Audit, "fstatus = 1"},
-                      {"反审核", bills::BillOp::UndoAudit, "fstatus = 0"},
-                      {"作废", bills::BillOp::Void, "fcancellation = 1"},
-                      {"恢复", bills::BillOp::Reenable, "fcancellation = 0"},
-                      {"删除", bills::BillOp::Delete, "1 = 1"}};
-    for (const bool everyLine : {true, false}) {
-        std::vector<std::vector<double>> times(std::size(ops));
-        std::vector<double> marks, repaints, refills, queries, shows;
-        qsizetype ranges = 0;
-        QStringList figures(std::size(ops));
-        for (int run = 0; run < runs; ++run) {
-            loadBills(db, s.kind, firstId);
-            bills::BillFindWindow find(s);
-            find.clearCriteria();
-            find.periodBox()->setCurrentIndex(4);  // 全部
-            find.voidBox()->setCurrentIndex(2);    // voided ones too: 恢复 takes them back
-            if (backdrop) {
-                // the day of these bills, which the backdrop leaves out
-                find.chooseField(1, 2);  // 单据日期
-                find.chooseWord(1, QStringLiteral("等于"));
-                find.setValue(1, QStringLiteral("2026-01-05"));
-            }
-            if (!find.runQuery()) {
-                std::fprintf(stderr, "query refused: %s\n", qPrintable(box.texts().join(u' ')));
-                return;
-            }
-            bills::BillResultWindow* w = find.resultWindow();
-            w->show();
-            QApplication::processEvents();
-            refills.push_back(timed([&] { w->refresh(); }));
-            std::optional<bills::QueryResult> again;
-            queries.push_back(timed([&] { again = find.requery(); }));
-            if (again) shows.push_back(timed([&] { w->setResult(std::move(*again)); }));
-            for (size_t o = 0; o < std::size(ops); ++o) {
-                QItemSelectionModel* sel = w->grid()->selectionModel();
-                sel->clearSelection();
-                qint64 last = -1;
-                for (int r = 0; r < w->model()->rowCount(); ++r) {
-                    const bills::ResultLine* l = w->model()->line(r);
-                    if (!l || l->billId < firstId || (!everyLine && l->billId == last)) continue;
-                    last = l->billId;
-                    sel->select(w->model()->index(r, 0),
-                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                }
-                if (o == 0) {
-                    marks.push_back(timed([&] { (void)w->selectedBillIds(); }));
-                    repaints.push_back(timed([&] {
-                        w->grid()->horizontalHeader()->viewport()->repaint();
-                        w->grid()->viewport()->repaint();
-                    }));
-                    ranges = sel->selection().size();
-                }
-                box.clear();
-                box.answer(QMessageBox::Yes);  // the delete's question
-                times[o].push_back(timed([&] { w->runOperation(ops[o].op); }));
-                figures[o] = QStringLiteral("%1 of %2 bills (%3)")
-                                 .arg(o == 4 ? kBills - countWhere(db, QStringLiteral("1 = 1"), firstId)
-                                             : countWhere(db, QString::fromUtf8(ops[o].done), firstId))
-                                 .arg(kBills)
-                                 .arg(box.texts().value(box.texts().size() - 1));
-            }
-            firstId += kBills;
-        }
-        std::printf(" %s\n", everyLine ? "every line marked, row by row (10,000 lines)"
-                                       : "one line of each bill marked (500 lines)");
-        report("marked bills and lines read", marks, QString());
-        report("list repainted (header and lines)", repaints, QStringLiteral("%1 marked ranges").arg(ranges));
-        report("list read again (after every command)", refills, QString());
-        report("  of which the query", queries, QString());
-        if (!shows.empty()) report("  of which showing its rows", shows, QString());
-        for (size_t o = 0; o < std::size(ops); ++o) report(ops[o].name, times[o], figures[o]);
-    }
-}
-
 // A digest of every cell the list shows, so that two ways of listing can be compared.
 QString shownDigest(const bills::BillResultWindow& w) {
     QCryptographicHash h(QCryptographicHash::Sha1);
@@ -605,6 +509,7 @@ void yearSteps(kv::Database& db, int runs) {
 
 struct Options {
     int items = 100000, runs = 5, backdropLines = 0, auditBills = 40000;
+    bool commandsOnTheirDay = false;
 };
 
 void runOn(const char* engine, kv::Database& db, const Options& o) {
@@ -621,7 +526,8 @@ void runOn(const char* engine, kv::Database& db, const Options& o) {
             db.scalar(QStringLiteral("SELECT count(*) FROM tblTimeStock")).toInt());
     }
     if (benchsupport::wanted(QStringLiteral("items"))) itemSteps(db, o.runs);
-    if (benchsupport::wanted(QStringLiteral("bills"))) billSteps(db, o.runs, backdrop > 0);
+    if (benchsupport::wanted(QStringLiteral("bills")))
+        listcommands::commandSteps(db, o.runs, o.items, backdrop > 0, o.commandsOnTheirDay);
     if (benchsupport::wanted(QStringLiteral("audit"))) auditSteps(db, backdrop, o.auditBills, o.runs);
     if (benchsupport::wanted(QStringLiteral("year"))) yearSteps(db, o.runs);
 }
@@ -653,10 +559,12 @@ int main(int argc, char** argv) {
             o.backdropLines = std::max(0, args[++i].toInt());
         } else if (a == QLatin1String("--audit-bills") && i + 1 < args.size()) {
             o.auditBills = std::max(0, args[++i].toInt());
+        } else if (a == QLatin1String("--commands-on-their-day")) {
+            o.commandsOnTheirDay = true;
         } else {
             std::fprintf(stderr,
                          "usage: lists_bench [--items N] [--runs N] [--backdrop-lines N] [--audit-bills N] "
-                         "[--pg-only] [--pg [URI]]\n");
+                         "[--commands-on-their-day] [--pg-only] [--pg [URI]]\n");
             return 2;
         }
     }

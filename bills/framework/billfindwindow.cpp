@@ -245,31 +245,50 @@ StateChoices BillFindWindow::choices() const {
     return c;
 }
 
+BillFindWindow::ListRead BillFindWindow::listRead() const {
+    const QList<QueryField> fields = grid_->fields();
+    const QList<CriteriaRow> criteria = trimmedRows(rows());
+    const StateChoices states = choices();
+    const std::optional<int> choice =
+        choice_ ? std::optional<int>(choice_->currentData().toInt()) : std::optional<int>();
+    const BillKindDef kind = s_.kind;
+    const QString pickerFilter = s_.pickerFilter;
+    const int cap = cap_;
+    const Viewer viewer = Viewer::fromSession();
+    const QDate today = QDate::currentDate();
+    return [=](kv::Database& db, QString* refusal) -> std::optional<QueryResult> {
+        const ConditionSql seek = ConditionBuilder(fields).build(criteria);
+        if (!seek.ok) {
+            *refusal = seek.error;
+            return std::nullopt;
+        }
+        ConditionSql main = buildMainCondition(db, states, today);
+        if (main.ok && choice) {
+            const ConditionSql extra = buildChoiceCondition(kind.queryChoice, *choice);
+            main.ok = extra.ok;
+            main.error = extra.error;
+            main.sql += extra.sql;
+            main.params.insert(main.params.end(), extra.params.begin(), extra.params.end());
+        }
+        if (!main.ok) {
+            *refusal = main.error;
+            return std::nullopt;
+        }
+        BillQuery q(db, kind, viewer);
+        q.setLineCap(cap);
+        q.setPickerFilter(pickerFilter);
+        return q.run(seek, main);
+    };
+}
+
 std::optional<QueryResult> BillFindWindow::query(bool showErrors) {
     try {
+        const ListRead read = listRead();
         return withDb(s_, [&](kv::Database& db) -> std::optional<QueryResult> {
-            const ConditionSql seek = ConditionBuilder(grid_->fields()).build(trimmedRows(rows()));
-            if (!seek.ok) {
-                if (showErrors) kv::msgBox(seek.error, QMessageBox::Warning);
-                return std::nullopt;
-            }
-            ConditionSql main = buildMainCondition(db, choices(), QDate::currentDate());
-            if (main.ok && choice_) {
-                const ConditionSql extra =
-                    buildChoiceCondition(s_.kind.queryChoice, choice_->currentData().toInt());
-                main.ok = extra.ok;
-                main.error = extra.error;
-                main.sql += extra.sql;
-                main.params.insert(main.params.end(), extra.params.begin(), extra.params.end());
-            }
-            if (!main.ok) {
-                if (showErrors) kv::msgBox(main.error, QMessageBox::Warning);
-                return std::nullopt;
-            }
-            BillQuery q(db, s_.kind, Viewer::fromSession());
-            q.setLineCap(cap_);
-            q.setPickerFilter(s_.pickerFilter);
-            return q.run(seek, main);
+            QString refusal;
+            std::optional<QueryResult> r = read(db, &refusal);
+            if (!r && showErrors) kv::msgBox(refusal, QMessageBox::Warning);
+            return r;
         });
     } catch (const kv::DbError& e) {
         if (showErrors) kv::msgBox(e.text(), QMessageBox::Critical);

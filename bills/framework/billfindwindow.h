@@ -60,6 +60,12 @@ public:
     bool runQuery();
     // The query again with the criteria as they stand (the list's refresh); nothing after a failure.
     std::optional<QueryResult> requery();
+    // The same query as something to run later on any connection, also on another thread (the list's
+    // commands read the list again on their job's connection): what it reads of this window (criteria,
+    // choices, cap, who asks, today) is taken now. Nothing when the criteria are refused, with why in
+    // `*refusal`; a database failure throws DbError.
+    using ListRead = std::function<std::optional<QueryResult>(kv::Database& db, QString* refusal)>;
+    ListRead listRead() const;
     BillResultWindow* resultWindow();
     void setLineCap(int cap) { cap_ = cap; }
 

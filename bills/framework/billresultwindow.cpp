@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "bills/framework/billfindwindow.h"
@@ -539,8 +540,9 @@ bool BillResultWindow::runOperation(BillOp op) {
     if (op == BillOp::Audit && !s_.kind.auditNoteField.isEmpty() && askAuditNote)
         note = askAuditNote().value_or(QString());
     bool stopped = false;
+    std::optional<QueryResult> relisted;
     auto run = [&](bool confirmed) {
-        std::optional<OpResult> r = changeInJob(op, ids, confirmed, note);
+        std::optional<OpResult> r = changeInJob(op, ids, confirmed, note, &relisted);
         stopped = !r;
         return r.value_or(OpResult{});
     };
@@ -574,29 +576,64 @@ bool BillResultWindow::runOperation(BillOp op) {
             text = r.gone.size() == ids.size()
                        ? BillStateService::goneText(goneNos) + QStringLiteral("操作不成功")
                        : r.message + QStringLiteral("\n") + BillStateService::goneText(goneNos);
+        if (!goneNos.isEmpty()) showRelisted(std::move(relisted));
         kv::msgBox(text, QMessageBox::Warning);
-        if (!goneNos.isEmpty()) {
-            refresh();
-            restore();
-        }
         return false;
     }
+    showRelisted(std::move(relisted));
     kv::msgBox(goneNos.isEmpty() ? BillStateService::successText(op)
                                  : BillStateService::successText(op) + QStringLiteral("\n") +
                                        BillStateService::goneText(goneNos),
                QMessageBox::Information);
-    refresh();
-    restore();
     return true;
 }
 
+void BillResultWindow::showRelisted(std::optional<QueryResult> relisted) {
+    if (!relisted && find_) {
+        const BillFindWindow::ListRead read = find_->listRead();
+        const std::function<kv::Database()> connect =
+            s_.db ? kv::ownConnectionFactory(*s_.db) : kv::ownConnectionFactory();
+        // a read: 取消 returns at once and leaves the list as it was, the job ending on its own, so what
+        // it reads into is its own
+        struct Read {
+            std::optional<QueryResult> rows;
+            QString refusal;
+        };
+        const auto out = std::make_shared<Read>();
+        try {
+            const bool pressed = kvui::LongJob::run(
+                this, connect,
+                [read, out](kvui::JobControl&, kv::Database& db) { out->rows = read(db, &out->refusal); },
+                kvui::OnCancel::ReturnAtOnce);
+            if (pressed) return;
+        } catch (const kv::Cancelled&) {
+            return;
+        } catch (const kv::DbError& e) {
+            kv::msgBox(e.text(), QMessageBox::Critical);
+            return;
+        }
+        if (!out->rows) {
+            kv::msgBox(out->refusal, QMessageBox::Warning);
+            return;
+        }
+        relisted = std::move(out->rows);
+    }
+    if (!relisted) return;
+    setResult(std::move(*relisted));
+    restore();
+}
+
 std::optional<OpResult> BillResultWindow::changeInJob(BillOp op, const QList<qint64>& ids, bool confirmed,
-                                                      const QString& note) {
+                                                      const QString& note,
+                                                      std::optional<QueryResult>* relisted) {
     // on a connection of the job's own (the worker's thread owns it), signed in as the list's
     const std::function<kv::Database()> connect =
         s_.db ? kv::ownConnectionFactory(*s_.db) : kv::ownConnectionFactory();
     const int userId = kv::session().userId;
-    const std::function<void()> hook = beforeCommit;
+    const std::function<void()> hook = beforeCommit, relistHook = beforeRelist;
+    // the list's query as its criteria stand, taken here: the job runs it once the change is made
+    const BillFindWindow::ListRead read = find_ ? find_->listRead() : BillFindWindow::ListRead();
+    relisted->reset();
     OpResult r;
     // 取消 stops the running statement, and one pressed before the COMMIT rolls the change back;
     // WaitForJob: when the wait ends, the transaction has ended too
@@ -607,6 +644,16 @@ std::optional<OpResult> BillResultWindow::changeInJob(BillOp op, const QList<qin
             c.check();
         });
         r = service.run(op, ids, confirmed, note);
+        if (!read || (!r.ok && r.gone.isEmpty())) return;
+        if (relistHook) relistHook();
+        if (c.cancelled()) return;
+        // after the COMMIT: a failed or stopped read leaves the list to be read on its own
+        try {
+            QString refusal;
+            *relisted = read(db, &refusal);
+        } catch (const kv::DbError&) {
+            relisted->reset();
+        }
     });
     // pressed after the COMMIT: the change was made and is told as made
     if (pressed && !r.ok) return std::nullopt;

@@ -98,6 +98,8 @@ public:
     std::function<QString(const QString& filter)> chooseSaveFile;
     // Tests: called on the command's worker thread after its writes, just before its COMMIT.
     std::function<void()> beforeCommit;
+    // Tests: called on the command's worker thread after its COMMIT, before it reads the list again.
+    std::function<void()> beforeRelist;
 
     QAction *actAdd, *actUpdate, *actDelete, *actCheck, *actUnCheck, *actCancel, *actUnCancel, *actExcel,
         *actText, *actRestoreWidths, *actLockCols, *actAppend, *actDown, *actRefresh, *actFilter, *actExit;
@@ -118,9 +120,14 @@ private:
     void enableForMode();
     void wireCommands();
     void wireGrid();
-    // One state change behind the wait window; nothing when 取消 stopped it before its COMMIT.
+    // One state change behind the wait window; nothing when 取消 stopped it before its COMMIT. Once the
+    // change was made, or found chosen bills gone, the job reads the list again on its connection into
+    // `*relisted` (left empty when that read failed or was stopped).
     std::optional<OpResult> changeInJob(BillOp op, const QList<qint64>& ids, bool confirmed,
-                                        const QString& note);
+                                        const QString& note, std::optional<QueryResult>* relisted);
+    // The list shown anew after a command: the rows its job read, or when it read none, the list read
+    // in a job of its own; the window's thread only hands the rows to the grid.
+    void showRelisted(std::optional<QueryResult> relisted);
     void remember();
     void restore();
     QString widthKey() const;

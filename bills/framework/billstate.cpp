@@ -230,6 +230,19 @@ void setAudited(kv::Database& db, const BillKindDef& kind, BillOp op, const QLis
         ids);
 }
 
+// The first of `each` (bills' effects, moved by `sign`) that lowers the pieces or quantity of one of
+// `keys`; -1 when none does.
+qsizetype firstLowering(const std::vector<BillEffects>& each, int sign, const QList<kv::StockKey>& keys) {
+    for (size_t i = 0; i < each.size(); ++i)
+        for (const kv::StockKey& k : keys) {
+            const auto it = each[i].stock.find(k);
+            if (it == each[i].stock.end()) continue;
+            const kv::StockMeasures m = sign < 0 ? -it->second.m : it->second.m;
+            if (m.qty2.isNegative() || m.zs.isNegative()) return qsizetype(i);
+        }
+    return -1;
+}
+
 // 3.-5. of the lock order: the bills' effects, read and summed in memory, taken back (void, delete) or
 // applied again (re-enable, whose source lines are checked again as the save checks them).
 Outcome postEffects(kv::Database& db, const BillKindDef& kind, BillOp op, const QList<HeldHeader>& held,
@@ -241,9 +254,20 @@ Outcome postEffects(kv::Database& db, const BillKindDef& kind, BillOp op, const 
         for (qsizetype i = 0; i < bills.size(); ++i)
             if (const QString why = sourceLineRefusal(db, kind, bills[i]); !why.isEmpty())
                 return Outcome::refused(billRef(held[i]) + QStringLiteral("的单据") + why);
+    const int sign = op == BillOp::Reenable ? +1 : -1;
+    std::vector<BillEffects> each;
+    each.reserve(size_t(bills.size()));
     BillEffects all;
-    for (const EffectBill& b : bills) all.add(Posting::effectsOf(kind, b));
-    return Posting::post(db, kind, all, op == BillOp::Reenable ? +1 : -1, confirmed);
+    for (const EffectBill& b : bills) {
+        each.push_back(Posting::effectsOf(kind, b));
+        all.add(each.back());
+    }
+    Outcome posted = Posting::post(db, kind, all, sign, confirmed);
+    // stock the bills lower together: the first of them that lowers a line left negative names it
+    if (!posted.ok && !posted.negativeKeys.isEmpty())
+        if (const qsizetype i = firstLowering(each, sign, posted.negativeKeys); i >= 0)
+            posted.message = billRef(held[i]) + QStringLiteral("的单据") + posted.message;
+    return posted;
 }
 
 // 6. the numbers freed last, then the rows.

@@ -235,19 +235,15 @@ void addSourceWrites(kv::Database& db, const BillEffects& effects, int sign, std
     }
 }
 
-// 4. current stock, by key; each upsert takes the next kUpsertRows of the keys it moves.
+// 4. current stock, by key: one upsert of every row the effects move, in key order.
 void addStockWrites(kv::Engine engine, const BillEffects& effects, int sign, std::vector<PostingWrite>& out) {
     std::vector<kv::StockKey> moving;
     for (const auto& [key, d] : effects.stock)
         if (!d.m.isZero()) moving.push_back(key);
-    size_t at = 0;
     for (auto& [sql, p] : kv::StockEffect::upserts(engine, effects.stock, sign)) {
-        const size_t n = std::min(kv::StockEffect::kUpsertRows, moving.size() - at);
-        out.push_back(
-            {PostingWrite::Part::Stock, std::move(sql), std::move(p), QStringLiteral("tblTimeStock"),
-             std::vector<kv::StockKey>(moving.begin() + qsizetype(at), moving.begin() + qsizetype(at + n)),
-             kv::StockEffect::upsertReturning()});
-        at += n;
+        QString reading = kv::StockEffect::upsertReadingLeft(engine, sql);
+        out.push_back({PostingWrite::Part::Stock, std::move(sql), std::move(p),
+                       QStringLiteral("tblTimeStock"), moving, std::move(reading)});
     }
 }
 
@@ -307,7 +303,7 @@ void run(kv::Database& db, const PostingWrite& w, StockAfter& after, bool readSt
                 db.execAffected(w.sql, w.params);
                 break;
             }
-            for (const QVariantList& r : db.select(w.sql + w.returning, w.params))
+            for (const QVariantList& r : db.select(w.reading, w.params))
                 kv::StockEffect::readUpserted(r, 0, after);
             break;
         case PostingWrite::Part::Partner:
@@ -372,9 +368,8 @@ StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& wri
     // the last round trip's stock rows are read back as they stand after it
     OwnRows batch(own.begin(), own.end());
     for (size_t i = *head; i < writes.size(); ++i)
-        batch.emplace_back(
-            writes[i].part == PostingWrite::Part::Stock ? writes[i].sql + writes[i].returning : writes[i].sql,
-            writes[i].params);
+        batch.emplace_back(writes[i].part == PostingWrite::Part::Stock ? writes[i].reading : writes[i].sql,
+                           writes[i].params);
     if (batch.empty()) return after;
     readLastTrip(writes, *head, db.selectEach(batch), own.size(), after);
     // rarely a receipt empties a row
@@ -423,7 +418,9 @@ Outcome Posting::checkNegative(kv::Database& db, const kv::StockDeltas& deltas,
     }
     if (negative.isEmpty()) return r;
     refuseOrAsk(db, confirmed, r);
-    if (!r.ok) r.negativeLines = describe(db, negative, after);
+    if (r.ok) return r;
+    r.negativeLines = describe(db, negative, after);
+    r.negativeKeys = negative;
     return r;
 }
 

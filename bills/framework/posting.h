@@ -61,6 +61,8 @@ struct Outcome {
     bool needsConfirmation = false;
     // the stock lines left negative, in item code order; filled when the operation stopped for them
     QList<NegativeStockLine> negativeLines;
+    // the keys of those stock lines, in key order
+    QList<kv::StockKey> negativeKeys;
 
     static Outcome done() {
         Outcome o;
@@ -138,7 +140,9 @@ struct PostingWrite {
     kv::Params params;
     QString table;                   // the table written
     std::vector<kv::StockKey> keys;  // Stock: the rows it writes
-    QString returning;               // Stock: appended to read the rows back as they stand after it
+    // Stock: the same write as the statement that returns the rows a posting reads after it, as they
+    // stand then (kv::StockEffect::upsertReadingLeft)
+    QString reading;
 };
 
 // Statements that write a bill's own new rows (its lines), which no other session can hold: they go
@@ -186,7 +190,7 @@ public:
 
 private:
     // `effects` (times `sign`) as the statements that write them, in the lock order above: source
-    // running totals by key, current stock by key (multi-row upserts, kv::StockEffect::upserts), the
+    // running totals by key, current stock by key (one upsert of every row, kv::StockEffect::upserts), the
     // partner balances by id. A value too large for numeric(18,6) throws DbError (Overflow).
     static std::vector<PostingWrite> writesOf(kv::Database& db, const BillEffects& effects, int sign);
     // The UPDATE of one partner's balance (bound: the change, the partner).

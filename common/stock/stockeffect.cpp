@@ -156,16 +156,17 @@ int64_t embeddedUnits(Decimal d) {
     return d.units();
 }
 
-// The rows from..to of `todo` as one JSON array for SQLite's upsert: each [stock, item, place, batch,
-// colour, moisture, grade, then the five measures signed, in millionths].
-QString jsonUpsertRows(const std::vector<const StockDelta*>& todo, size_t from, size_t to, int sign) {
+// The deltas as one JSON array for SQLite's upsert: each [stock, item, place, batch, colour, moisture,
+// grade, then the five measures signed, in whole millionths: divided by 10^6 in the statement each is the
+// double a bound decimal becomes].
+QString jsonUpsertRows(const std::vector<const StockDelta*>& todo, int sign) {
     QString rows;
-    rows.reserve(qsizetype(to - from) * 64 + 2);
+    rows.reserve(qsizetype(todo.size()) * 64 + 2);
     rows += u'[';
-    for (size_t i = from; i < to; ++i) {
+    for (size_t i = 0; i < todo.size(); ++i) {
         const StockDelta& d = *todo[i];
         const StockMeasures m = sign < 0 ? -d.m : d.m;
-        if (i > from) rows += u',';
+        if (i > 0) rows += u',';
         rows += u'[';
         for (int id : {d.key.stockId, d.key.itemId, d.key.stockPlaceId}) {
             appendJsonNumber(rows, id);
@@ -186,6 +187,44 @@ QString jsonUpsertRows(const std::vector<const StockDelta*>& todo, size_t from, 
     return rows;
 }
 
+// The same for PostgreSQL as JSON objects, which json_to_recordset reads typed: the ids as numbers, the
+// batch as a string and the measures as their exact decimal texts, read as numerics.
+QString jsonUpsertRecords(const std::vector<const StockDelta*>& todo, int sign) {
+    QString rows;
+    rows.reserve(qsizetype(todo.size()) * 120 + 2);
+    rows += u'[';
+    for (size_t i = 0; i < todo.size(); ++i) {
+        const StockDelta& d = *todo[i];
+        const StockMeasures m = sign < 0 ? -d.m : d.m;
+        if (i > 0) rows += u',';
+        const std::pair<const char*, int> ids[] = {{"{\"s\":", d.key.stockId},      {",\"i\":", d.key.itemId},
+                                                   {",\"p\":", d.key.stockPlaceId}, {",\"sb\":", d.key.sb},
+                                                   {",\"sf\":", d.key.sf},          {",\"dj\":", d.key.dj}};
+        for (const auto& [name, id] : ids) {
+            rows += QLatin1StringView(name);
+            appendJsonNumber(rows, id);
+        }
+        rows += QLatin1StringView(",\"b\":");
+        appendJsonString(rows, nonNull(d.key.batchNo));
+        const std::pair<const char*, Decimal> measures[] = {{",\"q\":\"", m.qty},
+                                                            {",\"q2\":\"", m.qty2},
+                                                            {",\"z\":\"", m.zs},
+                                                            {",\"w\":\"", m.weight},
+                                                            {",\"a\":\"", m.amount}};
+        for (const auto& [name, v] : measures) {
+            // the server refuses what numeric(18,6) does not hold, as it does a bound value
+            if (v.isOverflow()) throw DbError(DbErrorKind::Overflow, Decimal::overflowText());
+            char digits[Decimal::kMaxChars];
+            rows += QLatin1StringView(name);
+            rows += QLatin1StringView(digits, v.toChars(digits));
+            rows += u'"';
+        }
+        rows += u'}';
+    }
+    rows += u']';
+    return rows;
+}
+
 }  // namespace
 
 std::vector<std::pair<QString, Params>> StockEffect::upserts(Engine engine, const StockDeltas& deltas,
@@ -193,15 +232,18 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(Engine engine, cons
     static const QString head = QStringLiteral(
         "INSERT INTO tblTimeStock (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, funitid, fqty, "
         "fqty2, fzs, fweight, famount) ");
-    static const QString row = QStringLiteral(
-        "(?, ?, ?, ?, ?, ?, ?, ?, round(?, 6), round(?, 6), round(?, 6), round(?, 6), round(?, 6))");
-    // the rows of the JSON array in its order, each [stock, item, place, batch, colour, moisture, grade,
-    // then the five measures in millionths]
+    // the rows of the JSON array in its order
     static const QString fromJson = QStringLiteral(
         "SELECT k.value ->> 0, k.value ->> 1, k.value ->> 2, k.value ->> 3, k.value ->> 4, k.value ->> 5, "
         "k.value ->> 6, 0, round((k.value ->> 7) / 1000000.0, 6), round((k.value ->> 8) / 1000000.0, 6), "
         "round((k.value ->> 9) / 1000000.0, 6), round((k.value ->> 10) / 1000000.0, 6), round((k.value ->> "
         "11) / 1000000.0, 6) FROM json_each(?) k WHERE true ORDER BY k.key");
+    static const QString fromJsonPg = QStringLiteral(
+        "SELECT k.s, k.i, k.p, k.b, k.sb, k.sf, k.dj, 0, round(k.q, 6), round(k.q2, 6), round(k.z, 6), "
+        "round(k.w, 6), round(k.a, 6) FROM ROWS FROM (json_to_recordset(CAST(? AS json)) AS (s integer, i "
+        "integer, p integer, b varchar, sb integer, sf integer, dj integer, q numeric, q2 numeric, z "
+        "numeric, w "
+        "numeric, a numeric)) WITH ORDINALITY AS k(s, i, p, b, sb, sf, dj, q, q2, z, w, a, n) ORDER BY k.n");
     // One statement raises the rows or inserts them, so two sessions posting a new stock line at the
     // same moment meet on the unique key instead of failing. The rows go in key order (the map's),
     // the lock order every posting keeps. A row written in a unit of its own before stock was kept in
@@ -216,30 +258,24 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(Engine engine, cons
         "fweight = round(tblTimeStock.fweight + excluded.fweight, 6), "
         "famount = round(tblTimeStock.famount + excluded.famount, 6)");
 
-    std::vector<std::pair<QString, Params>> out;
     std::vector<const StockDelta*> todo;
     for (const auto& [key, d] : deltas)
         if (!d.m.isZero()) todo.push_back(&d);
-    for (size_t from = 0; from < todo.size(); from += kUpsertRows) {
-        const size_t to = std::min(todo.size(), from + kUpsertRows);
-        if (engine == Engine::SQLite) {
-            out.emplace_back(head + fromJson + tail, Params{jsonUpsertRows(todo, from, to, sign)});
-            continue;
-        }
-        QString sql = head + QStringLiteral("VALUES ");
-        Params p;
-        p.reserve((to - from) * 13);
-        for (size_t i = from; i < to; ++i) {
-            const StockDelta& d = *todo[i];
-            const StockMeasures m = sign < 0 ? -d.m : d.m;
-            if (i > from) sql += u',';
-            sql += row;
-            p.insert(p.end(), {d.key.stockId, d.key.itemId, d.key.stockPlaceId, nonNull(d.key.batchNo),
-                               d.key.sb, d.key.sf, d.key.dj, 0, m.qty, m.qty2, m.zs, m.weight, m.amount});
-        }
-        out.emplace_back(sql + tail, std::move(p));
-    }
-    return out;
+    if (todo.empty()) return {};
+    // one statement of one text and one value, however many rows: prepared once, planned once
+    return {{head + (engine == Engine::SQLite ? fromJson : fromJsonPg) + tail,
+             Params{engine == Engine::SQLite ? jsonUpsertRows(todo, sign) : jsonUpsertRecords(todo, sign)}}};
+}
+
+QString StockEffect::upsertReadingLeft(Engine engine, const QString& upsert) {
+    if (engine == Engine::SQLite) return upsert + upsertReturning();
+    return QStringLiteral(
+               "WITH u AS (%1%2) SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
+               "fqty2, "
+               "fzs, fweight, famount FROM u WHERE fqty2 < 0 OR fzs < 0 OR (fqty = 0 AND fqty2 = 0 AND fzs = "
+               "0 "
+               "AND fweight = 0 AND famount = 0)")
+        .arg(upsert, upsertReturning());
 }
 
 void StockEffect::readUpserted(const QVariantList& r, int c, std::map<StockKey, StockMeasures>& after) {

@@ -114,18 +114,24 @@ public:
     // (bills/framework/posting.h), which sends the same upserts (upserts below) in its lock order; this
     // serves costing's value change and the test fixtures.
     static std::map<StockKey, StockMeasures> apply(Database& db, const StockDeltas& deltas, int sign = 1);
-    // apply() in pieces, for a caller that runs the upsert inside a statement of its own: the upserts
-    // (at most kUpsertRows rows each; none when no delta moves anything), which with upsertReturning
-    // return the rows `readUpserted` reads from column `first` on, and the removal of the touched rows
-    // left with nothing. On SQLite an upsert's rows are one bound JSON array: SQLite looks each bound
-    // value up by its name when it prepares a statement, which it does again after anything expired its
-    // statements (a read-only run), and would spend the square of a statement's values on it. A value past
-    // what the engine stores throws DbError (Overflow), as binding it would.
-    static constexpr size_t kUpsertRows = 400;
+    // apply() in pieces, for a caller that runs the upsert inside a statement of its own: the upsert (one
+    // statement for any number of rows, none when no delta moves anything), which with upsertReturning
+    // returns the rows `readUpserted` reads from column `first` on, and the removal of the touched rows
+    // left with nothing. The rows go as one bound JSON array, so the statement keeps one text and one
+    // value: the engine prepares and plans it once, and SQLite, which looks each bound value up by its
+    // name when it prepares a statement (again after anything expired its statements, a read-only run),
+    // spends nothing on its count. A value past what the engine stores throws DbError (Overflow), as
+    // binding it would.
     static std::vector<std::pair<QString, Params>> upserts(Engine engine, const StockDeltas& deltas,
                                                            int sign);
     // What an upsert appends to return the rows as they stand after it, for readUpserted.
     static QString upsertReturning();
+    // An upsert as the statement that returns, for readUpserted, the rows a posting reads after it: on
+    // SQLite every row it wrote (SQLite keeps a figure past what it holds exactly without complaint, which
+    // only the rows read back show), on PostgreSQL, which refuses such a figure itself, only the rows left
+    // with negative pieces or quantity, or with nothing, which the negative-stock switch and the removal
+    // read.
+    static QString upsertReadingLeft(Engine engine, const QString& upsert);
     static void readUpserted(const QVariantList& row, int first, std::map<StockKey, StockMeasures>& after);
     static void removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after);
     // The statements that remove the rows of `keys` that hold nothing (none for no keys): removeEmptied

@@ -444,6 +444,94 @@ TEST_F(ResultWindowTest, ACommandRunsBehindTheWaitWindowAndACancelBeforeItsCommi
     }
 }
 
+// The bills and lines a list shows, in its order, with their state and every cell.
+static QStringList shownRows(const BillResultWindow& w) {
+    QStringList rows;
+    for (int r = 0; r < w.model()->rowCount(); ++r) {
+        const bills::ResultLine* l = w.model()->line(r);
+        QStringList cells{l ? QStringLiteral("%1/%2 %3").arg(l->billId).arg(l->entryId).arg(l->status)
+                            : QStringLiteral("totals")};
+        for (int c = 0; c < w.model()->columnCount(); ++c) cells << w.model()->index(r, c).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// After a command the list is read again on the command's own connection, not the window's: it shows
+// what the query window's query reads then, in the order the list showed before, the changed bills in
+// their new state (a deleted or voided bill gone from a list of normal bills). 取消 after the COMMIT
+// stops that read and the list is read in a job of its own.
+TEST_F(ResultWindowTest, ACommandReadsTheListAgainOnItsOwnConnectionInTheOrderShownBefore) {
+    struct Case {
+        const char* what;
+        QAction* BillResultWindow::*action;
+        bool cancelAfterCommit;
+        const char* success;
+    };
+    const Case cases[] = {
+        {"audit", &BillResultWindow::actCheck, false, "审核成功!"},
+        {"void", &BillResultWindow::actCancel, false, "作废成功!"},
+        {"delete", &BillResultWindow::actDelete, false, "删除成功!"},
+        {"audit, 取消 after its COMMIT", &BillResultWindow::actCheck, true, "审核成功!"},
+        {"delete, 取消 after its COMMIT", &BillResultWindow::actDelete, true, "删除成功!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("DELETE FROM icstockbillentry");
+        db.exec("DELETE FROM icstockbill");
+        db.exec("DELETE FROM tblTimeStock");
+        const qint64 a = receipt(1, {"1", "2", "3"}), b = receipt(1, {"4"}), d = receipt(1, {"5", "6"}),
+                     e = receipt(1, {"7"});
+        BillFindWindow find(settings);
+        BillResultWindow* w = query(find);
+        const QStringList before = shownRows(*w);
+        ASSERT_EQ(before.size(), 8);
+        select(w, {a, d});
+        bool relistedOnWorker = false, cancelled = false;
+        w->beforeRelist = [&] {
+            relistedOnWorker = QThread::currentThread() != qApp->thread();
+            if (!c.cancelAfterCommit) return;
+            QMetaObject::invokeMethod(
+                qApp,
+                [w, &cancelled] {
+                    auto* wait = w->findChild<kvui::WaitWindow*>();
+                    cancelled = wait && wait->isVisible();
+                    if (wait) wait->cancelButton()->click();
+                },
+                Qt::BlockingQueuedConnection);
+        };
+        const quint64 statements = db.statementCount();
+        kv::MsgBoxScript script;
+        script.answer(QMessageBox::Yes);  // the delete's question
+        (w->*c.action)->trigger();
+        EXPECT_EQ(script.last(), QString::fromUtf8(c.success));
+        EXPECT_TRUE(relistedOnWorker);
+        EXPECT_EQ(cancelled, c.cancelAfterCommit);
+        EXPECT_EQ(db.statementCount(), statements);  // nothing ran on the window's connection
+        // what the query window reads now, and the rows shown before in their order
+        const QStringList shown = shownRows(*w);
+        const std::optional<bills::QueryResult> now = find.requery();
+        ASSERT_TRUE(now.has_value());
+        w->setResult(*now);
+        EXPECT_EQ(shown, shownRows(*w));
+        QStringList expected;
+        for (const QString& row : before) {
+            const qint64 bill = row.section(u'/', 0, 0).toLongLong();
+            const bool marked = bill == a || bill == d;
+            if (row.startsWith(QLatin1String("totals"))) continue;
+            if (marked && c.action != &BillResultWindow::actCheck) continue;
+            expected << row.section(u'|', 0, 0).section(u' ', 0, 0) +
+                            (marked ? QStringLiteral(" 1") : QStringLiteral(" 0"));
+        }
+        QStringList got;
+        for (const QString& row : shown)
+            if (!row.startsWith(QLatin1String("totals"))) got << row.section(u'|', 0, 0);
+        EXPECT_EQ(got, expected);
+        Q_UNUSED(b);
+        Q_UNUSED(e);
+    }
+}
+
 // A chosen bill that another user deleted after the list was filled: the others are acted on and the
 // user is told which one was gone; with none left, nothing is done and the user is told so.
 TEST_F(ResultWindowTest, StateChangesGoOnWithTheBillsLeftWhenOneWasDeletedMeanwhile) {

@@ -374,7 +374,8 @@ TEST_F(BillStateTest, NegativeStockSwitchGovernsVoidingAReceipt) {
     auto refused = run(BillOp::Void, {a});
     EXPECT_FALSE(refused.ok);
     EXPECT_FALSE(refused.needsConfirmation);
-    EXPECT_EQ(refused.message, bills::Posting::negativeStockRefusal());
+    EXPECT_EQ(refused.message,
+              QStringLiteral("编号为:CG%1的单据").arg(a) + bills::Posting::negativeStockRefusal());
     EXPECT_EQ(state(a, "fcancellation"), 0);
     EXPECT_EQ(balance(), Decimal(100));
 
@@ -387,6 +388,125 @@ TEST_F(BillStateTest, NegativeStockSwitchGovernsVoidingAReceipt) {
     ASSERT_TRUE(run(BillOp::Void, {a}, true).ok);
     EXPECT_EQ(stockQty(), Decimal(-7));
     EXPECT_TRUE(balance().isZero());
+}
+
+// Marked bills that lower one stock line together: the refusal (or the question) names the first of
+// them in the list that lowers it, not a bill that moves another line, and nothing changes.
+TEST_F(BillStateTest, NegativeStockOfSeveralMarkedBillsNamesTheFirstThatLowersTheLine) {
+    const qint64 other = receiptOfLines(9300, 1);  // its own stock line, which stays positive
+    const qint64 a = receipt(QDate(2026, 1, 5), "10", "100");
+    const qint64 c = receipt(QDate(2026, 1, 5), "4", "40");
+    db.exec("UPDATE tblTimeStock SET fqty2 = 3, fzs = 3 WHERE fitemid = ?", {kItem});  // issued meanwhile
+    const QString stock =
+        kvtest::rowsText(db, {"SELECT fitemid, fqty2, famount FROM tblTimeStock ORDER BY fitemid"});
+    struct Case {
+        const char* value;  // the negative-stock switch
+        bool asks;
+        QString text;
+    } cases[] = {
+        {"1", false, bills::Posting::negativeStockRefusal()},
+        {"0", true, bills::Posting::negativeStockQuestion()},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.value);
+        db.exec("UPDATE tblSystemInfo SET fValue = ? WHERE fTypeId = 42", {QString::fromLatin1(cs.value)});
+        for (const BillOp op : {BillOp::Void, BillOp::Delete}) {
+            const auto r = run(op, {other, c, a});
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.needsConfirmation, cs.asks);
+            EXPECT_EQ(r.message, QStringLiteral("编号为:CG%1的单据").arg(a) + cs.text);
+            ASSERT_EQ(r.negativeLines.size(), 1);
+            EXPECT_EQ(r.negativeLines[0].qty2, Decimal(-11));
+        }
+    }
+    EXPECT_EQ(kvtest::rowsText(db, {"SELECT fitemid, fqty2, famount FROM tblTimeStock ORDER BY fitemid"}),
+              stock);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill WHERE fcancellation = 0").toInt(), 3);
+}
+
+// Marked bills on one stock line, red ones among them, post their sum in one write: the line keeps
+// what the others leave, is removed only when all five measures reach 0 (an amount left keeps it), and
+// re-enabling the same bills gives back exactly what voiding took.
+TEST_F(BillStateTest, MarkedBillsOnOneStockLinePostTheirSum) {
+    const qint64 a = receipt(QDate(2026, 1, 5), "5", "50");
+    const qint64 b = receipt(QDate(2026, 1, 5), "3", "30");
+    const qint64 red = receipt(QDate(2026, 1, 6), "4", "40", true);
+    const qint64 amountOnly = receipt(QDate(2026, 1, 6), "0", "10");
+    auto row = [&] {
+        return kvtest::rowsText(
+            db, {"SELECT fstockid, fitemid, fqty, fqty2, fzs, fweight, famount FROM tblTimeStock "
+                 "ORDER BY fitemid, fstockid"});
+    };
+    const QString whole = row();
+    ASSERT_EQ(stockQty(), Decimal(4));
+    ASSERT_EQ(stockAmount(), Decimal(50));
+    struct Case {
+        QList<qint64> marked;
+        int rows;  // stock lines of the item left
+        const char *qty, *amount, *balance;
+    } cases[] = {
+        {{b, red}, 1, "5", "60", "60"},               // the red bill's void raises
+        {{a, red, amountOnly}, 1, "3", "30", "30"},   // summed: -5 + 4 - 0, -50 + 40 - 10
+        {{a, b, red}, 1, "0", "10", "10"},            // no quantity, an amount: kept
+        {{a, b, red, amountOnly}, 0, "0", "0", "0"},  // all five 0: removed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marked.size());
+        const auto voided = run(BillOp::Void, c.marked);
+        ASSERT_TRUE(voided.ok) << voided.message.toStdString();
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid = ?", {kItem}).toInt(), c.rows);
+        EXPECT_EQ(stockQty(), Decimal::parse(c.qty));
+        EXPECT_EQ(stockAmount(), Decimal::parse(c.amount));
+        EXPECT_EQ(balance(), Decimal::parse(c.balance));
+        const auto back = run(BillOp::Reenable, c.marked);
+        ASSERT_TRUE(back.ok) << back.message.toStdString();
+        EXPECT_EQ(row(), whole);
+        EXPECT_EQ(balance(), Decimal(50));
+    }
+    ASSERT_TRUE(run(BillOp::Delete, {amountOnly, red, b, a}).ok);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid = ?", {kItem}).toInt(), 0);
+    EXPECT_TRUE(balance().isZero());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+}
+
+// Another session audits one of the marked bills while the command is on its way: the command takes
+// the bills' rows only after that session's commit, reads its change and refuses every marked bill,
+// naming that one.
+TEST_F(BillStateTest, AMarkedBillChangedByAnotherSessionMeanwhileRefusesThemAll) {
+    const qint64 a = receipt(QDate(2026, 1, 5), "1", "10");
+    const qint64 b = receipt(QDate(2026, 1, 5), "2", "20");
+    const qint64 c = receipt(QDate(2026, 1, 5), "3", "30");
+    for (const BillOp op : {BillOp::Audit, BillOp::Void, BillOp::Delete}) {
+        SCOPED_TRACE(int(op));
+        const QString before = kvtest::rowsText(
+            db, {"SELECT finterid, fstatus, fcancellation FROM icstockbill ORDER BY finterid",
+                 "SELECT fitemid, fqty2, famount FROM tblTimeStock ORDER BY fitemid",
+                 "SELECT fitemid, famount FROM tblSupply ORDER BY fitemid"});
+        kv::Database other = set->open();
+        kv::Transaction change(other);
+        other.exec("UPDATE icstockbill SET fstatus = 1, fchecker = 1 WHERE finterid = ?", {qlonglong(b)});
+        bills::OpResult r;
+        std::thread command([&] {
+            kv::Database own = set->open();
+            r = BillStateService(own, *bills::billKind(2), 1).run(op, {a, b, c});
+        });
+        if (kvtest::onPostgres())
+            for (int i = 0; i < 500 && kvtest::lockWaiters(db) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        change.commit();
+        command.join();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, QStringLiteral("编号为:CG%1的单据已经审核!操作不成功").arg(b));
+        // the other session's audit and nothing else
+        other.exec("UPDATE icstockbill SET fstatus = 0, fchecker = 0 WHERE finterid = ?", {qlonglong(b)});
+        EXPECT_EQ(kvtest::rowsText(
+                      db, {"SELECT finterid, fstatus, fcancellation FROM icstockbill ORDER BY finterid",
+                           "SELECT fitemid, fqty2, famount FROM tblTimeStock ORDER BY fitemid",
+                           "SELECT fitemid, famount FROM tblSupply ORDER BY fitemid"}),
+                  before);
+    }
 }
 
 TEST_F(BillStateTest, ConcurrentVoidsOfOneBillChangeItOnce) {
