@@ -4,6 +4,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include "bills/framework/layoutprofile.h"
 #include "common/readonlyrun.h"
 #include "common/rights.h"
 #include "common/rows.h"
@@ -57,6 +58,63 @@ QString BillQuery::statement(const ConditionSql& criteria, const ConditionSql& m
                      params);
 }
 
+namespace {
+
+// A look-up's criterion read through its records' table as well, so that the bills or lines are found
+// from the few records it names: the view joins the records to every line outside of any index and
+// could only test the criterion on each line of the range. Implied by the criterion (a row that meets
+// it names one of those records: its value is never met by the empty text of a row without one), so
+// the rows stay those of the criterion alone.
+QString throughRecords(kv::Engine engine, const LookupColumn& l, const TextTerm& t, const QString& lineTable,
+                       kv::Params* params) {
+    const QString records =
+        t.contains
+            ? QStringLiteral("SELECT fitemid FROM %1 WHERE lower(CAST(%2 AS TEXT)) LIKE lower(?) ESCAPE '\\'")
+                  .arg(l.table, l.recordColumn)
+            : QStringLiteral("SELECT fitemid FROM %1 WHERE %2 = ?").arg(l.table, l.recordColumn);
+    params->push_back(t.value);
+    const bool pg = engine == kv::Engine::PostgreSQL;
+    if (!t.contains && l.onLines && !lineTable.isEmpty() &&
+        l.idField.compare(QLatin1String("fitemid"), Qt::CaseInsensitive) == 0) {
+        // the bills of the item's lines, by the lines' index of items
+        if (pg)
+            return QStringLiteral(
+                       " AND finterid = ANY(ARRAY(SELECT e.finterid FROM (%1) i CROSS JOIN LATERAL "
+                       "(SELECT finterid FROM %2 e WHERE e.fitemid = i.fitemid OFFSET 0) e))")
+                .arg(records, lineTable);
+        return QStringLiteral(" AND finterid IN (SELECT finterid FROM %1 WHERE fitemid IN (%2))")
+            .arg(lineTable, records);
+    }
+    // PostgreSQL joins a list of records above the view's own joins: it is kept a condition of the
+    // header or line, an array of the few records a header's equality names, a hashed set otherwise
+    if (pg && !t.contains && !l.onLines)
+        return QStringLiteral(" AND %1 = ANY(ARRAY(%2))").arg(l.idField, records);
+    if (pg) return QStringLiteral(" AND (%1 IN (%2)) IS TRUE").arg(l.idField, records);
+    return QStringLiteral(" AND %1 IN (%2)").arg(l.idField, records);
+}
+
+}  // namespace
+
+QString BillQuery::lookupConditions(const ConditionSql& criteria, kv::Params* params) const {
+    if (criteria.textTerms.isEmpty()) return {};
+    // only the kind's own view is the one its layout generates
+    const LayoutProfile* profile = layoutProfile(kind_.kind);
+    if (!profile || profile->view.compare(kind_.view, Qt::CaseInsensitive) != 0) return {};
+    const QList<LookupColumn> lookups =
+        generateKindOutputs(db_, kind_.kind, readKindLayout(db_, kind_.kind)).lookups;
+    QString sql;
+    for (const TextTerm& t : criteria.textTerms)
+        for (const LookupColumn& l : lookups) {
+            if (l.column.compare(t.fieldName, Qt::CaseInsensitive) != 0) continue;
+            if (!kv::isPlainIdentifier(l.table) || !kv::isPlainIdentifier(l.idField) ||
+                !kv::isPlainIdentifier(l.recordColumn))
+                break;
+            sql += throughRecords(db_.engine(), l, t, kind_.lineTable, params);
+            break;
+        }
+    return sql;
+}
+
 QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fixed,
                              const ConditionSql& criteria, const ConditionSql& main,
                              kv::Params* params) const {
@@ -67,6 +125,8 @@ QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fix
     if (!fixed.isEmpty()) where += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
     where += criteria.sql;
     whereParams.insert(whereParams.end(), criteria.params.begin(), criteria.params.end());
+    const QString throughLookups = lookupConditions(criteria, &whereParams);
+    where += throughLookups;
     where += main.sql;
     whereParams.insert(whereParams.end(), main.params.begin(), main.params.end());
     if (!pickerFilter_.trimmed().isEmpty()) {
@@ -76,28 +136,52 @@ QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fix
         if (!cond.isEmpty()) where += QStringLiteral(" AND (") + cond + QStringLiteral(")");
     }
     const QString limit = QStringLiteral(" LIMIT %1").arg(cap_ + 1);
+    const QString columns = selectList(cols);
+    auto whereTwice = [&] {
+        params->insert(params->end(), whereParams.begin(), whereParams.end());
+        params->insert(params->end(), whereParams.begin(), whereParams.end());
+    };
     if (kind_.lineTable.isEmpty()) {
         params->insert(params->end(), whereParams.begin(), whereParams.end());
-        return QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(selectList(cols), kind_.view) + where +
+        return QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(columns, kind_.view) + where +
                QStringLiteral(" ORDER BY fdate, finterid") + limit;
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(selectList(cols), kind_.view);
-    if (db_.engine() == kv::Engine::SQLite && kv::isPlainIdentifier(kind_.headerTable)) {
+    const QString order = QStringLiteral(" ORDER BY finterid, forderid, fentryid") + limit;
+    // A look-up's criterion finds its few records first, and the rows from them: read in one pass and
+    // sorted, they cost what they hold.
+    if (!throughLookups.isEmpty()) {
+        params->insert(params->end(), whereParams.begin(), whereParams.end());
+        return QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(columns, kind_.view) + where + order;
+    }
+    // Otherwise the bills are taken in their order up to the cap's lines before any line is joined to
+    // its records or sorted: a plan that sorted every line of a long range first would cost seconds,
+    // whatever the engine guessed of how many there are.
+    if (db_.engine() == kv::Engine::PostgreSQL) {
+        // the first lines' bills, by their numbers alone, then the lines of the bills between the first
+        // and the last of them: conditions on a table's key whatever the plan
+        whereTwice();
+        return QStringLiteral(
+                   "WITH k AS MATERIALIZED (SELECT finterid FROM %2 WHERE 1=1%3 ORDER BY finterid%4) SELECT "
+                   "%1 "
+                   "FROM %2 WHERE finterid >= (SELECT min(finterid) FROM k) AND finterid <= (SELECT "
+                   "max(finterid) FROM k)%3")
+                   .arg(columns, kind_.view, where, limit) +
+               order;
+    }
+    if (kv::isPlainIdentifier(kind_.headerTable)) {
         // SQLite, which keeps no statistics, would take the bills of the range by their date and sort
         // every line of them before the first cap are known: the bills are walked in their order
         // first (the header table outermost, by its key), up to the cap's lines, and the list reads
         // only their lines
-        sql +=
-            QStringLiteral(
-                "finterid IN (SELECT h.finterid FROM %1 h CROSS JOIN (SELECT finterid FROM %2 WHERE 1=1%3) "
-                "v WHERE v.finterid = h.finterid ORDER BY h.finterid%4)")
-                .arg(kind_.headerTable, kind_.view, where, limit);
-        params->insert(params->end(), whereParams.begin(), whereParams.end());
-    } else {
-        sql += QStringLiteral("1=1");
+        whereTwice();
+        return QStringLiteral(
+                   "SELECT %1 FROM %2 WHERE finterid IN (SELECT h.finterid FROM %3 h CROSS JOIN (SELECT "
+                   "finterid FROM %2 WHERE 1=1%4) v WHERE v.finterid = h.finterid ORDER BY h.finterid%5)%4")
+                   .arg(columns, kind_.view, kind_.headerTable, where, limit) +
+               order;
     }
     params->insert(params->end(), whereParams.begin(), whereParams.end());
-    return sql + where + QStringLiteral(" ORDER BY finterid, forderid, fentryid") + limit;
+    return QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(columns, kind_.view) + where + order;
 }
 
 QString BillQuery::selectList(const QList<ResultColumn>& cols) const {

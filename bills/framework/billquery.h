@@ -68,6 +68,8 @@ public:
     // The statement and its values; throws DbError for a view name or picker filter that is not valid.
     QString statement(const ConditionSql& criteria, const ConditionSql& main, kv::Params* params) const;
     QList<ResultColumn> columns() const;
+    // The view's columns the statement reads, as its select list names them.
+    QString readColumns() const { return selectList(columns()); }
     // Runs the query. Throws DbError on a database failure.
     QueryResult run(const ConditionSql& criteria, const ConditionSql& main) const;
 
@@ -80,6 +82,8 @@ private:
                       const ConditionSql& main, kv::Params* params) const;
     // The view's columns the list reads; all of them when the view's columns cannot be told.
     QString selectList(const QList<ResultColumn>& cols) const;
+    // The criteria's look-up terms read through their records' tables; their values into `params`.
+    QString lookupConditions(const ConditionSql& criteria, kv::Params* params) const;
 
     kv::Database& db_;
     const BillKindDef& kind_;

@@ -38,11 +38,21 @@ struct CriteriaRow {
 QStringList comparisonWords(int numType);
 QStringList comparisonOperators(int numType);
 
+// A text criterion every row of a condition meets: the field equal to, or containing, a value that an
+// empty text does not meet. The query reads a look-up's terms through its records' table.
+struct TextTerm {
+    QString fieldName;
+    bool contains = false;  // its text contains the value (a LIKE pattern), else it equals the value
+    kv::Value value;        // as bound for the criterion: the pattern of a containment
+};
+
 struct ConditionSql {
     bool ok = true;
     QString error;  // why the criteria were refused
     QString sql;    // " AND ( ... )" or empty
     kv::Params params;
+    // the terms of sql that every row it passes meets; empty when its rows are joined by 或
+    QList<TextTerm> textTerms;
 };
 
 // Turns criteria rows into one bound condition. Each counting row is resolved again against the
