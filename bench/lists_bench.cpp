@@ -809,7 +809,8 @@ void listCase(kv::Database& db, bills::LibrarySettings& s, const ListCase& c, in
     const QString columns = bills::BillQuery(db, s.kind, bills::Viewer::fromSession()).readColumns();
     const QList<QPair<QString, kv::Params>> hands = c.hand(columns, from, to);
 
-    std::vector<double> opens, rereads;
+    std::vector<double> opens, rereads, statements;
+    QList<QPair<qint64, qint64>> statementRows;
     std::vector<std::vector<double>> handTimes(size_t(hands.size()));
     QList<QPair<qint64, qint64>> shown;
     std::vector<QList<QPair<qint64, qint64>>> handRows(size_t(hands.size()));
@@ -833,6 +834,7 @@ void listCase(kv::Database& db, bills::LibrarySettings& s, const ListCase& c, in
         shown.clear();
         for (const bills::ResultLine& l : w->model()->result().lines) shown << qMakePair(l.billId, l.entryId);
         countText = w->countLabel()->text().section(u'(', 0, 0);
+        statements.push_back(timed([&] { readListRows(db, sql, params, &statementRows); }));
         for (qsizetype h = 0; h < hands.size(); ++h)
             handTimes[size_t(h)].push_back(
                 timed([&] { readListRows(db, hands[h].first, hands[h].second, &handRows[size_t(h)]); }));
@@ -846,13 +848,17 @@ void listCase(kv::Database& db, bills::LibrarySettings& s, const ListCase& c, in
     std::printf("   %s (作废 %s)\n", c.name, qPrintable(voidChoice));
     report("    list opened (query, shown, drawn)", opens, countText);
     report("    list read again (query, shown)", rereads, QString());
+    report("    its statement, read by position", statements,
+           QStringLiteral("%1 rows").arg(statementRows.size()));
     for (size_t h = 0; h < handTimes.size(); ++h)
         report(h == best ? "    best hand-written SQL, read by position" : "    other hand-written SQL",
                handTimes[h], QStringLiteral("%1 rows").arg(handRows[h].size()));
     std::printf(
-        "    opened / best hand-written: %.2f, read again / best: %.2f; rows as the hand-written: %s\n",
+        "    over the best hand-written: opened %.2f, read again %.2f, its statement %.2f; rows as the "
+        "hand-written: %s\n",
         median(opens) / median(handTimes[best]), median(rereads) / median(handTimes[best]),
-        agree ? "yes" : "NO");
+        median(statements) / median(handTimes[best]),
+        agree && cutAtCap(statementRows) == shown ? "yes" : "NO");
     if (qEnvironmentVariableIntValue("KV_BENCH_PLANS") > 0) {
         printListPlan(db, "the list's statement", sql, params);
         printListPlan(db, "the best hand-written SQL", hands[qsizetype(best)].first,
@@ -909,18 +915,30 @@ void listSteps(kv::Database& db, const Options& o) {
                 order,
             p);
     };
-    // the range's bills not void, their lines read bill by bill in the bills' order up to the cap: a
-    // plan that does not hang on how many lines the engine guesses the range holds
-    auto billByBill = [=](const QString& columns, const QDate& from, const QDate& to) {
+    // the range's bills not void in their order, their lines up to the cap: on PostgreSQL read bill by
+    // bill, a plan that does not hang on how many lines the engine guesses the range holds; on SQLite
+    // the first lines' bills by the header and line tables, then their lines
+    auto billsFirst = [=](const QString& columns, const QDate& from, const QDate& to) {
+        const QString bills = QStringLiteral(
+            "SELECT finterid FROM icstockbill WHERE ftrantype = 2 AND fdate >= ? AND fdate < ? AND "
+            "fcancellation = 0 ORDER BY finterid");
+        if (!pg)
+            return qMakePair(
+                QStringLiteral(
+                    "SELECT %1 FROM %2 WHERE finterid IN (SELECT h.finterid FROM (%3) h CROSS JOIN "
+                    "icstockbillentry e ON e.finterid = h.finterid ORDER BY h.finterid LIMIT %4)")
+                        .arg(columns, view, bills)
+                        .arg(bills::BillQuery::kLineCap + 1) +
+                    order,
+                kv::Params{from, to});
         QString outer = columns;
         outer.replace(QRegularExpression(QStringLiteral("\\b(\\w+)\\b")), QStringLiteral("v.\\1"));
         return qMakePair(
             QStringLiteral(
-                "SELECT %1 FROM (SELECT finterid FROM icstockbill WHERE ftrantype = 2 AND fdate >= "
-                "? AND fdate < ? AND fcancellation = 0 ORDER BY finterid) h CROSS JOIN LATERAL "
-                "(SELECT %2, forderid AS lineorder FROM %3 WHERE finterid = h.finterid OFFSET 0) v "
-                "ORDER BY h.finterid, v.lineorder, v.fentryid LIMIT %4")
-                .arg(outer, columns, view)
+                "SELECT %1 FROM (%2) h CROSS JOIN LATERAL (SELECT %3, forderid AS lineorder FROM %4 "
+                "WHERE finterid = h.finterid OFFSET 0) v ORDER BY h.finterid, v.lineorder, "
+                "v.fentryid LIMIT %5")
+                .arg(outer, bills, columns, view)
                 .arg(bills::BillQuery::kLineCap + 1),
             kv::Params{from, to});
     };
@@ -936,9 +954,7 @@ void listSteps(kv::Database& db, const Options& o) {
          "",
          {},
          [=](const QString& cols, const QDate& from, const QDate& to) {
-             Hands h{plain(cols, {}, {}, from, to)};
-             if (pg) h << billByBill(cols, from, to);
-             return h;
+             return Hands{plain(cols, {}, {}, from, to), billsFirst(cols, from, to)};
          }},
         {"本月",
          1,
@@ -946,9 +962,7 @@ void listSteps(kv::Database& db, const Options& o) {
          "",
          {},
          [=](const QString& cols, const QDate& from, const QDate& to) {
-             Hands h{plain(cols, {}, {}, from, to)};
-             if (pg) h << billByBill(cols, from, to);
-             return h;
+             return Hands{plain(cols, {}, {}, from, to), billsFirst(cols, from, to)};
          }},
         {"今年, 供应商 等于 one supplier", 3, 3, "等于", data.partnerName,
          [=](const QString& cols, const QDate& from, const QDate& to) {

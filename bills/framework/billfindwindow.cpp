@@ -246,23 +246,27 @@ StateChoices BillFindWindow::choices() const {
 std::optional<QueryResult> BillFindWindow::query(bool showErrors) {
     try {
         return withDb(s_, [&](kv::Database& db) -> std::optional<QueryResult> {
-            const ConditionSql seek = ConditionBuilder(grid_->fields()).build(trimmedRows(rows()));
+            ConditionSql seek = ConditionBuilder(grid_->fields()).build(trimmedRows(rows()));
             if (!seek.ok) {
                 if (showErrors) kv::msgBox(seek.error, QMessageBox::Warning);
                 return std::nullopt;
             }
-            ConditionSql main = buildMainCondition(db, choices(), QDate::currentDate());
-            if (main.ok && choice_) {
-                const ConditionSql extra =
-                    buildChoiceCondition(s_.kind.queryChoice, choice_->currentData().toInt());
-                main.ok = extra.ok;
-                main.error = extra.error;
-                main.sql += extra.sql;
-                main.params.insert(main.params.end(), extra.params.begin(), extra.params.end());
-            }
+            const ConditionSql main = buildMainCondition(db, choices(), QDate::currentDate());
             if (!main.ok) {
                 if (showErrors) kv::msgBox(main.error, QMessageBox::Warning);
                 return std::nullopt;
+            }
+            if (choice_) {
+                // the kind's choice compares a line's columns: it goes with the criteria, the period and
+                // state choices read the header alone
+                const ConditionSql extra =
+                    buildChoiceCondition(s_.kind.queryChoice, choice_->currentData().toInt());
+                if (!extra.ok) {
+                    if (showErrors) kv::msgBox(extra.error, QMessageBox::Warning);
+                    return std::nullopt;
+                }
+                seek.sql += extra.sql;
+                seek.params.insert(seek.params.end(), extra.params.begin(), extra.params.end());
             }
             BillQuery q(db, s_.kind, Viewer::fromSession());
             q.setLineCap(cap_);

@@ -95,21 +95,24 @@ QString throughRecords(kv::Engine engine, const LookupColumn& l, const TextTerm&
 
 }  // namespace
 
-QString BillQuery::lookupConditions(const ConditionSql& criteria, kv::Params* params) const {
-    if (criteria.textTerms.isEmpty()) return {};
-    // only the kind's own view is the one its layout generates
+bool BillQuery::generatedView() const {
     const LayoutProfile* profile = layoutProfile(kind_.kind);
-    if (!profile || profile->view.compare(kind_.view, Qt::CaseInsensitive) != 0) return {};
+    return profile && profile->view.compare(kind_.view, Qt::CaseInsensitive) == 0 &&
+           profile->headerTable.compare(kind_.headerTable, Qt::CaseInsensitive) == 0 &&
+           profile->lineTable.compare(kind_.lineTable, Qt::CaseInsensitive) == 0;
+}
+
+QString BillQuery::lookupConditions(const ConditionSql& criteria, kv::Params* params) const {
+    if (criteria.textTerms.isEmpty() || !generatedView()) return {};
     const QList<LookupColumn> lookups =
         generateKindOutputs(db_, kind_.kind, readKindLayout(db_, kind_.kind)).lookups;
     QString sql;
     for (const TextTerm& t : criteria.textTerms)
         for (const LookupColumn& l : lookups) {
             if (l.column.compare(t.fieldName, Qt::CaseInsensitive) != 0) continue;
-            if (!kv::isPlainIdentifier(l.table) || !kv::isPlainIdentifier(l.idField) ||
-                !kv::isPlainIdentifier(l.recordColumn))
-                break;
-            sql += throughRecords(db_.engine(), l, t, kind_.lineTable, params);
+            if (kv::isPlainIdentifier(l.table) && kv::isPlainIdentifier(l.idField) &&
+                kv::isPlainIdentifier(l.recordColumn))
+                sql += throughRecords(db_.engine(), l, t, kind_.lineTable, params);
             break;
         }
     return sql;
@@ -120,52 +123,71 @@ QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fix
                              kv::Params* params) const {
     if (!kv::isPlainIdentifier(kind_.view))
         throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据视图名称无效：") + kind_.view);
-    kv::Params whereParams;
-    QString where = visibilityClause(viewer_, &whereParams);
-    if (!fixed.isEmpty()) where += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
-    where += criteria.sql;
-    whereParams.insert(whereParams.end(), criteria.params.begin(), criteria.params.end());
-    const QString throughLookups = lookupConditions(criteria, &whereParams);
-    where += throughLookups;
-    where += main.sql;
-    whereParams.insert(whereParams.end(), main.params.begin(), main.params.end());
+    // the pieces that read the bill's header (the viewer's visibility, the period and the states) and
+    // the others, each with its values
+    kv::Params visibilityParams, otherParams;
+    const QString visibility = visibilityClause(viewer_, &visibilityParams);
+    QString other;
+    if (!fixed.isEmpty()) other += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
+    other += criteria.sql;
+    otherParams.insert(otherParams.end(), criteria.params.begin(), criteria.params.end());
+    const QString throughLookups = lookupConditions(criteria, &otherParams);
+    other += throughLookups;
+    QString picker;
     if (!pickerFilter_.trimmed().isEmpty()) {
         QString cond;
         if (!kv::isSingleCondition(pickerFilter_, &cond))
             throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("引用条件无效：") + pickerFilter_);
-        if (!cond.isEmpty()) where += QStringLiteral(" AND (") + cond + QStringLiteral(")");
+        if (!cond.isEmpty()) picker = QStringLiteral(" AND (") + cond + QStringLiteral(")");
     }
+    // the whole condition in the list's order of pieces
+    const QString where = visibility + other + main.sql + picker;
+    auto values = [&](std::initializer_list<const kv::Params*> pieces) {
+        for (const kv::Params* p : pieces) params->insert(params->end(), p->begin(), p->end());
+    };
+    auto whereValues = [&] { values({&visibilityParams, &otherParams, &main.params}); };
     const QString limit = QStringLiteral(" LIMIT %1").arg(cap_ + 1);
     const QString columns = selectList(cols);
-    auto whereTwice = [&] {
-        params->insert(params->end(), whereParams.begin(), whereParams.end());
-        params->insert(params->end(), whereParams.begin(), whereParams.end());
-    };
+    const QString plain = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(columns, kind_.view) + where;
     if (kind_.lineTable.isEmpty()) {
-        params->insert(params->end(), whereParams.begin(), whereParams.end());
-        return QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(columns, kind_.view) + where +
-               QStringLiteral(" ORDER BY fdate, finterid") + limit;
+        whereValues();
+        return plain + QStringLiteral(" ORDER BY fdate, finterid") + limit;
     }
     const QString order = QStringLiteral(" ORDER BY finterid, forderid, fentryid") + limit;
     // A look-up's criterion finds its few records first, and the rows from them: read in one pass and
     // sorted, they cost what they hold.
     if (!throughLookups.isEmpty()) {
-        params->insert(params->end(), whereParams.begin(), whereParams.end());
-        return QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(columns, kind_.view) + where + order;
+        whereValues();
+        return plain + order;
     }
     // Otherwise the bills are taken in their order up to the cap's lines before any line is joined to
     // its records or sorted: a plan that sorted every line of a long range first would cost seconds,
     // whatever the engine guessed of how many there are.
     if (db_.engine() == kv::Engine::PostgreSQL) {
-        // the first lines' bills, by their numbers alone, then the lines of the bills between the first
-        // and the last of them: conditions on a table's key whatever the plan
-        whereTwice();
+        // The bills of the first lines by their numbers alone, then the lines of the bills from the first
+        // to the last of them: conditions on the header's key, whatever the plan. The kind's own view
+        // reads its bills' headers straight: they are walked in their order, each with its lines, and
+        // the walk ends at the cap's lines.
+        QString first;
+        if (generatedView() && kv::isPlainIdentifier(kind_.headerTable)) {
+            values({&visibilityParams, &main.params, &otherParams});
+            first = QStringLiteral(
+                        "SELECT h.finterid FROM (SELECT finterid FROM %1 WHERE ftrantype = %2%3 ORDER BY "
+                        "finterid OFFSET 0) h CROSS JOIN LATERAL (SELECT 1 FROM %4 WHERE finterid = "
+                        "h.finterid%5 OFFSET 0) l ORDER BY h.finterid")
+                        .arg(kind_.headerTable)
+                        .arg(kind_.kind)
+                        .arg(visibility + main.sql, kind_.view, other + picker);
+        } else {
+            whereValues();
+            first = QStringLiteral("SELECT finterid FROM %1 WHERE 1=1%2 ORDER BY finterid")
+                        .arg(kind_.view, where);
+        }
+        whereValues();
         return QStringLiteral(
-                   "WITH k AS MATERIALIZED (SELECT finterid FROM %2 WHERE 1=1%3 ORDER BY finterid%4) SELECT "
-                   "%1 "
-                   "FROM %2 WHERE finterid >= (SELECT min(finterid) FROM k) AND finterid <= (SELECT "
-                   "max(finterid) FROM k)%3")
-                   .arg(columns, kind_.view, where, limit) +
+                   "WITH k AS MATERIALIZED (%1%2) SELECT %3 FROM %4 WHERE finterid >= (SELECT min(finterid) "
+                   "FROM k) AND finterid <= (SELECT max(finterid) FROM k)%5")
+                   .arg(first, limit, columns, kind_.view, where) +
                order;
     }
     if (kv::isPlainIdentifier(kind_.headerTable)) {
@@ -173,15 +195,16 @@ QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fix
         // every line of them before the first cap are known: the bills are walked in their order
         // first (the header table outermost, by its key), up to the cap's lines, and the list reads
         // only their lines
-        whereTwice();
+        whereValues();
+        whereValues();
         return QStringLiteral(
                    "SELECT %1 FROM %2 WHERE finterid IN (SELECT h.finterid FROM %3 h CROSS JOIN (SELECT "
                    "finterid FROM %2 WHERE 1=1%4) v WHERE v.finterid = h.finterid ORDER BY h.finterid%5)%4")
                    .arg(columns, kind_.view, kind_.headerTable, where, limit) +
                order;
     }
-    params->insert(params->end(), whereParams.begin(), whereParams.end());
-    return QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(columns, kind_.view) + where + order;
+    whereValues();
+    return plain + order;
 }
 
 QString BillQuery::selectList(const QList<ResultColumn>& cols) const {

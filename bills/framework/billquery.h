@@ -54,8 +54,9 @@ struct QueryResult {
 };
 
 // The query of a kind's bills on its view, with the pieces in this order: the visibility of the
-// viewer, the user's fixed condition (in parentheses), the criteria, the period and state choices,
-// a picker's filter (in parentheses) and the order.
+// viewer, the user's fixed condition (in parentheses), the criteria (the kind's own choice with them),
+// the period and state choices (`main`, which reads the bill's header alone), a picker's filter (in
+// parentheses) and the order.
 class BillQuery {
 public:
     static constexpr int kLineCap = 20000;
@@ -82,6 +83,9 @@ private:
                       const ConditionSql& main, kv::Params* params) const;
     // The view's columns the list reads; all of them when the view's columns cannot be told.
     QString selectList(const QList<ResultColumn>& cols) const;
+    // Whether the kind's view is the one its layout generates (its header table's rows of the kind, each
+    // with its lines, joined to their records).
+    bool generatedView() const;
     // The criteria's look-up terms read through their records' tables; their values into `params`.
     QString lookupConditions(const ConditionSql& criteria, kv::Params* params) const;
 

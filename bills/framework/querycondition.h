@@ -85,8 +85,9 @@ struct StateChoices {
     int red = 10;    // 1 red, 0 blue, 10 all
 };
 
-// The period and state conditions. The period goes by fdate as half-open date ranges; the current
-// period by its tblPeriod range (refused when the account set has none).
+// The period and state conditions, which read the bill's header alone (fdate, fstatus, fcancellation,
+// frob). The period goes by fdate as half-open date ranges; the current period by its tblPeriod range
+// (refused when the account set has none).
 ConditionSql buildMainCondition(kv::Database& db, const StateChoices& c, const QDate& today);
 
 // The condition of the option with `code` of a kind's choice list; empty for an option without a
