@@ -1,4 +1,7 @@
+#include <sqlite3.h>
+
 #include <QDate>
+#include <QSqlDriver>
 
 #include "bills/framework/billquery.h"
 #include "bills/framework/tests/billquery_fixture.h"
@@ -263,57 +266,88 @@ TEST_F(KindListTest, TheStateChoicesReadMinusOneAsVoidAndNullAsZero) {
 
 // The list of a range far longer than its cap reads the lines of the bills it lists, and a criterion on
 // an item the lines of that item's bills, before the tables' first ANALYZE and after it: a plan that
-// read every line of the range before the first were known took seconds at a company's size.
+// read every line of the range before the first were known took seconds at a company's size. The work
+// is counted as PostgreSQL's lines read and as SQLite's steps of its machine (which walks the range's
+// headers, a few steps each, but not their lines).
 TEST_F(KindListTest, AListReadsTheLinesOfTheBillsItListsWhateverTheStatistics) {
-    if (!kvtest::onPostgres()) GTEST_SKIP() << "the lines read are counted by PostgreSQL's statistics";
-    for (const char* t : {"icstockbill", "icstockbillentry"})
-        db.exec(
-            QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)").arg(QString::fromLatin1(t)));
-    // 2,000 bills of 5 lines this year, item B-01 on one line of three of them
+    const bool pg = kvtest::onPostgres();
+    if (pg)
+        for (const char* t : {"icstockbill", "icstockbillentry"})
+            db.exec(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)")
+                        .arg(QString::fromLatin1(t)));
+    // 2,000 bills of 5 lines this year, every 50th void, item B-01 on one line of three of them
+    const int bills = 2000;
+    const QString numbers =
+        QStringLiteral(
+            "WITH RECURSIVE n(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM n WHERE n < %1), l(l) AS "
+            "(SELECT 1 UNION ALL SELECT l + 1 FROM l WHERE l < 5) ")
+            .arg(bills);
     db.exec(
-        "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, ftrantype, frob, "
-        "fstatus, "
-        "fcancellation, fstockid1, fsupplyid, fOperator) SELECT 10000 + n, 'KL' || n, CAST(n AS VARCHAR), "
-        "DATE "
-        "'2026-01-02' + n % 300, 2026, 1, 2, 0, 0, CASE WHEN n % 50 = 0 THEN 1 ELSE 0 END, CAST(? AS "
-        "INTEGER), CAST(? AS INTEGER), 1 FROM "
-        "generate_series(1, 2000) n",
+        numbers +
+            QStringLiteral(
+                "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, ftrantype, "
+                "frob, fstatus, fcancellation, fstockid1, fsupplyid, fOperator) SELECT 10000 + n, 'KL' || "
+                "CAST(n AS VARCHAR(10)), CAST(n AS VARCHAR(10)), %1, 2026, 1, 2, 0, 0, CASE WHEN n % 50 = 0 "
+                "THEN 1 ELSE 0 END, CAST(? AS INTEGER), CAST(? AS INTEGER), 1 FROM n")
+                .arg(db.pick(QStringLiteral("date('2026-01-02', '+' || (n % 300) || ' days')"),
+                             QStringLiteral("DATE '2026-01-02' + n % 300"))),
         {kStock, kSupplier});
-    db.exec(
-        "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, fweight, "
-        "famount) "
-        "SELECT 10000 + n, l, l, CASE WHEN l = 3 AND n IN (701, 1301, 1901) THEN CAST(? AS INTEGER) ELSE "
-        "CAST(? AS INTEGER) END, 0, 1, 0, 0, 1 FROM generate_series(1, 2000) n CROSS JOIN generate_series(1, "
-        "5) l",
-        {kB01, kA01});
+    db.exec(numbers +
+                QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, "
+                               "fqty2, fzs, fweight, famount) SELECT 10000 + n, l, l, CASE WHEN l = 3 AND n "
+                               "IN (701, 1301, 1901) THEN CAST(? AS INTEGER) ELSE CAST(? AS INTEGER) END, 0, "
+                               "1, 0, 0, 1 FROM n CROSS JOIN l"),
+            {kB01, kA01});
     const int cap = 20;
     StateChoices year;
     year.period = PeriodChoice::Year;
-    auto linesRead = [&](const QList<CriteriaRow>& rows, int* listed) {
+    // the list's statement run alone, its work counted; the lines it lists into `listed`
+    auto work = [&](const QList<CriteriaRow>& rows, int* listed) -> qint64 {
         const bills::ConditionSql seek = ConditionBuilder({itemCode}).build(rows);
         const bills::ConditionSql main = bills::buildMainCondition(db, year, QDate(2026, 6, 1));
         BillQuery q(db, own, {1, true, 1});
         q.setLineCap(cap);
         kv::Params params;
         const QString sql = q.statement(seek, main, &params);
+        auto run = [&] {
+            kv::Rows r = db.exec(sql, params);
+            *listed = 0;
+            while (r.next()) ++*listed;
+        };
+        if (!pg) {
+            const QVariant h = db.handle().driver()->handle();
+            sqlite3* lite = *static_cast<sqlite3* const*>(h.constData());
+            qint64 steps = 0;
+            sqlite3_progress_handler(
+                lite, 100,
+                [](void* p) {
+                    *static_cast<qint64*>(p) += 100;
+                    return 0;
+                },
+                &steps);
+            run();
+            sqlite3_progress_handler(lite, 0, nullptr, nullptr);
+            return steps;
+        }
         const QString read = QStringLiteral(
             "SELECT coalesce(sum(seq_tup_read), 0) + coalesce(sum(idx_tup_fetch), 0) FROM "
             "pg_stat_xact_user_tables "
             "WHERE relname = 'icstockbillentry'");
         kv::Transaction tx(db);  // the counts of one transaction
         const qint64 before = db.scalar(read).toLongLong();
-        kv::Rows r = db.exec(sql, params);
-        *listed = 0;
-        while (r.next()) ++*listed;
+        run();
         return db.scalar(read).toLongLong() - before;
     };
+    // lines read on PostgreSQL, a few lines' worth for each bill of the range on SQLite (reading the range's
+    // lines took several times that)
+    const qint64 bound = pg ? 10 * cap : 20 * bills;
     for (const bool analysed : {false, true}) {
         SCOPED_TRACE(analysed ? "with statistics" : "before the first ANALYZE");
-        if (analysed) db.exec("ANALYZE icstockbill, icstockbillentry");
+        if (analysed) db.exec("ANALYZE");
         int listed = 0;
-        EXPECT_LE(linesRead({}, &listed), 10 * cap);
+        EXPECT_LE(work({}, &listed), bound);
         EXPECT_EQ(listed, cap + 1);
-        EXPECT_LE(linesRead({row({}, itemCode, "等于", "B-01")}, &listed), 10 * cap);
+        EXPECT_LE(work({row({}, itemCode, "等于", "B-01")}, &listed), bound);
         EXPECT_EQ(listed, 3);
     }
 }
