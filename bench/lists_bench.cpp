@@ -469,10 +469,10 @@ void yearSteps(kv::Database& db, int runs) {
     loadBills(db, s.kind, firstId, kYearBills,
               [year](int b) { return QDate(year, 1, 1).addDays(b * 360 / kYearBills); });
     if (db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("ANALYZE"));
+    // the window's defaults: 今年, 作废 正常
     auto choose = [](bills::BillFindWindow& find) {
         find.clearCriteria();
         find.periodBox()->setCurrentIndex(3);  // 今年
-        find.voidBox()->setCurrentIndex(2);    // 全部
     };
     // the list's own statement with the values the query window binds
     kv::Params params;
