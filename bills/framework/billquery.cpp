@@ -85,8 +85,9 @@ QString throughRecords(kv::Engine engine, const LookupColumn& l, const TextTerm&
         return QStringLiteral(" AND finterid IN (SELECT finterid FROM %1 WHERE fitemid IN (%2))")
             .arg(lineTable, records);
     }
-    // PostgreSQL joins a list of records above the view's own joins: it is kept a condition of the
-    // header or line, an array of the few records a header's equality names, a hashed set otherwise
+    // PostgreSQL would join a subquery's records above the view's own joins, after every line was
+    // joined: it stays a condition of the header or the line, an array of the few records a header's
+    // equality names (which the planner counts), a hashed set otherwise
     if (pg && !t.contains && !l.onLines)
         return QStringLiteral(" AND %1 = ANY(ARRAY(%2))").arg(l.idField, records);
     if (pg) return QStringLiteral(" AND (%1 IN (%2)) IS TRUE").arg(l.idField, records);

@@ -233,9 +233,8 @@ ConditionSql buildMainCondition(kv::Database& db, const StateChoices& c, const Q
         case PeriodChoice::All:
             break;
     }
-    // Each state in a form whose share the planner reads from the column's statistics (a NULL reads
-    // as 0): a coalesce() it would guess at, and a list of a year planned for a few bills sorted
-    // every line of the year.
+    // Each state compared in a form the planner estimates from the column's statistics, a NULL read as
+    // 0: it guessed a coalesce() at a few bills of a year's thousands, and sorted every line of the year.
     if (c.audit == 1) out.sql += QStringLiteral(" AND fstatus = 1");
     if (c.audit == 2) out.sql += QStringLiteral(" AND (fstatus = 0 OR fstatus IS NULL)");
     if (c.voided == 1) out.sql += QStringLiteral(" AND fcancellation <> 0");
