@@ -58,43 +58,45 @@ QString BillQuery::statement(const ConditionSql& criteria, const ConditionSql& m
                      params);
 }
 
-namespace {
-
 // A look-up's criterion read through its records' table as well, so that the bills or lines are found
 // from the few records it names: the view joins the records to every line outside of any index and
 // could only test the criterion on each line of the range. Implied by the criterion (a row that meets
 // it names one of those records: its value is never met by the empty text of a row without one), so
 // the rows stay those of the criterion alone.
-QString throughRecords(kv::Engine engine, const LookupColumn& l, const TextTerm& t, const QString& lineTable,
-                       kv::Params* params) {
+BillQuery::LookupCondition BillQuery::throughRecords(kv::Engine engine, const LookupColumn& l,
+                                                     const TextTerm& t, const QString& lineTable) {
     const QString records =
         t.contains
             ? QStringLiteral("SELECT fitemid FROM %1 WHERE lower(CAST(%2 AS TEXT)) LIKE lower(?) ESCAPE '\\'")
                   .arg(l.table, l.recordColumn)
             : QStringLiteral("SELECT fitemid FROM %1 WHERE %2 = ?").arg(l.table, l.recordColumn);
-    params->push_back(t.value);
+    LookupCondition c;
+    c.onLines = l.onLines;
+    c.values.push_back(t.value);
     const bool pg = engine == kv::Engine::PostgreSQL;
     if (!t.contains && l.onLines && !lineTable.isEmpty() &&
         l.idField.compare(QLatin1String("fitemid"), Qt::CaseInsensitive) == 0) {
         // the bills of the item's lines, by the lines' index of items
-        if (pg)
-            return QStringLiteral(
-                       " AND finterid = ANY(ARRAY(SELECT e.finterid FROM (%1) i CROSS JOIN LATERAL "
-                       "(SELECT finterid FROM %2 e WHERE e.fitemid = i.fitemid OFFSET 0) e))")
-                .arg(records, lineTable);
-        return QStringLiteral(" AND finterid IN (SELECT finterid FROM %1 WHERE fitemid IN (%2))")
-            .arg(lineTable, records);
+        c.onView = pg ? QStringLiteral(
+                            " AND finterid = ANY(ARRAY(SELECT e.finterid FROM (%1) i CROSS JOIN LATERAL "
+                            "(SELECT finterid FROM %2 e WHERE e.fitemid = i.fitemid OFFSET 0) e))")
+                            .arg(records, lineTable)
+                      : QStringLiteral(" AND finterid IN (SELECT finterid FROM %1 WHERE fitemid IN (%2))")
+                            .arg(lineTable, records);
+        return c;
     }
     // PostgreSQL would join a subquery's records above the view's own joins, after every line was
     // joined: it stays a condition of the header or the line, an array of the few records a header's
     // equality names (which the planner counts), a hashed set otherwise
-    if (pg && !t.contains && !l.onLines)
-        return QStringLiteral(" AND %1 = ANY(ARRAY(%2))").arg(l.idField, records);
-    if (pg) return QStringLiteral(" AND (%1 IN (%2)) IS TRUE").arg(l.idField, records);
-    return QStringLiteral(" AND %1 IN (%2)").arg(l.idField, records);
+    QString form = QStringLiteral(" AND %1 IN (%2)");
+    if (pg)
+        form = !t.contains && !l.onLines ? QStringLiteral(" AND %1 = ANY(ARRAY(%2))")
+                                         : QStringLiteral(" AND (%1 IN (%2)) IS TRUE");
+    c.onView = form.arg(l.idField, records);
+    // the view's column is coalesce(owner.idField, 0)
+    if (!l.onLines) c.onHeader = form.arg(QStringLiteral("coalesce(%1, 0)").arg(l.idField), records);
+    return c;
 }
-
-}  // namespace
 
 bool BillQuery::generatedView() const {
     const LayoutProfile* profile = layoutProfile(kind_.kind);
@@ -103,20 +105,20 @@ bool BillQuery::generatedView() const {
            profile->lineTable.compare(kind_.lineTable, Qt::CaseInsensitive) == 0;
 }
 
-QString BillQuery::lookupConditions(const ConditionSql& criteria, kv::Params* params) const {
+QList<BillQuery::LookupCondition> BillQuery::lookupConditions(const ConditionSql& criteria) const {
     if (criteria.textTerms.isEmpty() || !generatedView()) return {};
     const QList<LookupColumn> lookups =
         generateKindOutputs(db_, kind_.kind, readKindLayout(db_, kind_.kind)).lookups;
-    QString sql;
+    QList<LookupCondition> out;
     for (const TextTerm& t : criteria.textTerms)
         for (const LookupColumn& l : lookups) {
             if (l.column.compare(t.fieldName, Qt::CaseInsensitive) != 0) continue;
             if (kv::isPlainIdentifier(l.table) && kv::isPlainIdentifier(l.idField) &&
                 kv::isPlainIdentifier(l.recordColumn))
-                sql += throughRecords(db_.engine(), l, t, kind_.lineTable, params);
+                out << throughRecords(db_.engine(), l, t, kind_.lineTable);
             break;
         }
-    return sql;
+    return out;
 }
 
 QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fixed,
@@ -132,8 +134,18 @@ QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fix
     if (!fixed.isEmpty()) other += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
     other += criteria.sql;
     otherParams.insert(otherParams.end(), criteria.params.begin(), criteria.params.end());
-    const QString throughLookups = lookupConditions(criteria, &otherParams);
-    other += throughLookups;
+    // a look-up's criterion through its records: on the header table too when it reads the header
+    const QList<LookupCondition> lookups = lookupConditions(criteria);
+    QString onHeaders;
+    kv::Params onHeadersParams;
+    bool onLines = false;
+    for (const LookupCondition& l : lookups) {
+        other += l.onView;
+        otherParams.insert(otherParams.end(), l.values.begin(), l.values.end());
+        onLines = onLines || l.onLines;
+        onHeaders += l.onHeader;
+        if (!l.onLines) onHeadersParams.insert(onHeadersParams.end(), l.values.begin(), l.values.end());
+    }
     QString picker;
     if (!pickerFilter_.trimmed().isEmpty()) {
         QString cond;
@@ -155,30 +167,31 @@ QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fix
         return plain + QStringLiteral(" ORDER BY fdate, finterid") + limit;
     }
     const QString order = QStringLiteral(" ORDER BY finterid, forderid, fentryid") + limit;
-    // A look-up's criterion finds its few records first, and the rows from them: read in one pass and
-    // sorted, they cost what they hold.
-    if (!throughLookups.isEmpty()) {
+    const bool pg = db_.engine() == kv::Engine::PostgreSQL;
+    // A look-up's criterion on the lines (on a header, on SQLite) finds the few records it names first,
+    // and the rows from them: read in one pass and sorted, they cost what they hold.
+    if (onLines || (!lookups.isEmpty() && !pg)) {
         whereValues();
         return plain + order;
     }
     // Otherwise the bills are taken in their order up to the cap's lines before any line is joined to
     // its records or sorted: a plan that sorted every line of a long range first would cost seconds,
     // whatever the engine guessed of how many there are.
-    if (db_.engine() == kv::Engine::PostgreSQL) {
+    if (pg) {
         // The bills of the first lines by their numbers alone, then the lines of the bills from the first
         // to the last of them: conditions on the header's key, whatever the plan. The kind's own view
-        // reads its bills' headers straight: they are walked in their order, each with its lines, and
-        // the walk ends at the cap's lines.
+        // reads its bills' headers straight: they are walked in their order (those of a header's
+        // look-up alone), each with its lines, and the walk ends at the cap's lines.
         QString first;
         if (generatedView() && kv::isPlainIdentifier(kind_.headerTable)) {
-            values({&visibilityParams, &main.params, &otherParams});
+            values({&visibilityParams, &main.params, &onHeadersParams, &otherParams});
             first = QStringLiteral(
                         "SELECT h.finterid FROM (SELECT finterid FROM %1 WHERE ftrantype = %2%3 ORDER BY "
                         "finterid OFFSET 0) h CROSS JOIN LATERAL (SELECT 1 FROM %4 WHERE finterid = "
                         "h.finterid%5 OFFSET 0) l ORDER BY h.finterid")
                         .arg(kind_.headerTable)
                         .arg(kind_.kind)
-                        .arg(visibility + main.sql, kind_.view, other + picker);
+                        .arg(visibility + main.sql + onHeaders, kind_.view, other + picker);
         } else {
             whereValues();
             first = QStringLiteral("SELECT finterid FROM %1 WHERE 1=1%2 ORDER BY finterid")

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "bills/framework/billkind.h"
+#include "bills/framework/layoutprofile.h"
 #include "bills/framework/querycondition.h"
 #include "common/database.h"
 #include "common/decimal.h"
@@ -78,6 +79,16 @@ public:
     static QString truncatedText(int cap);
 
 private:
+    // A look-up's criterion read through its records' table: a condition on the view, and for a
+    // header's look-up the same on the header table.
+    struct LookupCondition {
+        QString onView;
+        QString onHeader;
+        bool onLines = false;
+        kv::Params values;  // of either, each
+    };
+    static LookupCondition throughRecords(kv::Engine engine, const LookupColumn& l, const TextTerm& t,
+                                          const QString& lineTable);
     void tryFixedCondition(const QString& fixed) const;
     QString statement(const QList<ResultColumn>& cols, const QString& fixed, const ConditionSql& criteria,
                       const ConditionSql& main, kv::Params* params) const;
@@ -86,8 +97,8 @@ private:
     // Whether the kind's view is the one its layout generates (its header table's rows of the kind, each
     // with its lines, joined to their records).
     bool generatedView() const;
-    // The criteria's look-up terms read through their records' tables; their values into `params`.
-    QString lookupConditions(const ConditionSql& criteria, kv::Params* params) const;
+    // The criteria's look-up terms read through their records' tables.
+    QList<LookupCondition> lookupConditions(const ConditionSql& criteria) const;
 
     kv::Database& db_;
     const BillKindDef& kind_;

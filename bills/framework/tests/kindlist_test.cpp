@@ -264,11 +264,12 @@ TEST_F(KindListTest, TheStateChoicesReadMinusOneAsVoidAndNullAsZero) {
     }
 }
 
-// The list of a range far longer than its cap reads the lines of the bills it lists, and a criterion on
-// an item the lines of that item's bills, before the tables' first ANALYZE and after it: a plan that
-// read every line of the range before the first were known took seconds at a company's size. The work
-// is counted as PostgreSQL's lines read and as SQLite's steps of its machine (which walks the range's
-// headers, a few steps each, but not their lines).
+// The list of a range far longer than its cap reads the lines of the bills it lists, a criterion on an
+// item the lines of that item's bills, and on PostgreSQL a supplier of every bill the lines of its first
+// bills, before the tables' first ANALYZE and after it: a plan that read every line of the range before
+// the first were known took seconds at a company's size. The work is counted as PostgreSQL's lines read
+// and as SQLite's steps of its machine (which walks the range's headers, a few steps each, but not their
+// lines).
 TEST_F(KindListTest, AListReadsTheLinesOfTheBillsItListsWhateverTheStatistics) {
     const bool pg = kvtest::onPostgres();
     if (pg)
@@ -303,7 +304,7 @@ TEST_F(KindListTest, AListReadsTheLinesOfTheBillsItListsWhateverTheStatistics) {
     year.period = PeriodChoice::Year;
     // the list's statement run alone, its work counted; the lines it lists into `listed`
     auto work = [&](const QList<CriteriaRow>& rows, int* listed) -> qint64 {
-        const bills::ConditionSql seek = ConditionBuilder({itemCode}).build(rows);
+        const bills::ConditionSql seek = ConditionBuilder({itemCode, supplier}).build(rows);
         const bills::ConditionSql main = bills::buildMainCondition(db, year, QDate(2026, 6, 1));
         BillQuery q(db, own, {1, true, 1});
         q.setLineCap(cap);
@@ -349,5 +350,10 @@ TEST_F(KindListTest, AListReadsTheLinesOfTheBillsItListsWhateverTheStatistics) {
         EXPECT_EQ(listed, cap + 1);
         EXPECT_LE(work({row({}, itemCode, "等于", "B-01")}, &listed), bound);
         EXPECT_EQ(listed, 3);
+        if (pg) {
+            // a supplier of every bill: its bills walked in their order up to the cap
+            EXPECT_LE(work({row({}, supplier, "等于", "测试供应商")}, &listed), bound);
+            EXPECT_EQ(listed, cap + 1);
+        }
     }
 }
