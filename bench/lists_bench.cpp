@@ -714,9 +714,16 @@ int statisticsRows(kv::Database& db) {
 }
 
 // Every value of every row read once, by position, the figures into decimals; the rows' bill and line
-// ids, in their order, into `ids`.
+// ids, in their order, into `ids`. On PostgreSQL in a transaction of its own, not compiled, as the list
+// runs its statement.
 void readListRows(kv::Database& db, const QString& statement, const kv::Params& values,
                   QList<QPair<qint64, qint64>>* ids) {
+    // without compiling the statement, as the list reads it
+    std::optional<kv::Transaction> tx;
+    if (db.engine() == kv::Engine::PostgreSQL) {
+        tx.emplace(db);
+        db.exec(QStringLiteral("SET LOCAL jit = off"));
+    }
     kv::RowReader r(db, statement, values);
     const QSqlRecord rec = r.query().record();
     const int bill = r.column(QStringLiteral("finterid"));

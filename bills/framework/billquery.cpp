@@ -134,6 +134,9 @@ QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fix
     if (!fixed.isEmpty()) other += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
     other += criteria.sql;
     otherParams.insert(otherParams.end(), criteria.params.begin(), criteria.params.end());
+    // the conditions on the view without the look-ups read through their records
+    const QString criteriaAlone = other;
+    const kv::Params criteriaParams = otherParams;
     // a look-up's criterion through its records: on the header table too when it reads the header
     const QList<LookupCondition> lookups = lookupConditions(criteria);
     QString onHeaders;
@@ -181,17 +184,18 @@ QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fix
         // The bills of the first lines by their numbers alone, then the lines of the bills from the first
         // to the last of them: conditions on the header's key, whatever the plan. The kind's own view
         // reads its bills' headers straight: they are walked in their order (those of a header's
-        // look-up alone), each with its lines, and the walk ends at the cap's lines.
+        // look-up alone, read through its records there), each with its lines, and the walk ends at
+        // the cap's lines.
         QString first;
         if (generatedView() && kv::isPlainIdentifier(kind_.headerTable)) {
-            values({&visibilityParams, &main.params, &onHeadersParams, &otherParams});
+            values({&visibilityParams, &main.params, &onHeadersParams, &criteriaParams});
             first = QStringLiteral(
                         "SELECT h.finterid FROM (SELECT finterid FROM %1 WHERE ftrantype = %2%3 ORDER BY "
                         "finterid OFFSET 0) h CROSS JOIN LATERAL (SELECT 1 FROM %4 WHERE finterid = "
                         "h.finterid%5 OFFSET 0) l ORDER BY h.finterid")
                         .arg(kind_.headerTable)
                         .arg(kind_.kind)
-                        .arg(visibility + main.sql + onHeaders, kind_.view, other + picker);
+                        .arg(visibility + main.sql + onHeaders, kind_.view, criteriaAlone + picker);
         } else {
             whereValues();
             first = QStringLiteral("SELECT finterid FROM %1 WHERE 1=1%2 ORDER BY finterid")
@@ -330,6 +334,9 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
     // The fixed condition and a picker's filter are text from outside: whatever their check missed, the
     // list only reads.
     kv::ReadOnlyRun readOnly(db_);
+    // PostgreSQL compiles a statement whose estimate passes a threshold, as that of a walk that ends at
+    // the cap can (tens of milliseconds spent for nothing): not in the list's transaction
+    if (db_.engine() == kv::Engine::PostgreSQL) db_.exec(QStringLiteral("SET LOCAL jit = off"));
     r.columns = columns();
     r.totals.resize(r.columns.size());
     const QString fixed = kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind);
