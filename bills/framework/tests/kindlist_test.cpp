@@ -357,3 +357,23 @@ TEST_F(KindListTest, AListReadsTheLinesOfTheBillsItListsWhateverTheStatistics) {
         }
     }
 }
+
+// PostgreSQL compiles a statement whose estimate passes a threshold, which a list's statement may pass
+// though it reads a few bills: the list reads without compiling, and the session's setting stays.
+TEST_F(KindListTest, AListIsReadWithoutCompilingItsStatement) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "SQLite compiles nothing";
+    db.exec("CREATE VIEW vSettingTest AS SELECT v.*, current_setting('jit') AS fjit FROM vQueryTest v");
+    db.exec(
+        "INSERT INTO tblFindInfoEntry (ftypeid, fEntryid, fFieldName, fTitleName, fAlign, fDataFormat, "
+        "fIsShow, "
+        "fIsSum, fIsMerge, fIsDefault) VALUES (2, 6, 'fjit', 'jit', '1', '', 1, 0, 0, 1)");
+    bill(kSupplier, {kA01});
+    const QString before = db.scalar("SHOW jit").toString();
+    bills::BillKindDef testKind = own;
+    testKind.view = QStringLiteral("vSettingTest");
+    const bills::QueryResult r = BillQuery(db, testKind, {1, true, 1}).run({}, {});
+    ASSERT_EQ(r.lines.size(), 1);
+    ASSERT_EQ(r.columns.value(5).fieldName, QStringLiteral("fjit"));
+    EXPECT_EQ(r.lines[0].values[5].toString(), QStringLiteral("off"));
+    EXPECT_EQ(db.scalar("SHOW jit").toString(), before);
+}
