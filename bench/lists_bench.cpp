@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -60,7 +61,7 @@ void report(const char* what, const std::vector<double>& ms, const QString& figu
 }
 
 // 100 groups of the items' class with `items` items spread over them, every fifth a raw material.
-void loadItems(kv::Database& db, int items) {
+void loadItems(kv::Database& db, int items, bool analyse = true) {
     const int first = 100000;
     std::vector<kv::Value> groups, details, icitems;
     for (int g = 0; g < kGroups; ++g) {
@@ -99,7 +100,7 @@ void loadItems(kv::Database& db, int items) {
                        "VALUES "),
         QStringLiteral("(?,?,?,?,?,?)"), 6, icitems);
     tx.commit();
-    if (db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("ANALYZE"));
+    if (analyse && db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("ANALYZE"));
 }
 
 // Opens the window as the program does (built, first load, shown and drawn), then `then` runs in it.
@@ -372,10 +373,10 @@ void yearSteps(kv::Database& db, int runs) {
     loadBills(db, s.kind, firstId, kYearBills,
               [year](int b) { return QDate(year, 1, 1).addDays(b * 360 / kYearBills); });
     if (db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("ANALYZE"));
+    // the window's defaults: 今年, 作废 正常
     auto choose = [](bills::BillFindWindow& find) {
         find.clearCriteria();
         find.periodBox()->setCurrentIndex(3);  // 今年
-        find.voidBox()->setCurrentIndex(2);    // 全部
     };
     // the list's own statement with the values the query window binds
     kv::Params params;
@@ -395,7 +396,7 @@ void yearSteps(kv::Database& db, int runs) {
         bills::BillFindWindow find(s);
         choose(find);
         const bills::ConditionSql main = bills::buildMainCondition(db, find.choices(), QDate::currentDate());
-        const QString columns = sql.section(QStringLiteral(" FROM "), 0, 0).mid(int(qstrlen("SELECT ")));
+        const QString columns = bills::BillQuery(db, s.kind, bills::Viewer::fromSession()).readColumns();
         hand = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1%3 ORDER BY finterid, forderid, fentryid LIMIT %4")
                    .arg(columns, s.kind.view, main.sql)
                    .arg(bills::BillQuery::kLineCap + 1);
@@ -507,16 +508,437 @@ void yearSteps(kv::Database& db, int runs) {
     std::fflush(stdout);
 }
 
+// ---- The bill list at a company's size, as the query window opens it ----
+// 10^4 suppliers and 50,000 purchase receipts of 20 lines (10^6 lines), dated over the four and a half
+// years up to today, so that this year holds some 11,000 bills; every 97th bill voided, every 389th
+// stored as void with -1, every third audited. Their own account set rows, removed when the step ends.
+constexpr int kListSuppliers = 10000;
+constexpr int kListFirstSupplier = 400000;
+constexpr int kListBills = 50000;
+constexpr int kListDays = 1643;
+constexpr qint64 kListFirstId = 3000000;
+
+struct ListData {
+    QString rareItemCode;  // the code of an item on one line of the year
+    QString partnerName;   // a supplier of a bill or two of the year
+};
+
+// The bill of the list data dated on day `day` from the first day (the first of that day).
+int listBillOfDay(int day) { return int((qint64(day) * kListBills + kListDays - 1) / kListDays); }
+
+ListData loadListData(kv::Database& db, int items) {
+    const bool pg = db.engine() == kv::Engine::PostgreSQL;
+    const QDate today = QDate::currentDate();
+    const QDate first = today.addDays(-(kListDays - 1));
+    const int stock = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblStock")).toInt();
+    const int firstItem = 100000 + kGroups;
+    // the last item is left out of the spread, and put on one line of the year below
+    const int rareItem = firstItem + items - 1;
+    const QString numbers =
+        pg ? QStringLiteral("generate_series(0, ? - 1) n")
+           : QStringLiteral(
+                 "(WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n + 1 < ?) "
+                 "SELECT n FROM r)");
+    kv::Transaction tx(db);
+    db.exec(
+        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                       "fDepth, fNBNumber, fShortNumber) SELECT ? + n, 'GY' || CAST(n AS TEXT), '供应商' || "
+                       "CAST(n AS TEXT), ?, 0, 1, 1, '.' || CAST(? + n AS TEXT) || '.', 'GY' || CAST(n AS "
+                       "TEXT) FROM %1")
+            .arg(numbers),
+        {kListFirstSupplier, int(kv::basedata::kSuppliers), kListFirstSupplier, kListSuppliers});
+    db.exec(QStringLiteral(
+                "INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) SELECT fitemid, "
+                "fNumber, fName, 0, 0 FROM tblItem WHERE fitemid >= ? AND fitemid < ?"),
+            {kListFirstSupplier, kListFirstSupplier + kListSuppliers});
+    const QString day = pg ? QStringLiteral("CAST(? AS DATE) + CAST(n * %1 / %2 AS INTEGER)")
+                           : QStringLiteral("date(?, '+' || (n * %1 / %2) || ' days')");
+    db.exec(
+        QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, "
+                       "ftrantype, frob, fstatus, fchecker, fcancellation, fstockid1, fsupplyid, fOperator) "
+                       "SELECT ? + n, 'YL' || CAST(? + n AS TEXT), CAST(? + n AS TEXT), %1, 2026, 1, 2, 0, "
+                       "CASE WHEN n % 3 = 0 THEN 1 ELSE 0 END, CASE WHEN n % 3 = 0 THEN 1 END, CASE WHEN n "
+                       "% 389 = 0 THEN -1 WHEN n % 97 = 0 THEN 1 ELSE 0 END, ?, ? + n % ?, 1 FROM %2")
+            .arg(day.arg(kListDays).arg(kListBills), numbers),
+        {qlonglong(kListFirstId), qlonglong(kListFirstId), qlonglong(kListFirstId), first, stock,
+         kListFirstSupplier, kListSuppliers, kListBills});
+    db.exec(
+        QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, "
+                       "fzs, fweight, fprice, famount) SELECT ? + n / %1, n % %1 + 1, n % %1 + 1, ? + "
+                       "CAST((CAST(n AS BIGINT) * 7919) % ? AS INTEGER), 0, 2, 0, 0, 10, 20 FROM %2")
+            .arg(kLinesPerBill)
+            .arg(numbers),
+        {qlonglong(kListFirstId), firstItem, items - 1, kListBills * kLinesPerBill});
+    // a bill in the middle of this year, not void, holds the one line of the rare item
+    const int yearDay = int(first.daysTo(QDate(today.year(), 1, 1)));
+    int mid = listBillOfDay(std::max(0, yearDay) + int(QDate(today.year(), 1, 1).daysTo(today)) / 2);
+    while (mid % 97 == 0 || mid % 389 == 0) ++mid;
+    db.exec(QStringLiteral("UPDATE icstockbillentry SET fitemid = ? WHERE finterid = ? AND fentryid = 7"),
+            {rareItem, qlonglong(kListFirstId + mid)});
+    tx.commit();
+    ListData d;
+    d.rareItemCode =
+        db.scalar(QStringLiteral("SELECT fnumber FROM ICItem WHERE fitemid = ?"), {rareItem}).toString();
+    d.partnerName = db.scalar(QStringLiteral("SELECT fname FROM tblSupply WHERE fitemid = ?"),
+                              {kListFirstSupplier + (mid + 3) % kListSuppliers})
+                        .toString();
+    return d;
+}
+
+void removeListData(kv::Database& db) {
+    kv::Transaction tx(db);
+    const kv::Params bills{qlonglong(kListFirstId), qlonglong(kListFirstId + kListBills)};
+    db.exec(QStringLiteral("DELETE FROM icstockbillentry WHERE finterid >= ? AND finterid < ?"), bills);
+    db.exec(QStringLiteral("DELETE FROM icstockbill WHERE finterid >= ? AND finterid < ?"), bills);
+    const kv::Params suppliers{kListFirstSupplier, kListFirstSupplier + kListSuppliers};
+    db.exec(QStringLiteral("DELETE FROM tblSupply WHERE fitemid >= ? AND fitemid < ?"), suppliers);
+    db.exec(QStringLiteral("DELETE FROM tblItem WHERE fitemid >= ? AND fitemid < ?"), suppliers);
+    tx.commit();
+}
+
+// The tables the list reads, whose statistics the step keeps apart.
+const char* const kListTables[] = {"icstockbill", "icstockbillentry", "tblSupply", "tblItem", "ICItem"};
+
+// How many columns of the list's tables have statistics (PostgreSQL's pg_stats, SQLite's sqlite_stat1).
+int statisticsRows(kv::Database& db) {
+    QStringList names;
+    for (const char* t : kListTables) names << QStringLiteral("'%1'").arg(QString::fromLatin1(t).toLower());
+    if (db.engine() == kv::Engine::PostgreSQL)
+        return db
+            .scalar(
+                QStringLiteral("SELECT count(*) FROM pg_stats WHERE tablename IN (%1)").arg(names.join(u',')))
+            .toInt();
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'")).toInt() ==
+        0)
+        return 0;
+    return db
+        .scalar(QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE lower(tbl) IN (%1)")
+                    .arg(names.join(u',')))
+        .toInt();
+}
+
+// Every value of every row read once, by position, the figures into decimals; the rows' bill and line
+// ids, in their order, into `ids`. On PostgreSQL in a transaction of its own, not compiled, as the list
+// runs its statement.
+void readListRows(kv::Database& db, const QString& statement, const kv::Params& values,
+                  QList<QPair<qint64, qint64>>* ids) {
+    // without compiling the statement, as the list reads it
+    std::optional<kv::Transaction> tx;
+    if (db.engine() == kv::Engine::PostgreSQL) {
+        tx.emplace(db);
+        db.exec(QStringLiteral("SET LOCAL jit = off"));
+    }
+    kv::RowReader r(db, statement, values);
+    const QSqlRecord rec = r.query().record();
+    const int bill = r.column(QStringLiteral("finterid"));
+    const int entry = r.column(QStringLiteral("fentryid"));
+    std::vector<bool> figures;
+    for (int i = 0; i < r.columnCount(); ++i)
+        figures.push_back(rec.field(i).metaType().id() == QMetaType::Double);
+    ids->clear();
+    while (r.next()) {
+        ids->append(qMakePair(r.integer(bill), r.integer(entry)));
+        for (int i = 0; i < r.columnCount(); ++i) {
+            if (figures[size_t(i)])
+                (void)r.decimal(i);
+            else
+                (void)r.value(i);
+        }
+    }
+}
+
+// The rows a list shows of these: cut before the bill the cap would split.
+QList<QPair<qint64, qint64>> cutAtCap(QList<QPair<qint64, qint64>> rows) {
+    const qsizetype cap = bills::BillQuery::kLineCap;
+    if (rows.size() <= cap) return rows;
+    qsizetype keep = cap;
+    while (keep > 0 && rows[keep - 1].first == rows[cap].first) --keep;
+    rows.resize(keep == 0 ? cap : keep);
+    return rows;
+}
+
+void printListPlan(kv::Database& db, const char* what, const QString& statement, const kv::Params& values) {
+    std::printf("    plan of %s:\n", what);
+    if (db.engine() == kv::Engine::PostgreSQL) {
+        QString text = statement;
+        for (const kv::Value& v : values) {
+            const QString literal =
+                v.v.metaType().id() == QMetaType::QDate
+                    ? QStringLiteral("DATE '%1'").arg(v.v.toDate().toString(Qt::ISODate))
+                    : QStringLiteral("'%1'").arg(v.v.toString().replace(u'\'', QStringLiteral("''")));
+            text.replace(text.indexOf(u'?'), 1, literal);
+        }
+        kv::Rows e = db.exec(QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") + text);
+        while (e.next()) std::printf("      %s\n", qPrintable(e.value(0).toString()));
+    } else {
+        kv::Rows e = db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, values);
+        while (e.next()) std::printf("      %s\n", qPrintable(e.value(3).toString()));
+    }
+}
+
+// One list the user asks for: the window's defaults (今年, 作废 正常, 审核 and 红蓝字 全部) with a period
+// and at most one criterion; beside it the hand-written statements of its rows, the best of which the
+// list is measured against.
+struct ListCase {
+    const char* name;
+    int period = 3;  // index in the period box: 1 本月, 3 今年
+    int field = 0;   // criterion's query field (1-based), 0 none
+    const char* word = "";
+    QString value;
+    std::function<QList<QPair<QString, kv::Params>>(const QString& columns, const QDate& from,
+                                                    const QDate& to)>
+        hand;
+};
+
+void listCase(kv::Database& db, bills::LibrarySettings& s, const ListCase& c, int runs,
+              kv::MsgBoxScript& box) {
+    auto choose = [&](bills::BillFindWindow& find) {
+        find.clearCriteria();
+        find.periodBox()->setCurrentIndex(c.period);
+        if (c.field > 0) {
+            find.chooseField(1, c.field);
+            find.chooseWord(1, QString::fromUtf8(c.word));
+            find.setValue(1, c.value);
+        }
+    };
+    // the window's own statement, to name the columns the hand-written SQL reads and show its plan
+    QString sql, voidChoice;
+    kv::Params params;
+    bills::ConditionSql main;
+    {
+        bills::BillFindWindow find(s);
+        choose(find);
+        voidChoice = find.voidBox()->currentText();
+        main = bills::buildMainCondition(db, find.choices(), QDate::currentDate());
+        const bills::ConditionSql seek = bills::ConditionBuilder(bills::loadQueryFields(db, s.kind.kind))
+                                             .build(bills::trimmedRows(find.rows()));
+        sql = bills::BillQuery(db, s.kind, bills::Viewer::fromSession()).statement(seek, main, &params);
+    }
+    const QDate today = QDate::currentDate();
+    const QDate from = c.period == 1 ? QDate(today.year(), today.month(), 1) : QDate(today.year(), 1, 1);
+    const QDate to = c.period == 1 ? from.addMonths(1) : from.addYears(1);
+    const QString columns = bills::BillQuery(db, s.kind, bills::Viewer::fromSession()).readColumns();
+    const QList<QPair<QString, kv::Params>> hands = c.hand(columns, from, to);
+
+    std::vector<double> opens, rereads, statements;
+    QList<QPair<qint64, qint64>> statementRows;
+    std::vector<std::vector<double>> handTimes(size_t(hands.size()));
+    QList<QPair<qint64, qint64>> shown;
+    std::vector<QList<QPair<qint64, qint64>>> handRows(size_t(hands.size()));
+    QString countText;
+    for (int run = 0; run < runs; ++run) {
+        bills::BillFindWindow find(s);
+        choose(find);
+        bills::BillResultWindow* w = find.resultWindow();
+        box.clear();
+        opens.push_back(timed([&] {
+            if (!find.runQuery()) return;
+            w->show();
+            QApplication::processEvents();
+        }));
+        std::optional<bills::QueryResult> again;
+        rereads.push_back(timed([&] {
+            again = find.requery();
+            if (again) w->setResult(std::move(*again));
+            QApplication::processEvents();
+        }));
+        shown.clear();
+        for (const bills::ResultLine& l : w->model()->result().lines) shown << qMakePair(l.billId, l.entryId);
+        countText = w->countLabel()->text().section(u'(', 0, 0);
+        statements.push_back(timed([&] { readListRows(db, sql, params, &statementRows); }));
+        for (qsizetype h = 0; h < hands.size(); ++h)
+            handTimes[size_t(h)].push_back(
+                timed([&] { readListRows(db, hands[h].first, hands[h].second, &handRows[size_t(h)]); }));
+        w->hide();
+    }
+    size_t best = 0;
+    for (size_t h = 1; h < handTimes.size(); ++h)
+        if (median(handTimes[h]) < median(handTimes[best])) best = h;
+    bool agree = true;
+    for (const auto& rows : handRows) agree = agree && cutAtCap(rows) == shown;
+    std::printf("   %s (作废 %s)\n", c.name, qPrintable(voidChoice));
+    report("    list opened (query, shown, drawn)", opens, countText);
+    report("    list read again (query, shown)", rereads, QString());
+    report("    its statement, read by position", statements,
+           QStringLiteral("%1 rows").arg(statementRows.size()));
+    for (size_t h = 0; h < handTimes.size(); ++h)
+        report(h == best ? "    best hand-written SQL, read by position" : "    other hand-written SQL",
+               handTimes[h], QStringLiteral("%1 rows").arg(handRows[h].size()));
+    std::printf(
+        "    over the best hand-written: opened %.2f, read again %.2f, its statement %.2f; rows as the "
+        "hand-written: %s\n",
+        median(opens) / median(handTimes[best]), median(rereads) / median(handTimes[best]),
+        median(statements) / median(handTimes[best]),
+        agree && cutAtCap(statementRows) == shown ? "yes" : "NO");
+    if (qEnvironmentVariableIntValue("KV_BENCH_PLANS") > 0) {
+        printListPlan(db, "the list's statement", sql, params);
+        printListPlan(db, "the best hand-written SQL", hands[qsizetype(best)].first,
+                      hands[qsizetype(best)].second);
+    }
+    std::fflush(stdout);
+}
+
 struct Options {
     int items = 100000, runs = 5, backdropLines = 0, auditBills = 40000;
     bool commandsOnTheirDay = false;
 };
 
+// The list's cases at the window's defaults, before the first ANALYZE and with statistics.
+void listSteps(kv::Database& db, const Options& o) {
+    if (o.items < 1000) {
+        std::printf("  (no bill list at a company's size: it needs 1,000 items or more)\n");
+        return;
+    }
+    const bool pg = db.engine() == kv::Engine::PostgreSQL;
+    // nothing analyses the list's tables behind the step's back
+    if (pg)
+        for (const char* t : kListTables)
+            db.exec(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)")
+                        .arg(QString::fromLatin1(t)));
+    ListData data;
+    const double loaded = timed([&] { data = loadListData(db, o.items); });
+    const QDate today = QDate::currentDate();
+    const int yearBills =
+        db.scalar(QStringLiteral(
+                      "SELECT count(*) FROM icstockbill WHERE finterid >= ? AND fdate >= ? AND fdate < ?"),
+                  {qlonglong(kListFirstId), QDate(today.year(), 1, 1), QDate(today.year() + 1, 1, 1)})
+            .toInt();
+    std::printf(
+        " the bill list at a company's size: %d suppliers, %d bills of %d lines over %d days to today, "
+        "%d bills this year (loaded in %.0f ms)\n",
+        kListSuppliers, kListBills, kLinesPerBill, kListDays, yearBills, loaded);
+    bills::LibrarySettings s;
+    s.kind = *bills::billKind(bills::kPurchaseReceipt);
+    s.billCaption = s.kind.caption;
+    s.db = &db;
+    kv::session().userId = 1;
+    kv::session().isAdmin = true;
+    kv::MsgBoxScript box;
+    const QString order =
+        QStringLiteral(" ORDER BY finterid, forderid, fentryid LIMIT %1").arg(bills::BillQuery::kLineCap + 1);
+    const QString view = s.kind.view;
+    // the plain statement of the rows, the year's bills not void by the stored column
+    auto plain = [=](const QString& columns, const QString& where, kv::Params p, const QDate& from,
+                     const QDate& to) {
+        p.insert(p.begin(), {from, to});
+        return qMakePair(
+            QStringLiteral("SELECT %1 FROM %2 WHERE fdate >= ? AND fdate < ? AND fcancellation = 0%3")
+                    .arg(columns, view, where) +
+                order,
+            p);
+    };
+    // the range's bills not void in their order, their lines up to the cap: on PostgreSQL read bill by
+    // bill, a plan that does not hang on how many lines the engine guesses the range holds; on SQLite
+    // the first lines' bills by the header and line tables, then their lines
+    auto billsFirst = [=](const QString& columns, const QDate& from, const QDate& to) {
+        const QString bills = QStringLiteral(
+            "SELECT finterid FROM icstockbill WHERE ftrantype = 2 AND fdate >= ? AND fdate < ? AND "
+            "fcancellation = 0 ORDER BY finterid");
+        if (!pg)
+            return qMakePair(
+                QStringLiteral(
+                    "SELECT %1 FROM %2 WHERE finterid IN (SELECT h.finterid FROM (%3) h CROSS JOIN "
+                    "icstockbillentry e ON e.finterid = h.finterid ORDER BY h.finterid LIMIT %4)")
+                        .arg(columns, view, bills)
+                        .arg(bills::BillQuery::kLineCap + 1) +
+                    order,
+                kv::Params{from, to});
+        QString outer = columns;
+        outer.replace(QRegularExpression(QStringLiteral("\\b(\\w+)\\b")), QStringLiteral("v.\\1"));
+        return qMakePair(
+            QStringLiteral(
+                "SELECT %1 FROM (%2) h CROSS JOIN LATERAL (SELECT %3, forderid AS lineorder FROM %4 "
+                "WHERE finterid = h.finterid OFFSET 0) v ORDER BY h.finterid, v.lineorder, "
+                "v.fentryid LIMIT %5")
+                .arg(outer, bills, columns, view)
+                .arg(bills::BillQuery::kLineCap + 1),
+            kv::Params{from, to});
+    };
+    using Hands = QList<QPair<QString, kv::Params>>;
+    const QString like = QStringLiteral(" AND lower(CAST(fitemidNumber AS TEXT)) LIKE lower(?) ESCAPE '\\'");
+    const QString likeItems = QStringLiteral(
+        "SELECT fitemid FROM ICItem WHERE lower(CAST(fnumber AS TEXT)) LIKE lower(?) ESCAPE '\\'");
+    const QString pattern = QStringLiteral("%G07%");
+    const ListCase cases[] = {
+        {"今年",
+         3,
+         0,
+         "",
+         {},
+         [=](const QString& cols, const QDate& from, const QDate& to) {
+             return Hands{plain(cols, {}, {}, from, to), billsFirst(cols, from, to)};
+         }},
+        {"本月",
+         1,
+         0,
+         "",
+         {},
+         [=](const QString& cols, const QDate& from, const QDate& to) {
+             return Hands{plain(cols, {}, {}, from, to), billsFirst(cols, from, to)};
+         }},
+        {"今年, 供应商 等于 one supplier", 3, 3, "等于", data.partnerName,
+         [=](const QString& cols, const QDate& from, const QDate& to) {
+             const QString suppliers = QStringLiteral("SELECT fitemid FROM tblSupply WHERE fname = ?");
+             return Hands{plain(cols, QStringLiteral(" AND fsupplyidName = ?"), {data.partnerName}, from, to),
+                          plain(cols,
+                                pg ? QStringLiteral(" AND fsupplyid = ANY(ARRAY(%1))").arg(suppliers)
+                                   : QStringLiteral(" AND fsupplyid IN (%1)").arg(suppliers),
+                                {data.partnerName}, from, to)};
+         }},
+        {"今年, 物料代码 等于 an item on one line", 3, 5, "等于", data.rareItemCode,
+         [=](const QString& cols, const QDate& from, const QDate& to) {
+             const QString bills = QStringLiteral(
+                 "SELECT e.finterid FROM icstockbillentry e JOIN ICItem i ON i.fitemid = e.fitemid WHERE "
+                 "i.fnumber = ?");
+             return Hands{
+                 plain(cols, QStringLiteral(" AND fitemidNumber = ?"), {data.rareItemCode}, from, to),
+                 plain(cols,
+                       (pg ? QStringLiteral(" AND finterid = ANY(ARRAY(%1))")
+                           : QStringLiteral(" AND finterid IN (%1)"))
+                               .arg(bills) +
+                           QStringLiteral(" AND fitemidNumber = ?"),
+                       {data.rareItemCode, data.rareItemCode}, from, to)};
+         }},
+        {"今年, 物料代码 包含 G07 (a tenth of the lines)", 3, 5, "包含", QStringLiteral("G07"),
+         [=](const QString& cols, const QDate& from, const QDate& to) {
+             return Hands{plain(cols, like, {pattern}, from, to),
+                          plain(cols,
+                                like + (pg ? QStringLiteral(" AND (fitemid IN (%1)) IS TRUE")
+                                           : QStringLiteral(" AND fitemid IN (%1)"))
+                                           .arg(likeItems),
+                                {pattern, pattern}, from, to)};
+         }},
+    };
+    for (const bool analysed : {false, true}) {
+        if (analysed) db.exec(QStringLiteral("ANALYZE"));
+        std::printf("  %s (%d columns of the list's tables with statistics)\n",
+                    analysed ? "with statistics (after ANALYZE)" : "before the first ANALYZE",
+                    statisticsRows(db));
+        for (const ListCase& c : cases)
+            if (QString::fromUtf8(c.name).contains(qEnvironmentVariable("KV_BENCH_LIST_CASE")))
+                listCase(db, s, c, o.runs, box);
+    }
+    if (qEnvironmentVariableIntValue("KV_BENCH_KEEP_LIST") > 0) return;
+    removeListData(db);
+    if (pg) {
+        for (const char* t : kListTables)
+            db.exec(QStringLiteral("ALTER TABLE %1 RESET (autovacuum_enabled)").arg(QString::fromLatin1(t)));
+        db.exec(QStringLiteral("ANALYZE"));
+    } else {
+        // the file goes on as the program leaves it, without statistics
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS sqlite_stat1"));
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS sqlite_stat4"));
+    }
+}
+
 void runOn(const char* engine, kv::Database& db, const Options& o) {
     std::printf("%s, %d items in %d groups, %d bills of %d lines\n", engine, o.items, kGroups, kBills,
                 kLinesPerBill);
-    const double loaded = timed([&] { loadItems(db, o.items); });
+    // the list's step measures its tables before their first ANALYZE too: it analyses them itself
+    const bool list = benchsupport::wanted(QStringLiteral("list"));
+    const double loaded = timed([&] { loadItems(db, o.items, !list); });
     std::printf("  (items loaded in %.0f ms)\n", loaded);
+    if (list) listSteps(db, o);
     int backdrop = 0;
     if (o.backdropLines > 0) {
         const double filled = timed([&] { backdrop = loadBackdrop(db, o.backdropLines, o.items); });
@@ -573,7 +995,8 @@ int main(int argc, char** argv) {
         if (sqlite) {
             QTemporaryDir dir;
             std::optional<kv::Database> opened = benchsupport::newSqliteAccountSet(
-                dir.filePath(QStringLiteral("lists.kv")), kv::AccountTemplate::Demo);
+                qEnvironmentVariable("KV_BENCH_SQLITE_FILE", dir.filePath(QStringLiteral("lists.kv"))),
+                kv::AccountTemplate::Demo);
             if (!opened) return 1;
             kv::Database& db = *opened;
             runOn("SQLite", db, o);

@@ -257,22 +257,26 @@ BillFindWindow::ListRead BillFindWindow::listRead() const {
     const Viewer viewer = Viewer::fromSession();
     const QDate today = QDate::currentDate();
     return [=](kv::Database& db, QString* refusal) -> std::optional<QueryResult> {
-        const ConditionSql seek = ConditionBuilder(fields).build(criteria);
+        ConditionSql seek = ConditionBuilder(fields).build(criteria);
         if (!seek.ok) {
             *refusal = seek.error;
             return std::nullopt;
         }
-        ConditionSql main = buildMainCondition(db, states, today);
-        if (main.ok && choice) {
-            const ConditionSql extra = buildChoiceCondition(kind.queryChoice, *choice);
-            main.ok = extra.ok;
-            main.error = extra.error;
-            main.sql += extra.sql;
-            main.params.insert(main.params.end(), extra.params.begin(), extra.params.end());
-        }
+        const ConditionSql main = buildMainCondition(db, states, today);
         if (!main.ok) {
             *refusal = main.error;
             return std::nullopt;
+        }
+        if (choice) {
+            // the kind's choice compares a line's columns: it goes with the criteria, the period and
+            // state choices read the header alone
+            const ConditionSql extra = buildChoiceCondition(kind.queryChoice, *choice);
+            if (!extra.ok) {
+                *refusal = extra.error;
+                return std::nullopt;
+            }
+            seek.sql += extra.sql;
+            seek.params.insert(seek.params.end(), extra.params.begin(), extra.params.end());
         }
         BillQuery q(db, kind, viewer);
         q.setLineCap(cap);

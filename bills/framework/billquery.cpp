@@ -4,6 +4,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include "bills/framework/layoutprofile.h"
 #include "common/readonlyrun.h"
 #include "common/rights.h"
 #include "common/rows.h"
@@ -57,47 +58,171 @@ QString BillQuery::statement(const ConditionSql& criteria, const ConditionSql& m
                      params);
 }
 
+// A look-up's criterion read through its records' table as well, so that the bills or lines are found
+// from the few records it names: the view joins the records to every line outside of any index and
+// could only test the criterion on each line of the range. Implied by the criterion (a row that meets
+// it names one of those records: its value is never met by the empty text of a row without one), so
+// the rows stay those of the criterion alone.
+BillQuery::LookupCondition BillQuery::throughRecords(kv::Engine engine, const LookupColumn& l,
+                                                     const TextTerm& t, const QString& lineTable) {
+    const QString records =
+        t.contains
+            ? QStringLiteral("SELECT fitemid FROM %1 WHERE lower(CAST(%2 AS TEXT)) LIKE lower(?) ESCAPE '\\'")
+                  .arg(l.table, l.recordColumn)
+            : QStringLiteral("SELECT fitemid FROM %1 WHERE %2 = ?").arg(l.table, l.recordColumn);
+    LookupCondition c;
+    c.onLines = l.onLines;
+    c.values.push_back(t.value);
+    const bool pg = engine == kv::Engine::PostgreSQL;
+    if (!t.contains && l.onLines && !lineTable.isEmpty() &&
+        l.idField.compare(QLatin1String("fitemid"), Qt::CaseInsensitive) == 0) {
+        // the bills of the item's lines, by the lines' index of items
+        c.onView = pg ? QStringLiteral(
+                            " AND finterid = ANY(ARRAY(SELECT e.finterid FROM (%1) i CROSS JOIN LATERAL "
+                            "(SELECT finterid FROM %2 e WHERE e.fitemid = i.fitemid OFFSET 0) e))")
+                            .arg(records, lineTable)
+                      : QStringLiteral(" AND finterid IN (SELECT finterid FROM %1 WHERE fitemid IN (%2))")
+                            .arg(lineTable, records);
+        return c;
+    }
+    // PostgreSQL would join a subquery's records above the view's own joins, after every line was
+    // joined: it stays a condition of the header or the line, an array of the few records a header's
+    // equality names (which the planner counts), a hashed set otherwise
+    QString form = QStringLiteral(" AND %1 IN (%2)");
+    if (pg)
+        form = !t.contains && !l.onLines ? QStringLiteral(" AND %1 = ANY(ARRAY(%2))")
+                                         : QStringLiteral(" AND (%1 IN (%2)) IS TRUE");
+    c.onView = form.arg(l.idField, records);
+    // the view's column is coalesce(owner.idField, 0)
+    if (!l.onLines) c.onHeader = form.arg(QStringLiteral("coalesce(%1, 0)").arg(l.idField), records);
+    return c;
+}
+
+bool BillQuery::generatedView() const {
+    const LayoutProfile* profile = layoutProfile(kind_.kind);
+    return profile && profile->view.compare(kind_.view, Qt::CaseInsensitive) == 0 &&
+           profile->headerTable.compare(kind_.headerTable, Qt::CaseInsensitive) == 0 &&
+           profile->lineTable.compare(kind_.lineTable, Qt::CaseInsensitive) == 0;
+}
+
+QList<BillQuery::LookupCondition> BillQuery::lookupConditions(const ConditionSql& criteria) const {
+    if (criteria.textTerms.isEmpty() || !generatedView()) return {};
+    const QList<LookupColumn> lookups =
+        generateKindOutputs(db_, kind_.kind, readKindLayout(db_, kind_.kind)).lookups;
+    QList<LookupCondition> out;
+    for (const TextTerm& t : criteria.textTerms)
+        for (const LookupColumn& l : lookups) {
+            if (l.column.compare(t.fieldName, Qt::CaseInsensitive) != 0) continue;
+            if (kv::isPlainIdentifier(l.table) && kv::isPlainIdentifier(l.idField) &&
+                kv::isPlainIdentifier(l.recordColumn))
+                out << throughRecords(db_.engine(), l, t, kind_.lineTable);
+            break;
+        }
+    return out;
+}
+
 QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fixed,
                              const ConditionSql& criteria, const ConditionSql& main,
                              kv::Params* params) const {
     if (!kv::isPlainIdentifier(kind_.view))
         throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据视图名称无效：") + kind_.view);
-    kv::Params whereParams;
-    QString where = visibilityClause(viewer_, &whereParams);
-    if (!fixed.isEmpty()) where += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
-    where += criteria.sql;
-    whereParams.insert(whereParams.end(), criteria.params.begin(), criteria.params.end());
-    where += main.sql;
-    whereParams.insert(whereParams.end(), main.params.begin(), main.params.end());
+    // the pieces that read the bill's header (the viewer's visibility, the period and the states) and
+    // the others, each with its values
+    kv::Params visibilityParams, otherParams;
+    const QString visibility = visibilityClause(viewer_, &visibilityParams);
+    QString other;
+    if (!fixed.isEmpty()) other += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
+    other += criteria.sql;
+    otherParams.insert(otherParams.end(), criteria.params.begin(), criteria.params.end());
+    // the conditions on the view without the look-ups read through their records
+    const QString criteriaAlone = other;
+    const kv::Params criteriaParams = otherParams;
+    // a look-up's criterion through its records: on the header table too when it reads the header
+    const QList<LookupCondition> lookups = lookupConditions(criteria);
+    QString onHeaders;
+    kv::Params onHeadersParams;
+    bool onLines = false;
+    for (const LookupCondition& l : lookups) {
+        other += l.onView;
+        otherParams.insert(otherParams.end(), l.values.begin(), l.values.end());
+        onLines = onLines || l.onLines;
+        onHeaders += l.onHeader;
+        if (!l.onLines) onHeadersParams.insert(onHeadersParams.end(), l.values.begin(), l.values.end());
+    }
+    QString picker;
     if (!pickerFilter_.trimmed().isEmpty()) {
         QString cond;
         if (!kv::isSingleCondition(pickerFilter_, &cond))
             throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("引用条件无效：") + pickerFilter_);
-        if (!cond.isEmpty()) where += QStringLiteral(" AND (") + cond + QStringLiteral(")");
+        if (!cond.isEmpty()) picker = QStringLiteral(" AND (") + cond + QStringLiteral(")");
     }
+    // the whole condition in the list's order of pieces
+    const QString where = visibility + other + main.sql + picker;
+    auto values = [&](std::initializer_list<const kv::Params*> pieces) {
+        for (const kv::Params* p : pieces) params->insert(params->end(), p->begin(), p->end());
+    };
+    auto whereValues = [&] { values({&visibilityParams, &otherParams, &main.params}); };
     const QString limit = QStringLiteral(" LIMIT %1").arg(cap_ + 1);
+    const QString columns = selectList(cols);
+    const QString plain = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(columns, kind_.view) + where;
     if (kind_.lineTable.isEmpty()) {
-        params->insert(params->end(), whereParams.begin(), whereParams.end());
-        return QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(selectList(cols), kind_.view) + where +
-               QStringLiteral(" ORDER BY fdate, finterid") + limit;
+        whereValues();
+        return plain + QStringLiteral(" ORDER BY fdate, finterid") + limit;
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(selectList(cols), kind_.view);
-    if (db_.engine() == kv::Engine::SQLite && kv::isPlainIdentifier(kind_.headerTable)) {
+    const QString order = QStringLiteral(" ORDER BY finterid, forderid, fentryid") + limit;
+    const bool pg = db_.engine() == kv::Engine::PostgreSQL;
+    // A look-up's criterion on the lines (on a header, on SQLite) finds the few records it names first,
+    // and the rows from them: read in one pass and sorted, they cost what they hold.
+    if (onLines || (!lookups.isEmpty() && !pg)) {
+        whereValues();
+        return plain + order;
+    }
+    // Otherwise the bills are taken in their order up to the cap's lines before any line is joined to
+    // its records or sorted: a plan that sorted every line of a long range first would cost seconds,
+    // whatever the engine guessed of how many there are.
+    if (pg) {
+        // The bills of the first lines by their numbers alone, then the lines of the bills from the first
+        // to the last of them: conditions on the header's key, whatever the plan. The kind's own view
+        // reads its bills' headers straight: they are walked in their order (those of a header's
+        // look-up alone, read through its records there), each with its lines, and the walk ends at
+        // the cap's lines.
+        QString first;
+        if (generatedView() && kv::isPlainIdentifier(kind_.headerTable)) {
+            values({&visibilityParams, &main.params, &onHeadersParams, &criteriaParams});
+            first = QStringLiteral(
+                        "SELECT h.finterid FROM (SELECT finterid FROM %1 WHERE ftrantype = %2%3 ORDER BY "
+                        "finterid OFFSET 0) h CROSS JOIN LATERAL (SELECT 1 FROM %4 WHERE finterid = "
+                        "h.finterid%5 OFFSET 0) l ORDER BY h.finterid")
+                        .arg(kind_.headerTable)
+                        .arg(kind_.kind)
+                        .arg(visibility + main.sql + onHeaders, kind_.view, criteriaAlone + picker);
+        } else {
+            whereValues();
+            first = QStringLiteral("SELECT finterid FROM %1 WHERE 1=1%2 ORDER BY finterid")
+                        .arg(kind_.view, where);
+        }
+        whereValues();
+        return QStringLiteral(
+                   "WITH k AS MATERIALIZED (%1%2) SELECT %3 FROM %4 WHERE finterid >= (SELECT min(finterid) "
+                   "FROM k) AND finterid <= (SELECT max(finterid) FROM k)%5")
+                   .arg(first, limit, columns, kind_.view, where) +
+               order;
+    }
+    if (kv::isPlainIdentifier(kind_.headerTable)) {
         // SQLite, which keeps no statistics, would take the bills of the range by their date and sort
         // every line of them before the first cap are known: the bills are walked in their order
         // first (the header table outermost, by its key), up to the cap's lines, and the list reads
         // only their lines
-        sql +=
-            QStringLiteral(
-                "finterid IN (SELECT h.finterid FROM %1 h CROSS JOIN (SELECT finterid FROM %2 WHERE 1=1%3) "
-                "v WHERE v.finterid = h.finterid ORDER BY h.finterid%4)")
-                .arg(kind_.headerTable, kind_.view, where, limit);
-        params->insert(params->end(), whereParams.begin(), whereParams.end());
-    } else {
-        sql += QStringLiteral("1=1");
+        whereValues();
+        whereValues();
+        return QStringLiteral(
+                   "SELECT %1 FROM %2 WHERE finterid IN (SELECT h.finterid FROM %3 h CROSS JOIN (SELECT "
+                   "finterid FROM %2 WHERE 1=1%4) v WHERE v.finterid = h.finterid ORDER BY h.finterid%5)%4")
+                   .arg(columns, kind_.view, kind_.headerTable, where, limit) +
+               order;
     }
-    params->insert(params->end(), whereParams.begin(), whereParams.end());
-    return sql + where + QStringLiteral(" ORDER BY finterid, forderid, fentryid") + limit;
+    whereValues();
+    return plain + order;
 }
 
 QString BillQuery::selectList(const QList<ResultColumn>& cols) const {
@@ -209,6 +334,9 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
     // The fixed condition and a picker's filter are text from outside: whatever their check missed, the
     // list only reads.
     kv::ReadOnlyRun readOnly(db_);
+    // PostgreSQL compiles a statement whose estimate passes a threshold, as that of a walk that ends at
+    // the cap can (tens of milliseconds spent for nothing): not in the list's transaction
+    if (db_.engine() == kv::Engine::PostgreSQL) db_.exec(QStringLiteral("SET LOCAL jit = off"));
     r.columns = columns();
     r.totals.resize(r.columns.size());
     const QString fixed = kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "bills/framework/billkind.h"
+#include "bills/framework/layoutprofile.h"
 #include "bills/framework/querycondition.h"
 #include "common/database.h"
 #include "common/decimal.h"
@@ -54,8 +55,9 @@ struct QueryResult {
 };
 
 // The query of a kind's bills on its view, with the pieces in this order: the visibility of the
-// viewer, the user's fixed condition (in parentheses), the criteria, the period and state choices,
-// a picker's filter (in parentheses) and the order.
+// viewer, the user's fixed condition (in parentheses), the criteria (the kind's own choice with them),
+// the period and state choices (`main`, which reads the bill's header alone), a picker's filter (in
+// parentheses) and the order.
 class BillQuery {
 public:
     static constexpr int kLineCap = 20000;
@@ -68,6 +70,8 @@ public:
     // The statement and its values; throws DbError for a view name or picker filter that is not valid.
     QString statement(const ConditionSql& criteria, const ConditionSql& main, kv::Params* params) const;
     QList<ResultColumn> columns() const;
+    // The view's columns the statement reads, as its select list names them.
+    QString readColumns() const { return selectList(columns()); }
     // Runs the query. Throws DbError on a database failure.
     QueryResult run(const ConditionSql& criteria, const ConditionSql& main) const;
 
@@ -75,11 +79,26 @@ public:
     static QString truncatedText(int cap);
 
 private:
+    // A look-up's criterion read through its records' table: a condition on the view, and for a
+    // header's look-up the same on the header table.
+    struct LookupCondition {
+        QString onView;
+        QString onHeader;
+        bool onLines = false;
+        kv::Params values;  // of either, each
+    };
+    static LookupCondition throughRecords(kv::Engine engine, const LookupColumn& l, const TextTerm& t,
+                                          const QString& lineTable);
     void tryFixedCondition(const QString& fixed) const;
     QString statement(const QList<ResultColumn>& cols, const QString& fixed, const ConditionSql& criteria,
                       const ConditionSql& main, kv::Params* params) const;
     // The view's columns the list reads; all of them when the view's columns cannot be told.
     QString selectList(const QList<ResultColumn>& cols) const;
+    // Whether the kind's view is the one its layout generates (its header table's rows of the kind, each
+    // with its lines, joined to their records).
+    bool generatedView() const;
+    // The criteria's look-up terms read through their records' tables.
+    QList<LookupCondition> lookupConditions(const ConditionSql& criteria) const;
 
     kv::Database& db_;
     const BillKindDef& kind_;

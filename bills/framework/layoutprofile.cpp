@@ -278,6 +278,7 @@ struct ViewUnderConstruction {
     SelectList select;
     QString source;
     QList<ViewDescription> descriptions;
+    QList<LookupColumn> lookupColumns;
     int lookups = 0;
     bool itemJoined = false;  // the lines' items are joined as c4
 };
@@ -309,6 +310,13 @@ void addLookup(ViewUnderConstruction& v, const QString& owner, const ViewField& 
                      f.fieldName + QStringLiteral("Name"));
         v.source +=
             QStringLiteral(" LEFT JOIN %1 %2 ON %2.fitemid = %3.%4").arg(table, alias, owner, f.fieldName);
+    }
+    if (!table.isEmpty()) {
+        const bool onLines = owner == QLatin1String("b");
+        v.lookupColumns << LookupColumn{f.fieldName + QStringLiteral("Number"), onLines, f.fieldName, table,
+                                        QStringLiteral("fNumber")}
+                        << LookupColumn{f.fieldName + QStringLiteral("Name"), onLines, f.fieldName, table,
+                                        QStringLiteral("fName")};
     }
     v.descriptions << ViewDescription{f.fieldName + QStringLiteral("Number"),
                                       f.caption + QStringLiteral("编码"), 0}
@@ -449,6 +457,7 @@ KindOutputs generateKindOutputs(kv::Database& db, int kind, const KindLayout& la
 
     KindOutputs out;
     out.descriptions = v.descriptions;
+    out.lookups = v.lookupColumns;
     out.createView = QStringLiteral("CREATE VIEW %1 AS SELECT ").arg(p->view) + v.select.joined() + v.source +
                      QStringLiteral(" WHERE a.ftrantype = %1").arg(kind);
     return out;

@@ -56,11 +56,23 @@ struct ViewDescription {
     bool operator==(const ViewDescription&) const = default;
 };
 
-// What a kind's layout generates: the statement that creates its view and the descriptions of the
-// view's columns (the family's fixed rows first).
+// A code or name column of the view that a look-up field gives: coalesce(table.recordColumn, '') of the
+// record whose fitemid the header's or the line's idField holds; the view's column idField is
+// coalesce(owner.idField, 0).
+struct LookupColumn {
+    QString column;  // fsupplyidName, fitemidNumber
+    bool onLines = false;
+    QString idField;       // fsupplyid, fitemid
+    QString table;         // the records' table: tblSupply, icitem, tblSubType
+    QString recordColumn;  // fNumber or fName
+};
+
+// What a kind's layout generates: the statement that creates its view, the descriptions of the
+// view's columns (the family's fixed rows first) and its look-ups' code and name columns.
 struct KindOutputs {
     QString createView;
     QList<ViewDescription> descriptions;
+    QList<LookupColumn> lookups;
 };
 
 // Reads the kind's layout rows with the tables of their classes. Throws DbError.

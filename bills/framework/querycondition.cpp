@@ -126,6 +126,8 @@ QString ConditionBuilder::badDateText(int row, const QString& value) {
 ConditionSql ConditionBuilder::build(const QList<CriteriaRow>& rows) const {
     ConditionSql out;
     QString body;
+    QList<TextTerm> terms;
+    bool onlyAnd = true;
     for (int i = 0; i < rows.size(); ++i) {
         const CriteriaRow& r = rows[i];
         const int rowNo = i + 1;
@@ -176,6 +178,8 @@ ConditionSql ConditionBuilder::build(const QList<CriteriaRow>& rows) const {
                        .arg(col, op == QLatin1String("Like") ? QStringLiteral("LIKE")
                                                              : QStringLiteral("NOT LIKE"));
             out.params.emplace_back(QStringLiteral("%") + kv::likeEscaped(value) + QStringLiteral("%"));
+            if (op == QLatin1String("Like") && !value.isEmpty())
+                terms << TextTerm{col, true, out.params.back()};
         } else if (op == QLatin1String("Is null")) {
             cond = col + QStringLiteral(" IS NULL");
         } else if (op == QLatin1String("is not  null")) {
@@ -183,13 +187,17 @@ ConditionSql ConditionBuilder::build(const QList<CriteriaRow>& rows) const {
         } else {
             cond = QStringLiteral("%1 %2 ?").arg(col, op);
             out.params.emplace_back(value);
+            if (op == QLatin1String("=") && !value.isEmpty()) terms << TextTerm{col, false, value};
         }
-        if (body.isEmpty())
+        if (body.isEmpty()) {
             body = cond;
-        else
+        } else {
+            onlyAnd = onlyAnd && join == kAnd;
             body += (join == kAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + cond;
+        }
     }
     if (!body.isEmpty()) out.sql = QStringLiteral(" AND (") + body + QStringLiteral(")");
+    if (onlyAnd) out.textTerms = terms;
     return out;
 }
 
@@ -225,11 +233,13 @@ ConditionSql buildMainCondition(kv::Database& db, const StateChoices& c, const Q
         case PeriodChoice::All:
             break;
     }
+    // Each state compared in a form the planner estimates from the column's statistics, a NULL read as
+    // 0: it guessed a coalesce() at a few bills of a year's thousands, and sorted every line of the year.
     if (c.audit == 1) out.sql += QStringLiteral(" AND fstatus = 1");
-    if (c.audit == 2) out.sql += QStringLiteral(" AND coalesce(fstatus, 0) = 0");
-    if (c.voided == 1) out.sql += QStringLiteral(" AND coalesce(fcancellation, 0) <> 0");
-    if (c.voided == 2) out.sql += QStringLiteral(" AND coalesce(fcancellation, 0) = 0");
-    if (c.red == 0) out.sql += QStringLiteral(" AND coalesce(frob, 0) = 0");
+    if (c.audit == 2) out.sql += QStringLiteral(" AND (fstatus = 0 OR fstatus IS NULL)");
+    if (c.voided == 1) out.sql += QStringLiteral(" AND fcancellation <> 0");
+    if (c.voided == 2) out.sql += QStringLiteral(" AND (fcancellation = 0 OR fcancellation IS NULL)");
+    if (c.red == 0) out.sql += QStringLiteral(" AND (frob = 0 OR frob IS NULL)");
     if (c.red == 1) out.sql += QStringLiteral(" AND frob = 1");
     return out;
 }

@@ -38,11 +38,21 @@ struct CriteriaRow {
 QStringList comparisonWords(int numType);
 QStringList comparisonOperators(int numType);
 
+// A text criterion every row of a condition meets: the field equal to, or containing, a value that an
+// empty text does not meet. The query reads a look-up's terms through its records' table.
+struct TextTerm {
+    QString fieldName;
+    bool contains = false;  // its text contains the value (a LIKE pattern), else it equals the value
+    kv::Value value;        // as bound for the criterion: the pattern of a containment
+};
+
 struct ConditionSql {
     bool ok = true;
     QString error;  // why the criteria were refused
     QString sql;    // " AND ( ... )" or empty
     kv::Params params;
+    // the terms of sql that every row it passes meets; empty when its rows are joined by 或
+    QList<TextTerm> textTerms;
 };
 
 // Turns criteria rows into one bound condition. Each counting row is resolved again against the
@@ -75,8 +85,9 @@ struct StateChoices {
     int red = 10;    // 1 red, 0 blue, 10 all
 };
 
-// The period and state conditions. The period goes by fdate as half-open date ranges; the current
-// period by its tblPeriod range (refused when the account set has none).
+// The period and state conditions, which read the bill's header alone (fdate, fstatus, fcancellation,
+// frob). The period goes by fdate as half-open date ranges; the current period by its tblPeriod range
+// (refused when the account set has none).
 ConditionSql buildMainCondition(kv::Database& db, const StateChoices& c, const QDate& today);
 
 // The condition of the option with `code` of a kind's choice list; empty for an option without a
