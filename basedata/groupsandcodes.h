@@ -37,18 +37,29 @@ protected:
         QString nbPrefix = QStringLiteral(".");
         QString shortNumber;
     };
+    // Where a code goes: its group by the head of the code (the exact head, else the only one whatever the
+    // case of its letters). Throws BaseDataError when no group or several groups have that head.
     Placement place(int classId, const QString& number, int selfId);
-    // Holds the codes of a class until the transaction ends, so that no other session places a code
-    // that differs from one being checked only in case (the unique index sees exact codes only).
-    void holdCodes(int classId);
+    enum class HeadFound { One, None, Several };
+    // place() without its refusals: `p` is set when One.
+    HeadFound findHead(int classId, const QString& number, int selfId, Placement* p);
+    // Holds a code of a class until the transaction ends, so that no other session places a code that
+    // differs from it only in case meanwhile (the unique index sees exact codes only); sessions writing
+    // other codes of the class go on.
+    void holdCode(int classId, const QString& number);
+    // Holds every code of a class until the transaction ends (an import's set of rows).
+    void holdClass(int classId);
+    // The stored code of the class that `number` equals whatever the case of its letters (the exact one
+    // first), the record `selfId` left out; empty when there is none.
+    QString takenCode(int classId, const QString& number, int selfId);
     // `ownCode`: the code the record `selfId` has now, which it may keep.
     void checkCode(int classId, const QString& number, const QString& name, int selfId,
                    const QString& ownCode = QString());
     // Why a code cannot be a code at all, empty when it can.
     static QString codeFormatError(const QString& number);
-    // The record's row of the tree, under the id drawn for it.
+    // The record's row of the tree, under the id `drawn` for it (0: drawn now).
     int insertTreeRow(int classId, const QString& number, const QString& name, const Placement& p,
-                      bool isDetail);
+                      bool isDetail, int drawn = 0);
     void insertClassRow(const ClassInfo& c, int id, const QString& number, const QString& name,
                         const FieldValues& values);
 

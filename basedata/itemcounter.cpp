@@ -15,7 +15,7 @@ int ItemCounter::nextItemId() {
         return std::max(a, b);
     };
     return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
-        int id = int(kv::nextId(db_, counter, highestInUse()));
+        int id = int(kv::nextId(db_, counter, std::function<qint64()>(highestInUse)));
         // a counter left behind by rows written elsewhere moves past them
         const int used = highestInUse();
         if (id <= used) {
@@ -41,6 +41,14 @@ QList<int> ItemCounter::nextItemIds(int n) {
         tx.commit();
         return ids;
     });
+}
+
+void ItemCounter::giveBack(int id) noexcept {
+    try {
+        kv::giveBackId(db_, QStringLiteral("tblItem"), id);
+    } catch (...) {
+        // it stays spent: ids need not follow each other
+    }
 }
 
 }  // namespace kv::basedata
