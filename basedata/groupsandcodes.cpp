@@ -138,7 +138,7 @@ QString GroupsAndCodes::takenCode(int classId, const QString& number, int selfId
 }
 
 void GroupsAndCodes::checkCode(int classId, const QString& number, const QString& name, int selfId,
-                               const QString& ownCode) {
+                               const QString& ownCode, int* drawnId) {
     const QString err = codeFormatError(number);
     if (!err.isEmpty()) throw BaseDataError(err);
     if (name.trimmed().isEmpty()) throw BaseDataError(QStringLiteral("名称不能为空！"));
@@ -146,18 +146,25 @@ void GroupsAndCodes::checkCode(int classId, const QString& number, const QString
     if (name.size() > 100) throw BaseDataError(QStringLiteral("名称不能超过100个字符！"));
     // a record keeps its own code, also where an earlier release stored a twin of it
     if (selfId != 0 && number == ownCode) return;
-    holdCode(classId, number);
+    holdCode(classId, number, drawnId);
     // one code, one record, whatever the case of its letters; the message names the stored code
     if (const QString taken = takenCode(classId, number, selfId); !taken.isEmpty())
         throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken));
 }
 
-void GroupsAndCodes::holdCode(int classId, const QString& number) {
+void GroupsAndCodes::holdCode(int classId, const QString& number, int* drawnId) {
     // SQLite's write transaction holds the whole file from its BEGIN already
     if (db_.engine() != Engine::PostgreSQL) return;
-    db_.selectEach(
-        {{QStringLiteral("SELECT pg_advisory_xact_lock_shared(?, ?)"), {kClassLocks, classId}},
-         {QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {classId, keyHash(kv::codeKey(number))}}});
+    const std::vector<std::pair<QString, Params>> locks{
+        {QStringLiteral("SELECT pg_advisory_xact_lock_shared(?, ?)"), {kClassLocks, classId}},
+        {QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {classId, keyHash(kv::codeKey(number))}}};
+    if (!drawnId || *drawnId != 0) {
+        db_.selectEach(locks);
+        return;
+    }
+    std::vector<QVariantList> id;
+    db_.selectEachAfterCommitted(idDrawnAtOnce(), &id, locks);
+    if (!id.empty()) *drawnId = id.front().front().toInt();
 }
 
 void GroupsAndCodes::holdClass(int classId) {
@@ -168,9 +175,11 @@ void GroupsAndCodes::holdClass(int classId) {
 int GroupsAndCodes::addGroup(int classId, const QString& typedNumber, const QString& typedName) {
     const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
     treeClass(classId);
-    return withIdDrawnFirst([&](int drawn) {
+    int drawn = 0;
+    int* const draws = db_.inTransaction() ? nullptr : &drawn;  // a joined transaction draws as it writes
+    return givingBackOnFailure(drawn, [&] {
         return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
-            checkCode(classId, number, name, 0);
+            checkCode(classId, number, name, 0, {}, draws);
             const Placement p = place(classId, number, 0);
             const int id = insertTreeRow(classId, number, name, p, false, drawn);
             tx.commit();
@@ -183,11 +192,13 @@ int GroupsAndCodes::addDetail(int classId, const QString& typedNumber, const QSt
                               const FieldValues& values) {
     const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
     const ClassInfo c = treeClass(classId);
-    return withIdDrawnFirst([&](int drawn) {
+    int drawn = 0;
+    int* const draws = db_.inTransaction() ? nullptr : &drawn;  // a joined transaction draws as it writes
+    return givingBackOnFailure(drawn, [&] {
         return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
-            checkCode(classId, number, name, 0);
+            checkCode(classId, number, name, 0, {}, draws);
             const Placement p = place(classId, number, 0);
-            columnValues(classId, values, true);  // bad values are refused before an id is taken
+            columnValues(classId, values, true);  // bad values are refused before the rows are written
             const int id = insertTreeRow(classId, number, name, p, true, drawn);
             insertClassRow(c, id, number, name, values);
             tx.commit();
@@ -199,12 +210,13 @@ int GroupsAndCodes::addDetail(int classId, const QString& typedNumber, const QSt
 int GroupsAndCodes::insertTreeRow(int classId, const QString& number, const QString& name, const Placement& p,
                                   bool isDetail, int drawn) {
     const int id = drawn != 0 ? drawn : nextItemId();
-    db_.exec(QStringLiteral(
-                 "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
-                 "fDepth, fIsLock, fNBNumber, fShortNumber, fNumberKey) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, "
-                 "?, ?)"),
-             {id, number, name.trimmed(), classId, p.parentId, isDetail ? 1 : 0, p.depth,
-              p.nbPrefix + QString::number(id) + u'.', p.shortNumber, kv::codeKey(number)});
+    db_.execAffected(
+        QStringLiteral(
+            "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+            "fDepth, fIsLock, fNBNumber, fShortNumber, fNumberKey) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, "
+            "?, ?)"),
+        {id, number, name.trimmed(), classId, p.parentId, isDetail ? 1 : 0, p.depth,
+         p.nbPrefix + QString::number(id) + u'.', p.shortNumber, kv::codeKey(number)});
     return id;
 }
 
@@ -219,7 +231,7 @@ void GroupsAndCodes::insertClassRow(const ClassInfo& c, int id, const QString& n
         params.push_back(Value(v));
         marks << valueMark(v);
     }
-    db_.exec(
+    db_.execAffected(
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table, names.join(u','), marks.join(u',')),
         params);
 }
@@ -248,10 +260,11 @@ void GroupsAndCodes::change(int itemId, const QString& typedNumber, const QStrin
             nb = p.nbPrefix + QString::number(itemId) + u'.';
             shortNumber = p.shortNumber;
         }
-        db_.exec(QStringLiteral(
-                     "UPDATE tblItem SET fNumber = ?, fNumberKey = ?, fName = ?, fParentid = ?, fDepth = ?, "
-                     "fNBNumber = ?, fShortNumber = ? WHERE fitemid = ?"),
-                 {number, kv::codeKey(number), name.trimmed(), parentId, depth, nb, shortNumber, itemId});
+        db_.execAffected(
+            QStringLiteral(
+                "UPDATE tblItem SET fNumber = ?, fNumberKey = ?, fName = ?, fParentid = ?, fDepth = ?, "
+                "fNBNumber = ?, fShortNumber = ? WHERE fitemid = ?"),
+            {number, kv::codeKey(number), name.trimmed(), parentId, depth, nb, shortNumber, itemId});
         if (r->isDetail) {
             const auto cols = columnValues(r->classId, values, false);
             QStringList sets{QStringLiteral("fnumber = ?"), QStringLiteral("fname = ?")};

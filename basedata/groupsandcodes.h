@@ -45,16 +45,18 @@ protected:
     HeadFound findHead(int classId, const QString& number, int selfId, Placement* p);
     // Holds a code of a class until the transaction ends, so that no other session places a code that
     // differs from it only in case meanwhile (the unique index sees exact codes only); sessions writing
-    // other codes of the class go on.
-    void holdCode(int classId, const QString& number);
+    // other codes of the class go on. `drawnId`, given (and 0) only by a write that opened the transaction
+    // itself and sent nothing in it yet, receives on PostgreSQL the id of the record it adds, drawn and
+    // committed ahead of its BEGIN in the same round trip (ItemCounter::idDrawnAtOnce); else it stays 0.
+    void holdCode(int classId, const QString& number, int* drawnId = nullptr);
     // Holds every code of a class until the transaction ends (an import's set of rows).
     void holdClass(int classId);
     // The stored code of the class that `number` equals whatever the case of its letters (the exact one
     // first), the record `selfId` left out; empty when there is none.
     QString takenCode(int classId, const QString& number, int selfId);
-    // `ownCode`: the code the record `selfId` has now, which it may keep.
+    // `ownCode`: the code the record `selfId` has now, which it may keep; `drawnId` as holdCode's.
     void checkCode(int classId, const QString& number, const QString& name, int selfId,
-                   const QString& ownCode = QString());
+                   const QString& ownCode = QString(), int* drawnId = nullptr);
     // Why a code cannot be a code at all, empty when it can.
     static QString codeFormatError(const QString& number);
     // The record's row of the tree, under the id `drawn` for it (0: drawn now).

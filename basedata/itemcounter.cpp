@@ -43,6 +43,16 @@ QList<int> ItemCounter::nextItemIds(int n) {
     });
 }
 
+std::pair<QString, Params> ItemCounter::idDrawnAtOnce() {
+    // the counter row is held while this one statement runs, and moves past the ids of rows written
+    // elsewhere as nextItemId does
+    return {
+        QStringLiteral("UPDATE tblMaxNum SET fmaxnum = greatest(fmaxnum, (SELECT coalesce(max(fitemid), 0) "
+                       "FROM tblItem), (SELECT coalesce(max(fitemid), 0) FROM tblSubType)) + 1 WHERE "
+                       "lower(ftablename) = 'tblitem' RETURNING fmaxnum"),
+        {}};
+}
+
 void ItemCounter::giveBack(int id) noexcept {
     try {
         kv::giveBackId(db_, QStringLiteral("tblItem"), id);

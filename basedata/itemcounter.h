@@ -19,19 +19,21 @@ public:
     // moving the counter on.
     QList<int> nextItemIds(int n);
 
-    // The id of one record a transaction about to begin writes, drawn and committed at once on
-    // PostgreSQL, so that sessions adding records at the same time wait for each other's draw only, not
-    // for each other's transactions. 0 on SQLite (whose writers take turns anyway) and inside an open
-    // transaction: the write then draws its id itself (nextItemId). `write(id)` runs the transaction; a
-    // failure that sent no COMMIT gives the id back while it is still the counter's last.
+    // PostgreSQL: the statement that draws one id and commits at once, sent ahead of a transaction's
+    // BEGIN (Database::selectEachAfterCommitted), so that sessions adding records at the same time wait
+    // for each other's draw only, never for each other's transactions. Its one row is the id, none when
+    // the counter row is missing (the write then draws in its transaction, nextItemId).
+    static std::pair<QString, Params> idDrawnAtOnce();
+
+    // Runs `write`, a transaction that may draw its record's id ahead of its BEGIN into `drawn`; a
+    // failure that sent no COMMIT gives that id back while it is still the counter's last.
     template <class Write>
-    auto withIdDrawnFirst(Write&& write) -> decltype(write(0)) {
-        const int id = db_.engine() == Engine::PostgreSQL && !db_.inTransaction() ? nextItemId() : 0;
+    auto givingBackOnFailure(const int& drawn, Write&& write) -> decltype(write()) {
         const quint64 commitsBefore = db_.commitsSent();
         try {
-            return write(id);
+            return write();
         } catch (...) {
-            if (id != 0 && db_.commitsSent() == commitsBefore) giveBack(id);
+            if (drawn != 0 && db_.commitsSent() == commitsBefore) giveBack(drawn);
             throw;
         }
     }

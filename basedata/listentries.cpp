@@ -9,15 +9,16 @@
 namespace kv::basedata {
 
 std::optional<Record> ListEntries::listEntry(int entryId) {
-    kv::Rows q = db_.exec(
+    const std::vector<QVariantList> rows = db_.select(
         QStringLiteral("SELECT fitemid, fNumber, fName, fitemclassid FROM tblSubType WHERE fitemid = ?"),
         {entryId});
-    if (!q.next()) return std::nullopt;
+    if (rows.empty()) return std::nullopt;
+    const QVariantList& row = rows.front();
     Record r;
-    r.id = q.value(0).toInt();
-    r.number = q.value(1).toString();
-    r.name = q.value(2).toString();
-    r.classId = q.value(3).toInt();
+    r.id = row[0].toInt();
+    r.number = row[1].toString();
+    r.name = row[2].toString();
+    r.classId = row[3].toInt();
     r.locked = false;
     r.shortNumber = r.number;
     return r;
@@ -61,9 +62,11 @@ int ListEntries::addListEntry(int classId, const QString& typedNumber, const QSt
     const QString number = storableTrimmed(typedNumber), name = storableTrimmed(typedName);
     const auto c = classInfo(classId);
     if (!c || c->isTree()) throw BaseDataError(QStringLiteral("其它资料类别 %1 不存在！").arg(classId));
-    return withIdDrawnFirst([&](int drawn) {
+    int drawn = 0;
+    int* const draws = db_.inTransaction() ? nullptr : &drawn;  // a joined transaction draws as it writes
+    return givingBackOnFailure(drawn, [&] {
         return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
-            holdCode(classId, number);
+            holdCode(classId, number, draws);
             checkListEntry(db_, classId, number, name, 0);
             const int id = drawn != 0 ? drawn : nextItemId();
             db_.exec(

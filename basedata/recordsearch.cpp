@@ -39,11 +39,11 @@ Record RecordSearch::readRecord(const kv::Rows& q) {
 }
 
 std::optional<Record> RecordSearch::record(int itemId) {
-    kv::Rows q = db_.exec(
+    const std::vector<QVariantList> rows = db_.select(
         QStringLiteral("SELECT %1 FROM tblItem WHERE fitemid = ?").arg(QLatin1String(kRecordColumns)),
         {itemId});
-    if (!q.next()) return std::nullopt;
-    return readRecord(q);
+    if (rows.empty()) return std::nullopt;
+    return recordOf(rows.front());
 }
 
 QList<Record> RecordSearch::children(int classId, int parentId) {

@@ -425,21 +425,30 @@ void runImport(const char* engine, kv::Database& db, int rows, int runs, int hol
 struct OpTimes {
     const char* name;
     std::vector<double> store, hand;
+    quint64 trips = 0;  // round trips of the store's way (its last run)
 };
 
 void printOps(const std::vector<OpTimes>& ops) {
-    std::printf("  %-34s %8s %8s %8s %8s %6s\n", "ms per operation", "min", "median", "SQL min", "SQL med",
-                "ratio");
+    std::printf("  %-34s %8s %8s %8s %8s %6s %6s\n", "ms per operation", "min", "median", "SQL min",
+                "SQL med", "ratio", "trips");
     for (const OpTimes& o : ops) {
         if (o.store.empty()) continue;
         const double sm = median(o.store), hm = median(o.hand);
-        std::printf("  %-34s %8.3f %8.3f %8.3f %8.3f %6.2f\n", o.name,
+        std::printf("  %-34s %8.3f %8.3f %8.3f %8.3f %6.2f %6llu\n", o.name,
                     *std::min_element(o.store.begin(), o.store.end()), sm,
-                    *std::min_element(o.hand.begin(), o.hand.end()), hm, sm / hm);
+                    *std::min_element(o.hand.begin(), o.hand.end()), hm, sm / hm,
+                    static_cast<unsigned long long>(o.trips));
     }
 }
 
 double timedMs(const std::function<void()>& f) { return timed(f) * 1000.0; }
+
+// The store's way of an operation timed, its round trips kept.
+void timeStore(kv::Database& db, OpTimes& o, const std::function<void()>& f) {
+    const quint64 before = db.roundTripCount();
+    o.store.push_back(timedMs(f));
+    o.trips = db.roundTripCount() - before;
+}
 
 // `n` suppliers (class 2, codes "S000001" on) with their keys, written by hand; their ids.
 QList<int> fillSuppliers(kv::Database& db, int n) {
@@ -490,30 +499,44 @@ void addByHand(kv::Database& db, int classId, const QString& table, const QStrin
     tx.commit();
 }
 
+// The store's own check of a code, as an add and a rename run it: the code held, then read by its key.
+struct CodeCheck : kv::basedata::BaseDataStore {
+    using BaseDataStore::BaseDataStore;
+    bool taken(int classId, const QString& code) {
+        holdCode(classId, code);
+        return !takenCode(classId, code, 0).isEmpty();
+    }
+};
+
 // Single adds, renames and the refusals of twins (an add, a rename) in a class of 10^5 suppliers,
 // interleaved with their hand-written SQL: each in its own transaction when none is open, else joining it.
 std::vector<OpTimes> checkOps(kv::Database& db, const QList<int>& ids, int ops, const QString& tag) {
     kv::basedata::BaseDataStore store(db);
     const int cls = kv::basedata::kSuppliers;
+    ops = std::min(ops, int(ids.size()) / 4);
     std::vector<OpTimes> out{{"add", {}, {}},
                              {"rename", {}, {}},
-                             {"refused add of a twin (the check)", {}, {}},
+                             {"refused add of a twin", {}, {}},
                              {"refused rename to a twin", {}, {}},
+                             {"the check of a code (hold, read)", {}, {}},
                              {"look-up of a code (another case)", {}, {}}};
+    CodeCheck check(db);
     const QString hold =
         QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid = ? AND fNumberKey = ?");
     for (int k = 0; k < ops; ++k) {
-        const int step = int(ids.size()) / (ops + 1);
-        const int id = ids[(k + 1) * step];
-        const QString twin = QStringLiteral("s%1").arg((k + 1) * step / 2 + 1, 6, 10, QChar(u'0'));
-        out[0].store.push_back(timedMs([&] {
+        // twins of codes in the first half, renames in the second, refused renames at the end
+        const int n = int(ids.size());
+        const int id = ids[n / 2 + k];
+        const QString twin = QStringLiteral("s%1").arg(k * (n / 2) / ops + 1, 6, 10, QChar(u'0'));
+        timeStore(db, out[0], [&] {
             store.addDetail(cls, QStringLiteral("N%1-%2").arg(tag).arg(k), QStringLiteral("新供应商"));
-        }));
+        });
         out[0].hand.push_back(timedMs([&] {
             addByHand(db, cls, QStringLiteral("tblSupply"), QStringLiteral("M%1-%2").arg(tag).arg(k));
         }));
-        out[1].store.push_back(timedMs(
-            [&] { store.change(id, QStringLiteral("R%1-%2").arg(tag).arg(k), QStringLiteral("改名")); }));
+        timeStore(db, out[1], [&] {
+            store.change(id, QStringLiteral("R%1-%2").arg(tag).arg(k), QStringLiteral("改名"));
+        });
         out[1].hand.push_back(timedMs([&] {
             kv::JoiningTransaction tx(db);
             const QString code = QStringLiteral("Q%1-%2").arg(tag).arg(k);
@@ -525,8 +548,8 @@ std::vector<OpTimes> checkOps(kv::Database& db, const QList<int>& ids, int ops, 
                             {code, QStringLiteral("改名"), id});
             tx.commit();
         }));
-        const auto refused = [&](const std::function<void()>& f) {
-            return timedMs([&] {
+        const auto refused = [&](OpTimes& o, const std::function<void()>& f) {
+            timeStore(db, o, [&] {
                 try {
                     f();
                     std::fprintf(stderr, "a twin went in\n");
@@ -541,14 +564,19 @@ std::vector<OpTimes> checkOps(kv::Database& db, const QList<int>& ids, int ops, 
                     std::fprintf(stderr, "no twin found\n");
             });
         };
-        out[2].store.push_back(refused([&] { store.addDetail(cls, twin, QStringLiteral("孪生")); }));
+        refused(out[2], [&] { store.addDetail(cls, twin, QStringLiteral("孪生")); });
         out[2].hand.push_back(handCheck());
-        out[3].store.push_back(refused([&] { store.change(ids[k], twin, QStringLiteral("孪生")); }));
+        refused(out[3], [&] { store.change(ids[n - 1 - k], twin, QStringLiteral("孪生")); });
         out[3].hand.push_back(handCheck());
-        out[4].store.push_back(timedMs([&] {
+        timeStore(db, out[4], [&] {
+            kv::JoiningTransaction tx(db);
+            if (!check.taken(cls, twin)) std::fprintf(stderr, "no twin found\n");
+        });
+        out[4].hand.push_back(handCheck());
+        timeStore(db, out[5], [&] {
             if (!store.findDetail(cls, QStringLiteral("fNumber"), twin)) std::fprintf(stderr, "not found\n");
-        }));
-        out[4].hand.push_back(timedMs([&] { db.select(hold, {cls, kv::codeKey(twin)}); }));
+        });
+        out[5].hand.push_back(timedMs([&] { db.select(hold, {cls, kv::codeKey(twin)}); }));
     }
     return out;
 }

@@ -1,27 +1,50 @@
 #include "common/codekey.h"
 
 #include <QSet>
-#include <QSqlRecord>
 #include <algorithm>
 
-#include "common/rows.h"
+#include "common/transaction.h"
 
 namespace kv {
 
 QString codeKey(const QString& code) { return code.toCaseFolded(); }
 
-std::vector<QVariantList> selectPlannedEachTime(Database& db, const QString& sql, const Params& params) {
-    if (db.engine() == Engine::SQLite) return db.select(sql, params);
-    std::vector<QVariantList> out;
-    Rows q = db.exec(sql, params);
-    const int columns = q.record().count();
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) row << q.value(c);
-        out.push_back(std::move(row));
+std::vector<std::vector<QVariantList>> selectPlannedEachTime(Database& db, const Statements& statements) {
+    std::vector<std::vector<QVariantList>> out;
+    if (db.engine() == Engine::SQLite) {
+        for (const auto& [sql, params] : statements) out.push_back(db.select(sql, params));
+        return out;
     }
+    // kept prepared, and planned for their values: custom plans while they run, the setting sent with them
+    // in one round trip; inside a transaction its own setting comes back after them (the inner set_config
+    // runs first: a subquery with a volatile function is not merged into its query)
+    Statements all;
+    all.reserve(statements.size() + 2);
+    const bool joined = db.inTransaction();
+    all.push_back(
+        {joined ? QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', true) FROM "
+                                 "(SELECT set_config('kv.plan_cache_mode', "
+                                 "current_setting('plan_cache_mode'), true)) AS kept")
+                : QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', true)"),
+         {}});
+    all.insert(all.end(), statements.begin(), statements.end());
+    if (joined) {
+        all.push_back(
+            {QStringLiteral("SELECT set_config('plan_cache_mode', current_setting('kv.plan_cache_mode'), "
+                            "true)"),
+             {}});
+        out = db.selectEach(all);
+        out.pop_back();
+    } else {
+        Transaction tx(db);
+        out = tx.selectEachThenCommit(all);
+    }
+    out.erase(out.begin());
     return out;
+}
+
+std::vector<QVariantList> selectPlannedEachTime(Database& db, const QString& sql, const Params& params) {
+    return std::move(selectPlannedEachTime(db, Statements{{sql, params}}).front());
 }
 
 namespace {
@@ -62,8 +85,10 @@ std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const
     std::vector<QVariantList> out;
     if (wanted.isEmpty()) return out;
     // a few hundred keys a statement, in a few list sizes (the last key repeated), so that few texts
-    // serve any count; each key is a look-up of the index, whatever the statistics say of the class
+    // serve any count; each key is a look-up of the index, whatever the statistics say of the class. The
+    // first statement reads the rows stored without a key too. All go in one round trip.
     constexpr int most = 256;
+    Statements statements;
     for (qsizetype at = 0; at < wanted.size();) {
         const int left = int(wanted.size() - at);
         int n = 8;
@@ -75,13 +100,18 @@ std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const
             marks << QStringLiteral("?");
             all.push_back(wanted[at + std::min(i, take - 1)]);
         }
-        const QString keyed = select.arg(keyColumn + QStringLiteral(" IN (") + marks.join(u',') + u')');
-        for (QVariantList& r : selectPlannedEachTime(db, keyed, all)) out.push_back(std::move(r));
+        const QString keyed = keyColumn + QStringLiteral(" IN (") + marks.join(u',') + u')';
+        if (at == 0) {
+            for (const Value& v : params) all.push_back(v);
+            statements.push_back({keyedThenUnkeyed(select, keyed, keyColumn), std::move(all)});
+        } else {
+            statements.push_back({select.arg(keyed), std::move(all)});
+        }
         at += take;
     }
-    for (QVariantList& r :
-         selectPlannedEachTime(db, select.arg(keyColumn + QStringLiteral(" IS NULL")), params))
-        if (keys.contains(codeKey(r[numberColumn].toString()))) out.push_back(std::move(r));
+    for (std::vector<QVariantList>& rows : selectPlannedEachTime(db, statements))
+        for (QVariantList& r : rows)
+            if (keys.contains(codeKey(r[numberColumn].toString()))) out.push_back(std::move(r));
     return out;
 }
 

@@ -22,8 +22,8 @@ QString codeKey(const QString& code);
 // The key's index is the one a look-up should take, whatever the statistics say: a statement names its
 // class as a filter the indexes cannot take ("fitemclassid + 0 = ?"), since statistics gathered while a
 // class was empty make an index led by the class look as cheap, and reading it reads the class whole.
-// On PostgreSQL the statement is planned for its values each time: a plan kept from when the table was
-// small would read it whole.
+// On PostgreSQL the statement is planned for its values each time (plan_cache_mode force_custom_plan
+// around it, sent with it): a plan kept from when the table was small would read it whole.
 std::vector<QVariantList> rowsOfCode(Database& db, const QString& select, const QString& keyColumn,
                                      const Params& params, const QString& code, int numberColumn);
 
@@ -32,8 +32,10 @@ std::vector<QVariantList> rowsOfCode(Database& db, const QString& select, const 
 std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const QString& keyColumn,
                                       const Params& params, const QStringList& codes, int numberColumn);
 
-// Reads a statement's rows whole, planned for its values on PostgreSQL (not kept prepared there; kept on
-// SQLite, whose plans do not follow statistics).
+// Reads statements' rows whole, kept prepared and on PostgreSQL planned for their values, as above, in
+// one round trip (SQLite, which keeps no statistics of an account set, plans each once).
+using Statements = std::vector<std::pair<QString, Params>>;
+std::vector<std::vector<QVariantList>> selectPlannedEachTime(Database& db, const Statements& statements);
 std::vector<QVariantList> selectPlannedEachTime(Database& db, const QString& sql, const Params& params);
 
 }  // namespace kv
