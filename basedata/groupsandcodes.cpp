@@ -130,6 +130,14 @@ GroupsAndCodes::Placement GroupsAndCodes::place(int classId, const QString& numb
         QStringLiteral("上级类别 %1 有几个只差字母大小写的类别，代码 %2 无法归类！").arg(parentCode, number));
 }
 
+int GroupsAndCodes::memberCount(int classId, int groupId) {
+    // a group's members are of its class: the class leads the index of parents
+    return db_
+        .scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fParentid = ?"),
+                {classId, groupId})
+        .toInt();
+}
+
 QString GroupsAndCodes::takenCode(int classId, const QString& number, int selfId) {
     const std::vector<QVariantList> taken = kv::rowsOfCode(
         db_, QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid + 0 = ? AND fitemid <> ? AND %1"),
@@ -167,9 +175,9 @@ void GroupsAndCodes::holdCode(int classId, const QString& number, int* drawnId) 
     if (!id.empty()) *drawnId = id.front().front().toInt();
 }
 
-void GroupsAndCodes::holdClass(int classId) {
-    if (db_.engine() == Engine::PostgreSQL)
-        db_.select(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kClassLocks, classId});
+kv::Statements GroupsAndCodes::classHold(int classId) const {
+    if (db_.engine() != Engine::PostgreSQL) return {};
+    return {{QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kClassLocks, classId}}};
 }
 
 int GroupsAndCodes::addGroup(int classId, const QString& typedNumber, const QString& typedName) {
@@ -249,10 +257,7 @@ void GroupsAndCodes::change(int itemId, const QString& typedNumber, const QStrin
         int parentId = r->parentId, depth = r->depth;
         QString shortNumber = r->shortNumber;
         if (number != r->number) {
-            const int members =
-                db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId})
-                    .toInt();
-            if (!r->isDetail && members > 0)
+            if (!r->isDetail && memberCount(r->classId, itemId) > 0)
                 throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能修改代码！").arg(r->number));
             p = place(r->classId, number, itemId);
             parentId = p.parentId;
@@ -300,8 +305,7 @@ void GroupsAndCodes::remove(int itemId) {
         const ClassInfo c = treeClass(r->classId);
         const QString who = QStringLiteral("%1 %2").arg(r->number, r->name);
         if (!r->isDetail) {
-            if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId})
-                    .toInt() > 0)
+            if (memberCount(r->classId, itemId) > 0)
                 throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能删除！").arg(who));
         } else {
             const QString use = usedBy(itemId);

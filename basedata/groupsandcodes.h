@@ -6,6 +6,7 @@
 
 #include "basedata/basedatatypes.h"
 #include "basedata/classfields.h"
+#include "common/codekey.h"
 
 namespace kv::basedata {
 
@@ -49,11 +50,14 @@ protected:
     // itself and sent nothing in it yet, receives on PostgreSQL the id of the record it adds, drawn and
     // committed ahead of its BEGIN in the same round trip (ItemCounter::idDrawnAtOnce); else it stays 0.
     void holdCode(int classId, const QString& number, int* drawnId = nullptr);
-    // Holds every code of a class until the transaction ends (an import's set of rows).
-    void holdClass(int classId);
+    // The statements that hold every code of a class until the transaction ends (an import's set of
+    // rows), to send before the reads of its codes; none on SQLite, whose writer holds the file.
+    kv::Statements classHold(int classId) const;
     // The stored code of the class that `number` equals whatever the case of its letters (the exact one
     // first), the record `selfId` left out; empty when there is none.
     QString takenCode(int classId, const QString& number, int selfId);
+    // The records placed under a group of the class.
+    int memberCount(int classId, int groupId);
     // `ownCode`: the code the record `selfId` has now, which it may keep; `drawnId` as holdCode's.
     void checkCode(int classId, const QString& number, const QString& name, int selfId,
                    const QString& ownCode = QString(), int* drawnId = nullptr);

@@ -111,15 +111,11 @@ std::optional<Record> ImportStore::recordByCode(int classId, const QString& numb
     return found.first();
 }
 
-int ImportStore::memberCount(int itemId) {
-    return db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId}).toInt();
-}
-
 std::vector<QVariantList> ImportStore::selectIn(const QString& sql, const Params& head,
                                                 const QVariantList& keys, const QString& mark) {
-    std::vector<QVariantList> out;
     // a few hundred keys a statement: longer lists cost more per key on PostgreSQL
     constexpr int most = 256;
+    kv::Statements statements;
     for (qsizetype at = 0; at < keys.size();) {
         const int left = int(keys.size() - at);
         int n = 8;
@@ -128,22 +124,13 @@ std::vector<QVariantList> ImportStore::selectIn(const QString& sql, const Params
         Params params = head;
         // the last key again fills the list to its size; a repeated key finds nothing twice
         for (int i = 0; i < n; ++i) params.push_back(Value(keys[at + std::min(i, take - 1)]));
-        if (db_.engine() == Engine::SQLite) {
-            for (QVariantList& row : db_.select(sql.arg(marks(n, mark)), params))
-                out.push_back(std::move(row));
-        } else {
-            // planned for its values each time: a plan kept for any keys scans the whole table
-            kv::Rows q = db_.exec(sql.arg(marks(n, mark)), params);
-            const int columns = q.record().count();
-            while (q.next()) {
-                QVariantList row;
-                row.reserve(columns);
-                for (int c = 0; c < columns; ++c) row << q.value(c);
-                out.push_back(std::move(row));
-            }
-        }
+        statements.push_back({sql.arg(marks(n, mark)), std::move(params)});
         at += take;
     }
+    // planned for their values each time (a plan kept for any keys scans the whole table), in one round trip
+    std::vector<QVariantList> out;
+    for (std::vector<QVariantList>& rows : kv::selectPlannedEachTime(db_, statements))
+        for (QVariantList& row : rows) out.push_back(std::move(row));
     return out;
 }
 
@@ -153,6 +140,7 @@ void ImportStore::insertRows(const QString& head, const QString& rowMarks, int w
     const int most = std::max(1, 512 / width);
     const int rows = int(values.size()) / width;
     QHash<int, QString> texts;
+    kv::Statements statements;
     for (int at = 0; at < rows;) {
         const int n = batchRows(rows - at, most);
         QString& sql = texts[n];
@@ -161,10 +149,17 @@ void ImportStore::insertRows(const QString& head, const QString& rowMarks, int w
             for (int i = 0; i < n; ++i) m << rowMarks;
             sql = head + m.join(u',');
         }
-        db_.execAffected(
-            sql, Params(values.begin() + qsizetype(at) * width, values.begin() + qsizetype(at + n) * width));
+        statements.push_back({sql, Params(values.begin() + qsizetype(at) * width,
+                                          values.begin() + qsizetype(at + n) * width)});
         at += n;
     }
+    if (statements.empty()) return;
+    // on PostgreSQL they go to the server together, in one round trip
+    if (db_.engine() == Engine::PostgreSQL && db_.inTransaction()) {
+        db_.selectEach(statements);
+        return;
+    }
+    for (const auto& [sql, params] : statements) db_.execAffected(sql, params);
 }
 
 void ImportStore::prepareImport(ImportPlan& plan, const QStringList& givenFields) {
@@ -291,7 +286,8 @@ QString ImportStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction*
             // several stored codes differ from it only in case: it names none of them to overwrite
             return there + QStringLiteral("代码已经存在");
         } else if (exists && existsAsGroup) {
-            const int members = plan.members_.value(key) + (storedId != 0 ? memberCount(storedId) : 0);
+            const int members =
+                plan.members_.value(key) + (storedId != 0 ? memberCount(plan.classId_, storedId) : 0);
             if (members > 0) return there + QStringLiteral("代码已经存在");
         }
 
@@ -318,13 +314,12 @@ QString ImportStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction*
 // refuses them in the import's words (the unique index would see the exact code only). The class's codes
 // are held meanwhile, so no other session places one before the rows are written.
 void ImportStore::refuseTakenCodes(const ImportPlan& plan, const QList<ImportRow>& rows) {
-    holdClass(plan.classId_);
     QStringList codes;
     for (const ImportRow& row : rows) codes << row.number;
     QHash<QString, QString> taken;  // key -> a stored code
     for (const QVariantList& r :
          kv::rowsOfCodes(db_, QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid + 0 = ? AND %1"),
-                         QStringLiteral("fNumberKey"), {plan.classId_}, codes, 0))
+                         QStringLiteral("fNumberKey"), {plan.classId_}, codes, 0, classHold(plan.classId_)))
         taken.insert(codeKey(r[0].toString()), r[0].toString());
     if (taken.isEmpty()) return;
     for (const ImportRow& row : rows)
@@ -449,7 +444,8 @@ int ImportStore::writeImport(const ImportPlan& plan, const ImportRow& row) {
             overwriteDetail(c, *r, row.name, values);
         } else {
             // a group without members becomes a detail under the same id
-            if (memberCount(r->id) > 0) throw BaseDataError(row.number + QStringLiteral("代码已经存在"));
+            if (memberCount(classId, r->id) > 0)
+                throw BaseDataError(row.number + QStringLiteral("代码已经存在"));
             id = r->id;
             db_.exec(
                 QStringLiteral("UPDATE tblItem SET fisDetail = 1, fName = ?, fIsLock = 0 WHERE fitemid = ?"),

@@ -59,7 +59,6 @@ private:
     void insertRows(const QString& head, const QString& rowMarks, int width, const Params& values);
     // The record of the class with that code, the one of the wanted kind first.
     std::optional<Record> recordByCode(int classId, const QString& number, bool group);
-    int memberCount(int itemId);
     // Refuses rows whose codes another session placed since they were checked.
     void refuseTakenCodes(const ImportPlan& plan, const QList<ImportRow>& rows);
     // The import's refusal of a row whose code a stored one takes.

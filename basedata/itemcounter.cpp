@@ -30,13 +30,31 @@ int ItemCounter::nextItemId() {
 
 QList<int> ItemCounter::nextItemIds(int n) {
     return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
-        QList<int> ids{nextItemId()};
-        if (n > 1) {
-            const int last = db_.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
-                                                       "lower(ftablename) = lower(?) RETURNING fmaxnum"),
-                                        {n - 1, QStringLiteral("tblItem")})
-                                 .toInt();
-            for (int id = last - n + 2; id <= last; ++id) ids << id;
+        // the counter moved on by all of them in one statement, past the ids of rows written elsewhere
+        // as nextItemId moves it
+        const QVariant last = db_.scalar(
+            db_.pick(QStringLiteral(
+                         "UPDATE tblMaxNum SET fmaxnum = max(fmaxnum, (SELECT coalesce(max(fitemid), 0) "
+                         "FROM tblItem), (SELECT coalesce(max(fitemid), 0) FROM tblSubType)) + ? WHERE "
+                         "lower(ftablename) = 'tblitem' RETURNING fmaxnum"),
+                     QStringLiteral(
+                         "UPDATE tblMaxNum SET fmaxnum = greatest(fmaxnum, (SELECT coalesce(max(fitemid), "
+                         "0) FROM tblItem), (SELECT coalesce(max(fitemid), 0) FROM tblSubType)) + ? WHERE "
+                         "lower(ftablename) = 'tblitem' RETURNING fmaxnum")),
+            {n});
+        QList<int> ids;
+        if (last.isValid()) {
+            for (int id = last.toInt() - n + 1; id <= last.toInt(); ++id) ids << id;
+        } else {
+            // a missing counter row is made as every draw makes it
+            ids << nextItemId();
+            if (n > 1) {
+                const int end = db_.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
+                                                          "lower(ftablename) = 'tblitem' RETURNING fmaxnum"),
+                                           {n - 1})
+                                    .toInt();
+                for (int id = end - n + 2; id <= end; ++id) ids << id;
+            }
         }
         tx.commit();
         return ids;

@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "basedata/basedatastore.h"
 #include "bench/benchsupport.h"
@@ -521,8 +524,10 @@ std::vector<OpTimes> checkOps(kv::Database& db, const QList<int>& ids, int ops, 
                              {"the check of a code (hold, read)", {}, {}},
                              {"look-up of a code (another case)", {}, {}}};
     CodeCheck check(db);
+    // the key's index read by hand, kept prepared (the class as a filter: led by the class, SQLite's plan
+    // without statistics takes the code's unique index and reads the class whole)
     const QString hold =
-        QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid = ? AND fNumberKey = ?");
+        QStringLiteral("SELECT fNumber FROM tblItem WHERE fNumberKey = ? AND fitemclassid + 0 = ?");
     for (int k = 0; k < ops; ++k) {
         // twins of codes in the first half, renames in the second, refused renames at the end
         const int n = int(ids.size());
@@ -560,7 +565,7 @@ std::vector<OpTimes> checkOps(kv::Database& db, const QList<int>& ids, int ops, 
         const auto handCheck = [&] {
             return timedMs([&] {
                 kv::JoiningTransaction tx(db);
-                if (db.select(hold, {cls, kv::codeKey(twin)}).empty())
+                if (db.select(hold, {kv::codeKey(twin), cls}).empty())
                     std::fprintf(stderr, "no twin found\n");
             });
         };
@@ -576,7 +581,7 @@ std::vector<OpTimes> checkOps(kv::Database& db, const QList<int>& ids, int ops, 
         timeStore(db, out[5], [&] {
             if (!store.findDetail(cls, QStringLiteral("fNumber"), twin)) std::fprintf(stderr, "not found\n");
         });
-        out[5].hand.push_back(timedMs([&] { db.select(hold, {cls, kv::codeKey(twin)}); }));
+        out[5].hand.push_back(timedMs([&] { db.select(hold, {kv::codeKey(twin), cls}); }));
     }
     return out;
 }
@@ -653,7 +658,69 @@ struct Options {
     int checkItems = 100000;  // items of the class the code checks run in; 0: no checks
     int ops = 200;            // operations of each kind timed
     int adds = 20000;         // adds in one transaction
+    double seconds = 3;       // per count of concurrent writers (PostgreSQL); 0: none
+    QString password;         // of the PostgreSQL connections the writers open
 };
+
+// Sessions adding records of one class at once (PostgreSQL), each its own codes, each add in its own
+// transaction as the window runs it: adds per second of 1 and of 16 sessions, 3 interleaved rounds,
+// and whether every add went in (no refusal, no twin, every id once).
+void runWriters(kv::Database& db, const Options& o) {
+    const int cls = kv::basedata::kCustomers;
+    std::vector<double> one, sixteen;
+    bool allIn = true;
+    int serial = 0, added = 0;
+    for (int round = 0; round < 3; ++round)
+        for (const int writers : {1, 16}) {
+            std::atomic<int> done{0}, failed{0};
+            std::atomic<bool> stop{false};
+            std::vector<std::thread> threads;
+            const int base = ++serial;
+            for (int w = 0; w < writers; ++w)
+                threads.emplace_back([&, w] {
+                    try {
+                        kv::Database own = kv::Database::open(db.spec(), o.password);
+                        kv::basedata::BaseDataStore store(own);
+                        for (int i = 0; !stop; ++i) {
+                            try {
+                                store.addDetail(cls, QStringLiteral("W%1-%2-%3").arg(base).arg(w).arg(i),
+                                                QStringLiteral("客户"));
+                                ++done;
+                            } catch (const kv::basedata::BaseDataError&) {
+                                ++failed;
+                            } catch (const kv::DbError&) {
+                                ++failed;
+                            }
+                        }
+                    } catch (const kv::DbError&) {
+                        ++failed;
+                    }
+                });
+            QElapsedTimer t;
+            t.start();
+            std::this_thread::sleep_for(std::chrono::milliseconds(int(o.seconds * 1000)));
+            stop = true;
+            for (std::thread& th : threads) th.join();
+            const double rate = done / (double(t.nsecsElapsed()) / 1e9);
+            (writers == 1 ? one : sixteen).push_back(rate);
+            added += done;
+            if (failed > 0) allIn = false;
+        }
+    const int stored =
+        db.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fNumber LIKE 'W%'"),
+                  {cls})
+            .toInt();
+    const int classRows =
+        db.scalar(QStringLiteral("SELECT count(*) FROM tblOrganization WHERE fnumber LIKE 'W%'")).toInt();
+    std::printf(
+        " sessions adding records of one class at once, each its own codes, adds per second (median of 3 "
+        "rounds of %.0f s): 1 session %.0f, 16 sessions %.0f (%.2f times); every add in, with its class row: "
+        "%s\n",
+        o.seconds, median(one), median(sixteen), median(sixteen) / median(one),
+        allIn && stored == added && classRows == stored ? "yes" : "NO");
+    db.exec(QStringLiteral("DELETE FROM tblOrganization WHERE fnumber LIKE 'W%'"));
+    db.exec(QStringLiteral("DELETE FROM tblItem WHERE fitemclassid = 1 AND fNumber LIKE 'W%'"));
+}
 
 // The import into an empty class, then into one holding `holding` items; the code checks after the
 // first size's.
@@ -665,6 +732,7 @@ void runOn(const char* engine, kv::Database& db, int rows, int runs, const Optio
         runImport(engine, db, rows, runs, o.holding);
     }
     if (withChecks && o.checkItems > 0) runChecks(engine, db, o.checkItems, o.ops, o.adds);
+    if (withChecks && o.seconds > 0 && db.engine() == kv::Engine::PostgreSQL) runWriters(db, o);
 }
 
 int main(int argc, char** argv) {
@@ -677,10 +745,10 @@ int main(int argc, char** argv) {
     Options options;
     const QStringList args = app.arguments();
     auto usage = [] {
-        std::fprintf(
-            stderr,
-            "usage: import_bench [ROWS...] [--runs N] [--holding N] [--checks N] [--ops N] [--adds N] "
-            "[--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
+        std::fprintf(stderr,
+                     "usage: import_bench [ROWS...] [--runs N] [--holding N] [--checks N] [--ops N] [--adds "
+                     "N] [--seconds S] "
+                     "[--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
         return 2;
     };
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -701,6 +769,8 @@ int main(int argc, char** argv) {
             options.ops = std::max(1, args[++i].toInt());
         } else if (a == QLatin1String("--adds") && i + 1 < args.size()) {
             options.adds = std::max(0, args[++i].toInt());
+        } else if (a == QLatin1String("--seconds") && i + 1 < args.size()) {
+            options.seconds = std::max(0.0, args[++i].toDouble());
         } else if (a.toInt() > kGroups) {
             sizes << a.toInt();
         } else {
@@ -730,7 +800,8 @@ int main(int argc, char** argv) {
             if (!pgUri.isEmpty()) {
                 const auto spec = kv::ConnectionSpec::parse(pgUri);
                 if (!spec) return usage();
-                kv::Database db = kv::Database::open(*spec, qEnvironmentVariable("KV_BENCH_PG_PASSWORD"));
+                options.password = qEnvironmentVariable("KV_BENCH_PG_PASSWORD");
+                kv::Database db = kv::Database::open(*spec, options.password);
                 bills::buildAccountSet(db, kv::AccountTemplate::Empty);
                 runOn("PostgreSQL", db, sizes.first(), runs, options, true);
             } else {
@@ -747,6 +818,7 @@ int main(int argc, char** argv) {
                 admin.user = qEnvironmentVariable("KV_TEST_PG_USER");
                 admin.database = QStringLiteral("postgres");
                 const QString password = qEnvironmentVariable("KV_TEST_PG_PASSWORD");
+                options.password = password;
                 for (int rows : sizes) {
                     const QString created =
                         QStringLiteral("kvimport_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);

@@ -72,7 +72,8 @@ std::vector<QVariantList> rowsOfCode(Database& db, const QString& select, const 
 }
 
 std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const QString& keyColumn,
-                                      const Params& params, const QStringList& codes, int numberColumn) {
+                                      const Params& params, const QStringList& codes, int numberColumn,
+                                      const Statements& before) {
     QSet<QString> keys;
     QStringList wanted;
     for (const QString& c : codes) {
@@ -83,12 +84,15 @@ std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const
         }
     }
     std::vector<QVariantList> out;
-    if (wanted.isEmpty()) return out;
+    if (wanted.isEmpty()) {
+        if (!before.empty()) selectPlannedEachTime(db, before);
+        return out;
+    }
     // a few hundred keys a statement, in a few list sizes (the last key repeated), so that few texts
     // serve any count; each key is a look-up of the index, whatever the statistics say of the class. The
     // first statement reads the rows stored without a key too. All go in one round trip.
     constexpr int most = 256;
-    Statements statements;
+    Statements statements = before;
     for (qsizetype at = 0; at < wanted.size();) {
         const int left = int(wanted.size() - at);
         int n = 8;
@@ -109,8 +113,9 @@ std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const
         }
         at += take;
     }
-    for (std::vector<QVariantList>& rows : selectPlannedEachTime(db, statements))
-        for (QVariantList& r : rows)
+    std::vector<std::vector<QVariantList>> read = selectPlannedEachTime(db, statements);
+    for (auto rows = read.begin() + qsizetype(before.size()); rows != read.end(); ++rows)
+        for (QVariantList& r : *rows)
             if (keys.contains(codeKey(r[numberColumn].toString()))) out.push_back(std::move(r));
     return out;
 }

@@ -27,14 +27,16 @@ QString codeKey(const QString& code);
 std::vector<QVariantList> rowsOfCode(Database& db, const QString& select, const QString& keyColumn,
                                      const Params& params, const QString& code, int numberColumn);
 
+using Statements = std::vector<std::pair<QString, Params>>;
+
 // The same for many codes at once: the rows whose codes have the key of one of `codes`, in no order.
-// `select` ends in "%1" as above.
+// `select` ends in "%1" as above. `before` runs first in the same round trip (a lock), its rows dropped.
 std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const QString& keyColumn,
-                                      const Params& params, const QStringList& codes, int numberColumn);
+                                      const Params& params, const QStringList& codes, int numberColumn,
+                                      const Statements& before = {});
 
 // Reads statements' rows whole, kept prepared and on PostgreSQL planned for their values, as above, in
 // one round trip (SQLite, which keeps no statistics of an account set, plans each once).
-using Statements = std::vector<std::pair<QString, Params>>;
 std::vector<std::vector<QVariantList>> selectPlannedEachTime(Database& db, const Statements& statements);
 std::vector<QVariantList> selectPlannedEachTime(Database& db, const QString& sql, const Params& params);
 
