@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -466,6 +467,39 @@ TEST_F(BaseDataStoreTest, ATwinPlacedMeanwhileIsRefused) {
         EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber IN (?, ?)", {c.code, c.twin}), 1)
             << c.what;
     }
+}
+
+// Sixteen sessions placing at once the sixteen case spellings of one code in letters outside ASCII
+// (accented, Greek, full-width): one goes in, every other is refused naming it.
+TEST_F(BaseDataStoreTest, SixteenSessionsPlaceOneOfTheTwins) {
+    const QString letters = QStringLiteral("äσｂk");
+    QStringList spellings;
+    for (int mask = 0; mask < 16; ++mask) {
+        QString code;
+        for (int i = 0; i < 4; ++i) code += (mask >> i) & 1 ? letters[i].toUpper() : letters[i];
+        spellings << code;
+    }
+    ASSERT_EQ(QSet<QString>(spellings.begin(), spellings.end()).size(), 16);
+    std::vector<QString> refusals(16);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> sessions;
+    for (int i = 0; i < 16; ++i)
+        sessions.emplace_back([&, i] {
+            kv::Database own = set->open();
+            BaseDataStore s(own);
+            ++ready;
+            while (ready < 16) std::this_thread::yield();
+            refusals[size_t(i)] = errorOf([&] { s.addDetail(kSuppliers, spellings[i], "甲"); });
+        });
+    for (std::thread& t : sessions) t.join();
+    const std::vector<QVariantList> stored =
+        db.select("SELECT fNumber FROM tblItem WHERE fitemclassid = ?", {int(kSuppliers)});
+    ASSERT_EQ(stored.size(), 1u);
+    const QString kept = stored[0][0].toString();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(refusals[size_t(i)],
+                  spellings[i] == kept ? QString() : QStringLiteral("代码 %1 已经存在，不能重复！").arg(kept))
+            << spellings[i].toStdString();
 }
 
 // Sessions writing different codes of one class at once do not wait for each other: an add held up after
