@@ -220,9 +220,9 @@ FrmPartnerInit::FrmPartnerInit(PartnerSide side, QWidget* parent) : QDialog(pare
     list_->setObjectName(QStringLiteral("grdList"));
     list_->setHorizontalHeaderLabels({cust ? QStringLiteral("客户") : QStringLiteral("供应商"),
                                       cust ? QStringLiteral("应收款") : QStringLiteral("应付款")});
-    list_->setItemDelegateForColumn(
-        1, new AmountDelegate([this](int by) { stepAmount(by); },
-                              [this](int row, const QString& typed) { editAgain(row, typed); }, list_));
+    amounts_ = new AmountDelegate([this](int by) { stepAmount(by); },
+                                  [this](int row, const QString& typed) { editAgain(row, typed); }, list_);
+    list_->setItemDelegateForColumn(1, amounts_);
     list_->installEventFilter(this);
     footer_ = new QTableWidget(1, 2);
     footer_->setObjectName(QStringLiteral("grdTotal"));
@@ -295,6 +295,15 @@ void FrmPartnerInit::editAgain(int row, const QString& typed) {
             editor->selectAll();
         }
     });
+}
+
+FrmPartnerInit::~FrmPartnerInit() {
+    // An amount still in its editor goes with the window, taken and refused by nobody: the focus
+    // leaving it while the window is torn down would otherwise commit it into a half-gone window.
+    list_->removeEventFilter(this);
+    disconnect(list_, nullptr, this, nullptr);
+    if (QWidget* editor = list_->indexWidget(list_->currentIndex()))
+        emit amounts_->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 bool FrmPartnerInit::eventFilter(QObject* object, QEvent* e) {

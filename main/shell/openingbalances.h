@@ -7,6 +7,7 @@
 #include "common/database.h"
 #include "common/decimal.h"
 
+class QAbstractItemDelegate;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -45,6 +46,7 @@ class FrmPartnerInit : public QDialog {
     Q_OBJECT
 public:
     explicit FrmPartnerInit(PartnerSide side, QWidget* parent = nullptr);
+    ~FrmPartnerInit() override;
     bool loadRows();
     bool saveRows();
     QTableWidget* list() const { return list_; }
@@ -64,6 +66,7 @@ private:
     void editAgain(int row, const QString& typed);
     PartnerSide side_;
     QTableWidget* list_;
+    QAbstractItemDelegate* amounts_;
     QTableWidget* footer_;
     QList<OpeningRow> rows_;
     bool filling_ = false;

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "bills/framework/billquery.h"
@@ -670,6 +671,27 @@ TEST_F(ShellFixture, OpeningBalancesReadWholeAndEnterWalksTheAmounts) {
     typeAmount("1500000000", Qt::Key_Return);
     EXPECT_EQ(script.texts(), QStringList{kLimitText});
     EXPECT_EQ(list->currentRow(), 2);
+}
+
+// A window torn down while an amount stands in its editor takes it nowhere and asks nothing.
+TEST_F(ShellFixture, AnOpeningBalanceWindowGoesWithAnAmountStillInItsEditor) {
+    kv::MsgBoxScript script;
+    for (const QString& typed : {QStringLiteral("1500000000"), QStringLiteral("25")}) {
+        SCOPED_TRACE(typed.toStdString());
+        auto w = std::make_unique<FrmPartnerInit>(PartnerSide::Customers);
+        ASSERT_TRUE(w->loadRows());
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTableWidget* list = w->list();
+        list->setFocus();
+        QTest::keyClick(list, typed.at(0).toLatin1());  // the first key starts the editor
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+        QTest::keyClicks(editor, typed.mid(1));
+        w.reset();
+        QApplication::processEvents();
+        EXPECT_EQ(script.texts(), QStringList{});
+    }
 }
 
 // A refused amount keeps its cell, its cursor and what was typed, however the cell is left: Enter,
