@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "bills/framework/billview.h"
-#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/testsupport/billtest.h"
 #include "common/dberror.h"
 #include "common/rows.h"
 #include "common/testsupport/pgrelay.h"
