@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace kvui {
+namespace kv {
 
 namespace {
 // if(condition, then, else): a condition other than 0 takes `then`.
@@ -120,4 +120,4 @@ std::optional<kv::Decimal> ColumnFormula::evaluate(const std::function<kv::Decim
     return kv::Decimal::fromDouble(v);  // overflow beyond the stored range
 }
 
-}  // namespace kvui
+}  // namespace kv

@@ -8,7 +8,7 @@
 
 #include "common/decimal.h"
 
-namespace kvui {
+namespace kv {
 
 // Finds a grid column (0-based) for a reference, or -1.
 struct ColumnResolver {
@@ -45,4 +45,4 @@ private:
     QList<int> columns_;
 };
 
-}  // namespace kvui
+}  // namespace kv

@@ -11,15 +11,15 @@ namespace bills {
 using kv::Decimal;
 
 struct LineFormulas {
-    std::vector<std::pair<int, kvui::ColumnFormula>> columns;  // target column (1-based), formula
-    kvui::ColumnFormula byArea, byQuantity;
-    kvui::ColumnFormula taxByArea, taxByQuantity;  // amount including tax
+    std::vector<std::pair<int, kv::ColumnFormula>> columns;  // target column (1-based), formula
+    kv::ColumnFormula byArea, byQuantity;
+    kv::ColumnFormula taxByArea, taxByQuantity;  // amount including tax
 };
 
 namespace {
 
-kvui::ColumnResolver resolverFor(const BillLayout& l) {
-    kvui::ColumnResolver r;
+kv::ColumnResolver resolverFor(const BillLayout& l) {
+    kv::ColumnResolver r;
     r.byLetter = [&l](int n) { return n >= 1 && n <= l.columnCount() ? n - 1 : -1; };
     r.byField = [&l](const QString& f) { return l.fieldColumn(f) - 1; };
     r.byRole = [&l](int role) { return l.roleColumn(role) - 1; };
@@ -28,9 +28,9 @@ kvui::ColumnResolver resolverFor(const BillLayout& l) {
 
 std::shared_ptr<LineFormulas> buildFormulas(const BillLayout& l, bool builtIn) {
     auto f = std::make_shared<LineFormulas>();
-    const kvui::ColumnResolver r = resolverFor(l);
+    const kv::ColumnResolver r = resolverFor(l);
     auto add = [&](int col, const QString& text) {
-        kvui::ColumnFormula cf;
+        kv::ColumnFormula cf;
         if (col > 0 && cf.parse(text, r)) f->columns.emplace_back(col, std::move(cf));
     };
     if (!builtIn) {
@@ -292,7 +292,7 @@ void BillLines::evaluateAmount(int row) {
     const Row& r = rows_[row - 1];
     if (r.amountBy == AmountBy::None) return;
     const bool byArea = r.amountBy == AmountBy::Area;
-    auto run = [&](int col, const kvui::ColumnFormula& formula) {
+    auto run = [&](int col, const kv::ColumnFormula& formula) {
         if (!col || !formula.isValid()) return;
         const auto v = formula.evaluate([&](int c) { return number(row, c + 1); });
         if (v) setNumber(row, col, *v);

@@ -6,14 +6,14 @@
 
 #include "common/testsupport/kvtest.h"
 
+using kv::ColumnFormula;
 using kv::Decimal;
-using kvui::ColumnFormula;
 
 namespace {
 
 // A grid of 30 columns: fields f0..f29, role r on column r.
-kvui::ColumnResolver resolver() {
-    kvui::ColumnResolver r;
+kv::ColumnResolver resolver() {
+    kv::ColumnResolver r;
     r.byLetter = [](int n) { return n >= 1 && n <= 30 ? n - 1 : -1; };
     r.byField = [](const QString& f) {
         bool ok = false;

@@ -16,6 +16,7 @@
 
 #include "basedata/basedatastore.h"
 #include "bills/deliverynotice/clsnotice.h"
+#include "bills/framework/billreport.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
 #include "bills/framework/codecheck.h"

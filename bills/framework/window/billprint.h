@@ -1,15 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 
 #include "common/database.h"
-#include "reportengine/report.h"
 
 class QWidget;
 
-// Printing a bill with the template stored for its kind (tblBillPrint): which template, which
-// records, which right. The report engine only renders. What a bill window calls:
+// Printing a bill: the report of its kind's template (bills/framework/billreport.h) previewed, printed or
+// written to PDF, and the template designed, each behind its right. What a bill window calls:
 //
 //   previewBill(db, kind, billId, this);      // 打印预览   (right letter+"08")
 //   printBill(db, kind, billId, this);        // 打印       (right letter+"08")
@@ -18,17 +16,6 @@ class QWidget;
 // billId 0 means the bill is not saved yet ("请选保存单据!"). The records are read before any
 // window shows, so no statement waits on the user.
 namespace bills {
-
-// The print view of a kind's template row: the row's fViewName when it names a known bill view
-// (the kind's own when empty). Empty with `error` set when the name is not a known view.
-QString checkedPrintView(const QString& rowView, int kind, QString* error);
-
-// The report of one bill: the kind's template loaded through a private temporary file, its title
-// (the kind's caption in tblMaxBillNo, else the built-in caption) and the view's rows of the bill
-// in line order. nullptr with `error` set when the kind is unknown, has no template, its template
-// is broken or names an unknown view. Database failures throw kv::DbError.
-std::unique_ptr<kvreport::Report> prepareBillReport(kv::Database& db, int kind, qint64 billId,
-                                                    QString* error);
 
 // The commands. Each checks the right, refuses an unsaved bill and shows its failures as messages.
 bool previewBill(kv::Database& db, int kind, qint64 billId, QWidget* parent = nullptr);

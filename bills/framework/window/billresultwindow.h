@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QDialog>
 #include <functional>
 #include <optional>
 
 #include "bills/framework/billexport.h"
 #include "bills/framework/billquery.h"
+#include "bills/framework/billresultmodel.h"
 #include "bills/framework/billstate.h"
 #include "bills/framework/window/billlibrary.h"
 
@@ -21,31 +21,6 @@ class QVBoxLayout;
 namespace bills {
 
 class BillFindWindow;
-
-// The found lines, one row per line, and the totals row "合计" when any line was found.
-class BillResultModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setResult(QueryResult r);
-    const QueryResult& result() const { return r_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
-
-    bool isTotalsRow(int row) const { return !r_.lines.isEmpty() && row == r_.lines.size(); }
-    const ResultLine* line(int row) const {
-        return row >= 0 && row < r_.lines.size() ? &r_.lines[row] : nullptr;
-    }
-
-    // A value as the list shows it under a column's display format.
-    static QString formatValue(const QVariant& v, const QString& format);
-
-private:
-    QueryResult r_;
-};
 
 // The audit's opinion box ("请输入审核意见", no proposal); nothing on Cancel.
 std::optional<QString> askAuditNoteText(QWidget* parent);

@@ -18,10 +18,10 @@
 #include <functional>
 #include <optional>
 
+#include "bills/framework/billreport.h"
 #include "bills/framework/billstate.h"
 #include "bills/framework/billview.h"
 #include "bills/framework/headervalue.h"
-#include "bills/framework/window/billprint.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "bills/framework/window/testsupport/billtest.h"

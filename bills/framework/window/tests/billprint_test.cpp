@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "bills/framework/billkind.h"
+#include "bills/framework/billreport.h"
 #include "common/msgbox.h"
 #include "common/session.h"
 #include "reportengine/designer.h"

@@ -10,16 +10,14 @@
 #include <memory>
 #include <type_traits>
 
-#include "bills/framework/billsave.h"
-#include "bills/framework/billstate.h"
+#include "bills/framework/testsupport/billfixture.h"
 #include "bills/framework/window/billlibrary.h"
 #include "bills/framework/window/billwindow.h"
 #include "common/msgbox.h"
-#include "common/session.h"
-#include "common/testsupport/kvtest.h"
 
-// What the bill kinds' tests share. A kind's fixture derives from BillKindTest with its kind and seeds
-// what its examples need after BillKindTest::SetUp(); its test target links vuskbilltestsupport:
+// What the bill kinds' window tests share, over the fixtures without a window
+// (bills/framework/testsupport/billfixture.h). A kind's fixture derives from BillKindTest with its kind and
+// seeds what its examples need after BillKindTest::SetUp(); its test target links vuskbilltestsupport:
 //
 //   class XFixture : public billtest::BillKindTest {
 //   public:
@@ -37,15 +35,10 @@ class BillResultWindow;
 
 namespace billtest {
 
-// A fresh session with the administrator (user 1) logged in, period January 2026.
-void logInAdministrator();
 // The settings of a bill kind's library on db, the period starting on 1 January 2026.
 bills::LibrarySettings librarySettings(kv::Database& db, int kind);
 // Points settings at another kind, its caption with it.
 void useKind(bills::LibrarySettings& settings, int kind);
-// The administrator saving in January 2026.
-bills::SaveContext saveContext();
-
 // A bill window on settings, new or showing billId (it alone to page through), and shown.
 // beforeOpen adds what a kind's library adds to its windows before they open.
 std::unique_ptr<bills::BillWindow> openWindow(bills::LibrarySettings& settings, qint64 billId = 0,
@@ -65,19 +58,6 @@ bool roleHidden(bills::BillWindow& w, int role);
 // The captions of the line grid's hidden layout columns; the totals grid hides the same.
 QStringList hiddenColumnCaptions(bills::BillWindow& w);
 
-// A finished-goods line as the save stores it: boxes, pieces, m² and amount, and its batch.
-bills::BillLineInput finishedLine(int itemId, const char* boxes, const char* pieces, const char* area,
-                                  const char* amount, const QString& batch = {});
-
-// A measure of an item's current stock in a warehouse; NULL (no row) reads as 0.
-kv::Decimal stockOf(kv::Database& db, int stockId, int itemId, const char* measure);
-// Goods into a warehouse through a purchase receipt of supplier 30 on 2 January 2026.
-void receive(kv::Database& db, const bills::SaveContext& ctx, int warehouse,
-             const QList<bills::BillLineInput>& lines);
-int cancelled(kv::Database& db, qint64 billId);
-// A user of the account set with an item-type restriction (-1: NULL) and every right of `letter`.
-void addUser(kv::Database& db, int id, int itemType, const QString& letter);
-void loginAs(int userId, bool admin);
 // Lists the bill in the result list with every state and period, selected.
 bills::BillResultWindow* listBill(bills::BillFindWindow& find, qint64 id);
 // Saves the window: refused with text shown last, and the window still a new bill.
@@ -113,27 +93,6 @@ void expectUnsavedRefusesCheckAndPreview(bills::BillWindow& w, kv::MsgBoxScript&
 // nor printed. The administrator logged in again afterwards.
 void expectCustomerBillWindowRefusals(const std::function<std::unique_ptr<bills::BillWindow>()>& open,
                                       kv::MsgBoxScript& box, const QString& takenNumber);
-
-// A state change of one bill, confirmed, and the refusal it meets.
-struct StateRefusal {
-    bills::BillOp op;
-    qint64 id;
-    QString text;
-};
-void expectStateRefusals(bills::BillStateService states, const QList<StateRefusal>& cases);
-
-// Stock bills of a kind with typed numbers, saved from header and lines (confirmed or not): `taken`,
-// another bill's number, is refused; prefix-1 and prefix-2 are saved, the first audited, the second
-// voided, and every change and state change they refuse is checked, then again once the period has
-// moved on to February, the second left void. The two bills.
-struct StoredBills {
-    qint64 audited = 0;
-    qint64 voided = 0;
-};
-StoredBills expectStoredBillRefusals(kv::Database& db, bills::SaveContext& ctx, int kind,
-                                     const bills::BillHeaderInput& header,
-                                     const QList<bills::BillLineInput>& lines, const QString& taken,
-                                     const QString& prefix, bool confirmed = false);
 
 // The library's entry: none of wrongCodes opens a window, openCode opens one, which check looks at.
 template <class Library>
@@ -199,12 +158,18 @@ struct NegativeStockAnswer {
     QList<int> hidden;        // the window's hidden columns, 1-based
 };
 
-// The demo account set opened, the administrator logged in for January 2026; the session as it was
-// and no negative-stock answerer left afterwards.
-class DemoSetTest : public ::testing::Test {
+// Leaves no answerer of the windows a save may raise (the negative-stock window) behind a test.
+void forgetWindowAnswerers();
+
+// A fixture without a window with the short names of the window helpers; no answerer left afterwards.
+template <class Fixture>
+class WindowTest : public Fixture {
 public:
-    void SetUp() override;
-    void TearDown() override;
+    using Fixture::Fixture;
+    void TearDown() override {
+        forgetWindowAnswerers();
+        Fixture::TearDown();
+    }
 
     static bool header(bills::BillWindow& w, int index, const QString& code) {
         return enterHeader(w, index, code);
@@ -217,36 +182,26 @@ public:
     static QString total(bills::BillWindow& w, int role) { return totalText(w, role); }
     static bool hidden(bills::BillWindow& w, int role) { return roleHidden(w, role); }
     static QStringList hiddenColumns(bills::BillWindow& w) { return hiddenColumnCaptions(w); }
-    static void loginAs(int userId, bool admin) { billtest::loginAs(userId, admin); }
     static bills::BillResultWindow* listBill(bills::BillFindWindow& find, qint64 id) {
         return billtest::listBill(find, id);
     }
-    int cancelled(qint64 id) { return billtest::cancelled(db, id); }
-    void addUser(int id, int itemType, const QString& letter) { billtest::addUser(db, id, itemType, letter); }
-
-    std::unique_ptr<kvtest::AccountSet> set;
-    kv::Database db;
-    kv::Session savedSession;
 };
 
+// The demo account set opened, the administrator logged in for January 2026; the session as it was
+// and no negative-stock answerer left afterwards.
+class DemoSetTest : public WindowTest<DemoSetFixture> {};
+
 // ... with the settings and save context of one bill kind, whose windows window() opens.
-class BillKindTest : public DemoSetTest {
+class BillKindTest : public WindowTest<BillKindFixture> {
 public:
-    explicit BillKindTest(int kind) : kind_(kind) {}
+    explicit BillKindTest(int kind) : WindowTest(kind) {}
     void SetUp() override;
 
     // The kind the windows of the test work on.
     void useKind(int kind) { billtest::useKind(settings, kind); }
     std::unique_ptr<bills::BillWindow> window(qint64 billId = 0) { return openWindow(settings, billId); }
-    void receive(int warehouse, const QList<bills::BillLineInput>& lines) {
-        billtest::receive(db, ctx, warehouse, lines);
-    }
 
     bills::LibrarySettings settings;
-    bills::SaveContext ctx;
-
-private:
-    int kind_;
 };
 
 template <class T>
