@@ -30,12 +30,14 @@ QList<ClassInfo> ClassFields::classes() {
 }
 
 std::optional<ClassInfo> ClassFields::classInfo(int classId) {
-    kv::Rows q = db_.exec(QStringLiteral("SELECT fitemclassid, fItemName, fItemTable, fItemType, fviewname "
-                                         "FROM tblItemClass WHERE fitemclassid = ?"),
-                          {classId});
-    if (!q.next()) return std::nullopt;
-    return ClassInfo{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                     q.value(4).toString()};
+    // kept prepared: every write of a record asks for its class
+    const std::vector<QVariantList> rows =
+        db_.select(QStringLiteral("SELECT fitemclassid, fItemName, fItemTable, fItemType, fviewname "
+                                  "FROM tblItemClass WHERE fitemclassid = ?"),
+                   {classId});
+    if (rows.empty()) return std::nullopt;
+    const QVariantList& r = rows.front();
+    return ClassInfo{r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString()};
 }
 
 ClassInfo ClassFields::treeClass(int classId) {
@@ -60,25 +62,24 @@ QList<FieldInfo> ClassFields::fields(int classId) {
     QHash<QString, ColumnSpec> specs;
     if (const auto c = classInfo(classId); c && c->isTree() && isPlainIdentifier(c->table))
         specs = columnSpecs(c->table);
-    kv::Rows q =
-        db_.exec(QStringLiteral("SELECT finterid, fName, fFieldName, fFieldType, fItemType, fValueItemId, "
-                                "fisNull FROM tblTableInfo WHERE fItemClassId = ? AND fisvisible = 1 "
-                                "ORDER BY finterid"),
-                 {classId});
-    while (q.next()) {
+    for (const QVariantList& r :
+         db_.select(QStringLiteral("SELECT finterid, fName, fFieldName, fFieldType, fItemType, fValueItemId, "
+                                   "fisNull FROM tblTableInfo WHERE fItemClassId = ? AND fisvisible = 1 "
+                                   "ORDER BY finterid"),
+                    {classId})) {
         FieldInfo f;
-        f.order = q.value(0).toInt();
-        f.caption = q.value(1).toString();
-        f.fieldName = q.value(2).toString();
+        f.order = r[0].toInt();
+        f.caption = r[1].toString();
+        f.fieldName = r[2].toString();
         const QString lower = f.fieldName.toLower();
         if (lower == QLatin1String("fnumber") || lower == QLatin1String("fname") ||
             lower == QLatin1String("fshortnumber") || lower == QLatin1String("ffullname"))
             continue;
         if (!isPlainIdentifier(f.fieldName)) continue;
-        f.fieldType = q.value(3).toString();
-        f.linkType = q.value(4).toString().trimmed();
-        f.linkClass = q.value(5).toString().toInt();
-        const QString isNull = q.value(6).toString().trimmed();
+        f.fieldType = r[3].toString();
+        f.linkType = r[4].toString().trimmed();
+        f.linkClass = r[5].toString().toInt();
+        const QString isNull = r[6].toString().trimmed();
         f.required = !isNull.isEmpty() && isNull != QLatin1String("0");
         f.column = specs.value(lower);
         out << f;

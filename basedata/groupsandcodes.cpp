@@ -2,6 +2,7 @@
 
 #include <QSqlRecord>
 
+#include "common/codekey.h"
 #include "common/stock/kindtraits.h"
 #include "common/textcheck.h"
 #include "common/transaction.h"
@@ -66,11 +67,19 @@ bool namesFirst(qsizetype found, const QString& firstNumber, const QString& type
     return found == 1 || (found > 1 && firstNumber == typed);
 }
 
-// The codes of a class equal to a typed one whatever the case of their letters, the exact code first;
-// fisDetail is named so that the look-up runs on the index of lower(fNumber).
-constexpr const char* kSameCode =
-    "fitemclassid = ? AND fisDetail IN (0, 1) AND lower(fNumber) = lower(?) AND fitemid <> ? "
-    "ORDER BY CASE WHEN fNumber = ? THEN 0 ELSE 1 END";
+// The advisory locks of base-data codes on PostgreSQL: (kClassLocks, class) for a class's codes as a
+// whole, shared by a write of one code and taken alone by an import's set of rows; (class, hash of a
+// key) for one code. Class ids are far below kClassLocks, so the two kinds never meet.
+constexpr qint32 kClassLocks = 0x6b76636c;  // "kvcl"
+
+qint32 keyHash(const QString& key) {
+    quint32 h = 2166136261u;  // FNV-1a over the key's UTF-8: the same in every session and release
+    for (const char c : key.toUtf8()) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return qint32(h);
+}
 
 }  // namespace
 
@@ -84,36 +93,60 @@ QString GroupsAndCodes::codeFormatError(const QString& number) {
     return {};
 }
 
-GroupsAndCodes::Placement GroupsAndCodes::place(int classId, const QString& number, int selfId) {
-    Placement p;
+GroupsAndCodes::HeadFound GroupsAndCodes::findHead(int classId, const QString& number, int selfId,
+                                                   Placement* p) {
+    *p = Placement{};
     const int cut = number.lastIndexOf(u'.');
     if (cut < 0) {
-        p.shortNumber = number;
-        return p;
+        p->shortNumber = number;
+        return HeadFound::One;
     }
     const QString parentCode = number.left(cut);
     // the group of the code's head whatever the case of its letters, the exact one first
-    const std::vector<QVariantList> rows = db_.select(
-        QStringLiteral("SELECT fitemid, fDepth, fNBNumber, fNumber FROM tblItem WHERE fitemclassid = "
-                       "? AND fisDetail = 0 AND lower(fNumber) = lower(?) AND fitemid <> ? ORDER BY "
-                       "CASE WHEN fNumber = ? THEN 0 ELSE 1 END LIMIT 2"),
-        {classId, parentCode, selfId, parentCode});
-    if (rows.empty())
+    const std::vector<QVariantList> rows = kv::rowsOfCode(
+        db_,
+        QStringLiteral("SELECT fitemid, fDepth, fNBNumber, fNumber FROM tblItem WHERE fitemclassid + 0 = ? "
+                       "AND fisDetail = 0 AND fitemid <> ? AND %1"),
+        QStringLiteral("fNumberKey"), {classId, selfId}, parentCode, 3);
+    if (rows.empty()) return HeadFound::None;
+    if (!namesFirst(qsizetype(rows.size()), rows[0][3].toString(), parentCode)) return HeadFound::Several;
+    p->parentId = rows[0][0].toInt();
+    p->depth = rows[0][1].toInt() + 1;
+    p->nbPrefix = rows[0][2].toString();
+    if (p->nbPrefix.isEmpty()) p->nbPrefix = QStringLiteral(".%1.").arg(p->parentId);
+    p->shortNumber = number.mid(cut + 1);
+    return HeadFound::One;
+}
+
+GroupsAndCodes::Placement GroupsAndCodes::place(int classId, const QString& number, int selfId) {
+    Placement p;
+    const HeadFound found = findHead(classId, number, selfId, &p);
+    if (found == HeadFound::One) return p;
+    const QString parentCode = number.left(number.lastIndexOf(u'.'));
+    if (found == HeadFound::None)
         throw BaseDataError(QStringLiteral("上级类别 %1 不存在，代码 %2 无法归类！请先增加类别 %1。")
                                 .arg(parentCode, number));
-    if (!namesFirst(qsizetype(rows.size()), rows[0][3].toString(), parentCode))
-        throw BaseDataError(QStringLiteral("上级类别 %1 有几个只差字母大小写的类别，代码 %2 无法归类！")
-                                .arg(parentCode, number));
-    p.parentId = rows[0][0].toInt();
-    p.depth = rows[0][1].toInt() + 1;
-    p.nbPrefix = rows[0][2].toString();
-    if (p.nbPrefix.isEmpty()) p.nbPrefix = QStringLiteral(".%1.").arg(p.parentId);
-    p.shortNumber = number.mid(cut + 1);
-    return p;
+    throw BaseDataError(
+        QStringLiteral("上级类别 %1 有几个只差字母大小写的类别，代码 %2 无法归类！").arg(parentCode, number));
+}
+
+int GroupsAndCodes::memberCount(int classId, int groupId) {
+    // a group's members are of its class: the class leads the index of parents
+    return db_
+        .scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fParentid = ?"),
+                {classId, groupId})
+        .toInt();
+}
+
+QString GroupsAndCodes::takenCode(int classId, const QString& number, int selfId) {
+    const std::vector<QVariantList> taken = kv::rowsOfCode(
+        db_, QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid + 0 = ? AND fitemid <> ? AND %1"),
+        QStringLiteral("fNumberKey"), {classId, selfId}, number, 0);
+    return taken.empty() ? QString() : taken[0][0].toString();
 }
 
 void GroupsAndCodes::checkCode(int classId, const QString& number, const QString& name, int selfId,
-                               const QString& ownCode) {
+                               const QString& ownCode, int* drawnId) {
     const QString err = codeFormatError(number);
     if (!err.isEmpty()) throw BaseDataError(err);
     if (name.trimmed().isEmpty()) throw BaseDataError(QStringLiteral("名称不能为空！"));
@@ -121,31 +154,45 @@ void GroupsAndCodes::checkCode(int classId, const QString& number, const QString
     if (name.size() > 100) throw BaseDataError(QStringLiteral("名称不能超过100个字符！"));
     // a record keeps its own code, also where an earlier release stored a twin of it
     if (selfId != 0 && number == ownCode) return;
-    holdCodes(classId);
+    holdCode(classId, number, drawnId);
     // one code, one record, whatever the case of its letters; the message names the stored code
-    const std::vector<QVariantList> taken = db_.select(
-        QStringLiteral("SELECT fNumber FROM tblItem WHERE %1 LIMIT 1").arg(QLatin1String(kSameCode)),
-        {classId, number, selfId, number});
-    if (!taken.empty())
-        throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken[0][0].toString()));
+    if (const QString taken = takenCode(classId, number, selfId); !taken.isEmpty())
+        throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken));
 }
 
-void GroupsAndCodes::holdCodes(int classId) {
+void GroupsAndCodes::holdCode(int classId, const QString& number, int* drawnId) {
     // SQLite's write transaction holds the whole file from its BEGIN already
-    if (db_.engine() == Engine::PostgreSQL)
-        db_.select(QStringLiteral("SELECT fitemclassid FROM tblItemClass WHERE fitemclassid = ? FOR UPDATE"),
-                   {classId});
+    if (db_.engine() != Engine::PostgreSQL) return;
+    const std::vector<std::pair<QString, Params>> locks{
+        {QStringLiteral("SELECT pg_advisory_xact_lock_shared(?, ?)"), {kClassLocks, classId}},
+        {QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {classId, keyHash(kv::codeKey(number))}}};
+    if (!drawnId || *drawnId != 0) {
+        db_.selectEach(locks);
+        return;
+    }
+    std::vector<QVariantList> id;
+    db_.selectEachAfterCommitted(idDrawnAtOnce(), &id, locks);
+    if (!id.empty()) *drawnId = id.front().front().toInt();
+}
+
+kv::Statements GroupsAndCodes::classHold(int classId) const {
+    if (db_.engine() != Engine::PostgreSQL) return {};
+    return {{QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kClassLocks, classId}}};
 }
 
 int GroupsAndCodes::addGroup(int classId, const QString& typedNumber, const QString& typedName) {
     const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
     treeClass(classId);
-    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
-        checkCode(classId, number, name, 0);
-        const Placement p = place(classId, number, 0);
-        const int id = insertTreeRow(classId, number, name, p, false);
-        tx.commit();
-        return id;
+    int drawn = 0;
+    int* const draws = db_.inTransaction() ? nullptr : &drawn;  // a joined transaction draws as it writes
+    return givingBackOnFailure(drawn, [&] {
+        return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+            checkCode(classId, number, name, 0, {}, draws);
+            const Placement p = place(classId, number, 0);
+            const int id = insertTreeRow(classId, number, name, p, false, drawn);
+            tx.commit();
+            return id;
+        });
     });
 }
 
@@ -153,25 +200,31 @@ int GroupsAndCodes::addDetail(int classId, const QString& typedNumber, const QSt
                               const FieldValues& values) {
     const QString number = storableText(typedNumber), name = storableTrimmed(typedName);
     const ClassInfo c = treeClass(classId);
-    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
-        checkCode(classId, number, name, 0);
-        const Placement p = place(classId, number, 0);
-        columnValues(classId, values, true);  // bad values are refused before an id is taken
-        const int id = insertTreeRow(classId, number, name, p, true);
-        insertClassRow(c, id, number, name, values);
-        tx.commit();
-        return id;
+    int drawn = 0;
+    int* const draws = db_.inTransaction() ? nullptr : &drawn;  // a joined transaction draws as it writes
+    return givingBackOnFailure(drawn, [&] {
+        return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+            checkCode(classId, number, name, 0, {}, draws);
+            const Placement p = place(classId, number, 0);
+            columnValues(classId, values, true);  // bad values are refused before the rows are written
+            const int id = insertTreeRow(classId, number, name, p, true, drawn);
+            insertClassRow(c, id, number, name, values);
+            tx.commit();
+            return id;
+        });
     });
 }
 
 int GroupsAndCodes::insertTreeRow(int classId, const QString& number, const QString& name, const Placement& p,
-                                  bool isDetail) {
-    const int id = nextItemId();
-    db_.exec(
-        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
-                       "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+                                  bool isDetail, int drawn) {
+    const int id = drawn != 0 ? drawn : nextItemId();
+    db_.execAffected(
+        QStringLiteral(
+            "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+            "fDepth, fIsLock, fNBNumber, fShortNumber, fNumberKey) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, "
+            "?, ?)"),
         {id, number, name.trimmed(), classId, p.parentId, isDetail ? 1 : 0, p.depth,
-         p.nbPrefix + QString::number(id) + u'.', p.shortNumber});
+         p.nbPrefix + QString::number(id) + u'.', p.shortNumber, kv::codeKey(number)});
     return id;
 }
 
@@ -186,7 +239,7 @@ void GroupsAndCodes::insertClassRow(const ClassInfo& c, int id, const QString& n
         params.push_back(Value(v));
         marks << valueMark(v);
     }
-    db_.exec(
+    db_.execAffected(
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table, names.join(u','), marks.join(u',')),
         params);
 }
@@ -204,10 +257,7 @@ void GroupsAndCodes::change(int itemId, const QString& typedNumber, const QStrin
         int parentId = r->parentId, depth = r->depth;
         QString shortNumber = r->shortNumber;
         if (number != r->number) {
-            const int members =
-                db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId})
-                    .toInt();
-            if (!r->isDetail && members > 0)
+            if (!r->isDetail && memberCount(r->classId, itemId) > 0)
                 throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能修改代码！").arg(r->number));
             p = place(r->classId, number, itemId);
             parentId = p.parentId;
@@ -215,10 +265,11 @@ void GroupsAndCodes::change(int itemId, const QString& typedNumber, const QStrin
             nb = p.nbPrefix + QString::number(itemId) + u'.';
             shortNumber = p.shortNumber;
         }
-        db_.exec(QStringLiteral(
-                     "UPDATE tblItem SET fNumber = ?, fName = ?, fParentid = ?, fDepth = ?, fNBNumber = ?, "
-                     "fShortNumber = ? WHERE fitemid = ?"),
-                 {number, name.trimmed(), parentId, depth, nb, shortNumber, itemId});
+        db_.execAffected(
+            QStringLiteral(
+                "UPDATE tblItem SET fNumber = ?, fNumberKey = ?, fName = ?, fParentid = ?, fDepth = ?, "
+                "fNBNumber = ?, fShortNumber = ? WHERE fitemid = ?"),
+            {number, kv::codeKey(number), name.trimmed(), parentId, depth, nb, shortNumber, itemId});
         if (r->isDetail) {
             const auto cols = columnValues(r->classId, values, false);
             QStringList sets{QStringLiteral("fnumber = ?"), QStringLiteral("fname = ?")};
@@ -254,8 +305,7 @@ void GroupsAndCodes::remove(int itemId) {
         const ClassInfo c = treeClass(r->classId);
         const QString who = QStringLiteral("%1 %2").arg(r->number, r->name);
         if (!r->isDetail) {
-            if (db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId})
-                    .toInt() > 0)
+            if (memberCount(r->classId, itemId) > 0)
                 throw BaseDataError(QStringLiteral("类别 %1 下有下级资料，不能删除！").arg(who));
         } else {
             const QString use = usedBy(itemId);

@@ -3,6 +3,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 
+#include "common/codekey.h"
 #include "common/textcheck.h"
 #include "common/transaction.h"
 
@@ -22,15 +23,7 @@ bool sameValue(const QVariant& stored, const QVariant& next) {
     return stored.toString() == next.toString();
 }
 
-// A code as both engines' lower() compare it without the case of its letters: SQLite's folds ASCII
-// letters only, and so does this key; on PostgreSQL the check inside the write's transaction has the
-// last word.
-QString codeKey(const QString& number) {
-    QString out = number;
-    for (QChar& c : out)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-    return out;
-}
+using kv::codeKey;
 
 QString parentCode(const QString& number) {
     const int cut = number.lastIndexOf(u'.');
@@ -96,14 +89,20 @@ QStringList ImportPlan::columnNames() const {
 }
 
 std::optional<Record> ImportStore::recordByCode(int classId, const QString& number, bool group) {
-    kv::Rows q =
-        db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail IN (0, 1) "
-                                "AND lower(fNumber) = lower(?) ORDER BY CASE WHEN fNumber = ? THEN 0 "
-                                "ELSE 1 END, CASE WHEN fisDetail = ? THEN 0 ELSE 1 END")
-                     .arg(QLatin1String(kRecordColumns)),
-                 {classId, number, number, group ? 0 : 1});
+    std::vector<QVariantList> rows =
+        kv::rowsOfCode(db_,
+                       QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid + 0 = ? AND %2")
+                           .arg(QLatin1String(kRecordColumns), QStringLiteral("%1")),
+                       QStringLiteral("fNumberKey"), {classId}, number, 1);
+    // the exact code first, and of it the record of the wanted kind
+    std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList& a, const QVariantList& b) {
+        const auto rank = [&](const QVariantList& r) {
+            return (r[1].toString() == number ? 0 : 2) + ((r[5].toInt() == 0) == group ? 0 : 1);
+        };
+        return rank(a) < rank(b);
+    });
     QList<Record> found;
-    while (q.next()) found << readRecord(q);
+    for (const QVariantList& r : rows) found << recordOf(r);
     if (found.isEmpty()) return std::nullopt;
     // the exact code, else the code of one spelling; several spellings name none
     if (found.first().number != number)
@@ -112,15 +111,11 @@ std::optional<Record> ImportStore::recordByCode(int classId, const QString& numb
     return found.first();
 }
 
-int ImportStore::memberCount(int itemId) {
-    return db_.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fParentid = ?"), {itemId}).toInt();
-}
-
 std::vector<QVariantList> ImportStore::selectIn(const QString& sql, const Params& head,
                                                 const QVariantList& keys, const QString& mark) {
-    std::vector<QVariantList> out;
     // a few hundred keys a statement: longer lists cost more per key on PostgreSQL
     constexpr int most = 256;
+    kv::Statements statements;
     for (qsizetype at = 0; at < keys.size();) {
         const int left = int(keys.size() - at);
         int n = 8;
@@ -129,22 +124,13 @@ std::vector<QVariantList> ImportStore::selectIn(const QString& sql, const Params
         Params params = head;
         // the last key again fills the list to its size; a repeated key finds nothing twice
         for (int i = 0; i < n; ++i) params.push_back(Value(keys[at + std::min(i, take - 1)]));
-        if (db_.engine() == Engine::SQLite) {
-            for (QVariantList& row : db_.select(sql.arg(marks(n, mark)), params))
-                out.push_back(std::move(row));
-        } else {
-            // planned for its values each time: a plan kept for any keys scans the whole table
-            kv::Rows q = db_.exec(sql.arg(marks(n, mark)), params);
-            const int columns = q.record().count();
-            while (q.next()) {
-                QVariantList row;
-                row.reserve(columns);
-                for (int c = 0; c < columns; ++c) row << q.value(c);
-                out.push_back(std::move(row));
-            }
-        }
+        statements.push_back({sql.arg(marks(n, mark)), std::move(params)});
         at += take;
     }
+    // planned for their values each time (a plan kept for any keys scans the whole table), in one round trip
+    std::vector<QVariantList> out;
+    for (std::vector<QVariantList>& rows : kv::selectPlannedEachTime(db_, statements))
+        for (QVariantList& row : rows) out.push_back(std::move(row));
     return out;
 }
 
@@ -154,6 +140,7 @@ void ImportStore::insertRows(const QString& head, const QString& rowMarks, int w
     const int most = std::max(1, 512 / width);
     const int rows = int(values.size()) / width;
     QHash<int, QString> texts;
+    kv::Statements statements;
     for (int at = 0; at < rows;) {
         const int n = batchRows(rows - at, most);
         QString& sql = texts[n];
@@ -162,10 +149,17 @@ void ImportStore::insertRows(const QString& head, const QString& rowMarks, int w
             for (int i = 0; i < n; ++i) m << rowMarks;
             sql = head + m.join(u',');
         }
-        db_.execAffected(
-            sql, Params(values.begin() + qsizetype(at) * width, values.begin() + qsizetype(at + n) * width));
+        statements.push_back({sql, Params(values.begin() + qsizetype(at) * width,
+                                          values.begin() + qsizetype(at + n) * width)});
         at += n;
     }
+    if (statements.empty()) return;
+    // on PostgreSQL they go to the server together, in one round trip
+    if (db_.engine() == Engine::PostgreSQL && db_.inTransaction()) {
+        db_.selectEach(statements);
+        return;
+    }
+    for (const auto& [sql, params] : statements) db_.execAffected(sql, params);
 }
 
 void ImportStore::prepareImport(ImportPlan& plan, const QStringList& givenFields) {
@@ -199,7 +193,7 @@ QVariantList ImportStore::importColumns(ImportPlan& plan, const ImportRow& row, 
 }
 
 void ImportStore::readCodes(ImportPlan& plan, const QStringList& numbers) {
-    QVariantList wanted;
+    QStringList wanted;
     for (const QString& n : numbers)
         for (const QString& code : {n, parentCode(n)})
             // a code holding a control character is refused by its row's check; it stands nowhere
@@ -207,13 +201,13 @@ void ImportStore::readCodes(ImportPlan& plan, const QStringList& numbers) {
                 plan.stored_.insert(codeKey(code), {});
                 wanted << code;
             }
-    // the codes whatever the case of their letters; fisDetail is named so the look-up runs on the
-    // index of lower(fNumber)
-    const auto rows =
-        selectIn(QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem "
-                                "WHERE fitemclassid = ? AND fisDetail IN (0, 1) AND lower(fNumber) IN "
-                                "(%1)"),
-                 {plan.classId_}, wanted, QStringLiteral("lower(?)"));
+    // the codes whatever the case of their letters
+    const auto rows = kv::rowsOfCodes(
+        db_,
+        QStringLiteral(
+            "SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem WHERE fitemclassid "
+            "+ 0 = ? AND %1"),
+        QStringLiteral("fNumberKey"), {plan.classId_}, wanted, 1);
     for (const QVariantList& r : rows)
         plan.stored_[codeKey(r[1].toString())] << ImportPlan::Stored{
             r[0].toInt(), r[1].toString(), r[2].toInt() == 0, r[3].toInt(), r[4].toString()};
@@ -292,7 +286,8 @@ QString ImportStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction*
             // several stored codes differ from it only in case: it names none of them to overwrite
             return there + QStringLiteral("代码已经存在");
         } else if (exists && existsAsGroup) {
-            const int members = plan.members_.value(key) + (storedId != 0 ? memberCount(storedId) : 0);
+            const int members =
+                plan.members_.value(key) + (storedId != 0 ? memberCount(plan.classId_, storedId) : 0);
             if (members > 0) return there + QStringLiteral("代码已经存在");
         }
 
@@ -316,17 +311,33 @@ QString ImportStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction*
 }
 
 // The rows were checked before the transaction: a code another session placed since, in whatever case,
-// refuses them (the unique index would see the exact code only).
+// refuses them in the import's words (the unique index would see the exact code only). The class's codes
+// are held meanwhile, so no other session places one before the rows are written.
 void ImportStore::refuseTakenCodes(const ImportPlan& plan, const QList<ImportRow>& rows) {
-    holdCodes(plan.classId_);
-    QVariantList codes;
+    QStringList codes;
     for (const ImportRow& row : rows) codes << row.number;
-    const auto taken =
-        selectIn(QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid = ? AND fisDetail "
-                                "IN (0, 1) AND lower(fNumber) IN (%1)"),
-                 {plan.classId_}, codes, QStringLiteral("lower(?)"));
-    if (!taken.empty())
-        throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken.front()[0].toString()));
+    QHash<QString, QString> taken;  // key -> a stored code
+    for (const QVariantList& r :
+         kv::rowsOfCodes(db_, QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid + 0 = ? AND %1"),
+                         QStringLiteral("fNumberKey"), {plan.classId_}, codes, 0, classHold(plan.classId_)))
+        taken.insert(codeKey(r[0].toString()), r[0].toString());
+    if (taken.isEmpty()) return;
+    for (const ImportRow& row : rows)
+        if (const auto it = taken.constFind(codeKey(row.number)); it != taken.cend())
+            throw BaseDataError(takenText(*it, row.isGroup));
+}
+
+QString ImportStore::takenText(const QString& storedCode, bool group) {
+    return storedCode + (group ? QStringLiteral("已经存在") : QStringLiteral("代码已经存在"));
+}
+
+void ImportStore::refuseOutOfPlace(int classId, const ImportRow& row) {
+    holdCode(classId, row.number);
+    if (const QString there = takenCode(classId, row.number, 0); !there.isEmpty())
+        throw BaseDataError(takenText(there, row.isGroup));
+    Placement p;
+    if (findHead(classId, row.number, 0, &p) != HeadFound::One)
+        throw BaseDataError(parentCode(row.number) + QStringLiteral("结点不存在!"));
 }
 
 void ImportStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& rows) {
@@ -342,10 +353,9 @@ void ImportStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& r
         const QList<int> ids = nextItemIds(int(rows.size()));
         const QString treeInsert = QStringLiteral(
             "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, "
-            "fIsLock, "
-            "fNBNumber, fShortNumber) VALUES ");
-        const QString treeMarks = QStringLiteral("(?,?,?,?,?,?,?,?,?,?)");
-        constexpr int kTreeWidth = 10;
+            "fIsLock, fNBNumber, fShortNumber, fNumberKey) VALUES ");
+        const QString treeMarks = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)");
+        constexpr int kTreeWidth = 11;
         // every row gives the same fields: one column list for all; the others take their defaults
         const QStringList fieldNames = plan.columnNames();
         QStringList classMarks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
@@ -391,6 +401,7 @@ void ImportStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& r
             tree.push_back(0);
             tree.push_back(nb);
             tree.push_back(pl.shortNumber);
+            tree.push_back(codeKey(row.number));
             // later rows of the sheet find it without asking the database
             plan.stored_[codeKey(row.number)]
                 << ImportPlan::Stored{id, row.number, row.isGroup, pl.depth, nb};
@@ -418,6 +429,8 @@ int ImportStore::writeImport(const ImportPlan& plan, const ImportRow& row) {
                                                            : std::nullopt;
         int id = 0;
         if (!r) {
+            // what another session placed since the row was checked is refused in the import's words
+            refuseOutOfPlace(classId, row);
             id = row.isGroup ? addGroup(classId, row.number, row.name)
                              : addDetail(classId, row.number, row.name, values);
         } else if (row.isGroup) {
@@ -431,7 +444,8 @@ int ImportStore::writeImport(const ImportPlan& plan, const ImportRow& row) {
             overwriteDetail(c, *r, row.name, values);
         } else {
             // a group without members becomes a detail under the same id
-            if (memberCount(r->id) > 0) throw BaseDataError(row.number + QStringLiteral("代码已经存在"));
+            if (memberCount(classId, r->id) > 0)
+                throw BaseDataError(row.number + QStringLiteral("代码已经存在"));
             id = r->id;
             db_.exec(
                 QStringLiteral("UPDATE tblItem SET fisDetail = 1, fName = ?, fIsLock = 0 WHERE fitemid = ?"),

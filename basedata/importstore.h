@@ -59,9 +59,13 @@ private:
     void insertRows(const QString& head, const QString& rowMarks, int width, const Params& values);
     // The record of the class with that code, the one of the wanted kind first.
     std::optional<Record> recordByCode(int classId, const QString& number, bool group);
-    int memberCount(int itemId);
     // Refuses rows whose codes another session placed since they were checked.
     void refuseTakenCodes(const ImportPlan& plan, const QList<ImportRow>& rows);
+    // The import's refusal of a row whose code a stored one takes.
+    static QString takenText(const QString& storedCode, bool group);
+    // Refuses, in the import's words, a new record's row whose code another session placed, or whose
+    // group it removed, since the row was checked.
+    void refuseOutOfPlace(int classId, const ImportRow& row);
     void overwriteDetail(const ClassInfo& c, const Record& r, const QString& name, const FieldValues& values);
     // `values`: the row's fields, asked for only when the detail has no class row to update.
     void updateDetail(const ClassInfo& c, const Record& r, const QString& name,

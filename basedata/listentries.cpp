@@ -2,21 +2,23 @@
 
 #include <algorithm>
 
+#include "common/codekey.h"
 #include "common/textcheck.h"
 #include "common/transaction.h"
 
 namespace kv::basedata {
 
 std::optional<Record> ListEntries::listEntry(int entryId) {
-    kv::Rows q = db_.exec(
+    const std::vector<QVariantList> rows = db_.select(
         QStringLiteral("SELECT fitemid, fNumber, fName, fitemclassid FROM tblSubType WHERE fitemid = ?"),
         {entryId});
-    if (!q.next()) return std::nullopt;
+    if (rows.empty()) return std::nullopt;
+    const QVariantList& row = rows.front();
     Record r;
-    r.id = q.value(0).toInt();
-    r.number = q.value(1).toString();
-    r.name = q.value(2).toString();
-    r.classId = q.value(3).toInt();
+    r.id = row[0].toInt();
+    r.number = row[1].toString();
+    r.name = row[2].toString();
+    r.classId = row[3].toInt();
     r.locked = false;
     r.shortNumber = r.number;
     return r;
@@ -41,12 +43,11 @@ static void checkListEntry(Database& db, int classId, const QString& number, con
     if (hasControlChars(name.trimmed())) throw BaseDataError(controlCharsText(QStringLiteral("名称")));
     if (number.trimmed().size() > 50 || name.trimmed().size() > 50)
         throw BaseDataError(QStringLiteral("代码和名称不能超过50个字符！"));
-    // one code, one entry, whatever the case of its letters
-    const std::vector<QVariantList> taken = db.select(
-        QStringLiteral(
-            "SELECT fNumber FROM tblSubType WHERE fitemclassid = ? AND lower(fNumber) = lower(?) AND "
-            "fitemid <> ? ORDER BY CASE WHEN fNumber = ? THEN 0 ELSE 1 END LIMIT 1"),
-        {classId, number.trimmed(), selfId, number.trimmed()});
+    // one code, one entry, whatever the case of its letters (the class as a filter: see common/codekey.h)
+    const std::vector<QVariantList> taken = kv::rowsOfCode(
+        db,
+        QStringLiteral("SELECT fNumber FROM tblSubType WHERE fitemclassid + 0 = ? AND fitemid <> ? AND %1"),
+        QStringLiteral("fNumberKey"), {classId, selfId}, number.trimmed(), 0);
     if (!taken.empty())
         throw BaseDataError(QStringLiteral("代码 %1 已经存在，不能重复！").arg(taken[0][0].toString()));
     if (db.scalar(
@@ -61,15 +62,20 @@ int ListEntries::addListEntry(int classId, const QString& typedNumber, const QSt
     const QString number = storableTrimmed(typedNumber), name = storableTrimmed(typedName);
     const auto c = classInfo(classId);
     if (!c || c->isTree()) throw BaseDataError(QStringLiteral("其它资料类别 %1 不存在！").arg(classId));
-    return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
-        holdCodes(classId);
-        checkListEntry(db_, classId, number, name, 0);
-        const int id = nextItemId();
-        db_.exec(QStringLiteral(
-                     "INSERT INTO tblSubType (fitemid, fNumber, fName, fitemclassid) VALUES (?, ?, ?, ?)"),
-                 {id, number.trimmed(), name.trimmed(), classId});
-        tx.commit();
-        return id;
+    int drawn = 0;
+    int* const draws = db_.inTransaction() ? nullptr : &drawn;  // a joined transaction draws as it writes
+    return givingBackOnFailure(drawn, [&] {
+        return kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
+            holdCode(classId, number, draws);
+            checkListEntry(db_, classId, number, name, 0);
+            const int id = drawn != 0 ? drawn : nextItemId();
+            db_.exec(
+                QStringLiteral("INSERT INTO tblSubType (fitemid, fNumber, fName, fitemclassid, fNumberKey) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {id, number, name, classId, kv::codeKey(number)});
+            tx.commit();
+            return id;
+        });
     });
 }
 
@@ -78,10 +84,11 @@ void ListEntries::changeListEntry(int entryId, const QString& typedNumber, const
     kv::inRetriedTransaction(db_, [&](JoiningTransaction& tx) {
         const auto r = listEntry(entryId);
         if (!r) throw BaseDataError(QStringLiteral("该资料已不存在！"));
-        holdCodes(r->classId);
+        holdCode(r->classId, number);
         checkListEntry(db_, r->classId, number, name, entryId);
-        db_.exec(QStringLiteral("UPDATE tblSubType SET fNumber = ?, fName = ? WHERE fitemid = ?"),
-                 {number.trimmed(), name.trimmed(), entryId});
+        db_.exec(
+            QStringLiteral("UPDATE tblSubType SET fNumber = ?, fNumberKey = ?, fName = ? WHERE fitemid = ?"),
+            {number, kv::codeKey(number), name, entryId});
         tx.commit();
     });
 }

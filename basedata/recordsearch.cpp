@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/codekey.h"
 #include "common/sqltext.h"
 #include "common/textcheck.h"
 
@@ -38,11 +39,11 @@ Record RecordSearch::readRecord(const kv::Rows& q) {
 }
 
 std::optional<Record> RecordSearch::record(int itemId) {
-    kv::Rows q = db_.exec(
+    const std::vector<QVariantList> rows = db_.select(
         QStringLiteral("SELECT %1 FROM tblItem WHERE fitemid = ?").arg(QLatin1String(kRecordColumns)),
         {itemId});
-    if (!q.next()) return std::nullopt;
-    return readRecord(q);
+    if (rows.empty()) return std::nullopt;
+    return recordOf(rows.front());
 }
 
 QList<Record> RecordSearch::children(int classId, int parentId) {
@@ -168,22 +169,29 @@ int RecordSearch::searchCount(const DetailQuery& d, const QString& below) {
 std::optional<Record> RecordSearch::findDetail(int classId, const QString& keyField, const QString& text) {
     const QString t = text.trimmed();
     if (hasControlChars(t)) return std::nullopt;  // no code or name holds one
-    const bool byCode = keyColumn(keyField) == QLatin1String("fNumber");
-    // a code whatever the case of its letters, the exact one first; a name as it is stored
-    kv::Rows q = db_.exec(
-        QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1 AND fIsLock = 0 AND ")
-                .arg(QLatin1String(kRecordColumns)) +
-            (byCode ? QStringLiteral("lower(fNumber) = lower(?) ORDER BY CASE WHEN fNumber = ? THEN 0 ELSE 1 "
-                                     "END, fNumber LIMIT 2")
-                    : QStringLiteral("fName = ? ORDER BY fNumber LIMIT 2")),
-        byCode ? Params{classId, t, t} : Params{classId, t});
+    if (keyColumn(keyField) == QLatin1String("fNumber")) {
+        // a code whatever the case of its letters, the exact one first; one that only differs in case
+        // from several names none
+        const std::vector<QVariantList> rows = kv::rowsOfCode(
+            db_,
+            QStringLiteral(
+                "SELECT %1 FROM tblItem WHERE fitemclassid + 0 = ? AND fisDetail = 1 AND fIsLock = 0 "
+                "AND %2")
+                .arg(QLatin1String(kRecordColumns), QStringLiteral("%1")),
+            QStringLiteral("fNumberKey"), {classId}, t, 1);
+        if (rows.empty() || (rows.size() > 1 && rows[0][1].toString() != t)) return std::nullopt;
+        return recordOf(rows[0]);
+    }
+    // a name as it is stored; a name shared by several records picks none
+    kv::Rows q =
+        db_.exec(QStringLiteral("SELECT %1 FROM tblItem WHERE fitemclassid = ? AND fisDetail = 1 AND "
+                                "fIsLock = 0 AND fName = ? ORDER BY fNumber LIMIT 2")
+                     .arg(QLatin1String(kRecordColumns)),
+                 {classId, t});
     if (!q.next()) return std::nullopt;
     const Record r = readRecord(q);
-    // a name shared by several records picks none, and so does a code that only differs in case from
-    // several
-    const bool another = q.next();
-    if (!another || (byCode && r.number == t)) return r;
-    return std::nullopt;
+    if (q.next()) return std::nullopt;
+    return r;
 }
 
 }  // namespace kv::basedata

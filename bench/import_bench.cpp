@@ -1,20 +1,26 @@
 // Base-data import benchmark: a sheet of raw materials (50 groups, then items under them with a model,
 // a unit, pieces per box, a price, a date and a linked finished good named by its name) imported into
 // an empty class and then again in overwrite mode, each beside hand-written SQL that stores (or reads
-// back and compares) the same rows, interleaved, on SQLite and PostgreSQL in one run. Run by hand; see
-// bench/README.md.
+// back and compares) the same rows, interleaved; then the same into a class that already holds 10^5
+// items; then the code checks of single adds and renames at 10^5 items, with the statistics of the
+// class and with those of an empty class (filled inside one transaction). On SQLite and PostgreSQL in
+// one run. Run by hand; see bench/README.md.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "basedata/basedatastore.h"
 #include "bench/benchsupport.h"
 #include "bills/framework/accountset.h"
+#include "common/codekey.h"
 #include "common/freedmemory.h"
 #include "setup/basedatatransfer.h"
 
@@ -178,7 +184,8 @@ QVariantList typedValues(const QStringList& row, const QList<kv::basedata::Field
 }
 
 // The same rows as the import appends them, with kept multi-row INSERTs: the ids drawn from the
-// counter, the groups placed at the top, each item under its group, a transaction per 500 rows.
+// counter, the groups placed at the top, each item under its group with its code's key, a transaction
+// per 500 rows.
 void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::basedata::FieldInfo>& fields) {
     const QHash<QString, int> links = linkedItems(db);
     QStringList columns{QStringLiteral("fitemid"), QStringLiteral("fnumber"), QStringLiteral("fname"),
@@ -210,9 +217,9 @@ void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::base
             if (row.value(2).trimmed() == QStringLiteral("是")) {
                 const QString nb = QStringLiteral(".%1.").arg(id);
                 groups.insert(number, {id, nb});
-                for (const kv::Value& v :
-                     {kv::Value(id), kv::Value(number), kv::Value(name), kv::Value(3), kv::Value(0),
-                      kv::Value(0), kv::Value(1), kv::Value(0), kv::Value(nb), kv::Value(number)})
+                for (const kv::Value& v : {kv::Value(id), kv::Value(number), kv::Value(name), kv::Value(3),
+                                           kv::Value(0), kv::Value(0), kv::Value(1), kv::Value(0),
+                                           kv::Value(nb), kv::Value(number), kv::Value(kv::codeKey(number))})
                     tree.push_back(v);
                 continue;
             }
@@ -221,7 +228,7 @@ void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::base
             for (const kv::Value& v :
                  {kv::Value(id), kv::Value(number), kv::Value(name), kv::Value(3), kv::Value(parent),
                   kv::Value(1), kv::Value(2), kv::Value(0), kv::Value(parentNb + QString::number(id) + u'.'),
-                  kv::Value(number.mid(cut + 1))})
+                  kv::Value(number.mid(cut + 1)), kv::Value(kv::codeKey(number))})
                 tree.push_back(v);
             for (const kv::Value& v : {kv::Value(id), kv::Value(number), kv::Value(name), kv::Value(2)})
                 items.push_back(v);
@@ -230,8 +237,8 @@ void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::base
         insertRows(db,
                    QStringLiteral(
                        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
-                       "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES "),
-                   QStringLiteral("(?,?,?,?,?,?,?,?,?,?)"), 10, tree);
+                       "fDepth, fIsLock, fNBNumber, fShortNumber, fNumberKey) VALUES "),
+                   QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)"), 11, tree);
         insertRows(db, itemInsert, itemMarks, int(marks.size()), items);
         tx.commit();
     }
@@ -309,12 +316,60 @@ struct Step {
     quint64 statements = 0;
 };
 
-void runOn(const char* engine, kv::Database& db, int rows, int runs) {
+// Items of class 3 that stand in the class before an import (codes "H.000001" on, under a group H),
+// with their keys, written by hand in one go.
+void holdItems(kv::Database& db, int n) {
+    kv::Transaction tx(db);
+    const int last = db.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
+                                              "lower(ftablename) = 'tblitem' RETURNING fmaxnum"),
+                               {n + 1})
+                         .toInt();
+    const int group = last - n;
+    kv::Params tree{group,
+                    QStringLiteral("H"),
+                    QStringLiteral("已有"),
+                    3,
+                    0,
+                    0,
+                    1,
+                    0,
+                    QStringLiteral(".%1.").arg(group),
+                    QStringLiteral("H"),
+                    QStringLiteral("h")};
+    kv::Params items;
+    for (int i = 1; i <= n; ++i) {
+        const int id = group + i;
+        const QString code = QStringLiteral("H.%1").arg(i, 6, 10, QChar(u'0'));
+        for (const kv::Value& v : {kv::Value(id), kv::Value(code), kv::Value(QStringLiteral("已有%1").arg(i)),
+                                   kv::Value(3), kv::Value(group), kv::Value(1), kv::Value(2), kv::Value(0),
+                                   kv::Value(QStringLiteral(".%1.%2.").arg(group).arg(id)),
+                                   kv::Value(code.mid(2)), kv::Value(kv::codeKey(code))})
+            tree.push_back(v);
+        for (const kv::Value& v :
+             {kv::Value(id), kv::Value(code), kv::Value(QStringLiteral("已有%1").arg(i)), kv::Value(2)})
+            items.push_back(v);
+    }
+    insertRows(
+        db,
+        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                       "fDepth, fIsLock, fNBNumber, fShortNumber, fNumberKey) VALUES "),
+        QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)"), 11, tree);
+    insertRows(db, QStringLiteral("INSERT INTO ICItem (fitemid, fnumber, fname, ftype) VALUES "),
+               QStringLiteral("(?,?,?,?)"), 4, items);
+    tx.commit();
+    if (db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("VACUUM ANALYZE tblItem, ICItem"));
+}
+
+void linkedGoods(kv::Database& db) {
     kv::basedata::BaseDataStore store(db);
     store.addGroup(kv::basedata::kItems, QStringLiteral("P"), QStringLiteral("成品"));
     for (int i = 1; i <= kLinked; ++i)
         store.addDetail(kv::basedata::kItems, QStringLiteral("P.%1").arg(i), QStringLiteral("成品%1").arg(i),
                         {{QStringLiteral("ftype"), 1}});
+}
+
+// The import of `rows` rows into the class as it stands (`holding` items in it besides the sheet's).
+void runImport(const char* engine, kv::Database& db, int rows, int runs, int holding) {
     // both ways run with the page cache the import asks for on a large sheet
     if (db.engine() == kv::Engine::SQLite) db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     const kv::Sheet sheet = sheetOf(db, rows);
@@ -349,8 +404,10 @@ void runOn(const char* engine, kv::Database& db, int rows, int runs) {
             changed == 0 ? figures(db, fields) : QStringLiteral("%1 rows changed").arg(changed);
         clearRows(db);
     }
-    std::printf("%s, %d rows, %d runs, seconds (load average %s before, %s after)\n", engine, rows, runs,
-                qPrintable(load), qPrintable(loadAverage()));
+    std::printf(
+        "%s, %d rows into a class holding %d items, %d runs, seconds (load average %s before, %s "
+        "after)\n",
+        engine, rows, holding, runs, qPrintable(load), qPrintable(loadAverage()));
     std::printf("  %-10s %8s %8s %8s %8s %6s %11s  %s\n", "import", "min", "median", "SQL min", "SQL med",
                 "ratio", "statements", "same rows");
     for (const Step* s : {&append, &overwrite}) {
@@ -367,7 +424,316 @@ void runOn(const char* engine, kv::Database& db, int rows, int runs) {
     }
 }
 
+// Times per operation of a code check (milliseconds), the store's beside its hand-written SQL.
+struct OpTimes {
+    const char* name;
+    std::vector<double> store, hand;
+    quint64 trips = 0;  // round trips of the store's way (its last run)
+};
+
+void printOps(const std::vector<OpTimes>& ops) {
+    std::printf("  %-34s %8s %8s %8s %8s %6s %6s\n", "ms per operation", "min", "median", "SQL min",
+                "SQL med", "ratio", "trips");
+    for (const OpTimes& o : ops) {
+        if (o.store.empty()) continue;
+        const double sm = median(o.store), hm = median(o.hand);
+        std::printf("  %-34s %8.3f %8.3f %8.3f %8.3f %6.2f %6llu\n", o.name,
+                    *std::min_element(o.store.begin(), o.store.end()), sm,
+                    *std::min_element(o.hand.begin(), o.hand.end()), hm, sm / hm,
+                    static_cast<unsigned long long>(o.trips));
+    }
+}
+
+double timedMs(const std::function<void()>& f) { return timed(f) * 1000.0; }
+
+// The store's way of an operation timed, its round trips kept.
+void timeStore(kv::Database& db, OpTimes& o, const std::function<void()>& f) {
+    const quint64 before = db.roundTripCount();
+    o.store.push_back(timedMs(f));
+    o.trips = db.roundTripCount() - before;
+}
+
+// `n` suppliers (class 2, codes "S000001" on) with their keys, written by hand; their ids.
+QList<int> fillSuppliers(kv::Database& db, int n) {
+    kv::JoiningTransaction tx(db);
+    const int last = db.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
+                                              "lower(ftablename) = 'tblitem' RETURNING fmaxnum"),
+                               {n})
+                         .toInt();
+    kv::Params tree, rows;
+    QList<int> ids;
+    for (int i = 1; i <= n; ++i) {
+        const int id = last - n + i;
+        ids << id;
+        const QString code = QStringLiteral("S%1").arg(i, 6, 10, QChar(u'0'));
+        for (const kv::Value& v :
+             {kv::Value(id), kv::Value(code), kv::Value(QStringLiteral("供应商%1").arg(i)), kv::Value(2),
+              kv::Value(0), kv::Value(1), kv::Value(1), kv::Value(0),
+              kv::Value(QStringLiteral(".%1.").arg(id)), kv::Value(code), kv::Value(kv::codeKey(code))})
+            tree.push_back(v);
+        for (const kv::Value& v :
+             {kv::Value(id), kv::Value(code), kv::Value(QStringLiteral("供应商%1").arg(i))})
+            rows.push_back(v);
+    }
+    insertRows(
+        db,
+        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                       "fDepth, fIsLock, fNBNumber, fShortNumber, fNumberKey) VALUES "),
+        QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)"), 11, tree);
+    insertRows(db, QStringLiteral("INSERT INTO tblSupply (fitemid, fnumber, fname) VALUES "),
+               QStringLiteral("(?,?,?)"), 3, rows);
+    tx.commit();
+    return ids;
+}
+
+// One new record written by hand as a correct add writes it: its id drawn, its tree and class rows.
+void addByHand(kv::Database& db, int classId, const QString& table, const QString& code) {
+    kv::JoiningTransaction tx(db);
+    const int id = db.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE "
+                                            "lower(ftablename) = 'tblitem' RETURNING fmaxnum"))
+                       .toInt();
+    db.execAffected(
+        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, "
+                       "fisDetail, fDepth, fIsLock, fNBNumber, fShortNumber, fNumberKey) VALUES (?, ?, "
+                       "?, ?, 0, 1, 1, 0, ?, ?, ?)"),
+        {id, code, code, classId, QStringLiteral(".%1.").arg(id), code, kv::codeKey(code)});
+    db.execAffected(QStringLiteral("INSERT INTO %1 (fitemid, fnumber, fname) VALUES (?, ?, ?)").arg(table),
+                    {id, code, code});
+    tx.commit();
+}
+
+// The store's own check of a code, as an add and a rename run it: the code held, then read by its key.
+struct CodeCheck : kv::basedata::BaseDataStore {
+    using BaseDataStore::BaseDataStore;
+    bool taken(int classId, const QString& code) {
+        holdCode(classId, code);
+        return !takenCode(classId, code, 0).isEmpty();
+    }
+};
+
+// Single adds, renames and the refusals of twins (an add, a rename) in a class of 10^5 suppliers,
+// interleaved with their hand-written SQL: each in its own transaction when none is open, else joining it.
+std::vector<OpTimes> checkOps(kv::Database& db, const QList<int>& ids, int ops, const QString& tag) {
+    kv::basedata::BaseDataStore store(db);
+    const int cls = kv::basedata::kSuppliers;
+    ops = std::min(ops, int(ids.size()) / 4);
+    std::vector<OpTimes> out{{"add", {}, {}},
+                             {"rename", {}, {}},
+                             {"refused add of a twin", {}, {}},
+                             {"refused rename to a twin", {}, {}},
+                             {"the check of a code (hold, read)", {}, {}},
+                             {"look-up of a code (another case)", {}, {}}};
+    CodeCheck check(db);
+    // the key's index read by hand, kept prepared (the class as a filter: led by the class, SQLite's plan
+    // without statistics takes the code's unique index and reads the class whole)
+    const QString hold =
+        QStringLiteral("SELECT fNumber FROM tblItem WHERE fNumberKey = ? AND fitemclassid + 0 = ?");
+    for (int k = 0; k < ops; ++k) {
+        // twins of codes in the first half, renames in the second, refused renames at the end
+        const int n = int(ids.size());
+        const int id = ids[n / 2 + k];
+        const QString twin = QStringLiteral("s%1").arg(k * (n / 2) / ops + 1, 6, 10, QChar(u'0'));
+        timeStore(db, out[0], [&] {
+            store.addDetail(cls, QStringLiteral("N%1-%2").arg(tag).arg(k), QStringLiteral("新供应商"));
+        });
+        out[0].hand.push_back(timedMs([&] {
+            addByHand(db, cls, QStringLiteral("tblSupply"), QStringLiteral("M%1-%2").arg(tag).arg(k));
+        }));
+        timeStore(db, out[1], [&] {
+            store.change(id, QStringLiteral("R%1-%2").arg(tag).arg(k), QStringLiteral("改名"));
+        });
+        out[1].hand.push_back(timedMs([&] {
+            kv::JoiningTransaction tx(db);
+            const QString code = QStringLiteral("Q%1-%2").arg(tag).arg(k);
+            db.execAffected(
+                QStringLiteral("UPDATE tblItem SET fNumber = ?, fNumberKey = ?, fName = ?, fShortNumber = "
+                               "? WHERE fitemid = ?"),
+                {code, kv::codeKey(code), QStringLiteral("改名"), code, id});
+            db.execAffected(QStringLiteral("UPDATE tblSupply SET fnumber = ?, fname = ? WHERE fitemid = ?"),
+                            {code, QStringLiteral("改名"), id});
+            tx.commit();
+        }));
+        const auto refused = [&](OpTimes& o, const std::function<void()>& f) {
+            timeStore(db, o, [&] {
+                try {
+                    f();
+                    std::fprintf(stderr, "a twin went in\n");
+                } catch (const kv::basedata::BaseDataError&) {
+                }
+            });
+        };
+        const auto handCheck = [&] {
+            return timedMs([&] {
+                kv::JoiningTransaction tx(db);
+                if (db.select(hold, {kv::codeKey(twin), cls}).empty())
+                    std::fprintf(stderr, "no twin found\n");
+            });
+        };
+        refused(out[2], [&] { store.addDetail(cls, twin, QStringLiteral("孪生")); });
+        out[2].hand.push_back(handCheck());
+        refused(out[3], [&] { store.change(ids[n - 1 - k], twin, QStringLiteral("孪生")); });
+        out[3].hand.push_back(handCheck());
+        timeStore(db, out[4], [&] {
+            kv::JoiningTransaction tx(db);
+            if (!check.taken(cls, twin)) std::fprintf(stderr, "no twin found\n");
+        });
+        out[4].hand.push_back(handCheck());
+        timeStore(db, out[5], [&] {
+            if (!store.findDetail(cls, QStringLiteral("fNumber"), twin)) std::fprintf(stderr, "not found\n");
+        });
+        out[5].hand.push_back(timedMs([&] { db.select(hold, {kv::codeKey(twin), cls}); }));
+    }
+    return out;
+}
+
+void clearSuppliers(kv::Database& db) {
+    db.exec(QStringLiteral("DELETE FROM tblSupply"));
+    db.exec(QStringLiteral("DELETE FROM tblItem WHERE fitemclassid = 2"));
+    if (db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("VACUUM ANALYZE tblItem, tblSupply"));
+}
+
+// The code checks at `n` suppliers: with the statistics of the class, then inside one transaction that
+// fills the class after the statistics were taken of it empty (rolled back at the end); then `adds`
+// records added one by one by the store in one transaction into an empty class (customers), beside the
+// same records by hand, with the time per add of the first and the last thousand.
+void runChecks(const char* engine, kv::Database& db, int n, int ops, int adds) {
+    const QString load = loadAverage();
+    clearSuppliers(db);
+    std::vector<OpTimes> analysed, empty;
+    {
+        const QList<int> ids = fillSuppliers(db, n);
+        if (db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("ANALYZE tblItem, tblSupply"));
+        analysed = checkOps(db, ids, ops, QStringLiteral("a"));
+        clearSuppliers(db);  // with the statistics of the empty class
+    }
+    {
+        kv::Transaction tx(db);
+        const QList<int> ids = fillSuppliers(db, n);
+        empty = checkOps(db, ids, ops, QStringLiteral("e"));
+    }
+    std::printf("%s, code checks at %d items of one class, %d of each (load average %s before, %s after)\n",
+                engine, n, ops, qPrintable(load), qPrintable(loadAverage()));
+    std::printf(" with the statistics of the class:\n");
+    printOps(analysed);
+    std::printf(" in one transaction that filled the class, statistics of it empty:\n");
+    printOps(empty);
+
+    if (adds <= 0) return;
+    kv::basedata::BaseDataStore store(db);
+    std::vector<double> storeAdds, handAdds;
+    double storeTotal = 0, handTotal = 0;
+    for (const bool byStore : {true, false}) {
+        if (db.engine() == kv::Engine::PostgreSQL)
+            db.exec(QStringLiteral("ANALYZE tblItem, tblOrganization"));
+        kv::Transaction tx(db);
+        std::vector<double>& each = byStore ? storeAdds : handAdds;
+        (byStore ? storeTotal : handTotal) = timed([&] {
+            for (int i = 0; i < adds; ++i) {
+                const QString code = QStringLiteral("C%1").arg(i, 6, 10, QChar(u'0'));
+                each.push_back(timedMs([&] {
+                    if (byStore)
+                        store.addDetail(kv::basedata::kCustomers, code, QStringLiteral("客户"));
+                    else
+                        addByHand(db, kv::basedata::kCustomers, QStringLiteral("tblOrganization"), code);
+                }));
+            }
+        });
+    }  // rolled back
+    const auto part = [](const std::vector<double>& v, bool last) {
+        const size_t k = std::min<size_t>(1000, v.size());
+        return median(last ? std::vector<double>(v.end() - qsizetype(k), v.end())
+                           : std::vector<double>(v.begin(), v.begin() + qsizetype(k)));
+    };
+    std::printf(
+        " %d adds in one transaction into an empty class: store %.2f s (median ms per add, first "
+        "1000 %.3f, last 1000 %.3f), SQL %.2f s (%.3f, %.3f)\n",
+        adds, storeTotal, part(storeAdds, false), part(storeAdds, true), handTotal, part(handAdds, false),
+        part(handAdds, true));
+}
+
 }  // namespace
+
+struct Options {
+    int holding = 100000;     // items the class holds for the second import; 0: none
+    int checkItems = 100000;  // items of the class the code checks run in; 0: no checks
+    int ops = 200;            // operations of each kind timed
+    int adds = 20000;         // adds in one transaction
+    double seconds = 3;       // per count of concurrent writers (PostgreSQL); 0: none
+    QString password;         // of the PostgreSQL connections the writers open
+};
+
+// Sessions adding records of one class at once (PostgreSQL), each its own codes, each add in its own
+// transaction as the window runs it: adds per second of 1 and of 16 sessions, 3 interleaved rounds,
+// and whether every add went in (no refusal, no twin, every id once).
+void runWriters(kv::Database& db, const Options& o) {
+    const int cls = kv::basedata::kCustomers;
+    std::vector<double> one, sixteen;
+    bool allIn = true;
+    int serial = 0, added = 0;
+    for (int round = 0; round < 3; ++round)
+        for (const int writers : {1, 16}) {
+            std::atomic<int> done{0}, failed{0};
+            std::atomic<bool> stop{false};
+            std::vector<std::thread> threads;
+            const int base = ++serial;
+            for (int w = 0; w < writers; ++w)
+                threads.emplace_back([&, w] {
+                    try {
+                        kv::Database own = kv::Database::open(db.spec(), o.password);
+                        kv::basedata::BaseDataStore store(own);
+                        for (int i = 0; !stop; ++i) {
+                            try {
+                                store.addDetail(cls, QStringLiteral("W%1-%2-%3").arg(base).arg(w).arg(i),
+                                                QStringLiteral("客户"));
+                                ++done;
+                            } catch (const kv::basedata::BaseDataError&) {
+                                ++failed;
+                            } catch (const kv::DbError&) {
+                                ++failed;
+                            }
+                        }
+                    } catch (const kv::DbError&) {
+                        ++failed;
+                    }
+                });
+            QElapsedTimer t;
+            t.start();
+            std::this_thread::sleep_for(std::chrono::milliseconds(int(o.seconds * 1000)));
+            stop = true;
+            for (std::thread& th : threads) th.join();
+            const double rate = done / (double(t.nsecsElapsed()) / 1e9);
+            (writers == 1 ? one : sixteen).push_back(rate);
+            added += done;
+            if (failed > 0) allIn = false;
+        }
+    const int stored =
+        db.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fNumber LIKE 'W%'"),
+                  {cls})
+            .toInt();
+    const int classRows =
+        db.scalar(QStringLiteral("SELECT count(*) FROM tblOrganization WHERE fnumber LIKE 'W%'")).toInt();
+    std::printf(
+        " sessions adding records of one class at once, each its own codes, adds per second (median of 3 "
+        "rounds of %.0f s): 1 session %.0f, 16 sessions %.0f (%.2f times); every add in, with its class row: "
+        "%s\n",
+        o.seconds, median(one), median(sixteen), median(sixteen) / median(one),
+        allIn && stored == added && classRows == stored ? "yes" : "NO");
+    db.exec(QStringLiteral("DELETE FROM tblOrganization WHERE fnumber LIKE 'W%'"));
+    db.exec(QStringLiteral("DELETE FROM tblItem WHERE fitemclassid = 1 AND fNumber LIKE 'W%'"));
+}
+
+// The import into an empty class, then into one holding `holding` items; the code checks after the
+// first size's.
+void runOn(const char* engine, kv::Database& db, int rows, int runs, const Options& o, bool withChecks) {
+    linkedGoods(db);
+    runImport(engine, db, rows, runs, 0);
+    if (o.holding > 0) {
+        holdItems(db, o.holding);
+        runImport(engine, db, rows, runs, o.holding);
+    }
+    if (withChecks && o.checkItems > 0) runChecks(engine, db, o.checkItems, o.ops, o.adds);
+    if (withChecks && o.seconds > 0 && db.engine() == kv::Engine::PostgreSQL) runWriters(db, o);
+}
 
 int main(int argc, char** argv) {
     kv::keepFreedMemory();
@@ -376,11 +742,13 @@ int main(int argc, char** argv) {
     int runs = 3;
     bool pg = false, sqlite = true;
     QString pgUri;
+    Options options;
     const QStringList args = app.arguments();
     auto usage = [] {
         std::fprintf(stderr,
-                     "usage: import_bench [ROWS...] [--runs N] [--pg-only] [--pg "
-                     "[postgresql://user@host:port/emptydb]]\n");
+                     "usage: import_bench [ROWS...] [--runs N] [--holding N] [--checks N] [--ops N] [--adds "
+                     "N] [--seconds S] "
+                     "[--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
         return 2;
     };
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -393,6 +761,16 @@ int main(int argc, char** argv) {
             if (i + 1 < args.size() && args[i + 1].startsWith(QLatin1String("postgres"))) pgUri = args[++i];
         } else if (a == QLatin1String("--runs") && i + 1 < args.size()) {
             runs = std::max(1, args[++i].toInt());
+        } else if (a == QLatin1String("--holding") && i + 1 < args.size()) {
+            options.holding = std::max(0, args[++i].toInt());
+        } else if (a == QLatin1String("--checks") && i + 1 < args.size()) {
+            options.checkItems = std::max(0, args[++i].toInt());
+        } else if (a == QLatin1String("--ops") && i + 1 < args.size()) {
+            options.ops = std::max(1, args[++i].toInt());
+        } else if (a == QLatin1String("--adds") && i + 1 < args.size()) {
+            options.adds = std::max(0, args[++i].toInt());
+        } else if (a == QLatin1String("--seconds") && i + 1 < args.size()) {
+            options.seconds = std::max(0.0, args[++i].toDouble());
         } else if (a.toInt() > kGroups) {
             sizes << a.toInt();
         } else {
@@ -402,7 +780,8 @@ int main(int argc, char** argv) {
     if (sizes.isEmpty()) sizes = {100000};
     std::printf(
         "import_bench: a sheet of raw materials appended into an empty class, then overwritten with the "
-        "same values;\nbeside each, hand-written SQL giving the same rows; wall-clock, interleaved\n");
+        "same values, and again into a class holding items;\nbeside each, hand-written SQL giving the same "
+        "rows; then the code checks of adds and renames; wall-clock, interleaved\n");
     try {
         if (sqlite) {
             for (int rows : sizes) {
@@ -411,7 +790,7 @@ int main(int argc, char** argv) {
                     dir.filePath(QStringLiteral("import.kv")), kv::AccountTemplate::Empty);
                 if (!opened) return 1;
                 kv::Database& db = *opened;
-                runOn("SQLite", db, rows, runs);
+                runOn("SQLite", db, rows, runs, options, rows == sizes.first());
             }
         }
         if (pg) {
@@ -421,9 +800,10 @@ int main(int argc, char** argv) {
             if (!pgUri.isEmpty()) {
                 const auto spec = kv::ConnectionSpec::parse(pgUri);
                 if (!spec) return usage();
-                kv::Database db = kv::Database::open(*spec, qEnvironmentVariable("KV_BENCH_PG_PASSWORD"));
+                options.password = qEnvironmentVariable("KV_BENCH_PG_PASSWORD");
+                kv::Database db = kv::Database::open(*spec, options.password);
                 bills::buildAccountSet(db, kv::AccountTemplate::Empty);
-                runOn("PostgreSQL", db, sizes.first(), runs);
+                runOn("PostgreSQL", db, sizes.first(), runs, options, true);
             } else {
                 if (qEnvironmentVariable("KV_TEST_PG_HOST").isEmpty()) {
                     std::fprintf(stderr,
@@ -438,6 +818,7 @@ int main(int argc, char** argv) {
                 admin.user = qEnvironmentVariable("KV_TEST_PG_USER");
                 admin.database = QStringLiteral("postgres");
                 const QString password = qEnvironmentVariable("KV_TEST_PG_PASSWORD");
+                options.password = password;
                 for (int rows : sizes) {
                     const QString created =
                         QStringLiteral("kvimport_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
@@ -446,7 +827,7 @@ int main(int argc, char** argv) {
                     {
                         kv::Database db = kv::Database::open(admin.withDatabase(created), password);
                         bills::buildAccountSet(db, kv::AccountTemplate::Empty);
-                        runOn("PostgreSQL", db, rows, runs);
+                        runOn("PostgreSQL", db, rows, runs, options, rows == sizes.first());
                     }
                     kv::Database(kv::Database::open(admin, password))
                         .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(created));

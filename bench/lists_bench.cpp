@@ -35,6 +35,7 @@
 #include "common/msgbox.h"
 #include "common/procregistry.h"
 #include "common/rowreader.h"
+#include "common/schema/accountschema.h"
 #include "common/session.h"
 #include "common/stock/stockprocs.h"
 
@@ -99,6 +100,7 @@ void loadItems(kv::Database& db, int items, bool analyse = true) {
         QStringLiteral("INSERT INTO ICItem (fitemid, fnumber, fname, ftype, fzsper, fzlper) "
                        "VALUES "),
         QStringLiteral("(?,?,?,?,?,?)"), 6, icitems);
+    kv::fillCodeKeys(db);  // the codes' keys, as the store writes them
     tx.commit();
     if (analyse && db.engine() == kv::Engine::PostgreSQL) db.exec(QStringLiteral("ANALYZE"));
 }

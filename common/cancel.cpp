@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -58,14 +59,41 @@ bool stopped(const CancelToken::State* token) {
     return g_everyStatementStopped.load() || (token && token->cancelled.load());
 }
 
-// SQLite calls it every few hundred steps of a statement; non-zero stops the statement. `token`: the
-// CancelToken that watches the connection, if one does.
-int stopWhenCancelled(void* token) { return stopped(static_cast<CancelToken::State*>(token)) ? 1 : 0; }
+// What stops the statements of one SQLite connection: the token that watches it, if one does, and a
+// condition of the caller's (a time limit), if one is set. One per open connection, made when it opens
+// and freed when it closes; its handlers read it on the connection's own thread.
+struct LiteStops {
+    std::atomic<CancelToken::State*> token{nullptr};
+    std::atomic<const std::function<bool()>*> extra{nullptr};
+};
+
+std::mutex g_liteMutex;
+QHash<QString, sqlite3*>& liteByName() {
+    static auto* names = new QHash<QString, sqlite3*>;
+    return *names;
+}
+QHash<sqlite3*, LiteStops*>& liteStops() {
+    static auto* stops = new QHash<sqlite3*, LiteStops*>;
+    return *stops;
+}
+
+LiteStops* stopsOf(sqlite3* lite) {
+    const std::lock_guard<std::mutex> lock(g_liteMutex);
+    return liteStops().value(lite);
+}
+
+// SQLite calls it every thousand steps of a statement; non-zero stops the statement.
+int stopWhenCancelled(void* p) {
+    const auto* s = static_cast<const LiteStops*>(p);
+    if (stopped(s->token.load())) return 1;
+    const std::function<bool()>* extra = s->extra.load();
+    return extra && (*extra)() ? 1 : 0;
+}
 
 // SQLite calls it while another connection holds the lock a statement needs; 0 gives up (the statement
 // fails as busy). It waits as SQLite's own timeout does, pauses growing to 100 ms up to kBusyWaitMs in
 // all, and gives up at once when a stop comes.
-int waitWhileBusy(void* token, int count) {
+int waitWhileBusy(void* p, int count) {
     static constexpr int pauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     constexpr int known = int(std::size(pauses));
     int waited = 0;
@@ -74,14 +102,12 @@ int waitWhileBusy(void* token, int count) {
     if (count > known) waited += pause * (count - known);
     if (waited + pause > dbdetail::kBusyWaitMs) pause = dbdetail::kBusyWaitMs - waited;
     if (pause <= 0) return 0;
-    const auto* t = static_cast<const CancelToken::State*>(token);
+    const auto* s = static_cast<const LiteStops*>(p);
     std::unique_lock<std::mutex> lock(g_waitMutex);
-    return g_stopCame.wait_for(lock, std::chrono::milliseconds(pause), [t] { return stopped(t); }) ? 0 : 1;
-}
-
-void stoppableBy(sqlite3* lite, CancelToken::State* token) {
-    sqlite3_progress_handler(lite, 1000, &stopWhenCancelled, token);
-    sqlite3_busy_handler(lite, &waitWhileBusy, token);
+    return g_stopCame.wait_for(lock, std::chrono::milliseconds(pause),
+                               [s] { return stopped(s->token.load()); })
+               ? 0
+               : 1;
 }
 
 sqlite3* liteOf(const QSqlDatabase& h) {
@@ -115,7 +141,15 @@ namespace dbdetail {
 
 void keepStoppable(const QString& name, const QSqlDatabase& h) {
     if (sqlite3* lite = liteOf(h)) {
-        stoppableBy(lite, nullptr);
+        auto* stops = new LiteStops;
+        {
+            const std::lock_guard<std::mutex> lock(g_liteMutex);
+            if (sqlite3* old = liteByName().take(name)) delete liteStops().take(old);
+            liteByName().insert(name, lite);
+            liteStops().insert(lite, stops);
+        }
+        sqlite3_progress_handler(lite, 1000, &stopWhenCancelled, stops);
+        sqlite3_busy_handler(lite, &waitWhileBusy, stops);
         return;
     }
     PGconn* conn = serverOf(h);
@@ -127,6 +161,15 @@ void keepStoppable(const QString& name, const QSqlDatabase& h) {
 }
 
 void noLongerStoppable(const QString& name) {
+    {
+        const std::lock_guard<std::mutex> lock(g_liteMutex);
+        if (sqlite3* lite = liteByName().take(name)) {
+            // the connection runs nothing more before it closes; its handlers go with their record
+            sqlite3_progress_handler(lite, 0, nullptr, nullptr);
+            sqlite3_busy_handler(lite, nullptr, nullptr);
+            delete liteStops().take(lite);
+        }
+    }
     PGcancel* c = nullptr;
     {
         const std::lock_guard<std::mutex> lock(g_serversMutex);
@@ -162,7 +205,7 @@ CancelToken::Watch CancelToken::watch(Database& db) {
     e->state = state_;
     const QSqlDatabase h = db.handle();
     if ((e->lite = liteOf(h))) {
-        stoppableBy(e->lite, state_.get());
+        if (LiteStops* stops = stopsOf(e->lite)) stops->token = state_.get();
     } else if (PGconn* conn = serverOf(h)) {
         e->server = PQgetCancel(conn);
         if (e->server) {
@@ -180,7 +223,8 @@ CancelToken::Watch::Watch(Watch&& o) noexcept : entry_(std::move(o.entry_)) {}
 CancelToken::Watch::~Watch() {
     if (!entry_) return;
     // the program's end still stops the connection's statements
-    if (entry_->lite) stoppableBy(entry_->lite, nullptr);
+    if (entry_->lite)
+        if (LiteStops* stops = stopsOf(entry_->lite)) stops->token = nullptr;
     if (entry_->server) {
         {
             std::lock_guard<std::mutex> lock(entry_->state->mutex);
@@ -189,6 +233,19 @@ CancelToken::Watch::~Watch() {
         }
         PQfreeCancel(entry_->server);
     }
+}
+
+ExtraStop::ExtraStop(Database& db, std::function<bool()> stop) : stop_(std::move(stop)) {
+    if (db.engine() != Engine::SQLite) return;
+    if (sqlite3* lite = liteOf(db.handle()))
+        if (LiteStops* stops = stopsOf(lite)) {
+            stops->extra = &stop_;
+            lite_ = stops;
+        }
+}
+
+ExtraStop::~ExtraStop() {
+    if (lite_) static_cast<LiteStops*>(lite_)->extra = nullptr;
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "common/database.h"
@@ -52,6 +53,22 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+};
+
+// SQLite: while it lives, the statements of `db` stop also when `stop` says so (a time limit, a flag of
+// the caller's), as they still stop at the program's end and for a token that watches the connection.
+// `stop` runs on the connection's thread, every thousand steps of a statement. Made and dropped on the
+// thread that owns the connection; on PostgreSQL it does nothing.
+class ExtraStop {
+public:
+    ExtraStop(Database& db, std::function<bool()> stop);
+    ~ExtraStop();
+    ExtraStop(const ExtraStop&) = delete;
+    ExtraStop& operator=(const ExtraStop&) = delete;
+
+private:
+    std::function<bool()> stop_;
+    void* lite_ = nullptr;
 };
 
 }  // namespace kv

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <climits>
 
+#include "common/cancel.h"
+
 namespace kv {
 
 namespace {
@@ -52,14 +54,16 @@ sqlite3* sqliteHandle(Database& db) {
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
-// SQLite runs the progress handler every so many steps of a statement.
-constexpr int kStepsPerCheck = 10000;
-
 }  // namespace
 
+// The time limit and the caller's cancel, added to what stops the connection's statements anyway (the
+// program's end, a token watching it).
 struct ReadOnlyRun::SqliteGuard {
-    std::chrono::steady_clock::time_point deadline;
-    const std::atomic_bool* cancel = nullptr;
+    SqliteGuard(Database& db, std::chrono::steady_clock::time_point deadline, const std::atomic_bool* cancel)
+        : stop(db, [deadline, cancel] {
+              return (cancel && cancel->load()) || std::chrono::steady_clock::now() > deadline;
+          }) {}
+    ExtraStop stop;
 };
 
 ReadOnlyRun::ReadOnlyRun(Database& db, int timeLimitSeconds)
@@ -70,17 +74,9 @@ ReadOnlyRun::ReadOnlyRun(Database& db, const Options& options) : db_(db) {
     if (db.engine() == Engine::SQLite) {
         sqlite3* h = sqliteHandle(db);
         if (!h) throw DbError(DbErrorKind::Statement, QStringLiteral("not an SQLite connection"));
-        guard_ = std::make_unique<SqliteGuard>();
-        guard_->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        guard_->cancel = options.cancel;
+        guard_ = std::make_unique<SqliteGuard>(
+            db, std::chrono::steady_clock::now() + std::chrono::seconds(seconds), options.cancel);
         sqlite3_set_authorizer(h, readOnlyAuthorizer, nullptr);
-        sqlite3_progress_handler(
-            h, kStepsPerCheck,
-            [](void* p) -> int {
-                const auto* g = static_cast<const SqliteGuard*>(p);
-                return (g->cancel && g->cancel->load()) || std::chrono::steady_clock::now() > g->deadline;
-            },
-            guard_.get());
         if (options.maxValueBytes > 0)
             sqliteLength_ =
                 sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(qMin<qint64>(options.maxValueBytes, INT_MAX)));
@@ -114,7 +110,7 @@ ReadOnlyRun::ReadOnlyRun(Database& db, const Options& options) : db_(db) {
 ReadOnlyRun::~ReadOnlyRun() {
     if (sqlite_) {
         sqlite3_set_authorizer(static_cast<sqlite3*>(sqlite_), nullptr, nullptr);
-        sqlite3_progress_handler(static_cast<sqlite3*>(sqlite_), 0, nullptr, nullptr);
+        guard_.reset();
         if (sqliteLength_ >= 0)
             sqlite3_limit(static_cast<sqlite3*>(sqlite_), SQLITE_LIMIT_LENGTH, sqliteLength_);
         db_.setRowsOnDemand(previousRowsOnDemand_);

@@ -261,7 +261,8 @@ void BaseDataImport::freshenStatistics(int written) {
     if (writtenSinceAnalyze_ < std::max<qint64>(1000, recordsAtAnalyze_)) return;
     try {
         // the columns the look-ups go by: the whole of a wide table costs more than the import gains
-        db_.exec(QStringLiteral("ANALYZE tblItem (fitemid, fitemclassid, fisDetail, fNumber, fName)"));
+        db_.exec(
+            QStringLiteral("ANALYZE tblItem (fitemid, fitemclassid, fisDetail, fNumber, fName, fNumberKey)"));
         if (const auto c = store_.classInfo(storedClassId(classId_)); c && kv::isPlainIdentifier(c->table))
             db_.exec(QStringLiteral("ANALYZE %1 (fitemid)").arg(c->table));
     } catch (const kv::DbError&) {

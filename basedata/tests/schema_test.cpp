@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "basedata/basedatastore.h"
+#include "common/schema/accountschema.h"
 #include "common/testsupport/kvtest.h"
 
 namespace {
@@ -54,6 +58,72 @@ TEST(BaseDataSchema, ItemKindIsRequired) {
                  kv::DbError);
     EXPECT_NO_THROW(db.exec(
         QStringLiteral("INSERT INTO ICItem (fitemid, fnumber, fname, ftype) VALUES (1, 'a', 'b', 2)")));
+}
+
+// An account set of the previous release, twins in letters outside ASCII among its codes, is brought up
+// to date by two sessions signing in at once (one does the work, the other finds it done), and again
+// later without a change; then its codes follow the one rule and its twins keep working.
+TEST(BaseDataSchema, AnAccountSetOfTheEarlierReleaseIsBroughtUpToDate) {
+    using namespace kv::basedata;
+    kvtest::AccountSet set(kv::AccountTemplate::Demo);
+    {
+        kv::Database db = set.open();
+        kvtest::asEarlierRelease(db);
+        db.exec(
+            QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, "
+                           "fisDetail, fDepth, fIsLock, "
+                           "fNBNumber, fShortNumber) VALUES (9901, 'ＡＢＣ', '宽', 4, 0, 1, 1, 0, '.9901.', "
+                           "'ＡＢＣ'), (9902, "
+                           "'ａｂｃ', '窄', 4, 0, 1, 1, 0, '.9902.', 'ａｂｃ'), (9903, 'ΣΑΒ', '希', 4, 0, 1, "
+                           "1, 0, '.9903.', 'ΣΑΒ')"));
+        db.exec(
+            QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (9901, 'ＡＢＣ', '宽'), "
+                           "(9902, 'ａｂｃ', '窄'), (9903, 'ΣΑΒ', '希')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO tblItemClass (fitemclassid, fItemName, fItemTable, fItemType, fviewname) "
+            "VALUES (200, '运输方式', 'tblSubType', '1', '')"));
+        db.exec(
+            QStringLiteral("INSERT INTO tblSubType (fitemid, fNumber, fName, fitemclassid) VALUES (9904, "
+                           "'ｑｙ', '汽运', 200)"));
+    }
+    QString failures[2];
+    std::thread signingIn[2];
+    for (int i = 0; i < 2; ++i)
+        signingIn[i] = std::thread([&set, &failures, i] {
+            try {
+                kv::Database db = set.open();
+                kv::upgradeAccountSet(db);
+            } catch (const kv::DbError& e) {
+                failures[i] = e.text();
+            }
+        });
+    for (std::thread& t : signingIn) t.join();
+    EXPECT_EQ(failures[0], QString());
+    EXPECT_EQ(failures[1], QString());
+
+    kv::Database db = set.open();
+    EXPECT_NO_THROW(kv::upgradeAccountSet(db));
+    for (const char* table : {"tblItem", "tblSubType"})
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fNumberKey IS NULL")
+                                .arg(QLatin1String(table)))
+                      .toInt(),
+                  0)
+            << table;
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT fNumberKey FROM tblItem WHERE fitemid = 9903")).toString(),
+              QStringLiteral("σαβ"));
+    BaseDataStore s(db);
+    EXPECT_EQ(s.findDetail(kWarehouses, "fNumber", QStringLiteral("ａｂｃ"))->id, 9902);
+    EXPECT_FALSE(s.findDetail(kWarehouses, "fNumber", QStringLiteral("ａＢｃ")));
+    EXPECT_EQ(s.findDetail(kWarehouses, "fNumber", QStringLiteral("σαβ"))->id, 9903);
+    for (const QString& code : {QStringLiteral("σαβ"), QStringLiteral("Ａｂｃ")}) try {
+            s.addDetail(kWarehouses, code, QStringLiteral("新仓"));
+            ADD_FAILURE() << "a twin of " << code.toStdString() << " went in";
+        } catch (const BaseDataError&) {
+        }
+    EXPECT_THROW(s.addListEntry(200, QStringLiteral("ＱＹ"), QStringLiteral("汽车运输")), BaseDataError);
+    // a new record gets its key and is found by its code in any case
+    s.addDetail(kWarehouses, QStringLiteral("Ｗ-9"), QStringLiteral("新仓"));
+    EXPECT_TRUE(s.findDetail(kWarehouses, "fNumber", QStringLiteral("ｗ-9")));
 }
 
 }  // namespace

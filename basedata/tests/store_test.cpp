@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -277,9 +278,14 @@ TEST_F(BaseDataStoreTest, CodesDifferingOnlyInCaseAreOneCode) {
     const int ab = s.addDetail(kItems, "ab-1", "甲", {{"ftype", 1}});
     s.addGroup(kItems, "G050", "板材");
     const int other = s.addDetail(kItems, "02", "乙", {{"ftype", 1}});
+    // letters outside ASCII follow the same rule: full-width Latin, accented and Greek letters
+    const int wide = s.addDetail(kItems, QStringLiteral("ａｂｃ"), "宽", {{"ftype", 1}});
+    s.addGroup(kItems, QStringLiteral("äöb"), "德");
+    s.addDetail(kItems, QStringLiteral("σαβ"), "希", {{"ftype", 1}});
     const int cls = s.addListClass("运输方式");
     s.addListEntry(cls, "Qy", "汽运");
     const int sea = s.addListEntry(cls, "hy", "海运");
+    s.addListEntry(cls, QStringLiteral("ｋｙ"), "空运");
     const int before = count("SELECT count(*) FROM tblItem") + count("SELECT count(*) FROM tblSubType");
     struct Case {
         const char* what;
@@ -302,6 +308,24 @@ TEST_F(BaseDataStoreTest, CodesDifferingOnlyInCaseAreOneCode) {
         {"add a list entry", [&] { s.addListEntry(cls, "QY", "汽车运输"); }, "代码 Qy 已经存在，不能重复！"},
         {"rename a list entry", [&] { s.changeListEntry(sea, "qY", "海运"); },
          "代码 Qy 已经存在，不能重复！"},
+        {"add full-width Latin",
+         [&] {
+             s.addDetail(kItems, QStringLiteral("ＡＢＣ"), "丙", {{"ftype", 1}});
+         },
+         QStringLiteral("代码 ａｂｃ 已经存在，不能重复！")},
+        {"add a group of accented letters", [&] { s.addGroup(kItems, QStringLiteral("ÄÖB"), "丙组"); },
+         QStringLiteral("代码 äöb 已经存在，不能重复！")},
+        {"a detail on an accented group's code",
+         [&] {
+             s.addDetail(kItems, QStringLiteral("Äöb"), "丁", {{"ftype", 1}});
+         },
+         QStringLiteral("代码 äöb 已经存在，不能重复！")},
+        {"rename to Greek capitals", [&] { s.change(other, QStringLiteral("ΣΑΒ"), "乙"); },
+         QStringLiteral("代码 σαβ 已经存在，不能重复！")},
+        {"add a full-width list entry", [&] { s.addListEntry(cls, QStringLiteral("ＫＹ"), "空中运输"); },
+         QStringLiteral("代码 ｋｙ 已经存在，不能重复！")},
+        {"rename a list entry to full-width", [&] { s.changeListEntry(sea, QStringLiteral("Ｋｙ"), "海运"); },
+         QStringLiteral("代码 ｋｙ 已经存在，不能重复！")},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.run), c.message) << c.what;
     EXPECT_EQ(count("SELECT count(*) FROM tblItem") + count("SELECT count(*) FROM tblSubType"), before);
@@ -310,6 +334,10 @@ TEST_F(BaseDataStoreTest, CodesDifferingOnlyInCaseAreOneCode) {
 
     s.change(ab, "AB-1", "甲");
     EXPECT_EQ(s.record(ab)->number, "AB-1");
+    s.change(wide, QStringLiteral("ＡＢＣ"), "宽");
+    EXPECT_EQ(s.record(wide)->number, QStringLiteral("ＡＢＣ"));
+    // the group of a code's head, in letters outside ASCII too
+    EXPECT_EQ(s.record(s.addDetail(kItems, QStringLiteral("ÄÖB.1"), "戊", {{"ftype", 1}}))->depth, 2);
     s.changeListEntry(sea, "HY", "海运");
     EXPECT_EQ(s.listEntry(sea)->number, "HY");
 }
@@ -358,33 +386,167 @@ TEST_F(BaseDataStoreTest, StoredTwinsKeepWorkingAndTheExactCodeWins) {
     EXPECT_EQ(s.findDetail(kCustomers, "fNumber", "zq.ab01")->id, 901);
     s.remove(901);
     EXPECT_FALSE(s.record(901));
+
+    // twins in letters outside ASCII, one of them written by a statement that left its key out
+    const int wide = s.addDetail(kCustomers, QStringLiteral("ＡＢＣ"), "宽");
+    db.exec(QStringLiteral(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+        "fDepth, fIsLock, fNBNumber, fShortNumber) VALUES (9902, 'ａｂｃ', '窄', 1, 0, 1, 1, 0, "
+        "'.9902.', 'ａｂｃ'), (9903, 'ÄÖB', '德', 1, 0, 1, 1, 0, '.9903.', 'ÄÖB')"));
+    db.exec(
+        QStringLiteral("INSERT INTO tblOrganization (fitemid, fnumber, fname) VALUES (9902, 'ａｂｃ', '窄'), "
+                       "(9903, 'ÄÖB', '德')"));
+    struct Case {
+        QString typed;
+        int found;  // 0: none
+    };
+    const Case cases[] = {{QStringLiteral("ＡＢＣ"), wide},
+                          {QStringLiteral("ａｂｃ"), 9902},
+                          {QStringLiteral("ａＢｃ"), 0},
+                          {QStringLiteral("äöb"), 9903},
+                          {QStringLiteral("ÄöB"), 9903}};
+    for (const Case& c : cases) {
+        const auto r = s.findDetail(kCustomers, "fNumber", c.typed);
+        EXPECT_EQ(r ? r->id : 0, c.found) << c.typed.toStdString();
+    }
+    EXPECT_EQ(errorOf([&] { s.addDetail(kCustomers, QStringLiteral("äÖb"), "戊"); }),
+              QStringLiteral("代码 ÄÖB 已经存在，不能重复！"));
+    s.change(9902, QStringLiteral("ａｂｃ"), "窄二");
+    EXPECT_EQ(s.record(9902)->name, "窄二");
 }
 
 // Two sessions placing codes that differ only in case at once: the second waits for the first and,
-// once that one has committed, is refused as it would be for the exact code.
+// once that one has committed, is refused as it would be for the exact code. The first places its code by
+// an add, or as an import writes a set of rows.
 TEST_F(BaseDataStoreTest, ATwinPlacedMeanwhileIsRefused) {
-    kv::Database first = set->open();
-    std::optional<kv::Transaction> tx(std::in_place, first);
-    BaseDataStore(first).addDetail(kSuppliers, "ab-1", "甲");
-    std::atomic<bool> done{false};
-    QString refusal;
-    std::thread other([&] {
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* twin;
+        std::function<void(BaseDataStore&, const QString&)> place;
+    };
+    const Case cases[] = {
+        {"an add", "ab-1", "AB-1",
+         [](BaseDataStore& s, const QString& code) { s.addDetail(kSuppliers, code, "甲"); }},
+        {"an import's rows", "ｃｄ-1", "ＣＤ-1",
+         [](BaseDataStore& s, const QString& code) {
+             ImportPlan plan(kSuppliers, ImportMode::Append);
+             s.prepareImport(plan, {});
+             ImportRow row;
+             row.number = code;
+             row.name = "甲";
+             ASSERT_EQ(s.checkImport(plan, row), QString());
+             s.writeNewImportRows(plan, {row});
+         }},
+    };
+    for (const Case& c : cases) {
+        kv::Database first = set->open();
+        std::optional<kv::Transaction> tx(std::in_place, first);
+        BaseDataStore placing(first);
+        c.place(placing, QString::fromUtf8(c.code));
+        std::atomic<bool> done{false};
+        QString refusal;
+        std::thread other([&] {
+            kv::Database own = set->open();
+            refusal =
+                errorOf([&] { BaseDataStore(own).addDetail(kSuppliers, QString::fromUtf8(c.twin), "乙"); });
+            done = true;
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        if (kvtest::onPostgres())
+            while (kvtest::lockWaiters(db) == 0 && !done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(done) << c.what;
+        tx->commit();
+        tx.reset();
+        other.join();
+        EXPECT_EQ(refusal, QStringLiteral("代码 %1 已经存在，不能重复！").arg(QString::fromUtf8(c.code)))
+            << c.what;
+        EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber IN (?, ?)", {c.code, c.twin}), 1)
+            << c.what;
+    }
+}
+
+// Sixteen sessions placing at once the sixteen case spellings of one code in letters outside ASCII
+// (accented, Greek, full-width): one goes in, every other is refused naming it.
+TEST_F(BaseDataStoreTest, SixteenSessionsPlaceOneOfTheTwins) {
+    const QString letters = QStringLiteral("äσｂk");
+    QStringList spellings;
+    for (int mask = 0; mask < 16; ++mask) {
+        QString code;
+        for (int i = 0; i < 4; ++i) code += (mask >> i) & 1 ? letters[i].toUpper() : letters[i];
+        spellings << code;
+    }
+    ASSERT_EQ(QSet<QString>(spellings.begin(), spellings.end()).size(), 16);
+    std::vector<QString> refusals(16);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> sessions;
+    for (int i = 0; i < 16; ++i)
+        sessions.emplace_back([&, i] {
+            kv::Database own = set->open();
+            BaseDataStore s(own);
+            ++ready;
+            while (ready < 16) std::this_thread::yield();
+            refusals[size_t(i)] = errorOf([&] { s.addDetail(kSuppliers, spellings[i], "甲"); });
+        });
+    for (std::thread& t : sessions) t.join();
+    const std::vector<QVariantList> stored =
+        db.select("SELECT fNumber FROM tblItem WHERE fitemclassid = ?", {int(kSuppliers)});
+    ASSERT_EQ(stored.size(), 1u);
+    const QString kept = stored[0][0].toString();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(refusals[size_t(i)],
+                  spellings[i] == kept ? QString() : QStringLiteral("代码 %1 已经存在，不能重复！").arg(kept))
+            << spellings[i].toStdString();
+}
+
+// Sessions writing different codes of one class at once do not wait for each other: an add held up after
+// its code's check and its tree row (by a trigger on its class row, for its code only) keeps neither the
+// class nor the id counter from another session, whose add and rename of other codes go in meanwhile.
+// (SQLite lets one writer at a time have the file.)
+TEST_F(BaseDataStoreTest, DifferentCodesOfAClassAreWrittenAtOnce) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "SQLite lets one writer at a time have the file";
+    const int renamed = BaseDataStore(db).addDetail(kSuppliers, "01", "丙");
+    db.exec(
+        "CREATE FUNCTION kvtest_hold() RETURNS trigger AS $$ BEGIN IF NEW.fnumber = 'ab-1' THEN PERFORM "
+        "pg_advisory_xact_lock(4242); END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+    db.exec(
+        "CREATE TRIGGER kvtest_hold BEFORE INSERT ON tblSupply FOR EACH ROW EXECUTE FUNCTION kvtest_hold()");
+    kv::Database holder = set->open();
+    holder.begin();
+    holder.exec("SELECT pg_advisory_xact_lock(4242)");
+    QString heldRefusal = QStringLiteral("not run");
+    std::thread held([&] {
         kv::Database own = set->open();
-        refusal = errorOf([&] { BaseDataStore(own).addDetail(kSuppliers, "AB-1", "乙"); });
-        done = true;
+        heldRefusal = errorOf([&] { BaseDataStore(own).addDetail(kSuppliers, "ab-1", "甲"); });
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    if (kvtest::onPostgres())
-        while (kvtest::lockWaiters(db) == 0 && !done && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(done);
-    tx->commit();
-    tx.reset();
-    other.join();
-    EXPECT_EQ(refusal, QStringLiteral("代码 ab-1 已经存在，不能重复！"));
-    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE lower(fNumber) = 'ab-1'"), 1);
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting; ++i) {
+        waiting = count(
+                      "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objid = 4242 AND NOT "
+                      "granted") > 0;
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(waiting);
+    kv::Database other = set->open();
+    other.setStatementTimeout(5);
+    BaseDataStore s(other);
+    QString refusal;
+    try {
+        s.addDetail(kSuppliers, "ab-2", "乙");
+        s.change(renamed, "ab-3", "丙");
+    } catch (const BaseDataError& e) {
+        refusal = e.text();
+    } catch (const kv::DbError& e) {
+        refusal = e.text();  // waited past its time
+    }
+    holder.rollback();
+    held.join();
+    EXPECT_EQ(refusal, QString());
+    EXPECT_EQ(heldRefusal, QString());
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber IN ('ab-1', 'ab-2', 'ab-3')"), 3);
 }
 
 // An import checks its rows before its transaction: a code another session placed since, in another
@@ -403,10 +565,59 @@ TEST_F(BaseDataStoreTest, AnImportMeetsATwinPlacedSinceItsCheck) {
         kv::Database other = set->open();
         BaseDataStore(other).addDetail(kCustomers, "AB-1", "乙");
     }
-    EXPECT_EQ(errorOf([&] { s.writeNewImportRows(plan, {row}); }),
-              QStringLiteral("代码 AB-1 已经存在，不能重复！"));
+    EXPECT_EQ(errorOf([&] { s.writeNewImportRows(plan, {row}); }), QStringLiteral("AB-1代码已经存在"));
     EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE lower(fNumber) = 'ab-1'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM tblOrganization"), 1);
+}
+
+// A row written on its own after its check meets what another session did meanwhile: a twin placed, in
+// letters outside ASCII too, or its group deleted. It is refused in the import's words, never the record
+// window's, and nothing of it is left. (Overwriting, a twin placed meanwhile is the record the row
+// overwrites.)
+TEST_F(BaseDataStoreTest, AnImportRowWrittenAloneRefusesInTheImportsWords) {
+    BaseDataStore s(db);
+    int group = s.addGroup(kCustomers, "G1", "华东");
+    struct Case {
+        const char* what;
+        QString code;
+        bool isGroup;
+        std::function<void(BaseDataStore&)> meanwhile;
+        QString refusal;
+        bool overwriting;  // refused when overwriting too
+    };
+    const Case cases[] = {
+        {"a detail's twin", "ab-1", false, [](BaseDataStore& o) { o.addDetail(kCustomers, "AB-1", "乙"); },
+         QStringLiteral("AB-1代码已经存在"), false},
+        {"a full-width twin", QStringLiteral("ａｂｃ"), false,
+         [](BaseDataStore& o) { o.addDetail(kCustomers, QStringLiteral("ＡＢＣ"), "乙"); },
+         QStringLiteral("ＡＢＣ代码已经存在"), false},
+        {"a group's twin", QStringLiteral("σαβ"), true,
+         [](BaseDataStore& o) { o.addGroup(kCustomers, QStringLiteral("ΣΑΒ"), "乙组"); },
+         QStringLiteral("ΣΑΒ已经存在"), false},
+        {"its group deleted", "G1.01", false, [&](BaseDataStore& o) { o.remove(group); },
+         QStringLiteral("G1结点不存在!"), true},
+    };
+    for (const ImportMode mode : {ImportMode::Append, ImportMode::Overwrite})
+        for (const Case& c : cases) {
+            if (mode == ImportMode::Overwrite && !c.overwriting) continue;
+            ImportPlan plan(kCustomers, mode);
+            s.prepareImport(plan, {});
+            ImportRow row;
+            row.number = c.code;
+            row.name = "甲";
+            row.isGroup = c.isGroup;
+            ASSERT_EQ(s.checkImport(plan, row), QString()) << c.what;
+            {
+                kv::Database other = set->open();
+                BaseDataStore o(other);
+                c.meanwhile(o);
+            }
+            EXPECT_EQ(errorOf([&] { s.writeImport(plan, row); }), c.refusal) << c.what;
+            EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fName = '甲'"), 0) << c.what;
+            db.exec("DELETE FROM tblOrganization WHERE fname = '乙'");
+            db.exec("DELETE FROM tblItem WHERE fName IN ('乙', '乙组')");
+            if (!s.record(group)) group = s.addGroup(kCustomers, "G1", "华东");
+        }
 }
 
 // Base-data writes wait for another session that holds the account set, as the bills' saves do: an add

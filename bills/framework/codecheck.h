@@ -30,8 +30,8 @@ struct CheckedRecord {
 
 // The code check of base data: fieldType 1 a class of tblItem (class 3 the items, through vICItem
 // and icitem), 2 a list class (tblSubType). A locked record, a group row and a code of another
-// class are not found. The code is compared without letter case, as the account set's collation
-// does; an exact match wins, and a code that matches several records only so finds none. `itemType` other
+// class are not found. The code is compared whatever the case of its letters (kv::codeKey, ASCII or
+// not); an exact match wins, and a code that matches several records only so finds none. `itemType` other
 // than 0: an item of another kind (ftype) is not found either. Throws DbError on a database failure or an
 // unknown field type.
 std::optional<CheckedRecord> checkItemNumber(kv::Database& db, int fieldType, int classId,

@@ -22,6 +22,15 @@ QStringList accountTables();
 // set is bills::buildAccountSet (bills/framework/accountset.h). Throws DbError.
 void buildAccountSchema(Database& db, AccountTemplate t);
 
+// Brings an account set made by an earlier release up to this one: the keys by which base-data codes
+// are compared (fNumberKey of tblItem and tblSubType, common/codekey.h) added with their indexes where
+// they are missing, and written where a row lacks its key. When nothing is missing it only looks (a
+// few index reads) and writes nothing; two sessions that run it at once do the work once. Throws DbError.
+void upgradeAccountSet(Database& db);
+// Writes the key of every code stored without one (rows of the scripts, or of an earlier release), in
+// the caller's transaction when one is open.
+void fillCodeKeys(Database& db);
+
 // What fills an empty database as an account set: buildAccountSchema, or all of bills::buildAccountSet.
 using AccountSetBuild = void (*)(Database& db, AccountTemplate t);
 // Writes a new SQLite account-set file at `path` (which must not exist yet) with `build`.

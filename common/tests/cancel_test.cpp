@@ -3,8 +3,10 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "common/readonlyrun.h"
 #include "common/testsupport/kvtest.h"
 
 namespace {
@@ -90,6 +92,42 @@ TEST_F(CancelTest, AStopEndsAWaitForAnotherConnectionsLock) {
             EXPECT_LT(ms, 1000);
         }
         EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fitemid = ?", {id}).toInt(), c.stop ? 0 : 1);
+    }
+}
+
+// A read-only run (the bill list's, a user's report) adds its time limit to what stops a connection's
+// statements and takes nothing of it away: a token watching the connection stops a statement inside the
+// run, and after it, at once rather than at the run's limit.
+TEST_F(CancelTest, AStopReachesStatementsInsideAndAfterAReadOnlyRun) {
+    using Clock = std::chrono::steady_clock;
+    const QString longRead =
+        "SELECT count(*) FROM (" + kvtest::generatedRows(2000000000, 1, "n", "t") + ") g";
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "inside the run" : "after it");
+        kv::CancelToken stop;
+        std::atomic<bool> stopped{false};
+        QThread* worker = QThread::create([&] {
+            kv::Database own = set->open();
+            const kv::CancelToken::Watch watch = stop.watch(own);
+            try {
+                std::optional<kv::ReadOnlyRun> run;
+                run.emplace(own, 20);
+                own.scalar("SELECT 1");
+                if (!inside) run.reset();
+                own.scalar(longRead);
+            } catch (const kv::DbError&) {
+                stopped = true;
+            }
+        });
+        worker->start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto stoppedAt = Clock::now();
+        while (!worker->wait(20)) stop.cancel();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stoppedAt).count();
+        delete worker;
+        EXPECT_TRUE(stopped);
+        EXPECT_LT(ms, 2000);
     }
 }
 

@@ -207,6 +207,16 @@ int lockWaiters(kv::Database& from) {
         .toInt();
 }
 
+void asEarlierRelease(kv::Database& db) {
+    for (const char* table : {"tblItem", "tblSubType"}) {
+        db.exec(QStringLiteral("DROP INDEX ix_%1_numberkey").arg(QLatin1String(table)));
+        db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN fNumberKey").arg(QLatin1String(table)));
+    }
+    if (db.engine() == kv::Engine::SQLite)
+        db.exec(
+            QStringLiteral("CREATE INDEX ix_tblItem_code_lower ON tblItem (fitemclassid, lower(fNumber))"));
+}
+
 void DbTest::SetUp() {
     set = std::make_unique<AccountSet>();
     db = set->open();

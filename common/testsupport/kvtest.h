@@ -91,6 +91,10 @@ int lockWaiters(kv::Database& from);
 // the call returns, for `ms` milliseconds; join the thread to wait for its end.
 std::thread holdWrites(const AccountSet& set, int ms);
 
+// Makes an account set as the release before the codes' keys made it: no fNumberKey beside the codes
+// of tblItem and tblSubType, and the index of lower(fNumber) it read codes by.
+void asEarlierRelease(kv::Database& db);
+
 // Test fixture with one fresh empty account set per test.
 class DbTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "common/password.h"
 #include "common/readonlyrun.h"
 #include "common/rows.h"
+#include "common/schema/accountschema.h"
 #include "common/textcheck.h"
 
 namespace vusk {
@@ -258,6 +259,8 @@ bool LoginService::login(const QString& server, const QList<AccountSetEntry>& se
             return false;
         }
         if (!checkUser(db, userName.trimmed(), password.trimmed(), &accepted)) return false;
+        // an account set of an earlier release gets what this one reads (the keys of its codes)
+        kv::upgradeAccountSet(db);
         // the role user-defined reports run as, for an account set made before it existed
         try {
             kv::ensureReaderRole(db);

@@ -436,6 +436,9 @@ TEST_F(TransferTest, CodesDifferingOnlyInCaseAreOneCode) {
     BaseDataStore s(db);
     const int g = s.addGroup(kCustomers, "G050", "华东");
     const int ab = s.addDetail(kCustomers, "AB-1", "甲");
+    // letters outside ASCII follow the same rule: full-width Latin, accented and Greek letters
+    const int wide = s.addDetail(kCustomers, QStringLiteral("ＡＢＣ"), "宽");
+    const int accented = s.addGroup(kCustomers, QStringLiteral("äöb"), "德");
     const QStringList h = transferLayout(db, kCustomers).captions();
     auto detail = [&](const char* code, const char* name) {
         return detailRow(h, QString::fromUtf8(code), QString::fromUtf8(name));
@@ -447,10 +450,16 @@ TEST_F(TransferTest, CodesDifferingOnlyInCaseAreOneCode) {
                                   detail("ZZ", "丙"),
                                   detail("zz", "丙二"),
                                   {"g050.01", "华东一区", "是"},
-                                  detail("G050.01.x", "丁")};
+                                  detail("G050.01.x", "丁"),
+                                  detail("ａｂｃ", "宽二"),
+                                  detail("ÄÖB.1", "德一"),
+                                  detail("ΣΑΒ", "希"),
+                                  detail("σαβ", "希二")};
     ImportRun r = import(db, kCustomers, ImportMode::Append, sheetOf(rows));
     EXPECT_EQ(r.errors,
-              (QStringList{"行号：2  AB-1代码已经存在", "行号：3  G050已经存在", "行号：6  ZZ代码已经存在"}));
+              (QStringList{"行号：2  AB-1代码已经存在", "行号：3  G050已经存在", "行号：6  ZZ代码已经存在",
+                           "行号：9  ＡＢＣ代码已经存在", "行号：12  ΣΑΒ代码已经存在"}));
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fParentid = ? AND fNumber = 'ÄÖB.1'", {accented}), 1);
     EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fParentid = ? AND fNumber = 'g050.0993b' AND "
                     "fShortNumber = '0993b'",
                     {g}),
@@ -461,14 +470,18 @@ TEST_F(TransferTest, CodesDifferingOnlyInCaseAreOneCode) {
 
     const int counterBefore = counter(db);
     r = import(db, kCustomers, ImportMode::Overwrite,
-               sheetOf({h, detail("ab-1", "甲二"), detail("Zz", "丙三")}));
-    EXPECT_EQ(r.outcome.label, "导入完成，其中2条正确，0条失败");
+               sheetOf({h, detail("ab-1", "甲二"), detail("Zz", "丙三"), detail("ａｂｃ", "宽三")}));
+    EXPECT_EQ(r.outcome.label, "导入完成，其中3条正确，0条失败");
+    EXPECT_EQ(
+        count("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fNumber = 'ＡＢＣ' AND fName = '宽三'",
+              {wide}),
+        1);
     EXPECT_EQ(
         count("SELECT count(*) FROM tblItem WHERE fitemid = ? AND fNumber = 'AB-1' AND fName = '甲二'", {ab}),
         1);
     EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber = 'ZZ' AND fName = '丙三'"), 1);
     EXPECT_EQ(counter(db), counterBefore);
-    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 6);
+    EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), 10);
 }
 
 // An import waits for another session that holds the account set as the store's writes do; a row the

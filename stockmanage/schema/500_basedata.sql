@@ -27,10 +27,14 @@ CREATE TABLE tblItem (
     fFullName VARCHAR(200),
     fStatus INTEGER DEFAULT 0,
     fCheckerId INTEGER DEFAULT 0,
-    fLockerId INTEGER DEFAULT 0
+    fLockerId INTEGER DEFAULT 0,
+    fNumberKey VARCHAR(100)
 );
 -- at most one detail and one group per code within a class
 CREATE UNIQUE INDEX ux_tblItem_number ON tblItem (fitemclassid, fisDetail, fNumber);
+-- fNumberKey: the code with the case of its letters folded, as the program compares codes (written
+-- with the code; rows a script writes get theirs when the account set is built or signed in to)
+CREATE INDEX ix_tblItem_numberkey ON tblItem (fNumberKey);
 CREATE INDEX ix_tblItem_parent ON tblItem (fitemclassid, fParentid);
 CREATE INDEX ix_tblItem_name ON tblItem (fitemclassid, fName);
 
@@ -169,9 +173,11 @@ CREATE TABLE tblSubType (
     fitemid INTEGER NOT NULL PRIMARY KEY,
     fNumber VARCHAR(50) NOT NULL,
     fName VARCHAR(50) NOT NULL,
-    fitemclassid INTEGER NOT NULL
+    fitemclassid INTEGER NOT NULL,
+    fNumberKey VARCHAR(50)
 );
 CREATE UNIQUE INDEX ux_tblSubType_number ON tblSubType (fitemclassid, fNumber);
+CREATE INDEX ix_tblSubType_numberkey ON tblSubType (fNumberKey);
 CREATE UNIQUE INDEX ux_tblSubType_name ON tblSubType (fitemclassid, fName);
 
 -- Measuring units: fXS is how many of the base unit one unit holds, so a quantity q in unit A is

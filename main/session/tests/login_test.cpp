@@ -412,6 +412,22 @@ TEST_F(LoginTest, AnotherServerListsItsOwnAccountSets) {
 }
 
 // An account set made before user-defined reports had their reading role gets it at the first login.
+// An account set the earlier release made (its codes without their keys) signs in and is brought up to
+// date on the way: every code gets its key.
+TEST_F(LoginTest, AnAccountSetOfTheEarlierReleaseSignsInAndGetsItsCodesKeys) {
+    kvtest::asEarlierRelease(db);
+    db.close();
+    kv::MsgBoxScript script;
+    ASSERT_TRUE(login(QStringLiteral("张三"), QStringLiteral("secret")));
+    EXPECT_TRUE(script.texts().isEmpty());
+    db = demo->open();
+    EXPECT_GT(db.scalar(QStringLiteral("SELECT count(*) FROM tblItem")).toInt(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fNumberKey IS NULL")).toInt(), 0);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fNumberKey <> lower(fNumber)")).toInt(),
+        0);  // the demo's codes are ASCII
+}
+
 TEST_F(LoginTest, ALoginGivesTheAccountSetItsReadingRole) {
     if (!kvtest::onPostgres()) GTEST_SKIP() << "the reading role is PostgreSQL's";
     const QString role = kv::readerRoleName(demo->spec().database);

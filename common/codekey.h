@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "common/database.h"
+
+namespace kv {
+
+// The key by which base-data codes are compared: the code with the case of every letter folded (Unicode
+// simple case folding, one character for one), so that "ＡＢＣ" and "ａｂｃ", "ÄÖB" and "äöb", "ΣΑΒ" and
+// "σαβ" share a key as "AB-1" and "ab-1" do. The engines' lower() is no such rule: SQLite's folds ASCII
+// letters only, PostgreSQL's follows the database's locale. Stored beside the code in fNumberKey of
+// tblItem and tblSubType by every write of a code.
+QString codeKey(const QString& code);
+
+// The rows that a typed code names whatever the case of its letters, the exact code first (the order of
+// the rest as read). `select` is a statement that ends in a condition "%1", where the key's condition on
+// `keyColumn` goes; `params` bind its other marks, all before it. Rows written without their key (by a
+// script, or by an earlier release since the account set was brought up to date) are found by their
+// code. `numberColumn`: where a row holds its code.
+// The key's index is the one a look-up should take, whatever the statistics say: a statement names its
+// class as a filter the indexes cannot take ("fitemclassid + 0 = ?"), since statistics gathered while a
+// class was empty make an index led by the class look as cheap, and reading it reads the class whole.
+// On PostgreSQL the statement is planned for its values each time (plan_cache_mode force_custom_plan
+// around it, sent with it): a plan kept from when the table was small would read it whole.
+std::vector<QVariantList> rowsOfCode(Database& db, const QString& select, const QString& keyColumn,
+                                     const Params& params, const QString& code, int numberColumn);
+
+using Statements = std::vector<std::pair<QString, Params>>;
+
+// The same for many codes at once: the rows whose codes have the key of one of `codes`, in no order.
+// `select` ends in "%1" as above. `before` runs first in the same round trip (a lock), its rows dropped.
+std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const QString& keyColumn,
+                                      const Params& params, const QStringList& codes, int numberColumn,
+                                      const Statements& before = {});
+
+// Reads statements' rows whole, kept prepared and on PostgreSQL planned for their values, as above, in
+// one round trip (SQLite, which keeps no statistics of an account set, plans each once).
+std::vector<std::vector<QVariantList>> selectPlannedEachTime(Database& db, const Statements& statements);
+std::vector<QVariantList> selectPlannedEachTime(Database& db, const QString& sql, const Params& params);
+
+}  // namespace kv
