@@ -20,8 +20,8 @@
 #include <cstdio>
 
 #include "basedata/basedatastore.h"
-#include "basedata/basedatawindow.h"
-#include "basedata/detaillistmodel.h"
+#include "basedata/window/basedatawindow.h"
+#include "basedata/window/detaillistmodel.h"
 #include "bench/benchsupport.h"
 #include "bench/lists_bench_commands.h"
 #include "bills/framework/accountset.h"

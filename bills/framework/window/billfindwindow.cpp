@@ -11,8 +11,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "basedata/basedatapicker.h"
-#include "basedata/otherdatapicker.h"
+#include "basedata/window/basedatapicker.h"
+#include "basedata/window/otherdatapicker.h"
 #include "bills/framework/window/billresultwindow.h"
 #include "common/appsettings.h"
 #include "common/inifile.h"

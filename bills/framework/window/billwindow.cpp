@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QToolBar>
 
-#include "basedata/basedatapicker.h"
 #include "basedata/basedatastore.h"
-#include "basedata/otherdatapicker.h"
+#include "basedata/window/basedatapicker.h"
+#include "basedata/window/otherdatapicker.h"
 #include "bills/framework/columngroups.h"
 #include "bills/framework/headervalue.h"
 #include "bills/framework/textwidths.h"

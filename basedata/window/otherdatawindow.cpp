@@ -1,4 +1,4 @@
-#include "basedata/otherdatawindow.h"
+#include "basedata/window/otherdatawindow.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,8 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "basedata/otherdatapicker.h"
-#include "basedata/windowhelpers.h"
+#include "basedata/window/otherdatapicker.h"
+#include "basedata/window/windowhelpers.h"
 #include "common/msgbox.h"
 #include "common/programwindow.h"
 #include "common/rights.h"

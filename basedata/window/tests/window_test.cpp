@@ -14,10 +14,10 @@
 #include <functional>
 #include <thread>
 
-#include "basedata/basedatapicker.h"
-#include "basedata/basedatawindow.h"
-#include "basedata/detaillistmodel.h"
-#include "basedata/otherdatapicker.h"
+#include "basedata/window/basedatapicker.h"
+#include "basedata/window/basedatawindow.h"
+#include "basedata/window/detaillistmodel.h"
+#include "basedata/window/otherdatapicker.h"
 #include "common/appsettings.h"
 #include "common/msgbox.h"
 #include "common/session.h"

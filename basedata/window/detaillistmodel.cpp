@@ -1,4 +1,4 @@
-#include "basedata/detaillistmodel.h"
+#include "basedata/window/detaillistmodel.h"
 
 #include <QMetaObject>
 #include <optional>

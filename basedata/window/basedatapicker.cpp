@@ -1,6 +1,6 @@
-#include "basedata/basedatapicker.h"
+#include "basedata/window/basedatapicker.h"
 
-#include "basedata/basedatawindow.h"
+#include "basedata/window/basedatawindow.h"
 #include "common/appsettings.h"
 #include "common/msgbox.h"
 #include "common/rights.h"

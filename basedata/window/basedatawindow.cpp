@@ -1,4 +1,4 @@
-#include "basedata/basedatawindow.h"
+#include "basedata/window/basedatawindow.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "basedata/unitwindow.h"
-#include "basedata/windowhelpers.h"
+#include "basedata/window/unitwindow.h"
+#include "basedata/window/windowhelpers.h"
 #include "common/msgbox.h"
 #include "common/programwindow.h"
 

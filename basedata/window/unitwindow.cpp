@@ -1,4 +1,4 @@
-#include "basedata/unitwindow.h"
+#include "basedata/window/unitwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "basedata/windowhelpers.h"
+#include "basedata/window/windowhelpers.h"
 #include "common/msgbox.h"
 #include "common/programwindow.h"
 #include "common/rights.h"

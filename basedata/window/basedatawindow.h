@@ -5,7 +5,7 @@
 
 #include "basedata/basedatastore.h"
 #include "basedata/dbsource.h"
-#include "basedata/detaillistmodel.h"
+#include "basedata/window/detaillistmodel.h"
 
 class QComboBox;
 class QHBoxLayout;
