@@ -64,14 +64,9 @@ def refused(files, cmake, widgets):
 
 def main():
     cmake, widgets = sys.argv[1], sys.argv[2]
-    wrong = []
-    for files, expected in CASES:
-        got = refused(files, cmake, widgets)
-        if got != expected:
-            wrong.append("%s: %s, expected %s" % (files, "refused" if got else "passed",
-                                                  "refused" if expected else "passed"))
-    for w in wrong:
-        print(w)
+    wrong = [(files, expected) for files, expected in CASES if refused(files, cmake, widgets) != expected]
+    for files, expected in wrong:
+        print("%s: expected %s" % (files, "refused" if expected else "passed"))
     return 1 if wrong else 0
 
 
