@@ -65,6 +65,7 @@ bool stopped(const CancelToken::State* token) {
 struct LiteStops {
     std::atomic<CancelToken::State*> token{nullptr};
     std::atomic<const std::function<bool()>*> extra{nullptr};
+    std::atomic<int> busyLimitMs{dbdetail::kBusyWaitMs};
 };
 
 std::mutex g_liteMutex;
@@ -91,18 +92,19 @@ int stopWhenCancelled(void* p) {
 }
 
 // SQLite calls it while another connection holds the lock a statement needs; 0 gives up (the statement
-// fails as busy). It waits as SQLite's own timeout does, pauses growing to 100 ms up to kBusyWaitMs in
-// all, and gives up at once when a stop comes.
+// fails as busy). It waits as SQLite's own timeout does, pauses growing to 100 ms up to the connection's
+// limit (kBusyWaitMs unless a BusyWaitLimit lives) in all, and gives up at once when a stop comes.
 int waitWhileBusy(void* p, int count) {
+    const auto* s = static_cast<const LiteStops*>(p);
+    const int limit = s->busyLimitMs.load();
     static constexpr int pauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     constexpr int known = int(std::size(pauses));
     int waited = 0;
     for (int i = 0; i < std::min(count, known); ++i) waited += pauses[i];
     int pause = pauses[std::min(count, known - 1)];
     if (count > known) waited += pause * (count - known);
-    if (waited + pause > dbdetail::kBusyWaitMs) pause = dbdetail::kBusyWaitMs - waited;
+    if (waited + pause > limit) pause = limit - waited;
     if (pause <= 0) return 0;
-    const auto* s = static_cast<const LiteStops*>(p);
     std::unique_lock<std::mutex> lock(g_waitMutex);
     return g_stopCame.wait_for(lock, std::chrono::milliseconds(pause),
                                [s] { return stopped(s->token.load()); })
@@ -246,6 +248,19 @@ ExtraStop::ExtraStop(Database& db, std::function<bool()> stop) : stop_(std::move
 
 ExtraStop::~ExtraStop() {
     if (lite_) static_cast<LiteStops*>(lite_)->extra = nullptr;
+}
+
+BusyWaitLimit::BusyWaitLimit(Database& db, int ms) {
+    if (db.engine() != Engine::SQLite) return;
+    if (sqlite3* lite = liteOf(db.handle()))
+        if (LiteStops* stops = stopsOf(lite)) {
+            before_ = stops->busyLimitMs.exchange(std::max(0, ms));
+            lite_ = stops;
+        }
+}
+
+BusyWaitLimit::~BusyWaitLimit() {
+    if (lite_) static_cast<LiteStops*>(lite_)->busyLimitMs = before_;
 }
 
 }  // namespace kv

@@ -71,4 +71,19 @@ private:
     void* lite_ = nullptr;
 };
 
+// SQLite: while it lives, a statement of `db` waits at most `ms` for a lock another connection holds,
+// in place of the usual wait; a stop still ends the wait at once. Made and dropped on the thread that
+// owns the connection; on PostgreSQL it does nothing (a lock timeout is the server's setting there).
+class BusyWaitLimit {
+public:
+    BusyWaitLimit(Database& db, int ms);
+    ~BusyWaitLimit();
+    BusyWaitLimit(const BusyWaitLimit&) = delete;
+    BusyWaitLimit& operator=(const BusyWaitLimit&) = delete;
+
+private:
+    int before_ = 0;
+    void* lite_ = nullptr;
+};
+
 }  // namespace kv

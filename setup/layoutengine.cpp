@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "bills/framework/layoutprofile.h"
+#include "common/cancel.h"
 #include "common/rows.h"
 
 namespace vusksetup {
@@ -376,42 +377,34 @@ LayoutSaveResult runStatements(kv::Database& db, int lockTimeoutMs, int kind, co
     return r;
 }
 
-// Runs the statements in one transaction under a lock timeout (SQLite's busy timeout stands in for it
-// and is put back after). A failure rolls back and says why; a lock held elsewhere is lockedText().
+// Runs the statements in one transaction under a lock timeout (on SQLite a shorter wait for the
+// file's lock stands in for it, for these statements only). A failure rolls back and says why; a lock
+// held elsewhere is lockedText().
 LayoutSaveResult runInOneTransaction(kv::Database& db, int lockTimeoutMs, int kind,
                                      const QStringList& loadedRows, const std::vector<Statement>& statements,
                                      QStringList* stored) {
     LayoutSaveResult r;
-    const bool sqlite = db.engine() == kv::Engine::SQLite;
-    int busy = 0;
     QString last;
-    try {
-        if (sqlite) {
-            busy = db.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
-            db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, lockTimeoutMs)));
-        }
-        r = runStatements(db, lockTimeoutMs, kind, loadedRows, statements, stored, &last);
-    } catch (const kv::DbError& e) {
-        if (db.inTransaction()) {
-            try {
-                db.rollback();
-            } catch (...) {
+    {
+        const kv::BusyWaitLimit wait(db, lockTimeoutMs);
+        try {
+            r = runStatements(db, lockTimeoutMs, kind, loadedRows, statements, stored, &last);
+        } catch (const kv::DbError& e) {
+            if (db.inTransaction()) {
+                try {
+                    db.rollback();
+                } catch (...) {
+                }
             }
-        }
-        if (isLockFailure(e)) {
-            r.message = LayoutEngine::lockedText();
-        } else {
-            r.message = e.text();
-            r.detail = last;
+            if (isLockFailure(e)) {
+                r.message = LayoutEngine::lockedText();
+            } else {
+                r.message = e.text();
+                r.detail = last;
+            }
         }
     }
     db.forgetStatements();
-    if (sqlite) {
-        try {
-            db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busy));
-        } catch (const kv::DbError&) {
-        }
-    }
     return r;
 }
 

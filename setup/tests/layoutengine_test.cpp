@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <functional>
+#include <thread>
 
 #include "basedata/basedatastore.h"
 #include "bills/framework/billkind.h"
@@ -19,6 +21,7 @@
 #include "bills/framework/window/billprint.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
+#include "common/cancel.h"
 #include "common/msgbox.h"
 #include "common/rows.h"
 #include "common/session.h"
@@ -509,6 +512,40 @@ TEST_F(LayoutEngineTest, AFailureAtAnyStepChangesNothing) {
         EXPECT_EQ(!r.detail.isEmpty(), c.detail) << r.detail.toStdString();
         EXPECT_EQ(state(2), before);
         EXPECT_EQ(db.scalar("SELECT count(*) FROM vCGIn").toInt(), bills);
+    }
+}
+
+// The save's short wait for a lock is its own: afterwards a write on the same connection still waits
+// for another session's lock and goes through, and a stop still ends such a wait.
+TEST_F(LayoutEngineTest, ASaveLeavesTheConnectionsOwnLockWait) {
+    LayoutDesign d = open(2);
+    d.addHeaderField().caption = QStringLiteral("车号");
+    const LayoutSaveResult r = save(d, 300);
+    ASSERT_TRUE(r.ok) << r.message.toStdString() << " " << r.detail.toStdString();
+
+    const QString write = QStringLiteral("UPDATE tblItem SET fName = fName");
+    {
+        std::thread holder = kvtest::holdWrites(*set, 600);
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_NO_THROW(db.exec(write));
+        holder.join();
+        EXPECT_GE(waited.elapsed(), 400);
+    }
+    {
+        std::thread holder = kvtest::holdWrites(*set, 4000);
+        kv::CancelToken token;
+        const kv::CancelToken::Watch watch = token.watch(db);
+        std::thread stopper([&token] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            token.cancel();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_THROW(db.exec(write), kv::DbError);
+        EXPECT_LT(waited.elapsed(), 2000);
+        stopper.join();
+        holder.join();
     }
 }
 
