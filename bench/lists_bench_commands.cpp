@@ -13,13 +13,13 @@
 #include <cstdio>
 
 #include "bench/benchsupport.h"
-#include "bills/framework/billfindwindow.h"
 #include "bills/framework/billkind.h"
 #include "bills/framework/billquery.h"
-#include "bills/framework/billresultwindow.h"
 #include "bills/framework/billstate.h"
 #include "bills/framework/querycondition.h"
 #include "bills/framework/testsupport/storedposting.h"
+#include "bills/framework/window/billfindwindow.h"
+#include "bills/framework/window/billresultwindow.h"
 #include "common/msgbox.h"
 #include "common/rowreader.h"
 #include "common/session.h"

@@ -4,7 +4,8 @@
 # which the test command runs once more against a server whose messages are Chinese.
 # SCREEN: the headless screen is 1280x800, the smallest the windows are made for (else 800x800).
 # A test's account sets are those its layer builds (kvtest::buildTemplate): below the bill framework the
-# schema alone, from the framework up with the views the framework generates from the kinds.
+# schema alone, from the framework up with the views the framework generates from the kinds. A model's tests
+# (KV_MODEL_FOLDERS, outside window/) run on a QCoreApplication, every other on a QApplication.
 include(${CMAKE_CURRENT_LIST_DIR}/KvLayers.cmake)
 function(kv_add_test name)
   cmake_parse_arguments(T "DB;GUI;SCREEN;REFUSALS" "" "SOURCES;LIBS" ${ARGN})
@@ -17,7 +18,14 @@ function(kv_add_test name)
   else()
     set(accountSets kvtestschema)
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} ${accountSets} kvtestsupport GTest::gtest)
+  # a model's tests run without a window's application
+  kv_model_of("${folder}" model)
+  if(model STREQUAL "")
+    set(testMain kvtestmain)
+  else()
+    set(testMain kvcoretestmain)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ${accountSets} ${testMain} kvtestsupport GTest::gtest)
   set(env "QT_QPA_PLATFORM=offscreen")
   if(T_SCREEN)
     set(env "QT_QPA_PLATFORM=offscreen:configfile=${KV_TEST_SCREEN_CONFIG}")

@@ -1,8 +1,8 @@
 #include "main/wiring.h"
 
-#include "basedata/basedatapicker.h"
-#include "basedata/otherdatapicker.h"
-#include "basedata/unitwindow.h"
+#include "basedata/window/basedatapicker.h"
+#include "basedata/window/otherdatapicker.h"
+#include "basedata/window/unitwindow.h"
 #include "bills/amountadjust/clsamount.h"
 #include "bills/deliverynotice/clsnotice.h"
 #include "bills/finishedreceipt/clsin.h"

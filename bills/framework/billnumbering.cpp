@@ -7,7 +7,7 @@
 
 #include "bills/framework/billkind.h"
 #include "bills/framework/billsave.h"
-#include "bills/framework/window/textwidths.h"
+#include "bills/framework/textwidths.h"
 #include "common/rows.h"
 
 namespace bills {

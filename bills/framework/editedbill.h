@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
+#include "bills/framework/billheader.h"
 #include "bills/framework/billkind.h"
+#include "bills/framework/billlines.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
-#include "bills/framework/editedheader.h"
-#include "bills/framework/window/billlines.h"
 
 namespace kv {
 class Database;

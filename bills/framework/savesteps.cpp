@@ -8,7 +8,7 @@
 #include "bills/framework/billstate.h"
 #include "bills/framework/periodlock.h"
 #include "bills/framework/posting.h"
-#include "bills/framework/window/textwidths.h"
+#include "bills/framework/textwidths.h"
 #include "common/counters.h"
 #include "common/stock/stockeffect.h"
 #include "common/stock/unitfactors.h"

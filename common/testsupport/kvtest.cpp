@@ -1,6 +1,6 @@
 #include "common/testsupport/kvtest.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -227,12 +227,12 @@ void DbTest::TearDown() {
     set.reset();
 }
 
-}  // namespace kvtest
-
-int main(int argc, char** argv) {
+void useOffscreenPlatform() {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+}
+
+int runTests(int argc, char** argv) {
     QTemporaryDir dir;
     kvtest::g_dir = &dir;
     qputenv("VUSK_DATA_DIR", (dir.path() + QStringLiteral("/data")).toLocal8Bit());
@@ -255,3 +255,5 @@ int main(int argc, char** argv) {
     kvtest::dropTemplates();
     return rc;
 }
+
+}  // namespace kvtest

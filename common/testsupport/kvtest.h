@@ -104,6 +104,12 @@ protected:
     kv::Database db;
 };
 
+// What a test program's main runs once its application is made (testmain.cpp, coretestmain.cpp): the
+// tests, in a private folder of data and settings, on the engine KV_TEST_ENGINE names.
+int runTests(int argc, char** argv);
+// The offscreen platform unless QT_QPA_PLATFORM names another, before a window's application is made.
+void useOffscreenPlatform();
+
 }  // namespace kvtest
 
 // Readable QString values in test failure messages.

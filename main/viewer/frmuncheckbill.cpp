@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "bills/framework/viewer/billviewer.h"
+#include "bills/framework/window/viewer/billviewer.h"
 #include "common/connection.h"
 #include "common/msgbox.h"
 #include "main/shell/libraryregistry.h"

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include "basedata/basedatapicker.h"
+#include "basedata/window/basedatapicker.h"
 #include "common/connection.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "bills/framework/criteriagrid.h"
-#include "bills/framework/schemepanel.h"
+#include "bills/framework/window/criteriagrid.h"
+#include "bills/framework/window/schemepanel.h"
 #include "reports/frame/reportenv.h"
 
 class QCheckBox;

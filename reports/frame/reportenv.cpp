@@ -1,6 +1,6 @@
 #include "reports/frame/reportenv.h"
 
-#include "basedata/basedatapicker.h"
+#include "basedata/window/basedatapicker.h"
 #include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/rights.h"

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "basedata/basedatapicker.h"
-#include "basedata/otherdatapicker.h"
+#include "basedata/window/basedatapicker.h"
+#include "basedata/window/otherdatapicker.h"
 #include "common/connection.h"
 #include "common/msgbox.h"
 #include "common/programwindow.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "bills/framework/billkind.h"
-#include "bills/framework/viewer/billviewer.h"
+#include "bills/framework/window/viewer/billviewer.h"
 #include "common/msgbox.h"
 #include "common/rowreader.h"
 #include "common/stock/kindtraits.h"

@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "bills/framework/window/billlayout.h"
+#include "bills/framework/billlayout.h"
 #include "bills/framework/window/headedit.h"
 #include "common/msgbox.h"
 #include "common/programwindow.h"

@@ -13,9 +13,9 @@
 #include <functional>
 
 #include "bills/framework/billkind.h"
-#include "bills/framework/billlibrary.h"
+#include "bills/framework/billlayout.h"
 #include "bills/framework/layoutprofile.h"
-#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/billlibrary.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "common/connection.h"

@@ -15,10 +15,10 @@
 
 #include "basedata/basedatastore.h"
 #include "bills/framework/billkind.h"
-#include "bills/framework/billprint.h"
+#include "bills/framework/billlayout.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/layoutprofile.h"
-#include "bills/framework/window/billlayout.h"
+#include "bills/framework/window/billprint.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "common/cancel.h"

@@ -17,11 +17,11 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "bills/framework/billfindwindow.h"
 #include "bills/framework/billkind.h"
 #include "bills/framework/billquery.h"
-#include "bills/framework/billresultwindow.h"
 #include "bills/framework/demobills.h"
+#include "bills/framework/window/billfindwindow.h"
+#include "bills/framework/window/billresultwindow.h"
 #include "common/msgbox.h"
 #include "common/rows.h"
 #include "common/session.h"

@@ -8,9 +8,9 @@
 
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
-#include "bills/framework/testsupport/billtest.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/testsupport/billtest.h"
 
 // The demo account set as the adjustment's examples need it: 成品仓 (01) holds the finished-goods
 // item F (01.001, purchase price 45) with 10 boxes, 100 pieces, 24 m² and an amount of 2000; the

@@ -3,8 +3,8 @@
 
 #include "bills/finishedreceipt/clsin.h"
 #include "bills/finishedreceipt/tests/receipt_fixture.h"
-#include "bills/framework/window/billlayout.h"
-#include "bills/framework/window/billlines.h"
+#include "bills/framework/billlayout.h"
+#include "bills/framework/billlines.h"
 #include "common/accesscodes.h"
 #include "common/msgbox.h"
 

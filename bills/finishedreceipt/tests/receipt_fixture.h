@@ -10,11 +10,11 @@
 
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
-#include "bills/framework/negativestockwindow.h"
-#include "bills/framework/testsupport/billtest.h"
-#include "bills/framework/window/billheader.h"
+#include "bills/framework/headervalue.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/negativestockwindow.h"
+#include "bills/framework/window/testsupport/billtest.h"
 
 // The demo account set as the receipts' examples need it: the finished good F (01.001) with 8 pieces a
 // box and 0.5 m² a piece, the raw material R (02.001); warehouses 成品仓 (01), 次品仓 (03); no stock;

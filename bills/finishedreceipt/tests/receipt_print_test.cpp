@@ -1,5 +1,5 @@
 #include "bills/finishedreceipt/tests/receipt_fixture.h"
-#include "bills/framework/billprint.h"
+#include "bills/framework/window/billprint.h"
 #include "common/msgbox.h"
 #include "reportengine/tests/reporttest.h"
 

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "bills/framework/billresultwindow.h"
+#include "bills/framework/billresultmodel.h"
 #include "bills/framework/periodlock.h"
 #include "bills/framework/schemestore.h"
-#include "bills/framework/tests/billquery_fixture.h"
+#include "bills/framework/testsupport/billquery_fixture.h"
 #include "common/counters.h"
 #include "common/rights.h"
 

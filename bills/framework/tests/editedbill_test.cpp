@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "bills/framework/billview.h"
-#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/testsupport/billfixture.h"
 #include "common/dberror.h"
 #include "common/rows.h"
 #include "common/testsupport/pgrelay.h"
@@ -17,11 +17,11 @@ using kv::Decimal;
 namespace {
 
 // The bill being edited, driven as its window drives it, on the purchase receipt.
-class EditedBillTest : public billtest::BillKindTest {
+class EditedBillTest : public billtest::BillKindFixture {
 public:
-    EditedBillTest() : BillKindTest(bills::kPurchaseReceipt) {}
+    EditedBillTest() : BillKindFixture(bills::kPurchaseReceipt) {}
     void SetUp() override {
-        BillKindTest::SetUp();
+        BillKindFixture::SetUp();
         bills::createBillView(db, bills::kPurchaseReceipt);
         layout = bills::BillLayout::load(db, bills::kPurchaseReceipt, 1, true);
     }

@@ -4,7 +4,7 @@
 #include <QSqlDriver>
 
 #include "bills/framework/billquery.h"
-#include "bills/framework/tests/billquery_fixture.h"
+#include "bills/framework/testsupport/billquery_fixture.h"
 
 // The list of a kind's own view (the purchase receipts' vCGIn, generated from the kind's layout), which
 // reads a look-up's criterion through its records' table and, without one, takes the first bills of the

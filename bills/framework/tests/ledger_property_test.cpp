@@ -9,7 +9,7 @@
 #include "bills/framework/billstate.h"
 #include "bills/framework/billview.h"
 #include "bills/framework/posting.h"
-#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/testsupport/billfixture.h"
 #include "bills/framework/testsupport/storedposting.h"
 #include "common/rows.h"
 #include "common/stock/partneropening.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "bills/framework/billlibrary.h"
+#include "bills/framework/window/billlibrary.h"
 
 class QWidget;
 

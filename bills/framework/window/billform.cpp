@@ -12,7 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "bills/framework/window/billlayout.h"
+#include "bills/framework/billlayout.h"
 #include "bills/framework/window/headedit.h"
 #include "bills/framework/window/linegrid.h"
 #include "ui/columnwidths.h"

@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QSqlRecord>
 
-#include "bills/framework/window/billheader.h"
+#include "bills/framework/headervalue.h"
 #include "bills/framework/window/billwindow.h"
 #include "common/msgbox.h"
 #include "common/rows.h"

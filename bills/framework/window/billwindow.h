@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
-#include "bills/framework/billlibrary.h"
+#include "bills/framework/billlayout.h"
+#include "bills/framework/billlines.h"
 #include "bills/framework/editedbill.h"
-#include "bills/framework/window/billheader.h"
-#include "bills/framework/window/billlayout.h"
-#include "bills/framework/window/billlines.h"
+#include "bills/framework/headervalue.h"
+#include "bills/framework/window/billlibrary.h"
 #include "bills/framework/window/linegrid.h"
 
 class QAction;

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "bills/framework/columngroups.h"
 #include "bills/framework/window/billform.h"
 #include "bills/framework/window/billwindow.h"
-#include "bills/framework/window/columngroups.h"
 #include "bills/framework/window/headedit.h"
 #include "bills/framework/window/moneyfields.h"
 #include "common/appsettings.h"

@@ -3,9 +3,9 @@
 #include <QLineEdit>
 
 #include "basedata/basedatastore.h"
-#include "bills/framework/batchpicker.h"
 #include "bills/framework/codecheck.h"
-#include "bills/framework/window/billheader.h"
+#include "bills/framework/headervalue.h"
+#include "bills/framework/window/batchpicker.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "common/appsettings.h"

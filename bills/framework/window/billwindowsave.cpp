@@ -6,13 +6,13 @@
 
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
-#include "bills/framework/negativestockwindow.h"
+#include "bills/framework/headervalue.h"
+#include "bills/framework/textwidths.h"
 #include "bills/framework/window/billform.h"
-#include "bills/framework/window/billheader.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "bills/framework/window/moneyfields.h"
-#include "bills/framework/window/textwidths.h"
+#include "bills/framework/window/negativestockwindow.h"
 #include "common/msgbox.h"
 #include "common/session.h"
 

@@ -5,7 +5,7 @@
 #include <QTableView>
 #include <functional>
 
-#include "bills/framework/window/billlines.h"
+#include "bills/framework/billlines.h"
 
 namespace bills {
 

@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include "bills/framework/headervalue.h"
+#include "bills/framework/textwidths.h"
 #include "bills/framework/window/billform.h"
-#include "bills/framework/window/billheader.h"
-#include "bills/framework/window/textwidths.h"
 #include "ui/datebox.h"
 
 namespace bills {

@@ -12,15 +12,15 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "bills/framework/billfindwindow.h"
-#include "bills/framework/billprint.h"
-#include "bills/framework/billresultwindow.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
-#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billfindwindow.h"
+#include "bills/framework/window/billprint.h"
+#include "bills/framework/window/billresultwindow.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "bills/framework/window/moneyfields.h"
+#include "bills/framework/window/testsupport/billtest.h"
 #include "bills/moneyreceipt/clssk.h"
 #include "common/msgbox.h"
 #include "common/session.h"

@@ -10,11 +10,11 @@
 
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
-#include "bills/framework/negativestockwindow.h"
-#include "bills/framework/testsupport/billtest.h"
-#include "bills/framework/window/billheader.h"
+#include "bills/framework/headervalue.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/negativestockwindow.h"
+#include "bills/framework/window/testsupport/billtest.h"
 
 // The demo account set as the other issue's examples need it: 成品仓 (01) holds the finished-goods
 // item F (01.001, 10 pieces a box, 0.36 m² a piece) with 32 boxes, 320 pieces, 115.20 m² and 5760,

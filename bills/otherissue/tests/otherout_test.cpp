@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <thread>
 
-#include "bills/framework/batchpicker.h"
-#include "bills/framework/billfindwindow.h"
-#include "bills/framework/billresultwindow.h"
+#include "bills/framework/window/batchpicker.h"
+#include "bills/framework/window/billfindwindow.h"
+#include "bills/framework/window/billresultwindow.h"
 #include "bills/otherissue/clsotherout.h"
 #include "bills/otherissue/tests/otherout_fixture.h"
 #include "common/accesscodes.h"

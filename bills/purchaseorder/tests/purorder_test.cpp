@@ -11,13 +11,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "bills/framework/billfindwindow.h"
-#include "bills/framework/billresultwindow.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
-#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/billfindwindow.h"
+#include "bills/framework/window/billresultwindow.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/testsupport/billtest.h"
 #include "bills/purchaseorder/clsorder.h"
 #include "bills/purchasereceipt/clscgin.h"
 #include "common/appsettings.h"

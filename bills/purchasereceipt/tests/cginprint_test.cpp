@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "bills/framework/billprint.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
+#include "bills/framework/window/billprint.h"
 #include "common/msgbox.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"

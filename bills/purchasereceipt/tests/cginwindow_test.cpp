@@ -18,13 +18,13 @@
 #include <functional>
 #include <optional>
 
-#include "bills/framework/billprint.h"
+#include "bills/framework/billreport.h"
 #include "bills/framework/billstate.h"
 #include "bills/framework/billview.h"
-#include "bills/framework/testsupport/billtest.h"
-#include "bills/framework/window/billheader.h"
+#include "bills/framework/headervalue.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/testsupport/billtest.h"
 #include "bills/purchasereceipt/clscgin.h"
 #include "common/appsettings.h"
 #include "common/inifile.h"

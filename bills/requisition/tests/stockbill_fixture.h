@@ -11,15 +11,15 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "bills/framework/billfindwindow.h"
-#include "bills/framework/billresultwindow.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
-#include "bills/framework/negativestockwindow.h"
-#include "bills/framework/testsupport/billtest.h"
-#include "bills/framework/window/billheader.h"
+#include "bills/framework/headervalue.h"
+#include "bills/framework/window/billfindwindow.h"
+#include "bills/framework/window/billresultwindow.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/negativestockwindow.h"
+#include "bills/framework/window/testsupport/billtest.h"
 
 // The demo account set as the requisition and transfer examples need it: 原料仓 (02) holds the raw
 // material R (02.001) with quantity 100 worth 500, 次品仓 (03) the finished-goods item F (01.001, 10

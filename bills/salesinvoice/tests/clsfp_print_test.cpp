@@ -1,4 +1,4 @@
-#include "bills/framework/billprint.h"
+#include "bills/framework/window/billprint.h"
 #include "bills/salesinvoice/tests/fp_fixture.h"
 #include "reportengine/tests/reporttest.h"
 

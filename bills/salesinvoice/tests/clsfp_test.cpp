@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QTableView>
 
-#include "bills/framework/billfindwindow.h"
 #include "bills/framework/billquery.h"
+#include "bills/framework/window/billfindwindow.h"
 #include "bills/salesinvoice/tests/fp_fixture.h"
 #include "common/accesscodes.h"
 

@@ -11,11 +11,11 @@
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
 #include "bills/framework/billview.h"
-#include "bills/framework/negativestockwindow.h"
-#include "bills/framework/testsupport/billtest.h"
-#include "bills/framework/window/billheader.h"
+#include "bills/framework/headervalue.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/negativestockwindow.h"
+#include "bills/framework/window/testsupport/billtest.h"
 
 // The demo account set as the sales issue's examples need it: warehouse W (01, 成品仓) holds the
 // finished-goods item T (01.001, 10 pieces a box, 0.36 m² a piece) with 10 boxes, 100 pieces, 36 m²

@@ -1,8 +1,8 @@
 #include <QAction>
 #include <QTableView>
 
+#include "bills/framework/billlines.h"
 #include "bills/framework/codecheck.h"
-#include "bills/framework/window/billlines.h"
 #include "bills/salesissue/clsscout.h"
 #include "bills/salesissue/tests/scout_fixture.h"
 #include "common/msgbox.h"

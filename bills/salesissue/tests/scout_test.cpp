@@ -6,8 +6,8 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "bills/framework/billfindwindow.h"
-#include "bills/framework/billresultwindow.h"
+#include "bills/framework/window/billfindwindow.h"
+#include "bills/framework/window/billresultwindow.h"
 #include "bills/salesissue/clsscout.h"
 #include "bills/salesissue/tests/scout_fixture.h"
 #include "common/accesscodes.h"

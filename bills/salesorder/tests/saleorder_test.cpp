@@ -13,14 +13,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "bills/framework/batchpicker.h"
-#include "bills/framework/billfindwindow.h"
-#include "bills/framework/billresultwindow.h"
 #include "bills/framework/billsave.h"
 #include "bills/framework/billstate.h"
-#include "bills/framework/testsupport/billtest.h"
+#include "bills/framework/window/batchpicker.h"
+#include "bills/framework/window/billfindwindow.h"
+#include "bills/framework/window/billresultwindow.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/testsupport/billtest.h"
 #include "bills/salesissue/clsscout.h"
 #include "bills/salesorder/clssaleorder.h"
 #include "common/accesscodes.h"

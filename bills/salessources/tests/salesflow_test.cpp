@@ -13,10 +13,10 @@
 
 #include "bills/deliverynotice/clsnotice.h"
 #include "bills/framework/billstate.h"
-#include "bills/framework/testsupport/billtest.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "bills/framework/window/moneyfields.h"
+#include "bills/framework/window/testsupport/billtest.h"
 #include "bills/moneyreceipt/clssk.h"
 #include "bills/salesinvoice/clsfp.h"
 #include "bills/salesissue/clsscout.h"

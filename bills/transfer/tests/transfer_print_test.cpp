@@ -1,4 +1,4 @@
-#include "bills/framework/billprint.h"
+#include "bills/framework/window/billprint.h"
 #include "bills/requisition/tests/stockbill_fixture.h"
 #include "common/msgbox.h"
 #include "reportengine/tests/reporttest.h"

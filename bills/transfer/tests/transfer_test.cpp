@@ -2,7 +2,7 @@
 #include <QComboBox>
 #include <QTimer>
 
-#include "bills/framework/batchpicker.h"
+#include "bills/framework/window/batchpicker.h"
 #include "bills/requisition/tests/stockbill_fixture.h"
 #include "bills/transfer/clsmove.h"
 #include "common/accesscodes.h"

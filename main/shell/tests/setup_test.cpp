@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "bills/framework/billquery.h"
-#include "bills/framework/billresultwindow.h"
 #include "bills/framework/billview.h"
+#include "bills/framework/window/billresultwindow.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "common/rows.h"

@@ -8,8 +8,8 @@
 #include <QToolBar>
 
 #include "bills/framework/billutil.h"
-#include "bills/framework/viewer/billviewer.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/viewer/billviewer.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
 #include "reportengine/designer.h"

@@ -8,9 +8,9 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "basedata/basedatawindow.h"
 #include "basedata/measureunits.h"
-#include "basedata/unitwindow.h"
+#include "basedata/window/basedatawindow.h"
+#include "basedata/window/unitwindow.h"
 #include "common/keyentry.h"
 #include "common/msgbox.h"
 #include "reports/stock/currentstock.h"

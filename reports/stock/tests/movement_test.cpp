@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "bills/framework/billview.h"
-#include "bills/framework/viewer/billviewer.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/viewer/billviewer.h"
 #include "common/msgbox.h"
 #include "reports/stock/clsreport.h"
 #include "reports/stock/currentstock.h"

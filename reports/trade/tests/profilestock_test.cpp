@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QTest>
 
-#include "bills/framework/criteriagrid.h"
-#include "bills/framework/schemepanel.h"
+#include "bills/framework/window/criteriagrid.h"
+#include "bills/framework/window/schemepanel.h"
 #include "common/accesscodes.h"
 #include "common/msgbox.h"
 #include "common/rowreader.h"

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "bills/framework/billview.h"
-#include "bills/framework/viewer/billviewer.h"
 #include "bills/framework/window/headedit.h"
+#include "bills/framework/window/viewer/billviewer.h"
 #include "common/msgbox.h"
 #include "reports/frame/reportprint.h"
 #include "reports/testsupport/reportusers.h"

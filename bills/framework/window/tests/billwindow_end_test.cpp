@@ -7,10 +7,10 @@
 #include <QTimer>
 
 #include "bills/framework/billkind.h"
-#include "bills/framework/testsupport/billtest.h"
 #include "bills/framework/window/billwindow.h"
 #include "bills/framework/window/headedit.h"
 #include "bills/framework/window/moneyfields.h"
+#include "bills/framework/window/testsupport/billtest.h"
 #include "common/msgbox.h"
 #include "ui/programend.h"
 

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "bills/framework/billkind.h"
-#include "bills/framework/testsupport/billtest.h"
-#include "bills/framework/window/billlayout.h"
+#include "bills/framework/billlayout.h"
 #include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/testsupport/billtest.h"
 #include "common/msgbox.h"
 #include "common/transaction.h"
 #include "ui/programend.h"

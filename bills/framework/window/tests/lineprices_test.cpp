@@ -9,10 +9,10 @@
 #include <random>
 
 #include "bills/framework/billkind.h"
-#include "bills/framework/testsupport/billtest.h"
-#include "bills/framework/window/billlayout.h"
-#include "bills/framework/window/billlines.h"
+#include "bills/framework/billlayout.h"
+#include "bills/framework/billlines.h"
 #include "bills/framework/window/billwindow.h"
+#include "bills/framework/window/testsupport/billtest.h"
 #include "common/msgbox.h"
 #include "common/rows.h"
 
