@@ -47,7 +47,7 @@ using kv::basedata::BaseDataWindow;
 
 constexpr int kGroups = 100;
 constexpr int kBills = 500;
-constexpr int kLinesPerBill = 20;
+constexpr int kLinesPerBill = listcommands::kReceiptLines;
 
 QString load() {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -202,40 +202,9 @@ void itemSteps(kv::Database& db, int runs) {
 // `count` purchase receipts of 20 lines, posted as saved, dated by `dateOf` (the bill's place, from 0).
 QList<qint64> loadBills(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId, int count = kBills,
                         const std::function<QDate(int)>& dateOf = {}) {
-    const int stock = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblStock")).toInt();
-    const int supplier = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblSupply")).toInt();
-    QList<qint64> ids;
-    std::vector<kv::Value> heads, lines;
-    for (int b = 0; b < count; ++b) {
-        const qint64 id = firstId + b;
-        ids << id;
-        for (kv::Value v :
-             {kv::Value(qlonglong(id)), kv::Value(QStringLiteral("LB%1").arg(id)),
-              kv::Value(QStringLiteral("%1").arg(id)), kv::Value(dateOf ? dateOf(b) : QDate(2026, 1, 5)),
-              kv::Value(stock), kv::Value(supplier)})
-            heads.push_back(v);
-        for (int l = 1; l <= kLinesPerBill; ++l)
-            for (kv::Value v : {kv::Value(qlonglong(id)), kv::Value(l), kv::Value(l),
-                                kv::Value(100000 + kGroups + (b * kLinesPerBill + l) % 1000),
-                                kv::Value(kv::Decimal(2)), kv::Value(kv::Decimal(20))})
-                lines.push_back(v);
-    }
-    kv::Transaction tx(db);
-    benchsupport::insertRows(
-        db,
-        QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, "
-                       "fperiod, ftrantype, frob, fstatus, fcancellation, fstockid1, fsupplyid, "
-                       "fOperator) VALUES "),
-        QStringLiteral("(?,?,?,?,2026,1,2,0,0,0,?,?,1)"), 6, heads);
-    benchsupport::insertRows(
-        db,
-        QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, "
-                       "fqty, fqty2, fzs, fweight, famount) VALUES "),
-        QStringLiteral("(?,?,?,?,0,?,0,0,?)"), 6, lines);
-    const auto r = billtest::postStoredBills(db, kind, ids, +1, true);
-    if (!r.ok) std::fprintf(stderr, "posting: %s\n", qPrintable(r.message));
-    tx.commit();
-    return ids;
+    return listcommands::loadReceipts(
+        db, kind, firstId, count, QStringLiteral("LB"),
+        [](int line) { return 100000 + kGroups + (line + 1) % 1000; }, dateOf);
 }
 
 // The backdrop of a company's size: `lines` lines of purchase receipts of kLinesPerBill lines, on items

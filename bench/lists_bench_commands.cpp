@@ -26,29 +26,9 @@
 
 namespace listcommands {
 
-namespace {
-
-using benchsupport::median;
-using benchsupport::timed;
-
-constexpr int kFirstItem = 100000 + 100;  // lists_bench's first item after its 100 groups
-constexpr int kLinesPerBill = 20;
-constexpr qint64 kFirstBill = 500000;  // before the backdrop's bills, so first in the list
-
-QString load() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
-}
-
-double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-
-// `count` purchase receipts of 20 lines of 2 at 20 from `firstId` on, dated 2026-01-05, the day before
-// the backdrop's, each line on a stock row of its own (the items one after another, from the first),
-// posted as saved.
-QList<qint64> loadCommandBills(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId, int count,
-                               int items) {
+QList<qint64> loadReceipts(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId, int count,
+                           const QString& numberPrefix, const std::function<int(int line)>& itemOf,
+                           const std::function<QDate(int bill)>& dateOf) {
     const int stock = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblStock")).toInt();
     const int supplier = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblSupply")).toInt();
     QList<qint64> ids;
@@ -56,14 +36,14 @@ QList<qint64> loadCommandBills(kv::Database& db, const bills::BillKindDef& kind,
     for (int b = 0; b < count; ++b) {
         const qint64 id = firstId + b;
         ids << id;
-        for (kv::Value v : {kv::Value(qlonglong(id)), kv::Value(QStringLiteral("LC%1").arg(id)),
-                            kv::Value(QStringLiteral("%1").arg(id)), kv::Value(QDate(2026, 1, 5)),
+        for (kv::Value v : {kv::Value(qlonglong(id)), kv::Value(numberPrefix + QString::number(id)),
+                            kv::Value(QString::number(id)), kv::Value(dateOf ? dateOf(b) : QDate(2026, 1, 5)),
                             kv::Value(stock), kv::Value(supplier)})
             heads.push_back(v);
-        for (int l = 1; l <= kLinesPerBill; ++l)
+        for (int l = 1; l <= kReceiptLines; ++l)
             for (kv::Value v : {kv::Value(qlonglong(id)), kv::Value(l), kv::Value(l),
-                                kv::Value(kFirstItem + (b * kLinesPerBill + l - 1) % items),
-                                kv::Value(kv::Decimal(2)), kv::Value(kv::Decimal(20))})
+                                kv::Value(itemOf(b * kReceiptLines + l - 1)), kv::Value(kv::Decimal(2)),
+                                kv::Value(kv::Decimal(20))})
                 lines.push_back(v);
     }
     kv::Transaction tx(db);
@@ -81,6 +61,34 @@ QList<qint64> loadCommandBills(kv::Database& db, const bills::BillKindDef& kind,
     const auto r = billtest::postStoredBills(db, kind, ids, +1, true);
     if (!r.ok) std::fprintf(stderr, "posting: %s\n", qPrintable(r.message));
     tx.commit();
+    return ids;
+}
+
+namespace {
+
+using benchsupport::median;
+using benchsupport::timed;
+
+constexpr int kFirstItem = 100000 + 100;  // lists_bench's first item after its 100 groups
+constexpr int kLinesPerBill = kReceiptLines;
+constexpr qint64 kFirstBill = 500000;  // before the backdrop's bills, so first in the list
+
+QString load() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+// `count` purchase receipts of 20 lines of 2 at 20 from `firstId` on, dated 2026-01-05, the day before
+// the backdrop's, each line on a stock row of its own (the items one after another, from the first),
+// posted as saved.
+QList<qint64> loadCommandBills(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId, int count,
+                               int items) {
+    const QList<qint64> ids = loadReceipts(db, kind, firstId, count, QStringLiteral("LC"),
+                                           [items](int line) { return kFirstItem + line % items; }, {});
     if (db.engine() == kv::Engine::PostgreSQL)
         db.exec(QStringLiteral("ANALYZE icstockbill, icstockbillentry, tblTimeStock"));
     return ids;

@@ -1,8 +1,26 @@
 #pragma once
 
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+
 #include "common/database.h"
 
+namespace bills {
+struct BillKindDef;
+}
+
 namespace listcommands {
+
+constexpr int kReceiptLines = 20;
+
+// `count` purchase receipts of kReceiptLines lines of 2 at 20 from `firstId` on, numbered
+// `numberPrefix` and the id, line `line` (counted over all the bills, from 0) on item `itemOf(line)`,
+// dated `dateOf(bill's place, from 0)` or 2026-01-05, posted as saved, in one transaction.
+QList<qint64> loadReceipts(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId, int count,
+                           const QString& numberPrefix, const std::function<int(int line)>& itemOf,
+                           const std::function<QDate(int bill)>& dateOf);
 
 // The bill list's commands (审核, 反审核, 作废, 反作废, 删除) as the window runs them: the list opened with
 // the query window's defaults, the bills' lines marked, the command through the list (its wait window's
