@@ -240,10 +240,10 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(Engine engine, cons
         "11) / 1000000.0, 6) FROM json_each(?) k WHERE true ORDER BY k.key");
     static const QString fromJsonPg = QStringLiteral(
         "SELECT k.s, k.i, k.p, k.b, k.sb, k.sf, k.dj, 0, round(k.q, 6), round(k.q2, 6), round(k.z, 6), "
-        "round(k.w, 6), round(k.a, 6) FROM ROWS FROM (json_to_recordset(CAST(? AS json)) AS (s integer, i "
-        "integer, p integer, b varchar, sb integer, sf integer, dj integer, q numeric, q2 numeric, z "
-        "numeric, w "
-        "numeric, a numeric)) WITH ORDINALITY AS k(s, i, p, b, sb, sf, dj, q, q2, z, w, a, n) ORDER BY k.n");
+        "round(k.w, 6), round(k.a, 6) "
+        "FROM ROWS FROM (json_to_recordset(CAST(? AS json)) AS (s integer, i integer, p integer, "
+        "b varchar, sb integer, sf integer, dj integer, q numeric, q2 numeric, z numeric, w numeric, "
+        "a numeric)) WITH ORDINALITY AS k(s, i, p, b, sb, sf, dj, q, q2, z, w, a, n) ORDER BY k.n");
     // One statement raises the rows or inserts them, so two sessions posting a new stock line at the
     // same moment meet on the unique key instead of failing. The rows go in key order (the map's),
     // the lock order every posting keeps. A row written in a unit of its own before stock was kept in
@@ -270,11 +270,11 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(Engine engine, cons
 QString StockEffect::upsertReadingLeft(Engine engine, const QString& upsert) {
     if (engine == Engine::SQLite) return upsert + upsertReturning();
     return QStringLiteral(
-               "WITH u AS (%1%2) SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
-               "fqty2, "
-               "fzs, fweight, famount FROM u WHERE fqty2 < 0 OR fzs < 0 OR (fqty = 0 AND fqty2 = 0 AND fzs = "
-               "0 "
-               "AND fweight = 0 AND famount = 0)")
+               "WITH u AS (%1%2) "
+               "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
+               "famount FROM u "
+               "WHERE fqty2 < 0 OR fzs < 0 OR (fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND "
+               "famount = 0)")
         .arg(upsert, upsertReturning());
 }
 
