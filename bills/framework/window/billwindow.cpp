@@ -431,6 +431,8 @@ void BillWindow::navigate(const QString& key) {
 
 namespace {
 
+QString readErrorText() { return QStringLiteral("数据读取错误!"); }
+
 QVariant storedValue(const QMap<QString, QVariant>& row, const QString& name) {
     return row.value(name.toLower());
 }
@@ -466,8 +468,7 @@ bool BillWindow::loadBill() {
 std::optional<QList<StoredRow>> BillWindow::readBill(const StoredRead& read, const int* steppedOver) {
     try {
         std::optional<QList<StoredRow>> rows = withDb(s_, read);
-        if (steppedOver ? *steppedOver > 0 : !rows)
-            kv::msgBox(QStringLiteral("数据读取错误!"), QMessageBox::Critical);
+        if (!rows && (!steppedOver || *steppedOver > 0)) kv::msgBox(readErrorText(), QMessageBox::Critical);
         return rows;
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
@@ -510,6 +511,8 @@ bool BillWindow::showBill(const StoredRead& read, OnReadFailure onFailure, const
     model_->setCurrentRow(1);
     rejectedText_.clear();
     takeSnapshot();
+    // over the bill reached, whole: its number and totals beside its lines
+    if (steppedOver && *steppedOver > 0) kv::msgBox(readErrorText(), QMessageBox::Critical);
     return true;
 }
 
