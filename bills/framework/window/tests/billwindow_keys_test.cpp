@@ -428,6 +428,71 @@ TEST_F(BillWindowKeysTest, ArrowsMoveBetweenCellsAndTypingReplaces) {
     closeDiscarding(*w, box);
 }
 
+// A click, or a double click, on a line below a line without an item is refused: the cursor stays where
+// it was, and so do the highlight and what the keys type; in the frozen columns too. A click the window
+// takes moves both.
+TEST_F(BillWindowKeysTest, ARefusedClickLeavesTheHighlightWithTheCursor) {
+    struct Case {
+        const char* what;
+        bool frozen;
+        bool twice;
+    };
+    const Case cases[] = {{"a click", false, false},
+                          {"a double click", false, true},
+                          {"a click in the frozen columns", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::MsgBoxScript box;
+        auto w = window(bills::kPurchaseReceipt);
+        const int item = w->layout().roleColumn(bills::RoleItem);
+        const int memo = w->layout().fieldColumn("fmemory");
+        ASSERT_EQ(item, 1);
+        w->askText = [](const QString&, const QString&) {
+            return std::optional<QString>(QStringLiteral("2"));
+        };
+        if (c.frozen) w->menuAction("MenuLockCols")->trigger();
+        QTableView* clicked = c.frozen ? w->frozenGrid() : static_cast<QTableView*>(w->grid());
+        const int column = c.frozen ? item : memo;
+        auto* m = w->gridModel();
+        const QModelIndex cursor = m->index(0, column - 1);
+        w->grid()->setFocus();
+        w->grid()->setCurrentIndex(cursor);
+        const QPoint below = clicked->visualRect(m->index(2, column - 1)).center();
+        QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {}, below);
+        if (c.twice) QTest::mouseDClick(clicked->viewport(), Qt::LeftButton, {}, below);
+        EXPECT_EQ(w->grid()->currentIndex(), cursor);
+        EXPECT_EQ(w->grid()->selectionModel()->selectedIndexes(), QModelIndexList{cursor});
+        // no cell's editor opened
+        for (QTableView* v : {static_cast<QTableView*>(w->grid()), w->frozenGrid()})
+            for (const QLineEdit* e : v->viewport()->findChildren<QLineEdit*>()) EXPECT_FALSE(e->isVisible());
+        // the keys go where the highlight is
+        press(Qt::Key_F2);
+        typeKeys(column == item ? QStringLiteral("02.001") : QStringLiteral("07"));
+        press(Qt::Key_Return);
+        if (column == item) {
+            EXPECT_TRUE(w->lines().hasItem(1));
+        } else {
+            EXPECT_EQ(w->lines().text(1, column), QStringLiteral("07"));
+        }
+        EXPECT_EQ(w->lines().text(3, column), QString());
+
+        // below a line with an item the click is taken, and the highlight goes with it
+        if (!w->lines().hasItem(1)) {
+            w->grid()->setFocus();
+            w->grid()->setCurrentIndex(m->index(0, item - 1));
+            press(Qt::Key_F2);
+            typeKeys(QStringLiteral("02.001"));
+            press(Qt::Key_Return);
+        }
+        ASSERT_TRUE(w->lines().hasItem(1));
+        const QModelIndex next = m->index(1, column - 1);
+        QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {}, clicked->visualRect(next).center());
+        EXPECT_EQ(w->grid()->currentIndex(), next);
+        EXPECT_EQ(w->grid()->selectionModel()->selectedIndexes(), QModelIndexList{next});
+        closeDiscarding(*w, box);
+    }
+}
+
 // 审核 has a key of the window's own, named in its button's tooltip and used by no other command of
 // any kind's window; a bill not yet saved is refused as the button refuses it.
 TEST_F(BillWindowKeysTest, AKeyAuditsTheBillShown) {
