@@ -275,6 +275,8 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
     ASSERT_NE(bill.headerField(3), nullptr);
     EXPECT_EQ(bill.headerField(3)->caption(), QStringLiteral("车号:"));
     EXPECT_EQ(bill.headerField(3)->pos(), QPoint(8525 / 15, 1100 / 15));
+    // as wide as the box it was given, its caption within
+    EXPECT_EQ(bill.headerField(3)->width(), 2055 / 15);
     EXPECT_EQ(bill.layout().fieldColumn(QStringLiteral("fEntrySelfBA17")), 16);
     EXPECT_EQ(bill.layout().column(16)->type, 6);
 }

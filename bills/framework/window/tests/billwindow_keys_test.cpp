@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "bills/framework/billkind.h"
@@ -26,6 +27,7 @@
 #include "common/msgbox.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
+#include "ui/twips.h"
 
 namespace {
 
@@ -425,6 +427,47 @@ TEST_F(BillWindowKeysTest, ArrowsMoveBetweenCellsAndTypingReplaces) {
         EXPECT_EQ(w->lines().text(1, memo), QString()) << int(clear);
     }
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
+    closeDiscarding(*w, box);
+}
+
+// A header field, its caption and look-up button included, stands where its layout puts it and as wide
+// as the layout says, as the designer's box that wrote it: in every kind's seeded layout, and in one
+// whose fields touch, which do not overlap. Each caption shows whole.
+TEST_F(BillWindowKeysTest, HeaderFieldsStandWhereAndAsWideAsTheirLayoutSays) {
+    kv::MsgBoxScript box;
+    const auto expectPlaced = [](bills::BillWindow& w) {
+        for (const bills::HeaderFieldDef& h : w.layout().header) {
+            if (!h.visible) continue;
+            SCOPED_TRACE(h.caption.toStdString());
+            const bills::HeadEdit* f = w.headerField(h.index);
+            ASSERT_NE(f, nullptr);
+            const QRect at = f->geometry();
+            EXPECT_EQ(at.topLeft(), QPoint(h.left / kvui::kTwipsPerPixel, h.top / kvui::kTwipsPerPixel));
+            EXPECT_EQ(at.width(), h.width / kvui::kTwipsPerPixel);
+            const auto* caption = f->findChild<QLabel*>();
+            ASSERT_NE(caption, nullptr);
+            EXPECT_GE(caption->width(), caption->sizeHint().width());
+            EXPECT_LE(f->edit()->geometry().right(), f->width());
+            if (h.isLookup()) {
+                EXPECT_LE(f->lookUpButton()->geometry().right(), f->width());
+            }
+        }
+    };
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        SCOPED_TRACE(k.kind);
+        auto w = window(k.kind);
+        expectPlaced(*w);
+        closeDiscarding(*w, box);
+    }
+    // the sales issue's first two fields side by side, touching as two boxes in the designer
+    db.exec("UPDATE tblBillInfo SET fLeft = 0, fTop = 120, fWidth = 3600 WHERE fTypeId = 3 AND fIndex = 1");
+    db.exec(
+        "UPDATE tblBillInfo SET fLeft = 3600, fTop = 120, fWidth = 3600 WHERE fTypeId = 3 AND fIndex = 2");
+    auto w = window(bills::kSalesIssue);
+    expectPlaced(*w);
+    EXPECT_EQ(w->headerField(1)->geometry().right() + 1, w->headerField(2)->geometry().left());
+    EXPECT_EQ(w->headerField(1)->width(), 240);
     closeDiscarding(*w, box);
 }
 
