@@ -23,6 +23,7 @@
 #include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/rights.h"
 #include "common/rows.h"
 #include "common/session.h"
@@ -31,6 +32,8 @@ namespace bills {
 
 BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s), bill_(s.kind) {
     setObjectName(QStringLiteral("frmMainBill"));
+    // over the window it was opened from, its title bar on the screen
+    kv::openOverOpener(this);
     buildUi();
     kv::Engine engine = kv::Engine::PostgreSQL;
     try {
