@@ -1,14 +1,15 @@
-# kv_add_test(name SOURCES ... LIBS ... [DB] [GUI] [SCREEN] [REFUSALS])
+# kv_add_test(name SOURCES ... LIBS ... [DB] [GUI] [SCREEN] [SMALLSCREEN] [REFUSALS])
 # A DB test runs twice: on SQLite and on PostgreSQL (the server named by KV_TEST_PG_* in the environment).
 # REFUSALS: a DB test that reads what the server refuses; its PostgreSQL test has the label "pgchinese",
 # which the test command runs once more against a server whose messages are Chinese.
 # SCREEN: the headless screen is 1280x800, the smallest the windows are made for (else 800x800).
+# SMALLSCREEN: 1024x600, where every window is still to open within the screen, made smaller.
 # A test's account sets are those its layer builds (kvtest::buildTemplate): below the bill framework the
 # schema alone, from the framework up with the views the framework generates from the kinds. A model's tests
 # (KV_MODEL_FOLDERS, outside window/) run on a QCoreApplication, every other on a QApplication.
 include(${CMAKE_CURRENT_LIST_DIR}/KvLayers.cmake)
 function(kv_add_test name)
-  cmake_parse_arguments(T "DB;GUI;SCREEN;REFUSALS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DB;GUI;SCREEN;SMALLSCREEN;REFUSALS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   kv_layer_of("${folder}" layer)
@@ -29,6 +30,8 @@ function(kv_add_test name)
   set(env "QT_QPA_PLATFORM=offscreen")
   if(T_SCREEN)
     set(env "QT_QPA_PLATFORM=offscreen:configfile=${KV_TEST_SCREEN_CONFIG}")
+  elseif(T_SMALLSCREEN)
+    set(env "QT_QPA_PLATFORM=offscreen:configfile=${KV_TEST_SMALL_SCREEN_CONFIG}")
   endif()
   if(T_DB)
     add_test(NAME ${name}.sqlite COMMAND ${name})
@@ -46,3 +49,4 @@ function(kv_add_test name)
   endif()
 endfunction()
 set(KV_TEST_SCREEN_CONFIG ${CMAKE_CURRENT_LIST_DIR}/offscreen-1280x800.json)
+set(KV_TEST_SMALL_SCREEN_CONFIG ${CMAKE_CURRENT_LIST_DIR}/offscreen-1024x600.json)

@@ -52,6 +52,7 @@ QMessageBox::StandardButton msgBox(const QString& text, QMessageBox::Icon icon,
     if (g_ending) return answerThatChangesNothing(buttons);
     if (g_script) {
         g_script->shown_.append({g_title, text, icon, buttons});
+        if (g_script->look_) g_script->look_(g_script->shown_.last());
         if (!g_script->answers_.isEmpty()) return QMessageBox::StandardButton(g_script->answers_.takeFirst());
         return def != QMessageBox::NoButton ? def : firstButton(buttons);
     }

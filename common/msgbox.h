@@ -65,12 +65,16 @@ public:
     QStringList texts() const;
     QString last() const { return shown_.isEmpty() ? QString() : shown_.last().text; }
     void clear() { shown_.clear(); }
+    // Runs `look` as each box is recorded, while the program waits for its answer: what stands behind
+    // the box can be looked at then.
+    void whenShown(std::function<void(const ShownMessage&)> look) { look_ = std::move(look); }
 
 private:
     friend QMessageBox::StandardButton msgBox(const QString&, QMessageBox::Icon, QMessageBox::StandardButtons,
                                               QMessageBox::StandardButton);
     QList<int> answers_;
     QList<ShownMessage> shown_;
+    std::function<void(const ShownMessage&)> look_;
     MsgBoxScript* previous_;
 };
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
@@ -11,6 +12,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+
+#include "common/msgbox.h"
 
 #if QT_CONFIG(xcb)
 #include <QtGui/qguiapplication_platform.h>
@@ -20,6 +23,34 @@
 namespace kv {
 
 namespace {
+
+// The frame the window system gave `window`; before it has one (or where it reports none before it is
+// exposed), the room kFrameAllowance keeps for it.
+QMargins frameOf(const QWidget* window, bool exposed) {
+    const QRect area = window->geometry();
+    const QRect frame = window->frameGeometry();
+    const QMargins margins(area.left() - frame.left(), area.top() - frame.top(), frame.right() - area.right(),
+                           frame.bottom() - area.bottom());
+    if (exposed || !margins.isNull() || (window->windowFlags() & Qt::FramelessWindowHint)) return margins;
+    const int side = kFrameAllowance.width() / 2;
+    return QMargins(side, kFrameAllowance.height() - side, side, side);
+}
+
+// Where a frame `framed` stands inside `free`: moved in as little as it must, its left and top edges
+// (the title bar) kept on the area when it is larger.
+QPoint inside(const QRect& framed, const QRect& free) {
+    return {std::clamp(framed.left(), free.left(), std::max(free.left(), free.right() + 1 - framed.width())),
+            std::clamp(framed.top(), free.top(), std::max(free.top(), free.bottom() + 1 - framed.height()))};
+}
+
+// The size a window of `size` takes inside `free` with its frame `margins`: as wide as its title
+// bar needs for `title`, no larger than the area, never below `least` nor above `most`.
+QSize fittedSize(QSize size, const QString& title, const QMargins& margins, const QRect& free,
+                 const QSize& least, const QSize& most) {
+    if (!title.isEmpty())
+        size.setWidth(std::max(size.width(), titleBarWidth(title) - margins.left() - margins.right()));
+    return size.boundedTo(free.size().shrunkBy(margins)).expandedTo(least).boundedTo(most);
+}
 
 // Asks the window manager to leave `window` out of the taskbar (most leave out a dialog of an owner
 // themselves, some list it all the same). Called while its native window is not yet mapped: Qt keeps
@@ -70,6 +101,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &dialog_ && event->type() == QEvent::Show) {
+            exposedSinceShown_ = false;
             fixSize();
             if (QWindow* w = dialog_.windowHandle(); w && w != window_) {
                 window_ = w;
@@ -78,7 +110,6 @@ public:
             // each showing maps the window anew, and the window manager forgets its states when it is
             // hidden
             if (!settings_.inTaskbar && window_) keepOutOfTaskbar(window_);
-            exposedSinceShown_ = false;
             centre();
         } else if (watched == window_ && event->type() == QEvent::Expose && !exposedSinceShown_ &&
                    window_->isExposed()) {
@@ -91,10 +122,15 @@ public:
 
 private:
     // Its own size, or the one it takes at its first showing (its layout's, or what it was resized
-    // to), grown where what it holds needs more: what it needs is known for sure once it is shown.
+    // to), as wide as its title bar needs for its title and within the free area of its screen, grown
+    // where what it holds needs more: what it needs is known for sure once it is shown.
     void fixSize() {
         if (!size_.isValid()) size_ = dialog_.size();
-        const QSize size = size_.expandedTo(dialog_.minimumSizeHint());
+        QSize size = size_.expandedTo(dialog_.minimumSizeHint());
+        if (const QScreen* screen = screenOf())
+            size = fittedSize(size_, dialog_.windowTitle(), frameOf(&dialog_, exposedSinceShown_),
+                              screen->availableGeometry(), dialog_.minimumSizeHint(),
+                              QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         if (dialog_.minimumSize() != size || dialog_.maximumSize() != size) dialog_.setFixedSize(size);
     }
 
@@ -104,26 +140,25 @@ private:
         return settings_.onOwner && parent && parent->window()->isVisible() ? parent->window() : nullptr;
     }
 
-    void centre() {
+    const QScreen* screenOf() const {
         const QWidget* over = owner();
-        const QScreen* screen = over && over->screen() ? over->screen()
-                                : dialog_.screen()     ? dialog_.screen()
-                                                       : QGuiApplication::primaryScreen();
+        return over && over->screen() ? over->screen()
+               : dialog_.screen()     ? dialog_.screen()
+                                      : QGuiApplication::primaryScreen();
+    }
+
+    void centre() {
+        const QScreen* screen = screenOf();
         if (!screen) return;
+        const QWidget* over = owner();
         const QRect area = dialog_.geometry();
-        const QRect frame = dialog_.frameGeometry();
-        const QMargins margins(area.left() - frame.left(), area.top() - frame.top(),
-                               frame.right() - area.right(), frame.bottom() - area.bottom());
+        const QMargins margins = frameOf(&dialog_, exposedSinceShown_);
         const QRect free = screen->availableGeometry();
         QRect framed(QPoint(), area.size().grownBy(margins));
         framed.moveCenter(over ? over->frameGeometry().center() : free.center());
-        // over an owner near an edge it moves in as little as it must, its title bar kept on the screen
-        if (over)
-            framed.moveTopLeft({std::clamp(framed.left(), free.left(),
-                                           std::max(free.left(), free.right() + 1 - framed.width())),
-                                std::clamp(framed.top(), free.top(),
-                                           std::max(free.top(), free.bottom() + 1 - framed.height()))});
-        const QPoint at = framed.topLeft() + QPoint(margins.left(), margins.top());
+        // near an edge, or larger than the area, it moves in as little as it must, its title bar kept on
+        // the screen
+        const QPoint at = inside(framed, free) + QPoint(margins.left(), margins.top());
         if (at != area.topLeft()) dialog_.setGeometry(QRect(at, area.size()));
     }
 
@@ -167,22 +202,12 @@ public:
                                                            : QGuiApplication::primaryScreen();
         if (!screen) return;
         const QRect area = window_->geometry();
-        const QRect frame = window_->frameGeometry();
-        QMargins margins(area.left() - frame.left(), area.top() - frame.top(), frame.right() - area.right(),
-                         frame.bottom() - area.bottom());
         // not framed yet: room for the frame it will have
-        if (!exposed_ && margins.isNull() && !(window_->windowFlags() & Qt::FramelessWindowHint)) {
-            const int side = kFrameAllowance.width() / 2;
-            margins = QMargins(side, kFrameAllowance.height() - side, side, side);
-        }
+        const QMargins margins = frameOf(window_, exposed_);
         const QRect free = screen->availableGeometry();
         QRect framed(QPoint(), area.size().grownBy(margins));
         framed.moveCenter(opener ? opener->frameGeometry().center() : free.center());
-        framed.moveTopLeft(
-            {std::clamp(framed.left(), free.left(), std::max(free.left(), free.right() + 1 - framed.width())),
-             std::clamp(framed.top(), free.top(),
-                        std::max(free.top(), free.bottom() + 1 - framed.height()))});
-        const QPoint at = framed.topLeft() + QPoint(margins.left(), margins.top());
+        const QPoint at = inside(framed, free) + QPoint(margins.left(), margins.top());
         // placed even where it stands: a dialog nothing placed is placed by Qt after its filters
         if (at != area.topLeft() || !window_->testAttribute(Qt::WA_Moved))
             window_->setGeometry(QRect(at, area.size()));
@@ -224,6 +249,64 @@ OverOpener* overOpenerOf(const QWidget* window) {
     return nullptr;
 }
 
+// Fits every top-level window into the free area of its screen each time it is shown, and once more
+// at its first exposure after that, when its frame is known for sure.
+class WindowsOnScreen : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && !e->spontaneous()) {
+            QWidget* w = o->isWidgetType() ? static_cast<QWidget*>(o) : nullptr;
+            if (!w || !w->isWindow()) return false;
+            const Qt::WindowType type = w->windowType();
+            if (type != Qt::Window && type != Qt::Dialog) return false;
+            fit(w, false);
+            if (QWindow* handle = w->windowHandle()) awaiting_.insert(handle, w);
+        } else if (e->type() == QEvent::Expose && !awaiting_.isEmpty()) {
+            auto* handle = qobject_cast<QWindow*>(o);
+            const auto it = handle ? awaiting_.find(handle) : awaiting_.end();
+            if (it == awaiting_.end() || !handle->isExposed()) return false;
+            const QPointer<QWidget> w = it.value();
+            awaiting_.erase(it);
+            if (w && w->windowHandle() == handle && w->isVisible()) fit(w, true);
+        }
+        return false;
+    }
+
+private:
+    // Made as small as it must about its centre, then moved in as little as it must. Where nothing has
+    // placed it yet (a dialog is placed by Qt before it is shown) the window system places it in its
+    // new size, and it is moved in, if it must, once framed.
+    static void fit(QWidget* w, bool exposed) {
+        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+        const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect free = screen->availableGeometry();
+        const QMargins margins = frameOf(w, exposed);
+        const QRect area = w->geometry();
+        const QString title = w->windowFlags() & Qt::FramelessWindowHint ? QString() : w->windowTitle();
+        QRect to(area.topLeft(),
+                 fittedSize(area.size(), title, margins, free, w->minimumSize(), w->maximumSize()));
+        if (to.size() != area.size()) to.moveCenter(area.center());
+        const bool moved = w->testAttribute(Qt::WA_Moved);
+        const bool placed = exposed || moved || qobject_cast<QDialog*>(w);
+        if (placed)
+            to.moveTopLeft(inside(to.marginsAdded(margins), free) + QPoint(margins.left(), margins.top()));
+        if (to == area) return;
+        if (!placed) {
+            w->resize(to.size());
+            return;
+        }
+        w->setGeometry(to);
+        // kept on the screen, not placed where the program asked
+        w->setAttribute(Qt::WA_Moved, moved);
+    }
+
+    QHash<QWindow*, QPointer<QWidget>> awaiting_;
+};
+
 }  // namespace
 
 void openOverOpener(QWidget* window, const QWidget* opener) {
@@ -251,6 +334,8 @@ QIcon programIcon() {
         icon.addFile(QStringLiteral(":/icons/program-%1.png").arg(size), QSize(size, size));
     return icon;
 }
+
+void keepWindowsOnScreen(QCoreApplication& app) { app.installEventFilter(new WindowsOnScreen(&app)); }
 
 void showFrame(QWidget& frame) {
     if (const QScreen* sc = frame.screen() ? frame.screen() : QGuiApplication::primaryScreen())

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 
+class QCoreApplication;
 class QDialog;
 class QScreen;
 class QWidget;
@@ -46,6 +47,16 @@ void openOverOpener(QWidget* window, const QWidget* opener = nullptr);
 // Places `window` by that rule at once, for code that resizes it while it is being shown; false, and
 // nothing moved, for a window that does not open over its opener.
 bool placeOverOpener(QWidget* window);
+
+// Every top-level window and dialog of the program, each time it is shown, opens within the free area
+// of its screen, frame included, with its title bar in reach: one larger than that area is made as
+// small as it must (never below what its layout needs) about its centre, and moved in as little as it
+// must, its left and top edges kept on the area when it is larger still; one narrower than its title
+// bar needs for its title is widened, within the area. Placed again once the window system has framed
+// it; a window nothing placed is left where the window system puts it while it stands inside the
+// area. A maximised or full-screen window is left as it is. Both programs install it with their
+// application object.
+void keepWindowsOnScreen(QCoreApplication& app);
 
 // The room the window system takes around a window (title bar and borders), left free when a window
 // is placed before it has a frame.

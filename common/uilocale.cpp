@@ -164,6 +164,7 @@ void installChineseUi(QCoreApplication& app) {
 ChineseApplication::ChineseApplication(int& argc, char** argv)
     : QApplication((readSystemLocaleAsChinese(), argc), argv) {
     installChineseUi(*this);
+    keepWindowsOnScreen(*this);
 }
 
 }  // namespace kv

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
@@ -342,6 +344,33 @@ void BaseDataWindow::onRemoveChosen() {
 
 // ---- record form --------------------------------------------------------------------------
 
+namespace {
+
+// A form's fields: all of them in view where the screen holds them, else scrolled down to, so that
+// the buttons below them stay in view. Always as wide as its fields, with room for its scroll bar.
+class FieldsArea : public QScrollArea {
+public:
+    explicit FieldsArea(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("fieldsArea"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override {
+        return widget() ? widget()->sizeHint() + QSize(scrollBarRoom(), 0) : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        const QSize least = QScrollArea::minimumSizeHint();
+        return widget() ? QSize(widget()->minimumSizeHint().width() + scrollBarRoom(), least.height())
+                        : least;
+    }
+
+private:
+    int scrollBarRoom() const { return verticalScrollBar()->sizeHint().width(); }
+};
+
+}  // namespace
+
 RecordDialog::RecordDialog(const DbSource& source, const ClassInfo& cls, int itemId, bool group,
                            const QString& parentCode, QWidget* parent)
     : QDialog(parent), source_(source), cls_(cls), itemId_(itemId), group_(group) {
@@ -418,9 +447,15 @@ RecordDialog::RecordDialog(const DbSource& source, const ClassInfo& cls, int ite
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdSave, &QPushButton::clicked, this, &RecordDialog::onSave);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* fields = new FieldsArea(this);
+    auto* held = new QWidget(fields);
+    held->setLayout(form);
+    fields->setWidget(held);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addWidget(fields, 1);
     layout->addWidget(box);
+    // every field in view: the screen's room, when it holds less, is kept as the form opens
+    resize(sizeHint());
 }
 
 void RecordDialog::fitTextBoxes() {

@@ -136,6 +136,16 @@ TEST(ChineseApplication, FileDialogOpensOverItsOwner) {
     }
 }
 
+// The programs' application keeps each window within the screen, however large it asks to be.
+TEST(ChineseApplication, KeepsEveryWindowWithinTheScreen) {
+    const QRect free = QApplication::primaryScreen()->availableGeometry();
+    QWidget w;
+    w.setGeometry(QRect(free.topLeft() - QPoint(50, 50), free.size() * 2));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(free.contains(w.frameGeometry()));
+}
+
 // What the program hands on, to the C library and to the programs it runs, is the desktop's language.
 TEST(ChineseApplication, LeavesTheEnvironmentAsItWas) {
     EXPECT_FALSE(qEnvironmentVariableIsSet("LC_ALL"));

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -209,9 +210,7 @@ QScrollArea* FrmMainBillSelf::buildSurface() {
             f->top = b->topTwips();
             f->width = b->widthTwips();
         }
-        // the whole box, not only its text cursor
-        const QPoint centre = b->geometry().center();
-        headerArea->ensureVisible(centre.x(), centre.y(), b->width() / 2 + 1, b->height() / 2 + 1);
+        bringIntoView(b);
     });
     connect(surface, &DesignSurface::captionEdited, this, [this](FieldBox* b) {
         if (DesignHeaderField* f = headerField(b->index())) f->caption = b->text();
@@ -219,6 +218,33 @@ QScrollArea* FrmMainBillSelf::buildSurface() {
     connect(surface, &DesignSurface::doubleClicked, this,
             [this](FieldBox* b) { openHeaderDialog(b->index()); });
     return headerArea;
+}
+
+void FrmMainBillSelf::bringIntoView(FieldBox* b) {
+    // the whole box, not only its text cursor
+    const QPoint centre = b->geometry().center();
+    headerArea->ensureVisible(centre.x(), centre.y(), b->width() / 2 + 1, b->height() / 2 + 1);
+}
+
+void FrmMainBillSelf::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // a field stored far out is in view when the window opens: the one lying furthest, with as much of
+    // the rest as the area shows beside it
+    FieldBox* furthest = nullptr;
+    for (FieldBox* b : surface->boxes())
+        if (!furthest || b->geometry().bottomRight().manhattanLength() >
+                             furthest->geometry().bottomRight().manhattanLength())
+            furthest = b;
+    if (!furthest) return;
+    // once the area has its size and its scroll bars their ranges, which its showing lays out
+    QMetaObject::invokeMethod(
+        this,
+        [this, box = QPointer<FieldBox>(furthest)] {
+            if (box) bringIntoView(box);
+        },
+        Qt::QueuedConnection);
 }
 
 // The line grid: a column per line field, double-clicked for its properties, its width kept as sized.

@@ -104,6 +104,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void buildUi();
@@ -116,6 +117,8 @@ private:
     QLayout* buildLineGrid();
     QLayout* peopleRow();
     void showLines(bool lines);
+    // Scrolls the header fields' area until the whole of `b` shows.
+    void bringIntoView(FieldBox* b);
     void initForm();
     void addBox(const DesignHeaderField& f);
     void refreshGrid();
@@ -130,6 +133,7 @@ private:
     bool loaded_ = false;
     bool readOnly_ = false;
     bool settingWidths_ = false;
+    bool shownOnce_ = false;
 };
 
 }  // namespace vusksetup

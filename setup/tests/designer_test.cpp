@@ -275,6 +275,8 @@ TEST_F(DesignerTest, PurchaseReceiptDesignerReshapesTheReceiptWindow) {
     ASSERT_NE(bill.headerField(3), nullptr);
     EXPECT_EQ(bill.headerField(3)->caption(), QStringLiteral("车号:"));
     EXPECT_EQ(bill.headerField(3)->pos(), QPoint(8525 / 15, 1100 / 15));
+    // as wide as the box it was given, its caption within
+    EXPECT_EQ(bill.headerField(3)->width(), 2055 / 15);
     EXPECT_EQ(bill.layout().fieldColumn(QStringLiteral("fEntrySelfBA17")), 16);
     EXPECT_EQ(bill.layout().column(16)->type, 6);
 }
@@ -717,6 +719,12 @@ void drag(FieldBox* b, QPoint at, QPoint by) {
     QTest::mouseRelease(b, Qt::LeftButton, {}, at + by);
 }
 
+// Whether the whole of `b` is in the part of the surface that shows.
+bool inView(FrmMainBillSelf& w, FieldBox* b) {
+    const QRect shown(b->mapTo(w.headerArea->viewport(), QPoint(0, 0)), b->size());
+    return w.headerArea->viewport()->rect().contains(shown);
+}
+
 // `b` lies whole on its surface and in the part of it that shows, once scrolled to.
 void expectInReach(FrmMainBillSelf& w, FieldBox* b) {
     EXPECT_TRUE(w.surface->rect().contains(b->geometry())) << b->text().toStdString();
@@ -776,8 +784,8 @@ TEST_F(DesignerTest, ADraggedFieldStaysOnTheSurface) {
     }
 }
 
-// A field a layout stored beyond the surface's room opens where it was stored, is reached by
-// scrolling, and is saved where it stands unless it is moved.
+// A field a layout stored beyond the surface's room opens where it was stored, the area scrolled to it,
+// and is saved where it stands unless it is moved. A layout the area holds opens unscrolled.
 TEST_F(DesignerTest, AFieldStoredBeyondTheSurfaceOpensAsStoredWithinReach) {
     db.exec("UPDATE tblBillInfo SET fLeft = 15000, fTop = 20000 WHERE fTypeId = 2 AND fIndex = 1");
     kv::MsgBoxScript box;
@@ -790,6 +798,8 @@ TEST_F(DesignerTest, AFieldStoredBeyondTheSurfaceOpensAsStoredWithinReach) {
     EXPECT_EQ(far->pos(), QPoint(1000, 1333));
     EXPECT_GT(w->headerArea->verticalScrollBar()->maximum(), 0);
     EXPECT_GT(w->headerArea->horizontalScrollBar()->maximum(), 0);
+    // in view as the window opens, no scrolling needed
+    EXPECT_TRUE(inView(*w, far));
     expectInReach(*w, far);
     // a drag further out is held at the surface's edge; back in, the surface shrinks to its room again
     drag(far, QPoint(10, 10), QPoint(500, 500));
@@ -809,6 +819,11 @@ TEST_F(DesignerTest, AFieldStoredBeyondTheSurfaceOpensAsStoredWithinReach) {
     EXPECT_EQ(again->headerArea->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(again->headerArea->horizontalScrollBar()->maximum(), 0);
     expectInReach(*again, b);
+
+    auto held = open(15);
+    EXPECT_EQ(held->headerArea->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(held->headerArea->horizontalScrollBar()->value(), 0);
+    for (FieldBox* f : held->surface->boxes()) EXPECT_TRUE(inView(*held, f)) << f->text().toStdString();
 }
 
 // The designer's two property sheets and the import's error log are fixed dialogs of their own sizes:

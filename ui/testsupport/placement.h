@@ -11,6 +11,17 @@
 // Where a window opens, for the tests of the windows that open over the window that opened them.
 namespace kvuitest {
 
+// `window`, frame included, lies within the free area of its screen: its title bar in reach, nothing
+// of it under a task bar or past the screen's edge.
+inline void expectWithinScreen(const QWidget* window) {
+    ASSERT_NE(window->screen(), nullptr);
+    const QRect free = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(free.contains(frame))
+        << window->objectName().toStdString() << " at " << frame.x() << "," << frame.y() << " "
+        << frame.width() << "x" << frame.height() << " on " << free.width() << "x" << free.height();
+}
+
 // `window`, frame included, stands within the free area of the screen (`opener`'s, else its own) and,
 // along each axis, centred over `opener` (nullptr: over the free area) where that fits; where it does
 // not, against the edge it would pass, or at the area's left or top when it is larger.

@@ -470,7 +470,7 @@ TEST_F(PickerWindowTest, MaintenanceListStartsInTheListAndGivesNamesTheRoom) {
 }
 
 // The record forms of a customer and an item at 1280x800: an address (and any text a box holds)
-// shows whole, and the form fits the screen.
+// shows whole, and the form fits the screen with every field in view.
 TEST_F(PickerWindowTest, RecordFormsShowLongTextsWholeWithinTheScreen) {
     const QSize screen = QApplication::primaryScreen()->availableGeometry().size();
     ASSERT_EQ(screen, QSize(1280, 800));
@@ -498,6 +498,12 @@ TEST_F(PickerWindowTest, RecordFormsShowLongTextsWholeWithinTheScreen) {
         EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(wanted)) << c.box << " " << c.item;
         EXPECT_LE(dlg.frameGeometry().width(), screen.width()) << c.item;
         EXPECT_LE(dlg.frameGeometry().height(), screen.height()) << c.item;
+        // the screen holds the whole form: no field is scrolled away
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        for (QLineEdit* e : dlg.findChildren<QLineEdit*>())
+            if (e->isVisibleTo(&dlg)) {
+                EXPECT_EQ(e->visibleRegion(), QRegion(e->rect())) << e->objectName().toStdString();
+            }
     }
 }
 

@@ -23,6 +23,7 @@
 #include "common/appsettings.h"
 #include "common/inifile.h"
 #include "common/msgbox.h"
+#include "common/programwindow.h"
 #include "common/rights.h"
 #include "common/rows.h"
 #include "common/session.h"
@@ -31,6 +32,8 @@ namespace bills {
 
 BillWindow::BillWindow(LibrarySettings& s, QWidget* parent) : QDialog(parent), s_(s), bill_(s.kind) {
     setObjectName(QStringLiteral("frmMainBill"));
+    // over the window it was opened from, its title bar on the screen
+    kv::openOverOpener(this);
     buildUi();
     kv::Engine engine = kv::Engine::PostgreSQL;
     try {
@@ -431,6 +434,8 @@ void BillWindow::navigate(const QString& key) {
 
 namespace {
 
+QString readErrorText() { return QStringLiteral("数据读取错误!"); }
+
 QVariant storedValue(const QMap<QString, QVariant>& row, const QString& name) {
     return row.value(name.toLower());
 }
@@ -466,8 +471,7 @@ bool BillWindow::loadBill() {
 std::optional<QList<StoredRow>> BillWindow::readBill(const StoredRead& read, const int* steppedOver) {
     try {
         std::optional<QList<StoredRow>> rows = withDb(s_, read);
-        if (steppedOver ? *steppedOver > 0 : !rows)
-            kv::msgBox(QStringLiteral("数据读取错误!"), QMessageBox::Critical);
+        if (!rows && (!steppedOver || *steppedOver > 0)) kv::msgBox(readErrorText(), QMessageBox::Critical);
         return rows;
     } catch (const kv::DbError& e) {
         kv::msgBox(e.text(), QMessageBox::Critical);
@@ -510,6 +514,8 @@ bool BillWindow::showBill(const StoredRead& read, OnReadFailure onFailure, const
     model_->setCurrentRow(1);
     rejectedText_.clear();
     takeSnapshot();
+    // over the bill reached, whole: its number and totals beside its lines
+    if (steppedOver && *steppedOver > 0) kv::msgBox(readErrorText(), QMessageBox::Critical);
     return true;
 }
 

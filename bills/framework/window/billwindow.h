@@ -151,10 +151,11 @@ private:
     enum class OnReadFailure { KeepShown, ReadOnly };
     // A read of the bill's rows (EditedBill::open or browse); none when the view has none.
     using StoredRead = std::function<std::optional<QList<StoredRow>>(kv::Database&)>;
-    // The rows read, or none after the refusal shown. With `steppedOver` (paging), the bills the read
-    // stepped over, gone meanwhile, are told once, whether or not it reached one.
+    // The rows read, or none after the refusal shown. With `steppedOver` (paging), a read that reached
+    // no bill tells of the bills it stepped over, gone meanwhile, if any.
     std::optional<QList<StoredRow>> readBill(const StoredRead& read, const int* steppedOver = nullptr);
-    // Shows the bill `read` reads once it was read whole; false when it could not be.
+    // Shows the bill `read` reads once it was read whole; false when it could not be. The bills a read
+    // that reached one stepped over are told once the window shows the bill reached.
     bool showBill(const StoredRead& read, OnReadFailure onFailure, const int* steppedOver = nullptr);
     void setNewMode();
     void setModifyMode();

@@ -38,8 +38,8 @@ void HeadEdit::setReadOnly(bool ro) { edit_->setReadOnly(ro); }
 void HeadEdit::setLookup(bool on) { button_->setVisible(on); }
 
 void HeadEdit::place(int left, int top, int width) {
-    adjustSize();
-    setGeometry(left, top, qMax(width, 60) + label_->sizeHint().width(), sizeHint().height());
+    // the layout's width is the whole field's, as the designer's box that wrote it shows it
+    setGeometry(left, top, width, sizeHint().height());
 }
 
 bool HeadEdit::eventFilter(QObject* o, QEvent* e) {

@@ -22,7 +22,7 @@ public:
     QString text() const;
     void setText(const QString& t);
     void setReadOnly(bool ro);
-    // Places the field; the caption takes its natural width left of the edit.
+    // Places the whole field, its caption and look-up button included, `width` pixels wide.
     void place(int left, int top, int width);
 
     QLineEdit* edit() const { return edit_; }

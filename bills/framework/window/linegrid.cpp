@@ -190,6 +190,8 @@ LineGridView::LineGridView(QWidget* parent) : QTableView(parent) {
 }
 
 bool LineGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // a double click on a cell the cursor was refused (a line below one without an item) edits nothing
+    if (trigger == DoubleClicked && index != currentIndex()) return false;
     const bool inside = trigger == EditKeyPressed || trigger == DoubleClicked;
     // the double click is not handed on: it would select the word under the mouse
     if (!QTableView::edit(index, trigger, trigger == DoubleClicked ? nullptr : event)) return false;
@@ -233,6 +235,16 @@ void LineGridView::currentChanged(const QModelIndex& current, const QModelIndex&
         const QModelIndex next = editableCell(current, advancing_ > 0);
         if (next.isValid()) setCurrentIndex(next);
     }
+}
+
+void LineGridView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+    // the highlight is the cursor's: a click on a cell it was refused leaves both where they were
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && indexAt(rect.center()) != current) {
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+        return;
+    }
+    QTableView::setSelection(rect, flags);
 }
 
 bool LineGridView::movesThroughEditableCells() const {

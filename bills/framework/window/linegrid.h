@@ -101,6 +101,7 @@ public:
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
     QModelIndex moveCursor(CursorAction a, Qt::KeyboardModifiers m) override;

@@ -392,7 +392,7 @@ TEST_F(CGInWindowTest, ABillCutShortAtItsOpeningIsNeitherPrintedNorAuditedFromTh
 // Paging past bills another session deleted meanwhile: a step that meets one says "数据读取错误!" once and
 // goes on to the next bill still stored, which the window shows as it shows any; with none left that way
 // it stays on its bill, now at that end of the list, and the next step the other way goes past the bills
-// that left.
+// that left. The message stands over one bill: the one reached, its number and total beside its lines.
 TEST_F(CGInWindowTest, PagingStepsOverBillsDeletedMeanwhile) {
     QList<qint64> ids;
     QStringList list;
@@ -419,13 +419,24 @@ TEST_F(CGInWindowTest, PagingStepsOverBillsDeletedMeanwhile) {
         db.exec("DELETE FROM icstockbill WHERE finterid = ?", {ids[i]});
     }
     const QString gone = QStringLiteral("数据读取错误!");
+    // what the window shows while the message stands over it: one bill's number, line and total
+    QStringList behind;
+    const auto shownBill = [&] {
+        return QStringList{w.billNoField()->text(), shown(w, 1, bills::RoleAmount),
+                           total(w, bills::RoleAmount)};
+    };
+    box.whenShown([&](const kv::ShownMessage&) { behind = shownBill(); });
     auto step = [&](const char* key, int on, const QStringList& told) {
         SCOPED_TRACE(key);
         box.clear();
+        behind.clear();
         w.toolbarAction(QString::fromLatin1(key))->trigger();
         EXPECT_EQ(box.texts(), told);
         EXPECT_EQ(w.currentBillId(), ids[on]);
         EXPECT_EQ(w.billNoField()->text(), numbers[on]);
+        if (!told.isEmpty()) {
+            EXPECT_EQ(behind, shownBill());
+        }
         EXPECT_EQ(w.lines().itemRowCount(), 1);
         EXPECT_EQ(w.lines().number(1, col(w, bills::RoleAmount)), Decimal(10 * (on + 1)));
         EXPECT_FALSE(w.isReadOnly());

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QTest>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/appsettings.h"
 #include "common/msgbox.h"
@@ -40,11 +42,9 @@ protected:
 
 // The main program's dialogs of a fixed size: the about box, the login, the administrator's first
 // password and the login's server settings, the password change, a user's and a group's properties,
-// and the two per-user windows of the bill kinds. Each has no minimise or maximise button, cannot be
-// resized and opens in the middle of the screen every time.
-TEST_F(FixedDialogsTest, FixedDialogsOpenCentredWithoutMinimiseOrMaximise) {
-    kv::MsgBoxScript box;
-    const std::pair<const char*, std::function<QDialog*()>> windows[] = {
+// and the two per-user windows of the bill kinds.
+std::vector<std::pair<const char*, std::function<QDialog*()>>> fixedDialogs() {
+    return {
         {"frmAbout", [] { return new vusk::AboutBox; }},
         {"frmLogin", [] { return new vusk::LoginDialog; }},
         {"frmFirstPassword", [] { return new vusk::NewPasswordDialog; }},
@@ -55,12 +55,33 @@ TEST_F(FixedDialogsTest, FixedDialogsOpenCentredWithoutMinimiseOrMaximise) {
         {"frmEntryVisible", [] { return new vusk::EntryVisibleWindow; }},
         {"frmEntryVisibleC", [] { return new vusk::FindSeekWindow; }},
     };
-    for (const auto& [name, make] : windows) {
+}
+
+// Each has no minimise or maximise button, cannot be resized and opens in the middle of the screen every
+// time.
+TEST_F(FixedDialogsTest, FixedDialogsOpenCentredWithoutMinimiseOrMaximise) {
+    kv::MsgBoxScript box;
+    for (const auto& [name, make] : fixedDialogs()) {
         std::unique_ptr<QDialog> w(make());
         EXPECT_EQ(w->objectName(), QLatin1String(name));
         kvtest::expectFixedDialog(*w);
     }
     EXPECT_TRUE(box.texts().isEmpty()) << box.last().toStdString();
+}
+
+// Each of them is as wide as a title bar needs for its whole title (设置系统管理员密码's among them), so
+// that no window manager cuts it short.
+TEST_F(FixedDialogsTest, FixedDialogsShowTheirWholeTitle) {
+    kv::MsgBoxScript box;
+    for (const auto& [name, make] : fixedDialogs()) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> w(make());
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        EXPECT_GE(w->frameGeometry().width(), kv::titleBarWidth(w->windowTitle()))
+            << w->windowTitle().toStdString();
+        w->hide();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "bills/framework/billkind.h"
@@ -26,6 +27,7 @@
 #include "common/msgbox.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
+#include "ui/twips.h"
 
 namespace {
 
@@ -426,6 +428,112 @@ TEST_F(BillWindowKeysTest, ArrowsMoveBetweenCellsAndTypingReplaces) {
     }
     EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join(u'|').toStdString();
     closeDiscarding(*w, box);
+}
+
+// A header field, its caption and look-up button included, stands where its layout puts it and as wide
+// as the layout says, as the designer's box that wrote it: in every kind's seeded layout, and in one
+// whose fields touch, which do not overlap. Each caption shows whole.
+TEST_F(BillWindowKeysTest, HeaderFieldsStandWhereAndAsWideAsTheirLayoutSays) {
+    kv::MsgBoxScript box;
+    const auto expectPlaced = [](bills::BillWindow& w) {
+        for (const bills::HeaderFieldDef& h : w.layout().header) {
+            if (!h.visible) continue;
+            SCOPED_TRACE(h.caption.toStdString());
+            const bills::HeadEdit* f = w.headerField(h.index);
+            ASSERT_NE(f, nullptr);
+            const QRect at = f->geometry();
+            EXPECT_EQ(at.topLeft(), QPoint(h.left / kvui::kTwipsPerPixel, h.top / kvui::kTwipsPerPixel));
+            EXPECT_EQ(at.width(), h.width / kvui::kTwipsPerPixel);
+            const auto* caption = f->findChild<QLabel*>();
+            ASSERT_NE(caption, nullptr);
+            EXPECT_GE(caption->width(), caption->sizeHint().width());
+            EXPECT_LE(f->edit()->geometry().right(), f->width());
+            if (h.isLookup()) {
+                EXPECT_LE(f->lookUpButton()->geometry().right(), f->width());
+            }
+        }
+    };
+    for (const bills::BillKindDef& k : bills::allBillKinds()) {
+        if (k.kind == bills::kOpening) continue;
+        SCOPED_TRACE(k.kind);
+        auto w = window(k.kind);
+        expectPlaced(*w);
+        closeDiscarding(*w, box);
+    }
+    // the sales issue's first two fields side by side, touching as two boxes in the designer
+    db.exec("UPDATE tblBillInfo SET fLeft = 0, fTop = 120, fWidth = 3600 WHERE fTypeId = 3 AND fIndex = 1");
+    db.exec(
+        "UPDATE tblBillInfo SET fLeft = 3600, fTop = 120, fWidth = 3600 WHERE fTypeId = 3 AND fIndex = 2");
+    auto w = window(bills::kSalesIssue);
+    expectPlaced(*w);
+    EXPECT_EQ(w->headerField(1)->geometry().right() + 1, w->headerField(2)->geometry().left());
+    EXPECT_EQ(w->headerField(1)->width(), 240);
+    closeDiscarding(*w, box);
+}
+
+// A click, or a double click, on a line below a line without an item is refused: the cursor stays where
+// it was, and so do the highlight and what the keys type; in the frozen columns too. A click the window
+// takes moves both.
+TEST_F(BillWindowKeysTest, ARefusedClickLeavesTheHighlightWithTheCursor) {
+    struct Case {
+        const char* what;
+        bool frozen;
+        bool twice;
+    };
+    const Case cases[] = {{"a click", false, false},
+                          {"a double click", false, true},
+                          {"a click in the frozen columns", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::MsgBoxScript box;
+        auto w = window(bills::kPurchaseReceipt);
+        const int item = w->layout().roleColumn(bills::RoleItem);
+        const int memo = w->layout().fieldColumn("fmemory");
+        ASSERT_EQ(item, 1);
+        w->askText = [](const QString&, const QString&) {
+            return std::optional<QString>(QStringLiteral("2"));
+        };
+        if (c.frozen) w->menuAction("MenuLockCols")->trigger();
+        QTableView* clicked = c.frozen ? w->frozenGrid() : static_cast<QTableView*>(w->grid());
+        const int column = c.frozen ? item : memo;
+        auto* m = w->gridModel();
+        const QModelIndex cursor = m->index(0, column - 1);
+        w->grid()->setFocus();
+        w->grid()->setCurrentIndex(cursor);
+        const QPoint below = clicked->visualRect(m->index(2, column - 1)).center();
+        QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {}, below);
+        if (c.twice) QTest::mouseDClick(clicked->viewport(), Qt::LeftButton, {}, below);
+        EXPECT_EQ(w->grid()->currentIndex(), cursor);
+        EXPECT_EQ(w->grid()->selectionModel()->selectedIndexes(), QModelIndexList{cursor});
+        // no cell's editor opened
+        for (QTableView* v : {static_cast<QTableView*>(w->grid()), w->frozenGrid()})
+            for (const QLineEdit* e : v->viewport()->findChildren<QLineEdit*>()) EXPECT_FALSE(e->isVisible());
+        // the keys go where the highlight is
+        press(Qt::Key_F2);
+        typeKeys(column == item ? QStringLiteral("02.001") : QStringLiteral("07"));
+        press(Qt::Key_Return);
+        if (column == item) {
+            EXPECT_TRUE(w->lines().hasItem(1));
+        } else {
+            EXPECT_EQ(w->lines().text(1, column), QStringLiteral("07"));
+        }
+        EXPECT_EQ(w->lines().text(3, column), QString());
+
+        // below a line with an item the click is taken, and the highlight goes with it
+        if (!w->lines().hasItem(1)) {
+            w->grid()->setFocus();
+            w->grid()->setCurrentIndex(m->index(0, item - 1));
+            press(Qt::Key_F2);
+            typeKeys(QStringLiteral("02.001"));
+            press(Qt::Key_Return);
+        }
+        ASSERT_TRUE(w->lines().hasItem(1));
+        const QModelIndex next = m->index(1, column - 1);
+        QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {}, clicked->visualRect(next).center());
+        EXPECT_EQ(w->grid()->currentIndex(), next);
+        EXPECT_EQ(w->grid()->selectionModel()->selectedIndexes(), QModelIndexList{next});
+        closeDiscarding(*w, box);
+    }
 }
 
 // 审核 has a key of the window's own, named in its button's tooltip and used by no other command of

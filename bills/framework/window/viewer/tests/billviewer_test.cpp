@@ -137,6 +137,18 @@ TEST_F(BillViewerTest, ReportModeShowsTheBillReadOnly) {
     EXPECT_EQ(v.toolbar()->actions().size(), 1);
 }
 
+// A header field, its caption and look-up button included, stands where the layout puts it and as wide
+// as the layout says, as in the kind's own window.
+TEST_F(BillViewerTest, HeaderFieldsStandWhereAndAsWideAsTheirLayoutSays) {
+    const qint64 id = receipt(false, {"100"});
+    db.exec("UPDATE tblBillInfo SET fLeft = 0, fTop = 120, fWidth = 3600 WHERE fTypeId = 2 AND fIndex = 1");
+    db.exec(
+        "UPDATE tblBillInfo SET fLeft = 3600, fTop = 120, fWidth = 3000 WHERE fTypeId = 2 AND fIndex = 2");
+    BillViewer v(id, BillViewer::Mode::Report, &db);
+    EXPECT_EQ(v.headerField(1)->geometry(), QRect(0, 8, 240, v.headerField(1)->height()));
+    EXPECT_EQ(v.headerField(2)->geometry(), QRect(240, 8, 200, v.headerField(2)->height()));
+}
+
 // Signs and stamps as the kind's window shows them: magnitudes on a red bill in red, the stamps.
 TEST_F(BillViewerTest, SignsAndStampsByBillState) {
     struct Case {
