@@ -725,6 +725,75 @@ TEST_F(DbTest, RetriedTransactionsOutlastDeadlocksAndBusyFiles) {
     EXPECT_EQ(db.scalar("SELECT v FROM t_lock WHERE id = 2").toInt(), kvtest::onPostgres() ? 11 : 22);
 }
 
+// A retried transaction waits for other connections within the wait one statement promises, all its
+// attempts together: one kept from its end longer is refused in the system's words after that wait, not
+// after one wait per attempt, whether another connection holds the file or a reader keeps its commit; one
+// let go within the wait commits. SQLite: a server session waits for a row as long as it is held.
+TEST_F(DbTest, ARetriedTransactionWaitsForOthersWithinTheWaitOfOneStatement) {
+    if (kvtest::onPostgres()) GTEST_SKIP() << "the server waits for a lock as long as it is held";
+    db.exec("CREATE TABLE t_wait (v INTEGER)");
+    constexpr int kWaitMs = 1000;
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        // holds what the transaction needs until the returned call lets go
+        std::function<std::function<void()>()> hold;
+        QString refusal;
+        int stored;
+    };
+    kv::Database other = set->open();
+    const std::vector<Case> cases = {
+        {"a writer that lets go within the wait",
+         [&] {
+             auto holder = std::make_shared<std::thread>(kvtest::holdWrites(*set, 300));
+             return std::function<void()>([holder] { holder->join(); });
+         },
+         {},
+         1},
+        {"a writer that outlasts the wait",
+         [&] {
+             other.begin();
+             return std::function<void()>([&] { other.rollback(); });
+         },
+         kv::busyText(), 0},
+        {"a reader that outlasts the wait",
+         [&] {
+             other.exec("BEGIN");
+             other.scalar("SELECT count(*) FROM t_wait");
+             return std::function<void()>([&] { other.exec("ROLLBACK"); });
+         },
+         kv::busyText(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec("DELETE FROM t_wait");
+        const std::function<void()> letGo = c.hold();
+        QString refusal;
+        const auto started = Clock::now();
+        {
+            const kv::BusyWaitLimit wait(db, kWaitMs);
+            try {
+                kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
+                    db.execAffected("INSERT INTO t_wait VALUES (1)");
+                    tx.commit();
+                });
+            } catch (const kv::DbError& e) {
+                refusal = e.text();
+            }
+        }
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        letGo();
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_wait").toInt(), c.stored);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_GE(waited.count(), kWaitMs - 50);
+            // one wait and the moment a loaded machine adds, far from one wait per attempt
+            EXPECT_LT(waited.count(), kWaitMs + 2500);
+        }
+    }
+}
+
 // Statements kept prepared on a connection still run after another session changed the tables and views
 // under them: the engine prepares them again (SQLite), or the connection does (PostgreSQL: a view whose
 // column changed type), also inside a retried transaction.
