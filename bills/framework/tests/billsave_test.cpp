@@ -216,6 +216,42 @@ TEST_F(BillSaveTest, AFailedNumberedHeaderLeavesNothing) {
     EXPECT_EQ(ok.billNo, "CGRK2026010001");
 }
 
+// A save that meets a full disk says so in the system's words and leaves nothing: no bill, stock,
+// balance or number; once there is room again the same save stores the bill under the first number.
+// SQLite's file may not grow for real (the connection's page limit); the server raises its own code.
+TEST_F(BillSaveTest, ASaveOnAFullDiskSaysSoAndLeavesNothing) {
+    const bool pg = kvtest::onPostgres();
+    // more lines than the pages the file has left room for
+    QList<BillLineInput> lines;
+    for (int i = 0; i < 400; ++i) lines << line("1", "2");
+    if (pg) {
+        db.exec(
+            "CREATE FUNCTION t_full() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'could not extend file' "
+            "USING ERRCODE = 'disk_full'; END $$ LANGUAGE plpgsql");
+        db.exec("CREATE TRIGGER t_full BEFORE INSERT ON icstockbillentry EXECUTE FUNCTION t_full()");
+    } else {
+        db.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(db.scalar("PRAGMA page_count").toInt()));
+    }
+    const auto r = service().insert(head(kStockA, kSupplierA), lines);
+    if (pg)
+        db.exec("DROP TRIGGER t_full ON icstockbillentry");
+    else
+        db.exec("PRAGMA max_page_count = 1073741823");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, kv::diskFullText());
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 0);
+    EXPECT_TRUE(stock(kStockA).isZero());
+    EXPECT_TRUE(supplier(kSupplierA).isZero());
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
+    const auto ok = service().insert(head(kStockA, kSupplierA), lines);
+    ASSERT_TRUE(ok.ok) << ok.message.toStdString();
+    EXPECT_EQ(ok.billNo, "CGRK2026010001");
+    EXPECT_EQ(stock(kStockA), Decimal(400));
+    EXPECT_EQ(supplier(kSupplierA), Decimal(800));
+}
+
 TEST_F(BillSaveTest, TypedNumbersAreCheckedAcrossStockKinds) {
     ctx.typedNumbers = true;
     auto a = service().insert(
