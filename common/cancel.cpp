@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/databasedetail.h"
+#include "common/transaction.h"
 
 namespace kv {
 
@@ -259,6 +260,14 @@ ExtraStop::ExtraStop(Database& db, std::function<bool()> stop) : stop_(std::move
 
 ExtraStop::~ExtraStop() {
     if (lite_) static_cast<LiteStops*>(lite_)->extra = nullptr;
+}
+
+bool stopAskedFor(Database& db) {
+    if (everyStatementStopped()) return true;
+    if (db.engine() != Engine::SQLite) return false;
+    sqlite3* lite = liteOf(db.handle());
+    const LiteStops* stops = lite ? stopsOf(lite) : nullptr;
+    return stops && stopped(stops->token.load());
 }
 
 int busyWaitMs(Database& db) {

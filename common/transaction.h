@@ -151,6 +151,10 @@ private:
     std::chrono::steady_clock::time_point end_;
 };
 
+// A stop has been asked for the statements of `db`: the program's end, or a CancelToken that watches it
+// (SQLite; on PostgreSQL the statement a stop ends fails as stopped by the server, never as busy).
+bool stopAskedFor(Database& db);
+
 // A random pause that grows with the attempts, so two sessions that met once do not meet again; it
 // ends with the deadline.
 void pauseBeforeRetry(int attempt, const RetryDeadline& deadline);
@@ -174,8 +178,8 @@ auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<
             JoiningTransaction tx(db);
             return body(tx);
         } catch (const DbError& e) {
-            // nothing runs again once the program's end has stopped every statement
-            if (e.kind() != DbErrorKind::Busy || everyStatementStopped()) throw;
+            // nothing runs again once a stop (the program's end, the user's 取消) ended its wait
+            if (e.kind() != DbErrorKind::Busy || stopAskedFor(db)) throw;
             if (attempt >= kTransactionAttempts || deadline.passed())
                 throw DbError(DbErrorKind::Busy, busyText());
         }
