@@ -113,9 +113,11 @@ TEST_F(CancelTest, AStoppedRetriedTransactionIsNotRunAgain) {
     while (!holding) std::this_thread::yield();
     kv::CancelToken stop;
     QString refusal;
+    std::atomic<bool> opened{false};
     QThread* worker = QThread::create([&] {
         kv::Database own = set->open();
         const kv::CancelToken::Watch watch = stop.watch(own);
+        opened = true;
         try {
             kv::inRetriedTransaction(own, [&](kv::JoiningTransaction& tx) {
                 own.execAffected("INSERT INTO t_retried (a) VALUES (1)");
@@ -126,6 +128,9 @@ TEST_F(CancelTest, AStoppedRetriedTransactionIsNotRunAgain) {
         }
     });
     worker->start();
+    // its transaction waits for the lock from a moment after its connection is open
+    const auto openBy = Clock::now() + std::chrono::seconds(30);
+    while (!opened && Clock::now() < openBy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto stoppedAt = Clock::now();
     stop.cancel();
