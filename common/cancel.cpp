@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/databasedetail.h"
+#include "common/transaction.h"
 
 namespace kv {
 
@@ -66,7 +67,13 @@ struct LiteStops {
     std::atomic<CancelToken::State*> token{nullptr};
     std::atomic<const std::function<bool()>*> extra{nullptr};
     std::atomic<int> busyLimitMs{dbdetail::kBusyWaitMs};
+    // the steady clock's time (ns) no wait goes past; 0: none
+    std::atomic<std::int64_t> busyUntil{0};
 };
+
+std::int64_t steadyNs(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
 
 std::mutex g_liteMutex;
 QHash<QString, sqlite3*>& liteByName() {
@@ -93,7 +100,8 @@ int stopWhenCancelled(void* p) {
 
 // SQLite calls it while another connection holds the lock a statement needs; 0 gives up (the statement
 // fails as busy). It waits as SQLite's own timeout does, pauses growing to 100 ms up to the connection's
-// limit (kBusyWaitMs unless a BusyWaitLimit lives) in all, and gives up at once when a stop comes.
+// limit (kBusyWaitMs unless a BusyWaitLimit lives) in all, never past the end a BusyWaitLimit set, and
+// gives up at once when a stop comes.
 int waitWhileBusy(void* p, int count) {
     const auto* s = static_cast<const LiteStops*>(p);
     const int limit = s->busyLimitMs.load();
@@ -104,6 +112,10 @@ int waitWhileBusy(void* p, int count) {
     int pause = pauses[std::min(count, known - 1)];
     if (count > known) waited += pause * (count - known);
     if (waited + pause > limit) pause = limit - waited;
+    if (const std::int64_t until = s->busyUntil.load()) {
+        const std::int64_t left = (until - steadyNs(std::chrono::steady_clock::now())) / 1000000;
+        if (left < pause) pause = int(std::max<std::int64_t>(left, 0));
+    }
     if (pause <= 0) return 0;
     std::unique_lock<std::mutex> lock(g_waitMutex);
     return g_stopCame.wait_for(lock, std::chrono::milliseconds(pause),
@@ -250,6 +262,21 @@ ExtraStop::~ExtraStop() {
     if (lite_) static_cast<LiteStops*>(lite_)->extra = nullptr;
 }
 
+bool stopAskedFor(Database& db) {
+    if (everyStatementStopped()) return true;
+    if (db.engine() != Engine::SQLite) return false;
+    sqlite3* lite = liteOf(db.handle());
+    const LiteStops* stops = lite ? stopsOf(lite) : nullptr;
+    return stops && stopped(stops->token.load());
+}
+
+int busyWaitMs(Database& db) {
+    if (db.engine() == Engine::SQLite)
+        if (sqlite3* lite = liteOf(db.handle()))
+            if (const LiteStops* stops = stopsOf(lite)) return stops->busyLimitMs.load();
+    return dbdetail::kBusyWaitMs;
+}
+
 BusyWaitLimit::BusyWaitLimit(Database& db, int ms) {
     if (db.engine() != Engine::SQLite) return;
     if (sqlite3* lite = liteOf(db.handle()))
@@ -259,8 +286,22 @@ BusyWaitLimit::BusyWaitLimit(Database& db, int ms) {
         }
 }
 
+BusyWaitLimit::BusyWaitLimit(Database& db, std::chrono::steady_clock::time_point until) : byEnd_(true) {
+    if (db.engine() != Engine::SQLite) return;
+    if (sqlite3* lite = liteOf(db.handle()))
+        if (LiteStops* stops = stopsOf(lite)) {
+            untilBefore_ = stops->busyUntil.exchange(steadyNs(until));
+            lite_ = stops;
+        }
+}
+
 BusyWaitLimit::~BusyWaitLimit() {
-    if (lite_) static_cast<LiteStops*>(lite_)->busyLimitMs = before_;
+    if (!lite_) return;
+    auto* stops = static_cast<LiteStops*>(lite_);
+    if (byEnd_)
+        stops->busyUntil = untilBefore_;
+    else
+        stops->busyLimitMs = before_;
 }
 
 }  // namespace kv

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -71,18 +73,27 @@ private:
     void* lite_ = nullptr;
 };
 
+// How long a statement of `db` waits for a lock another connection holds: on SQLite the connection's
+// wait (kBusyWaitMs, or that of the BusyWaitLimit living on it); on PostgreSQL, where the server waits,
+// the same promise, which a retried transaction keeps to.
+int busyWaitMs(Database& db);
+
 // SQLite: while it lives, a statement of `db` waits at most `ms` for a lock another connection holds,
 // in place of the usual wait; a stop still ends the wait at once. Made and dropped on the thread that
 // owns the connection; on PostgreSQL it does nothing (a lock timeout is the server's setting there).
 class BusyWaitLimit {
 public:
     BusyWaitLimit(Database& db, int ms);
+    // The same with one end for every statement: none waits past `until`, however long the others waited.
+    BusyWaitLimit(Database& db, std::chrono::steady_clock::time_point until);
     ~BusyWaitLimit();
     BusyWaitLimit(const BusyWaitLimit&) = delete;
     BusyWaitLimit& operator=(const BusyWaitLimit&) = delete;
 
 private:
     int before_ = 0;
+    std::int64_t untilBefore_ = 0;
+    bool byEnd_ = false;
     void* lite_ = nullptr;
 };
 

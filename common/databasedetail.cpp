@@ -70,7 +70,10 @@ DbError statementError(const QSqlError& e) {
     if (code == QLatin1String("40P01") || code == QLatin1String("40001") ||
         t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("could not serialize")) ||
         t.contains(QLatin1String("deadlock detected")))
-        return DbError(DbErrorKind::Busy, t, code);
+        return DbError(DbErrorKind::Busy, busyText(), code);
+    // SQLite's words do not depend on a language; the server's code does not either
+    if (code == QLatin1String("53100") || t.contains(QLatin1String("database or disk is full")))
+        return DbError(DbErrorKind::Statement, diskFullText(), code);
     // limits of the engines, in the system's own words
     if (code == QLatin1String("22001") || t.contains(QLatin1String("value too long for type")))
         return DbError(DbErrorKind::Statement, textTooLongText(), code);

@@ -46,7 +46,8 @@ bool storesNoValue(const QString& sql);
 bool writesNothing(const QString& sql, const QString& head);
 
 // A failed statement as the caller should see it. A value too large for numeric(18,6) (PostgreSQL's
-// 22003, SQLite's integer sum overflow) gets the system's own text instead of the engine's.
+// 22003, SQLite's integer sum overflow), a lock held elsewhere, a deadlock and a full disk get the
+// system's own text instead of the engine's.
 DbError statementError(const QSqlError& e);
 
 // PostgreSQL refuses to run a kept statement whose result columns a schema change altered.

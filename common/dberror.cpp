@@ -4,6 +4,8 @@ namespace kv {
 
 QString busyText() { return QStringLiteral("其他用户正在修改相同的数据,操作没有完成,请稍后再试!"); }
 
+QString diskFullText() { return QStringLiteral("磁盘空间不足,操作没有完成,请清理磁盘空间后再试!"); }
+
 QString textTooLongText() { return QStringLiteral("输入的文字超过了允许的长度,操作没有完成!"); }
 
 QString patternTooLongText() { return QStringLiteral("查询条件中的文字太长,无法查询,请缩短后再试!"); }

@@ -37,8 +37,11 @@ private:
     QString code_;
 };
 
-// Other sessions kept the transaction from its end, again and again.
+// Other sessions kept the transaction from its end, again and again; or another connection held the
+// file or a row longer than a statement waits for it.
 QString busyText();
+// The disk that holds the database (or the server's) has no room left for what a statement writes.
+QString diskFullText();
 // A text longer than its column (PostgreSQL), a LIKE pattern past the engine's limit (SQLite), a value
 // larger than the engine holds.
 QString textTooLongText();

@@ -374,7 +374,7 @@ void Database::refusedInPipeline(PGconn* conn, const PGresult* r, const QString&
     // a kept statement whose result a schema change altered, or that the session no longer has
     if (!broken && (isStalePlan(error) || error.nativeErrorCode() == QLatin1String("26000"))) {
         statements_->pipelined.remove(sql);
-        throw DbError(DbErrorKind::Busy, errorText(error));
+        throw DbError(DbErrorKind::Busy, busyText(), error.nativeErrorCode());
     }
     throw failure(error, sql, broken);
 }

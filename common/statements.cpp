@@ -195,7 +195,7 @@ QSqlQuery& Database::prepared(const QString& sql, const Params& params, std::uni
             // outside a transaction the statement is simply prepared again; inside one the whole
             // transaction has to run again, as after a deadlock
             if (!inTx_ && attempt == 0) continue;
-            throw DbError(DbErrorKind::Busy, errorText(error));
+            throw DbError(DbErrorKind::Busy, busyText(), error.nativeErrorCode());
         }
         throw statementError(error);
     }

@@ -1,8 +1,11 @@
 #include "common/transaction.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
+
+#include "common/cancel.h"
 
 namespace kv {
 
@@ -63,12 +66,26 @@ void Database::rollback() {
     exec(QStringLiteral("ROLLBACK"));
 }
 
-void pauseBeforeRetry(int attempt) {
-    // a random pause that grows with the attempts, so two sessions that met once do not meet again
+RetryDeadline::RetryDeadline(Database& db)
+    : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(busyWaitMs(db))) {}
+
+RetryDeadline::Attempt::Attempt(Database& db, const RetryDeadline& deadline)
+    : wait_(db.engine() == Engine::SQLite ? std::make_unique<BusyWaitLimit>(db, deadline.end_) : nullptr) {}
+
+RetryDeadline::Attempt::~Attempt() = default;
+
+int RetryDeadline::leftMs() const {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now())
+            .count();
+    return left > 0 ? int(left) : 0;
+}
+
+void pauseBeforeRetry(int attempt, const RetryDeadline& deadline) {
     thread_local std::mt19937 rng{std::random_device{}()};
     const int ceiling = 5 * attempt * attempt;
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(std::uniform_int_distribution<int>(1, ceiling)(rng)));
+    const int pause = std::uniform_int_distribution<int>(1, ceiling)(rng);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pause, deadline.leftMs())));
 }
 
 void refuseAfterCommit() {

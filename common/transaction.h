@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "common/database.h"
 
 namespace kv {
+
+class BusyWaitLimit;
 
 // The refusal of a statement sent on a transaction after its COMMIT: it would run outside it.
 [[noreturn]] void refuseAfterCommit();
@@ -120,29 +124,66 @@ private:
 
 // How often inRetriedTransaction runs a transaction that other sessions keep from its end.
 inline constexpr int kTransactionAttempts = 8;
-// A random pause that grows with the attempts, so two sessions that met once do not meet again.
-void pauseBeforeRetry(int attempt);
+
+// The time a retried transaction has for all its attempts: the wait the connection promises one
+// statement (busyWaitMs), counted from the first attempt.
+class RetryDeadline {
+public:
+    explicit RetryDeadline(Database& db);
+    // What is left of it, in ms (0 once it has passed).
+    int leftMs() const;
+    bool passed() const { return leftMs() == 0; }
+
+    // While it lives, no statement of `db` waits for another connection's lock past the deadline
+    // (SQLite; the server's waits are its own).
+    class Attempt {
+    public:
+        Attempt(Database& db, const RetryDeadline& deadline);
+        ~Attempt();
+        Attempt(const Attempt&) = delete;
+        Attempt& operator=(const Attempt&) = delete;
+
+    private:
+        std::unique_ptr<BusyWaitLimit> wait_;
+    };
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+// A stop has been asked for the statements of `db`: the program's end, or a CancelToken that watches it
+// (SQLite; on PostgreSQL the statement a stop ends fails as stopped by the server, never as busy).
+bool stopAskedFor(Database& db);
+
+// A random pause that grows with the attempts, so two sessions that met once do not meet again; it
+// ends with the deadline.
+void pauseBeforeRetry(int attempt, const RetryDeadline& deadline);
 
 // Runs `body(tx)` in a write transaction; `body` commits it (returning without commit rolls back).
 // A deadlock, a serialization failure or a busy SQLite file rolls the whole transaction back and runs it
-// again, a few times with a short random pause; then DbError (Busy) with busyText(). Inside a
-// transaction the caller already holds, `body` joins it and runs once (the caller decides).
+// again, a few times with a short random pause, all within the wait the connection promises one
+// statement: on SQLite no attempt waits past what is left of it for another connection's lock, and a
+// transaction still kept from its end then throws DbError (Busy) with busyText(). Inside a transaction
+// the caller already holds, `body` joins it and runs once (the caller decides).
 template <class F>
 auto inRetriedTransaction(Database& db, F&& body) -> decltype(body(std::declval<JoiningTransaction&>())) {
     if (db.inTransaction()) {
         JoiningTransaction tx(db);
         return body(tx);
     }
+    const RetryDeadline deadline(db);
     for (int attempt = 1;; ++attempt) {
         try {
+            const RetryDeadline::Attempt within(db, deadline);
             JoiningTransaction tx(db);
             return body(tx);
         } catch (const DbError& e) {
-            // nothing runs again once the program's end has stopped every statement
-            if (e.kind() != DbErrorKind::Busy || everyStatementStopped()) throw;
-            if (attempt >= kTransactionAttempts) throw DbError(DbErrorKind::Busy, busyText());
+            // nothing runs again once a stop (the program's end, the user's 取消) ended its wait
+            if (e.kind() != DbErrorKind::Busy || stopAskedFor(db)) throw;
+            if (attempt >= kTransactionAttempts || deadline.passed())
+                throw DbError(DbErrorKind::Busy, busyText());
         }
-        pauseBeforeRetry(attempt);
+        pauseBeforeRetry(attempt, deadline);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/longjob.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/msgbox.h"
@@ -95,6 +97,27 @@ void keepStopping(const std::shared_ptr<SharedRun>& run) {
     again->start();
 }
 
+// While it is installed the user's input goes nowhere, as it goes nowhere behind a modal window: a
+// click, a key, a shortcut or a close from the title bar; repaints, timers and queued calls still run.
+class InputHeld : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::Shortcut:
+            case QEvent::InputMethod:
+            case QEvent::ContextMenu:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+                return true;
+            case QEvent::Close:
+                return e->spontaneous();
+            default:
+                return e->isInputEvent();
+        }
+    }
+};
+
 }  // namespace
 
 std::function<void(WaitWindow*)>& LongJob::onWait() {
@@ -118,7 +141,8 @@ void JobControl::setProgress(qint64 done, qint64 total) {
     if (counted_) counted_(done, total);
 }
 
-bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, OnCancel onCancel) {
+bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, OnCancel onCancel,
+                  ShowWait show) {
     deleteEnded();
     // a program that ends starts nothing more: the job counts as stopped before it began
     if (kv::endingWithoutAsking()) return true;
@@ -166,15 +190,35 @@ bool LongJob::run(QWidget* parent, const std::function<void(JobControl&)>& job, 
                        jobs.end());
         }
     } noLongerRunning{worker};
-    wait.show();
-    tick.start();
-    if (onWait()) {
-        QPointer<WaitWindow> w(&wait);
-        QTimer::singleShot(0, &loop, [w] {
-            if (w && onWait()) onWait()(w.data());
-        });
+    // until the wait window shows, no input reaches a window
+    std::optional<InputHeld> held;
+    auto showWait = [&] {
+        if (held) QCoreApplication::instance()->removeEventFilter(&*held);
+        held.reset();
+        wait.show();
+        if (onWait()) {
+            QPointer<WaitWindow> w(&wait);
+            QTimer::singleShot(0, &loop, [w] {
+                if (w && onWait()) onWait()(w.data());
+            });
+        }
+    };
+    QTimer moment;
+    moment.setSingleShot(true);
+    moment.setTimerType(Qt::PreciseTimer);  // a coarse one may end the moment early
+    if (show == ShowWait::AtOnce) {
+        showWait();
+    } else {
+        held.emplace();
+        QCoreApplication::instance()->installEventFilter(&*held);
+        QObject::connect(&moment, &QTimer::timeout, &wait, showWait);
+        moment.start(kMomentMs);
     }
+    tick.start();
     if (!worker->isFinished()) loop.exec();
+    moment.stop();
+    if (held) QCoreApplication::instance()->removeEventFilter(&*held);
+    held.reset();
     tick.stop();
     wait.hide();
     // the program ends (its event loops with it): the job is stopped as by 取消
@@ -222,7 +266,8 @@ void LongJob::waitForLeftJobs() {
 }
 
 bool LongJob::run(QWidget* parent, const std::function<kv::Database()>& connect,
-                  const std::function<void(JobControl&, kv::Database&)>& job, OnCancel onCancel) {
+                  const std::function<void(JobControl&, kv::Database&)>& job, OnCancel onCancel,
+                  ShowWait show) {
     return run(
         parent,
         [connect, job](JobControl& c) {
@@ -231,7 +276,7 @@ bool LongJob::run(QWidget* parent, const std::function<kv::Database()>& connect,
             c.check();
             job(c, db);
         },
-        onCancel);
+        onCancel, show);
 }
 
 }  // namespace kvui

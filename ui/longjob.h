@@ -39,6 +39,11 @@ private:
 // job to end on its own, its statements stopped, what it would have given dropped (reads: reports).
 enum class OnCancel { WaitForJob, ReturnAtOnce };
 
+// When the wait window shows: at once, or for work most often done before a user would see it (a save)
+// once the job has run a moment (LongJob::kMomentMs). Until then the windows repaint but take no click
+// or key, as behind the wait window.
+enum class ShowWait { AtOnce, AfterAMoment };
+
 // The one runner of long work: runs it on a worker thread while the window's thread shows the wait
 // window and keeps repainting. A job that touches the database opens its own connection there (a
 // connection belongs to the thread that opened it). 取消 asks the job to stop and stops the statement
@@ -49,13 +54,15 @@ public:
     // the job's own outcome to say. An exception the job throws is thrown again here (not after a
     // ReturnAtOnce cancel). The job is copied: with ReturnAtOnce it may outlive the call.
     static bool run(QWidget* parent, const std::function<void(JobControl&)>& job,
-                    OnCancel onCancel = OnCancel::WaitForJob);
+                    OnCancel onCancel = OnCancel::WaitForJob, ShowWait show = ShowWait::AtOnce);
     // The same with a connection of the job's own: `connect` opens it on the worker, behind the wait
     // window, since opening may wait for another program's lock; 取消 reaches its statements. A stop
     // asked for while it opened throws kv::Cancelled before the job starts.
     static bool run(QWidget* parent, const std::function<kv::Database()>& connect,
                     const std::function<void(JobControl&, kv::Database&)>& job,
-                    OnCancel onCancel = OnCancel::WaitForJob);
+                    OnCancel onCancel = OnCancel::WaitForJob, ShowWait show = ShowWait::AtOnce);
+    // How long a job runs before its wait window shows with ShowWait::AfterAMoment.
+    static constexpr int kMomentMs = 500;
 
     // Waits for every job that 取消 left to end on its own, stopping its statements again while it
     // waits: no job may run on in a program being torn down. The programs call it once their event
@@ -67,7 +74,8 @@ public:
     // as by 取消. For a program that ends; the window's thread.
     static void stopAll();
 
-    // Tests: called with the wait window once it shows (the window's thread).
+    // Tests: called with the wait window once it shows (the window's thread); a job done before its
+    // moment shows none.
     static std::function<void(WaitWindow*)>& onWait();
     // Tests: called on the worker thread before the job (e.g. to hold it until the window was seen).
     static std::function<void()>& onWorkerStart();

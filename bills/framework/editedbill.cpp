@@ -193,15 +193,23 @@ EditedBill::AfterLostOutcome EditedBill::settleLostOutcome(kv::Database& db, con
 
 SaveResult EditedBill::save(kv::Database& db, const SaveContext& ctx, const BillHeaderInput& header,
                             const QList<BillLineInput>& lines, bool confirmed) {
+    const SaveResult r = store(db, ctx, header, lines, confirmed);
+    if (r.ok) takeStored(r, header.date);
+    return r;
+}
+
+SaveResult EditedBill::store(kv::Database& db, const SaveContext& ctx, const BillHeaderInput& header,
+                             const QList<BillLineInput>& lines, bool confirmed) const {
     BillSaveService svc(db, *kind_, ctx);
-    SaveResult r = isNew() ? svc.insert(header, lines, confirmed) : svc.update(id_, header, lines, confirmed);
-    if (!r.ok) return r;
+    return isNew() ? svc.insert(header, lines, confirmed) : svc.update(id_, header, lines, confirmed);
+}
+
+void EditedBill::takeStored(const SaveResult& r, const QDate& date) {
     if (lines_) lines_->dropRowsWithoutItem();  // what the save left out is not the stored bill's
     if (isNew()) id_ = r.id;
     mode_ = Mode::Stored;
     storedBillNo_ = r.billNo;
-    storedDate_ = header.date;
-    return r;
+    storedDate_ = date;
 }
 
 void EditedBill::readSavedLines(kv::Database& db) {

@@ -129,6 +129,11 @@ public:
     // the stored one, under the number stored. Throws kv::DbError.
     SaveResult save(kv::Database& db, const SaveContext& ctx, const BillHeaderInput& header,
                     const QList<BillLineInput>& lines, bool confirmed);
+    // The save's two halves: the store, which changes nothing of the bill (so it may run on another
+    // thread while the window shows the bill), and, once it succeeded, the bill made the stored one.
+    SaveResult store(kv::Database& db, const SaveContext& ctx, const BillHeaderInput& header,
+                     const QList<BillLineInput>& lines, bool confirmed) const;
+    void takeStored(const SaveResult& r, const QDate& date);
     // The saved bill's line ids, given to its lines in line order, and its sequence. Throws kv::DbError.
     void readSavedLines(kv::Database& db);
     // Audits the stored bill through the state service.

@@ -8,6 +8,7 @@
 
 #include "common/readonlyrun.h"
 #include "common/testsupport/kvtest.h"
+#include "common/transaction.h"
 
 namespace {
 
@@ -93,6 +94,55 @@ TEST_F(CancelTest, AStopEndsAWaitForAnotherConnectionsLock) {
         }
         EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fitemid = ?", {id}).toInt(), c.stop ? 0 : 1);
     }
+}
+
+// A retried transaction that waits for another connection's lock is not run again once a stop has ended
+// its wait, even when the lock is let go at once: nothing is stored, and it ends at once.
+TEST_F(CancelTest, AStoppedRetriedTransactionIsNotRunAgain) {
+    using Clock = std::chrono::steady_clock;
+    db.exec("CREATE TABLE t_retried (a INTEGER)");
+    std::atomic<bool> holding{false}, letGo{false};
+    std::thread holder([&] {
+        kv::Database other = set->open();
+        other.begin();  // SQLite: BEGIN IMMEDIATE, the file's write lock
+        if (other.engine() == kv::Engine::PostgreSQL) other.exec("LOCK TABLE t_retried IN EXCLUSIVE MODE");
+        holding = true;
+        while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        other.rollback();
+    });
+    while (!holding) std::this_thread::yield();
+    kv::CancelToken stop;
+    QString refusal;
+    std::atomic<bool> opened{false};
+    QThread* worker = QThread::create([&] {
+        kv::Database own = set->open();
+        const kv::CancelToken::Watch watch = stop.watch(own);
+        opened = true;
+        try {
+            kv::inRetriedTransaction(own, [&](kv::JoiningTransaction& tx) {
+                own.execAffected("INSERT INTO t_retried (a) VALUES (1)");
+                tx.commit();
+            });
+        } catch (const kv::DbError& e) {
+            refusal = e.text();
+        }
+    });
+    worker->start();
+    // its transaction waits for the lock from a moment after its connection is open
+    const auto openBy = Clock::now() + std::chrono::seconds(30);
+    while (!opened && Clock::now() < openBy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto stoppedAt = Clock::now();
+    stop.cancel();
+    letGo = true;
+    // on PostgreSQL a stop reaches only the statement running when it comes
+    while (!worker->wait(20)) stop.cancel();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stoppedAt).count();
+    delete worker;
+    holder.join();
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_LT(ms, 1000);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t_retried").toInt(), 0);
 }
 
 // A read-only run (the bill list's, a user's report) adds its time limit to what stops a connection's

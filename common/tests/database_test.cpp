@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "common/cancel.h"
 #include "common/catalog.h"
 #include "common/counters.h"
 #include "common/procregistry.h"
@@ -269,6 +270,89 @@ TEST_F(DbTest, EngineLimitsAreRefusedInTheSystemsText) {
         EXPECT_FALSE(db.inTransaction());
         EXPECT_EQ(db.scalar("SELECT count(*) FROM t_limits").toInt(), 0);
     }
+}
+
+// A lock another connection keeps past the wait and a disk with no room left reach the user in the
+// system's own words, whatever the statement (a read too) and the language of the server's messages,
+// and what failed leaves nothing behind. SQLite is held and filled for real; on PostgreSQL the server
+// raises each condition with its own code.
+TEST_F(DbTest, ALockKeptPastTheWaitAndAFullDiskAreToldInTheSystemsWords) {
+    db.exec("CREATE TABLE t_refused (v TEXT)");
+    struct Case {
+        const char* name;
+        bool sqlite, postgresql;
+        std::function<void()> run;
+        QString text;
+    };
+    // SQLite: another connection holds the file, readers shut out, longer than this one waits
+    auto whileHeld = [&](const std::function<void()>& run) {
+        kv::Database other = set->open();
+        other.exec("BEGIN EXCLUSIVE");
+        const kv::BusyWaitLimit wait(db, 200);
+        try {
+            run();
+        } catch (...) {
+            other.exec("ROLLBACK");
+            throw;
+        }
+        other.exec("ROLLBACK");
+    };
+    // SQLite: the file may not grow past the pages it has (the connection's own limit)
+    auto whileFull = [&](const std::function<void()>& run) {
+        const int pages = db.scalar("PRAGMA page_count").toInt();
+        db.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+        try {
+            run();
+        } catch (...) {
+            db.exec("PRAGMA max_page_count = 1073741823");
+            throw;
+        }
+        db.exec("PRAGMA max_page_count = 1073741823");
+    };
+    auto raised = [&](const char* code) {
+        return [this, code] {
+            db.exec(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'refused' USING ERRCODE = '%1'; END $$")
+                        .arg(QLatin1String(code)));
+        };
+    };
+    const QString big = QString(300000, u'x');
+    const std::vector<Case> cases = {
+        {"a read of a held file", true, false,
+         [&] { whileHeld([&] { db.scalar("SELECT count(*) FROM t_refused"); }); }, kv::busyText()},
+        {"a write to a held file", true, false,
+         [&] { whileHeld([&] { db.execAffected("INSERT INTO t_refused VALUES (?)", {"a"}); }); },
+         kv::busyText()},
+        {"a write to a full disk", true, false,
+         [&] { whileFull([&] { db.execAffected("INSERT INTO t_refused VALUES (?)", {big}); }); },
+         kv::diskFullText()},
+        {"a transaction's write to a full disk", true, false,
+         [&] {
+             whileFull([&] {
+                 kv::Transaction tx(db);
+                 db.execAffected("INSERT INTO t_refused VALUES (?)", {"a"});
+                 db.execAffected("INSERT INTO t_refused VALUES (?)", {big});
+                 tx.commit();
+             });
+         },
+         kv::diskFullText()},
+        {"a deadlock", false, true, raised("40P01"), kv::busyText()},
+        {"a serialization failure", false, true, raised("40001"), kv::busyText()},
+        {"a full disk", false, true, raised("53100"), kv::diskFullText()},
+    };
+    for (const Case& c : cases) {
+        if (!(kvtest::onPostgres() ? c.postgresql : c.sqlite)) continue;
+        SCOPED_TRACE(c.name);
+        try {
+            c.run();
+            ADD_FAILURE() << "ran as if nothing kept it";
+        } catch (const kv::DbError& e) {
+            EXPECT_EQ(e.text(), c.text);
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_refused").toInt(), 0);
+    }
+    // the connection goes on as before
+    EXPECT_EQ(db.execAffected("INSERT INTO t_refused VALUES (?)", {big}), 1);
 }
 
 TEST_F(DbTest, RolledBackTransactionLeavesNothing) {
@@ -639,6 +723,75 @@ TEST_F(DbTest, RetriedTransactionsOutlastDeadlocksAndBusyFiles) {
     // every update landed exactly once
     EXPECT_EQ(db.scalar("SELECT v FROM t_lock WHERE id = 1").toInt(), kvtest::onPostgres() ? 11 : 22);
     EXPECT_EQ(db.scalar("SELECT v FROM t_lock WHERE id = 2").toInt(), kvtest::onPostgres() ? 11 : 22);
+}
+
+// A retried transaction waits for other connections within the wait one statement promises, all its
+// attempts together: one kept from its end longer is refused in the system's words after that wait, not
+// after one wait per attempt, whether another connection holds the file or a reader keeps its commit; one
+// let go within the wait commits. SQLite: a server session waits for a row as long as it is held.
+TEST_F(DbTest, ARetriedTransactionWaitsForOthersWithinTheWaitOfOneStatement) {
+    if (kvtest::onPostgres()) GTEST_SKIP() << "the server waits for a lock as long as it is held";
+    db.exec("CREATE TABLE t_wait (v INTEGER)");
+    constexpr int kWaitMs = 1000;
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        // holds what the transaction needs until the returned call lets go
+        std::function<std::function<void()>()> hold;
+        QString refusal;
+        int stored;
+    };
+    kv::Database other = set->open();
+    const std::vector<Case> cases = {
+        {"a writer that lets go within the wait",
+         [&] {
+             auto holder = std::make_shared<std::thread>(kvtest::holdWrites(*set, 300));
+             return std::function<void()>([holder] { holder->join(); });
+         },
+         {},
+         1},
+        {"a writer that outlasts the wait",
+         [&] {
+             other.begin();
+             return std::function<void()>([&] { other.rollback(); });
+         },
+         kv::busyText(), 0},
+        {"a reader that outlasts the wait",
+         [&] {
+             other.exec("BEGIN");
+             other.scalar("SELECT count(*) FROM t_wait");
+             return std::function<void()>([&] { other.exec("ROLLBACK"); });
+         },
+         kv::busyText(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec("DELETE FROM t_wait");
+        const std::function<void()> letGo = c.hold();
+        QString refusal;
+        const auto started = Clock::now();
+        {
+            const kv::BusyWaitLimit wait(db, kWaitMs);
+            try {
+                kv::inRetriedTransaction(db, [&](kv::JoiningTransaction& tx) {
+                    db.execAffected("INSERT INTO t_wait VALUES (1)");
+                    tx.commit();
+                });
+            } catch (const kv::DbError& e) {
+                refusal = e.text();
+            }
+        }
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        letGo();
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM t_wait").toInt(), c.stored);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_GE(waited.count(), kWaitMs - 50);
+            // one wait and the moment a loaded machine adds, far from one wait per attempt
+            EXPECT_LT(waited.count(), kWaitMs + 2500);
+        }
+    }
 }
 
 // Statements kept prepared on a connection still run after another session changed the tables and views

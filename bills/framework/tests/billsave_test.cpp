@@ -10,6 +10,7 @@
 #include "bills/framework/billnumbering.h"
 #include "bills/framework/billstate.h"
 #include "bills/framework/periodlock.h"
+#include "common/cancel.h"
 #include "common/procregistry.h"
 #include "common/stock/stockprocs.h"
 #include "common/testsupport/kvtest.h"
@@ -214,6 +215,42 @@ TEST_F(BillSaveTest, AFailedNumberedHeaderLeavesNothing) {
     auto ok = service().insert(head(kStockA, kSupplierA), {line("1", "1")});
     ASSERT_TRUE(ok.ok) << ok.message.toStdString();
     EXPECT_EQ(ok.billNo, "CGRK2026010001");
+}
+
+// A save that meets a full disk says so in the system's words and leaves nothing: no bill, stock,
+// balance or number; once there is room again the same save stores the bill under the first number.
+// SQLite's file may not grow for real (the connection's page limit); the server raises its own code.
+TEST_F(BillSaveTest, ASaveOnAFullDiskSaysSoAndLeavesNothing) {
+    const bool pg = kvtest::onPostgres();
+    // more lines than the pages the file has left room for
+    QList<BillLineInput> lines;
+    for (int i = 0; i < 400; ++i) lines << line("1", "2");
+    if (pg) {
+        db.exec(
+            "CREATE FUNCTION t_full() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'could not extend file' "
+            "USING ERRCODE = 'disk_full'; END $$ LANGUAGE plpgsql");
+        db.exec("CREATE TRIGGER t_full BEFORE INSERT ON icstockbillentry EXECUTE FUNCTION t_full()");
+    } else {
+        db.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(db.scalar("PRAGMA page_count").toInt()));
+    }
+    const auto r = service().insert(head(kStockA, kSupplierA), lines);
+    if (pg)
+        db.exec("DROP TRIGGER t_full ON icstockbillentry");
+    else
+        db.exec("PRAGMA max_page_count = 1073741823");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, kv::diskFullText());
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 0);
+    EXPECT_TRUE(stock(kStockA).isZero());
+    EXPECT_TRUE(supplier(kSupplierA).isZero());
+    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
+    const auto ok = service().insert(head(kStockA, kSupplierA), lines);
+    ASSERT_TRUE(ok.ok) << ok.message.toStdString();
+    EXPECT_EQ(ok.billNo, "CGRK2026010001");
+    EXPECT_EQ(stock(kStockA), Decimal(400));
+    EXPECT_EQ(supplier(kSupplierA), Decimal(800));
 }
 
 TEST_F(BillSaveTest, TypedNumbersAreCheckedAcrossStockKinds) {
@@ -457,6 +494,52 @@ TEST_F(BillSaveTest, PeriodComesFromTheBillsDateNotFromTheCallersContext) {
     kv::Rows q = db.exec("SELECT fyear, fperiod FROM icorderbill WHERE finterid = ?", {qlonglong(o.id)});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(1).toInt(), 6);
+}
+
+// A save that another program keeps from the file (its write lock) waits for it within the wait one
+// statement promises: let go within it, the bill is stored; held longer, the save is refused with the
+// busy text after that one wait (not after one wait per attempt) and leaves no bill, stock, balance or
+// number. A server session waits for a row as long as it is held.
+TEST_F(BillSaveTest, ASaveKeptFromTheFileGivesUpWithinTheWaitOfOneStatement) {
+    if (kvtest::onPostgres()) GTEST_SKIP() << "the server waits for a lock as long as it is held";
+    using Clock = std::chrono::steady_clock;
+    constexpr int kWaitMs = 1000;
+    struct Case {
+        const char* what;
+        int holdMs;
+        QString refusal;
+    } cases[] = {
+        {"let go within the wait", 300, {}},
+        {"held past the wait", 3500, kv::busyText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int stored = db.scalar("SELECT count(*) FROM icstockbill").toInt();
+        const Decimal before = stock(kStockA);
+        std::thread holder = kvtest::holdWrites(*set, c.holdMs);
+        const auto started = Clock::now();
+        bills::SaveResult r;
+        {
+            const kv::BusyWaitLimit wait(db, kWaitMs);
+            r = service().insert(head(kStockA, kSupplierA), {line("2", "20")});
+        }
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        holder.join();
+        EXPECT_EQ(r.message, c.refusal);
+        EXPECT_EQ(r.ok, c.refusal.isEmpty());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), stored + (r.ok ? 1 : 0));
+        EXPECT_EQ(stock(kStockA), before + (r.ok ? Decimal(2) : Decimal()));
+        if (r.ok) {
+            EXPECT_GE(waited, c.holdMs - 50);
+            EXPECT_EQ(r.billNo, "CGRK2026010001");
+        } else {
+            EXPECT_GE(waited, kWaitMs - 50);
+            // one wait and the moment a loaded machine adds, far from one wait per attempt
+            EXPECT_LT(waited, kWaitMs + 2500);
+            EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 1);
+        }
+    }
 }
 
 // A save that starts while another session is closing the period waits for the closing and then goes

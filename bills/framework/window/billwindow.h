@@ -204,7 +204,8 @@ private:
     // a money bill's fields, the lines.
     bool composeSaveInput(const QList<HeadEdit*>& order, BillHeaderInput* header,
                           QList<BillLineInput>* lines);
-    // Runs the save service (asking about negative stock); nothing when it refused or was not confirmed.
+    // Runs the save service (asking about negative stock) behind the wait window, and makes the bill the
+    // stored one; nothing when it refused, was stopped or was not confirmed.
     std::optional<SaveResult> runSave(bool isNew, const BillHeaderInput& header,
                                       const QList<BillLineInput>& lines);
     // The saved bill's number and line ids.

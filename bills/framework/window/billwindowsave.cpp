@@ -13,8 +13,11 @@
 #include "bills/framework/window/headedit.h"
 #include "bills/framework/window/moneyfields.h"
 #include "bills/framework/window/negativestockwindow.h"
+#include "common/cancel.h"
+#include "common/connection.h"
 #include "common/msgbox.h"
 #include "common/session.h"
+#include "ui/longjob.h"
 
 namespace bills {
 
@@ -151,16 +154,33 @@ std::optional<SaveResult> BillWindow::runSave(bool isNew, const BillHeaderInput&
     ctx.userId = session.userId;
     ctx.typedNumbers = session.isUpdateBillNo == 1;
     ctx.reuseFreedNumbers = session.isAddDelNumber == 1;
+    // on a connection of the job's own (the worker's thread owns it), signed in as the window's: a save
+    // that waits for another session's lock leaves the window repainting, and past a moment shows the
+    // wait window; 取消 there before the COMMIT rolls it back
+    const std::function<kv::Database()> connect =
+        s_.db ? kv::ownConnectionFactory(*s_.db) : kv::ownConnectionFactory();
+    bool stopped = false;
     auto run = [&](bool confirmed) {
-        return withDb(s_, [&](kv::Database& db) { return bill_.save(db, ctx, header, lines, confirmed); });
+        SaveResult out;
+        const bool pressed = kvui::LongJob::run(
+            this, connect,
+            [&](kvui::JobControl&, kv::Database& db) {
+                out = bill_.store(db, ctx, header, lines, confirmed);
+            },
+            kvui::OnCancel::WaitForJob, kvui::ShowWait::AfterAMoment);
+        // pressed after the COMMIT: the bill was stored and is told as stored
+        stopped = pressed && !out.ok && !out.outcomeUnknown;
+        return out;
     };
     SaveResult r;
     try {
         // negative stock: nothing was written; the lines are listed with no transaction open, and
         // 继续 saves again
         const std::optional<SaveResult> done = runConfirmingNegativeStock(run, this);
-        if (!done) return std::nullopt;
+        if (!done || stopped) return std::nullopt;
         r = *done;
+    } catch (const kv::Cancelled&) {
+        return std::nullopt;  // stopped while its connection opened
     } catch (const kv::DbError& e) {
         r.ok = false;
         r.message = e.text();
@@ -170,6 +190,7 @@ std::optional<SaveResult> BillWindow::runSave(bool isNew, const BillHeaderInput&
         kv::msgBox(r.message, QMessageBox::Warning);
         return std::nullopt;
     }
+    bill_.takeStored(r, header.date);
     return r;
 }
 

@@ -51,8 +51,8 @@ public:
 
 // SIGTERM a second into a save that waits for the row of its supplier, which another session holds for
 // six seconds (on SQLite the file's write lock): the save's statement is stopped and the save rolled back
-// whole, no box shows, what was queued for the window meanwhile never runs, and the event loop ends within
-// a moment of the signal, long before the other session lets go.
+// whole, no box shows, what is queued for the window once the end has begun never runs, and the event
+// loop ends within a moment of the signal, long before the other session lets go.
 TEST_F(BillWindowLockedEndTest, ASignalStopsASaveThatWaitsForAnotherSessionsLock) {
     const kvui::ProgramEnd end;
     kv::MsgBoxScript box;
@@ -82,11 +82,15 @@ TEST_F(BillWindowLockedEndTest, ASignalStopsASaveThatWaitsForAnotherSessionsLock
             kv::Database watch = set->open();
             waited = kvtest::lockWaiters(watch) >= 1;
         }
-        // a timer that starts work, queued while the window waits
-        QMetaObject::invokeMethod(
-            qApp, [&] { queuedRan = true; }, Qt::QueuedConnection);
         signalledAt = Clock::now();
         ::kill(::getpid(), SIGTERM);
+        // the end is heard on a thread of its own; from then on work queued for the window (a timer's)
+        // never runs
+        const auto heardBy = Clock::now() + std::chrono::seconds(10);
+        while (!kv::endingWithoutAsking() && Clock::now() < heardBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QMetaObject::invokeMethod(
+            qApp, [&] { queuedRan = true; }, Qt::QueuedConnection);
     });
     bool saved = true;
     QTimer::singleShot(0, w.get(), [&] { saved = w->save(); });
