@@ -63,6 +63,9 @@ const QStringList& BillQuery::postgresSettings() {
         // PostgreSQL compiles a statement whose estimate passes a threshold, as that of a walk that ends
         // at the cap can (tens of milliseconds spent for nothing)
         QStringLiteral("SET LOCAL jit = off"),
+        // the sort of the bills' lines up to the cap in memory: the default 4 MB wrote a year's 20,000
+        // lines to disk; memory is taken only as the rows need it
+        QStringLiteral("SET LOCAL work_mem = '32MB'"),
     };
     return settings;
 }
@@ -213,7 +216,8 @@ BillQuery::Sql BillQuery::firstBillsThenLines(const QString& columns, const Cond
 // The ids of the bills of the list's first lines, a bill's once for each of its lines, in their order.
 // The kind's own view reads its bills' headers straight: they are walked in their order (those of a
 // header's look-up alone, read through its records there), each with its lines, and the walk ends at
-// the cap's lines.
+// the cap's lines. Without a condition on the view the lines are counted on their table alone: each line
+// of a bill is a row of the view, so the bills counted so hold the cap's rows.
 BillQuery::Sql BillQuery::firstBills(const Conditions& c) const {
     if (!generatedView() || !kv::isPlainIdentifier(kind_.headerTable))
         return QStringLiteral("SELECT finterid FROM %1 WHERE 1=1").arg(kind_.view) + c.where() +
@@ -222,8 +226,11 @@ BillQuery::Sql BillQuery::firstBills(const Conditions& c) const {
                           .arg(kind_.headerTable)
                           .arg(kind_.kind) +
                       c.visibility + c.main + c.onHeaders + QStringLiteral(" ORDER BY finterid OFFSET 0");
-    const Sql lines = QStringLiteral("SELECT 1 FROM %1 WHERE finterid = h.finterid").arg(kind_.view) +
-                      c.onView + c.picker + QStringLiteral(" OFFSET 0");
+    const Sql onView = c.onView + c.picker;
+    const bool linesAlone = onView.text.isEmpty() && kv::isPlainIdentifier(kind_.lineTable);
+    const Sql lines = QStringLiteral("SELECT 1 FROM %1 WHERE finterid = h.finterid")
+                          .arg(linesAlone ? kind_.lineTable : kind_.view) +
+                      onView + QStringLiteral(" OFFSET 0");
     return QStringLiteral("SELECT h.finterid FROM (") + bills + QStringLiteral(") h CROSS JOIN LATERAL (") +
            lines + QStringLiteral(") l ORDER BY h.finterid");
 }
