@@ -379,8 +379,8 @@ TEST_F(KindListTest, AListIsReadWithoutCompilingItsStatement) {
 }
 
 // A list sorts the lines of its bills up to the cap in memory, whatever the session allots: at the
-// server's default a year's 20,000 lines were written to disk and read back, tens of milliseconds of the
-// list. A session that may write no temporary file at all still gets its list.
+// server's default a year's 20,000 lines were written to disk and read back. A session that may write no
+// temporary file at all still gets its list.
 TEST_F(KindListTest, AListSortsItsLinesWithoutWritingThemToDisk) {
     if (!kvtest::onPostgres()) GTEST_SKIP() << "SQLite sorts in the program's memory";
     try {
