@@ -589,15 +589,14 @@ int statisticsRows(kv::Database& db) {
 }
 
 // Every value of every row read once, by position, the figures into decimals; the rows' bill and line
-// ids, in their order, into `ids`. On PostgreSQL in a transaction of its own, not compiled, as the list
-// runs its statement.
+// ids, in their order, into `ids`. On PostgreSQL in a transaction of its own with the list's settings
+// (not compiled, its sort in memory), as the list runs its statement.
 void readListRows(kv::Database& db, const QString& statement, const kv::Params& values,
                   QList<QPair<qint64, qint64>>* ids) {
-    // without compiling the statement, as the list reads it
     std::optional<kv::Transaction> tx;
     if (db.engine() == kv::Engine::PostgreSQL) {
         tx.emplace(db);
-        db.exec(QStringLiteral("SET LOCAL jit = off"));
+        for (const QString& setting : bills::BillQuery::postgresSettings()) db.exec(setting);
     }
     kv::RowReader r(db, statement, values);
     const QSqlRecord rec = r.query().record();
@@ -639,7 +638,10 @@ void printListPlan(kv::Database& db, const char* what, const QString& statement,
                     : QStringLiteral("'%1'").arg(v.v.toString().replace(u'\'', QStringLiteral("''")));
             text.replace(text.indexOf(u'?'), 1, literal);
         }
-        kv::Rows e = db.exec(QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") + text);
+        // with the list's settings, as the list runs it
+        kv::Transaction tx(db);
+        for (const QString& setting : bills::BillQuery::postgresSettings()) db.exec(setting);
+        kv::Rows e = db.exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + text);
         while (e.next()) std::printf("      %s\n", qPrintable(e.value(0).toString()));
     } else {
         kv::Rows e = db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, values);

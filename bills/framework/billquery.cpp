@@ -52,6 +52,24 @@ QString BillQuery::visibilityClause(const Viewer& v, kv::Params* params) {
     return {};
 }
 
+BillQuery::Sql& BillQuery::Sql::operator+=(const Sql& other) {
+    text += other.text;
+    values.insert(values.end(), other.values.begin(), other.values.end());
+    return *this;
+}
+
+const QStringList& BillQuery::postgresSettings() {
+    static const QStringList settings = {
+        // PostgreSQL compiles a statement whose estimate passes a threshold, as that of a walk that ends
+        // at the cap can (tens of milliseconds spent for nothing)
+        QStringLiteral("SET LOCAL jit = off"),
+        // the sort of the bills' lines up to the cap in memory: the default 4 MB wrote a year's 20,000
+        // lines to disk; memory is taken only as the rows need it
+        QStringLiteral("SET LOCAL work_mem = '32MB'"),
+    };
+    return settings;
+}
+
 QString BillQuery::statement(const ConditionSql& criteria, const ConditionSql& main,
                              kv::Params* params) const {
     return statement(columns(), kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind), criteria, main,
@@ -72,17 +90,17 @@ BillQuery::LookupCondition BillQuery::throughRecords(kv::Engine engine, const Lo
             : QStringLiteral("SELECT fitemid FROM %1 WHERE %2 = ?").arg(l.table, l.recordColumn);
     LookupCondition c;
     c.onLines = l.onLines;
-    c.values.push_back(t.value);
     const bool pg = engine == kv::Engine::PostgreSQL;
     if (!t.contains && l.onLines && !lineTable.isEmpty() &&
         l.idField.compare(QLatin1String("fitemid"), Qt::CaseInsensitive) == 0) {
         // the bills of the item's lines, by the lines' index of items
-        c.onView = pg ? QStringLiteral(
-                            " AND finterid = ANY(ARRAY(SELECT e.finterid FROM (%1) i CROSS JOIN LATERAL "
-                            "(SELECT finterid FROM %2 e WHERE e.fitemid = i.fitemid OFFSET 0) e))")
-                            .arg(records, lineTable)
-                      : QStringLiteral(" AND finterid IN (SELECT finterid FROM %1 WHERE fitemid IN (%2))")
-                            .arg(lineTable, records);
+        c.onView = {pg ? QStringLiteral(" AND finterid = ANY(ARRAY(SELECT e.finterid FROM (%1) i CROSS JOIN "
+                                        "LATERAL (SELECT finterid FROM %2 e WHERE e.fitemid = i.fitemid "
+                                        "OFFSET 0) e))")
+                             .arg(records, lineTable)
+                       : QStringLiteral(" AND finterid IN (SELECT finterid FROM %1 WHERE fitemid IN (%2))")
+                             .arg(lineTable, records),
+                    {t.value}};
         return c;
     }
     // PostgreSQL would join a subquery's records above the view's own joins, after every line was
@@ -92,9 +110,10 @@ BillQuery::LookupCondition BillQuery::throughRecords(kv::Engine engine, const Lo
     if (pg)
         form = !t.contains && !l.onLines ? QStringLiteral(" AND %1 = ANY(ARRAY(%2))")
                                          : QStringLiteral(" AND (%1 IN (%2)) IS TRUE");
-    c.onView = form.arg(l.idField, records);
+    c.onView = {form.arg(l.idField, records), {t.value}};
     // the view's column is coalesce(owner.idField, 0)
-    if (!l.onLines) c.onHeader = form.arg(QStringLiteral("coalesce(%1, 0)").arg(l.idField), records);
+    if (!l.onLines)
+        c.onHeader = {form.arg(QStringLiteral("coalesce(%1, 0)").arg(l.idField), records), {t.value}};
     return c;
 }
 
@@ -121,108 +140,112 @@ QList<BillQuery::LookupCondition> BillQuery::lookupConditions(const ConditionSql
     return out;
 }
 
+BillQuery::Conditions BillQuery::conditions(const QString& fixed, const ConditionSql& criteria,
+                                            const ConditionSql& main) const {
+    Conditions c;
+    c.visibility.text = visibilityClause(viewer_, &c.visibility.values);
+    if (!fixed.isEmpty()) c.onView.text = QStringLiteral(" AND (") + fixed + QStringLiteral(")");
+    c.onView += Sql(criteria.sql, criteria.params);
+    for (const LookupCondition& l : lookupConditions(criteria)) {
+        c.throughRecords += l.onView;
+        c.onHeaders += l.onHeader;
+        c.lookups = true;
+        c.lineLookups = c.lineLookups || l.onLines;
+    }
+    c.main = Sql(main.sql, main.params);
+    if (!pickerFilter_.trimmed().isEmpty()) {
+        QString cond;
+        if (!kv::isSingleCondition(pickerFilter_, &cond))
+            throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("引用条件无效：") + pickerFilter_);
+        if (!cond.isEmpty()) c.picker.text = QStringLiteral(" AND (") + cond + QStringLiteral(")");
+    }
+    return c;
+}
+
 QString BillQuery::statement(const QList<ResultColumn>& cols, const QString& fixed,
                              const ConditionSql& criteria, const ConditionSql& main,
                              kv::Params* params) const {
     if (!kv::isPlainIdentifier(kind_.view))
         throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("单据视图名称无效：") + kind_.view);
-    // the pieces that read the bill's header (the viewer's visibility, the period and the states) and
-    // the others, each with its values
-    kv::Params visibilityParams, otherParams;
-    const QString visibility = visibilityClause(viewer_, &visibilityParams);
-    QString other;
-    if (!fixed.isEmpty()) other += QStringLiteral(" AND (") + fixed + QStringLiteral(")");
-    other += criteria.sql;
-    otherParams.insert(otherParams.end(), criteria.params.begin(), criteria.params.end());
-    // the conditions on the view without the look-ups read through their records
-    const QString criteriaAlone = other;
-    const kv::Params criteriaParams = otherParams;
-    // a look-up's criterion through its records: on the header table too when it reads the header
-    const QList<LookupCondition> lookups = lookupConditions(criteria);
-    QString onHeaders;
-    kv::Params onHeadersParams;
-    bool onLines = false;
-    for (const LookupCondition& l : lookups) {
-        other += l.onView;
-        otherParams.insert(otherParams.end(), l.values.begin(), l.values.end());
-        onLines = onLines || l.onLines;
-        onHeaders += l.onHeader;
-        if (!l.onLines) onHeadersParams.insert(onHeadersParams.end(), l.values.begin(), l.values.end());
-    }
-    QString picker;
-    if (!pickerFilter_.trimmed().isEmpty()) {
-        QString cond;
-        if (!kv::isSingleCondition(pickerFilter_, &cond))
-            throw kv::DbError(kv::DbErrorKind::Statement, QStringLiteral("引用条件无效：") + pickerFilter_);
-        if (!cond.isEmpty()) picker = QStringLiteral(" AND (") + cond + QStringLiteral(")");
-    }
-    // the whole condition in the list's order of pieces
-    const QString where = visibility + other + main.sql + picker;
-    auto values = [&](std::initializer_list<const kv::Params*> pieces) {
-        for (const kv::Params* p : pieces) params->insert(params->end(), p->begin(), p->end());
-    };
-    auto whereValues = [&] { values({&visibilityParams, &otherParams, &main.params}); };
-    const QString limit = QStringLiteral(" LIMIT %1").arg(cap_ + 1);
+    const Conditions c = conditions(fixed, criteria, main);
     const QString columns = selectList(cols);
-    const QString plain = QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(columns, kind_.view) + where;
-    if (kind_.lineTable.isEmpty()) {
-        whereValues();
-        return plain + QStringLiteral(" ORDER BY fdate, finterid") + limit;
-    }
-    const QString order = QStringLiteral(" ORDER BY finterid, forderid, fentryid") + limit;
+    const Sql s = kind_.lineTable.isEmpty() ? plainStatement(columns, c, QStringLiteral("fdate, finterid"))
+                                            : linesStatement(columns, c);
+    params->insert(params->end(), s.values.begin(), s.values.end());
+    return s.text;
+}
+
+namespace {
+// The list's order of a kind's lines: by bill, then as the bill orders them.
+const QString kLineOrder = QStringLiteral("finterid, forderid, fentryid");
+}  // namespace
+
+BillQuery::Sql BillQuery::limit() const { return QStringLiteral(" LIMIT %1").arg(cap_ + 1); }
+
+BillQuery::Sql BillQuery::plainStatement(const QString& columns, const Conditions& c,
+                                         const QString& order) const {
+    return QStringLiteral("SELECT %1 FROM %2 WHERE 1=1").arg(columns, kind_.view) + c.where() +
+           QStringLiteral(" ORDER BY ") + order + limit();
+}
+
+// The list of a kind with lines, in the order of its bills and their lines.
+BillQuery::Sql BillQuery::linesStatement(const QString& columns, const Conditions& c) const {
     const bool pg = db_.engine() == kv::Engine::PostgreSQL;
     // A look-up's criterion on the lines (on a header, on SQLite) finds the few records it names first,
     // and the rows from them: read in one pass and sorted, they cost what they hold.
-    if (onLines || (!lookups.isEmpty() && !pg)) {
-        whereValues();
-        return plain + order;
-    }
+    if (c.lineLookups || (c.lookups && !pg)) return plainStatement(columns, c, kLineOrder);
     // Otherwise the bills are taken in their order up to the cap's lines before any line is joined to
     // its records or sorted: a plan that sorted every line of a long range first would cost seconds,
     // whatever the engine guessed of how many there are.
-    if (pg) {
-        // The bills of the first lines by their numbers alone, then the lines of the bills from the first
-        // to the last of them: conditions on the header's key, whatever the plan. The kind's own view
-        // reads its bills' headers straight: they are walked in their order (those of a header's
-        // look-up alone, read through its records there), each with its lines, and the walk ends at
-        // the cap's lines.
-        QString first;
-        if (generatedView() && kv::isPlainIdentifier(kind_.headerTable)) {
-            values({&visibilityParams, &main.params, &onHeadersParams, &criteriaParams});
-            first = QStringLiteral(
-                        "SELECT h.finterid FROM (SELECT finterid FROM %1 WHERE ftrantype = %2%3 ORDER BY "
-                        "finterid OFFSET 0) h CROSS JOIN LATERAL (SELECT 1 FROM %4 WHERE finterid = "
-                        "h.finterid%5 OFFSET 0) l ORDER BY h.finterid")
-                        .arg(kind_.headerTable)
-                        .arg(kind_.kind)
-                        .arg(visibility + main.sql + onHeaders, kind_.view, criteriaAlone + picker);
-        } else {
-            whereValues();
-            first = QStringLiteral("SELECT finterid FROM %1 WHERE 1=1%2 ORDER BY finterid")
-                        .arg(kind_.view, where);
-        }
-        whereValues();
-        return QStringLiteral(
-                   "WITH k AS MATERIALIZED (%1%2) SELECT %3 FROM %4 WHERE finterid >= (SELECT min(finterid) "
-                   "FROM k) AND finterid <= (SELECT max(finterid) FROM k)%5")
-                   .arg(first, limit, columns, kind_.view, where) +
-               order;
-    }
-    if (kv::isPlainIdentifier(kind_.headerTable)) {
-        // SQLite, which keeps no statistics, would take the bills of the range by their date and sort
-        // every line of them before the first cap are known: the bills are walked in their order
-        // first (the header table outermost, by its key), up to the cap's lines, and the list reads
-        // only their lines
-        whereValues();
-        whereValues();
-        return QStringLiteral(
-                   "SELECT %1 FROM %2 WHERE finterid IN (SELECT h.finterid FROM %3 h CROSS JOIN (SELECT "
-                   "finterid FROM %2 WHERE 1=1%4) v WHERE v.finterid = h.finterid ORDER BY h.finterid%5)%4")
-                   .arg(columns, kind_.view, kind_.headerTable, where, limit) +
-               order;
-    }
-    whereValues();
-    return plain + order;
+    if (pg) return firstBillsThenLines(columns, c);
+    if (kv::isPlainIdentifier(kind_.headerTable)) return billsWalkedOnSqlite(columns, c);
+    return plainStatement(columns, c, kLineOrder);
+}
+
+// PostgreSQL: the bills of the first lines by their numbers alone, then the lines of the bills from the
+// first to the last of them: conditions on the header's key, whatever the plan.
+BillQuery::Sql BillQuery::firstBillsThenLines(const QString& columns, const Conditions& c) const {
+    return QStringLiteral("WITH k AS MATERIALIZED (") + firstBills(c) + limit() +
+           QStringLiteral(
+               ") SELECT %1 FROM %2 WHERE finterid >= (SELECT min(finterid) FROM k) AND finterid "
+               "<= (SELECT max(finterid) FROM k)")
+               .arg(columns, kind_.view) +
+           c.where() + QStringLiteral(" ORDER BY ") + kLineOrder + limit();
+}
+
+// The ids of the bills of the list's first lines, a bill's once for each of its lines, in their order.
+// The kind's own view reads its bills' headers straight: they are walked in their order (those of a
+// header's look-up alone, read through its records there), each with its lines, and the walk ends at
+// the cap's lines. Without a condition on the view the lines are counted on their table alone: each line
+// of a bill is a row of the view, so the bills counted so hold the cap's rows.
+BillQuery::Sql BillQuery::firstBills(const Conditions& c) const {
+    if (!generatedView() || !kv::isPlainIdentifier(kind_.headerTable))
+        return QStringLiteral("SELECT finterid FROM %1 WHERE 1=1").arg(kind_.view) + c.where() +
+               QStringLiteral(" ORDER BY finterid");
+    const Sql bills = QStringLiteral("SELECT finterid FROM %1 WHERE ftrantype = %2")
+                          .arg(kind_.headerTable)
+                          .arg(kind_.kind) +
+                      c.visibility + c.main + c.onHeaders + QStringLiteral(" ORDER BY finterid OFFSET 0");
+    const Sql onView = c.onView + c.picker;
+    const bool linesAlone = onView.text.isEmpty() && kv::isPlainIdentifier(kind_.lineTable);
+    const Sql lines = QStringLiteral("SELECT 1 FROM %1 WHERE finterid = h.finterid")
+                          .arg(linesAlone ? kind_.lineTable : kind_.view) +
+                      onView + QStringLiteral(" OFFSET 0");
+    return QStringLiteral("SELECT h.finterid FROM (") + bills + QStringLiteral(") h CROSS JOIN LATERAL (") +
+           lines + QStringLiteral(") l ORDER BY h.finterid");
+}
+
+// SQLite, which keeps no statistics, would take the bills of the range by their date and sort every
+// line of them before the first cap are known: the bills are walked in their order first (the header
+// table outermost, by its key), up to the cap's lines, and the list reads only their lines.
+BillQuery::Sql BillQuery::billsWalkedOnSqlite(const QString& columns, const Conditions& c) const {
+    const Sql where = c.where();
+    return QStringLiteral(
+               "SELECT %1 FROM %2 WHERE finterid IN (SELECT h.finterid FROM %3 h CROSS JOIN (SELECT finterid "
+               "FROM %2 WHERE 1=1")
+               .arg(columns, kind_.view, kind_.headerTable) +
+           where + QStringLiteral(") v WHERE v.finterid = h.finterid ORDER BY h.finterid") + limit() +
+           QStringLiteral(")") + where + QStringLiteral(" ORDER BY ") + kLineOrder + limit();
 }
 
 QString BillQuery::selectList(const QList<ResultColumn>& cols) const {
@@ -334,9 +357,8 @@ QueryResult BillQuery::run(const ConditionSql& criteria, const ConditionSql& mai
     // The fixed condition and a picker's filter are text from outside: whatever their check missed, the
     // list only reads.
     kv::ReadOnlyRun readOnly(db_);
-    // PostgreSQL compiles a statement whose estimate passes a threshold, as that of a walk that ends at
-    // the cap can (tens of milliseconds spent for nothing): not in the list's transaction
-    if (db_.engine() == kv::Engine::PostgreSQL) db_.exec(QStringLiteral("SET LOCAL jit = off"));
+    if (db_.engine() == kv::Engine::PostgreSQL)
+        for (const QString& setting : postgresSettings()) db_.exec(setting);
     r.columns = columns();
     r.totals.resize(r.columns.size());
     const QString fixed = kv::fixedQueryCondition(db_, viewer_.userId, kind_.kind);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -77,21 +78,56 @@ public:
 
     static QString visibilityClause(const Viewer& v, kv::Params* params);
     static QString truncatedText(int cap);
+    // What the list's transaction sets on PostgreSQL before its statement; a read of the statement by
+    // hand sets the same to read it as the list does.
+    static const QStringList& postgresSettings();
 
 private:
+    // A piece of a statement with the values of its placeholders, in their order: pieces joined keep
+    // their values in the order of their text. A text alone is a piece without values.
+    struct Sql {
+        Sql() = default;
+        Sql(QString t, kv::Params v = {}) : text(std::move(t)), values(std::move(v)) {}
+        QString text;
+        kv::Params values;
+        Sql& operator+=(const Sql& other);
+    };
+    friend Sql operator+(Sql a, const Sql& b) { return a += b; }
+
     // A look-up's criterion read through its records' table: a condition on the view, and for a
     // header's look-up the same on the header table.
     struct LookupCondition {
-        QString onView;
-        QString onHeader;
+        Sql onView;
+        Sql onHeader;
         bool onLines = false;
-        kv::Params values;  // of either, each
     };
+    // The list's condition in its pieces, each with its values.
+    struct Conditions {
+        Sql visibility;      // the viewer's, on the header's columns
+        Sql onView;          // the fixed condition and the criteria
+        Sql throughRecords;  // the look-ups' criteria read through their records' tables, on the view
+        Sql onHeaders;       // a header's look-ups read through their records, on the header table
+        Sql main;            // the period and the states, on the header's columns
+        Sql picker;          // a calling library's filter
+        bool lookups = false;
+        bool lineLookups = false;
+        // the whole condition on the view, in the list's order of pieces
+        Sql where() const { return visibility + onView + throughRecords + main + picker; }
+    };
+
     static LookupCondition throughRecords(kv::Engine engine, const LookupColumn& l, const TextTerm& t,
                                           const QString& lineTable);
     void tryFixedCondition(const QString& fixed) const;
     QString statement(const QList<ResultColumn>& cols, const QString& fixed, const ConditionSql& criteria,
                       const ConditionSql& main, kv::Params* params) const;
+    Conditions conditions(const QString& fixed, const ConditionSql& criteria, const ConditionSql& main) const;
+    // The steps of the statement, one per form.
+    Sql plainStatement(const QString& columns, const Conditions& c, const QString& order) const;
+    Sql linesStatement(const QString& columns, const Conditions& c) const;
+    Sql firstBillsThenLines(const QString& columns, const Conditions& c) const;
+    Sql firstBills(const Conditions& c) const;
+    Sql billsWalkedOnSqlite(const QString& columns, const Conditions& c) const;
+    Sql limit() const;
     // The view's columns the list reads; all of them when the view's columns cannot be told.
     QString selectList(const QList<ResultColumn>& cols) const;
     // Whether the kind's view is the one its layout generates (its header table's rows of the kind, each

@@ -377,3 +377,36 @@ TEST_F(KindListTest, AListIsReadWithoutCompilingItsStatement) {
     EXPECT_EQ(r.lines[0].values[5].toString(), QStringLiteral("off"));
     EXPECT_EQ(db.scalar("SHOW jit").toString(), before);
 }
+
+// A list sorts the lines of its bills up to the cap in memory, whatever the session allots: at the
+// server's default a year's 20,000 lines were written to disk and read back. A session that may write no
+// temporary file at all still gets its list.
+TEST_F(KindListTest, AListSortsItsLinesWithoutWritingThemToDisk) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "SQLite sorts in the program's memory";
+    try {
+        db.exec("SET temp_file_limit = 0");
+    } catch (const kv::DbError& e) {
+        GTEST_SKIP() << "the test's role may not limit temporary files: " << e.text().toStdString();
+    }
+    db.exec("SET work_mem = '64kB'");
+    // 200 bills of 20 lines this year, every line's remark long: far more than the session's sort holds
+    db.exec(QStringLiteral(
+                "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, ftrantype, "
+                "frob, fstatus, fcancellation, fstockid1, fsupplyid, fOperator) SELECT 20000 + n, 'KM' || "
+                "CAST(n AS VARCHAR(10)), CAST(n AS VARCHAR(10)), DATE '2026-02-01' + n % 100, 2026, 1, 2, 0, "
+                "0, 0, CAST(? AS INTEGER), CAST(? AS INTEGER), 1 FROM generate_series(1, 200) n"),
+            {kStock, kSupplier});
+    db.exec(QStringLiteral(
+                "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, "
+                "fweight, famount, fmemory) SELECT 20000 + n, l, 21 - l, CAST(? AS INTEGER), 0, 1, 0, 0, 1, "
+                "repeat('备注', 60) FROM generate_series(1, 200) n CROSS JOIN generate_series(1, 20) l"),
+            {kA01});
+    StateChoices year;
+    year.period = PeriodChoice::Year;
+    const bills::QueryResult r = list({}, year, BillQuery::kLineCap);
+    EXPECT_EQ(r.billCount, 200);
+    ASSERT_EQ(r.lines.size(), 4000);
+    // each bill's lines in their order, the reverse of their numbers
+    EXPECT_EQ(qMakePair(r.lines[0].billId, r.lines[0].entryId), qMakePair(qint64(20001), qint64(20)));
+    EXPECT_EQ(qMakePair(r.lines[3999].billId, r.lines[3999].entryId), qMakePair(qint64(20200), qint64(1)));
+}
