@@ -203,26 +203,27 @@ void itemSteps(kv::Database& db, int runs) {
 // The codes' keys over the items: a sign-in that finds every key in place, a code typed in another case
 // looked up (as a bill cell does) and found in the picker (typed, Enter); then the same with the 1,000
 // items of one group stored without their keys (as an earlier release leaves the codes it writes), the
-// wanted one among them, and the sign-in that writes their keys.
+// wanted one among them, and the sign-in that writes their keys. The picker's find of a prefix that every
+// item's code starts with reads its first page of all of them.
 void codeSteps(kv::Database& db, int runs) {
     const QString typed = QStringLiteral("g073.00734");
     kv::basedata::BaseDataStore store(db);
-    std::vector<double> signIn, lookUp, find, lookUpKeyless, findKeyless, signInKeyless;
-    QString lf, ff, lkf, fkf, sf;
+    std::vector<double> signIn, lookUp, find, findAll, lookUpKeyless, findKeyless, signInKeyless;
+    QString lf, ff, faf, lkf, fkf, sf;
     auto lookUpOnce = [&](std::vector<double>& into, QString* figure) {
         std::optional<kv::basedata::Record> r;
         into.push_back(
             timed([&] { r = store.findDetail(kv::basedata::kItems, QStringLiteral("fNumber"), typed); }));
         *figure = r ? QStringLiteral("found %1").arg(r->number) : QStringLiteral("NOT FOUND");
     };
-    auto findOnce = [&](std::vector<double>& into, QString* figure) {
+    auto findOnce = [&](std::vector<double>& into, QString* figure, const QString& text) {
         QString opened;
         openWindow(
             db, 1, false,
             [&](BaseDataWindow& w) {
                 auto* seek = w.findChild<QLineEdit*>(QStringLiteral("txtSeek"));
                 auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
-                seek->setText(typed);
+                seek->setText(text);
                 into.push_back(timed([&] {
                     QTest::keyClick(seek, Qt::Key_Return);
                     QApplication::processEvents();
@@ -239,20 +240,22 @@ void codeSteps(kv::Database& db, int runs) {
     for (int i = 0; i < runs; ++i) {
         signIn.push_back(timed([&] { kv::upgradeAccountSet(db); }));
         lookUpOnce(lookUp, &lf);
-        findOnce(find, &ff);
+        findOnce(find, &ff, typed);
+        findOnce(findAll, &faf, QStringLiteral("g0"));
         db.exec(
             QStringLiteral("UPDATE tblItem SET fNumberKey = NULL WHERE fitemclassid = ? AND fisDetail = 1 "
                            "AND fNumber LIKE 'G073.%'"),
             {kv::basedata::kItems});
         const int without = keyless();
         lookUpOnce(lookUpKeyless, &lkf);
-        findOnce(findKeyless, &fkf);
+        findOnce(findKeyless, &fkf, typed);
         signInKeyless.push_back(timed([&] { kv::upgradeAccountSet(db); }));
         sf = QStringLiteral("%1 keys written, %2 left without").arg(without).arg(keyless());
     }
     report("sign-in, every key in place", signIn, {});
     report("look-up of a code in another case", lookUp, lf);
     report("picker find of it", find, ff);
+    report("picker find of every code's prefix", findAll, faf);
     report("look-up, 1,000 codes without keys", lookUpKeyless, lkf);
     report("picker find, 1,000 codes without keys", findKeyless, fkf);
     report("sign-in writing those keys", signInKeyless, sf);
