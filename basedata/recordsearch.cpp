@@ -1,5 +1,7 @@
 #include "basedata/recordsearch.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 
 #include "common/codekey.h"
@@ -88,17 +90,35 @@ std::optional<QString> RecordSearch::searchWhere(const DetailQuery& d, Params* p
     }
     const QString t = d.text.trimmed();
     if (hasControlChars(t)) return std::nullopt;  // no code or name holds one
-    if (!t.isEmpty()) {
-        const QString col = keyColumn(d.keyField);
-        // letters match whatever their case: SQLite's LIKE ignores it itself, PostgreSQL's compares
-        // lower() with lower() (an index on lower(fNumber) takes a code's prefix)
-        sql += db_.pick(QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'"),
-                        QStringLiteral(" AND lower(%1) LIKE lower(?) ESCAPE '\\'"))
-                   .arg(col);
-        params->push_back(col == QLatin1String("fName") ? u'%' + kv::likeEscaped(t) + u'%'
-                                                        : kv::likeEscaped(t) + u'%');
-    }
+    if (t.isEmpty()) return sql;
+    if (keyColumn(d.keyField) == QLatin1String("fNumber")) return sql + codePrefix(d.classId, t, params);
+    // a name's letters match whatever their case: SQLite's LIKE ignores it itself, PostgreSQL's compares
+    // lower() with lower()
+    sql += db_.pick(QStringLiteral(" AND fName LIKE ? ESCAPE '\\'"),
+                    QStringLiteral(" AND lower(fName) LIKE lower(?) ESCAPE '\\'"));
+    params->push_back(u'%' + kv::likeEscaped(t) + u'%');
     return sql;
+}
+
+QString RecordSearch::codePrefix(int classId, const QString& code, Params* params) {
+    // the keys' prefix, by their index (SQLite's GLOB takes it: its LIKE ignores ASCII case and no index)
+    const QString key = kv::codeKey(code);
+    QString sql = db_.pick(QStringLiteral(" AND (fNumberKey GLOB ?"),
+                           QStringLiteral(" AND (fNumberKey LIKE ? ESCAPE '\\'"));
+    params->push_back(db_.engine() == Engine::SQLite ? kv::globEscaped(key) + u'*'
+                                                     : kv::likeEscaped(key) + u'%');
+    // the codes stored without their keys (by an earlier release, since the last sign-in) by their ids
+    QJsonArray keyless;
+    for (const QVariantList& r :
+         db_.select(QStringLiteral("SELECT fitemid, fNumber FROM tblItem WHERE fNumberKey IS NULL AND "
+                                   "fitemclassid + 0 = ? AND fisDetail = 1"),
+                    {classId}))
+        if (kv::codeKey(r[1].toString()).startsWith(key)) keyless.append(r[0].toLongLong());
+    if (!keyless.isEmpty()) {
+        sql += QStringLiteral(" OR fitemid IN (%1)").arg(db_.idRows());
+        params->push_back(QString::fromUtf8(QJsonDocument(keyless).toJson(QJsonDocument::Compact)));
+    }
+    return sql + u')';
 }
 
 QList<Record> RecordSearch::readSearch(const DetailQuery& d, const QString& bounds, Params bound,

@@ -19,7 +19,8 @@ public:
     // Groups and details directly under `parentId` (0: top level), ordered by code.
     QList<Record> children(int classId, int parentId);
     // Details under a group (all levels below it; 0: the whole class) whose key field matches
-    // the text: a code that starts with it, a name that contains it. Empty text: all. `itemType`
+    // the text: a code that starts with it whatever the case of its letters (kv::codeKey), a name that
+    // contains it. Empty text: all. `itemType`
     // other than 0: items of that kind (ICItem.ftype) only.
     QList<Record> search(int classId, const QString& keyField, const QString& text, int groupId = 0,
                          bool unlockedOnly = true, int itemType = 0);
@@ -48,6 +49,9 @@ protected:
 private:
     // The WHERE clause of a search, its values added to `params`; none when nothing can match.
     std::optional<QString> searchWhere(const DetailQuery& query, Params* params);
+    // The condition of the details of a class whose codes start with `code` whatever the case of their
+    // letters (kv::codeKey), its values added to `params`.
+    QString codePrefix(int classId, const QString& code, Params* params);
     // The details of a search within `bounds` (their values in `bound`), in `order`.
     QList<Record> readSearch(const DetailQuery& query, const QString& bounds, Params bound,
                              const QString& order);

@@ -301,6 +301,44 @@ TEST_F(PickerWindowTest, TheCursorStandsOnTheExactCodeAmongItsTwins) {
     }
 }
 
+// F7 on a code, and the window's find of it, list the records of that code whatever the case of its
+// letters outside ASCII too, as the bill cell resolves it; Enter picks the record.
+TEST_F(PickerWindowTest, ACodeTypedInAnotherCaseOutsideAsciiIsListedAndPicked) {
+    struct Case {
+        QString stored, opened, searched;
+    };
+    const Case cases[] = {{QStringLiteral("ｘｙ"), QStringLiteral("ＸＹ"), QStringLiteral("ｘＹ")},
+                          {QStringLiteral("maß"), QStringLiteral("MAẞ"), QStringLiteral("Maẞ")},
+                          {QStringLiteral("σ1"), QStringLiteral("Σ1"), QStringLiteral("ς1")},
+                          {QStringLiteral("k1"), QStringLiteral("\u212A1"), QStringLiteral("\u212A")},
+                          {QStringLiteral("ǆ1"), QStringLiteral("ǅ1"), QStringLiteral("Ǆ1")}};
+    BaseDataStore s(db);
+    for (const Case& c : cases) s.addDetail(kItems, c.stored, c.stored, {{"ftype", 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened.toStdString() + " " + c.searched.toStdString());
+        QStringList opened, searched;
+        whenModal("frmBaseData", [&](QWidget* w) {
+            activate(w);
+            opened = codes(w);
+            auto* seek = child<QLineEdit>(w, "txtSeek");
+            seek->setFocus();
+            seek->setText(c.searched);
+            press(Qt::Key_Return);
+            searched = codes(w);
+            if (searched.isEmpty()) {
+                click(w, "cmdCancel");
+                return;
+            }
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+        });
+        EXPECT_TRUE(picker.showBaseData(kItems, "fNumber", c.opened, "", 1, kBaseDataCode));
+        EXPECT_EQ(opened, QStringList{c.stored});
+        EXPECT_EQ(searched, QStringList{c.stored});
+        EXPECT_EQ(picker.PickedText, c.stored);
+    }
+}
+
 TEST_F(PickerWindowTest, MaintainsRecordsAndRefusesDeletingAUsedOne) {
     db.exec("INSERT INTO tblTimeStock (fstockid, fitemid, fqty) VALUES (1, 12, 5)");
     QStringList afterAdd;
