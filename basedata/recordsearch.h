@@ -47,14 +47,12 @@ protected:
     static Record recordOf(const QVariantList& row);
 
 private:
-    // The WHERE clause of a search, its values added to `params`; none when nothing can match.
-    std::optional<QString> searchWhere(const DetailQuery& query, Params* params);
-    // The condition of the details of a class whose codes start with `code` whatever the case of their
-    // letters (kv::codeKey), its values added to `params`.
-    QString codePrefix(int classId, const QString& code, Params* params);
-    // The details of a search within `bounds` (their values in `bound`), in `order`.
-    QList<Record> readSearch(const DetailQuery& query, const QString& bounds, Params bound,
-                             const QString& order);
+    // The WHERE clause of a search, its values added to `params`, for a page of it or its count; none when
+    // nothing can match. `number`: how a bound of the search's codes names the code.
+    std::optional<QString> searchWhere(const DetailQuery& query, Params* params, bool paged, QString* number);
+    // The details of a search within `range`, in `order`, whose values `after` binds.
+    QList<Record> readSearch(const DetailQuery& query, const CodeRange& range, const QString& order,
+                             Params after);
 };
 
 }  // namespace kv::basedata

@@ -52,9 +52,9 @@ void createEngineIndexes(Database& db) {
 // only a pattern operator class indexes a prefix under any collation.
 QString prefixIndex(Database& db) {
     return db.pick(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tblItem_numberkey_prefix ON tblItem "
-                                  "(fitemclassid, fisDetail, fNumberKey)"),
+                                  "(fitemclassid, fisDetail, fNumberKey, fIsLock)"),
                    QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tblItem_numberkey_prefix ON tblItem "
-                                  "(fitemclassid, fisDetail, fNumberKey text_pattern_ops)"));
+                                  "(fitemclassid, fisDetail, fNumberKey text_pattern_ops, fIsLock)"));
 }
 
 // A code written without its key (by an earlier release, which knows no keys) clears the key it left

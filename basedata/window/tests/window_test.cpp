@@ -20,6 +20,7 @@
 #include "basedata/window/otherdatapicker.h"
 #include "common/appsettings.h"
 #include "common/msgbox.h"
+#include "common/schema/accountschema.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
 #include "ui/testsupport/placement.h"
@@ -760,23 +761,30 @@ TEST_F(ManyRecordsTest, PagesReadInAnyOrderGiveTheSearchInCodeOrder) {
                                  for (int i = 0; i < n; ++i) r << i;
                                  return r;
                              }}};
-    const DetailQuery queries[] = {
-        all, {kDepartments, "fNumber", "D01"}, {kDepartments, "fName", QStringLiteral("部门2")}};
-    for (const DetailQuery& q : queries)
-        for (const Order& o : orders) {
-            const QStringList stored = storedCodes(q);
-            ASSERT_GT(stored.size(), DetailListModel::kPageRows);
-            DetailListModel m(DbSource(&db, QString()));
-            BaseDataStore store(db);
-            m.load(store, q);
-            ASSERT_EQ(m.rowCount(), stored.size()) << o.name;
-            QStringList shown(stored.size());
-            for (int r : o.rows(m.rowCount())) shown[r] = m.index(r, 0).data().toString();
-            EXPECT_EQ(shown, stored) << o.name << " " << q.text.toStdString();
-            EXPECT_EQ(m.pagesRead(),
-                      (stored.size() + DetailListModel::kPageRows - 1) / DetailListModel::kPageRows)
-                << o.name;
-        }
+    // codes as an earlier release left them, without their keys, and then with them; a code's prefix
+    // that few of them have and one that all of them have
+    const DetailQuery queries[] = {all,
+                                   {kDepartments, "fNumber", "D01"},
+                                   {kDepartments, "fNumber", "d0"},
+                                   {kDepartments, "fName", QStringLiteral("部门2")}};
+    for (const bool keyed : {false, true}) {
+        if (keyed) kv::fillCodeKeys(db);
+        for (const DetailQuery& q : queries)
+            for (const Order& o : orders) {
+                const QStringList stored = storedCodes(q);
+                ASSERT_GT(stored.size(), DetailListModel::kPageRows);
+                DetailListModel m(DbSource(&db, QString()));
+                BaseDataStore store(db);
+                m.load(store, q);
+                ASSERT_EQ(m.rowCount(), stored.size()) << o.name;
+                QStringList shown(stored.size());
+                for (int r : o.rows(m.rowCount())) shown[r] = m.index(r, 0).data().toString();
+                EXPECT_EQ(shown, stored) << o.name << " " << q.text.toStdString() << (keyed ? " keyed" : "");
+                EXPECT_EQ(m.pagesRead(),
+                          (stored.size() + DetailListModel::kPageRows - 1) / DetailListModel::kPageRows)
+                    << o.name;
+            }
+    }
 }
 
 // The codes from row `from` to the end of the list (`step` 1) or to its start (-1), as a cursor walks
