@@ -204,12 +204,16 @@ void itemSteps(kv::Database& db, int runs) {
 // looked up (as a bill cell does) and found in the picker (typed, Enter); then the same with the 1,000
 // items of one group stored without their keys (as an earlier release leaves the codes it writes), the
 // wanted one among them, and the sign-in that writes their keys. The picker's find of a prefix that every
-// item's code starts with reads its first page of all of them.
+// item's code starts with reads its first page of all of them. Last, the first sign-in of an account set
+// as the release that added the keys left it (a code an earlier release changed since with its stale key):
+// it checks every key against its code once.
 void codeSteps(kv::Database& db, int runs) {
     const QString typed = QStringLiteral("g073.00734");
     kv::basedata::BaseDataStore store(db);
-    std::vector<double> signIn, lookUp, find, findAll, lookUpKeyless, findKeyless, signInKeyless;
-    QString lf, ff, faf, lkf, fkf, sf;
+    const bool pg = db.engine() == kv::Engine::PostgreSQL;
+    std::vector<double> signIn, lookUp, find, findAll, lookUpKeyless, findKeyless, signInKeyless,
+        signInChecking;
+    QString lf, ff, faf, lkf, fkf, sf, cf;
     auto lookUpOnce = [&](std::vector<double>& into, QString* figure) {
         std::optional<kv::basedata::Record> r;
         into.push_back(
@@ -251,6 +255,24 @@ void codeSteps(kv::Database& db, int runs) {
         findOnce(findKeyless, &fkf, typed);
         signInKeyless.push_back(timed([&] { kv::upgradeAccountSet(db); }));
         sf = QStringLiteral("%1 keys written, %2 left without").arg(without).arg(keyless());
+        // as the release that added the keys left the account set: no trigger, no index of their prefixes
+        for (const char* table : {"tblItem", "tblSubType"})
+            db.exec((pg ? QStringLiteral("DROP TRIGGER tr_%1_numberkey ON %1")
+                        : QStringLiteral("DROP TRIGGER tr_%1_numberkey"))
+                        .arg(QLatin1String(table)));
+        db.exec(QStringLiteral("DROP INDEX ix_tblItem_numberkey_prefix"));
+        db.exec(QStringLiteral("UPDATE tblItem SET fNumber = 'G073.00734x' WHERE fNumber = 'G073.00734'"));
+        signInChecking.push_back(timed([&] { kv::upgradeAccountSet(db); }));
+        cf = QStringLiteral("%1 left without their code's key")
+                 .arg(db.scalar(
+                            QStringLiteral("SELECT count(*) FROM tblItem WHERE fNumber = 'G073.00734x' AND "
+                                           "fNumberKey = 'g073.00734x'"))
+                                  .toInt() == 1
+                          ? QStringLiteral("none")
+                          : QStringLiteral("SOME"));
+        db.exec(
+            QStringLiteral("UPDATE tblItem SET fNumber = 'G073.00734', fNumberKey = 'g073.00734' WHERE "
+                           "fNumber = 'G073.00734x'"));
     }
     report("sign-in, every key in place", signIn, {});
     report("look-up of a code in another case", lookUp, lf);
@@ -259,6 +281,7 @@ void codeSteps(kv::Database& db, int runs) {
     report("look-up, 1,000 codes without keys", lookUpKeyless, lkf);
     report("picker find, 1,000 codes without keys", findKeyless, fkf);
     report("sign-in writing those keys", signInKeyless, sf);
+    report("first sign-in checking every key", signInChecking, cf);
 }
 
 // `count` purchase receipts of 20 lines, posted as saved, dated by `dateOf` (the bill's place, from 0).
