@@ -161,7 +161,8 @@ struct Renamed {
     int id = 0;
 };
 
-// Whether `r` is reachable by its code and refuses its twin, as every look-up reads the code.
+// Whether `r` is reachable by its code and refuses its twin (an add, an import's row), as every look-up
+// reads the code.
 void expectReachable(kv::basedata::BaseDataStore& s, int listClass, const Renamed& r, const char* when) {
     using namespace kv::basedata;
     const QString taken = QStringLiteral("代码 %1 已经存在，不能重复！").arg(r.to);
@@ -179,6 +180,12 @@ void expectReachable(kv::basedata::BaseDataStore& s, int listClass, const Rename
     EXPECT_EQ(listed, QList<int>{r.id}) << r.who << " " << when;
     EXPECT_EQ(refusalOf([&] { s.addDetail(kWarehouses, r.twin, QStringLiteral("孪生")); }), taken)
         << r.who << " " << when;
+    ImportPlan plan(kWarehouses, ImportMode::Append);
+    s.prepareImport(plan, {});
+    ImportRow row;
+    row.number = r.twin;
+    row.name = QStringLiteral("孪生");
+    EXPECT_EQ(s.checkImport(plan, row), r.to + QStringLiteral("代码已经存在")) << r.who << " " << when;
 }
 
 // A record's key follows its code whoever changes the code. An earlier release, which writes the code
