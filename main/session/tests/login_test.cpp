@@ -442,9 +442,9 @@ TEST_F(LoginTest, ACodeAnEarlierReleaseChangedGetsItsKeyAtTheNextLogin) {
     ASSERT_TRUE(login(QStringLiteral("张三"), QStringLiteral("secret")));
     EXPECT_TRUE(script.texts().isEmpty());
     db = demo->open();
-    EXPECT_EQ(
-        db.scalar(QStringLiteral("SELECT fNumberKey FROM tblItem WHERE fitemid = ?"), {item[0].toInt()}).toString(),
-        QStringLiteral("ｘｙ-9"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT fNumberKey FROM tblItem WHERE fitemid = ?"), {item[0].toInt()})
+                  .toString(),
+              QStringLiteral("ｘｙ-9"));
 }
 
 TEST_F(LoginTest, ALoginGivesTheAccountSetItsReadingRole) {
