@@ -270,6 +270,9 @@ void GroupsAndCodes::change(int itemId, const QString& typedNumber, const QStrin
                 "UPDATE tblItem SET fNumber = ?, fNumberKey = ?, fName = ?, fParentid = ?, fDepth = ?, "
                 "fNBNumber = ?, fShortNumber = ? WHERE fitemid = ?"),
             {number, kv::codeKey(number), name.trimmed(), parentId, depth, nb, shortNumber, itemId});
+        if (kv::keyWrittenAgain(r->number, number))
+            db_.execAffected(QStringLiteral("UPDATE tblItem SET fNumberKey = ? WHERE fitemid = ?"),
+                             {kv::codeKey(number), itemId});
         if (r->isDetail) {
             const auto cols = columnValues(r->classId, values, false);
             QStringList sets{QStringLiteral("fnumber = ?"), QStringLiteral("fname = ?")};

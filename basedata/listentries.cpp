@@ -89,6 +89,9 @@ void ListEntries::changeListEntry(int entryId, const QString& typedNumber, const
         db_.exec(
             QStringLiteral("UPDATE tblSubType SET fNumber = ?, fNumberKey = ?, fName = ? WHERE fitemid = ?"),
             {number, kv::codeKey(number), name, entryId});
+        if (kv::keyWrittenAgain(r->number, number))
+            db_.exec(QStringLiteral("UPDATE tblSubType SET fNumberKey = ? WHERE fitemid = ?"),
+                     {kv::codeKey(number), entryId});
         tx.commit();
     });
 }

@@ -71,8 +71,76 @@ QList<Record> RecordSearch::search(int classId, const QString& keyField, const Q
     return searchPage({classId, keyField, text, groupId, unlockedOnly, itemType}, {}, 0);
 }
 
-std::optional<QString> RecordSearch::searchWhere(const DetailQuery& d, Params* params) {
-    QString sql = QStringLiteral(" WHERE fitemclassid = ? AND fisDetail = 1");
+namespace {
+
+// On SQLite, which keeps no statistics to choose an index by, a page of a code's prefix is sorted from
+// the keys' index up to this many keys of the class, and read in code order past them.
+constexpr int kSortedPrefixRows = 2000;
+
+// A code's prefix whatever the case of its letters: the condition of the details' keys, and how the
+// statement's bounds name the code.
+struct CodePrefix {
+    QString classColumn = QStringLiteral("fitemclassid");
+    QString condition;
+    Params params;
+    QString number = QStringLiteral("fNumber");
+};
+
+CodePrefix codePrefix(kv::Database& db, int classId, const QString& code, bool paged) {
+    const bool sqlite = db.engine() == Engine::SQLite;
+    const QString key = kv::codeKey(code);
+    CodePrefix p;
+    p.params.push_back(sqlite ? kv::globEscaped(key) + u'*' : kv::likeEscaped(key) + u'%');
+    // the codes stored without their keys (by an earlier release, since the last sign-in), named by id
+    QStringList keyless;
+    for (const QVariantList& r :
+         db.select(QStringLiteral("SELECT fitemid, fNumber FROM tblItem WHERE fNumberKey IS NULL AND "
+                                  "fitemclassid + 0 = ? AND fisDetail = 1"),
+                   {classId}))
+        if (kv::codeKey(r[1].toString()).startsWith(key)) keyless << r[0].toString();
+    if (!sqlite) {
+        // the planner weighs the keys' prefix index against the codes' order by its statistics
+        p.condition = QStringLiteral(" AND (fNumberKey LIKE ? ESCAPE '\\'");
+        if (!keyless.isEmpty()) {
+            p.condition += QStringLiteral(" OR fitemid = ANY(CAST(? AS integer[]))");
+            p.params.push_back(u'{' + keyless.join(u',') + u'}');
+        }
+        p.condition += u')';
+        return p;
+    }
+    // SQLite's GLOB takes the keys' index (its LIKE ignores ASCII case and takes none)
+    if (!keyless.isEmpty()) {
+        // the keys' index and the ids, each by its index: the class is a filter
+        p.classColumn = QStringLiteral("fitemclassid + 0");
+        p.condition = QStringLiteral(" AND (fNumberKey GLOB ? OR fitemid IN (%1))").arg(db.idRows());
+        p.params.push_back(u'[' + keyless.join(u',') + u']');
+        p.number = QStringLiteral("+fNumber");
+        return p;
+    }
+    // a count, and a page among few keys, read the keys' index (a bound of the codes is written as a
+    // filter, which the codes' index would take otherwise); a page among many walks the codes' index in
+    // order, the key a filter
+    const bool many =
+        paged &&
+        db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblItem WHERE fitemclassid = ? "
+                                 "AND fisDetail = 1 AND fNumberKey GLOB ? LIMIT ?)"),
+                  {classId, p.params.front(), kSortedPrefixRows + 1})
+                .toInt() > kSortedPrefixRows;
+    p.condition = many ? QStringLiteral(" AND +fNumberKey GLOB ?") : QStringLiteral(" AND fNumberKey GLOB ?");
+    p.number = many ? QStringLiteral("fNumber") : QStringLiteral("+fNumber");
+    return p;
+}
+
+}  // namespace
+
+std::optional<QString> RecordSearch::searchWhere(const DetailQuery& d, Params* params, bool paged,
+                                                 QString* number) {
+    const QString t = d.text.trimmed();
+    if (hasControlChars(t)) return std::nullopt;  // no code or name holds one
+    const bool byCode = !t.isEmpty() && keyColumn(d.keyField) == QLatin1String("fNumber");
+    const CodePrefix code = byCode ? codePrefix(db_, d.classId, t, paged) : CodePrefix{};
+    *number = code.number;
+    QString sql = QStringLiteral(" WHERE %1 = ? AND fisDetail = 1").arg(code.classColumn);
     params->push_back(d.classId);
     if (d.unlockedOnly) sql += QStringLiteral(" AND fIsLock = 0");
     if (d.itemType != 0 && d.classId == kItems) {
@@ -86,27 +154,35 @@ std::optional<QString> RecordSearch::searchWhere(const DetailQuery& d, Params* p
             params->push_back(kv::likeEscaped(g->nbNumber) + u'%');
         }
     }
-    const QString t = d.text.trimmed();
-    if (hasControlChars(t)) return std::nullopt;  // no code or name holds one
-    if (!t.isEmpty()) {
-        const QString col = keyColumn(d.keyField);
-        // letters match whatever their case: SQLite's LIKE ignores it itself, PostgreSQL's compares
-        // lower() with lower() (an index on lower(fNumber) takes a code's prefix)
-        sql += db_.pick(QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'"),
-                        QStringLiteral(" AND lower(%1) LIKE lower(?) ESCAPE '\\'"))
-                   .arg(col);
-        params->push_back(col == QLatin1String("fName") ? u'%' + kv::likeEscaped(t) + u'%'
-                                                        : kv::likeEscaped(t) + u'%');
+    if (t.isEmpty()) return sql;
+    if (byCode) {
+        for (const Value& v : code.params) params->push_back(v);
+        return sql + code.condition;
     }
+    // a name's letters match whatever their case: SQLite's LIKE ignores it itself, PostgreSQL's compares
+    // lower() with lower()
+    sql += db_.pick(QStringLiteral(" AND fName LIKE ? ESCAPE '\\'"),
+                    QStringLiteral(" AND lower(fName) LIKE lower(?) ESCAPE '\\'"));
+    params->push_back(u'%' + kv::likeEscaped(t) + u'%');
     return sql;
 }
 
-QList<Record> RecordSearch::readSearch(const DetailQuery& d, const QString& bounds, Params bound,
-                                       const QString& order) {
+QList<Record> RecordSearch::readSearch(const DetailQuery& d, const CodeRange& range, const QString& order,
+                                       Params after) {
     Params params;
-    const std::optional<QString> where = searchWhere(d, &params);
+    QString number;
+    const std::optional<QString> where = searchWhere(d, &params, true, &number);
     if (!where) return {};
-    for (Value& v : bound) params.push_back(std::move(v));
+    QString bounds;
+    if (range.after) {
+        bounds += QStringLiteral(" AND %1 > ?").arg(number);
+        params.push_back(*range.after);
+    }
+    if (range.before) {
+        bounds += QStringLiteral(" AND %1 < ?").arg(number);
+        params.push_back(*range.before);
+    }
+    for (Value& v : after) params.push_back(std::move(v));
     QList<Record> out;
     kv::Rows q = db_.exec(
         QStringLiteral("SELECT %1 FROM tblItem").arg(QLatin1String(kRecordColumns)) + *where + bounds + order,
@@ -115,52 +191,34 @@ QList<Record> RecordSearch::readSearch(const DetailQuery& d, const QString& boun
     return out;
 }
 
-// The conditions of a code range, its codes added to `bound`.
-static QString rangeBounds(const CodeRange& range, Params* bound) {
-    QString out;
-    if (range.after) {
-        out += QStringLiteral(" AND fNumber > ?");
-        bound->push_back(*range.after);
-    }
-    if (range.before) {
-        out += QStringLiteral(" AND fNumber < ?");
-        bound->push_back(*range.before);
-    }
-    return out;
-}
-
 QList<Record> RecordSearch::searchPage(const DetailQuery& d, const CodeRange& range, int limit, int skip) {
-    Params bound;
-    const QString bounds = rangeBounds(range, &bound);
+    Params after;
     QString order = QStringLiteral(" ORDER BY fNumber");
     if (limit > 0) {
         order += QStringLiteral(" LIMIT ?");
-        bound.push_back(limit);
+        after.push_back(limit);
     }
     if (skip > 0) {
         order += QStringLiteral(" OFFSET ?");
-        bound.push_back(skip);
+        after.push_back(skip);
     }
-    return readSearch(d, bounds, std::move(bound), order);
+    return readSearch(d, range, order, std::move(after));
 }
 
 QList<Record> RecordSearch::searchLastPage(const DetailQuery& d, const CodeRange& range, int limit) {
-    Params bound;
-    const QString bounds = rangeBounds(range, &bound);
-    bound.push_back(limit);
-    QList<Record> out =
-        readSearch(d, bounds, std::move(bound), QStringLiteral(" ORDER BY fNumber DESC LIMIT ?"));
+    QList<Record> out = readSearch(d, range, QStringLiteral(" ORDER BY fNumber DESC LIMIT ?"), {limit});
     std::reverse(out.begin(), out.end());
     return out;
 }
 
 int RecordSearch::searchCount(const DetailQuery& d, const QString& below) {
     Params params;
-    const std::optional<QString> where = searchWhere(d, &params);
+    QString number;
+    const std::optional<QString> where = searchWhere(d, &params, false, &number);
     if (!where) return 0;
     QString sql = QStringLiteral("SELECT count(*) FROM tblItem") + *where;
     if (!below.isNull()) {
-        sql += QStringLiteral(" AND fNumber < ?");
+        sql += QStringLiteral(" AND %1 < ?").arg(number);
         params.push_back(below);
     }
     return db_.scalar(sql, params).toInt();

@@ -19,7 +19,8 @@ public:
     // Groups and details directly under `parentId` (0: top level), ordered by code.
     QList<Record> children(int classId, int parentId);
     // Details under a group (all levels below it; 0: the whole class) whose key field matches
-    // the text: a code that starts with it, a name that contains it. Empty text: all. `itemType`
+    // the text: a code that starts with it whatever the case of its letters (kv::codeKey), a name that
+    // contains it. Empty text: all. `itemType`
     // other than 0: items of that kind (ICItem.ftype) only.
     QList<Record> search(int classId, const QString& keyField, const QString& text, int groupId = 0,
                          bool unlockedOnly = true, int itemType = 0);
@@ -46,11 +47,12 @@ protected:
     static Record recordOf(const QVariantList& row);
 
 private:
-    // The WHERE clause of a search, its values added to `params`; none when nothing can match.
-    std::optional<QString> searchWhere(const DetailQuery& query, Params* params);
-    // The details of a search within `bounds` (their values in `bound`), in `order`.
-    QList<Record> readSearch(const DetailQuery& query, const QString& bounds, Params bound,
-                             const QString& order);
+    // The WHERE clause of a search, its values added to `params`, for a page of it or its count; none when
+    // nothing can match. `number`: how a bound of the search's codes names the code.
+    std::optional<QString> searchWhere(const DetailQuery& query, Params* params, bool paged, QString* number);
+    // The details of a search within `range`, in `order`, whose values `after` binds.
+    QList<Record> readSearch(const DetailQuery& query, const CodeRange& range, const QString& order,
+                             Params after);
 };
 
 }  // namespace kv::basedata

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <optional>
 
 #include "basedata/basedatastore.h"
 #include "basedata/window/basedatawindow.h"
@@ -197,6 +198,90 @@ void itemSteps(kv::Database& db, int runs) {
     report("find a code typed in lower case", findLower, fl);
     report("Ctrl+End to the last item", toEnd, ef);
     report("scroll bar to its end", barToEnd, bf);
+}
+
+// The codes' keys over the items: a sign-in that finds every key in place, a code typed in another case
+// looked up (as a bill cell does) and found in the picker (typed, Enter); then the same with the 1,000
+// items of one group stored without their keys (as an earlier release leaves the codes it writes), the
+// wanted one among them, and the sign-in that writes their keys. The picker's find of a prefix that every
+// item's code starts with reads its first page of all of them. Last, the first sign-in of an account set
+// as the release that added the keys left it (a code an earlier release changed since with its stale key):
+// it checks every key against its code once.
+void codeSteps(kv::Database& db, int runs) {
+    const QString typed = QStringLiteral("g073.00734");
+    kv::basedata::BaseDataStore store(db);
+    const bool pg = db.engine() == kv::Engine::PostgreSQL;
+    std::vector<double> signIn, lookUp, find, findAll, lookUpKeyless, findKeyless, signInKeyless,
+        signInChecking;
+    QString lf, ff, faf, lkf, fkf, sf, cf;
+    auto lookUpOnce = [&](std::vector<double>& into, QString* figure) {
+        std::optional<kv::basedata::Record> r;
+        into.push_back(
+            timed([&] { r = store.findDetail(kv::basedata::kItems, QStringLiteral("fNumber"), typed); }));
+        *figure = r ? QStringLiteral("found %1").arg(r->number) : QStringLiteral("NOT FOUND");
+    };
+    auto findOnce = [&](std::vector<double>& into, QString* figure, const QString& text) {
+        QString opened;
+        openWindow(
+            db, 1, false,
+            [&](BaseDataWindow& w) {
+                auto* seek = w.findChild<QLineEdit*>(QStringLiteral("txtSeek"));
+                auto* grid = w.findChild<QTableView*>(QStringLiteral("gridDetail"));
+                seek->setText(text);
+                into.push_back(timed([&] {
+                    QTest::keyClick(seek, Qt::Key_Return);
+                    QApplication::processEvents();
+                }));
+                *figure = QStringLiteral("on %1 of %2 rows")
+                              .arg(grid->currentIndex().data().toString())
+                              .arg(grid->model()->rowCount());
+            },
+            &opened);
+    };
+    auto keyless = [&] {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fNumberKey IS NULL")).toInt();
+    };
+    for (int i = 0; i < runs; ++i) {
+        signIn.push_back(timed([&] { kv::upgradeAccountSet(db); }));
+        lookUpOnce(lookUp, &lf);
+        findOnce(find, &ff, typed);
+        findOnce(findAll, &faf, QStringLiteral("g0"));
+        db.exec(
+            QStringLiteral("UPDATE tblItem SET fNumberKey = NULL WHERE fitemclassid = ? AND fisDetail = 1 "
+                           "AND fNumber LIKE 'G073.%'"),
+            {kv::basedata::kItems});
+        const int without = keyless();
+        lookUpOnce(lookUpKeyless, &lkf);
+        findOnce(findKeyless, &fkf, typed);
+        signInKeyless.push_back(timed([&] { kv::upgradeAccountSet(db); }));
+        sf = QStringLiteral("%1 keys written, %2 left without").arg(without).arg(keyless());
+        // as the release that added the keys left the account set: no trigger, no index of their prefixes
+        for (const char* table : {"tblItem", "tblSubType"})
+            db.exec((pg ? QStringLiteral("DROP TRIGGER tr_%1_numberkey ON %1")
+                        : QStringLiteral("DROP TRIGGER tr_%1_numberkey"))
+                        .arg(QLatin1String(table)));
+        db.exec(QStringLiteral("DROP INDEX ix_tblItem_numberkey_prefix"));
+        db.exec(QStringLiteral("UPDATE tblItem SET fNumber = 'G073.00734x' WHERE fNumber = 'G073.00734'"));
+        signInChecking.push_back(timed([&] { kv::upgradeAccountSet(db); }));
+        cf = QStringLiteral("%1 left without their code's key")
+                 .arg(db.scalar(
+                            QStringLiteral("SELECT count(*) FROM tblItem WHERE fNumber = 'G073.00734x' AND "
+                                           "fNumberKey = 'g073.00734x'"))
+                                  .toInt() == 1
+                          ? QStringLiteral("none")
+                          : QStringLiteral("SOME"));
+        db.exec(
+            QStringLiteral("UPDATE tblItem SET fNumber = 'G073.00734', fNumberKey = 'g073.00734' WHERE "
+                           "fNumber = 'G073.00734x'"));
+    }
+    report("sign-in, every key in place", signIn, {});
+    report("look-up of a code in another case", lookUp, lf);
+    report("picker find of it", find, ff);
+    report("picker find of every code's prefix", findAll, faf);
+    report("look-up, 1,000 codes without keys", lookUpKeyless, lkf);
+    report("picker find, 1,000 codes without keys", findKeyless, fkf);
+    report("sign-in writing those keys", signInKeyless, sf);
+    report("first sign-in checking every key", signInChecking, cf);
 }
 
 // `count` purchase receipts of 20 lines, posted as saved, dated by `dateOf` (the bill's place, from 0).
@@ -921,6 +1006,7 @@ void runOn(const char* engine, kv::Database& db, const Options& o) {
             db.scalar(QStringLiteral("SELECT count(*) FROM tblTimeStock")).toInt());
     }
     if (benchsupport::wanted(QStringLiteral("items"))) itemSteps(db, o.runs);
+    if (benchsupport::wanted(QStringLiteral("codes"))) codeSteps(db, o.runs);
     if (benchsupport::wanted(QStringLiteral("bills")))
         listcommands::commandSteps(db, o.runs, o.items, backdrop > 0, o.commandsOnTheirDay);
     if (benchsupport::wanted(QStringLiteral("audit"))) auditSteps(db, backdrop, o.auditBills, o.runs);

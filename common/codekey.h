@@ -11,8 +11,16 @@ namespace kv {
 // simple case folding, one character for one), so that "ＡＢＣ" and "ａｂｃ", "ÄÖB" and "äöb", "ΣΑΒ" and
 // "σαβ" share a key as "AB-1" and "ab-1" do. The engines' lower() is no such rule: SQLite's folds ASCII
 // letters only, PostgreSQL's follows the database's locale. Stored beside the code in fNumberKey of
-// tblItem and tblSubType by every write of a code.
+// tblItem and tblSubType by every write of a code; a code written without it leaves no key (the account
+// set's triggers clear it), and the next sign-in writes it.
 QString codeKey(const QString& code);
+
+// An account set clears a key that a change of its code left as it was (an earlier release writes codes
+// without their keys), so a code changed into one of the same key has its key written again after the
+// change: true for such a change from `stored` to `typed`.
+inline bool keyWrittenAgain(const QString& stored, const QString& typed) {
+    return stored != typed && codeKey(stored) == codeKey(typed);
+}
 
 // The rows that a typed code names whatever the case of its letters, the exact code first (the order of
 // the rest as read). `select` is a statement that ends in a condition "%1", where the key's condition on

@@ -10,6 +10,18 @@ QString likeEscaped(const QString& text) {
     return s;
 }
 
+QString globEscaped(const QString& text) {
+    QString s;
+    s.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'*' || c == u'?' || c == u'[')
+            s += u'[' + QString(c) + u']';
+        else
+            s += c;
+    }
+    return s;
+}
+
 bool isPlainIdentifier(const QString& name) {
     // what ^[A-Za-z_][A-Za-z0-9_]{0,62}$ matches (its $ takes one final line feed too), without a
     // regular expression: every statement a save builds checks its names

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "basedata/basedatastore.h"
+#include "common/codekey.h"
 #include "common/schema/accountschema.h"
 #include "common/testsupport/kvtest.h"
+#include "common/transaction.h"
 
 namespace {
 
@@ -124,6 +130,202 @@ TEST(BaseDataSchema, AnAccountSetOfTheEarlierReleaseIsBroughtUpToDate) {
     // a new record gets its key and is found by its code in any case
     s.addDetail(kWarehouses, QStringLiteral("Ｗ-9"), QStringLiteral("新仓"));
     EXPECT_TRUE(s.findDetail(kWarehouses, "fNumber", QStringLiteral("ｗ-9")));
+}
+
+QString refusalOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const kv::basedata::BaseDataError& e) {
+        return e.text();
+    }
+    return {};
+}
+
+// The codes whose stored key is not their code's (none missing after a sign-in: a missing one counts).
+QStringList staleKeys(kv::Database& db) {
+    QStringList out;
+    for (const char* table : {"tblItem", "tblSubType"})
+        for (const QVariantList& r :
+             db.select(QStringLiteral("SELECT fNumber, fNumberKey FROM %1").arg(QLatin1String(table))))
+            if (r[1].isNull() || r[1].toString() != kv::codeKey(r[0].toString())) out << r[0].toString();
+    return out;
+}
+
+// A renamed record of the test below: by whom, its new code, a spelling of it in other cases, a prefix
+// of it as typed in a search, and a twin to add.
+struct Renamed {
+    const char* who;
+    bool earlier;  // by an earlier release, which writes the code alone
+    bool entry;    // a list entry, else a warehouse
+    QString from, to, typed, prefix, twin;
+    int id = 0;
+};
+
+// Whether `r` is reachable by its code and refuses its twin (an add, an import's row), as every look-up
+// reads the code.
+void expectReachable(kv::basedata::BaseDataStore& s, int listClass, const Renamed& r, const char* when) {
+    using namespace kv::basedata;
+    const QString taken = QStringLiteral("代码 %1 已经存在，不能重复！").arg(r.to);
+    if (r.entry) {
+        EXPECT_EQ(refusalOf([&] { s.addListEntry(listClass, r.twin, QStringLiteral("孪生")); }), taken)
+            << r.who << " " << when;
+        return;
+    }
+    for (const QString& code : {r.to, r.typed}) {
+        const auto found = s.findDetail(kWarehouses, QStringLiteral("fNumber"), code);
+        EXPECT_EQ(found ? found->id : 0, r.id) << r.who << " " << when << " " << code.toStdString();
+    }
+    QList<int> listed;
+    for (const Record& f : s.search(kWarehouses, QStringLiteral("fNumber"), r.prefix)) listed << f.id;
+    EXPECT_EQ(listed, QList<int>{r.id}) << r.who << " " << when;
+    EXPECT_EQ(refusalOf([&] { s.addDetail(kWarehouses, r.twin, QStringLiteral("孪生")); }), taken)
+        << r.who << " " << when;
+    ImportPlan plan(kWarehouses, ImportMode::Append);
+    s.prepareImport(plan, {});
+    ImportRow row;
+    row.number = r.twin;
+    row.name = QStringLiteral("孪生");
+    EXPECT_EQ(s.checkImport(plan, row), r.to + QStringLiteral("代码已经存在")) << r.who << " " << when;
+}
+
+// A record's key follows its code whoever changes the code. An earlier release, which writes the code
+// alone, leaves the record without a key: meanwhile every look-up finds it by its code and refuses its
+// twin, and the next sign-in writes the key. This release writes the key with the code, also where the
+// new code's key is the old one's.
+TEST(BaseDataSchema, AKeyFollowsItsCodeWhoeverChangesIt) {
+    using namespace kv::basedata;
+    kvtest::AccountSet set;
+    kv::Database db = set.open();
+    BaseDataStore s(db);
+    const int cls = s.addListClass(QStringLiteral("运输方式"));
+    std::vector<Renamed> cases = {
+        {"earlier, another code", true, false, "ab-2", "xy-9", "XY-9", "Xy", "xY-9"},
+        {"earlier, its case", true, false, "ab-3", "AB-3", "ab-3", "aB-", "Ab-3"},
+        {"earlier, full-width", true, false, "ｃｄ-1", "ＣＤ-1", "ｃＤ-1", "ｃｄ", "Ｃｄ-1"},
+        {"earlier, Greek", true, false, "ef-1", "ΣΤ-1", "στ-1", "ςτ", "Στ-1"},
+        {"this release, another code", false, false, "gh-1", "ij-1", "IJ-1", "Ij", "iJ-1"},
+        {"this release, its case", false, false, "kl-1", "KL-1", "kl-1", "kL", "Kl-1"},
+        {"earlier, a list entry", true, true, "qy", "ｋｙ", "", "", "ＫＹ"},
+        {"this release, a list entry", false, true, "hy", "HY", "", "", "hY"},
+    };
+    for (Renamed& r : cases)
+        r.id = r.entry ? s.addListEntry(cls, r.from, QString::fromUtf8(r.who))
+                       : s.addDetail(kWarehouses, r.from, QString::fromUtf8(r.who));
+    for (const Renamed& r : cases) {
+        if (r.earlier)
+            kvtest::renameAsEarlierRelease(db, r.id, r.to);
+        else if (r.entry)
+            s.changeListEntry(r.id, r.to, QString::fromUtf8(r.who));
+        else
+            s.change(r.id, r.to, QString::fromUtf8(r.who));
+        const QVariant key =
+            db.scalar(QStringLiteral("SELECT fNumberKey FROM %1 WHERE fitemid = ?")
+                          .arg(r.entry ? QStringLiteral("tblSubType") : QStringLiteral("tblItem")),
+                      {r.id});
+        // no key but the code's; this release's own writes leave none missing
+        if (r.earlier)
+            EXPECT_TRUE(key.isNull() || key.toString() == kv::codeKey(r.to)) << r.who;
+        else
+            EXPECT_EQ(key.toString(), kv::codeKey(r.to)) << r.who;
+    }
+    for (const Renamed& r : cases) expectReachable(s, cls, r, "before the sign-in");
+    kv::upgradeAccountSet(db);
+    EXPECT_EQ(staleKeys(db), QStringList());
+    for (const Renamed& r : cases) expectReachable(s, cls, r, "after it");
+}
+
+// An account set brought up to date before a key followed its code holds the stale keys an earlier
+// release left since: sessions signing in at once correct them (one does the work), and from then on
+// the earlier release's changes of codes leave no stale key.
+TEST(BaseDataSchema, StaleKeysOfAnAccountSetBroughtUpToDateEarlierAreCorrectedAtSignIn) {
+    using namespace kv::basedata;
+    kvtest::AccountSet set(kv::AccountTemplate::Demo);
+    Renamed item{"a warehouse", true, false, "ab-2", "xy-9", "XY-9", "xY", "Xy-9"},
+        entry{"a list entry", true, true, "qy", "ｋｙ", "", "", "ＫＹ"};
+    int cls = 0;
+    {
+        kv::Database db = set.open();
+        BaseDataStore s(db);
+        cls = s.addListClass(QStringLiteral("运输方式"));
+        item.id = s.addDetail(kWarehouses, item.from, QStringLiteral("仓"));
+        entry.id = s.addListEntry(cls, entry.from, QStringLiteral("空运"));
+        kvtest::asKeysBeforeTheyFollowedTheirCodes(db);
+        kvtest::renameAsEarlierRelease(db, item.id, item.to);
+        kvtest::renameAsEarlierRelease(db, entry.id, entry.to);
+        ASSERT_EQ(staleKeys(db), (QStringList{item.to, entry.to}));
+    }
+    constexpr int kSessions = 4;
+    QString failures[kSessions];
+    std::atomic<int> ready{0};
+    std::vector<std::thread> signingIn;
+    for (int i = 0; i < kSessions; ++i)
+        signingIn.emplace_back([&, i] {
+            try {
+                kv::Database db = set.open();
+                ++ready;
+                while (ready < kSessions) std::this_thread::yield();
+                kv::upgradeAccountSet(db);
+            } catch (const kv::DbError& e) {
+                failures[i] = e.text();
+            }
+        });
+    for (std::thread& t : signingIn) t.join();
+    for (const QString& f : failures) EXPECT_EQ(f, QString());
+    kv::Database db = set.open();
+    EXPECT_EQ(staleKeys(db), QStringList());
+    BaseDataStore s(db);
+    expectReachable(s, cls, item, "after the sign-in");
+    expectReachable(s, cls, entry, "after the sign-in");
+    // the earlier release changes the codes again
+    item = {"a warehouse again", true, false, "xy-9", "ＺＺ-1", "ｚｚ-1", "ｚＺ", "Ｚｚ-1", item.id};
+    entry = {"a list entry again", true, true, "ｋｙ", "ΣΒ", "", "", "σβ", entry.id};
+    kvtest::renameAsEarlierRelease(db, item.id, item.to);
+    kvtest::renameAsEarlierRelease(db, entry.id, entry.to);
+    expectReachable(s, cls, item, "before the next sign-in");
+    expectReachable(s, cls, entry, "before the next sign-in");
+    kv::upgradeAccountSet(db);
+    EXPECT_EQ(staleKeys(db), QStringList());
+}
+
+// A sign-in that writes the key of a code stored without one, while another session changes that code,
+// writes the key of neither code: the row keeps what that session left, and the next sign-in writes it.
+TEST(BaseDataSchema, ASignInMeetingACodeChangedMeanwhileWritesNoStaleKey) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "one writer at a time holds a SQLite file";
+    using namespace kv::basedata;
+    kvtest::AccountSet set;
+    kv::Database db = set.open();
+    const int id = BaseDataStore(db).addDetail(kWarehouses, QStringLiteral("ab-1"), QStringLiteral("仓"));
+    db.exec(QStringLiteral("UPDATE tblItem SET fNumberKey = NULL WHERE fitemid = ?"), {id});
+    kv::Database earlier = set.open();
+    std::optional<kv::Transaction> renaming(std::in_place, earlier);
+    kvtest::renameAsEarlierRelease(earlier, id, QStringLiteral("ＣＤ-1"));
+    std::atomic<bool> done{false};
+    QString failure;
+    std::thread signingIn([&] {
+        try {
+            kv::Database own = set.open();
+            kv::upgradeAccountSet(own);
+        } catch (const kv::DbError& e) {
+            failure = e.text();
+        }
+        done = true;
+    });
+    // the sign-in waits for the row the other session changes
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (kvtest::lockWaiters(db) == 0 && !done && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(done);
+    renaming->commit();
+    renaming.reset();
+    signingIn.join();
+    EXPECT_EQ(failure, QString());
+    const QVariant key = db.scalar(QStringLiteral("SELECT fNumberKey FROM tblItem WHERE fitemid = ?"), {id});
+    EXPECT_TRUE(key.isNull() || key.toString() == QStringLiteral("ｃｄ-1")) << key.toString().toStdString();
+    kv::upgradeAccountSet(db);
+    EXPECT_EQ(staleKeys(db), QStringList());
+    const auto found =
+        BaseDataStore(db).findDetail(kWarehouses, QStringLiteral("fNumber"), QStringLiteral("ｃＤ-1"));
+    EXPECT_EQ(found ? found->id : 0, id);
 }
 
 }  // namespace

@@ -241,13 +241,23 @@ TEST_F(BaseDataStoreTest, LookupsOfferOnlyUnlockedDetails) {
 }
 
 // A typed code or name finds its records whatever the case of its letters, on either engine, and the
-// list's count of them agrees.
+// list's count of them agrees. A code's letters follow the one rule of every look-up, outside ASCII as
+// within it (full-width Latin, the sharp s, final sigma, the Kelvin sign, the digraphs' three cases), and
+// its other characters stand for themselves.
 TEST_F(BaseDataStoreTest, TypedLettersMatchWhateverTheirCase) {
     BaseDataStore s(db);
     s.addGroup(kItems, "G050", QStringLiteral("板材"));
     const int a = s.addDetail(kItems, "G050.05001", QStringLiteral("PVC地板"), {{"ftype", 1}});
     const int b = s.addDetail(kItems, "G050.05002", QStringLiteral("Pvc扣板"), {{"ftype", 1}});
     const int c = s.addDetail(kItems, "g0500601", QStringLiteral("木地板"), {{"ftype", 1}});
+    auto item = [&](const QString& code) { return s.addDetail(kItems, code, code, {{"ftype", 1}}); };
+    const int wide = item(QStringLiteral("ｘｙ")), sharp = item(QStringLiteral("maß")),
+              sigma = item(QStringLiteral("σ1")), k = item(QStringLiteral("k1")),
+              dz = item(QStringLiteral("ǆ1")), star = item(QStringLiteral("Q*1")),
+              ask = item(QStringLiteral("Q?1")), bracket = item(QStringLiteral("Q[1]")),
+              percent = item(QStringLiteral("R%1")), underscore = item(QStringLiteral("R_1"));
+    item(QStringLiteral("QA1"));
+    item(QStringLiteral("RA1"));
     struct Case {
         const char* key;
         QString typed;
@@ -257,6 +267,20 @@ TEST_F(BaseDataStoreTest, TypedLettersMatchWhateverTheirCase) {
                           {"fNumber", "G050.05", {a, b}},
                           {"fNumber", "G0500", {c}},
                           {"fNumber", "g050", {a, b, c}},
+                          {"fNumber", QStringLiteral("ＸＹ"), {wide}},
+                          {"fNumber", QStringLiteral("ｘＹ"), {wide}},
+                          {"fNumber", QStringLiteral("Ｘ"), {wide}},
+                          {"fNumber", QStringLiteral("MAẞ"), {sharp}},
+                          {"fNumber", QStringLiteral("Σ1"), {sigma}},
+                          {"fNumber", QStringLiteral("ς1"), {sigma}},
+                          {"fNumber", QStringLiteral("\u212A1"), {k}},
+                          {"fNumber", QStringLiteral("ǅ1"), {dz}},
+                          {"fNumber", QStringLiteral("Ǆ1"), {dz}},
+                          {"fNumber", QStringLiteral("q*"), {star}},
+                          {"fNumber", QStringLiteral("q?"), {ask}},
+                          {"fNumber", QStringLiteral("q["), {bracket}},
+                          {"fNumber", QStringLiteral("r%"), {percent}},
+                          {"fNumber", QStringLiteral("r_"), {underscore}},
                           {"fName", "pvc", {a, b}},
                           {"fName", "PVC", {a, b}},
                           {"fName", QStringLiteral("pVc地"), {a}},
@@ -268,6 +292,43 @@ TEST_F(BaseDataStoreTest, TypedLettersMatchWhateverTheirCase) {
         EXPECT_EQ(s.searchCount({kItems, k.key, k.typed}), k.found.size())
             << k.key << " " << k.typed.toStdString();
     }
+}
+
+// Codes written without their keys (by an earlier release, until the next sign-in writes them) are found
+// by the list's search as the others are, by the same rule, and pages and counts agree on them.
+TEST_F(BaseDataStoreTest, TheSearchFindsCodesStoredWithoutTheirKeys) {
+    BaseDataStore s(db);
+    const int keyed = s.addDetail(kItems, QStringLiteral("ＡＢ-1"), "甲", {{"ftype", 1}});
+    db.exec(QStringLiteral(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fisDetail, fIsLock) "
+        "VALUES (9901, 'ａｂ-2', '乙', 3, 1, 0), (9902, 'ΣΑ', '丙', 3, 1, 0), (9903, 'ａｂ-3', "
+        "'丁', 1, 1, 0), (9904, 'ａｃ', '戊', 3, 1, 0)"));
+    db.exec(QStringLiteral(
+        "INSERT INTO ICItem (fitemid, fnumber, fname, ftype) VALUES (9901, 'ａｂ-2', '乙', 1), "
+        "(9902, 'ΣΑ', '丙', 1), (9904, 'ａｃ', '戊', 1)"));
+    struct Case {
+        QString typed;
+        QList<int> found;
+    };
+    const Case cases[] = {{QStringLiteral("Ａｂ"), {keyed, 9901}},
+                          {QStringLiteral("ａＢ-2"), {9901}},
+                          {QStringLiteral("σα"), {9902}},
+                          {QStringLiteral("ςΑ"), {9902}},
+                          {QStringLiteral("ａ"), {keyed, 9901, 9904}},
+                          {QStringLiteral("ａｄ"), {}}};
+    for (const Case& c : cases) {
+        QList<int> found;
+        for (const Record& r : s.search(kItems, "fNumber", c.typed)) found << r.id;
+        EXPECT_EQ(found, c.found) << c.typed.toStdString();
+        EXPECT_EQ(s.searchCount({kItems, "fNumber", c.typed}), c.found.size()) << c.typed.toStdString();
+    }
+    // a page after a code and a count below one
+    QList<int> after;
+    for (const Record& r :
+         s.searchPage({kItems, "fNumber", QStringLiteral("Ａ")}, {QStringLiteral("ＡＢ-1"), {}}, 10))
+        after << r.id;
+    EXPECT_EQ(after, (QList<int>{9901, 9904}));
+    EXPECT_EQ(s.searchCount({kItems, "fNumber", QStringLiteral("Ａ")}, QStringLiteral("ａｃ")), 2);
 }
 
 // A code names one record whatever the case of its letters: adding or renaming to a code that differs

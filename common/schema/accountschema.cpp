@@ -28,16 +28,6 @@ QStringList scriptsIn(const QString& folder) {
     return out;
 }
 
-// An index an engine needs in a form of its own: on PostgreSQL the list's search takes a code's prefix
-// whatever the case of its ASCII letters by lower(fNumber), which only a pattern operator class indexes
-// under any collation (SQLite's LIKE ignores that case itself and takes no index here).
-void createEngineIndexes(Database& db) {
-    if (db.engine() == Engine::PostgreSQL)
-        db.exec(
-            QStringLiteral("CREATE INDEX ix_tblItem_code_lower ON tblItem (fitemclassid, fisDetail, "
-                           "lower(fNumber) text_pattern_ops)"));
-}
-
 // The tables whose codes are compared by their keys, with the width of the code.
 struct KeyedTable {
     const char* name;
@@ -45,15 +35,128 @@ struct KeyedTable {
 };
 constexpr KeyedTable kKeyedTables[] = {{"tblItem", 100}, {"tblSubType", 50}};
 
+QString triggerName(const KeyedTable& t) {
+    return QStringLiteral("tr_%1_numberkey").arg(QLatin1String(t.name));
+}
+
+// The index by which an earlier release, which may still open the account set, takes a code's prefix on
+// PostgreSQL (this release reads the keys' index below).
+void createEngineIndexes(Database& db) {
+    if (db.engine() == Engine::PostgreSQL)
+        db.exec(
+            QStringLiteral("CREATE INDEX ix_tblItem_code_lower ON tblItem (fitemclassid, fisDetail, "
+                           "lower(fNumber) text_pattern_ops)"));
+}
+
+// The list's search takes a code's prefix by its key, after the class and the detail flag; on PostgreSQL
+// only a pattern operator class indexes a prefix under any collation.
+QString prefixIndex(Database& db) {
+    return db.pick(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tblItem_numberkey_prefix ON tblItem "
+                                  "(fitemclassid, fisDetail, fNumberKey, fIsLock)"),
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tblItem_numberkey_prefix ON tblItem "
+                                  "(fitemclassid, fisDetail, fNumberKey text_pattern_ops, fIsLock)"));
+}
+
+// A code written without its key (by an earlier release, which knows no keys) clears the key it left
+// behind, so that no stale key names the record: a key stays only where its writer changed it with the
+// code. Look-ups find a record without a key by its code, and the next sign-in writes the key.
+void createCodeKeyTriggers(Database& db) {
+    if (db.engine() == Engine::PostgreSQL)
+        db.exec(
+            QStringLiteral("CREATE OR REPLACE FUNCTION kv_numberkey_cleared() RETURNS trigger LANGUAGE "
+                           "plpgsql AS $$ BEGIN NEW.fNumberKey := NULL; RETURN NEW; END $$"));
+    for (const KeyedTable& t : kKeyedTables) {
+        const QString table = QLatin1String(t.name), name = triggerName(t);
+        db.exec(db.engine() == Engine::PostgreSQL
+                    ? QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(name, table)
+                    : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+        db.exec(
+            db.pick(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF fNumber ON %2 FOR EACH ROW WHEN "
+                                   "NEW.fNumber IS NOT OLD.fNumber AND NEW.fNumberKey IS OLD.fNumberKey "
+                                   "BEGIN UPDATE %2 SET fNumberKey = NULL WHERE fitemid = NEW.fitemid; END"),
+                    QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF fNumber ON %2 FOR EACH ROW WHEN "
+                                   "(NEW.fNumber IS DISTINCT FROM OLD.fNumber AND NEW.fNumberKey IS NOT "
+                                   "DISTINCT FROM OLD.fNumberKey) EXECUTE FUNCTION kv_numberkey_cleared()"))
+                .arg(name, table));
+    }
+}
+
+// Whether the account set holds what its codes' keys need: the key columns, the triggers that clear a
+// stale key and the index of the keys' prefixes. One read of the catalog.
+bool codeKeyObjectsInPlace(Database& db) {
+    QStringList tables, triggers;
+    for (const KeyedTable& t : kKeyedTables) {
+        tables << QLatin1String(t.name).toString().toLower();
+        triggers << u'\'' + triggerName(t).toLower() + u'\'';
+    }
+    QString sql;
+    if (db.engine() == Engine::SQLite) {
+        for (const QString& table : tables)
+            sql += QStringLiteral(
+                       "(SELECT count(*) FROM pragma_table_info('%1') WHERE lower(name) = "
+                       "'fnumberkey') + ")
+                       .arg(table);
+        sql += QStringLiteral(
+                   "(SELECT count(*) FROM sqlite_master WHERE (type = 'trigger' AND lower(name) IN (%1)) OR "
+                   "(type = 'index' AND lower(name) = 'ix_tblitem_numberkey_prefix'))")
+                   .arg(triggers.join(u','));
+    } else {
+        QStringList relations;
+        for (const QString& table : tables) relations << QStringLiteral("to_regclass('%1')").arg(table);
+        sql = QStringLiteral(
+                  "(SELECT count(*) FROM pg_attribute WHERE attrelid IN (%1) AND attname = 'fnumberkey' AND "
+                  "NOT attisdropped) + (SELECT count(*) FROM pg_trigger WHERE tgrelid IN (%1) AND tgname IN "
+                  "(%2)) + (SELECT count(*) FROM pg_class WHERE oid = "
+                  "to_regclass('ix_tblitem_numberkey_prefix'))")
+                  .arg(relations.join(u','), triggers.join(u','));
+    }
+    return db.scalar(QStringLiteral("SELECT ") + sql).toInt() == 2 * int(std::size(kKeyedTables)) + 1;
+}
+
 bool codeKeysInPlace(Database& db) {
+    if (!codeKeyObjectsInPlace(db)) return false;
+    QStringList keyless;
     for (const KeyedTable& t : kKeyedTables)
-        if (!db.columnsOf(QLatin1String(t.name)).contains(QLatin1String("fnumberkey"))) return false;
-    for (const KeyedTable& t : kKeyedTables)
-        if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE fNumberKey IS NULL LIMIT 1")
-                          .arg(QLatin1String(t.name)))
-                .isValid())
-            return false;
-    return true;
+        keyless << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE fNumberKey IS NULL)")
+                       .arg(QLatin1String(t.name));
+    return db.scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END")
+                         .arg(keyless.join(QStringLiteral(" OR "))))
+               .toInt() == 0;
+}
+
+// Writes the key of each code of `table` whose key is missing (every one that differs from its code's
+// with `all`). A row is written only while it holds the code read: one whose code another session
+// changed meanwhile keeps what that session left.
+void writeCodeKeys(Database& db, const QString& table, bool all) {
+    const std::vector<QVariantList> rows =
+        db.select(QStringLiteral("SELECT fitemid, fNumber, fNumberKey FROM %1%2")
+                      .arg(table, all ? QString() : QStringLiteral(" WHERE fNumberKey IS NULL")));
+    QJsonArray keys;
+    auto write = [&] {
+        if (keys.isEmpty()) return;
+        db.execAffected(
+            db.pick(QStringLiteral(
+                        "UPDATE %1 SET fNumberKey = j.k FROM (SELECT json_extract(value, '$.id') AS id, "
+                        "json_extract(value, '$.c') AS c, json_extract(value, '$.k') AS k FROM "
+                        "json_each(?)) AS j WHERE %1.fitemid = j.id AND %1.fNumber = j.c"),
+                    QStringLiteral(
+                        "UPDATE %1 SET fNumberKey = j.k FROM json_to_recordset(CAST(? AS json)) AS j(id "
+                        "bigint, c text, k text) WHERE %1.fitemid = j.id AND %1.fNumber = j.c"))
+                .arg(table),
+            {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))});
+        keys = QJsonArray();
+    };
+    // a few thousand rows a statement, bound as one value
+    constexpr qsizetype kPerStatement = 4000;
+    for (const QVariantList& r : rows) {
+        const QString code = r[1].toString(), key = codeKey(code);
+        if (!r[2].isNull() && r[2].toString() == key) continue;
+        keys.append(QJsonObject{{QStringLiteral("id"), r[0].toLongLong()},
+                                {QStringLiteral("c"), code},
+                                {QStringLiteral("k"), key}});
+        if (keys.size() == kPerStatement) write();
+    }
+    write();
 }
 
 // The bigint key of the advisory lock that lets one session at a time bring an account set up to date.
@@ -63,29 +166,7 @@ constexpr qint64 kUpgradeLock = 0x6b76757067726164;  // "kvuprad"
 
 void fillCodeKeys(Database& db) {
     JoiningTransaction tx(db);
-    for (const KeyedTable& t : kKeyedTables) {
-        const QString table = QLatin1String(t.name);
-        const std::vector<QVariantList> rows =
-            db.select(QStringLiteral("SELECT fitemid, fNumber FROM %1 WHERE fNumberKey IS NULL").arg(table));
-        if (db.engine() == Engine::SQLite) {
-            for (const QVariantList& r : rows)
-                db.execAffected(QStringLiteral("UPDATE %1 SET fNumberKey = ? WHERE fitemid = ?").arg(table),
-                                {codeKey(r[1].toString()), r[0].toLongLong()});
-            continue;
-        }
-        // a few thousand rows a statement, bound as one value
-        constexpr size_t kPerStatement = 4000;
-        for (size_t at = 0; at < rows.size(); at += kPerStatement) {
-            QJsonArray keys;
-            for (size_t i = at; i < std::min(rows.size(), at + kPerStatement); ++i)
-                keys.append(QJsonObject{{QStringLiteral("id"), rows[i][0].toLongLong()},
-                                        {QStringLiteral("k"), codeKey(rows[i][1].toString())}});
-            db.execAffected(QStringLiteral("UPDATE %1 SET fNumberKey = j.k FROM json_to_recordset(CAST(? AS "
-                                           "json)) AS j(id bigint, k text) WHERE %1.fitemid = j.id")
-                                .arg(table),
-                            {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))});
-        }
-    }
+    for (const KeyedTable& t : kKeyedTables) writeCodeKeys(db, QLatin1String(t.name), false);
     tx.commit();
 }
 
@@ -96,19 +177,26 @@ void upgradeAccountSet(Database& db) {
         if (db.engine() == Engine::PostgreSQL)
             db.select(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kUpgradeLock});
         db.forgetStatements();  // what this connection knew of the tables may be another session's past
-        for (const KeyedTable& t : kKeyedTables) {
-            const QString table = QLatin1String(t.name);
-            if (!db.columnsOf(table).contains(QLatin1String("fnumberkey")))
-                db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN fNumberKey VARCHAR(%2)")
-                            .arg(table)
-                            .arg(t.width));
-            db.exec(
-                QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_numberkey ON %1 (fNumberKey)").arg(table));
+        const bool objects = codeKeyObjectsInPlace(db);
+        if (!objects) {
+            for (const KeyedTable& t : kKeyedTables) {
+                const QString table = QLatin1String(t.name);
+                if (!db.columnsOf(table).contains(QLatin1String("fnumberkey")))
+                    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN fNumberKey VARCHAR(%2)")
+                                .arg(table)
+                                .arg(t.width));
+                db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_numberkey ON %1 (fNumberKey)")
+                            .arg(table));
+            }
+            // the earlier look-ups' index, which nothing reads on SQLite any more
+            if (db.engine() == Engine::SQLite)
+                db.exec(QStringLiteral("DROP INDEX IF EXISTS ix_tblItem_code_lower"));
+            db.exec(prefixIndex(db));
+            // from here on (PostgreSQL: the trigger holds the table's writes until the commit) a code
+            // written without its key clears it; the keys written before it are each checked once
+            createCodeKeyTriggers(db);
         }
-        // the earlier look-ups' index, which nothing reads on SQLite any more
-        if (db.engine() == Engine::SQLite)
-            db.exec(QStringLiteral("DROP INDEX IF EXISTS ix_tblItem_code_lower"));
-        fillCodeKeys(db);
+        for (const KeyedTable& t : kKeyedTables) writeCodeKeys(db, QLatin1String(t.name), !objects);
         tx.commit();
     });
 }
@@ -147,6 +235,8 @@ void buildAccountSchema(Database& db, AccountTemplate t) {
         }
     }
     createEngineIndexes(db);
+    db.exec(prefixIndex(db));
+    createCodeKeyTriggers(db);
     // the codes of the scripts' rows
     fillCodeKeys(db);
     // the movements every stock report reads, from the one definition of each kind's stock effect

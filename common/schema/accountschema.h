@@ -23,12 +23,15 @@ QStringList accountTables();
 void buildAccountSchema(Database& db, AccountTemplate t);
 
 // Brings an account set made by an earlier release up to this one: the keys by which base-data codes
-// are compared (fNumberKey of tblItem and tblSubType, common/codekey.h) added with their indexes where
-// they are missing, and written where a row lacks its key. When nothing is missing it only looks (a
-// few index reads) and writes nothing; two sessions that run it at once do the work once. Throws DbError.
+// are compared (fNumberKey of tblItem and tblSubType, common/codekey.h) added with their indexes and the
+// triggers that clear a key whose code is written without it, where they are missing (then every stored
+// key is checked against its code once), and written where a row lacks its key (a code an earlier
+// release, which still opens the account set, wrote since). When nothing is missing it only looks (two
+// reads) and writes nothing; sessions that run it at once do the work once. Throws DbError.
 void upgradeAccountSet(Database& db);
 // Writes the key of every code stored without one (rows of the scripts, or of an earlier release), in
-// the caller's transaction when one is open.
+// the caller's transaction when one is open; a row whose code another session changes meanwhile keeps
+// what that session wrote.
 void fillCodeKeys(Database& db);
 
 // What fills an empty database as an account set: buildAccountSchema, or all of bills::buildAccountSet.

@@ -207,7 +207,25 @@ int lockWaiters(kv::Database& from) {
         .toInt();
 }
 
+void asKeysBeforeTheyFollowedTheirCodes(kv::Database& db) {
+    const bool pg = db.engine() == kv::Engine::PostgreSQL;
+    for (const char* table : {"tblItem", "tblSubType"})
+        db.exec((pg ? QStringLiteral("DROP TRIGGER IF EXISTS tr_%1_numberkey ON %1")
+                    : QStringLiteral("DROP TRIGGER IF EXISTS tr_%1_numberkey"))
+                    .arg(QLatin1String(table)));
+    if (pg) db.exec(QStringLiteral("DROP FUNCTION IF EXISTS kv_numberkey_cleared()"));
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS ix_tblItem_numberkey_prefix"));
+}
+
+void renameAsEarlierRelease(kv::Database& db, int itemId, const QString& code) {
+    if (db.execAffected(QStringLiteral("UPDATE tblItem SET fNumber = ?, fShortNumber = ? WHERE fitemid = ?"),
+                        {code, code, itemId}) == 1)
+        return;
+    db.execAffected(QStringLiteral("UPDATE tblSubType SET fNumber = ? WHERE fitemid = ?"), {code, itemId});
+}
+
 void asEarlierRelease(kv::Database& db) {
+    asKeysBeforeTheyFollowedTheirCodes(db);
     for (const char* table : {"tblItem", "tblSubType"}) {
         db.exec(QStringLiteral("DROP INDEX ix_%1_numberkey").arg(QLatin1String(table)));
         db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN fNumberKey").arg(QLatin1String(table)));

@@ -94,6 +94,13 @@ std::thread holdWrites(const AccountSet& set, int ms);
 // Makes an account set as the release before the codes' keys made it: no fNumberKey beside the codes
 // of tblItem and tblSubType, and the index of lower(fNumber) it read codes by.
 void asEarlierRelease(kv::Database& db);
+// Makes an account set as the release that added the codes' keys brought it up to date: the keys are
+// there, but nothing clears one that a code written without it leaves behind, and the list's search has
+// no index of the keys' prefixes.
+void asKeysBeforeTheyFollowedTheirCodes(kv::Database& db);
+// Changes the code of a record of tblItem (its short code with it) or of tblSubType as an earlier
+// release does: the code alone, its key left as it was.
+void renameAsEarlierRelease(kv::Database& db, int itemId, const QString& code);
 
 // Test fixture with one fresh empty account set per test.
 class DbTest : public ::testing::Test {

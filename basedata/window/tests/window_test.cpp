@@ -20,6 +20,7 @@
 #include "basedata/window/otherdatapicker.h"
 #include "common/appsettings.h"
 #include "common/msgbox.h"
+#include "common/schema/accountschema.h"
 #include "common/session.h"
 #include "common/testsupport/kvtest.h"
 #include "ui/testsupport/placement.h"
@@ -298,6 +299,44 @@ TEST_F(PickerWindowTest, TheCursorStandsOnTheExactCodeAmongItsTwins) {
         });
         EXPECT_TRUE(picker.showBaseData(1, "fNumber", QString::fromUtf8(c.opened), "", 1, kBaseDataCode));
         EXPECT_EQ(picker.PickedText, QString::fromUtf8(c.picked));
+    }
+}
+
+// F7 on a code, and the window's find of it, list the records of that code whatever the case of its
+// letters outside ASCII too, as the bill cell resolves it; Enter picks the record.
+TEST_F(PickerWindowTest, ACodeTypedInAnotherCaseOutsideAsciiIsListedAndPicked) {
+    struct Case {
+        QString stored, opened, searched;
+    };
+    const Case cases[] = {{QStringLiteral("ｘｙ"), QStringLiteral("ＸＹ"), QStringLiteral("ｘＹ")},
+                          {QStringLiteral("maß"), QStringLiteral("MAẞ"), QStringLiteral("Maẞ")},
+                          {QStringLiteral("σ1"), QStringLiteral("Σ1"), QStringLiteral("ς1")},
+                          {QStringLiteral("k1"), QStringLiteral("\u212A1"), QStringLiteral("\u212A")},
+                          {QStringLiteral("ǆ1"), QStringLiteral("ǅ1"), QStringLiteral("Ǆ1")}};
+    BaseDataStore s(db);
+    for (const Case& c : cases) s.addDetail(kItems, c.stored, c.stored, {{"ftype", 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened.toStdString() + " " + c.searched.toStdString());
+        QStringList opened, searched;
+        whenModal("frmBaseData", [&](QWidget* w) {
+            activate(w);
+            opened = codes(w);
+            auto* seek = child<QLineEdit>(w, "txtSeek");
+            seek->setFocus();
+            seek->setText(c.searched);
+            press(Qt::Key_Return);
+            searched = codes(w);
+            if (searched.isEmpty()) {
+                click(w, "cmdCancel");
+                return;
+            }
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+        });
+        EXPECT_TRUE(picker.showBaseData(kItems, "fNumber", c.opened, "", 1, kBaseDataCode));
+        EXPECT_EQ(opened, QStringList{c.stored});
+        EXPECT_EQ(searched, QStringList{c.stored});
+        EXPECT_EQ(picker.PickedText, c.stored);
     }
 }
 
@@ -728,23 +767,30 @@ TEST_F(ManyRecordsTest, PagesReadInAnyOrderGiveTheSearchInCodeOrder) {
                                  for (int i = 0; i < n; ++i) r << i;
                                  return r;
                              }}};
-    const DetailQuery queries[] = {
-        all, {kDepartments, "fNumber", "D01"}, {kDepartments, "fName", QStringLiteral("部门2")}};
-    for (const DetailQuery& q : queries)
-        for (const Order& o : orders) {
-            const QStringList stored = storedCodes(q);
-            ASSERT_GT(stored.size(), DetailListModel::kPageRows);
-            DetailListModel m(DbSource(&db, QString()));
-            BaseDataStore store(db);
-            m.load(store, q);
-            ASSERT_EQ(m.rowCount(), stored.size()) << o.name;
-            QStringList shown(stored.size());
-            for (int r : o.rows(m.rowCount())) shown[r] = m.index(r, 0).data().toString();
-            EXPECT_EQ(shown, stored) << o.name << " " << q.text.toStdString();
-            EXPECT_EQ(m.pagesRead(),
-                      (stored.size() + DetailListModel::kPageRows - 1) / DetailListModel::kPageRows)
-                << o.name;
-        }
+    // codes as an earlier release left them, without their keys, and then with them; a code's prefix
+    // that few of them have and one that all of them have
+    const DetailQuery queries[] = {all,
+                                   {kDepartments, "fNumber", "D01"},
+                                   {kDepartments, "fNumber", "d0"},
+                                   {kDepartments, "fName", QStringLiteral("部门2")}};
+    for (const bool keyed : {false, true}) {
+        if (keyed) kv::fillCodeKeys(db);
+        for (const DetailQuery& q : queries)
+            for (const Order& o : orders) {
+                const QStringList stored = storedCodes(q);
+                ASSERT_GT(stored.size(), DetailListModel::kPageRows);
+                DetailListModel m(DbSource(&db, QString()));
+                BaseDataStore store(db);
+                m.load(store, q);
+                ASSERT_EQ(m.rowCount(), stored.size()) << o.name;
+                QStringList shown(stored.size());
+                for (int r : o.rows(m.rowCount())) shown[r] = m.index(r, 0).data().toString();
+                EXPECT_EQ(shown, stored) << o.name << " " << q.text.toStdString() << (keyed ? " keyed" : "");
+                EXPECT_EQ(m.pagesRead(),
+                          (stored.size() + DetailListModel::kPageRows - 1) / DetailListModel::kPageRows)
+                    << o.name;
+            }
+    }
 }
 
 // The codes from row `from` to the end of the list (`step` 1) or to its start (-1), as a cursor walks

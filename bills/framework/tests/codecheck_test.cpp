@@ -64,4 +64,36 @@ TEST_F(CodeCheckTest, ATypedCodeFindsItsRecordWhateverTheCaseOfItsLetters) {
     EXPECT_EQ(r->itemType, 1);
 }
 
+// A code an earlier release changed (the code alone, its key left as it was) names its record in a
+// bill's field as typed or in another case, before the next sign-in writes its key and after it.
+TEST_F(CodeCheckTest, ACodeAnEarlierReleaseChangedFindsItsRecord) {
+    kv::basedata::BaseDataStore s(db);
+    const int item = s.addDetail(kv::basedata::kItems, QStringLiteral("ab-2"), QStringLiteral("甲"),
+                                 {{QStringLiteral("ftype"), 1}});
+    const int cls = s.addListClass(QStringLiteral("运输方式"));
+    const int entry = s.addListEntry(cls, QStringLiteral("qy"), QStringLiteral("汽运"));
+    kvtest::renameAsEarlierRelease(db, item, QStringLiteral("xy-9"));
+    kvtest::renameAsEarlierRelease(db, entry, QStringLiteral("ｋｙ"));
+    struct Case {
+        int fieldType, classId;
+        QString typed;
+        qint64 found;
+    };
+    const Case cases[] = {
+        {1, kv::basedata::kItems, QStringLiteral("xy-9"), item},
+        {1, kv::basedata::kItems, QStringLiteral("XY-9"), item},
+        {1, kv::basedata::kItems, QStringLiteral("ab-2"), 0},
+        {2, cls, QStringLiteral("ｋｙ"), entry},
+        {2, cls, QStringLiteral("ＫＹ"), entry},
+        {2, cls, QStringLiteral("qy"), 0},
+    };
+    for (const bool signedIn : {false, true}) {
+        if (signedIn) kv::upgradeAccountSet(db);
+        for (const Case& c : cases) {
+            const auto r = bills::checkItemNumber(db, c.fieldType, c.classId, c.typed);
+            EXPECT_EQ(r ? r->id : 0, c.found) << c.typed.toStdString() << (signedIn ? " signed in" : "");
+        }
+    }
+}
+
 }  // namespace

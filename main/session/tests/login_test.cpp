@@ -428,6 +428,25 @@ TEST_F(LoginTest, AnAccountSetOfTheEarlierReleaseSignsInAndGetsItsCodesKeys) {
         0);  // the demo's codes are ASCII
 }
 
+// A code an earlier release changed since this one brought the account set up to date (the code alone,
+// its key left as it was) gets its own key at the next login.
+TEST_F(LoginTest, ACodeAnEarlierReleaseChangedGetsItsKeyAtTheNextLogin) {
+    const QVariantList item =
+        db.select(
+              QStringLiteral("SELECT fitemid, fNumber FROM tblItem WHERE fitemclassid = 3 AND fisDetail = 1 "
+                             "ORDER BY fitemid LIMIT 1"))
+            .at(0);
+    kvtest::renameAsEarlierRelease(db, item[0].toInt(), QStringLiteral("ＸＹ-9"));
+    db.close();
+    kv::MsgBoxScript script;
+    ASSERT_TRUE(login(QStringLiteral("张三"), QStringLiteral("secret")));
+    EXPECT_TRUE(script.texts().isEmpty());
+    db = demo->open();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT fNumberKey FROM tblItem WHERE fitemid = ?"), {item[0].toInt()})
+                  .toString(),
+              QStringLiteral("ｘｙ-9"));
+}
+
 TEST_F(LoginTest, ALoginGivesTheAccountSetItsReadingRole) {
     if (!kvtest::onPostgres()) GTEST_SKIP() << "the reading role is PostgreSQL's";
     const QString role = kv::readerRoleName(demo->spec().database);
