@@ -207,6 +207,15 @@ int lockWaiters(kv::Database& from) {
         .toInt();
 }
 
+bool seenWaiting(kv::Database& from, int n, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        if (lockWaiters(from) >= n) return true;
+        if ((done && done()) || std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void asEarlierRelease(kv::Database& db) {
     for (const char* table : {"tblItem", "tblSubType"}) {
         db.exec(QStringLiteral("DROP INDEX ix_%1_numberkey").arg(QLatin1String(table)));

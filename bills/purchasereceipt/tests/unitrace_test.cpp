@@ -92,9 +92,7 @@ protected:
             if (kvtest::onPostgres()) {
                 // until the second session waits for a lock the first holds, later on a busy machine
                 kv::Database watch = set->open();
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (!done && kvtest::lockWaiters(watch) == 0 && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                kvtest::seenWaiting(watch, 1, [&] { return done.load(); });
             } else {
                 // the file's lock: a wait for it shows nowhere but in the second session
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -85,8 +85,7 @@ TEST_F(BillWindowLockedEndTest, ASignalStopsASaveThatWaitsForAnotherSessionsLock
         while (!saving && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (pg) {
             kv::Database watch = set->open();
-            while (!(waited = kvtest::lockWaiters(watch) >= 1) && Clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            waited = kvtest::seenWaiting(watch);
         } else {
             // the file's lock is waited for within the save's first milliseconds
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
