@@ -14,6 +14,8 @@
 #include "ui/programend.h"
 
 int main(int argc, char** argv) {
+    // a signal while the application is made ends the program once its end is in place below
+    kvui::ProgramEnd::holdSignalsUntilMade();
     kv::keepFreedMemory();
     kv::ChineseApplication app(argc, argv);
     kv::installEnterPressesButtons(app);

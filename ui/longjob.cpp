@@ -52,9 +52,8 @@ std::vector<RunningJob>& running() {
     return *jobs;
 }
 
-// exit() tears down the statics made before this was registered (the program's and Qt's) without the
-// application's end: every job is stopped and waited for first. Registered again with each job left, so it
-// runs before whatever statics its work made meanwhile.
+// exit() tears down the statics (the program's and Qt's) without the application's end: every job is
+// stopped and waited for first.
 void stopAndWaitAtExit() {
     LongJob::stopAll();
     const QThread* self = QThread::currentThread();
@@ -64,7 +63,20 @@ void stopAndWaitAtExit() {
     LongJob::waitForLeftJobs();
 }
 
+// exit() on the window's thread, which starts the jobs, ends that thread's objects before any static,
+// those a job's work makes after it was left included (a connection that opens makes Qt's list of them):
+// the wait goes there. For an exit() on another thread it is registered with exit() too, and again with each
+// job left, so that it runs before the statics made up to then.
+struct WaitAsTheThreadEnds {
+    ~WaitAsTheThreadEnds() { stopAndWaitAtExit(); }
+};
+
 void registerExitWait() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        thread_local const WaitAsTheThreadEnds atTheThreadsEnd;
+        (void)atTheThreadsEnd;
+    }
     static const bool once = [] { return std::atexit(stopAndWaitAtExit) == 0; }();
     (void)once;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,13 +18,26 @@
 #include "common/connection.h"
 #include "common/database.h"
 #include "common/msgbox.h"
+#include "ui/endsignals.h"
 #include "ui/longjob.h"
 
 namespace kvui {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+sigset_t endSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : kEndSignals) sigaddset(&set, s);
+    return set;
+}
+
+// Whatever the window's thread held back before ProgramEnd was made comes now, to its handler if there
+// is one. The threads made meanwhile keep them held back: the window's thread hears them.
+void letSignalsThrough() {
+    const sigset_t set = endSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
 
 // What goes through the pipe: a signal came; the watch ends.
 constexpr char kSignalled = 1;
@@ -89,6 +103,7 @@ struct ProgramEnd::Watch {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app || ::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
             pipe[0] = pipe[1] = -1;
+            letSignalsThrough();
             return;
         }
         gate = new EndGate;
@@ -100,6 +115,7 @@ struct ProgramEnd::Watch {
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         for (const int s : kEndSignals) ::sigaction(s, &action, nullptr);
+        letSignalsThrough();
     }
 
     // The signals are heard here, not on the window's thread, which may be waiting for a statement: the
@@ -147,6 +163,11 @@ struct ProgramEnd::Watch {
         ::close(pipe[1]);
     }
 };
+
+void ProgramEnd::holdSignalsUntilMade() {
+    const sigset_t set = endSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 ProgramEnd::ProgramEnd() : watch_(std::make_unique<Watch>()) {}
 

@@ -224,6 +224,15 @@ void renameAsEarlierRelease(kv::Database& db, int itemId, const QString& code) {
     db.execAffected(QStringLiteral("UPDATE tblSubType SET fNumber = ? WHERE fitemid = ?"), {code, itemId});
 }
 
+bool seenWaiting(kv::Database& from, int n, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        if (lockWaiters(from) >= n) return true;
+        if ((done && done()) || std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void asEarlierRelease(kv::Database& db) {
     asKeysBeforeTheyFollowedTheirCodes(db);
     for (const char* table : {"tblItem", "tblSubType"}) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <thread>
@@ -86,6 +87,9 @@ void endOtherConnection(kv::Database& from);
 // PostgreSQL: how many sessions of `from`'s database wait for a lock now (other tests' databases on the
 // same server are not counted).
 int lockWaiters(kv::Database& from);
+// PostgreSQL: waits, up to half a minute, until `n` sessions of `from`'s database wait for a lock (or
+// `done` says the work came to its end without); whether they did.
+bool seenWaiting(kv::Database& from, int n = 1, const std::function<bool()>& done = {});
 
 // Another session holds the writes of `set` (SQLite: the whole file; PostgreSQL: table tblItem) from when
 // the call returns, for `ms` milliseconds; join the thread to wait for its end.

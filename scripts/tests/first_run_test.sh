@@ -43,10 +43,11 @@ inputs="$(ninja -C "$work/fresh" -t inputs "${names[@]}")"
 for program in Vusk KvStockManage; do
   grep -qx "$program" <<<"$(printf '%s\n' "${names[@]}")" || fail "run.sh does not build $program"
 done
-for needed in stockmanage/accountset_templates bin/mktemplate bin/kvdemo; do
+# each program's file starts the program proper beside it (ui/programstart.cpp)
+for needed in stockmanage/accountset_templates bin/mktemplate bin/kvdemo bin/Vusk.bin bin/KvStockManage.bin; do
   grep -qx "$needed" <<<"$inputs" || fail "run.sh does not build $needed"
 done
-extra="$(grep -E '^bin/' <<<"$inputs" | grep -vxE 'bin/(kvdemo|mktemplate|kvrelNew\.kv|kvrelYS\.kv|kvxlsreader)' || true)"
+extra="$(grep -E '^bin/' <<<"$inputs" | grep -vxE 'bin/(Vusk\.bin|KvStockManage\.bin|kvdemo|mktemplate|kvrelNew\.kv|kvrelYS\.kv|kvxlsreader)' || true)"
 [ -z "$extra" ] || fail "run.sh also builds: $extra"
 if grep -qE '(^|/)(tests|testsupport)/' <<<"$inputs"; then
   fail "run.sh builds test code: $(grep -E '(^|/)(tests|testsupport)/' <<<"$inputs" | head -3)"

@@ -483,7 +483,13 @@ TEST_F(BillQueryTest, TwoFirstListingsMakeOneDefaultScheme) {
             seen = bills::SchemeStore(own, 7).list();
         });
         while (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // the second listing waits for the first's scheme (SQLite: for the file's lock, seen nowhere else)
+        if (kvtest::onPostgres()) {
+            kv::Database watch = set->open();
+            EXPECT_TRUE(kvtest::seenWaiting(watch));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
         tx.commit();
         second.join();
     }

@@ -558,7 +558,12 @@ TEST_F(BillSaveTest, SaveDuringAClosingWaitsAndGoesByTheNewPeriod) {
         feb = BillSaveService(own, *bills::billKind(2), ctx)
                   .insert(head(kStockA, kSupplierA, "fsupplyid", QDate(2026, 2, 3)), {line("1", "1")});
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // the save waits for the closing's rows (SQLite: for the file's lock, seen nowhere else)
+    if (kvtest::onPostgres()) {
+        EXPECT_TRUE(kvtest::seenWaiting(db));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
     closing->commit();
     saver.join();
     EXPECT_FALSE(jan.ok);

@@ -21,6 +21,24 @@ using kv::Decimal;
 
 namespace {
 
+// The seeded sequence runs in parts, each a test of its own that ctest runs beside the others: a part runs
+// the steps before its own unchecked, as the seed gives them, and checks after each of its own. Every check
+// reads every bill, so the later a part, the fewer steps it checks, for parts of about the same time.
+struct Part {
+    int first, last;
+};
+constexpr int kSteps = 2500;
+constexpr Part kParts[] = {{1, 1100}, {1101, 1650}, {1651, 2000}, {2001, 2300}, {2301, kSteps}};
+constexpr bool everyStepCheckedOnce() {
+    int next = 1;
+    for (const Part& p : kParts) {
+        if (p.first != next || p.last < p.first) return false;
+        next = p.last + 1;
+    }
+    return next == kSteps + 1;
+}
+static_assert(everyStepCheckedOnce());
+
 // A long seeded sequence of purchase receipts, sales issues, other issues, finished-goods and other receipts,
 // stocktaking bills, production requisitions, stock
 // transfers (some with one warehouse on both sides, some whose warehouses a change swaps), amount
@@ -36,7 +54,7 @@ namespace {
 // non-void issue lines taken from it. No order line that carries a total belongs to an order that is
 // unaudited or void, nor do live lines count on an order line that is gone. Sales invoices are saved, changed
 // and changed in state beside every step, and no invoice step changes stock, a balance or a running total.
-class LedgerPropertyTest : public ::testing::Test {
+class LedgerPropertyTest : public ::testing::TestWithParam<Part> {
 protected:
     void SetUp() override {
         set = std::make_unique<kvtest::AccountSet>(kv::AccountTemplate::Demo);
@@ -913,13 +931,16 @@ protected:
     QString broken;  // a refusal that should not have happened, or a change that should have been refused
 };
 
-TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThroughEveryStep) {
-    const int steps = 2500;
+TEST_P(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThroughEveryStep) {
+    const Part part = GetParam();
     int stored = 0;
-    for (int i = 1; i <= steps; ++i) {
+    for (int i = 1; i <= part.last; ++i) {
+        const bool checked = i >= part.first;
         const QString invoice = invoiceStep();
-        const auto quantitiesBefore = quantities();
+        const auto quantitiesBefore = checked ? quantities() : std::map<kv::StockKey, Decimal>();
         const QString stepDone = step();
+        stored = qMax(stored, int(bills().size()));
+        if (!checked) continue;
         const QString what = (invoice.isEmpty() ? QString() : invoice + QStringLiteral("; ")) + stepDone;
         // a stocktaking never moves the plain quantity of current stock
         if (stepDone.startsWith(QString::number(bills::kStocktaking) + QLatin1Char(' '))) {
@@ -929,8 +950,9 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
         const QString bad = mismatch();
         ASSERT_TRUE(bad.isEmpty()) << "step " << i << " (" << what.toStdString()
                                    << "): " << bad.toStdString();
-        stored = qMax(stored, int(bills().size()));
     }
+    // what the whole sequence went through: the last part's
+    if (part.last < kSteps) return;
     EXPECT_GT(stored, 10);  // the sequence kept bills around, not only empty ledgers
     EXPECT_GT(db.scalar("SELECT count(*) FROM icstockbill WHERE frob = 1").toInt(), 0);
     // money bills of both kinds and colours were saved, some of them voided
@@ -987,5 +1009,10 @@ TEST_F(LedgerPropertyTest, StockPartnerBalancesAndOrderTotalsFollowTheBillsThrou
                   db.scalar("SELECT count(*) FROM icstockbill WHERE fstatus = 1").toInt(),
               0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, LedgerPropertyTest, ::testing::ValuesIn(kParts),
+                         [](const ::testing::TestParamInfo<Part>& p) {
+                             return std::to_string(p.param.first) + "To" + std::to_string(p.param.last);
+                         });
 
 }  // namespace

@@ -89,7 +89,14 @@ protected:
                 said = second(own);
                 done = true;
             });
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (kvtest::onPostgres()) {
+                // until the second session waits for a lock the first holds, later on a busy machine
+                kv::Database watch = set->open();
+                kvtest::seenWaiting(watch, 1, [&] { return done.load(); });
+            } else {
+                // the file's lock: a wait for it shows nowhere but in the second session
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
             waited = !done;
             tx.commit();
             other.join();

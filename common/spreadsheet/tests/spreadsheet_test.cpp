@@ -36,6 +36,16 @@ Sheet load(const QString& path, int index = 0) {
 
 using sheettest::writeZip;
 
+// Whether the folder comes to hold only `name` within half a minute: a packing left to end removes its part
+// file as it ends, later than the stopped export returns on a busy machine.
+bool comesToHoldOnly(const QString& dir, const QString& name) {
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(dir).entryList(QDir::Files) != QStringList{name} && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    return QDir(dir).entryList(QDir::Files) == QStringList{name};
+}
+
 // A workbook of one sheet "Sheet1" whose part is `sheetXml`.
 void writeOneSheet(const QString& path, const QByteArray& sheetXml) {
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -244,7 +254,7 @@ TEST(Spreadsheet, FailedExportSaysSoAndLeavesNoFile) {
 }
 
 // A stop asked for once every row was counted, while the file is still being packed, is a stop: the
-// file of that name stays as it was and nothing is left beside it.
+// file of that name stays as it was, and once the packing has ended nothing is left beside it.
 TEST(Spreadsheet, AStopAfterTheLastRowKeepsTheOldFile) {
     const QString dir = kvtest::scratchDir() + QStringLiteral("/late-stop");
     QDir().mkpath(dir);
@@ -264,10 +274,14 @@ TEST(Spreadsheet, AStopAfterTheLastRowKeepsTheOldFile) {
     });
     EXPECT_TRUE(full);
     EXPECT_EQ(err, QStringLiteral("导出已取消"));
-    QFile kept(path);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "old");
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"out.xlsx"});
+    auto kept = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(kept(), "old");
+    EXPECT_TRUE(comesToHoldOnly(dir, QStringLiteral("out.xlsx")))
+        << QDir(dir).entryList().join(u' ').toStdString();
+    EXPECT_EQ(kept(), "old");
 }
 
 // A stop before the rows are packed ends the export there: what was written is dropped without a file
@@ -392,11 +406,8 @@ TEST(Spreadsheet, AStopWhileALargeSheetIsPackedReturnsAtOnceAndKeepsTheOldFile) 
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     EXPECT_EQ(kept(), "old");
-    QElapsedTimer waited;
-    waited.start();
-    while (QDir(dir).entryList(QDir::Files) != QStringList{"out.xlsx"} && waited.elapsed() < 30000)
-        QThread::msleep(20);
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"out.xlsx"});
+    EXPECT_TRUE(comesToHoldOnly(dir, QStringLiteral("out.xlsx")))
+        << QDir(dir).entryList().join(u' ').toStdString();
     EXPECT_EQ(kept(), "old");
 }
 

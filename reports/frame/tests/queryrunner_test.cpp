@@ -142,9 +142,19 @@ TEST_F(BoundedRunTest, ACancelledReportStopsItsStatementWhereItRuns) {
 // the report's query, whose statement was stopped, to end, and then ends cleanly with 0: the query ends in
 // a program that is still whole (kvquitaftercancel, whose query goes on a moment after its statement was
 // stopped, running short statements), never under its end, and no statement of it is left running on the
-// server.
+// server. So does exit() while the report still opens its connection, the program's first: what that
+// opening makes for itself is not torn down under it.
 TEST_F(BoundedRunTest, AProgramEndedRightAfterAReportsCancelWaitsForItsQueryAndExitsCleanly) {
-    for (const char* how : {"quit", "exit", "term"}) {
+    const struct {
+        const char* how;
+        const char* said;
+    } ends[] = {
+        {"quit", "cancelled\nquery ended\n"},
+        {"exit", "cancelled\nquery ended\n"},
+        {"term", "cancelled\nquery ended\n"},
+        {"opening", "cancelled\n"},
+    };
+    for (const auto& [how, said] : ends) {
         SCOPED_TRACE(how);
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -165,8 +175,7 @@ TEST_F(BoundedRunTest, AProgramEndedRightAfterAReportsCancelWaitsForItsQueryAndE
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
         EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
-        EXPECT_EQ(QString::fromLocal8Bit(out), QStringLiteral("cancelled\nquery ended\n"))
-            << errors.toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(out), QString::fromLatin1(said)) << errors.toStdString();
         if (kvtest::onPostgres()) {
             EXPECT_EQ(
                 db.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "

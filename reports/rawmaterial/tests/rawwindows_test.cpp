@@ -499,9 +499,15 @@ std::pair<QImage, QImage> shownAndFresh(QWidget* window, QWidget* child) {
     return {shown.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32)};
 }
 
-// Lets the windows take and paint everything posted.
-void settle() {
-    for (int i = 0; i < 5; ++i) QTest::qWait(20);
+// Waits, within a bound, until the child's pixels on the screen are those it paints now: the windows have
+// taken and painted everything posted, later on a busy machine. The checks that follow tell what did not.
+void reachesTheScreen(QWidget* window, QWidget* child) {
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto [shown, fresh] = shownAndFresh(window, child);
+            return shown == fresh;
+        },
+        10000);
 }
 
 // Types a start date into the window's focused box and leaves it with Enter.
@@ -530,8 +536,8 @@ TEST_F(RawWindowTest, FilteredHeadingReachesTheScreen) {
     ReportResultWindow* w = visibleWindow<ReportResultWindow>(QStringLiteral("ItemInOutDateResult"));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    settle();
     QLabel* tip = w->headingLine();
+    reachesTheScreen(w, tip);
     ASSERT_TRUE(tip->text().startsWith(QStringLiteral("起始日期: 2024-02-01 "))) << tip->text().toStdString();
     const auto [firstShown, firstFresh] = shownAndFresh(w, tip);
     EXPECT_TRUE(firstShown == firstFresh);
@@ -551,7 +557,7 @@ TEST_F(RawWindowTest, FilteredHeadingReachesTheScreen) {
     ASSERT_EQ(f->focusWidget(), f->panel()->date(0));
     typeStart(f, "20240215");
     QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("cmdXPOK")), Qt::LeftButton);
-    settle();
+    reachesTheScreen(w, tip);
     ASSERT_FALSE(f->isVisible());
     ASSERT_TRUE(w->isVisible());
     ASSERT_TRUE(tip->text().startsWith(QStringLiteral("起始日期: 2024-02-15 "))) << tip->text().toStdString();

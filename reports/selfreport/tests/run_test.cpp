@@ -30,6 +30,7 @@
 #include "reports/selfreport/selfreportstore.h"
 #include "reports/selfreport/tests/selfreportfixture.h"
 #include "reports/testsupport/reportwindowtest.h"
+#include "ui/longjob.h"
 
 using namespace selfreport;
 
@@ -673,7 +674,15 @@ TEST_F(SelfReportRunTest, ALostConnectionDuringTheRunIsToldAsEverywhere) {
     const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
     std::thread killer([this, pid] {
         kv::Database own = set->open();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // the session ends once the report's statement runs on the server, later on a busy machine
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (
+            own.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND wait_event = "
+                                      "'PgSleep'"),
+                       {pid})
+                    .toInt() == 0 &&
+            std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         own.scalar(QStringLiteral("SELECT pg_terminate_backend(?, 5000)"), {pid});
     });
     kvreport::Report r;
@@ -753,7 +762,8 @@ TEST_F(SelfReportRunTest, TheStatementRunsBehindTheWaitWindowAndACancelKeepsTheC
     EXPECT_EQ(previews, 0);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
     EXPECT_TRUE(w.isVisible());
-    QTest::qWait(kvtest::onPostgres() ? 2500 : 200);  // the server ends the abandoned statement at its limit
+    // the query 取消 left ends on its own before the next run (within its limit on the server)
+    kvui::LongJob::waitForLeftJobs();
 
     // left to run, the rows come back from the worker's connection
     reportframe::QueryRunner::onWait() = [&](reportframe::WaitWindow*) { ++waits; };

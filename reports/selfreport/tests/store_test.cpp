@@ -313,7 +313,11 @@ TEST_F(ReportStoreTest, ConcurrentSavesGetTwoIds) {
         }
     });
     t->start();
-    QThread::msleep(300);
+    {
+        // the second waits for the first's lock, later on a busy machine
+        kv::Database watch = set->open();
+        EXPECT_TRUE(kvtest::seenWaiting(watch));
+    }
     db.commit();
     t->wait();
     delete t;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -265,10 +266,13 @@ TEST_F(SelfReportWindowTest, TheListDeletesAReportWithItsRightAndGrants) {
 
 // 打开 (Alt+O) without a chosen report says so; with one it runs it.
 TEST_F(SelfReportWindowTest, OpeningWithoutAChosenReportSaysSo) {
-    // a button's letter clicks it once its press has shown
+    // a button's letter clicks it once its press has shown, later on a busy machine
     auto altO = [] {
+        auto* open = QApplication::activeWindow()->findChild<QPushButton*>(QStringLiteral("cmdXPOK"));
+        ASSERT_TRUE(open);
+        QSignalSpy clicked(open, &QPushButton::clicked);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
-        QTest::qWait(250);
+        ASSERT_TRUE(clicked.wait(10000));
     };
     QList<int> ran;
     const ReportRunner before = reportRunner();

@@ -150,7 +150,9 @@ TEST_F(StockCriteriaWindowTest, TheReportStaysInFrontWhenItsCriteriaWindowGoes) 
             answer.start();
             result->action(QStringLiteral("Filter"))->trigger();
             ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
-            QTest::qWait(50);
+            // the window system's answer to the hide comes later on a busy machine
+            (void)QTest::qWaitFor([&] { return !f->isVisible() && QApplication::activeWindow() == result; },
+                                  5000);
             EXPECT_FALSE(f->isVisible());
             EXPECT_TRUE(result->isVisible());
             EXPECT_EQ(QApplication::activeWindow(), result);
@@ -207,7 +209,8 @@ TEST_F(StockCriteriaWindowTest, FilterShowsTheCriteriaOverTheirReport) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
         EXPECT_EQ(criteriaOwner, result->windowHandle());
         EXPECT_EQ(reportOwner, pad.windowHandle());
-        QTest::qWait(50);
+        (void)QTest::qWaitFor([&] { return !f->isVisible() && QApplication::activeWindow() == result; },
+                              5000);
         EXPECT_FALSE(f->isVisible());
         EXPECT_TRUE(result->isVisible());
         EXPECT_EQ(QApplication::activeWindow(), result);
