@@ -109,6 +109,8 @@ protected:
         (overwrite ? w->OptImportMode2 : w->OptImportMode1)->setChecked(true);
         next();
         ASSERT_EQ(w->currentId(), FrmInOutport::WP5);
+        // the file was read behind the wait window: the wizard is active again once that window went
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     }
 
     int customer = 0;
@@ -350,6 +352,62 @@ TEST_F(WizardTest, AnUnreadableFileKeepsTheImportPageAndClearsTheOldSheet) {
     EXPECT_EQ(w->fps2->rowCount(), 0);
     EXPECT_EQ(w->PC2->count(), 0);
     EXPECT_EQ(w->loadedSheet().rowCount(), 0);
+}
+
+// The file is read behind the wait window, the window's thread free meanwhile: 取消 there keeps the
+// import page, with nothing of the file loaded and nothing to tell; read again, the mapping page lists
+// its columns.
+TEST_F(WizardTest, TheFileIsReadBehindTheWaitWindowAndACancelKeepsTheImportPage) {
+    const QString path = QStringLiteral(KV_SHEET_FIXTURES "/items.xlsx");
+    next();
+    w->optIn->setChecked(true);
+    next();
+    select(w->PC1, "物料(原材料)");
+    w->txtInFileName->setText(path);
+    {
+        kvuitest::WaitWindowWatch watch(true);
+        next();
+        EXPECT_EQ(watch.shown, 1);
+        EXPECT_EQ(watch.lastText, "正在进行操作,请稍候...");
+    }
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP4);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    EXPECT_EQ(w->PC2->count(), 0);
+    EXPECT_EQ(w->fps2->rowCount(), 0);
+    EXPECT_EQ(w->loadedSheet().rowCount(), 0);
+
+    kvuitest::WaitWindowWatch watch(false);
+    next();
+    EXPECT_EQ(watch.visible, 1);
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP5);
+    EXPECT_EQ(w->PC2->count(), 2);
+    EXPECT_EQ(column(w->fps2, 1).mid(0, 3), (QStringList{"代码", "名称", "是否为分类"}));
+    EXPECT_EQ(w->loadedSheet().rowCount(), 6);
+}
+
+// Another sheet chosen is read behind the wait window too; 取消 there keeps the sheet shown before, its
+// columns and its name in the list.
+TEST_F(WizardTest, ACancelledSheetChoiceKeepsTheSheetShown) {
+    toMapping("物料(原材料)", QStringLiteral(KV_SHEET_FIXTURES "/items.xlsx"), false);
+    ASSERT_EQ(w->fps2->rowCount(), 8);
+    {
+        kvuitest::WaitWindowWatch watch(true);
+        w->PC2->setCurrentIndex(1);
+        emit w->PC2->activated(1);  // as the user picks it
+        EXPECT_EQ(watch.shown, 1);
+    }
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    EXPECT_EQ(w->PC2->currentIndex(), 0);
+    EXPECT_EQ(w->fps2->rowCount(), 8);
+    EXPECT_EQ(w->loadedSheet().name, "基础资料");
+    EXPECT_EQ(w->loadedSheet().rowCount(), 6);
+
+    kvuitest::WaitWindowWatch watch(false);
+    w->PC2->setCurrentIndex(1);
+    emit w->PC2->activated(1);
+    EXPECT_EQ(watch.visible, 1);
+    EXPECT_EQ(w->loadedSheet().name, "Sheet2");
+    EXPECT_EQ(w->fps2->rowCount(), 0);
 }
 
 // Only captioned columns are listed, with their numbers; 上移/下移 line them up with the fields;
@@ -625,20 +683,37 @@ TEST_F(WizardTest, TheWaitWindowShowsRowsDoneAndCancels) {
     ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类"}, rows}, path), "");
     activate();
     toMapping("客户", path, false);
+    kvuitest::WaitWindowWatch watch(false);
     QStringList shown;
-    w->onProgress = [&](kvui::WaitWindow* wait) {
-        ASSERT_TRUE(wait->isVisible());
-        EXPECT_EQ(wait->findChild<QLabel*>("Text1")->text(), "正在进行操作,请稍候...");
-        shown << wait->progressBar()->text();
-        EXPECT_TRUE(wait->rect().contains(wait->progressBar()->geometry())) << "the rows done show whole";
-        EXPECT_GE(wait->progressBar()->width(), 300);
-        if (wait->progressBar()->value() > 0) QTest::keyClick(wait, Qt::Key_Escape);
+    bool pressed = false;
+    // each count the import makes: the window's thread shows it, and Escape is pressed there once the
+    // first rows are in, the import waiting meanwhile
+    kvui::LongJob::onProgress() = [&](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(
+            w.get(),
+            [&, done, total] {
+                kvui::WaitWindow* wait = watch.window();
+                ASSERT_TRUE(wait && wait->isVisible());
+                EXPECT_EQ(wait->findChild<QLabel*>("Text1")->text(), "正在进行操作,请稍候...");
+                const QString count = QStringLiteral("%1/%2").arg(done).arg(total);
+                for (int i = 0; i < 500 && wait->progressBar()->text() != count; ++i) QTest::qWait(10);
+                shown << wait->progressBar()->text();
+                EXPECT_TRUE(wait->rect().contains(wait->progressBar()->geometry()))
+                    << "the rows done show whole";
+                EXPECT_GE(wait->progressBar()->width(), 300);
+                if (done > 0 && !pressed) {
+                    pressed = true;
+                    QTest::keyClick(wait, Qt::Key_Escape);
+                }
+            },
+            Qt::BlockingQueuedConnection);
     };
     finish();
     ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(watch.visible, 1);
     ASSERT_GE(shown.size(), 2);
     EXPECT_EQ(shown.first(), "0/1500");
-    const int done = shown.last().section(u'/', 0, 0).toInt();
+    const int done = shown[1].section(u'/', 0, 0).toInt();
     EXPECT_GT(done, 0);
     EXPECT_LT(done, 1500);
     EXPECT_EQ(w->Label7->text(), QStringLiteral("导入已取消，其中%1条正确，0条失败，从第%2行起的%3条未导入")
