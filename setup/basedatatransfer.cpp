@@ -316,7 +316,9 @@ void BaseDataImport::findStored(ImportPlan& plan, const kv::Sheet& sheet, const 
         for (const Line& l : lines)
             if (!l.row.isGroup) names << kv::storableTrimmed(sheet.cell(l.sheetRow - 1, column));
         names.removeAll(QString());
-        links_.insert(i, store_.idsByNames(plan, f.linkType, f.linkClass, names));
+        // a column the chunk leaves empty names nothing: no round trip for it
+        links_.insert(i, names.isEmpty() ? QHash<QString, QList<int>>()
+                                         : store_.idsByNames(plan, f.linkType, f.linkClass, names));
     }
 }
 
