@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "basedata/dbsource.h"
 #include "common/connection.h"
@@ -662,7 +663,7 @@ void FrmInOutport::importBasicInfo(const QList<int>& columns) {
     std::optional<BaseDataImport::Outcome> outcome;
     QString counted = QStringLiteral("共%1条数据").arg(std::max(0, sheet_.rowCount() - 1));
     Label7->setText(counted);
-    QStringList refused;
+    QStringList refused;  // the lines of the rows refused since the last set's went to the error log
     QString failure;
     try {
         // the rows are checked and written on the worker's connection, the wizard repainting
@@ -679,9 +680,15 @@ void FrmInOutport::importBasicInfo(const QList<int>& columns) {
             rows->stopWhen([&c] { return c.cancelled(); });
             outcome = rows->run(
                 sheet_,
-                [&c, &counted](const BaseDataImport::Progress& p) {
+                [&](const BaseDataImport::Progress& p) {
                     counted = p.label;  // what a failure leaves on the last page
                     c.setProgress(p.done, p.total);
+                    // a set's refused rows join the error log at once, a few at a time for the window
+                    if (!refused.isEmpty())
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, lines = std::exchange(refused, {})] { errorWindow()->addLines(lines); },
+                            Qt::QueuedConnection);
                     return !c.cancelled();
                 },
                 [&refused](const QString& line) { refused << line; });
@@ -693,6 +700,8 @@ void FrmInOutport::importBasicInfo(const QList<int>& columns) {
     } catch (const kv::basedata::BaseDataError& e) {
         failure = e.text();
     }
+    // after the sets' lines still on their way, the last set's
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (!refused.isEmpty()) errorWindow()->addLines(refused);
     Label7->setText(outcome ? outcome->label : counted);
     if (outcome && outcome->failed > 0) cmdError->setVisible(true);

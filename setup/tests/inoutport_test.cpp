@@ -485,6 +485,30 @@ TEST_F(WizardTest, RefusedRowsGoToTheErrorLog) {
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fitemclassid = 3").toInt(), 2);
 }
 
+// The refused rows of a sheet of several sets join the error log in the sheet's order, one line each.
+TEST_F(WizardTest, ALargeSheetsRefusedRowsAreLoggedInOrder) {
+    QList<QStringList> rows;
+    QStringList expected;
+    for (int r = 2; r <= 1301; ++r) {
+        // every 97th row repeats the code of the row before it
+        const int code = r % 97 == 0 ? r - 1 : r;
+        rows << QStringList{QStringLiteral("C%1").arg(code, 4, 10, QChar(u'0')),
+                            QStringLiteral("客户%1").arg(r), ""};
+        if (code != r)
+            expected << QStringLiteral("行号：%1  C%2代码已经存在").arg(r).arg(code, 4, 10, QChar(u'0'));
+    }
+    const QString path = file("repeated.txt");
+    ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类"}, rows}, path), "");
+    toMapping("客户", path, false);
+    finish();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(
+        w->Label7->text(),
+        QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(1300 - expected.size()).arg(expected.size()));
+    EXPECT_EQ(w->errorWindow()->lines(), expected);
+    EXPECT_TRUE(w->cmdError->isVisible());
+}
+
 // The wizard is a fixed dialog of its designed size, larger only where what its pages hold needs
 // more, centred on the screen each time it opens; the mapping of a wide sheet keeps that size, and
 // each page it passes has the room its controls need.
