@@ -410,10 +410,12 @@ void ImportStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& r
             tree.push_back(0);
             tree.push_back(nb);
             tree.push_back(pl.shortNumber);
-            tree.push_back(codeKey(row.number));
-            // later rows of the sheet find it without asking the database
-            plan.stored_[codeKey(row.number)]
-                << ImportPlan::Stored{id, row.number, row.isGroup, pl.depth, nb};
+            const QString key = codeKey(row.number);
+            tree.push_back(key);
+            // later rows of the sheet place their members in it without asking the database (a detail's
+            // code the plan knows from its row)
+            if (row.isGroup)
+                plan.stored_[key] << ImportPlan::Stored{id, row.number, row.isGroup, pl.depth, nb};
             if (!row.isGroup) {
                 const QVariantList stored =
                     row.stored.size() == fieldNames.size() ? row.stored : importColumns(plan, row, true);

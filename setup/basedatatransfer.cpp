@@ -190,7 +190,8 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
     for (const int i : given_) {
         const FieldInfo& f = layout_.fields[i];
         const QString text = kv::storableTrimmed(sheet.cell(row, columns_[3 + i]));
-        const QString wrong = f.caption + QStringLiteral("输入不正确");
+        // made only for a cell that is wrong: most are not
+        const auto wrong = [&f] { return f.caption + QStringLiteral("输入不正确"); };
         if (text.isEmpty() && f.required) return f.caption + QStringLiteral("不能为空");
         if (f.isLink()) {
             if (kv::hasControlChars(text)) return kv::controlCharsText(f.caption);
@@ -199,7 +200,7 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
                 continue;
             }
             const QList<int> ids = links_.value(i).value(text);
-            if (ids.size() != 1) return wrong;
+            if (ids.size() != 1) return wrong();
             *cells << ids.first();
             continue;
         }
@@ -211,13 +212,13 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
                 continue;
             }
             kv::Decimal d;
-            if (!kv::Decimal::tryParse(text, &d)) return wrong;
+            if (!kv::Decimal::tryParse(text, &d)) return wrong();
             if (whole) {
                 if (d != kv::Decimal(d.truncated()) || d.truncated() > INT_MAX || d.truncated() < INT_MIN)
-                    return wrong;
+                    return wrong();
                 *cells << int(d.truncated());
             } else {
-                if (!fitsDigits(d, f.column.integerDigits)) return wrong;
+                if (!fitsDigits(d, f.column.integerDigits)) return wrong();
                 *cells << QVariant::fromValue(d);
             }
             continue;
@@ -228,7 +229,7 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
                 continue;
             }
             const QDate d = cellDate(text);
-            if (!d.isValid()) return wrong;
+            if (!d.isValid()) return wrong();
             *cells << d;
             continue;
         }
