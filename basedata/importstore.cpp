@@ -134,13 +134,13 @@ std::vector<QVariantList> ImportStore::selectIn(const QString& sql, const Params
     return out;
 }
 
-void ImportStore::insertRows(const QString& head, const QString& rowMarks, int width, const Params& values) {
+void ImportStore::insertStatements(const QString& head, const QString& rowMarks, int width,
+                                   const Params& values, kv::Statements* out) {
     // SQLite looks each placeholder of a statement up by name when it prepares it, which grows
     // with the square of their number: a few hundred per statement
     const int most = std::max(1, 512 / width);
     const int rows = int(values.size()) / width;
     QHash<int, QString> texts;
-    kv::Statements statements;
     for (int at = 0; at < rows;) {
         const int n = batchRows(rows - at, most);
         QString& sql = texts[n];
@@ -149,10 +149,13 @@ void ImportStore::insertRows(const QString& head, const QString& rowMarks, int w
             for (int i = 0; i < n; ++i) m << rowMarks;
             sql = head + m.join(u',');
         }
-        statements.push_back({sql, Params(values.begin() + qsizetype(at) * width,
-                                          values.begin() + qsizetype(at + n) * width)});
+        out->push_back({sql, Params(values.begin() + qsizetype(at) * width,
+                                    values.begin() + qsizetype(at + n) * width)});
         at += n;
     }
+}
+
+void ImportStore::sendInserts(const kv::Statements& statements) {
     if (statements.empty()) return;
     // on PostgreSQL they go to the server together, in one round trip
     if (db_.engine() == Engine::PostgreSQL && db_.inTransaction()) {
@@ -160,6 +163,12 @@ void ImportStore::insertRows(const QString& head, const QString& rowMarks, int w
         return;
     }
     for (const auto& [sql, params] : statements) db_.execAffected(sql, params);
+}
+
+void ImportStore::insertRows(const QString& head, const QString& rowMarks, int width, const Params& values) {
+    kv::Statements statements;
+    insertStatements(head, rowMarks, width, values, &statements);
+    sendInserts(statements);
 }
 
 void ImportStore::prepareImport(ImportPlan& plan, const QStringList& givenFields) {
@@ -401,10 +410,12 @@ void ImportStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& r
             tree.push_back(0);
             tree.push_back(nb);
             tree.push_back(pl.shortNumber);
-            tree.push_back(codeKey(row.number));
-            // later rows of the sheet find it without asking the database
-            plan.stored_[codeKey(row.number)]
-                << ImportPlan::Stored{id, row.number, row.isGroup, pl.depth, nb};
+            const QString key = codeKey(row.number);
+            tree.push_back(key);
+            // later rows of the sheet place their members in it without asking the database (a detail's
+            // code the plan knows from its row)
+            if (row.isGroup)
+                plan.stored_[key] << ImportPlan::Stored{id, row.number, row.isGroup, pl.depth, nb};
             if (!row.isGroup) {
                 const QVariantList stored =
                     row.stored.size() == fieldNames.size() ? row.stored : importColumns(plan, row, true);
@@ -414,8 +425,11 @@ void ImportStore::writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& r
                 for (const QVariant& v : stored) cls.push_back(Value(v));
             }
         }
-        insertRows(treeInsert, treeMarks, kTreeWidth, tree);
-        insertRows(classInsert, classRow, classWidth, cls);
+        // the tree rows and the class rows together
+        kv::Statements inserts;
+        insertStatements(treeInsert, treeMarks, kTreeWidth, tree, &inserts);
+        insertStatements(classInsert, classRow, classWidth, cls, &inserts);
+        sendInserts(inserts);
         tx.commit();
     });
 }

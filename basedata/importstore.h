@@ -57,6 +57,11 @@ private:
     // Inserts rows of `width` values each (`rowMarks` one row's placeholders) in statements of a
     // few fixed sizes that stay prepared.
     void insertRows(const QString& head, const QString& rowMarks, int width, const Params& values);
+    // Those statements, added to `out`; sendInserts runs them (on PostgreSQL inside a transaction in
+    // one round trip).
+    static void insertStatements(const QString& head, const QString& rowMarks, int width,
+                                 const Params& values, kv::Statements* out);
+    void sendInserts(const kv::Statements& statements);
     // The record of the class with that code, the one of the wanted kind first.
     std::optional<Record> recordByCode(int classId, const QString& number, bool group);
     // Refuses rows whose codes another session placed since they were checked.

@@ -5,11 +5,18 @@
 // items; then the code checks of single adds and renames at 10^5 items, with the statistics of the
 // class and with those of an empty class (filled inside one transaction). On SQLite and PostgreSQL in
 // one run. Run by hand; see bench/README.md.
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,7 +29,11 @@
 #include "bills/framework/accountset.h"
 #include "common/codekey.h"
 #include "common/freedmemory.h"
+#include "common/msgbox.h"
+#include "common/session.h"
+#include "common/spreadsheet/spreadsheet.h"
 #include "setup/basedatatransfer.h"
+#include "setup/frminoutport.h"
 
 namespace {
 
@@ -139,6 +150,19 @@ void insertRows(kv::Database& db, const QString& head, const QString& marks, int
     }
 }
 
+// The multi-row INSERTs of `values` (`width` values a row, kRowsPerInsert rows a statement).
+void insertStatements(const QString& head, const QString& marks, int width, const kv::Params& values,
+                      kv::Statements* out) {
+    const size_t perRow = size_t(width);
+    for (size_t at = 0; at < values.size(); at += perRow * kRowsPerInsert) {
+        const size_t rows = std::min<size_t>(kRowsPerInsert, (values.size() - at) / perRow);
+        QStringList all;
+        for (size_t r = 0; r < rows; ++r) all << marks;
+        out->push_back({head + all.join(u','), kv::Params(values.begin() + qsizetype(at),
+                                                          values.begin() + qsizetype(at + rows * perRow))});
+    }
+}
+
 QString inList(qsizetype n) {
     QStringList m;
     for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
@@ -183,11 +207,23 @@ QVariantList typedValues(const QStringList& row, const QList<kv::basedata::Field
     return out;
 }
 
-// The same rows as the import appends them, with kept multi-row INSERTs: the ids drawn from the
-// counter, the groups placed at the top, each item under its group with its code's key, a transaction
-// per 500 rows.
+// The advisory lock of a class's codes the import takes on PostgreSQL (basedata/groupsandcodes.cpp).
+constexpr qint32 kClassLock = 0x6b76636c;
+
+// The same rows as the import appends them, with the checks any correct import of them makes: per set of
+// 500 rows, a transaction of its own as the import commits them, holding the class's codes (SQLite: the
+// file's write lock from its BEGIN; PostgreSQL: the class's advisory lock), one read of the set's codes
+// and their parents' by their keys (a stored code refuses its row, a stored group places its members), one
+// read of the records the set's linked field names, one draw of the set's ids from the counter, then the
+// tree rows (with their codes' keys) and item rows by kept multi-row INSERTs. On PostgreSQL the statements
+// travel as the import sends its own: the lock and the read of the codes with the BEGIN, the linked
+// records, the draw, the tree and item rows together (Database::selectEach), the COMMIT; five round trips
+// a set, where the import reads the set's codes once more, before its transaction, for its checks.
 void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::basedata::FieldInfo>& fields) {
-    const QHash<QString, int> links = linkedItems(db);
+    const bool pg = db.engine() == kv::Engine::PostgreSQL;
+    int linked = -1;  // the field that links a record by its name
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].isLink() && !fields[i].isUnit()) linked = i;
     QStringList columns{QStringLiteral("fitemid"), QStringLiteral("fnumber"), QStringLiteral("fname"),
                         QStringLiteral("ftype")};
     QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
@@ -199,16 +235,74 @@ void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::base
     const QString itemInsert =
         QStringLiteral("INSERT INTO ICItem (%1) VALUES ").arg(columns.join(QStringLiteral(", ")));
     const QString itemMarks = u'(' + marks.join(u',') + u')';
-    QHash<QString, std::pair<int, QString>> groups;  // code -> id, path
+    const QString treeInsert = QStringLiteral(
+        "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, fDepth, fIsLock, "
+        "fNBNumber, fShortNumber, fNumberKey) VALUES ");
+    const QString treeMarks = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)");
+    // PostgreSQL's plans follow the statistics, which the rows outgrow: taken again as the import takes
+    // them, each time the records have doubled
+    qint64 analysed = pg ? db.scalar(QStringLiteral("SELECT count(*) FROM tblItem")).toLongLong() : 0;
+    qint64 sinceAnalyse = 0;
     for (int first = 1; first < sheet.rowCount(); first += kChunk) {
         const int end = std::min(sheet.rowCount(), first + kChunk);
+        if (pg && sinceAnalyse >= std::max<qint64>(1000, analysed)) {
+            db.exec(QStringLiteral(
+                "ANALYZE tblItem (fitemid, fitemclassid, fisDetail, fNumber, fName, fNumberKey)"));
+            db.exec(QStringLiteral("ANALYZE ICItem (fitemid)"));
+            analysed += sinceAnalyse;
+            sinceAnalyse = 0;
+        }
+        sinceAnalyse += end - first;
+        // what the set asks of the database: its codes and their parents' by key, its linked names
+        kv::Params keys, names;
+        keys.push_back(3);
+        names.push_back(3);
+        QSet<QString> keySeen, nameSeen;
+        for (int r = first; r < end; ++r) {
+            const QString number = sheet.rows[r][0].trimmed();
+            const int cut = int(number.lastIndexOf(u'.'));
+            for (const QString& code : {number, cut < 0 ? QString() : number.left(cut)})
+                if (!code.isEmpty() && !keySeen.contains(kv::codeKey(code))) {
+                    keySeen.insert(kv::codeKey(code));
+                    keys.push_back(kv::codeKey(code));
+                }
+            const QString name = linked < 0 ? QString() : sheet.rows[r].value(3 + linked).trimmed();
+            if (!name.isEmpty() && !nameSeen.contains(name)) {
+                nameSeen.insert(name);
+                names.push_back(name);
+            }
+        }
         kv::Transaction tx(db);
+        kv::Statements codes;
+        if (pg) codes.push_back({QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kClassLock, 3}});
+        // by the key's index: the class a filter, as SQLite's plan would read the class whole by its index
+        codes.push_back({QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem "
+                                        "WHERE fitemclassid + 0 = ? AND fNumberKey IN (%1)")
+                             .arg(inList(qsizetype(keys.size()) - 1)),
+                         keys});
+        QHash<QString, std::pair<int, QString>> groups;  // code -> id, path: stored, or placed by the set
+        const std::vector<std::vector<QVariantList>> stored = db.selectEach(codes);
+        for (const QVariantList& r : stored.back()) {
+            if (r[2].toInt() == 1) {
+                std::fprintf(stderr, "a code of the sheet is stored: %s\n", qPrintable(r[1].toString()));
+                return;
+            }
+            groups.insert(r[1].toString(), {r[0].toInt(), r[4].toString()});
+        }
+        QHash<QString, int> links;
+        if (names.size() > 1)
+            for (const QVariantList& r : db.select(
+                     QStringLiteral("SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = ? "
+                                    "AND fName IN (%1)")
+                         .arg(inList(qsizetype(names.size()) - 1)),
+                     names))
+                if (r[2].toInt() == 1) links.insert(r[0].toString(), r[1].toInt());
         const int n = end - first;
-        const int last = db.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
-                                                  "lower(ftablename) = 'tblitem' RETURNING fmaxnum"),
-                                   {n})
-                             .toInt();
-        int id = last - n;
+        int id = db.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "
+                                          "lower(ftablename) = 'tblitem' RETURNING fmaxnum"),
+                           {n})
+                     .toInt() -
+                 n;
         kv::Params tree, items;
         for (int r = first; r < end; ++r) {
             const QStringList& row = sheet.rows[r];
@@ -234,12 +328,14 @@ void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::base
                 items.push_back(v);
             for (const QVariant& v : typedValues(row, fields, links)) items.push_back(kv::Value(v));
         }
-        insertRows(db,
-                   QStringLiteral(
-                       "INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
-                       "fDepth, fIsLock, fNBNumber, fShortNumber, fNumberKey) VALUES "),
-                   QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)"), 11, tree);
-        insertRows(db, itemInsert, itemMarks, int(marks.size()), items);
+        kv::Statements inserts;
+        insertStatements(treeInsert, treeMarks, 11, tree, &inserts);
+        insertStatements(itemInsert, itemMarks, int(marks.size()), items, &inserts);
+        if (pg) {
+            db.selectEach(inserts);
+        } else {
+            for (const auto& [sql, params] : inserts) db.execAffected(sql, params);
+        }
         tx.commit();
     }
 }
@@ -314,6 +410,7 @@ struct Step {
     std::vector<double> import, hand;
     QString importFigures, handFigures;
     quint64 statements = 0;
+    quint64 trips = 0, handTrips = 0;  // round trips of the last run, each way
 };
 
 // Items of class 3 that stand in the class before an import (codes "H.000001" on, under a group H),
@@ -382,7 +479,7 @@ void runImport(const char* engine, kv::Database& db, int rows, int runs, int hol
         QList<int> columns;
         for (int i = 0; i < import.layout().captions().size(); ++i) columns << i;
         import.setColumns(columns);
-        const quint64 before = db.statementCount();
+        const quint64 before = db.statementCount(), tripsBefore = db.roundTripCount();
         vusksetup::BaseDataImport::Outcome o;
         step.import.push_back(timed([&] {
             o = import.run(
@@ -390,16 +487,21 @@ void runImport(const char* engine, kv::Database& db, int rows, int runs, int hol
                 [](const QString&) {});
         }));
         step.statements = db.statementCount() - before;
+        step.trips = db.roundTripCount() - tripsBefore;
         step.importFigures = o.failed == 0 && o.correct == rows ? figures(db, fields) : o.label;
     };
     for (int run = 0; run < runs; ++run) {
         importOnce(kv::basedata::ImportMode::Append, append);
         importOnce(kv::basedata::ImportMode::Overwrite, overwrite);
         clearRows(db);
+        const quint64 handBefore = db.roundTripCount();
         append.hand.push_back(timed([&] { insertByHand(db, sheet, fields); }));
+        append.handTrips = db.roundTripCount() - handBefore;
         append.handFigures = figures(db, fields);
         int changed = 0;
+        const quint64 overwriteBefore = db.roundTripCount();
         overwrite.hand.push_back(timed([&] { changed = overwriteByHand(db, sheet, fields); }));
+        overwrite.handTrips = db.roundTripCount() - overwriteBefore;
         overwrite.handFigures =
             changed == 0 ? figures(db, fields) : QStringLiteral("%1 rows changed").arg(changed);
         clearRows(db);
@@ -408,20 +510,105 @@ void runImport(const char* engine, kv::Database& db, int rows, int runs, int hol
         "%s, %d rows into a class holding %d items, %d runs, seconds (load average %s before, %s "
         "after)\n",
         engine, rows, holding, runs, qPrintable(load), qPrintable(loadAverage()));
-    std::printf("  %-10s %8s %8s %8s %8s %6s %11s  %s\n", "import", "min", "median", "SQL min", "SQL med",
-                "ratio", "statements", "same rows");
+    std::printf("  %-10s %8s %8s %8s %8s %6s %11s %7s %9s  %s\n", "import", "min", "median", "SQL min",
+                "SQL med", "ratio", "statements", "trips", "SQL trips", "same rows");
     for (const Step* s : {&append, &overwrite}) {
         const double im = median(s->import), hm = median(s->hand);
         const bool same =
             s->importFigures == s->handFigures && s->importFigures.contains(QStringLiteral("rows"));
-        std::printf("  %-10s %8.2f %8.2f %8.2f %8.2f %6.2f %11llu  %s\n", qPrintable(s->name),
+        std::printf("  %-10s %8.2f %8.2f %8.2f %8.2f %6.2f %11llu %7llu %9llu  %s\n", qPrintable(s->name),
                     *std::min_element(s->import.begin(), s->import.end()), im,
                     *std::min_element(s->hand.begin(), s->hand.end()), hm, im / hm,
-                    static_cast<unsigned long long>(s->statements), same ? "yes" : "NO");
+                    static_cast<unsigned long long>(s->statements), static_cast<unsigned long long>(s->trips),
+                    static_cast<unsigned long long>(s->handTrips), same ? "yes" : "NO");
         if (!same)
             std::printf("    import %s\n    SQL    %s\n", qPrintable(s->importFigures),
                         qPrintable(s->handFigures));
     }
+}
+
+// Runs `step` inside the window thread's event loop and returns the longest time that thread spent
+// without getting back to its event loop meanwhile: a 1 ms timer records the gaps between its ticks,
+// the first from the step's start, the last up to its end.
+double longestHold(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        clock.start();
+        last = 0;
+        tick.start();
+        step();
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        tick.stop();
+        loop.quit();
+    });
+    loop.exec();
+    return double(longest) / 1e6;
+}
+
+// The same sheet as an .xlsx file read and imported through the wizard as the user runs it (offscreen):
+// 下一步 on the import page reads the file, 下一步 on the mapping page imports it in append mode. Each
+// timed from the press to the next page, with the longest time the window's thread was held meanwhile.
+void runWizard(const char* engine, kv::Database& db, int rows, int runs) {
+    const kv::Sheet sheet = sheetOf(db, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("items.xlsx"));
+    const QString written = kv::exportXlsx({sheet.rows.first(), sheet.rows.mid(1)}, path);
+    if (!written.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(written));
+        return;
+    }
+    kv::session().isAdmin = true;
+    kv::MsgBoxScript boxes;
+    const QString load = loadAverage();
+    std::vector<double> read, readHold, imported, importHold, refused, refusedHold;
+    QStringList shown;
+    for (int run = 0; run < runs; ++run) {
+        vusksetup::FrmInOutport w(&db);
+        w.show();
+        w.next();
+        w.optIn->setChecked(true);
+        w.next();
+        w.PC1->setCurrentIndex(w.PC1->findData(vusksetup::kRawMaterials));
+        w.txtInFileName->setText(path);
+        w.OptImportMode1->setChecked(true);
+        double ms = 0;
+        readHold.push_back(longestHold([&] { ms = timed([&] { w.next(); }) * 1000; }));
+        read.push_back(ms);
+        importHold.push_back(longestHold([&] { ms = timed([&] { w.next(); }) * 1000; }));
+        imported.push_back(ms);
+        if (!shown.contains(w.Label7->text())) shown << w.Label7->text();
+        // the same sheet again from the mapping page: every row refused, each listed in the error log
+        w.back();
+        refusedHold.push_back(longestHold([&] { ms = timed([&] { w.next(); }) * 1000; }));
+        refused.push_back(ms);
+        if (!shown.contains(w.Label7->text())) shown << w.Label7->text();
+        clearRows(db);
+    }
+    const auto row = [](const char* name, const std::vector<double>& t, const std::vector<double>& h) {
+        std::printf("  %-26s %9.0f %9.0f %11.1f %11.1f\n", name, *std::min_element(t.begin(), t.end()),
+                    median(t), *std::max_element(h.begin(), h.end()), median(h));
+    };
+    std::printf(
+        "%s, the wizard: %d rows read from an .xlsx and imported, %d runs, ms (load average %s before, %s "
+        "after)\n",
+        engine, rows, runs, qPrintable(load), qPrintable(loadAverage()));
+    std::printf("  %-26s %9s %9s %11s %11s\n", "step", "min", "median", "hold max", "hold median");
+    row("read the file", read, readHold);
+    row("import", imported, importHold);
+    row("again, every row refused", refused, refusedHold);
+    std::printf(
+        "  last page: %s%s\n", qPrintable(shown.join(u'|')),
+        boxes.texts().isEmpty() ? "" : qPrintable(QStringLiteral("; boxes: ") + boxes.texts().join(u'|')));
 }
 
 // Times per operation of a code check (milliseconds), the store's beside its hand-written SQL.
@@ -659,65 +846,107 @@ struct Options {
     int ops = 200;            // operations of each kind timed
     int adds = 20000;         // adds in one transaction
     double seconds = 3;       // per count of concurrent writers (PostgreSQL); 0: none
+    int rounds = 5;           // of 1 and of 16 writers
+    bool wizard = true;       // the file read and the import through the wizard
     QString password;         // of the PostgreSQL connections the writers open
 };
 
-// Sessions adding records of one class at once (PostgreSQL), each its own codes, each add in its own
-// transaction as the window runs it: adds per second of 1 and of 16 sessions, 3 interleaved rounds,
-// and whether every add went in (no refusal, no twin, every id once).
+// One user adding customers as the base-data window adds them (each add its own transaction, its code
+// checked), in a program of its own: signed in, it says "ready", waits for a line, adds records coded
+// "W<tag>-<n>" for `seconds`, then prints how many went in and how many failed.
+int addAsUser(const QString& uri, double seconds, const QString& tag) {
+    const auto spec = kv::ConnectionSpec::parse(uri);
+    if (!spec) return 2;
+    try {
+        kv::Database db = kv::Database::open(*spec, qEnvironmentVariable("KV_BENCH_PG_PASSWORD"));
+        kv::basedata::BaseDataStore store(db);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin)) return 2;
+        int done = 0, failed = 0;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; double(t.nsecsElapsed()) / 1e9 < seconds; ++i) {
+            try {
+                store.addDetail(kv::basedata::kCustomers, QStringLiteral("W%1-%2").arg(tag).arg(i),
+                                QStringLiteral("客户"));
+                ++done;
+            } catch (const kv::basedata::BaseDataError&) {
+                ++failed;
+            } catch (const kv::DbError&) {
+                ++failed;
+            }
+        }
+        std::printf("%d %d\n", done, failed);
+        return 0;
+    } catch (const kv::DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+}
+
+// Users adding records of one class at once (PostgreSQL), each in a program of their own as users run
+// the main program, each its own codes, each add its own transaction with its code checked: adds per
+// second of 1 and of 16 programs, interleaved rounds started together once all have signed in, and
+// whether every add went in (no refusal, no twin, every id once).
 void runWriters(kv::Database& db, const Options& o) {
     const int cls = kv::basedata::kCustomers;
-    std::vector<double> one, sixteen;
+    std::vector<double> one, sixteen, ratios;
     bool allIn = true;
     int serial = 0, added = 0;
-    for (int round = 0; round < 3; ++round)
+    const QString load = loadAverage();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KV_BENCH_PG_PASSWORD"), o.password);
+    for (int round = 0; round < o.rounds; ++round)
         for (const int writers : {1, 16}) {
-            std::atomic<int> done{0}, failed{0};
-            std::atomic<bool> stop{false};
-            std::vector<std::thread> threads;
-            const int base = ++serial;
-            for (int w = 0; w < writers; ++w)
-                threads.emplace_back([&, w] {
-                    try {
-                        kv::Database own = kv::Database::open(db.spec(), o.password);
-                        kv::basedata::BaseDataStore store(own);
-                        for (int i = 0; !stop; ++i) {
-                            try {
-                                store.addDetail(cls, QStringLiteral("W%1-%2-%3").arg(base).arg(w).arg(i),
-                                                QStringLiteral("客户"));
-                                ++done;
-                            } catch (const kv::basedata::BaseDataError&) {
-                                ++failed;
-                            } catch (const kv::DbError&) {
-                                ++failed;
-                            }
-                        }
-                    } catch (const kv::DbError&) {
-                        ++failed;
-                    }
-                });
-            QElapsedTimer t;
-            t.start();
-            std::this_thread::sleep_for(std::chrono::milliseconds(int(o.seconds * 1000)));
-            stop = true;
-            for (std::thread& th : threads) th.join();
-            const double rate = done / (double(t.nsecsElapsed()) / 1e9);
-            (writers == 1 ? one : sixteen).push_back(rate);
+            std::vector<std::unique_ptr<QProcess>> users;
+            for (int w = 0; w < writers; ++w) {
+                auto p = std::make_unique<QProcess>();
+                p->setProcessEnvironment(env);
+                p->start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--add-as-user"), db.spec().uri(), QString::number(o.seconds),
+                          QStringLiteral("%1u%2").arg(++serial).arg(w)});
+                users.push_back(std::move(p));
+            }
+            for (auto& p : users) {
+                while (!p->canReadLine() && p->state() != QProcess::NotRunning) p->waitForReadyRead(100);
+                if (p->readLine().trimmed() != "ready") allIn = false;
+            }
+            for (auto& p : users) p->write("go\n");
+            int done = 0;
+            for (auto& p : users) {
+                p->closeWriteChannel();
+                p->waitForFinished(int(o.seconds * 1000) + 60000);
+                const QList<QByteArray> counts = p->readAllStandardOutput().trimmed().split(' ');
+                if (counts.size() != 2 || counts[1].toInt() != 0 || p->exitCode() != 0) allIn = false;
+                done += counts.value(0).toInt();
+            }
             added += done;
-            if (failed > 0) allIn = false;
+            (writers == 1 ? one : sixteen).push_back(done / o.seconds);
         }
+    for (size_t r = 0; r < one.size(); ++r) ratios.push_back(sixteen[r] / one[r]);
     const int stored =
         db.scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = ? AND fNumber LIKE 'W%'"),
                   {cls})
             .toInt();
     const int classRows =
         db.scalar(QStringLiteral("SELECT count(*) FROM tblOrganization WHERE fnumber LIKE 'W%'")).toInt();
+    const int ids =
+        db.scalar(QStringLiteral("SELECT count(DISTINCT fitemid) FROM tblItem WHERE fNumber LIKE 'W%'"))
+            .toInt();
     std::printf(
-        " sessions adding records of one class at once, each its own codes, adds per second (median of 3 "
-        "rounds of %.0f s): 1 session %.0f, 16 sessions %.0f (%.2f times); every add in, with its class row: "
-        "%s\n",
-        o.seconds, median(one), median(sixteen), median(sixteen) / median(one),
-        allIn && stored == added && classRows == stored ? "yes" : "NO");
+        " users adding records of one class at once, a program each, each its own codes, adds per second "
+        "over "
+        "%d interleaved rounds of %.0f s (load average %s before, %s after):\n"
+        "   1 program   min %6.0f median %6.0f\n  16 programs  min %6.0f median %6.0f\n"
+        "  16 over 1, per round: min %.2f median %.2f max %.2f; every add in, with its class row: %s\n",
+        o.rounds, o.seconds, qPrintable(load), qPrintable(loadAverage()),
+        *std::min_element(one.begin(), one.end()), median(one),
+        *std::min_element(sixteen.begin(), sixteen.end()), median(sixteen),
+        *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+        *std::max_element(ratios.begin(), ratios.end()),
+        allIn && stored == added && classRows == stored && ids == stored ? "yes" : "NO");
     db.exec(QStringLiteral("DELETE FROM tblOrganization WHERE fnumber LIKE 'W%'"));
     db.exec(QStringLiteral("DELETE FROM tblItem WHERE fitemclassid = 1 AND fNumber LIKE 'W%'"));
 }
@@ -726,18 +955,29 @@ void runWriters(kv::Database& db, const Options& o) {
 // first size's.
 void runOn(const char* engine, kv::Database& db, int rows, int runs, const Options& o, bool withChecks) {
     linkedGoods(db);
-    runImport(engine, db, rows, runs, 0);
-    if (o.holding > 0) {
+    if (benchsupport::wanted(QStringLiteral("import"))) runImport(engine, db, rows, runs, 0);
+    if (withChecks && o.wizard && benchsupport::wanted(QStringLiteral("wizard")))
+        runWizard(engine, db, rows, runs);
+    if (o.holding > 0 && benchsupport::wanted(QStringLiteral("holding"))) {
         holdItems(db, o.holding);
         runImport(engine, db, rows, runs, o.holding);
     }
-    if (withChecks && o.checkItems > 0) runChecks(engine, db, o.checkItems, o.ops, o.adds);
-    if (withChecks && o.seconds > 0 && db.engine() == kv::Engine::PostgreSQL) runWriters(db, o);
+    if (withChecks && o.checkItems > 0 && benchsupport::wanted(QStringLiteral("checks")))
+        runChecks(engine, db, o.checkItems, o.ops, o.adds);
+    if (withChecks && o.seconds > 0 && db.engine() == kv::Engine::PostgreSQL &&
+        benchsupport::wanted(QStringLiteral("writers")))
+        runWriters(db, o);
 }
 
 int main(int argc, char** argv) {
     kv::keepFreedMemory();
-    QCoreApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--add-as-user") == 0) {
+        QCoreApplication app(argc, argv);
+        return addAsUser(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toDouble(),
+                         QString::fromLocal8Bit(argv[4]));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QList<int> sizes;
     int runs = 3;
     bool pg = false, sqlite = true;
@@ -747,7 +987,7 @@ int main(int argc, char** argv) {
     auto usage = [] {
         std::fprintf(stderr,
                      "usage: import_bench [ROWS...] [--runs N] [--holding N] [--checks N] [--ops N] [--adds "
-                     "N] [--seconds S] "
+                     "N] [--seconds S] [--rounds N] [--no-wizard] "
                      "[--pg-only] [--pg [postgresql://user@host:port/emptydb]]\n");
         return 2;
     };
@@ -769,6 +1009,10 @@ int main(int argc, char** argv) {
             options.ops = std::max(1, args[++i].toInt());
         } else if (a == QLatin1String("--adds") && i + 1 < args.size()) {
             options.adds = std::max(0, args[++i].toInt());
+        } else if (a == QLatin1String("--rounds") && i + 1 < args.size()) {
+            options.rounds = std::max(1, args[++i].toInt());
+        } else if (a == QLatin1String("--no-wizard")) {
+            options.wizard = false;
         } else if (a == QLatin1String("--seconds") && i + 1 < args.size()) {
             options.seconds = std::max(0.0, args[++i].toDouble());
         } else if (a.toInt() > kGroups) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "common/cancel.h"
 #include "common/textcheck.h"
 #include "common/transaction.h"
 
@@ -189,7 +190,8 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
     for (const int i : given_) {
         const FieldInfo& f = layout_.fields[i];
         const QString text = kv::storableTrimmed(sheet.cell(row, columns_[3 + i]));
-        const QString wrong = f.caption + QStringLiteral("输入不正确");
+        // made only for a cell that is wrong: most are not
+        const auto wrong = [&f] { return f.caption + QStringLiteral("输入不正确"); };
         if (text.isEmpty() && f.required) return f.caption + QStringLiteral("不能为空");
         if (f.isLink()) {
             if (kv::hasControlChars(text)) return kv::controlCharsText(f.caption);
@@ -198,7 +200,7 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
                 continue;
             }
             const QList<int> ids = links_.value(i).value(text);
-            if (ids.size() != 1) return wrong;
+            if (ids.size() != 1) return wrong();
             *cells << ids.first();
             continue;
         }
@@ -210,13 +212,13 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
                 continue;
             }
             kv::Decimal d;
-            if (!kv::Decimal::tryParse(text, &d)) return wrong;
+            if (!kv::Decimal::tryParse(text, &d)) return wrong();
             if (whole) {
                 if (d != kv::Decimal(d.truncated()) || d.truncated() > INT_MAX || d.truncated() < INT_MIN)
-                    return wrong;
+                    return wrong();
                 *cells << int(d.truncated());
             } else {
-                if (!fitsDigits(d, f.column.integerDigits)) return wrong;
+                if (!fitsDigits(d, f.column.integerDigits)) return wrong();
                 *cells << QVariant::fromValue(d);
             }
             continue;
@@ -227,7 +229,7 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
                 continue;
             }
             const QDate d = cellDate(text);
-            if (!d.isValid()) return wrong;
+            if (!d.isValid()) return wrong();
             *cells << d;
             continue;
         }
@@ -315,7 +317,9 @@ void BaseDataImport::findStored(ImportPlan& plan, const kv::Sheet& sheet, const 
         for (const Line& l : lines)
             if (!l.row.isGroup) names << kv::storableTrimmed(sheet.cell(l.sheetRow - 1, column));
         names.removeAll(QString());
-        links_.insert(i, store_.idsByNames(plan, f.linkType, f.linkClass, names));
+        // a column the chunk leaves empty names nothing: no round trip for it
+        links_.insert(i, names.isEmpty() ? QHash<QString, QList<int>>()
+                                         : store_.idsByNames(plan, f.linkType, f.linkClass, names));
     }
 }
 
@@ -336,15 +340,26 @@ QList<BaseDataImport::Line> BaseDataImport::checkLines(ImportPlan& plan, const k
     return good;
 }
 
-void BaseDataImport::writeLines(ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures) {
-    bool written = false;
+bool BaseDataImport::stopped() const { return kv::everyStatementStopped() || (stopAsked_ && stopAsked_()); }
+
+bool BaseDataImport::stoppedBy(const kv::DbError& e) const {
+    // a stopped statement: the program's end, PostgreSQL's query_canceled, SQLite's SQLITE_INTERRUPT
+    return stopped() || e.text() == kv::Cancelled::stoppedText() || e.code() == QLatin1String("57014") ||
+           e.code() == QLatin1String("9");
+}
+
+int BaseDataImport::writeLines(ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures) {
+    if (good.isEmpty()) return 0;
     try {
         writeTogether(plan, good);
-        written = true;
-    } catch (const kv::DbError&) {
+        return 0;
+    } catch (const kv::DbError& e) {
+        // rolled back whole: stopped there, or a row the database refuses is looked for row by row
+        if (stoppedBy(e)) return good.first().sheetRow;
     } catch (const BaseDataError&) {
+        if (stopped()) return good.first().sheetRow;
     }
-    if (!written) writeOneByOne(plan, good, failures);
+    return writeOneByOne(plan, good, failures);
 }
 
 void BaseDataImport::writeTogether(ImportPlan& plan, const QList<Line>& good) {
@@ -386,14 +401,16 @@ void BaseDataImport::writeChunk(ImportPlan& plan, const QList<Line>& good) {
     flush();
 }
 
-void BaseDataImport::writeOneByOne(ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures) {
+int BaseDataImport::writeOneByOne(ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures) {
     plan.forgetStored();
     for (const Line& l : good) {
+        if (stopped()) return l.sheetRow;
         try {
             // the store's write waits out other sessions as the bills' saves do
             store_.writeImport(plan, l.row);
             continue;
         } catch (const kv::DbError& e) {
+            if (stoppedBy(e)) return l.sheetRow;  // rolled back: the row is not imported
             failures->insert(l.sheetRow, failureText(e));
         } catch (const BaseDataError& e) {
             failures->insert(l.sheetRow, e.text());
@@ -401,6 +418,7 @@ void BaseDataImport::writeOneByOne(ImportPlan& plan, const QList<Line>& good, QM
         plan.forget(l.row.number);
     }
     plan.forgetStored();
+    return 0;
 }
 
 namespace {
@@ -439,6 +457,12 @@ void closeOutcome(BaseDataImport::Outcome& o, int first, int last) {
 }
 }  // namespace
 
+BaseDataImport::Outcome BaseDataImport::notStarted(const kv::Sheet& sheet) {
+    Outcome o;
+    closeOutcome(o, 2, sheet.rowCount());
+    return o;
+}
+
 BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
                                             const std::function<bool(const Progress&)>& progress,
                                             const std::function<void(const QString&)>& refused) {
@@ -446,28 +470,50 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
     const int last = sheet.rowCount();
     const int total = std::max(0, last - 1);
     bool goOn = progress({0, total, QStringLiteral("共%1条数据").arg(total)});
+    int stopAt = 0;  // the sheet row a stop ended the import at
     const int stored = storedClassId(classId_);
     ImportPlan plan(stored, mode_);
-    store_.prepareImport(plan, chooseGivenFields());
     PageCache cache{db_, {}};
-    if (db_.engine() == kv::Engine::SQLite && total > kChunkRows) cache.widen();
+    try {
+        store_.prepareImport(plan, chooseGivenFields());
+        if (db_.engine() == kv::Engine::SQLite && total > kChunkRows) cache.widen();
+    } catch (const kv::DbError& e) {
+        if (!stoppedBy(e)) throw;
+        stopAt = 2;
+    }
     // Rows are checked a chunk at a time, against the database in sets; the good rows of a
-    // chunk are written in one transaction. Should that fail, each row is written on its own,
-    // so one row the database refuses costs no other row.
+    // chunk are written in one transaction. Should the database refuse it, each row is written on
+    // its own, so one row the database refuses costs no other row.
     int first = 2;
-    for (; goOn && first <= last; first += kChunkRows) {
+    for (; !stopAt && first <= last; first += kChunkRows) {
+        if (!goOn || stopped()) {
+            stopAt = first;
+            break;
+        }
         const int end = std::min(last, first + kChunkRows - 1);
-        QList<Line> lines = readLines(sheet, first, end);
-        findStored(plan, sheet, lines);
         QMap<int, QString> failures;  // by sheet row
-        const QList<Line> good = checkLines(plan, sheet, lines, &failures);
-        writeLines(plan, good, &failures);
-        const int correct = int(lines.size()) - int(failures.size());
+        try {
+            QList<Line> lines = readLines(sheet, first, end);
+            findStored(plan, sheet, lines);
+            const QList<Line> good = checkLines(plan, sheet, lines, &failures);
+            stopAt = writeLines(plan, good, &failures);
+        } catch (const kv::DbError& e) {
+            if (!stoppedBy(e)) throw;
+            stopAt = first;  // nothing of the chunk was written
+        } catch (const BaseDataError&) {
+            if (!stopped()) throw;
+            stopAt = first;
+        }
+        // the rows from a stop on were neither imported nor refused
+        const int through = stopAt ? stopAt - 1 : end;
+        if (stopAt) failures.erase(failures.lowerBound(stopAt), failures.end());
+        const int correct = (through - first + 1) - int(failures.size());
         o.correct += correct;
         o.failed += int(failures.size());
-        freshenStatistics(correct);
         for (auto it = failures.cbegin(); it != failures.cend(); ++it)
             refused(errorLine(it.key(), it.value()));
+        if (stopAt) break;
+        freshenStatistics(correct);
         if (end < last)
             goOn = progress({end - 1, total,
                              QStringLiteral("共%1条信息，其中%2条正确，%3条失败")
@@ -475,7 +521,7 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
                                  .arg(o.correct)
                                  .arg(o.failed)});
     }
-    closeOutcome(o, first, last);
+    closeOutcome(o, stopAt ? stopAt : first, last);
     progress({total - o.notImported, total, o.label});
     return o;
 }

@@ -64,19 +64,26 @@ public:
         QString label;  // the outcome label as it stands
     };
     struct Outcome {
-        int correct = 0;
-        int failed = 0;
-        int notImported = 0;  // rows after a cancel
+        int correct = 0;      // rows stored
+        int failed = 0;       // rows refused
+        int notImported = 0;  // rows from a stop on
         bool cancelled = false;
         bool written = false;  // some row was written
         QString label;         // the closing text
     };
+    // What else asks the import to stop besides the program's end (a job's 取消): it is asked before
+    // each set of rows and each row written on its own.
+    void stopWhen(std::function<bool()> asked) { stopAsked_ = std::move(asked); }
     // Runs the import. `progress` gets the label and the rows done at the start, after each set of
-    // rows is committed and at the end; when it returns false the import stops there: the rows
-    // committed stay, the rest are not imported, and no row is left half-written. `refused` gets
-    // each line of the error list ("行号：" + sheet row + two blanks + reason).
+    // rows is committed and at the end; when it returns false the import stops there. A stop ends the
+    // import at a row: the rows before it stay as stored (every set committed, or on a refusal each
+    // row on its own), none from it on is written, and no row is left half-written; a statement the
+    // stop ended is the stop, never a row's refusal. `refused` gets each line of the error list
+    // ("行号：" + sheet row + two blanks + reason) of the rows before the stop.
     Outcome run(const kv::Sheet& sheet, const std::function<bool(const Progress&)>& progress,
                 const std::function<void(const QString&)>& refused);
+    // The outcome of an import of `sheet` stopped before its first row.
+    static Outcome notStarted(const kv::Sheet& sheet);
 
 private:
     // A sheet row of a chunk: the row as the store takes it, and what writing it does.
@@ -93,12 +100,17 @@ private:
     void findStored(kv::basedata::ImportPlan& plan, const kv::Sheet& sheet, const QList<Line>& lines);
     QList<Line> checkLines(kv::basedata::ImportPlan& plan, const kv::Sheet& sheet, QList<Line>& lines,
                            QMap<int, QString>* failures);
-    // The good rows in one transaction; should that fail, each row on its own.
-    void writeLines(kv::basedata::ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures);
+    // The good rows in one transaction; should the database refuse it, each row on its own. The sheet
+    // row a stop ended it at (none of it from there on written), else 0.
+    int writeLines(kv::basedata::ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures);
     // The good rows in one transaction, run again whole while other sessions keep it from its end.
     void writeTogether(kv::basedata::ImportPlan& plan, const QList<Line>& good);
     void writeChunk(kv::basedata::ImportPlan& plan, const QList<Line>& good);
-    void writeOneByOne(kv::basedata::ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures);
+    int writeOneByOne(kv::basedata::ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures);
+    // A stop was asked for: the program ends, or stopAsked_ says so.
+    bool stopped() const;
+    // Whether a failure is the stop's: a stop was asked for, or the statement was stopped.
+    bool stoppedBy(const kv::DbError& e) const;
 
     // The row's given fields as the store takes them; empty when every cell is good, else the
     // reason.
@@ -116,6 +128,7 @@ private:
     TransferLayout layout_;
     QList<int> columns_;
     QList<int> given_;  // the fields (layout indexes) a sheet column feeds
+    std::function<bool()> stopAsked_;
     void freshenStatistics(int written);
     qint64 recordsAtAnalyze_ = -1;
     qint64 writtenSinceAnalyze_ = 0;

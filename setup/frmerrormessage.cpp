@@ -33,6 +33,12 @@ void FrmErrorMessage::addLine(const QString& text) {
     fps1->setItem(row, 0, new QTableWidgetItem(text));
 }
 
+void FrmErrorMessage::addLines(const QStringList& texts) {
+    const int first = fps1->rowCount();
+    fps1->setRowCount(first + int(texts.size()));
+    for (int i = 0; i < texts.size(); ++i) fps1->setItem(first + i, 0, new QTableWidgetItem(texts[i]));
+}
+
 QStringList FrmErrorMessage::lines() const {
     QStringList out;
     for (int r = 0; r < fps1->rowCount(); ++r)

@@ -16,6 +16,8 @@ public:
     explicit FrmErrorMessage(QWidget* parent = nullptr);
 
     void addLine(const QString& text);
+    // Lines at the end, in order, the grid grown once.
+    void addLines(const QStringList& texts);
     QStringList lines() const;
 
     QTableWidget* fps1 = nullptr;

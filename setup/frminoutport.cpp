@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "basedata/dbsource.h"
 #include "common/connection.h"
@@ -33,7 +34,6 @@
 #include "setup/frmerrormessage.h"
 #include "ui/longjob.h"
 #include "ui/twips.h"
-#include "ui/waitwindow.h"
 
 namespace vusksetup {
 
@@ -487,36 +487,81 @@ QString unreadable(const QString& path, const QString& why) {
 }
 }  // namespace
 
+bool FrmInOutport::readSheet(const QString& path, std::optional<kv::Workbook>* book, int index,
+                             std::optional<kv::Sheet>* sheet, QString* why, bool keepShown) {
+    kv::Sheet shown = std::move(sheet_);
+    sheet_ = {};
+    bool stopped = false;
+    // a large sheet takes seconds to read, and as long to free: neither holds the window's thread
+    kvui::LongJob::run(this, [&](kvui::JobControl& c) {
+        const std::function<bool()> stop = [&c] { return c.cancelled(); };
+        if (!*book) *book = kv::Workbook::open(path, why);
+        if (*book && !(*book)->sheetNames().isEmpty() && !c.cancelled())
+            *sheet = (*book)->sheet(index, why, stop);
+        stopped = c.cancelled();
+        if (stopped) sheet->reset();
+        if (!stopped || !keepShown) shown = {};
+    });
+    activateWindow();  // the keys come back here
+    if (!shown.rows.isEmpty()) sheet_ = std::move(shown);
+    return !stopped;
+}
+
 bool FrmInOutport::openImportFile() {
     // nothing of an earlier file stays
     PC2->clear();
     fps2->setRowCount(0);
-    sheet_ = {};
     workbook_.reset();
+    shownSheet_ = -1;
     const QString path = txtInFileName->text().trimmed();
+    std::optional<kv::Workbook> book;
+    std::optional<kv::Sheet> first;
     QString why;
-    workbook_ = kv::Workbook::open(path, &why);
-    if (!workbook_ || workbook_->sheetNames().isEmpty()) {
-        workbook_.reset();
+    if (!readSheet(path, &book, 0, &first, &why, false)) return false;
+    if (!book || book->sheetNames().isEmpty()) {
         kv::msgBox(unreadable(path, why), QMessageBox::Warning);
         return false;
     }
+    workbook_ = std::move(book);
     PC2->addItems(workbook_->sheetNames());
     PC2->setCurrentIndex(0);
-    return chooseSheet(0);
+    if (!first) {
+        kv::msgBox(unreadable(path, why), QMessageBox::Warning);
+        showSheet({});
+        return false;
+    }
+    shownSheet_ = 0;
+    showSheet(std::move(*first));
+    return true;
 }
 
 bool FrmInOutport::chooseSheet(int index) {
-    fps2->setRowCount(0);
-    sheet_ = {};
-    if (!workbook_) return false;
-    QString why;
-    const auto s = workbook_->sheet(index, &why);
-    if (!s) {
-        kv::msgBox(unreadable(txtInFileName->text().trimmed(), why), QMessageBox::Warning);
+    if (!workbook_) {
+        showSheet({});
         return false;
     }
-    sheet_ = *s;
+    std::optional<kv::Workbook> book = workbook_;
+    std::optional<kv::Sheet> s;
+    QString why;
+    if (!readSheet(txtInFileName->text().trimmed(), &book, index, &s, &why, true)) {
+        PC2->setCurrentIndex(shownSheet_);  // the sheet loaded before stays
+        return false;
+    }
+    if (!s) {
+        kv::msgBox(unreadable(txtInFileName->text().trimmed(), why), QMessageBox::Warning);
+        shownSheet_ = -1;
+        showSheet({});
+        return false;
+    }
+    shownSheet_ = index;
+    showSheet(std::move(*s));
+    return true;
+}
+
+// Lists the sheet's captioned columns, each marked.
+void FrmInOutport::showSheet(kv::Sheet sheet) {
+    fps2->setRowCount(0);
+    sheet_ = std::move(sheet);
     const QSignalBlocker quiet(fps2);
     for (int c = 0; c < sheet_.columnCount(); ++c) {
         const QString caption = sheet_.cell(0, c).trimmed();
@@ -533,7 +578,6 @@ bool FrmInOutport::chooseSheet(int index) {
     if (fps2->rowCount() > 0) fps2->setCurrentCell(0, 1);
     fps2->setMinimumWidth(wholeColumnsWidth(fps2));
     showPairing();
-    return true;
 }
 
 void FrmInOutport::fillFieldGrid() {
@@ -612,34 +656,55 @@ void FrmInOutport::importBasicInfo(const QList<int>& columns) {
     setRunning(true);
     const auto mode =
         intImportMode == 0 ? kv::basedata::ImportMode::Overwrite : kv::basedata::ImportMode::Append;
-    kvui::WaitWindow wait(this);
-    bool cancelled = false;
-    connect(wait.cancelButton(), &QPushButton::clicked, &wait, [&cancelled] { cancelled = true; });
-    wait.show();
+    const int classId = PC1->currentData().toInt();
+    // the worker signs in as the wizard's connection did
+    const std::function<kv::Database()> open =
+        db_ ? kv::ownConnectionFactory(*db_) : kv::ownConnectionFactory();
+    std::optional<BaseDataImport::Outcome> outcome;
+    QString counted = QStringLiteral("共%1条数据").arg(std::max(0, sheet_.rowCount() - 1));
+    Label7->setText(counted);
+    QStringList refused;  // the lines of the rows refused since the last set's went to the error log
     QString failure;
     try {
-        const BaseDataImport::Outcome o = withDb([&](kv::Database& db) {
-            BaseDataImport import(db, PC1->currentData().toInt(), mode);
-            import.setColumns(columns);
-            return import.run(
+        // the rows are checked and written on the worker's connection, the wizard repainting
+        kvui::LongJob::run(this, open, [&](kvui::JobControl& c, kv::Database& db) {
+            std::optional<BaseDataImport> rows;
+            try {
+                rows.emplace(db, classId, mode);
+            } catch (const kv::DbError&) {
+                if (!c.cancelled()) throw;
+                outcome = BaseDataImport::notStarted(sheet_);  // stopped while it read the class
+                return;
+            }
+            rows->setColumns(columns);
+            rows->stopWhen([&c] { return c.cancelled(); });
+            outcome = rows->run(
                 sheet_,
                 [&](const BaseDataImport::Progress& p) {
-                    Label7->setText(p.label);
-                    wait.setProgress(p.done, p.total);
-                    // repaints, and lets 取消 be pressed: the import stops before its next rows
-                    QCoreApplication::processEvents();
-                    if (onProgress) onProgress(&wait);
-                    return !cancelled;
+                    counted = p.label;  // what a failure leaves on the last page
+                    c.setProgress(p.done, p.total);
+                    // a set's refused rows join the error log at once, a few at a time for the window
+                    if (!refused.isEmpty())
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, lines = std::exchange(refused, {})] { errorWindow()->addLines(lines); },
+                            Qt::QueuedConnection);
+                    return !c.cancelled();
                 },
-                [this](const QString& line) { errorWindow()->addLine(line); });
+                [&refused](const QString& line) { refused << line; });
         });
-        if (o.failed > 0) cmdError->setVisible(true);
+    } catch (const kv::Cancelled&) {  // stopped while the connection opened
+        outcome = BaseDataImport::notStarted(sheet_);
     } catch (const kv::DbError& e) {
         failure = dbMessage(e);
     } catch (const kv::basedata::BaseDataError& e) {
         failure = e.text();
     }
-    wait.hide();
+    // after the sets' lines still on their way, the last set's
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (!refused.isEmpty()) errorWindow()->addLines(refused);
+    Label7->setText(outcome ? outcome->label : counted);
+    if (outcome && outcome->failed > 0) cmdError->setVisible(true);
     activateWindow();  // the keys come back here
     setRunning(false);
     if (!failure.isEmpty()) kv::msgBox(failure, QMessageBox::Critical);

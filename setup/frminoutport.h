@@ -15,10 +15,6 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
-namespace kvui {
-class WaitWindow;
-}
-
 namespace vusksetup {
 
 class FrmErrorMessage;
@@ -45,14 +41,14 @@ public:
     // and Label7 says the export was stopped.
     bool exportBasicInfo(int classId);
     // Imports the loaded sheet into the import class, the sheet columns paired with the fields
-    // in order (code, name, group flag, then the fields), under the wait window with its rows
-    // done and 取消; the outcome goes into Label7.
+    // in order (code, name, group flag, then the fields), on a connection of its own behind the wait
+    // window with its rows done and 取消; the outcome goes into Label7.
     void importBasicInfo(const QList<int>& columns);
     // The marked sheet columns (0-based) in the order the column grid lists them: the k-th feeds
     // the k-th row of the field grid.
     QList<int> pairedColumns() const;
-    // Loads a sheet of the open workbook and lists its captioned columns; false (and told) when
-    // the sheet cannot be read.
+    // Loads a sheet of the open workbook behind the wait window and lists its captioned columns; false
+    // (and told) when the sheet cannot be read. 取消 keeps the sheet loaded before.
     bool chooseSheet(int index);
     void moveColumnUp();
     void moveColumnDown();
@@ -63,8 +59,6 @@ public:
 
     // The file dialogs: `save` for the export file. Tests replace it.
     std::function<QString(bool save)> chooseFile;
-    // Tests: called with the wait window each time an import has shown its progress.
-    std::function<void(kvui::WaitWindow*)> onProgress;
 
     QRadioButton* optOut = nullptr;
     QRadioButton* optIn = nullptr;
@@ -103,7 +97,15 @@ private:
     void fillClassLists();
     // Writes beside each field the sheet column that feeds it, as the column grid stands.
     void showPairing();
+    // Reads the import file's sheets and its first sheet behind the wait window; false when it cannot
+    // be read (and told) or 取消 stopped the read.
     bool openImportFile();
+    // Reads sheet `index` of `*book` (opening the workbook at `path` first when empty) behind the
+    // wait window. The sheet loaded before goes on the worker, but after 取消 when `keepShown`.
+    // False when 取消 stopped the read.
+    bool readSheet(const QString& path, std::optional<kv::Workbook>* book, int index,
+                   std::optional<kv::Sheet>* sheet, QString* why, bool keepShown);
+    void showSheet(kv::Sheet sheet);
     void fillFieldGrid();
     void swapColumnRows(int a, int b);
     void setRunning(bool running);
@@ -113,6 +115,7 @@ private:
     kv::Database* db_;
     std::optional<kv::Workbook> workbook_;
     kv::Sheet sheet_;
+    int shownSheet_ = -1;  // the index of sheet_ in PC2
     FrmErrorMessage* errors_ = nullptr;
     QList<bool> enabledBefore_;
 };

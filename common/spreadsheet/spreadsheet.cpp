@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -38,6 +39,8 @@ namespace kv {
 // ---- writing ------------------------------------------------------------------------------
 
 QString exportStoppedText() { return QStringLiteral("导出已取消"); }
+
+QString readStoppedText() { return QStringLiteral("读取已取消"); }
 
 namespace {
 
@@ -540,10 +543,19 @@ QString stringItem(QXmlStreamReader& x) {
     return out;
 }
 
-QStringList readSharedStrings(const QByteArray& data) {
+// Whether a read asked to stop, looked at once in so many steps of a loop.
+struct StopLook {
+    const std::function<bool()>& stop;
+    unsigned steps = 0;
+    bool asked() { return stop && (++steps & 4095) == 0 && stop(); }
+};
+
+std::optional<QStringList> readSharedStrings(const QByteArray& data, const std::function<bool()>& stop) {
     QStringList out;
     QXmlStreamReader x(data);
+    StopLook look{stop};
     while (!x.atEnd()) {
+        if (look.asked()) return std::nullopt;
         x.readNext();
         if (x.isStartElement() && x.name() == QLatin1String("si")) out << stringItem(x);
     }
@@ -614,8 +626,8 @@ QString isoDateText(const QString& text) {
 const QString kNotASheet = QStringLiteral("不是有效的工作表");
 
 std::optional<QList<QStringList>> readXlsxSheet(const QByteArray& data, const QStringList& shared,
-                                                const QList<DateKind>& styles, bool date1904,
-                                                QString* error) {
+                                                const QList<DateKind>& styles, bool date1904, QString* error,
+                                                const std::function<bool()>& stop) {
     struct Cell {
         int row;
         int column;
@@ -629,7 +641,9 @@ std::optional<QList<QStringList>> readXlsxSheet(const QByteArray& data, const QS
     const QString outside = kNotASheet + QStringLiteral("：单元格超出范围");
     QXmlStreamReader x(data);
     int row = -1, col = -1;
+    StopLook look{stop};
     while (!x.atEnd()) {
+        if (look.asked()) return refuse(readStoppedText());
         x.readNext();
         if (!x.isStartElement()) continue;
         if (x.name() == QLatin1String("row")) {
@@ -729,8 +743,9 @@ QString xlsReaderPath() {
 
 constexpr int kReaderTimeoutMs = 60000;
 
-// Runs the helper; its answer as a stream, or nullopt with *error set.
-std::optional<QByteArray> runXlsReader(const QStringList& args, QString* error) {
+// Runs the helper; its answer as a stream, or nullopt with *error set. `stop` ends it early.
+std::optional<QByteArray> runXlsReader(const QStringList& args, QString* error,
+                                       const std::function<bool()>& stop = {}) {
     const QString damaged = QStringLiteral("文件已损坏或不是Excel文件");
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
@@ -741,11 +756,16 @@ std::optional<QByteArray> runXlsReader(const QStringList& args, QString* error) 
         return std::nullopt;
     }
     p.closeWriteChannel();
-    if (!p.waitForFinished(kReaderTimeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        *error = damaged;
-        return std::nullopt;
+    QElapsedTimer waited;
+    waited.start();
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(50)) {
+        const bool stopped = stop && stop();
+        if (stopped || waited.elapsed() > kReaderTimeoutMs) {
+            p.kill();
+            p.waitForFinished();
+            *error = stopped ? readStoppedText() : damaged;
+            return std::nullopt;
+        }
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = damaged;
@@ -779,7 +799,8 @@ std::optional<T> readAnswer(const QByteArray& data, QString* error) {
 
 // ---- .txt ---------------------------------------------------------------------------------
 
-std::optional<QList<QStringList>> readText(const QString& path, QString* error) {
+std::optional<QList<QStringList>> readText(const QString& path, QString* error,
+                                           const std::function<bool()>& stop = {}) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = f.errorString();
@@ -795,7 +816,12 @@ std::optional<QList<QStringList>> readText(const QString& path, QString* error) 
     }
     QList<QStringList> rows;
     const QStringList lines = text.split(u'\n');
+    StopLook look{stop};
     for (QString l : lines) {
+        if (look.asked()) {
+            if (error) *error = readStoppedText();
+            return std::nullopt;
+        }
         if (l.endsWith(u'\r')) l.chop(1);
         rows << l.split(u'\t');
     }
@@ -869,7 +895,7 @@ void setXlsReaderProgram(const QString& path) { readerProgram() = path; }
 
 QStringList Workbook::sheetNames() const { return names_; }
 
-std::optional<Sheet> Workbook::sheet(int index, QString* error) const {
+std::optional<Sheet> Workbook::sheet(int index, QString* error, const std::function<bool()>& stop) const {
     auto fail = [&](const QString& why) -> std::optional<Sheet> {
         if (error) *error = why;
         return std::nullopt;
@@ -880,9 +906,9 @@ std::optional<Sheet> Workbook::sheet(int index, QString* error) const {
     switch (kind_) {
         case Kind::Text: {
             QString why;
-            auto rows = readText(path_, &why);
+            auto rows = readText(path_, &why, stop);
             if (!rows) return fail(why);
-            s.rows = *rows;
+            s.rows = std::move(*rows);
             return s;
         }
         case Kind::Xlsx: {
@@ -896,7 +922,9 @@ std::optional<Sheet> Workbook::sheet(int index, QString* error) const {
             if (!sharedPart.isEmpty()) {
                 const auto data = zip.read(sharedPart);
                 if (!data) return fail(QStringLiteral("文件已损坏"));
-                shared = readSharedStrings(*data);
+                auto strings = readSharedStrings(*data, stop);
+                if (!strings) return fail(readStoppedText());
+                shared = std::move(*strings);
             }
             const QString stylesPart = targetOfType(rels, QStringLiteral("/styles"));
             if (!stylesPart.isEmpty()) {
@@ -905,14 +933,15 @@ std::optional<Sheet> Workbook::sheet(int index, QString* error) const {
             const auto data = zip.read(parts_.value(index + 1));
             if (!data) return fail(QStringLiteral("文件已损坏"));
             QString why;
-            auto rows = readXlsxSheet(*data, shared, styles, date1904_, &why);
+            auto rows = readXlsxSheet(*data, shared, styles, date1904_, &why, stop);
             if (!rows) return fail(why);
-            s.rows = *rows;
+            s.rows = std::move(*rows);
             return s;
         }
         case Kind::Xls: {
             QString why;
-            const auto out = runXlsReader({QStringLiteral("sheet"), QString::number(index), path_}, &why);
+            const auto out =
+                runXlsReader({QStringLiteral("sheet"), QString::number(index), path_}, &why, stop);
             std::optional<QList<QStringList>> rows;
             if (out) rows = readAnswer<QList<QStringList>>(*out, &why);
             if (!rows) return fail(why);

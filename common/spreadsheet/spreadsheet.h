@@ -58,6 +58,8 @@ QString exportXlsx(SheetTable&& t, const QString& path,
                    const std::function<bool(int done, int total)>& step = {});
 // "导出已取消": what an export stopped by its user says.
 QString exportStoppedText();
+// "读取已取消": a read of a sheet that its caller stopped.
+QString readStoppedText();
 // Writes the table as tab-separated UTF-8 text lines, every header row first. Empty on success,
 // else the failure.
 QString exportText(const SheetTable& t, const QString& path);
@@ -84,8 +86,11 @@ public:
     static std::optional<Workbook> open(const QString& path, QString* error = nullptr);
 
     QStringList sheetNames() const;
-    // The sheet at `index` (0-based, workbook order); nullopt when it cannot be read.
-    std::optional<Sheet> sheet(int index, QString* error = nullptr) const;
+    // The sheet at `index` (0-based, workbook order); nullopt when it cannot be read. `stop`, when
+    // given, is asked now and then while the sheet is read: true ends the read there (nullopt, the
+    // error readStoppedText()).
+    std::optional<Sheet> sheet(int index, QString* error = nullptr,
+                               const std::function<bool()>& stop = {}) const;
 
 private:
     enum class Kind { Xlsx, Xls, Text };

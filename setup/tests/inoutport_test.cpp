@@ -109,6 +109,8 @@ protected:
         (overwrite ? w->OptImportMode2 : w->OptImportMode1)->setChecked(true);
         next();
         ASSERT_EQ(w->currentId(), FrmInOutport::WP5);
+        // the file was read behind the wait window: the wizard is active again once that window went
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     }
 
     int customer = 0;
@@ -352,6 +354,62 @@ TEST_F(WizardTest, AnUnreadableFileKeepsTheImportPageAndClearsTheOldSheet) {
     EXPECT_EQ(w->loadedSheet().rowCount(), 0);
 }
 
+// The file is read behind the wait window, the window's thread free meanwhile: 取消 there keeps the
+// import page, with nothing of the file loaded and nothing to tell; read again, the mapping page lists
+// its columns.
+TEST_F(WizardTest, TheFileIsReadBehindTheWaitWindowAndACancelKeepsTheImportPage) {
+    const QString path = QStringLiteral(KV_SHEET_FIXTURES "/items.xlsx");
+    next();
+    w->optIn->setChecked(true);
+    next();
+    select(w->PC1, "物料(原材料)");
+    w->txtInFileName->setText(path);
+    {
+        kvuitest::WaitWindowWatch watch(true);
+        next();
+        EXPECT_EQ(watch.shown, 1);
+        EXPECT_EQ(watch.lastText, "正在进行操作,请稍候...");
+    }
+    EXPECT_EQ(w->currentId(), FrmInOutport::WP4);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    EXPECT_EQ(w->PC2->count(), 0);
+    EXPECT_EQ(w->fps2->rowCount(), 0);
+    EXPECT_EQ(w->loadedSheet().rowCount(), 0);
+
+    kvuitest::WaitWindowWatch watch(false);
+    next();
+    EXPECT_EQ(watch.visible, 1);
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP5);
+    EXPECT_EQ(w->PC2->count(), 2);
+    EXPECT_EQ(column(w->fps2, 1).mid(0, 3), (QStringList{"代码", "名称", "是否为分类"}));
+    EXPECT_EQ(w->loadedSheet().rowCount(), 6);
+}
+
+// Another sheet chosen is read behind the wait window too; 取消 there keeps the sheet shown before, its
+// columns and its name in the list.
+TEST_F(WizardTest, ACancelledSheetChoiceKeepsTheSheetShown) {
+    toMapping("物料(原材料)", QStringLiteral(KV_SHEET_FIXTURES "/items.xlsx"), false);
+    ASSERT_EQ(w->fps2->rowCount(), 8);
+    {
+        kvuitest::WaitWindowWatch watch(true);
+        w->PC2->setCurrentIndex(1);
+        emit w->PC2->activated(1);  // as the user picks it
+        EXPECT_EQ(watch.shown, 1);
+    }
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    EXPECT_EQ(w->PC2->currentIndex(), 0);
+    EXPECT_EQ(w->fps2->rowCount(), 8);
+    EXPECT_EQ(w->loadedSheet().name, "基础资料");
+    EXPECT_EQ(w->loadedSheet().rowCount(), 6);
+
+    kvuitest::WaitWindowWatch watch(false);
+    w->PC2->setCurrentIndex(1);
+    emit w->PC2->activated(1);
+    EXPECT_EQ(watch.visible, 1);
+    EXPECT_EQ(w->loadedSheet().name, "Sheet2");
+    EXPECT_EQ(w->fps2->rowCount(), 0);
+}
+
 // Only captioned columns are listed, with their numbers; 上移/下移 line them up with the fields;
 // the import needs code, name and group flag mapped.
 TEST_F(WizardTest, ColumnsAreLinedUpWithTheFields) {
@@ -425,6 +483,30 @@ TEST_F(WizardTest, RefusedRowsGoToTheErrorLog) {
     EXPECT_EQ(w->errorWindow()->lines(), (QStringList{"行号：2  02结点不存在!", "行号：3  02已经存在"}));
     EXPECT_EQ(w->Label7->text(), "导入完成，其中1条正确，1条失败");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblItem WHERE fitemclassid = 3").toInt(), 2);
+}
+
+// The refused rows of a sheet of several sets join the error log in the sheet's order, one line each.
+TEST_F(WizardTest, ALargeSheetsRefusedRowsAreLoggedInOrder) {
+    QList<QStringList> rows;
+    QStringList expected;
+    for (int r = 2; r <= 1301; ++r) {
+        // every 97th row repeats the code of the row before it
+        const int code = r % 97 == 0 ? r - 1 : r;
+        rows << QStringList{QStringLiteral("C%1").arg(code, 4, 10, QChar(u'0')),
+                            QStringLiteral("客户%1").arg(r), ""};
+        if (code != r)
+            expected << QStringLiteral("行号：%1  C%2代码已经存在").arg(r).arg(code, 4, 10, QChar(u'0'));
+    }
+    const QString path = file("repeated.txt");
+    ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类"}, rows}, path), "");
+    toMapping("客户", path, false);
+    finish();
+    ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(
+        w->Label7->text(),
+        QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(1300 - expected.size()).arg(expected.size()));
+    EXPECT_EQ(w->errorWindow()->lines(), expected);
+    EXPECT_TRUE(w->cmdError->isVisible());
 }
 
 // The wizard is a fixed dialog of its designed size, larger only where what its pages hold needs
@@ -625,20 +707,37 @@ TEST_F(WizardTest, TheWaitWindowShowsRowsDoneAndCancels) {
     ASSERT_EQ(kv::exportText({{"代码", "名称", "是否为分类"}, rows}, path), "");
     activate();
     toMapping("客户", path, false);
+    kvuitest::WaitWindowWatch watch(false);
     QStringList shown;
-    w->onProgress = [&](kvui::WaitWindow* wait) {
-        ASSERT_TRUE(wait->isVisible());
-        EXPECT_EQ(wait->findChild<QLabel*>("Text1")->text(), "正在进行操作,请稍候...");
-        shown << wait->progressBar()->text();
-        EXPECT_TRUE(wait->rect().contains(wait->progressBar()->geometry())) << "the rows done show whole";
-        EXPECT_GE(wait->progressBar()->width(), 300);
-        if (wait->progressBar()->value() > 0) QTest::keyClick(wait, Qt::Key_Escape);
+    bool pressed = false;
+    // each count the import makes: the window's thread shows it, and Escape is pressed there once the
+    // first rows are in, the import waiting meanwhile
+    kvui::LongJob::onProgress() = [&](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(
+            w.get(),
+            [&, done, total] {
+                kvui::WaitWindow* wait = watch.window();
+                ASSERT_TRUE(wait && wait->isVisible());
+                EXPECT_EQ(wait->findChild<QLabel*>("Text1")->text(), "正在进行操作,请稍候...");
+                const QString count = QStringLiteral("%1/%2").arg(done).arg(total);
+                for (int i = 0; i < 500 && wait->progressBar()->text() != count; ++i) QTest::qWait(10);
+                shown << wait->progressBar()->text();
+                EXPECT_TRUE(wait->rect().contains(wait->progressBar()->geometry()))
+                    << "the rows done show whole";
+                EXPECT_GE(wait->progressBar()->width(), 300);
+                if (done > 0 && !pressed) {
+                    pressed = true;
+                    QTest::keyClick(wait, Qt::Key_Escape);
+                }
+            },
+            Qt::BlockingQueuedConnection);
     };
     finish();
     ASSERT_EQ(w->currentId(), FrmInOutport::WP6);
+    EXPECT_EQ(watch.visible, 1);
     ASSERT_GE(shown.size(), 2);
     EXPECT_EQ(shown.first(), "0/1500");
-    const int done = shown.last().section(u'/', 0, 0).toInt();
+    const int done = shown[1].section(u'/', 0, 0).toInt();
     EXPECT_GT(done, 0);
     EXPECT_LT(done, 1500);
     EXPECT_EQ(w->Label7->text(), QStringLiteral("导入已取消，其中%1条正确，0条失败，从第%2行起的%3条未导入")

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QSqlRecord>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "basedata/basedatastore.h"
 #include "basedata/measureunits.h"
+#include "common/cancel.h"
 #include "common/testsupport/kvtest.h"
 #include "setup/basedatatransfer.h"
 
@@ -716,6 +720,144 @@ TEST_F(TransferTest, ACancelKeepsTheCommittedRowsWholeAndWritesNoMore) {
     EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber = ?", {rows[firstLeft - 2][0]}), 1);
     EXPECT_EQ(counter(db), counterBefore + o.correct);
     EXPECT_EQ(count("SELECT max(fitemid) FROM tblItem"), counter(db));
+}
+
+namespace {
+
+// Another session's lock that the import's writes wait for (SQLite: the file's write lock; PostgreSQL:
+// tblItem's), from take() until release().
+class WriteHold {
+public:
+    explicit WriteHold(const kvtest::AccountSet& set) : set_(set) {}
+    ~WriteHold() { release(); }
+    void take() {
+        std::promise<void> holding;
+        std::future<void> held = holding.get_future();
+        holder_ = std::thread([this, holding = std::move(holding)]() mutable {
+            kv::Database own = set_.open();
+            kv::Transaction tx(own);  // SQLite: BEGIN IMMEDIATE
+            if (own.engine() == kv::Engine::PostgreSQL)
+                own.exec(QStringLiteral("LOCK TABLE tblItem IN EXCLUSIVE MODE"));
+            holding.set_value();
+            released_.get_future().wait();
+        });
+        held.wait();
+    }
+    void release() {
+        if (!holder_.joinable()) return;
+        released_.set_value();
+        holder_.join();
+    }
+
+private:
+    const kvtest::AccountSet& set_;
+    std::promise<void> released_;
+    std::thread holder_;
+};
+
+}  // namespace
+
+// A stop that comes while the import writes ends it at a row, wherever it comes: while a set of rows is
+// written together (rolled back whole: none of it stays) or while the rows of a set the database refused
+// go in one by one (the rows before it stay). The stopped statement is no row's refusal; nothing from the
+// stop's row on is written; the counts, the error list and the counter are those of the rows stored.
+TEST_F(TransferTest, AStopWhileRowsAreWrittenEndsTheImportAtARow) {
+    struct Case {
+        const char* name;
+        bool refusedWrite;  // the second set holds a row the database refuses: its rows go one by one
+        int storedAtStop;   // the stop comes once so many rows are stored
+        int stopRow;
+        QStringList errors;
+    };
+    const Case cases[] = {
+        {"written together", false, 499, 502, {"行号：3  K000001代码已经存在"}},
+        {"written one by one", true, 518, 522, {"行号：3  K000001代码已经存在", "行号：515  错误号:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec("DELETE FROM tblOrganization");
+        db.exec("DELETE FROM tblItem");
+        db.exec("DROP INDEX IF EXISTS ux_test_address");
+        if (c.refusedWrite) db.exec("CREATE UNIQUE INDEX ux_test_address ON tblOrganization (fAddress)");
+        const QStringList h = transferLayout(db, kCustomers).captions();
+        const int address = int(h.indexOf("地址"));
+        ASSERT_GT(address, 2);
+        // sheet rows 2 to 1201, three sets of rows; row 3 repeats row 2's code, row 515 row 510's address
+        QList<QStringList> rows{h};
+        for (int r = 2; r <= 1201; ++r) {
+            QStringList row = detailRow(h, QStringLiteral("K%1").arg(r - 1, 6, 10, QChar(u'0')),
+                                        QStringLiteral("客户%1").arg(r));
+            row[address] = QStringLiteral("地址%1").arg(r == 515 ? 510 : r);
+            rows << row;
+        }
+        rows[2][0] = rows[1][0];
+        const int counterBefore = counter(db);
+
+        kv::CancelToken token;
+        std::atomic<bool> asked{false};
+        std::promise<void> triggered;
+        WriteHold hold(*set);
+        // the import on a connection of its own, as a job runs it; at the boundary where the rows stored
+        // reach the case's count the other session takes its lock, and the import's next write waits
+        std::future<ImportRun> running = std::async(std::launch::async, [&] {
+            kv::Database own = set->open();
+            const kv::CancelToken::Watch watch = token.watch(own);
+            bool held = false;
+            ImportRun r;
+            BaseDataImport imp(own, kCustomers, ImportMode::Append);
+            imp.setColumns(inOrder(int(h.size())));
+            imp.stopWhen([&] {
+                if (!held && own.scalar("SELECT count(*) FROM tblItem").toInt() == c.storedAtStop) {
+                    held = true;
+                    hold.take();
+                    triggered.set_value();
+                }
+                return asked.load();
+            });
+            r.outcome = imp.run(
+                sheetOf(rows), [&](const BaseDataImport::Progress&) { return !asked; },
+                [&](const QString& e) { r.errors << e; });
+            return r;
+        });
+        ASSERT_EQ(triggered.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        if (kvtest::onPostgres()) {
+            // a stop reaches the statement running when it is sent: the one that waits
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (kvtest::lockWaiters(db) == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_GT(kvtest::lockWaiters(db), 0);
+        }
+        asked = true;
+        token.cancel();
+        // the stop ends the import while the lock is still held: no row after it waits for the lock
+        const bool endedAtTheStop = running.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        EXPECT_TRUE(endedAtTheStop);
+        hold.release();
+        const ImportRun r = running.get();
+
+        const int stored = c.stopRow - 2 - int(c.errors.size());
+        const BaseDataImport::Outcome& o = r.outcome;
+        EXPECT_TRUE(o.cancelled);
+        EXPECT_EQ(o.correct, stored);
+        EXPECT_EQ(o.failed, c.errors.size());
+        EXPECT_EQ(o.notImported, 1201 - c.stopRow + 1);
+        EXPECT_EQ(o.label, QStringLiteral("导入已取消，其中%1条正确，%2条失败，从第%3行起的%4条未导入")
+                               .arg(stored)
+                               .arg(c.errors.size())
+                               .arg(c.stopRow)
+                               .arg(1201 - c.stopRow + 1));
+        ASSERT_EQ(r.errors.size(), c.errors.size()) << r.errors.join(u'\n').toStdString();
+        for (int i = 0; i < c.errors.size(); ++i)
+            EXPECT_TRUE(r.errors[i].startsWith(c.errors[i])) << r.errors[i].toStdString();
+        // the rows before the stop's row, each whole; none from it on
+        EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fitemclassid = 1"), stored);
+        EXPECT_EQ(count("SELECT count(*) FROM tblItem t JOIN tblOrganization o ON o.fitemid = t.fitemid AND "
+                        "o.fnumber = t.fNumber"),
+                  stored);
+        EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber >= ?", {rows[c.stopRow - 1][0]}), 0);
+        EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fNumber = ?", {rows[c.stopRow - 2][0]}), 1);
+        EXPECT_EQ(counter(db), counterBefore + stored);
+    }
 }
 
 TEST_F(TransferTest, ASheetOfCaptionsOnlyImportsNothing) {

@@ -44,6 +44,8 @@ public:
                 cancel, [cancel] { cancel->click(); }, Qt::BlockingQueuedConnection);
         };
     }
+    // The wait window shown last (for the worker once its job runs).
+    kvui::WaitWindow* window() const { return window_; }
     WaitWindowWatch(const WaitWindowWatch&) = delete;
     WaitWindowWatch& operator=(const WaitWindowWatch&) = delete;
 

@@ -487,6 +487,47 @@ TEST(Spreadsheet, SheetsBeyondTheFormatsLimitsAreRefused) {
     EXPECT_EQ(s.columnCount(), 16384);
 }
 
+// A read asked to stop ends there, whatever the format: nothing is given back, and the reason says it was
+// stopped. Asked and never told to stop, the same read gives every row.
+TEST(Spreadsheet, AStoppedReadEndsWithoutTheSheet) {
+    const QString dir = kvtest::scratchDir();
+    kv::SheetTable big{{"代码", "名称"}, {}};
+    for (int i = 0; i < 20000; ++i)
+        big.rows << QStringList{QString::number(i), QStringLiteral("名称%1").arg(i)};
+    const QString xlsx = dir + QStringLiteral("/big.xlsx"), txt = dir + QStringLiteral("/big.txt");
+    ASSERT_EQ(kv::exportXlsx(big, xlsx), "");
+    ASSERT_EQ(kv::exportText(big, txt), "");
+    for (const QString& path : {xlsx, txt}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto wb = Workbook::open(path);
+        ASSERT_TRUE(wb);
+        int asked = 0;
+        const auto whole = wb->sheet(0, nullptr, [&] { return ++asked < 0; });
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->rowCount(), 20001);
+        EXPECT_GT(asked, 0);
+        QString why;
+        EXPECT_FALSE(wb->sheet(0, &why, [] { return true; }));
+        EXPECT_EQ(why, kv::readStoppedText());
+    }
+    // the .xls reader, held up, is ended
+    const auto xls = Workbook::open(fixture("items.xls"));
+    ASSERT_TRUE(xls);
+    QFile slow(dir + QStringLiteral("/slow.sh"));
+    ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
+    slow.write("#!/bin/sh\nexec sleep 60\n");
+    slow.close();
+    slow.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    kv::setXlsReaderProgram(slow.fileName());
+    QElapsedTimer t;
+    t.start();
+    QString why;
+    EXPECT_FALSE(xls->sheet(0, &why, [] { return true; }));
+    EXPECT_EQ(why, kv::readStoppedText());
+    EXPECT_LT(t.elapsed(), 30000);
+    kv::setXlsReaderProgram({});
+}
+
 // The .xls reader runs apart: when it dies, hangs up or cannot start, the file is refused with a
 // reason and the program goes on.
 TEST(Spreadsheet, AFailingXlsReaderRefusesTheFile) {
