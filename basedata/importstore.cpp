@@ -55,6 +55,26 @@ void ImportPlan::forget(const QString& number) {
 
 void ImportPlan::forgetStored() { stored_.clear(); }
 
+void ImportPlan::place(const QString& key, const Code& code) {
+    const auto it = codes_.constFind(key);
+    checked_.emplace_back(key, it == codes_.cend() ? std::nullopt : std::optional<Code>(*it));
+    codes_.insert(key, code);
+    if (!code.parent.isEmpty()) ++members_[code.parent];
+}
+
+void ImportPlan::backTo(qsizetype mark) {
+    while (qsizetype(checked_.size()) > mark) {
+        const auto& [key, before] = checked_.back();
+        if (const auto it = codes_.constFind(key); it != codes_.cend() && !it->parent.isEmpty())
+            --members_[it->parent];
+        if (before)
+            codes_.insert(key, *before);
+        else
+            codes_.remove(key);
+        checked_.pop_back();
+    }
+}
+
 const ImportPlan::Stored* ImportPlan::storedOf(const QString& number, bool group, bool* several) const {
     const auto it = stored_.constFind(codeKey(number));
     if (several) *several = false;
@@ -111,11 +131,10 @@ std::optional<Record> ImportStore::recordByCode(int classId, const QString& numb
     return found.first();
 }
 
-std::vector<QVariantList> ImportStore::selectIn(const QString& sql, const Params& head,
-                                                const QVariantList& keys, const QString& mark) {
+void ImportStore::inStatements(const QString& sql, const Params& head, const QVariantList& keys,
+                               const QString& mark, kv::Statements* out) {
     // a few hundred keys a statement: longer lists cost more per key on PostgreSQL
     constexpr int most = 256;
-    kv::Statements statements;
     for (qsizetype at = 0; at < keys.size();) {
         const int left = int(keys.size() - at);
         int n = 8;
@@ -124,9 +143,15 @@ std::vector<QVariantList> ImportStore::selectIn(const QString& sql, const Params
         Params params = head;
         // the last key again fills the list to its size; a repeated key finds nothing twice
         for (int i = 0; i < n; ++i) params.push_back(Value(keys[at + std::min(i, take - 1)]));
-        statements.push_back({sql.arg(marks(n, mark)), std::move(params)});
+        out->push_back({sql.arg(marks(n, mark)), std::move(params)});
         at += take;
     }
+}
+
+std::vector<QVariantList> ImportStore::selectIn(const QString& sql, const Params& head,
+                                                const QVariantList& keys, const QString& mark) {
+    kv::Statements statements;
+    inStatements(sql, head, keys, mark, &statements);
     // planned for their values each time (a plan kept for any keys scans the whole table), in one round trip
     std::vector<QVariantList> out;
     for (std::vector<QVariantList>& rows : kv::selectPlannedEachTime(db_, statements))
@@ -175,6 +200,7 @@ void ImportStore::prepareImport(ImportPlan& plan, const QStringList& givenFields
     if (!plan.class_) plan.class_ = treeClass(plan.classId_);
     if (!plan.fields_) plan.fields_ = fields(plan.classId_);
     plan.given_.clear();
+    plan.notGivenRefusal_.reset();
     plan.cellOf_ = QList<int>(plan.fields_->size(), -1);
     for (const QString& name : givenFields) {
         int at = -1;
@@ -190,10 +216,18 @@ void ImportStore::prepareImport(ImportPlan& plan, const QStringList& givenFields
 QVariantList ImportStore::importColumns(ImportPlan& plan, const ImportRow& row, bool forInsert) {
     if (!plan.fields_ || plan.cellOf_.size() != plan.fields_->size()) prepareImport(plan, {});
     const QList<FieldInfo>& defs = *plan.fields_;
-    // a new record must pass every field's rules, those the row does not give as empty
-    if (forInsert)
-        for (int i = 0; i < defs.size(); ++i)
-            if (plan.cellOf_[i] < 0) storedValue(plan.classId_, defs[i], QVariant(), &plan);
+    // a new record must pass every field's rules, those the row does not give as empty: the same for
+    // every row, asked once
+    if (forInsert && !plan.notGivenRefusal_) {
+        try {
+            for (int i = 0; i < defs.size(); ++i)
+                if (plan.cellOf_[i] < 0) storedValue(plan.classId_, defs[i], QVariant(), &plan);
+            plan.notGivenRefusal_ = QString();
+        } catch (const BaseDataError& e) {
+            plan.notGivenRefusal_ = e.text();
+        }
+    }
+    if (forInsert && !plan.notGivenRefusal_->isEmpty()) throw BaseDataError(*plan.notGivenRefusal_);
     QVariantList out;
     out.reserve(plan.given_.size());
     for (int k = 0; k < plan.given_.size(); ++k)
@@ -201,57 +235,74 @@ QVariantList ImportStore::importColumns(ImportPlan& plan, const ImportRow& row, 
     return out;
 }
 
-void ImportStore::readCodes(ImportPlan& plan, const QStringList& numbers) {
+QList<QHash<QString, QList<int>>> ImportStore::readSet(ImportPlan& plan, const QStringList& numbers,
+                                                      const QList<LinkNames>& links) {
+    kv::Statements statements;
+    if (db_.inTransaction() && plan.heldIn_ != db_.transactionsBegun()) {
+        // what was read before the hold may have changed since
+        plan.forgetStored();
+        plan.heldIn_ = db_.transactionsBegun();
+        statements = classHold(plan.classId_);
+    }
+    const size_t held = statements.size();
     QStringList wanted;
     for (const QString& n : numbers)
-        for (const QString& code : {n, parentCode(n)})
+        for (const QString& code : {n, parentCode(n)}) {
             // a code holding a control character is refused by its row's check; it stands nowhere
-            if (!code.isEmpty() && !hasControlChars(code) && !plan.stored_.contains(codeKey(code))) {
-                plan.stored_.insert(codeKey(code), {});
-                wanted << code;
+            if (code.isEmpty() || hasControlChars(code)) continue;
+            const QString key = codeKey(code);
+            if (!plan.stored_.contains(key)) {
+                plan.stored_.insert(key, {});
+                wanted << key;
             }
+        }
     // the codes whatever the case of their letters
-    const auto rows = kv::rowsOfCodes(
-        db_,
-        QStringLiteral(
-            "SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem WHERE fitemclassid "
-            "+ 0 = ? AND %1"),
-        QStringLiteral("fNumberKey"), {plan.classId_}, wanted, 1);
-    for (const QVariantList& r : rows)
+    const kv::CodesRead codes(QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem "
+                                             "WHERE fitemclassid + 0 = ? AND %1"),
+                              QStringLiteral("fNumberKey"), {plan.classId_}, wanted, 1);
+    statements.insert(statements.end(), codes.statements().begin(), codes.statements().end());
+    std::vector<size_t> linkAt;
+    for (const LinkNames& link : links) {
+        linkAt.push_back(statements.size());
+        QSet<QString> seen;
+        QVariantList names;
+        for (const QString& n : link.names)
+            if (!hasControlChars(n) && !seen.contains(n)) {  // no record is named so
+                seen.insert(n);
+                names << n;
+            }
+        const bool unit = link.linkType == QLatin1String("2");
+        Params head;
+        if (!unit) head.push_back(link.classId);
+        // the kind is read, not asked for: so the look-up runs on the name index, not on the code
+        // index through every detail of the class; a measuring unit is named by its code
+        inStatements(
+            unit ? QStringLiteral("SELECT fNumber, fitemid, 1 FROM tblMeasureUnit WHERE fNumber IN (%1)")
+            : link.linkType == QLatin1String("1")
+                ? QStringLiteral(
+                      "SELECT fName, fitemid, 1 FROM tblSubType WHERE fitemclassid = ? AND fName IN (%1)")
+                : QStringLiteral(
+                      "SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = ? AND fName IN (%1)"),
+            head, names, QStringLiteral("?"), &statements);
+    }
+    linkAt.push_back(statements.size());
+    QList<QHash<QString, QList<int>>> found(links.size());
+    if (statements.empty()) return found;
+    // planned for their values by their indexes, in one round trip
+    std::vector<std::vector<QVariantList>> read =
+        kv::selectPlannedEachTime(db_, statements, kv::PlannedBy::Indexes);
+    for (const QVariantList& r : codes.rows(read.begin() + qsizetype(held)))
         plan.stored_[codeKey(r[1].toString())] << ImportPlan::Stored{
             r[0].toInt(), r[1].toString(), r[2].toInt() == 0, r[3].toInt(), r[4].toString()};
-}
-
-QHash<QString, QList<int>> ImportStore::idsByNames(ImportPlan& plan, const QString& linkType, int classId,
-                                                   const QStringList& names) {
-    QHash<QString, QList<int>> out;
-    QSet<QString> seen;
-    QVariantList wanted;
-    for (const QString& n : names)
-        if (!hasControlChars(n) && !seen.contains(n)) {  // no record is named so
-            seen.insert(n);
-            wanted << n;
-        }
-    const bool unit = linkType == QLatin1String("2");
-    Params head;
-    if (!unit) head.push_back(classId);
-    // the kind is read, not asked for: so the look-up runs on the name index, not on the code
-    // index through every detail of the class; a measuring unit is named by its code
-    const auto rows = selectIn(
-        unit ? QStringLiteral("SELECT fNumber, fitemid, 1 FROM tblMeasureUnit WHERE fNumber IN (%1)")
-        : linkType == QLatin1String("1")
-            ? QStringLiteral(
-                  "SELECT fName, fitemid, 1 FROM tblSubType WHERE fitemclassid = ? AND fName IN (%1)")
-            : QStringLiteral(
-                  "SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = ? AND fName IN (%1)"),
-        head, wanted);
-    for (const QVariantList& r : rows) {
-        if (r[2].toInt() != 1) continue;
-        const int id = r[1].toInt();
-        out[r[0].toString()] << id;
-        plan.knownLinks_[linkType].insert(id);
-    }
-    return out;
+    for (qsizetype k = 0; k < links.size(); ++k)
+        for (size_t at = linkAt[size_t(k)]; at < linkAt[size_t(k) + 1]; ++at)
+            for (const QVariantList& r : read[at]) {
+                if (r[2].toInt() != 1) continue;
+                const int id = r[1].toInt();
+                found[k][r[0].toString()] << id;
+                plan.knownLinks_[links[k].linkType].insert(id);
+            }
+    return found;
 }
 
 QString ImportStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction* action) {
@@ -264,7 +315,7 @@ QString ImportStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction*
         if (row.name.size() > 100) return QStringLiteral("名称不能超过100个字符！");
         const QString key = codeKey(number);
         const QString parent = parentCode(number);
-        if (!plan.stored_.contains(key) || !plan.stored_.contains(codeKey(parent))) readCodes(plan, {number});
+        if (!plan.stored_.contains(key) || !plan.stored_.contains(codeKey(parent))) readSet(plan, {number});
 
         // the code as the rows checked before leave it, else as stored, whatever the case of its
         // letters; the messages name the code that is there
@@ -307,8 +358,9 @@ QString ImportStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction*
         }
         row.stored = row.isGroup ? QVariantList() : importColumns(plan, row, !exists || existsAsGroup);
 
-        plan.codes_.insert(key, {row.isGroup, storedId, codeKey(parent), number});
-        if (!parent.isEmpty()) ++plan.members_[codeKey(parent)];
+        const bool held = db_.inTransaction() && plan.heldIn_ == db_.transactionsBegun();
+        plan.place(key, {row.isGroup, storedId, parent.isEmpty() ? QString() : codeKey(parent), number,
+                         held ? plan.heldIn_ : 0});
         if (action)
             *action = !exists                                        ? ImportAction::Add
                       : fromStored && !row.isGroup && !existsAsGroup ? ImportAction::UpdateStoredDetail
@@ -319,12 +371,16 @@ QString ImportStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction*
     }
 }
 
-// The rows were checked before the transaction: a code another session placed since, in whatever case,
-// refuses them in the import's words (the unique index would see the exact code only). The class's codes
-// are held meanwhile, so no other session places one before the rows are written.
+// Rows checked before the transaction: a code another session placed since, in whatever case, refuses
+// them in the import's words (the unique index would see the exact code only). The class's codes are held
+// meanwhile, so no other session places one before the rows are written. Rows checked against reads under
+// that hold in this transaction are read no more.
 void ImportStore::refuseTakenCodes(const ImportPlan& plan, const QList<ImportRow>& rows) {
+    const quint64 now = db_.inTransaction() ? db_.transactionsBegun() : 0;
     QStringList codes;
-    for (const ImportRow& row : rows) codes << row.number;
+    for (const ImportRow& row : rows)
+        if (now == 0 || plan.codes_.value(codeKey(row.number)).heldIn != now) codes << row.number;
+    if (codes.isEmpty()) return;
     QHash<QString, QString> taken;  // key -> a stored code
     for (const QVariantList& r :
          kv::rowsOfCodes(db_, QStringLiteral("SELECT fNumber FROM tblItem WHERE fitemclassid + 0 = ? AND %1"),

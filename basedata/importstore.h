@@ -27,13 +27,20 @@ public:
     // writes nothing. Empty when the row can go in (it then joins the plan, its stored values
     // set), else the refusal. `action` is set to how the row is to be written.
     QString checkImport(ImportPlan& plan, ImportRow& row, ImportAction* action = nullptr);
-    // Reads the stored records of these codes (and of their parents) in one statement, for the
-    // checks and the writes of the plan that follow.
-    void readCodes(ImportPlan& plan, const QStringList& numbers);
-    // The records a linked field can name, for many names in one statement; the ids found count
-    // as existing for the plan's checks.
-    QHash<QString, QList<int>> idsByNames(ImportPlan& plan, const QString& linkType, int classId,
-                                          const QStringList& names);
+    // The names of a linked field's records that a set of rows gives.
+    struct LinkNames {
+        QString linkType;
+        int classId = 0;
+        QStringList names;
+    };
+    // Reads, in one round trip, the stored records of these codes (and of their parents), for the checks
+    // and the writes of the plan that follow, and the records each linked field can name by `links`'
+    // names (the ids found count as existing for the plan's checks), per link by name. Inside a
+    // transaction the class's codes are held first (SQLite: the transaction holds the file), and what the
+    // plan read before is read again under the hold: the rows checked against it until the transaction
+    // ends are written without reading their codes again.
+    QList<QHash<QString, QList<int>>> readSet(ImportPlan& plan, const QStringList& numbers,
+                                              const QList<LinkNames>& links = {});
     // Writes rows that checkImport found to add records, in order, with one statement per batch of
     // rows for the tree and one for the class table (joining the caller's transaction).
     void writeNewImportRows(ImportPlan& plan, const QList<ImportRow>& rows);
@@ -54,6 +61,9 @@ private:
     // (kept prepared on SQLite); `head` binds before the keys. `mark` is the placeholder of one key.
     std::vector<QVariantList> selectIn(const QString& sql, const Params& head, const QVariantList& keys,
                                        const QString& mark = QStringLiteral("?"));
+    // Those statements, added to `out`.
+    static void inStatements(const QString& sql, const Params& head, const QVariantList& keys,
+                             const QString& mark, kv::Statements* out);
     // Inserts rows of `width` values each (`rowMarks` one row's placeholders) in statements of a
     // few fixed sizes that stay prepared.
     void insertRows(const QString& head, const QString& rowMarks, int width, const Params& values);
@@ -64,7 +74,8 @@ private:
     void sendInserts(const kv::Statements& statements);
     // The record of the class with that code, the one of the wanted kind first.
     std::optional<Record> recordByCode(int classId, const QString& number, bool group);
-    // Refuses rows whose codes another session placed since they were checked.
+    // Refuses rows whose codes another session placed since they were checked, unless their checks held
+    // the class's codes in the transaction open now.
     void refuseTakenCodes(const ImportPlan& plan, const QList<ImportRow>& rows);
     // The import's refusal of a row whose code a stored one takes.
     static QString takenText(const QString& storedCode, bool group);

@@ -273,16 +273,32 @@ void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::base
             }
         }
         kv::Transaction tx(db);
-        kv::Statements codes;
-        if (pg) codes.push_back({QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kClassLock, 3}});
-        // by the key's index: the class a filter, as SQLite's plan would read the class whole by its index
-        codes.push_back({QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem "
-                                        "WHERE fitemclassid + 0 = ? AND fNumberKey IN (%1)")
-                             .arg(inList(qsizetype(keys.size()) - 1)),
+        // in one round trip: the class held; the set's codes and their parents' by the key's index (the
+        // class a filter, as SQLite's plan would read the class whole by its index; on PostgreSQL no plan
+        // that reads the table whole, as the import plans its reads), and those stored without a key; the
+        // records of the linked names
+        kv::Statements reads;
+        if (pg) {
+            reads.push_back({QStringLiteral("SELECT set_config('enable_seqscan', 'off', true)"), {}});
+            reads.push_back({QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kClassLock, 3}});
+        }
+        const size_t codesAt = reads.size();
+        keys.push_back(3);
+        reads.push_back({QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem "
+                                        "WHERE fitemclassid + 0 = ? AND fNumberKey IN (%1) UNION ALL SELECT "
+                                        "fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem WHERE "
+                                        "fitemclassid + 0 = ? AND fNumberKey IS NULL")
+                             .arg(inList(qsizetype(keys.size()) - 2)),
                          keys});
+        if (names.size() > 1)
+            reads.push_back({QStringLiteral("SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = "
+                                            "? AND fName IN (%1)")
+                                 .arg(inList(qsizetype(names.size()) - 1)),
+                             names});
+        const std::vector<std::vector<QVariantList>> read = db.selectEach(reads);
         QHash<QString, std::pair<int, QString>> groups;  // code -> id, path: stored, or placed by the set
-        const std::vector<std::vector<QVariantList>> stored = db.selectEach(codes);
-        for (const QVariantList& r : stored.back()) {
+        for (const QVariantList& r : read[codesAt]) {
+            if (!keySeen.contains(kv::codeKey(r[1].toString()))) continue;  // stored without a key
             if (r[2].toInt() == 1) {
                 std::fprintf(stderr, "a code of the sheet is stored: %s\n", qPrintable(r[1].toString()));
                 return;
@@ -291,11 +307,7 @@ void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::base
         }
         QHash<QString, int> links;
         if (names.size() > 1)
-            for (const QVariantList& r : db.select(
-                     QStringLiteral("SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = ? "
-                                    "AND fName IN (%1)")
-                         .arg(inList(qsizetype(names.size()) - 1)),
-                     names))
+            for (const QVariantList& r : read.back())
                 if (r[2].toInt() == 1) links.insert(r[0].toString(), r[1].toInt());
         const int n = end - first;
         int id = db.scalar(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + ? WHERE "

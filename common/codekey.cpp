@@ -1,15 +1,44 @@
 #include "common/codekey.h"
 
-#include <QSet>
 #include <algorithm>
 
 #include "common/transaction.h"
 
 namespace kv {
 
-QString codeKey(const QString& code) { return code.toCaseFolded(); }
+QString codeKey(const QString& code) {
+    // Most codes are ASCII, whose only foldings are A-Z to a-z: folded here without the tables, and a
+    // code with nothing to fold handed back as it is (an import keys every row's code several times)
+    const QChar* p = code.constData();
+    const qsizetype n = code.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= 0x80) return code.toCaseFolded();
+        if (first < 0 && c >= u'A' && c <= u'Z') first = i;
+    }
+    if (first < 0) return code;
+    QString key = code;
+    QChar* out = key.data();
+    for (qsizetype i = first; i < n; ++i)
+        if (const char16_t c = out[i].unicode(); c >= u'A' && c <= u'Z') out[i] = QChar(char16_t(c + 0x20));
+    return key;
+}
 
-std::vector<std::vector<QVariantList>> selectPlannedEachTime(Database& db, const Statements& statements) {
+namespace {
+
+// The settings a statement is planned under: custom plans (for its values), and by indexes no scan of a
+// whole table (disabled: priced above any other plan)
+QList<std::pair<QString, QString>> planSettings(PlannedBy by) {
+    QList<std::pair<QString, QString>> out{{QStringLiteral("plan_cache_mode"), QStringLiteral("force_custom_plan")}};
+    if (by == PlannedBy::Indexes) out.push_back({QStringLiteral("enable_seqscan"), QStringLiteral("off")});
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<QVariantList>> selectPlannedEachTime(Database& db, const Statements& statements,
+                                                             PlannedBy by) {
     std::vector<std::vector<QVariantList>> out;
     if (db.engine() == Engine::SQLite) {
         for (const auto& [sql, params] : statements) out.push_back(db.select(sql, params));
@@ -18,21 +47,22 @@ std::vector<std::vector<QVariantList>> selectPlannedEachTime(Database& db, const
     // kept prepared, and planned for their values: custom plans while they run, the setting sent with them
     // in one round trip; inside a transaction its own setting comes back after them (the inner set_config
     // runs first: a subquery with a volatile function is not merged into its query)
+    QStringList set, keep, back;
+    for (const auto& [name, value] : planSettings(by)) {
+        set << QStringLiteral("set_config('%1', '%2', true)").arg(name, value);
+        keep << QStringLiteral("set_config('kv.%1', current_setting('%1'), true)").arg(name);
+        back << QStringLiteral("set_config('%1', current_setting('kv.%1'), true)").arg(name);
+    }
     Statements all;
     all.reserve(statements.size() + 2);
     const bool joined = db.inTransaction();
-    all.push_back(
-        {joined ? QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', true) FROM "
-                                 "(SELECT set_config('kv.plan_cache_mode', "
-                                 "current_setting('plan_cache_mode'), true)) AS kept")
-                : QStringLiteral("SELECT set_config('plan_cache_mode', 'force_custom_plan', true)"),
-         {}});
+    all.push_back({joined ? QStringLiteral("SELECT %1 FROM (SELECT %2) AS kept")
+                                .arg(set.join(QStringLiteral(", ")), keep.join(QStringLiteral(", ")))
+                          : QStringLiteral("SELECT ") + set.join(QStringLiteral(", ")),
+                   {}});
     all.insert(all.end(), statements.begin(), statements.end());
     if (joined) {
-        all.push_back(
-            {QStringLiteral("SELECT set_config('plan_cache_mode', current_setting('kv.plan_cache_mode'), "
-                            "true)"),
-             {}});
+        all.push_back({QStringLiteral("SELECT ") + back.join(QStringLiteral(", ")), {}});
         out = db.selectEach(all);
         out.pop_back();
     } else {
@@ -71,28 +101,20 @@ std::vector<QVariantList> rowsOfCode(Database& db, const QString& select, const 
     return rows;
 }
 
-std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const QString& keyColumn,
-                                      const Params& params, const QStringList& codes, int numberColumn,
-                                      const Statements& before) {
-    QSet<QString> keys;
+CodesRead::CodesRead(const QString& select, const QString& keyColumn, const Params& params,
+                     const QStringList& codes, int numberColumn)
+    : numberColumn_(numberColumn) {
     QStringList wanted;
     for (const QString& c : codes) {
         const QString k = codeKey(c);
-        if (!keys.contains(k)) {
-            keys.insert(k);
+        if (!keys_.contains(k)) {
+            keys_.insert(k);
             wanted << k;
         }
     }
-    std::vector<QVariantList> out;
-    if (wanted.isEmpty()) {
-        if (!before.empty()) selectPlannedEachTime(db, before);
-        return out;
-    }
     // a few hundred keys a statement, in a few list sizes (the last key repeated), so that few texts
-    // serve any count; each key is a look-up of the index, whatever the statistics say of the class. The
-    // first statement reads the rows stored without a key too. All go in one round trip.
+    // serve any count. The first statement reads the rows stored without a key too.
     constexpr int most = 256;
-    Statements statements = before;
     for (qsizetype at = 0; at < wanted.size();) {
         const int left = int(wanted.size() - at);
         int n = 8;
@@ -107,17 +129,35 @@ std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const
         const QString keyed = keyColumn + QStringLiteral(" IN (") + marks.join(u',') + u')';
         if (at == 0) {
             for (const Value& v : params) all.push_back(v);
-            statements.push_back({keyedThenUnkeyed(select, keyed, keyColumn), std::move(all)});
+            statements_.push_back({keyedThenUnkeyed(select, keyed, keyColumn), std::move(all)});
         } else {
-            statements.push_back({select.arg(keyed), std::move(all)});
+            statements_.push_back({select.arg(keyed), std::move(all)});
         }
         at += take;
     }
-    std::vector<std::vector<QVariantList>> read = selectPlannedEachTime(db, statements);
-    for (auto rows = read.begin() + qsizetype(before.size()); rows != read.end(); ++rows)
-        for (QVariantList& r : *rows)
-            if (keys.contains(codeKey(r[numberColumn].toString()))) out.push_back(std::move(r));
+}
+
+std::vector<QVariantList> CodesRead::rows(std::vector<std::vector<QVariantList>>::iterator read) const {
+    std::vector<QVariantList> out;
+    for (size_t i = 0; i < statements_.size(); ++i, ++read)
+        for (QVariantList& r : *read)
+            if (keys_.contains(codeKey(r[numberColumn_].toString()))) out.push_back(std::move(r));
     return out;
+}
+
+std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const QString& keyColumn,
+                                      const Params& params, const QStringList& codes, int numberColumn,
+                                      const Statements& before) {
+    const CodesRead codesRead(select, keyColumn, params, codes, numberColumn);
+    if (codesRead.statements().empty()) {
+        if (!before.empty()) selectPlannedEachTime(db, before);
+        return {};
+    }
+    // all in one round trip
+    Statements statements = before;
+    statements.insert(statements.end(), codesRead.statements().begin(), codesRead.statements().end());
+    std::vector<std::vector<QVariantList>> read = selectPlannedEachTime(db, statements, PlannedBy::Indexes);
+    return codesRead.rows(read.begin() + qsizetype(before.size()));
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -39,13 +40,38 @@ using Statements = std::vector<std::pair<QString, Params>>;
 
 // The same for many codes at once: the rows whose codes have the key of one of `codes`, in no order.
 // `select` ends in "%1" as above. `before` runs first in the same round trip (a lock), its rows dropped.
+// Each key is a look-up of the key's index, whatever the statistics say (selectPlannedEachTime by
+// indexes): a few hundred keys priced by the statistics of a class of some ten thousand records plan a
+// read of the whole table, which grows with it.
 std::vector<QVariantList> rowsOfCodes(Database& db, const QString& select, const QString& keyColumn,
                                       const Params& params, const QStringList& codes, int numberColumn,
                                       const Statements& before = {});
 
+// rowsOfCodes in two steps, for a caller that sends its statements in one round trip with others
+// (selectPlannedEachTime by indexes): its statements, then, of what they read, the rows it returns.
+class CodesRead {
+public:
+    CodesRead(const QString& select, const QString& keyColumn, const Params& params, const QStringList& codes,
+              int numberColumn);
+    // None when there are no codes.
+    const Statements& statements() const { return statements_; }
+    // `read`: the rows of the first of those statements; the others follow it.
+    std::vector<QVariantList> rows(std::vector<std::vector<QVariantList>>::iterator read) const;
+
+private:
+    QSet<QString> keys_;
+    Statements statements_;
+    int numberColumn_;
+};
+
+// How selectPlannedEachTime has PostgreSQL plan its statements: for their values; or for their values
+// and by the indexes their conditions can take, never by reading a table whole.
+enum class PlannedBy { Values, Indexes };
+
 // Reads statements' rows whole, kept prepared and on PostgreSQL planned for their values, as above, in
 // one round trip (SQLite, which keeps no statistics of an account set, plans each once).
-std::vector<std::vector<QVariantList>> selectPlannedEachTime(Database& db, const Statements& statements);
+std::vector<std::vector<QVariantList>> selectPlannedEachTime(Database& db, const Statements& statements,
+                                                             PlannedBy by = PlannedBy::Values);
 std::vector<QVariantList> selectPlannedEachTime(Database& db, const QString& sql, const Params& params);
 
 }  // namespace kv

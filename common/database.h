@@ -143,6 +143,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return inTx_; }
+    // Transactions begun on this connection so far: while one is open, the number that names it.
+    quint64 transactionsBegun() const { return transactionsBegun_; }
 
     // True when a table or view of that name exists. A table once found is remembered by the
     // connection until a schema statement runs on it.
@@ -238,6 +240,7 @@ private:
     quint64 batched_ = 0;  // statements sent in a round trip another one of them took
     quint64 valuesBound_ = 0;
     quint64 commitsSent_ = 0;
+    quint64 transactionsBegun_ = 0;
     std::unique_ptr<Statements> statements_;
     std::shared_ptr<Rows::Owner> owner_;  // made with the first rows, cleared when this goes
 };

@@ -30,6 +30,7 @@ void Database::begin() {
         exec(QStringLiteral("BEGIN IMMEDIATE"));
     }
     inTx_ = true;
+    ++transactionsBegun_;
 }
 
 void Database::commit() {

@@ -303,12 +303,12 @@ QList<BaseDataImport::Line> BaseDataImport::readLines(const kv::Sheet& sheet, in
     return lines;
 }
 
-// The chunk's stored records by their codes, and the records its linked fields name.
+// The chunk's stored records by their codes, and the records its linked fields name, in one round trip.
 void BaseDataImport::findStored(ImportPlan& plan, const kv::Sheet& sheet, const QList<Line>& lines) {
     QStringList codes;
     for (const Line& l : lines) codes << l.row.number;
-    store_.readCodes(plan, codes);
-    links_.clear();
+    QList<BaseDataStore::LinkNames> links;
+    QList<int> linked;  // their fields
     for (const int i : given_) {
         const FieldInfo& f = layout_.fields[i];
         const int column = columns_[3 + i];
@@ -317,10 +317,14 @@ void BaseDataImport::findStored(ImportPlan& plan, const kv::Sheet& sheet, const 
         for (const Line& l : lines)
             if (!l.row.isGroup) names << kv::storableTrimmed(sheet.cell(l.sheetRow - 1, column));
         names.removeAll(QString());
-        // a column the chunk leaves empty names nothing: no round trip for it
-        links_.insert(i, names.isEmpty() ? QHash<QString, QList<int>>()
-                                         : store_.idsByNames(plan, f.linkType, f.linkClass, names));
+        // a column the chunk leaves empty names nothing: nothing read for it
+        if (names.isEmpty()) continue;
+        links << BaseDataStore::LinkNames{f.linkType, f.linkClass, names};
+        linked << i;
     }
+    const QList<QHash<QString, QList<int>>> found = store_.readSet(plan, codes, links);
+    links_.clear();
+    for (qsizetype k = 0; k < linked.size(); ++k) links_.insert(linked[k], found[k]);
 }
 
 QList<BaseDataImport::Line> BaseDataImport::checkLines(ImportPlan& plan, const kv::Sheet& sheet,
@@ -328,6 +332,7 @@ QList<BaseDataImport::Line> BaseDataImport::checkLines(ImportPlan& plan, const k
     QList<Line> good;
     for (Line& l : lines) {
         QString why;
+        l.row.cells.clear();  // checked again when its transaction runs again
         // a row without its code or name is no record: it fails with the reason
         if (!l.row.number.isEmpty() && !l.row.name.isEmpty() && !l.row.isGroup)
             why = convert(sheet, l.sheetRow - 1, &l.row.cells);
@@ -348,28 +353,48 @@ bool BaseDataImport::stoppedBy(const kv::DbError& e) const {
            e.code() == QLatin1String("9");
 }
 
-int BaseDataImport::writeLines(ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures) {
-    if (good.isEmpty()) return 0;
+int BaseDataImport::importChunk(ImportPlan& plan, const kv::Sheet& sheet, QList<Line>& lines,
+                                 QMap<int, QString>* failures) {
+    const qsizetype before = plan.mark();
+    QList<Line> good;
+    bool checked = false;
+    // where a stop ends the chunk: at its first row, or once checked at its first good row (the rows
+    // refused before it stay refused)
+    const auto stopRow = [&] {
+        if (!checked) return lines.first().sheetRow;
+        return good.isEmpty() ? lines.last().sheetRow + 1 : good.first().sheetRow;
+    };
     try {
-        writeTogether(plan, good);
+        int attempt = 0;
+        // the rows are checked against what the transaction reads under the hold of the class's codes, so
+        // that no other session places a code before they are written: their codes are read once
+        kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
+            if (attempt++ > 0) plan.backTo(before);  // checked again on what is stored now
+            checked = false;
+            failures->clear();
+            findStored(plan, sheet, lines);
+            good = checkLines(plan, sheet, lines, failures);
+            checked = true;
+            writeChunk(plan, good);
+            tx.commit();
+        });
+        plan.keep();
         return 0;
     } catch (const kv::DbError& e) {
         // rolled back whole: stopped there, or a row the database refuses is looked for row by row
-        if (stoppedBy(e)) return good.first().sheetRow;
+        if (stoppedBy(e)) return stopRow();
     } catch (const BaseDataError&) {
-        if (stopped()) return good.first().sheetRow;
+        if (stopped()) return stopRow();
     }
+    if (!checked) {
+        // the transaction ended before the checks: the rows are checked on what is stored now
+        plan.backTo(before);
+        failures->clear();
+        findStored(plan, sheet, lines);
+        good = checkLines(plan, sheet, lines, failures);
+    }
+    plan.keep();
     return writeOneByOne(plan, good, failures);
-}
-
-void BaseDataImport::writeTogether(ImportPlan& plan, const QList<Line>& good) {
-    int attempt = 0;
-    kv::inRetriedTransaction(db_, [&](kv::JoiningTransaction& tx) {
-        // the records a rolled-back attempt placed are gone: they are read again
-        if (attempt++ > 0) plan.forgetStored();
-        writeChunk(plan, good);
-        tx.commit();
-    });
 }
 
 void BaseDataImport::writeChunk(ImportPlan& plan, const QList<Line>& good) {
@@ -494,9 +519,7 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
         QMap<int, QString> failures;  // by sheet row
         try {
             QList<Line> lines = readLines(sheet, first, end);
-            findStored(plan, sheet, lines);
-            const QList<Line> good = checkLines(plan, sheet, lines, &failures);
-            stopAt = writeLines(plan, good, &failures);
+            stopAt = importChunk(plan, sheet, lines, &failures);
         } catch (const kv::DbError& e) {
             if (!stoppedBy(e)) throw;
             stopAt = first;  // nothing of the chunk was written

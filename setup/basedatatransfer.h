@@ -100,11 +100,11 @@ private:
     void findStored(kv::basedata::ImportPlan& plan, const kv::Sheet& sheet, const QList<Line>& lines);
     QList<Line> checkLines(kv::basedata::ImportPlan& plan, const kv::Sheet& sheet, QList<Line>& lines,
                            QMap<int, QString>* failures);
-    // The good rows in one transaction; should the database refuse it, each row on its own. The sheet
+    // A chunk's rows checked and the good written in one transaction, run again whole while other
+    // sessions keep it from its end; should the database refuse it, each good row on its own. The sheet
     // row a stop ended it at (none of it from there on written), else 0.
-    int writeLines(kv::basedata::ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures);
-    // The good rows in one transaction, run again whole while other sessions keep it from its end.
-    void writeTogether(kv::basedata::ImportPlan& plan, const QList<Line>& good);
+    int importChunk(kv::basedata::ImportPlan& plan, const kv::Sheet& sheet, QList<Line>& lines,
+                    QMap<int, QString>* failures);
     void writeChunk(kv::basedata::ImportPlan& plan, const QList<Line>& good);
     int writeOneByOne(kv::basedata::ImportPlan& plan, const QList<Line>& good, QMap<int, QString>* failures);
     // A stop was asked for: the program ends, or stopAsked_ says so.
