@@ -24,7 +24,8 @@ void buildAccountSchema(Database& db, AccountTemplate t);
 
 // Brings an account set made by an earlier release up to this one: the keys by which base-data codes
 // are compared (fNumberKey of tblItem and tblSubType, common/codekey.h) added with their indexes where
-// they are missing, and written where a row lacks its key. When nothing is missing it only looks (a
+// they are missing, and written where a row lacks its key; on PostgreSQL the room current stock keeps on
+// its pages (a role that may not set it leaves it as it is). When nothing is missing it only looks (a
 // few index reads) and writes nothing; two sessions that run it at once do the work once. Throws DbError.
 void upgradeAccountSet(Database& db);
 // Writes the key of every code stored without one (rows of the scripts, or of an earlier release), in
