@@ -198,7 +198,7 @@ private:
     // statement after another, the own rows last; on PostgreSQL the own rows, then the writes, in one round
     // trip (Database::selectEach). A stock row left with nothing is removed then, by the address its upsert
     // returned. Returns current stock as it stands afterwards for the keys touched (a row left with
-    // nothing given as zeros; on PostgreSQL only the rows left negative or with nothing).
+    // nothing given as zeros; on PostgreSQL only the rows left negative).
     static std::map<kv::StockKey, kv::StockMeasures> send(kv::Database& db,
                                                           const std::vector<PostingWrite>& writes,
                                                           const OwnRows& own = {});

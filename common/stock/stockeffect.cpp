@@ -270,18 +270,24 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(Engine engine, cons
 
 QString StockEffect::upsertReadingLeft(Engine engine, const QString& upsert) {
     if (engine == Engine::SQLite) return upsert + upsertReturning(engine);
+    // a row left with nothing comes back as its address alone: only its removal reads it
     return QStringLiteral(
                "WITH u AS (%1 RETURNING fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
                "fqty2, fzs, fweight, famount, ctid) "
                "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
-               "famount, CAST(ctid AS text) FROM u "
-               "WHERE fqty2 < 0 OR fzs < 0 OR (fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND "
-               "famount = 0)")
+               "famount, CAST(ctid AS text) FROM u WHERE fqty2 < 0 OR fzs < 0 "
+               "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+               "CAST(ctid AS text) FROM u WHERE fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND "
+               "famount = 0")
         .arg(upsert);
 }
 
 void StockEffect::readUpserted(const QVariantList& r, int c, std::map<StockKey, StockMeasures>& after,
                                QVariantList& emptied) {
+    if (r[c].isNull()) {
+        emptied << r[c + 12];
+        return;
+    }
     const StockKey k{r[c].toInt(),     r[c + 1].toInt(), r[c + 2].toInt(), nonNull(r[c + 3].toString()),
                      r[c + 4].toInt(), r[c + 5].toInt(), r[c + 6].toInt()};
     const StockMeasures m{writtenDecimal(r[c + 7]), writtenDecimal(r[c + 8]), writtenDecimal(r[c + 9]),

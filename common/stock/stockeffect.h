@@ -130,11 +130,11 @@ public:
     // An upsert as the statement that returns, for readUpserted, the rows a posting reads after it: on
     // SQLite every row it wrote (SQLite keeps a figure past what it holds exactly without complaint, which
     // only the rows read back show), on PostgreSQL, which refuses such a figure itself, only the rows left
-    // with negative pieces or quantity, or with nothing, which the negative-stock switch and the removal
-    // read.
+    // with negative pieces or quantity, which the negative-stock switch reads, and the addresses alone of
+    // the rows left with nothing, which the removal reads.
     static QString upsertReadingLeft(Engine engine, const QString& upsert);
-    // A row as upsertReturning gives it from column `first` on, into `after`; the address of a row left
-    // with nothing into `emptied`.
+    // A row as upsertReturning or upsertReadingLeft gives it from column `first` on, into `after`; the
+    // address of a row left with nothing into `emptied` (a row of its address alone only there).
     static void readUpserted(const QVariantList& row, int first, std::map<StockKey, StockMeasures>& after,
                              QVariantList& emptied);
     // Removes the rows an upsert left with nothing by the addresses readUpserted gave, in one statement for
