@@ -120,9 +120,14 @@ QList<int> idsOf(kv::Database& db, const char* table) {
 // the backdrop's, posted as saved, placed as a company's bills are: over the warehouses and suppliers
 // one after another, each line on an item of its own spread over all `items` items, with a stock row of
 // its own, the `set`-th set on rows no set before it had (up to the warehouses' count less one), as a
-// company's next bills would be. Nothing analyses them: the statistics are those the tables had.
+// company's next bills would be. Nothing analyses them: the statistics are those the tables had. On
+// PostgreSQL the versions the sets before left behind are vacuumed away first, as autovacuum does between
+// a company's days (commands back to back within seconds leave them to the next set otherwise).
 QList<qint64> loadCommandBills(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId, int count,
                                int items, int set) {
+    if (db.engine() == kv::Engine::PostgreSQL)
+        db.exec(QStringLiteral(
+            "VACUUM (ANALYZE false) tblTimeStock, icstockbill, icstockbillentry, tblSupply, tblBillNoAdd"));
     const QList<int> stocks = idsOf(db, "tblStock"), suppliers = idsOf(db, "tblSupply");
     const int warehouses = int(stocks.size());
     return loadReceipts(
