@@ -384,7 +384,7 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop, bool the
         std::vector<std::vector<double>> window(std::size(kOps)), hand(std::size(kOps)),
             holds(std::size(kOps)), handWrites(std::size(kOps)), handReads(std::size(kOps)),
             service(std::size(kOps));
-        QStringList figures(std::size(kOps));
+        QStringList figures(std::size(kOps)), serviceStatements(std::size(kOps));
         QString listFigure, stockCheck;
         for (int run = 0; run < runs; ++run) {
             const QString stockBefore = stockFigure(db);
@@ -444,12 +444,17 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop, bool the
             // the state service alone, on this connection, as the window's job runs it
             const QList<qint64> serviceIds = loadCommandBills(db, s.kind, firstId, count, items, set++);
             firstId += count;
-            for (size_t o = 0; o < std::size(kOps); ++o)
+            for (size_t o = 0; o < std::size(kOps); ++o) {
+                const quint64 statements = db.statementCount(), trips = db.roundTripCount();
                 service[o].push_back(timed([&] {
                     const bills::OpResult r =
                         bills::BillStateService(db, s.kind, 1).run(kOps[o].op, serviceIds);
                     if (!r.ok) std::fprintf(stderr, "%s: %s\n", kOps[o].name, qPrintable(r.message));
                 }));
+                serviceStatements[o] = QStringLiteral("%1 statements in %2 round trips")
+                                           .arg(db.statementCount() - statements)
+                                           .arg(db.roundTripCount() - trips);
+            }
             stockCheck =
                 QStringLiteral("stock before %1; after the window's commands %2; after the hand's %3")
                     .arg(stockBefore, windowAfter == stockBefore ? QStringLiteral("the same") : windowAfter,
@@ -467,10 +472,10 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop, bool the
             std::printf(
                 "  %-8s state service alone min %7.1f median %7.1f  hand writes min %7.1f median %7.1f  "
                 "ratio "
-                "%5.2f  the list's statement min %7.1f median %7.1f\n",
+                "%5.2f  the list's statement min %7.1f median %7.1f  the service's %s\n",
                 kOps[o].name, minOf(service[o]), median(service[o]), minOf(handWrites[o]),
                 median(handWrites[o]), median(service[o]) / median(handWrites[o]), minOf(handReads[o]),
-                median(handReads[o]));
+                median(handReads[o]), qPrintable(serviceStatements[o]));
         std::printf("  %s\n", qPrintable(stockCheck));
         std::fflush(stdout);
     }
