@@ -292,74 +292,122 @@ QList<qint64> loadBills(kv::Database& db, const bills::BillKindDef& kind, qint64
         [](int line) { return 100000 + kGroups + (line + 1) % 1000; }, dateOf);
 }
 
-// The backdrop of a company's size: `lines` lines of purchase receipts of kLinesPerBill lines, on items
-// past those of the bills the commands run on, spread over the suppliers and the days of the current
-// period after the day of those bills, written by one INSERT ... SELECT per table in one transaction;
-// then current stock rebuilt from the bills and the suppliers' balances raised by their receipts, so that
-// stock and balances agree with the bills as a posting would have left them.
+// The backdrop of a company's size: `lines` lines of purchase receipts of kLinesPerBill lines, first the
+// warehouses and suppliers made up to a company's (the demo's among them), the bills spread over them one
+// after another and over the days of the current period after the day of the commands' bills, their
+// lines over all items as listcommands::placedItem places them, written by one INSERT ... SELECT per table
+// in one transaction; then current stock rebuilt from the bills and the suppliers' balances raised by
+// their receipts, so that stock and balances agree with the bills as a posting would have left them.
 constexpr qint64 kBackdropFirstId = 2000000;
-constexpr int kBackdropFirstItem = 100000 + kGroups + 1000;
+constexpr int kBackdropFirstWarehouse = 790000;
+constexpr int kBackdropFirstSupplier = 700000;
+
+// Records of `table` (and tblItem, class `cls`) from `firstId` on, named `prefix` and a number, until the
+// table holds `total`.
+void fillUpTo(kv::Database& db, const QString& table, int cls, int firstId, const QString& prefix,
+              const QString& name, int total, const QString& extraColumns = {},
+              const QString& extraValues = {}) {
+    const int missing = total - db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
+    if (missing <= 0) return;
+    const QString numbers =
+        db.engine() == kv::Engine::PostgreSQL
+            ? QStringLiteral("generate_series(0, ? - 1) n")
+            : QStringLiteral(
+                  "(WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n + 1 < "
+                  "?) SELECT n FROM r)");
+    db.exec(
+        QStringLiteral("INSERT INTO tblItem (fitemid, fNumber, fName, fitemclassid, fParentid, fisDetail, "
+                       "fDepth, fNBNumber, fShortNumber) SELECT ? + n, ? || CAST(n AS TEXT), ? || CAST(n "
+                       "AS TEXT), ?, 0, 1, 1, '.' || CAST(? + n AS TEXT) || '.', ? || CAST(n AS TEXT) "
+                       "FROM %1")
+            .arg(numbers),
+        {firstId, prefix, name, cls, firstId, prefix, missing});
+    db.exec(QStringLiteral("INSERT INTO %1 (fitemid, fnumber, fname%2) SELECT fitemid, fNumber, fName%3 FROM "
+                           "tblItem WHERE fitemid >= ? AND fitemid < ?")
+                .arg(table, extraColumns, extraValues),
+            {firstId, firstId + missing});
+}
 
 int loadBackdrop(kv::Database& db, int lines, int items) {
     const int bills = lines / kLinesPerBill;
     if (bills <= 0) return 0;
-    if (items <= 1000) {
-        std::printf("  (no backdrop: its items come after the first 1,000, and there are %d)\n", items);
+    if (items < 1000) {
+        std::printf("  (no backdrop: it needs 1,000 items or more, and there are %d)\n", items);
         return 0;
     }
-    const int span = items - 1000;
-    const int stock = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblStock")).toInt();
     const bool pg = db.engine() == kv::Engine::PostgreSQL;
     const kv::Value first = qlonglong(kBackdropFirstId);
     {
         kv::Transaction tx(db);
-        const QString suppliers = QStringLiteral(
-            "(SELECT fitemid, row_number() OVER (ORDER BY fitemid) - 1 AS r, count(*) OVER () AS n FROM "
-            "tblSupply) s");
+        fillUpTo(db, QStringLiteral("tblStock"), kv::basedata::kWarehouses, kBackdropFirstWarehouse,
+                 QStringLiteral("CK"), QStringLiteral("仓库"), listcommands::kCompanyWarehouses);
+        fillUpTo(db, QStringLiteral("tblSupply"), kv::basedata::kSuppliers, kBackdropFirstSupplier,
+                 QStringLiteral("GS"), QStringLiteral("供应商"), listcommands::kCompanySuppliers,
+                 QStringLiteral(", famount, fInitAmount"), QStringLiteral(", 0, 0"));
+        const int warehouses = db.scalar(QStringLiteral("SELECT count(*) FROM tblStock")).toInt();
+        const int suppliers = db.scalar(QStringLiteral("SELECT count(*) FROM tblSupply")).toInt();
+        // each bill's supplier and warehouse by their places in id order, found by an index on the place
+        auto ordered = [](const char* table, const char* alias) {
+            return QStringLiteral(
+                       "(SELECT fitemid, row_number() OVER (ORDER BY fitemid) - 1 AS r FROM %1) %2")
+                .arg(QLatin1String(table), QLatin1String(alias));
+        };
+        const QString places = QStringLiteral("%1 ON s.r = b % ? JOIN %2 ON w.r = b % ?")
+                                   .arg(ordered("tblSupply", "s"), ordered("tblStock", "w"));
         db.exec(
             pg ? QStringLiteral(
                      "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, "
                      "ftrantype, frob, fstatus, fcancellation, fstockid1, fsupplyid, fOperator) SELECT ? + "
-                     "b, "
-                     "'BD' || CAST(? + b AS VARCHAR), CAST(? + b AS VARCHAR), DATE '2026-01-06' + b % 26, "
-                     "2026, 1, 2, 0, 0, 0, ?, s.fitemid, 1 FROM generate_series(0, ? - 1) b JOIN %1 ON "
-                     "s.r = b % s.n")
-                     .arg(suppliers)
+                     "b, 'BD' || CAST(? + b AS VARCHAR), CAST(? + b AS VARCHAR), DATE '2026-01-06' + b % 26, "
+                     "2026, 1, 2, 0, 0, 0, w.fitemid, s.fitemid, 1 FROM generate_series(0, ? - 1) b JOIN %1")
+                     .arg(places)
                : QStringLiteral(
                      "WITH RECURSIVE n(b) AS (SELECT 0 UNION ALL SELECT b + 1 FROM n WHERE b + 1 < ?) "
                      "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, "
                      "ftrantype, frob, fstatus, fcancellation, fstockid1, fsupplyid, fOperator) SELECT ? + "
-                     "b, "
-                     "'BD' || (? + b), CAST(? + b AS TEXT), date('2026-01-06', '+' || (b % 26) || ' days'), "
-                     "2026, 1, 2, 0, 0, 0, ?, s.fitemid, 1 FROM n JOIN %1 ON s.r = b % s.n")
-                     .arg(suppliers),
-            pg ? kv::Params{first, first, first, stock, bills}
-               : kv::Params{bills, first, first, first, stock});
+                     "b, 'BD' || (? + b), CAST(? + b AS TEXT), date('2026-01-06', '+' || (b % 26) || ' "
+                     "days'), "
+                     "2026, 1, 2, 0, 0, 0, w.fitemid, s.fitemid, 1 FROM n JOIN %1")
+                     .arg(places),
+            pg ? kv::Params{first, first, first, bills, suppliers, warehouses}
+               : kv::Params{bills, first, first, first, suppliers, warehouses});
+        const QString item =
+            listcommands::placedItemSql(QStringLiteral("(h.finterid - ?)"), QStringLiteral("l"));
+        // the item's values, the bill's place bound before each of its two uses
+        const kv::Params v = listcommands::placedItemValues(warehouses, items);
+        kv::Params values{v[0], first, v[1], v[2], first, v[3], v[4]};
+        if (pg) {
+            values.insert(values.end(), {kLinesPerBill, first});
+        } else {
+            values.insert(values.begin(), kLinesPerBill);
+            values.push_back(first);
+        }
         db.exec(
             pg ? QStringLiteral(
                      "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, "
-                     "fweight, famount) SELECT h.finterid, l, l, ? + CAST(((h.finterid - ?) * ? + l) % ? AS "
-                     "INTEGER), 0, 2, 0, 0, 20 FROM icstockbill h CROSS JOIN generate_series(1, ?) l WHERE "
-                     "h.finterid >= ? ORDER BY h.finterid, l")
+                     "fweight, famount) SELECT h.finterid, l, l, %1, 0, 2, 0, 0, 20 FROM icstockbill h CROSS "
+                     "JOIN generate_series(1, ?) l WHERE h.finterid >= ? ORDER BY h.finterid, l")
+                     .arg(item)
                : QStringLiteral(
                      "WITH RECURSIVE n(l) AS (SELECT 1 UNION ALL SELECT l + 1 FROM n WHERE l < ?) INSERT "
                      "INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fqty2, fzs, "
-                     "fweight, famount) SELECT h.finterid, l, l, ? + ((h.finterid - ?) * ? + l) % ?, 0, 2, "
-                     "0, 0, 20 FROM icstockbill h CROSS JOIN n WHERE h.finterid >= ? ORDER BY h.finterid, "
-                     "l"),
-            pg ? kv::Params{kBackdropFirstItem, first, kLinesPerBill, span, kLinesPerBill, first}
-               : kv::Params{kLinesPerBill, kBackdropFirstItem, first, kLinesPerBill, span, first});
+                     "fweight, famount) SELECT h.finterid, l, l, %1, 0, 2, 0, 0, 20 FROM icstockbill h CROSS "
+                     "JOIN n WHERE h.finterid >= ? ORDER BY h.finterid, l")
+                     .arg(item),
+            values);
+        // the bills' amounts summed per supplier once
         db.exec(
             QStringLiteral(
-                "UPDATE tblSupply SET famount = round(coalesce(famount, 0) + (SELECT "
-                "coalesce(sum(e.famount), "
-                "0) FROM icstockbill h JOIN icstockbillentry e ON e.finterid = h.finterid WHERE h.finterid "
-                ">= ? AND h.fsupplyid = tblSupply.fitemid), 6)"),
+                "UPDATE tblSupply SET famount = round(coalesce(famount, 0) + t.amount, 6) FROM (SELECT "
+                "h.fsupplyid, sum(e.famount) AS amount FROM icstockbill h JOIN icstockbillentry e ON "
+                "e.finterid = h.finterid WHERE h.finterid >= ? GROUP BY h.fsupplyid) t WHERE t.fsupplyid = "
+                "tblSupply.fitemid"),
             {first});
         tx.commit();
     }
     const kv::ProcResult rebuilt = kv::ProcRegistry::call(db, QStringLiteral("sp_QT_adjustTimeStock"));
     if (rebuilt.ret != 1) std::fprintf(stderr, "rebuild: %s\n", qPrintable(rebuilt.message));
+    // as autovacuum leaves a server after so many rows
     if (pg) db.exec(QStringLiteral("VACUUM ANALYZE"));
     return bills;
 }

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QSet>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -26,9 +27,34 @@
 
 namespace listcommands {
 
+namespace {
+constexpr int kSpread = 7919;  // a prime: consecutive lines land on items far apart
+}  // namespace
+
+int placedItem(int bill, int line, int warehouses, int items, int set) {
+    const int w = bill % warehouses;
+    const int residue = set < 0 || warehouses < 2 ? w : (w + 1 + set % (warehouses - 1)) % warehouses;
+    const qint64 n = qint64(bill / warehouses) * kReceiptLines + line;
+    const int perWarehouse = std::max(1, items / warehouses);
+    return kFirstItem + residue + warehouses * int(n * kSpread % perWarehouse);
+}
+
+QString placedItemSql(const QString& b, const QString& l) {
+    return QStringLiteral(
+               "CAST(? + %1 % ? + ? * ((CAST(%1 / ? AS BIGINT) * %3 + %2 - 1) * %4 % ?) AS INTEGER)")
+        .arg(b, l)
+        .arg(kReceiptLines)
+        .arg(kSpread);
+}
+
+kv::Params placedItemValues(int warehouses, int items) {
+    return {kFirstItem, warehouses, warehouses, warehouses, std::max(1, items / warehouses)};
+}
+
 QList<qint64> loadReceipts(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId, int count,
                            const QString& numberPrefix, const std::function<int(int line)>& itemOf,
-                           const std::function<QDate(int bill)>& dateOf) {
+                           const std::function<QDate(int bill)>& dateOf,
+                           const std::function<std::pair<int, int>(int bill)>& placeOf) {
     const int stock = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblStock")).toInt();
     const int supplier = db.scalar(QStringLiteral("SELECT min(fitemid) FROM tblSupply")).toInt();
     QList<qint64> ids;
@@ -36,9 +62,10 @@ QList<qint64> loadReceipts(kv::Database& db, const bills::BillKindDef& kind, qin
     for (int b = 0; b < count; ++b) {
         const qint64 id = firstId + b;
         ids << id;
+        const auto [billStock, billSupplier] = placeOf ? placeOf(b) : std::pair{stock, supplier};
         for (kv::Value v : {kv::Value(qlonglong(id)), kv::Value(numberPrefix + QString::number(id)),
                             kv::Value(QString::number(id)), kv::Value(dateOf ? dateOf(b) : QDate(2026, 1, 5)),
-                            kv::Value(stock), kv::Value(supplier)})
+                            kv::Value(billStock), kv::Value(billSupplier)})
             heads.push_back(v);
         for (int l = 1; l <= kReceiptLines; ++l)
             for (kv::Value v : {kv::Value(qlonglong(id)), kv::Value(l), kv::Value(l),
@@ -69,7 +96,6 @@ namespace {
 using benchsupport::median;
 using benchsupport::timed;
 
-constexpr int kFirstItem = 100000 + 100;  // lists_bench's first item after its 100 groups
 constexpr int kLinesPerBill = kReceiptLines;
 constexpr qint64 kFirstBill = 500000;  // before the backdrop's bills, so first in the list
 
@@ -82,16 +108,37 @@ QString load() {
 double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
-// `count` purchase receipts of 20 lines of 2 at 20 from `firstId` on, dated 2026-01-05, the day before
-// the backdrop's, each line on a stock row of its own (the items one after another, from the first),
-// posted as saved.
-QList<qint64> loadCommandBills(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId, int count,
-                               int items) {
-    const QList<qint64> ids = loadReceipts(db, kind, firstId, count, QStringLiteral("LC"),
-                                           [items](int line) { return kFirstItem + line % items; }, {});
-    if (db.engine() == kv::Engine::PostgreSQL)
-        db.exec(QStringLiteral("ANALYZE icstockbill, icstockbillentry, tblTimeStock"));
+QList<int> idsOf(kv::Database& db, const char* table) {
+    QList<int> ids;
+    for (const QVariantList& r :
+         db.select(QStringLiteral("SELECT fitemid FROM %1 ORDER BY fitemid").arg(QLatin1String(table))))
+        ids << r[0].toInt();
     return ids;
+}
+
+// `count` purchase receipts of 20 lines of 2 at 20 from `firstId` on, dated 2026-01-05, the day before
+// the backdrop's, posted as saved, placed as a company's bills are: over the warehouses and suppliers
+// one after another, each line on an item of its own spread over all `items` items, with a stock row of
+// its own, the `set`-th set on rows no set before it had (up to the warehouses' count less one), as a
+// company's next bills would be. Nothing analyses them: the statistics are those the tables had. On
+// PostgreSQL the versions the sets before left behind are vacuumed away first, as autovacuum does between
+// a company's days (commands back to back within seconds leave them to the next set otherwise).
+QList<qint64> loadCommandBills(kv::Database& db, const bills::BillKindDef& kind, qint64 firstId, int count,
+                               int items, int set) {
+    if (db.engine() == kv::Engine::PostgreSQL)
+        db.exec(QStringLiteral(
+            "VACUUM (ANALYZE false) tblTimeStock, icstockbill, icstockbillentry, tblSupply, tblBillNoAdd"));
+    const QList<int> stocks = idsOf(db, "tblStock"), suppliers = idsOf(db, "tblSupply");
+    const int warehouses = int(stocks.size());
+    return loadReceipts(
+        db, kind, firstId, count, QStringLiteral("LC"),
+        [&](int line) {
+            return placedItem(line / kLinesPerBill, line % kLinesPerBill, warehouses, items, set);
+        },
+        {},
+        [&](int bill) {
+            return std::pair{stocks[bill % warehouses], suppliers[bill % int(suppliers.size())]};
+        });
 }
 
 // The query window's defaults, as it opens with nothing remembered: the period box on the kind's first
@@ -137,25 +184,27 @@ double longestHold(const std::function<void()>& step) {
     return double(longest) / 1e6;
 }
 
-// Marks every line of `bills` in the list, as a user marks them with the mouse and Shift.
+// Marks every line of `bills`, one after another in the list, as a user does: a click on the first
+// line, then on the last with Shift held. The lines it marked.
 int markLines(bills::BillResultWindow& w, const QSet<qint64>& bills) {
-    QItemSelectionModel* sel = w.grid()->selectionModel();
-    sel->clearSelection();
-    QItemSelection marked;
-    int first = -1, lines = 0;
-    for (int r = 0; r <= w.model()->rowCount(); ++r) {
-        const bills::ResultLine* l = w.model()->line(r);
-        const bool in = l && bills.contains(l->billId);
-        if (in) {
-            ++lines;
+    int first = -1, last = -1;
+    for (int r = 0; r < w.model()->rowCount(); ++r)
+        if (const bills::ResultLine* l = w.model()->line(r); l && bills.contains(l->billId)) {
             if (first < 0) first = r;
-        } else if (first >= 0) {
-            marked.select(w.model()->index(first, 0), w.model()->index(r - 1, w.model()->columnCount() - 1));
-            first = -1;
+            last = r;
         }
-    }
-    sel->select(marked, QItemSelectionModel::Select);
-    return lines;
+    if (first < 0) return 0;
+    QTableView* grid = w.grid();
+    int column = 0;
+    while (column + 1 < w.model()->columnCount() && grid->isColumnHidden(column)) ++column;
+    auto click = [&](int row, Qt::KeyboardModifiers keys) {
+        const QModelIndex at = w.model()->index(row, column);
+        grid->scrollTo(at);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys, grid->visualRect(at).center());
+    };
+    click(first, Qt::NoModifier);
+    click(last, Qt::ShiftModifier);
+    return int(w.selectedLines().size());
 }
 
 struct Op {
@@ -189,7 +238,7 @@ QString stockFigure(kv::Database& db) {
 
 // The same writes by hand, in one transaction each: the headers by one conditional UPDATE (its count
 // checked), current stock by one upsert of the lines summed per stock row in key order, the rows left
-// empty removed, the supplier's balance by one UPDATE, and for a delete the freed numbers, the lines and
+// empty removed, the suppliers' balances by one UPDATE, and for a delete the freed numbers, the lines and
 // the headers.
 class HandWrites {
 public:
@@ -271,18 +320,20 @@ private:
         db_.execAffected(
             QStringLiteral(
                 "DELETE FROM tblTimeStock WHERE fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND "
-                "famount = 0 AND fstockid IN (SELECT fstockid1 FROM icstockbill WHERE finterid IN (%1)) "
-                "AND fitemid IN (SELECT fitemid FROM icstockbillentry WHERE finterid IN (%1))")
+                "famount = 0 AND (fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj) IN (SELECT "
+                "h.fstockid1, e.fitemid, coalesce(e.fstockplaceid, 0), coalesce(e.fbatchno, ''), "
+                "coalesce(e.fsb, 0), coalesce(e.fsf, 0), coalesce(e.fdj, 0) FROM icstockbill h JOIN "
+                "icstockbillentry e ON e.finterid = h.finterid WHERE h.finterid IN (%1))")
                 .arg(in),
-            {ids_, ids_});
+            {ids_});
         db_.execAffected(
             QStringLiteral(
-                "UPDATE tblSupply SET famount = round(coalesce(famount, 0) + %2 * (SELECT "
-                "coalesce(sum(e.famount), 0) FROM icstockbill h JOIN icstockbillentry e ON e.finterid = "
-                "h.finterid WHERE h.finterid IN (%1) AND h.fsupplyid = tblSupply.fitemid), 6) WHERE "
-                "fitemid IN (SELECT fsupplyid FROM icstockbill WHERE finterid IN (%1))")
+                "UPDATE tblSupply SET famount = round(coalesce(famount, 0) + %2 * t.amount, 6) FROM (SELECT "
+                "h.fsupplyid, sum(coalesce(e.famount, 0)) AS amount FROM icstockbill h JOIN icstockbillentry "
+                "e ON e.finterid = h.finterid WHERE h.finterid IN (%1) GROUP BY h.fsupplyid ORDER BY "
+                "h.fsupplyid) t WHERE t.fsupplyid = tblSupply.fitemid")
                 .arg(in, s),
-            {ids_, ids_});
+            {ids_});
     }
 
     kv::Database& db_;
@@ -328,17 +379,17 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop, bool the
     kv::session().isAdmin = true;
     kv::MsgBoxScript box;
     qint64 firstId = kFirstBill;
-    const int spread = std::min(items, 20000);
+    int set = 0;
     for (const int count : {500, 1000}) {
         std::vector<std::vector<double>> window(std::size(kOps)), hand(std::size(kOps)),
             holds(std::size(kOps)), handWrites(std::size(kOps)), handReads(std::size(kOps)),
             service(std::size(kOps));
-        QStringList figures(std::size(kOps));
+        QStringList figures(std::size(kOps)), serviceStatements(std::size(kOps));
         QString listFigure, stockCheck;
         for (int run = 0; run < runs; ++run) {
             const QString stockBefore = stockFigure(db);
             // the window's path: the list opened as the query window's OK opens it, the lines marked
-            const QList<qint64> ids = loadCommandBills(db, s.kind, firstId, count, spread);
+            const QList<qint64> ids = loadCommandBills(db, s.kind, firstId, count, items, set++);
             firstId += count;
             const QSet<qint64> marked(ids.begin(), ids.end());
             bills::BillFindWindow find(s);
@@ -378,7 +429,7 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop, bool the
             w->hide();
             const QString windowAfter = stockFigure(db);
             // the same writes by hand on bills of their own, each with the list's statement read after it
-            const QList<qint64> handIds = loadCommandBills(db, s.kind, firstId, count, spread);
+            const QList<qint64> handIds = loadCommandBills(db, s.kind, firstId, count, items, set++);
             firstId += count;
             HandWrites writes(db, handIds);
             for (size_t o = 0; o < std::size(kOps); ++o) {
@@ -391,14 +442,19 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop, bool the
             }
             const QString handAfter = stockFigure(db);
             // the state service alone, on this connection, as the window's job runs it
-            const QList<qint64> serviceIds = loadCommandBills(db, s.kind, firstId, count, spread);
+            const QList<qint64> serviceIds = loadCommandBills(db, s.kind, firstId, count, items, set++);
             firstId += count;
-            for (size_t o = 0; o < std::size(kOps); ++o)
+            for (size_t o = 0; o < std::size(kOps); ++o) {
+                const quint64 statements = db.statementCount(), trips = db.roundTripCount();
                 service[o].push_back(timed([&] {
                     const bills::OpResult r =
                         bills::BillStateService(db, s.kind, 1).run(kOps[o].op, serviceIds);
                     if (!r.ok) std::fprintf(stderr, "%s: %s\n", kOps[o].name, qPrintable(r.message));
                 }));
+                serviceStatements[o] = QStringLiteral("%1 statements in %2 round trips")
+                                           .arg(db.statementCount() - statements)
+                                           .arg(db.roundTripCount() - trips);
+            }
             stockCheck =
                 QStringLiteral("stock before %1; after the window's commands %2; after the hand's %3")
                     .arg(stockBefore, windowAfter == stockBefore ? QStringLiteral("the same") : windowAfter,
@@ -416,10 +472,10 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop, bool the
             std::printf(
                 "  %-8s state service alone min %7.1f median %7.1f  hand writes min %7.1f median %7.1f  "
                 "ratio "
-                "%5.2f  the list's statement min %7.1f median %7.1f\n",
+                "%5.2f  the list's statement min %7.1f median %7.1f  the service's %s\n",
                 kOps[o].name, minOf(service[o]), median(service[o]), minOf(handWrites[o]),
                 median(handWrites[o]), median(service[o]) / median(handWrites[o]), minOf(handReads[o]),
-                median(handReads[o]));
+                median(handReads[o]), qPrintable(serviceStatements[o]));
         std::printf("  %s\n", qPrintable(stockCheck));
         std::fflush(stdout);
     }

@@ -66,6 +66,29 @@ TEST(BaseDataSchema, ItemKindIsRequired) {
         QStringLiteral("INSERT INTO ICItem (fitemid, fnumber, fname, ftype) VALUES (1, 'a', 'b', 2)")));
 }
 
+// On PostgreSQL current stock keeps room on its pages, in a new account set and, once signed in to, in
+// one made before it did.
+TEST(BaseDataSchema, CurrentStockKeepsRoomOnItsPagesOnPostgres) {
+    if (!kvtest::onPostgres()) GTEST_SKIP() << "SQLite changes a row where it stands";
+    auto room = [](kv::Database& db) {
+        return db
+            .scalar(QStringLiteral("SELECT array_to_string(reloptions, ',') FROM pg_class WHERE oid = "
+                                   "to_regclass('tbltimestock')"))
+            .toString();
+    };
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "made before" : "new");
+        kvtest::AccountSet set(kv::AccountTemplate::Demo);
+        kv::Database db = set.open();
+        if (earlier) {
+            db.exec(QStringLiteral("ALTER TABLE tblTimeStock RESET (fillfactor)"));
+            ASSERT_EQ(room(db), QString());
+            kv::upgradeAccountSet(db);
+        }
+        EXPECT_EQ(room(db), QStringLiteral("fillfactor=80"));
+    }
+}
+
 // An account set of the previous release, twins in letters outside ASCII among its codes, is brought up
 // to date by two sessions signing in at once (one does the work, the other finds it done), and again
 // later without a change; then its codes follow the one rule and its twins keep working.

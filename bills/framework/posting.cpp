@@ -290,92 +290,61 @@ void execAll(kv::Database& db, const OwnRows& rows) {
     for (const auto& [sql, params] : rows) db.execAffected(sql, params);
 }
 
-// One write, what it returns read: stock rows as they stand after it, totals and balances checked to
-// fit.
-void run(kv::Database& db, const PostingWrite& w, StockAfter& after, bool readStock = true) {
+// Current stock as a posting's writes left it, as far as it reads it back, and where the rows they left
+// with nothing are, for their removal.
+struct StockLeft {
+    StockAfter after;
+    QVariantList emptied;
+};
+
+// What a write returned: stock rows as they stand after it, totals and balances checked to fit.
+void readWritten(const PostingWrite& w, const std::vector<QVariantList>& rows, StockLeft& left) {
     switch (w.part) {
         case PostingWrite::Part::Source:
-            for (const QVariantList& r : db.select(w.sql, w.params))
+            for (const QVariantList& r : rows)
                 for (const QVariant& v : r) kv::writtenDecimal(v);
             break;
         case PostingWrite::Part::Stock:
-            if (!readStock) {
-                db.execAffected(w.sql, w.params);
-                break;
-            }
-            for (const QVariantList& r : db.select(w.reading, w.params))
-                kv::StockEffect::readUpserted(r, 0, after);
+            for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, left.after, left.emptied);
             break;
         case PostingWrite::Part::Partner:
-            kv::writtenDecimal(db.scalar(w.sql, w.params));
+            kv::writtenDecimal(rows.empty() ? QVariant() : rows[0][0]);
             break;
     }
 }
 
-// The writes one after another; the stock rows left empty removed after the last stock write, before
-// the partner balance.
-void sendEach(kv::Database& db, const std::vector<PostingWrite>& writes, size_t from, size_t to,
-              StockAfter& after, bool readStock = true) {
-    for (size_t i = from; i < to; ++i) {
-        run(db, writes[i], after, readStock);
+// A write as the statement that returns what readWritten reads.
+const QString& readingOf(const PostingWrite& w) {
+    return w.part == PostingWrite::Part::Stock ? w.reading : w.sql;
+}
+
+// SQLite: the one writer holds the file, so statements go one after another, the stock rows left empty
+// removed after the last stock write, before the partner balances, the own rows last.
+StockAfter sendOnSqlite(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
+    StockLeft left;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        readWritten(writes[i], db.select(readingOf(writes[i]), writes[i].params), left);
         const bool lastStock = writes[i].part == PostingWrite::Part::Stock &&
                                (i + 1 == writes.size() || writes[i + 1].part != PostingWrite::Part::Stock);
-        if (lastStock) kv::StockEffect::removeEmptied(db, after);
+        if (lastStock) kv::StockEffect::removeEmptied(db, left.emptied);
     }
-}
-
-// SQLite: the one writer holds the file, so statements go one after another, the own rows last.
-StockAfter sendOnSqlite(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
-    StockAfter after;
-    sendEach(db, writes, 0, writes.size(), after);
     execAll(db, own);
-    return after;
+    return std::move(left.after);
 }
 
-// PostgreSQL, where a statement is a round trip: the writes before the last round trip go one after
-// another; the own rows, the last stock upsert (when it is the only one) and the partner balance (when
-// there is one partner) go together in the last, in that order, so that the stock rows and the balance
-// many bills share are taken last and held for no round trip to the client. Where that last round trip
-// starts; nullopt when there is more than one partner balance (then every write goes on its own).
-std::optional<size_t> lastTripStart(const std::vector<PostingWrite>& writes) {
-    size_t stocks = 0, partners = 0;
-    for (const PostingWrite& w : writes) {
-        stocks += w.part == PostingWrite::Part::Stock;
-        partners += w.part == PostingWrite::Part::Partner;
-    }
-    if (partners > 1) return std::nullopt;
-    return writes.size() - (stocks == 1 ? 1 : 0) - partners;
-}
-
-// What the writes from `head` on returned, their rows from `first` on in `results`: stock rows as they
-// stand after them, balances checked to fit.
-void readLastTrip(const std::vector<PostingWrite>& writes, size_t head,
-                  const std::vector<std::vector<QVariantList>>& results, size_t first, StockAfter& after) {
-    for (size_t i = head; i < writes.size(); ++i) {
-        const std::vector<QVariantList>& rows = results[first + (i - head)];
-        if (writes[i].part == PostingWrite::Part::Stock)
-            for (const QVariantList& r : rows) kv::StockEffect::readUpserted(r, 0, after);
-        else
-            kv::writtenDecimal(rows.empty() ? QVariant() : rows[0][0]);
-    }
-}
-
+// PostgreSQL, where a statement is a round trip: the own rows and every write, in their order, go in
+// one round trip, so that the rows many bills share (source lines, current stock, partner balances, however
+// many) are taken in the lock order and held for no round trip to the client; the stock rows left empty
+// are then removed by their addresses.
 StockAfter sendOnPostgres(kv::Database& db, const std::vector<PostingWrite>& writes, const OwnRows& own) {
-    const std::optional<size_t> head = lastTripStart(writes);
-    if (!head) return sendOnSqlite(db, writes, own);
-    StockAfter after;
-    sendEach(db, writes, 0, *head, after);
-    // the last round trip's stock rows are read back as they stand after it
-    OwnRows batch(own.begin(), own.end());
-    for (size_t i = *head; i < writes.size(); ++i)
-        batch.emplace_back(writes[i].part == PostingWrite::Part::Stock ? writes[i].reading : writes[i].sql,
-                           writes[i].params);
-    if (batch.empty()) return after;
-    readLastTrip(writes, *head, db.selectEach(batch), own.size(), after);
-    // rarely a receipt empties a row
-    if (*head < writes.size() && writes[*head].part == PostingWrite::Part::Stock)
-        kv::StockEffect::removeEmptied(db, after);
-    return after;
+    OwnRows trip(own.begin(), own.end());
+    for (const PostingWrite& w : writes) trip.emplace_back(readingOf(w), w.params);
+    StockLeft left;
+    if (trip.empty()) return std::move(left.after);
+    const std::vector<std::vector<QVariantList>> results = db.selectEach(trip);
+    for (size_t i = 0; i < writes.size(); ++i) readWritten(writes[i], results[own.size() + i], left);
+    kv::StockEffect::removeEmptied(db, left.emptied);
+    return std::move(left.after);
 }
 
 }  // namespace
@@ -393,13 +362,9 @@ std::optional<OwnRows> Posting::postUpToLastTrip(kv::Database& db, const BillEff
                                                  const OwnRows& own) {
     if (db.engine() != kv::Engine::PostgreSQL) return std::nullopt;
     const std::vector<PostingWrite> writes = writesOf(db, effects, sign);
-    const std::optional<size_t> head = lastTripStart(writes);
-    if (!head) return std::nullopt;
     // nothing is read back: no check can follow, and the stock rows left empty go by their contents
-    StockAfter unread;
-    sendEach(db, writes, 0, *head, unread, false);
     OwnRows trip(own.begin(), own.end());
-    for (size_t i = *head; i < writes.size(); ++i) trip.emplace_back(writes[i].sql, writes[i].params);
+    for (const PostingWrite& w : writes) trip.emplace_back(w.sql, w.params);
     std::vector<kv::StockKey> keys;
     for (const PostingWrite& w : writes) keys.insert(keys.end(), w.keys.begin(), w.keys.end());
     const OwnRows removal = kv::StockEffect::emptiedRemoval(db.engine(), keys);

@@ -29,11 +29,11 @@ namespace bills {
 //      holds the file draws a new bill's identifier (tblMaxNum) before 3.
 // Posting::writesOf turns a bill's effects into the statements of 3.-5. in this order; the executor of
 // the engine (Posting::send) sends them with a new bill's lines: on SQLite one after another, on
-// PostgreSQL the lines, the last stock upsert and the partner balance together in one round trip, stock
-// before partner (a stock row they leave empty is removed after them), so that rows many bills share
-// are held the shortest time. A posting never commits. The save sends its number's statement with the
-// COMMIT: in the posting's last round trip when the posting lowers no stock row
-// (Posting::postUpToLastTrip), else in one of its own after the negative-stock check.
+// PostgreSQL the lines and every write in their order together in one round trip, source lines before
+// stock before partners, however many (a stock row they leave empty is removed after them), so that
+// rows many bills share are held the shortest time. A posting never commits. The save sends its
+// number's statement with the COMMIT: in the posting's last round trip when the posting lowers no stock
+// row (Posting::postUpToLastTrip), else in one of its own after the negative-stock check.
 // On PostgreSQL a new bill's identifier (tblMaxNum) is drawn before its transaction, in a statement
 // that commits at once, so no transaction holds that row. No other session can hold a new bill's header
 // and lines.
@@ -169,11 +169,10 @@ public:
     // True when nothing of `effects` (times `sign`) can refuse the posting once it is written: it lowers
     // no stock row, so the negative-stock switch has nothing to read.
     static bool cannotBeRefused(const BillKindDef& kind, const BillEffects& effects, int sign);
-    // PostgreSQL, for a posting that cannotBeRefused: sends its writes before its last round trip and
-    // returns that round trip's statements unsent (the own rows, the last stock upsert, the partner
-    // balance, the removal of the stock rows left empty by their contents), for the caller to send with
-    // its own last statements and its COMMIT; they return nothing the posting reads. nullopt, nothing
-    // sent, on SQLite and where the writes do not travel so (more than one partner balance): post() then.
+    // PostgreSQL, for a posting that cannotBeRefused: returns its round trip's statements unsent (the own
+    // rows, the source lines, the stock upsert, the partner balances, the removal of the stock rows left
+    // empty by their contents), for the caller to send with its own last statements and its COMMIT; they
+    // return nothing the posting reads. nullopt, nothing sent, on SQLite: post() then.
     static std::optional<OwnRows> postUpToLastTrip(kv::Database& db, const BillEffects& effects, int sign,
                                                    const OwnRows& own);
 
@@ -196,9 +195,10 @@ private:
     // The UPDATE of one partner's balance (bound: the change, the partner).
     static QString partnerUpdate(const QString& table);
     // Sends `writes`, in their order, and `own` by the executor of the database's engine: on SQLite one
-    // statement after another, the own rows last; on PostgreSQL the own rows, the last stock upsert and
-    // the partner balance in that order in one round trip (Database::selectEach). Returns current stock as it
-    // stands afterwards for the keys touched (a row left with nothing is removed and given as zeros).
+    // statement after another, the own rows last; on PostgreSQL the own rows, then the writes, in one round
+    // trip (Database::selectEach). A stock row left with nothing is removed then, by the address its upsert
+    // returned. Returns current stock as it stands afterwards for the keys touched (a row left with
+    // nothing given as zeros; on PostgreSQL only the rows left negative).
     static std::map<kv::StockKey, kv::StockMeasures> send(kv::Database& db,
                                                           const std::vector<PostingWrite>& writes,
                                                           const OwnRows& own = {});

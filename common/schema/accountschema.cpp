@@ -28,6 +28,25 @@ QStringList scriptsIn(const QString& folder) {
     return out;
 }
 
+// Room an engine keeps on a table's pages: on PostgreSQL current stock, which every posting updates, keeps
+// a fifth of each page free, so that a row's new version goes on the row's own page and neither index
+// takes an entry for it (a heap-only update). Pages written before keep their rows until they change.
+constexpr int kStockFillFactor = 80;
+
+bool engineStorageInPlace(Database& db) {
+    if (db.engine() != Engine::PostgreSQL) return true;
+    return db.scalar(
+                 QStringLiteral("SELECT count(*) FROM pg_class WHERE oid = to_regclass('tbltimestock') AND "
+                                "? = ANY(coalesce(reloptions, '{}'))"),
+                 {QStringLiteral("fillfactor=%1").arg(kStockFillFactor)})
+               .toInt() > 0;
+}
+
+void setEngineStorage(Database& db) {
+    if (db.engine() == Engine::PostgreSQL)
+        db.exec(QStringLiteral("ALTER TABLE tblTimeStock SET (fillfactor = %1)").arg(kStockFillFactor));
+}
+
 // The tables whose codes are compared by their keys, with the width of the code.
 struct KeyedTable {
     const char* name;
@@ -171,6 +190,14 @@ void fillCodeKeys(Database& db) {
 }
 
 void upgradeAccountSet(Database& db) {
+    // only what the engine does faster: a role that may not change the table signs in all the same, and
+    // outside a transaction the refusal leaves nothing else undone
+    if (!db.inTransaction() && !engineStorageInPlace(db)) {
+        try {
+            setEngineStorage(db);
+        } catch (const DbError&) {
+        }
+    }
     if (codeKeysInPlace(db)) return;
     inRetriedTransaction(db, [&](JoiningTransaction& tx) {
         // a second session signing in meanwhile waits here, then finds the work done
@@ -237,6 +264,7 @@ void buildAccountSchema(Database& db, AccountTemplate t) {
     createEngineIndexes(db);
     db.exec(prefixIndex(db));
     createCodeKeyTriggers(db);
+    setEngineStorage(db);
     // the codes of the scripts' rows
     fillCodeKeys(db);
     // the movements every stock report reads, from the one definition of each kind's stock effect

@@ -26,7 +26,8 @@ void buildAccountSchema(Database& db, AccountTemplate t);
 // are compared (fNumberKey of tblItem and tblSubType, common/codekey.h) added with their indexes and the
 // triggers that clear a key whose code is written without it, where they are missing (then every stored
 // key is checked against its code once), and written where a row lacks its key (a code an earlier
-// release, which still opens the account set, wrote since). When nothing is missing it only looks (two
+// release, which still opens the account set, wrote since); on PostgreSQL the room current stock keeps on
+// its pages (a role that may not set it leaves it as it is). When nothing is missing it only looks (a few
 // reads) and writes nothing; sessions that run it at once do the work once. Throws DbError.
 void upgradeAccountSet(Database& db);
 // Writes the key of every code stored without one (rows of the scripts, or of an earlier release), in

@@ -118,10 +118,11 @@ void StockEffect::merge(StockDeltas& into, const StockDeltas& more, int sign) {
     for (const auto& [key, d] : more) addLine(into, key, sign < 0 ? -d.m : d.m);
 }
 
-QString StockEffect::upsertReturning() {
+QString StockEffect::upsertReturning(Engine engine) {
     return QStringLiteral(
-        " RETURNING fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
-        "famount");
+               " RETURNING fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, "
+               "fweight, famount, %1")
+        .arg(engine == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("CAST(ctid AS text)"));
 }
 
 namespace {
@@ -268,21 +269,31 @@ std::vector<std::pair<QString, Params>> StockEffect::upserts(Engine engine, cons
 }
 
 QString StockEffect::upsertReadingLeft(Engine engine, const QString& upsert) {
-    if (engine == Engine::SQLite) return upsert + upsertReturning();
+    if (engine == Engine::SQLite) return upsert + upsertReturning(engine);
+    // a row left with nothing comes back as its address alone: only its removal reads it
     return QStringLiteral(
-               "WITH u AS (%1%2) "
+               "WITH u AS (%1 RETURNING fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, "
+               "fqty2, fzs, fweight, famount, ctid) "
                "SELECT fstockid, fitemid, fstockplaceid, fbatchno, fsb, fsf, fdj, fqty, fqty2, fzs, fweight, "
-               "famount FROM u "
-               "WHERE fqty2 < 0 OR fzs < 0 OR (fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND "
-               "famount = 0)")
-        .arg(upsert, upsertReturning());
+               "famount, CAST(ctid AS text) FROM u WHERE fqty2 < 0 OR fzs < 0 "
+               "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+               "CAST(ctid AS text) FROM u WHERE fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND "
+               "famount = 0")
+        .arg(upsert);
 }
 
-void StockEffect::readUpserted(const QVariantList& r, int c, std::map<StockKey, StockMeasures>& after) {
+void StockEffect::readUpserted(const QVariantList& r, int c, std::map<StockKey, StockMeasures>& after,
+                               QVariantList& emptied) {
+    if (r[c].isNull()) {
+        emptied << r[c + 12];
+        return;
+    }
     const StockKey k{r[c].toInt(),     r[c + 1].toInt(), r[c + 2].toInt(), nonNull(r[c + 3].toString()),
                      r[c + 4].toInt(), r[c + 5].toInt(), r[c + 6].toInt()};
-    after[k] = {writtenDecimal(r[c + 7]), writtenDecimal(r[c + 8]), writtenDecimal(r[c + 9]),
-                writtenDecimal(r[c + 10]), writtenDecimal(r[c + 11])};
+    const StockMeasures m{writtenDecimal(r[c + 7]), writtenDecimal(r[c + 8]), writtenDecimal(r[c + 9]),
+                          writtenDecimal(r[c + 10]), writtenDecimal(r[c + 11])};
+    after[k] = m;
+    if (m.isZero()) emptied << r[c + 12];
 }
 
 namespace {
@@ -347,19 +358,35 @@ std::vector<std::pair<QString, Params>> StockEffect::emptiedRemoval(Engine engin
     return out;
 }
 
-void StockEffect::removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after) {
-    // rows left with nothing go; only rows this posting touched can have become empty
-    std::vector<StockKey> emptied;
-    for (const auto& [k, m] : after)
-        if (m.isZero()) emptied.push_back(k);
-    for (const auto& [sql, params] : emptiedRemoval(db.engine(), emptied)) db.execAffected(sql, params);
+void StockEffect::removeEmptied(Database& db, const QVariantList& emptied) {
+    if (emptied.isEmpty()) return;
+    static const QString nothing =
+        QStringLiteral(" AND fqty = 0 AND fqty2 = 0 AND fzs = 0 AND fweight = 0 AND famount = 0");
+    if (db.engine() == Engine::PostgreSQL) {
+        QStringList at;
+        at.reserve(emptied.size());
+        for (const QVariant& v : emptied) at << v.toString();
+        db.execAffected(QStringLiteral("DELETE FROM tblTimeStock WHERE ctid = ANY(ARRAY(SELECT CAST(value AS "
+                                       "tid) FROM json_array_elements_text(CAST(? AS json))))") +
+                            nothing,
+                        {jsonList(at)});
+        return;
+    }
+    QList<qint64> at;
+    at.reserve(emptied.size());
+    for (const QVariant& v : emptied) at << v.toLongLong();
+    db.execAffected(
+        QStringLiteral("DELETE FROM tblTimeStock WHERE rowid IN (SELECT value FROM json_each(?))") + nothing,
+        {jsonList(at)});
 }
 
 std::map<StockKey, StockMeasures> StockEffect::apply(Database& db, const StockDeltas& deltas, int sign) {
     std::map<StockKey, StockMeasures> after;
+    QVariantList emptied;
     for (const auto& [sql, params] : upserts(db.engine(), deltas, sign))
-        for (const QVariantList& r : db.select(sql + upsertReturning(), params)) readUpserted(r, 0, after);
-    removeEmptied(db, after);
+        for (const QVariantList& r : db.select(sql + upsertReturning(db.engine()), params))
+            readUpserted(r, 0, after, emptied);
+    removeEmptied(db, emptied);
     return after;
 }
 

@@ -124,18 +124,25 @@ public:
     // binding it would.
     static std::vector<std::pair<QString, Params>> upserts(Engine engine, const StockDeltas& deltas,
                                                            int sign);
-    // What an upsert appends to return the rows as they stand after it, for readUpserted.
-    static QString upsertReturning();
+    // What an upsert appends to return the rows as they stand after it, for readUpserted: the key, the five
+    // measures and the row's address (SQLite's rowid, PostgreSQL's ctid as text).
+    static QString upsertReturning(Engine engine);
     // An upsert as the statement that returns, for readUpserted, the rows a posting reads after it: on
     // SQLite every row it wrote (SQLite keeps a figure past what it holds exactly without complaint, which
     // only the rows read back show), on PostgreSQL, which refuses such a figure itself, only the rows left
-    // with negative pieces or quantity, or with nothing, which the negative-stock switch and the removal
-    // read.
+    // with negative pieces or quantity, which the negative-stock switch reads, and the addresses alone of
+    // the rows left with nothing, which the removal reads.
     static QString upsertReadingLeft(Engine engine, const QString& upsert);
-    static void readUpserted(const QVariantList& row, int first, std::map<StockKey, StockMeasures>& after);
-    static void removeEmptied(Database& db, const std::map<StockKey, StockMeasures>& after);
-    // The statements that remove the rows of `keys` that hold nothing (none for no keys): removeEmptied
-    // for a caller that sends them before it has read what the upserts left. Each row is found by its
+    // A row as upsertReturning or upsertReadingLeft gives it from column `first` on, into `after`; the
+    // address of a row left with nothing into `emptied` (a row of its address alone only there).
+    static void readUpserted(const QVariantList& row, int first, std::map<StockKey, StockMeasures>& after,
+                             QVariantList& emptied);
+    // Removes the rows an upsert left with nothing by the addresses readUpserted gave, in one statement for
+    // any number of rows, each found by its address whatever the planner's statistics say, and only while
+    // it still holds nothing. The addresses hold while the transaction that wrote the rows holds them.
+    static void removeEmptied(Database& db, const QVariantList& emptied);
+    // The statements that remove the rows of `keys` that hold nothing (none for no keys), for a caller
+    // that sends them before it has read what the upserts left. Each row is found by its
     // key through an index whatever the planner's statistics say: on PostgreSQL one statement for any
     // number of keys, on SQLite one kept statement per key.
     static std::vector<std::pair<QString, Params>> emptiedRemoval(Engine engine,

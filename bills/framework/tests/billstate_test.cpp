@@ -55,20 +55,20 @@ protected:
         return id;
     }
 
-    void header(qint64 id, const QDate& date, bool red = false) {
+    void header(qint64 id, const QDate& date, bool red = false, int supplier = kSupplier) {
         db.exec(
             "INSERT INTO icstockbill (finterid, fbillno, fBillNumber, fdate, fyear, fperiod, ftrantype, "
             "frob, fstatus, "
             "fcancellation, fstockid1, fsupplyid) VALUES (?, ?, ?, ?, 2026, 1, 2, ?, 0, 0, ?, ?)",
             {qlonglong(id), QStringLiteral("CG%1").arg(id), QStringLiteral("%1").arg(id, 4, 10, QChar(u'0')),
-             date, red ? 1 : 0, kStock, kSupplier});
+             date, red ? 1 : 0, kStock, supplier});
     }
 
     // A receipt of `lines` lines of 2 at 10, each of an item of its own from `firstItem` on.
-    qint64 receiptOfLines(int firstItem, int lines) {
+    qint64 receiptOfLines(int firstItem, int lines, int supplier = kSupplier) {
         const qint64 id = ++lastId;
         kv::Transaction tx(db);
-        header(id, QDate(2026, 1, 5));
+        header(id, QDate(2026, 1, 5), false, supplier);
         QStringList rows;
         kv::Params p;
         for (int l = 1; l <= lines; ++l) {
@@ -364,6 +364,75 @@ TEST_F(BillStateTest, CommandsOverMoreBillsThanTheEngineTakesValuesBindAsManyAsO
     EXPECT_TRUE(stockQty().isZero());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid = ?", {kItem}).toInt(), 0);
     EXPECT_TRUE(balance().isZero());
+}
+
+// A command's statements grow not with the stock rows it empties: the rows left with nothing go in one
+// statement. On PostgreSQL its round trips grow neither with them nor with the suppliers of its bills,
+// whose balances travel with the stock upsert (SQLite runs a statement per balance, which costs no round
+// trip). Current stock and each supplier's balance come out as the bills say after every command.
+TEST_F(BillStateTest, ACommandsTripsGrowNeitherWithTheRowsItEmptiesNorWithItsSuppliers) {
+    constexpr int kLines = 3;
+    int firstItem = 40000, firstSupplier = 9500;
+    struct Marked {
+        QList<qint64> ids;
+        kv::Params items, suppliers;  // the ranges of their ids
+        Decimal balance;              // of each supplier, the bills posted
+    };
+    // `count` receipts of three lines of 2 at 10, each line on an item of its own, of one supplier or each
+    // of a supplier of its own
+    auto receipts = [&](int count, bool eachItsSupplier) {
+        Marked m;
+        const int suppliers = eachItsSupplier ? count : 1;
+        m.items = {firstItem, firstItem + count * kLines - 1};
+        m.suppliers = {firstSupplier, firstSupplier + suppliers - 1};
+        m.balance = Decimal(10 * kLines * (count / suppliers));
+        for (int s = 0; s < suppliers; ++s)
+            db.exec(
+                "INSERT INTO tblSupply (fitemid, fnumber, fname, famount, fInitAmount) VALUES (?, ?, ?, 0, "
+                "0)",
+                {firstSupplier + s, QStringLiteral("S-%1").arg(firstSupplier + s),
+                 QStringLiteral("供应商%1").arg(firstSupplier + s)});
+        for (int b = 0; b < count; ++b)
+            m.ids << receiptOfLines(firstItem + b * kLines, kLines,
+                                    firstSupplier + (eachItsSupplier ? b : 0));
+        firstItem += count * kLines;
+        firstSupplier += suppliers;
+        return m;
+    };
+    const BillOp ops[] = {BillOp::Audit, BillOp::UndoAudit, BillOp::Void, BillOp::Reenable, BillOp::Delete};
+    auto tripsOfEach = [&](const Marked& m) {
+        const int n = int(m.ids.size());
+        QList<quint64> trips;
+        for (const BillOp op : ops) {
+            SCOPED_TRACE(QStringLiteral("%1 bills, op %2").arg(n).arg(int(op)).toStdString());
+            const quint64 before = db.roundTripCount();
+            const auto r = run(op, m.ids);
+            trips << db.roundTripCount() - before;
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            const bool posted = op != BillOp::Void && op != BillOp::Delete;
+            EXPECT_EQ(
+                db.scalar("SELECT count(*) FROM tblTimeStock WHERE fitemid BETWEEN ? AND ?", m.items).toInt(),
+                posted ? n * kLines : 0);
+            EXPECT_EQ(db.scalarDecimal("SELECT coalesce(sum(fqty2), 0) FROM tblTimeStock WHERE fitemid "
+                                       "BETWEEN ? AND ?",
+                                       m.items),
+                      Decimal(posted ? 2 * n * kLines : 0));
+            EXPECT_EQ(
+                db.scalar("SELECT count(*) FROM tblSupply WHERE fitemid BETWEEN ? AND ? AND famount = ?",
+                          {m.suppliers[0], m.suppliers[1], posted ? m.balance : Decimal()})
+                    .toInt(),
+                m.suppliers[1].v.toInt() - m.suppliers[0].v.toInt() + 1);
+        }
+        return trips;
+    };
+    tripsOfEach(receipts(1, false));  // what the connection reads once of the tables
+    for (const bool eachItsSupplier : {false, true}) {
+        if (eachItsSupplier && !kvtest::onPostgres()) continue;
+        SCOPED_TRACE(eachItsSupplier ? "each bill of a supplier of its own" : "one supplier");
+        const QList<quint64> few = tripsOfEach(receipts(2, eachItsSupplier));
+        EXPECT_EQ(tripsOfEach(receipts(40, eachItsSupplier)), few);
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill WHERE finterid > ?", {qlonglong(100)}).toInt(), 0);
 }
 
 TEST_F(BillStateTest, NegativeStockSwitchGovernsVoidingAReceipt) {

@@ -204,6 +204,29 @@ TEST_F(StockFixture, EmptiedRowsGoAtAnyCountAndOnlyThey) {
     tx.commit();
 }
 
+// On PostgreSQL current stock keeps room on its pages: a posting that changes some of the rows of full
+// pages puts each row's new version on the row's own page, so that neither index takes an entry for it
+// (a heap-only update), as this transaction's own counts of the table say.
+TEST_F(StockFixture, APostingChangesCurrentStockOnTheRowsOwnPagesOnPostgres) {
+    if (db.engine() != kv::Engine::PostgreSQL) GTEST_SKIP() << "SQLite changes a row where it stands";
+    constexpr int kRows = 3000, kEvery = 10;
+    StockEffect::apply(db, manyDeltas(kRows, [](int) { return "5"; }));
+    kv::StockDeltas some;
+    for (const auto& [key, d] : manyDeltas(kRows, [](int) { return "-1"; }))
+        if ((key.itemId - 10000) % kEvery == 0) some[key] = d;
+    kv::Transaction tx(db);
+    StockEffect::apply(db, some);
+    const kv::Params table{QStringLiteral("tbltimestock")};
+    const int updated =
+        db.scalar("SELECT pg_stat_get_xact_tuples_updated(CAST(CAST(? AS text) AS regclass))", table).toInt();
+    const int inPlace =
+        db.scalar("SELECT pg_stat_get_xact_tuples_hot_updated(CAST(CAST(? AS text) AS regclass))", table)
+            .toInt();
+    EXPECT_EQ(updated, kRows / kEvery);
+    EXPECT_GE(inPlace, updated * 95 / 100) << inPlace << " of " << updated;
+    tx.commit();
+}
+
 // The removal as a posting sends it before it has read what its upserts left: every key it touched, of
 // rows left empty, rows still holding something and keys without a row. Only the empty rows go, and an
 // empty row of a key not given stays.
