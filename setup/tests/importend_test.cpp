@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kRows = 40000;
+constexpr int kRows = 100000;
 
 QString code(int i) { return QStringLiteral("K%1").arg(i, 6, 10, QChar(u'0')); }
 
@@ -32,7 +32,7 @@ kv::SheetTable customers() {
 
 }  // namespace
 
-// SIGTERM 100 to 900 ms into an import of 40,000 rows: the program ends within two seconds with exit
+// SIGTERM 100 to 900 ms into an import of 100,000 rows: the program ends within two seconds with exit
 // code 0, and what is stored is every good row of the sheet before one row, each record with its class
 // row, and nothing from that row on; the last page counts the rows as stored and says from which row on
 // nothing was imported.
