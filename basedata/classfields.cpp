@@ -137,7 +137,11 @@ QVariant ClassFields::storedValue(int classId, const FieldInfo& f, const QVarian
     const bool itemType =
         classId == kItems && f.fieldName.compare(QLatin1String("ftype"), Qt::CaseInsensitive) == 0;
     auto checkedLink = [&](int id) {
-        if (id != 0 && !(plan && plan->knownLinks_.value(f.linkType).contains(id))) {
+        bool known = false;
+        if (plan)
+            if (const auto it = plan->knownLinks_.constFind(f.linkType); it != plan->knownLinks_.cend())
+                known = it->contains(id);
+        if (id != 0 && !known) {
             const QString sql =
                 f.isUnit() ? QStringLiteral("SELECT count(*) FROM tblMeasureUnit WHERE fitemid = ?")
                 : f.linkType == QLatin1String("1")
@@ -161,12 +165,14 @@ QVariant ClassFields::storedValue(int classId, const FieldInfo& f, const QVarian
 
     // typed values (an import's converted cells) go in as they are
     if (v.typeId() == QMetaType::Int && kind == ColumnSpec::Integer) {
-        checkedItemType(QString::number(v.toInt()));
+        if (itemType) checkedItemType(QString::number(v.toInt()));
         return f.isLink() ? checkedLink(v.toInt()) : v;
     }
     if (v.typeId() == QMetaType::QDate && kind == ColumnSpec::Date && v.toDate().isValid()) return v;
-    if (v.userType() == qMetaTypeId<Decimal>() && kind == ColumnSpec::Decimal)
-        return checkedDecimal(v.value<Decimal>());
+    if (v.userType() == qMetaTypeId<Decimal>() && kind == ColumnSpec::Decimal) {
+        checkedDecimal(v.value<Decimal>());
+        return v;
+    }
 
     // typed numbers and dates are one line; other text fields may hold several
     const bool oneLine = f.isLink() || f.isDecimal() || f.isInteger() || f.isDate();

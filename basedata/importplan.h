@@ -30,6 +30,8 @@ public:
     qsizetype mark() const { return checked_.size(); }
     void backTo(qsizetype mark);
     void keep() { checked_.clear(); }
+    // Room for so many rows' codes, so that the plan does not grow row by row.
+    void reserve(qsizetype rows) { codes_.reserve(rows); }
     // A row's given values by field name, as a window hands them over.
     FieldValues values(const ImportRow& row) const;
 
@@ -66,7 +68,7 @@ private:
     QHash<QString, Code> codes_;
     // the rows checked since the last keep, each with what its key held before
     std::vector<std::pair<QString, std::optional<Code>>> checked_;
-    quint64 heldIn_ = 0;  // the transaction whose reads held the class's codes, 0 none
+    quint64 heldIn_ = 0;           // the transaction whose reads held the class's codes, 0 none
     QHash<QString, int> members_;  // rows placed under each code
     // codes read in sets; a code without a record maps to an empty list
     QHash<QString, QList<Stored>> stored_;

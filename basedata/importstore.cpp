@@ -236,7 +236,7 @@ QVariantList ImportStore::importColumns(ImportPlan& plan, const ImportRow& row, 
 }
 
 QList<QHash<QString, QList<int>>> ImportStore::readSet(ImportPlan& plan, const QStringList& numbers,
-                                                      const QList<LinkNames>& links) {
+                                                       const QList<LinkNames>& links) {
     kv::Statements statements;
     if (db_.inTransaction() && plan.heldIn_ != db_.transactionsBegun()) {
         // what was read before the hold may have changed since
@@ -257,9 +257,10 @@ QList<QHash<QString, QList<int>>> ImportStore::readSet(ImportPlan& plan, const Q
             }
         }
     // the codes whatever the case of their letters
-    const kv::CodesRead codes(QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem "
-                                             "WHERE fitemclassid + 0 = ? AND %1"),
-                              QStringLiteral("fNumberKey"), {plan.classId_}, wanted, 1);
+    const kv::CodesRead codes(
+        QStringLiteral("SELECT fitemid, fNumber, fisDetail, fDepth, fNBNumber FROM tblItem "
+                       "WHERE fitemclassid + 0 = ? AND %1"),
+        QStringLiteral("fNumberKey"), {plan.classId_}, wanted, 1);
     statements.insert(statements.end(), codes.statements().begin(), codes.statements().end());
     std::vector<size_t> linkAt;
     for (const LinkNames& link : links) {
@@ -281,8 +282,8 @@ QList<QHash<QString, QList<int>>> ImportStore::readSet(ImportPlan& plan, const Q
             : link.linkType == QLatin1String("1")
                 ? QStringLiteral(
                       "SELECT fName, fitemid, 1 FROM tblSubType WHERE fitemclassid = ? AND fName IN (%1)")
-                : QStringLiteral(
-                      "SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = ? AND fName IN (%1)"),
+                : QStringLiteral("SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = ? AND "
+                                 "fName IN (%1)"),
             head, names, QStringLiteral("?"), &statements);
     }
     linkAt.push_back(statements.size());
@@ -315,7 +316,8 @@ QString ImportStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction*
         if (row.name.size() > 100) return QStringLiteral("名称不能超过100个字符！");
         const QString key = codeKey(number);
         const QString parent = parentCode(number);
-        if (!plan.stored_.contains(key) || !plan.stored_.contains(codeKey(parent))) readSet(plan, {number});
+        const QString parentKey = parent.isEmpty() ? QString() : codeKey(parent);
+        if (!plan.stored_.contains(key) || !plan.stored_.contains(parentKey)) readSet(plan, {number});
 
         // the code as the rows checked before leave it, else as stored, whatever the case of its
         // letters; the messages name the code that is there
@@ -352,15 +354,14 @@ QString ImportStore::checkImport(ImportPlan& plan, ImportRow& row, ImportAction*
         }
 
         if (!parent.isEmpty()) {
-            const auto c = plan.codes_.constFind(codeKey(parent));
+            const auto c = plan.codes_.constFind(parentKey);
             const bool placed = c != plan.codes_.cend() ? c->isGroup : plan.storedOf(parent, true) != nullptr;
             if (!placed) return parent + QStringLiteral("结点不存在!");
         }
         row.stored = row.isGroup ? QVariantList() : importColumns(plan, row, !exists || existsAsGroup);
 
         const bool held = db_.inTransaction() && plan.heldIn_ == db_.transactionsBegun();
-        plan.place(key, {row.isGroup, storedId, parent.isEmpty() ? QString() : codeKey(parent), number,
-                         held ? plan.heldIn_ : 0});
+        plan.place(key, {row.isGroup, storedId, parentKey, number, held ? plan.heldIn_ : 0});
         if (action)
             *action = !exists                                        ? ImportAction::Add
                       : fromStored && !row.isGroup && !existsAsGroup ? ImportAction::UpdateStoredDetail

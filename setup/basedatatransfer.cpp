@@ -199,9 +199,11 @@ QString BaseDataImport::convert(const kv::Sheet& sheet, int row, QVariantList* c
                 *cells << 0;  // no link
                 continue;
             }
-            const QList<int> ids = links_.value(i).value(text);
-            if (ids.size() != 1) return wrong();
-            *cells << ids.first();
+            const QList<int>* ids = nullptr;
+            if (const auto field = links_.constFind(i); field != links_.cend())
+                if (const auto named = field->constFind(text); named != field->cend()) ids = &*named;
+            if (!ids || ids->size() != 1) return wrong();
+            *cells << ids->first();
             continue;
         }
         const ColumnSpec::Kind kind = f.valueKind();
@@ -354,7 +356,7 @@ bool BaseDataImport::stoppedBy(const kv::DbError& e) const {
 }
 
 int BaseDataImport::importChunk(ImportPlan& plan, const kv::Sheet& sheet, QList<Line>& lines,
-                                 QMap<int, QString>* failures) {
+                                QMap<int, QString>* failures) {
     const qsizetype before = plan.mark();
     QList<Line> good;
     bool checked = false;
@@ -498,6 +500,7 @@ BaseDataImport::Outcome BaseDataImport::run(const kv::Sheet& sheet,
     int stopAt = 0;  // the sheet row a stop ended the import at
     const int stored = storedClassId(classId_);
     ImportPlan plan(stored, mode_);
+    plan.reserve(total);
     PageCache cache{db_, {}};
     try {
         store_.prepareImport(plan, chooseGivenFields());
