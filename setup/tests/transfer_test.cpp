@@ -548,6 +548,32 @@ TEST_F(TransferTest, ARefusedRowCostsNoOtherRow) {
     EXPECT_EQ(count("SELECT count(*) FROM tblItem WHERE fParentid = ? AND fDepth = 2", {group}), 4);
 }
 
+// On PostgreSQL a set of rows costs four round trips: its codes and linked names read once, under the
+// class's hold and in the transaction that writes it, then the ids drawn, the rows written, the commit.
+TEST_F(TransferTest, ASetOfRowsIsReadOnceInTheTransactionThatWritesIt) {
+    if (db.engine() != kv::Engine::PostgreSQL) GTEST_SKIP() << "SQLite counts every statement a round trip";
+    BaseDataStore s(db);
+    s.addGroup(kStoragePlaces, "A", "甲库");
+    const QStringList h = transferLayout(db, kStoragePlaces).captions();
+    // the class holds enough records that the sets below take no new statistics
+    QList<QStringList> held{h};
+    for (int i = 1; i <= 4000; ++i)
+        held << detailRow(h, QStringLiteral("A.%1").arg(i, 5, 10, QChar(u'0')), "旧");
+    ASSERT_TRUE(import(db, kStoragePlaces, ImportMode::Append, sheetOf(held)).errors.isEmpty());
+    const auto tripsOf = [&](int from, int sets) {
+        QList<QStringList> rows{h};
+        for (int i = 0; i < sets * 500; ++i)
+            rows << detailRow(h, QStringLiteral("A.%1").arg(from + i, 5, 10, QChar(u'0')), "新");
+        const quint64 before = db.roundTripCount();
+        const ImportRun r = import(db, kStoragePlaces, ImportMode::Append, sheetOf(rows));
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(u'\n').toStdString();
+        return db.roundTripCount() - before;
+    };
+    const quint64 one = tripsOf(10001, 1), three = tripsOf(20001, 3);
+    EXPECT_EQ(count("SELECT count(*) FROM tblStockPlace"), 4000 + 2000);
+    EXPECT_LE(three - one, quint64(2 * 4)) << one << " " << three;
+}
+
 // A large sheet is checked and written in sets: far fewer statements than rows, and every record
 // placed as one added by hand would be.
 TEST_F(TransferTest, LargeSheetsAreCheckedAndWrittenInSets) {
