@@ -291,10 +291,11 @@ void insertByHand(kv::Database& db, const kv::Sheet& sheet, const QList<kv::base
                              .arg(inList(qsizetype(keys.size()) - 2)),
                          keys});
         if (names.size() > 1)
-            reads.push_back({QStringLiteral("SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = "
-                                            "? AND fName IN (%1)")
-                                 .arg(inList(qsizetype(names.size()) - 1)),
-                             names});
+            reads.push_back(
+                {QStringLiteral("SELECT fName, fitemid, fisDetail FROM tblItem WHERE fitemclassid = "
+                                "? AND fName IN (%1)")
+                     .arg(inList(qsizetype(names.size()) - 1)),
+                 names});
         const std::vector<std::vector<QVariantList>> read = db.selectEach(reads);
         QHash<QString, std::pair<int, QString>> groups;  // code -> id, path: stored, or placed by the set
         for (const QVariantList& r : read[codesAt]) {

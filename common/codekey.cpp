@@ -30,7 +30,8 @@ namespace {
 // The settings a statement is planned under: custom plans (for its values), and by indexes no scan of a
 // whole table (disabled: priced above any other plan)
 QList<std::pair<QString, QString>> planSettings(PlannedBy by) {
-    QList<std::pair<QString, QString>> out{{QStringLiteral("plan_cache_mode"), QStringLiteral("force_custom_plan")}};
+    QList<std::pair<QString, QString>> out{
+        {QStringLiteral("plan_cache_mode"), QStringLiteral("force_custom_plan")}};
     if (by == PlannedBy::Indexes) out.push_back({QStringLiteral("enable_seqscan"), QStringLiteral("off")});
     return out;
 }
