@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "common/connection.h"
@@ -48,8 +49,11 @@ constexpr char kQuit = 0;
 std::atomic<int> g_signalled{-1};
 std::atomic<int> g_inHandler{0};
 
-// The window's thread has told its event loops to end.
+// The window's thread has told its event loops to end. Set, and read before the listener's stop, under
+// g_tellMutex: a stop sent after the window's thread is past its loops would cancel what the program
+// does after them.
 std::atomic<bool> g_loopsTold{false};
+std::mutex g_tellMutex;
 
 extern "C" void onEndSignal(int) {
     const int saved = errno;
@@ -137,9 +141,12 @@ struct ProgramEnd::Watch {
                 // no box asks from here on, and no event that starts work runs
                 kv::endWithoutAsking();
             }
-            if (heard && !g_loopsTold) {
-                QCoreApplication::postEvent(gate, new QEvent(kHeard), Qt::HighEventPriority);
-                kv::stopEveryStatement();
+            if (heard) {
+                const std::lock_guard<std::mutex> lock(g_tellMutex);
+                if (!g_loopsTold) {
+                    kv::stopEveryStatement();
+                    QCoreApplication::postEvent(gate, new QEvent(kHeard), Qt::HighEventPriority);
+                }
             }
         }
     }
@@ -181,9 +188,12 @@ ProgramEnd::~ProgramEnd() {
 
 void ProgramEnd::endWithoutAsking() {
     kv::endWithoutAsking();
-    kv::stopEveryStatement();
-    LongJob::stopAll();
-    g_loopsTold = true;
+    {
+        const std::lock_guard<std::mutex> lock(g_tellMutex);
+        kv::stopEveryStatement();
+        LongJob::stopAll();
+        g_loopsTold = true;
+    }
     // every event loop ends, the modal ones too, and none starts any more until main's has returned
     QCoreApplication::exit(kEndedBySignal);
 }
