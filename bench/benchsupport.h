@@ -4,7 +4,9 @@
 // SQL with the figures of both, and a PostgreSQL database to measure on.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -71,6 +73,34 @@ inline Step measure(const QString& name, int runs, const std::function<QString()
         s.hand.push_back(timed([&] { s.handFigures = hand(); }));
     }
     return s;
+}
+
+// Runs `step` inside the window thread's event loop and returns the longest time that thread spent
+// without getting back to its event loop meanwhile: a 1 ms timer records the gaps between its ticks,
+// the first from the step's start, the last up to its end.
+inline double longestHold(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        clock.start();
+        last = 0;
+        tick.start();
+        step();
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        tick.stop();
+        loop.quit();
+    });
+    loop.exec();
+    return double(longest) / 1e6;
 }
 
 inline void print(const Step& s) {

@@ -540,34 +540,6 @@ void runImport(const char* engine, kv::Database& db, int rows, int runs, int hol
     }
 }
 
-// Runs `step` inside the window thread's event loop and returns the longest time that thread spent
-// without getting back to its event loop meanwhile: a 1 ms timer records the gaps between its ticks,
-// the first from the step's start, the last up to its end.
-double longestHold(const std::function<void()>& step) {
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        clock.start();
-        last = 0;
-        tick.start();
-        step();
-        longest = std::max(longest, clock.nsecsElapsed() - last);
-        tick.stop();
-        loop.quit();
-    });
-    loop.exec();
-    return double(longest) / 1e6;
-}
-
 // The same sheet as an .xlsx file read and imported through the wizard as the user runs it (offscreen):
 // 下一步 on the import page reads the file, 下一步 on the mapping page imports it in append mode. Each
 // timed from the press to the next page, with the longest time the window's thread was held meanwhile.
@@ -595,14 +567,14 @@ void runWizard(const char* engine, kv::Database& db, int rows, int runs) {
         w.txtInFileName->setText(path);
         w.OptImportMode1->setChecked(true);
         double ms = 0;
-        readHold.push_back(longestHold([&] { ms = timed([&] { w.next(); }) * 1000; }));
+        readHold.push_back(benchsupport::longestHold([&] { ms = timed([&] { w.next(); }) * 1000; }));
         read.push_back(ms);
-        importHold.push_back(longestHold([&] { ms = timed([&] { w.next(); }) * 1000; }));
+        importHold.push_back(benchsupport::longestHold([&] { ms = timed([&] { w.next(); }) * 1000; }));
         imported.push_back(ms);
         if (!shown.contains(w.Label7->text())) shown << w.Label7->text();
         // the same sheet again from the mapping page: every row refused, each listed in the error log
         w.back();
-        refusedHold.push_back(longestHold([&] { ms = timed([&] { w.next(); }) * 1000; }));
+        refusedHold.push_back(benchsupport::longestHold([&] { ms = timed([&] { w.next(); }) * 1000; }));
         refused.push_back(ms);
         if (!shown.contains(w.Label7->text())) shown << w.Label7->text();
         clearRows(db);

@@ -156,34 +156,6 @@ void chooseList(bills::BillFindWindow& find, const bills::BillKindDef& kind, boo
     find.setValue(1, QStringLiteral("2026-01-05"));
 }
 
-// Runs `step` inside the window thread's event loop and returns the longest time that thread spent
-// without getting back to its event loop meanwhile: a 1 ms timer records the gaps between its ticks,
-// the first from the step's start, the last up to its end.
-double longestHold(const std::function<void()>& step) {
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        clock.start();
-        last = 0;
-        tick.start();
-        step();
-        longest = std::max(longest, clock.nsecsElapsed() - last);
-        tick.stop();
-        loop.quit();
-    });
-    loop.exec();
-    return double(longest) / 1e6;
-}
-
 // Marks every line of `bills`, one after another in the list, as a user does: a click on the first
 // line, then on the last with Shift held. The lines it marked.
 int markLines(bills::BillResultWindow& w, const QSet<qint64>& bills) {
@@ -415,8 +387,8 @@ void commandSteps(kv::Database& db, int runs, int items, bool backdrop, bool the
                 box.answer(QMessageBox::Yes);  // the delete's question
                 bool ok = false;
                 double ms = 0;
-                holds[o].push_back(
-                    longestHold([&] { ms = timed([&] { ok = w->runOperation(kOps[o].op); }); }));
+                holds[o].push_back(benchsupport::longestHold(
+                    [&] { ms = timed([&] { ok = w->runOperation(kOps[o].op); }); }));
                 window[o].push_back(ms);
                 figures[o] = QStringLiteral("%1 lines marked, %2 of %3 bills left so (%4), list then %5 rows")
                                  .arg(lines)

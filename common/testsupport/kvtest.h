@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -120,6 +121,8 @@ protected:
 int runTests(int argc, char** argv);
 // The offscreen platform unless QT_QPA_PLATFORM names another, before a window's application is made.
 void useOffscreenPlatform();
+// The environment of a program a test starts: its settings and data folders inside `home`, and no screen.
+QProcessEnvironment programEnvironmentIn(const QTemporaryDir& home);
 
 }  // namespace kvtest
 

@@ -45,12 +45,7 @@ TEST(ImportEnd, ASignalEndsTheImportAtARow) {
         QTemporaryDir home;
         const QString sheet = home.filePath(QStringLiteral("customers.txt"));
         ASSERT_EQ(kv::exportText(customers(), sheet), QString());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("VUSK_DATA_DIR"), home.path() + QStringLiteral("/vusk"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = kvtest::programEnvironmentIn(home);
         env.insert(QStringLiteral("KV_IMPORT_PASSWORD"), set.password());
         QProcess p;
         p.setProcessEnvironment(env);

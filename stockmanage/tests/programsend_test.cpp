@@ -12,18 +12,9 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+#include "common/testsupport/kvtest.h"
 
-// A program's settings and data folders inside `home`, and no screen.
-QProcessEnvironment environmentIn(const QTemporaryDir& home) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    env.insert(QStringLiteral("VUSK_DATA_DIR"), home.path() + QStringLiteral("/vusk"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
+namespace {
 
 // The files under `home`, by their paths inside it.
 QSet<QString> filesIn(const QTemporaryDir& home) {
@@ -62,7 +53,7 @@ TEST(ProgramsEnd, ASecondSignalChangesNothing) {
             SCOPED_TRACE(std::string(program) + " round " + std::to_string(round));
             QTemporaryDir home;
             QProcess p;
-            p.setProcessEnvironment(environmentIn(home));
+            p.setProcessEnvironment(kvtest::programEnvironmentIn(home));
             p.start(QCoreApplication::applicationDirPath() + u'/' + QLatin1String(program), {});
             ASSERT_TRUE(p.waitForStarted());
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -116,7 +107,7 @@ TEST(ProgramsEnd, ASignalWhileTheProgramStartsEndsItCleanly) {
         {
             QTemporaryDir home;
             QProcess p;
-            p.setProcessEnvironment(environmentIn(home));
+            p.setProcessEnvironment(kvtest::programEnvironmentIn(home));
             p.start(path, {});
             ASSERT_TRUE(p.waitForStarted());
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -135,7 +126,7 @@ TEST(ProgramsEnd, ASignalWhileTheProgramStartsEndsItCleanly) {
                          " ms after " + m.mapped);
             QTemporaryDir home;
             QProcess p;
-            p.setProcessEnvironment(environmentIn(home));
+            p.setProcessEnvironment(kvtest::programEnvironmentIn(home));
             p.start(path, {});
             ASSERT_TRUE(p.waitForStarted());
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -46,6 +46,19 @@ bool comesToHoldOnly(const QString& dir, const QString& name) {
     return QDir(dir).entryList(QDir::Files) == QStringList{name};
 }
 
+// A stopped export into `dir`/out.xlsx: the file holds "old" when it returns and still does once the
+// folder holds nothing else.
+void expectOldFileKept(const QString& dir, const QString& path) {
+    auto kept = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(kept(), "old");
+    EXPECT_TRUE(comesToHoldOnly(dir, QStringLiteral("out.xlsx")))
+        << QDir(dir).entryList().join(u' ').toStdString();
+    EXPECT_EQ(kept(), "old");
+}
+
 // A workbook of one sheet "Sheet1" whose part is `sheetXml`.
 void writeOneSheet(const QString& path, const QByteArray& sheetXml) {
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -274,14 +287,7 @@ TEST(Spreadsheet, AStopAfterTheLastRowKeepsTheOldFile) {
     });
     EXPECT_TRUE(full);
     EXPECT_EQ(err, QStringLiteral("导出已取消"));
-    auto kept = [&] {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    EXPECT_EQ(kept(), "old");
-    EXPECT_TRUE(comesToHoldOnly(dir, QStringLiteral("out.xlsx")))
-        << QDir(dir).entryList().join(u' ').toStdString();
-    EXPECT_EQ(kept(), "old");
+    expectOldFileKept(dir, path);
 }
 
 // A stop before the rows are packed ends the export there: what was written is dropped without a file
@@ -401,14 +407,7 @@ TEST(Spreadsheet, AStopWhileALargeSheetIsPackedReturnsAtOnceAndKeepsTheOldFile) 
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - stoppedAt).count();
     EXPECT_EQ(err, QStringLiteral("导出已取消"));
     EXPECT_LT(took, 200);
-    auto kept = [&] {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    EXPECT_EQ(kept(), "old");
-    EXPECT_TRUE(comesToHoldOnly(dir, QStringLiteral("out.xlsx")))
-        << QDir(dir).entryList().join(u' ').toStdString();
-    EXPECT_EQ(kept(), "old");
+    expectOldFileKept(dir, path);
 }
 
 // A table given whole to an export stopped while it packs goes with the packing left to end: the export's

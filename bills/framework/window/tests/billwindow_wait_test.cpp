@@ -37,31 +37,11 @@ protected:
     }
 };
 
-class BillWindowWaitTest : public billtest::BillKindTest {
+class BillWindowWaitTest : public billtest::ReceiptWindowTest {
 public:
-    BillWindowWaitTest() : BillKindTest(bills::kPurchaseReceipt) {}
     void TearDown() override {
         kvui::LongJob::onWait() = {};
-        BillKindTest::TearDown();
-    }
-
-    // A purchase receipt of five boxes of 01.001 for 1000 from supplier 01 (id 30) into warehouse 01, typed
-    // and not yet saved.
-    std::unique_ptr<bills::BillWindow> typedReceipt() {
-        kv::session().isUpdateBillNo = 0;
-        auto w = window();
-        w->dateField()->setDate(QDate(2026, 1, 9));
-        EXPECT_TRUE(billtest::enterHeader(*w, 1, QStringLiteral("01")));
-        EXPECT_TRUE(billtest::enterHeader(*w, 2, QStringLiteral("01")));
-        billtest::typeCell(*w, 1, w->layout().roleColumn(bills::RoleItem), QStringLiteral("01.001"));
-        billtest::typeCell(*w, 1, w->layout().roleColumn(bills::RoleBoxes), QStringLiteral("5"));
-        billtest::typeCell(*w, 1, w->layout().roleColumn(bills::RoleAmount), QStringLiteral("1000"));
-        EXPECT_TRUE(w->isChanged());
-        return w;
-    }
-    int storedReceipts() { return db.scalar("SELECT count(*) FROM icstockbill").toInt(); }
-    kv::Decimal supplierBalance() {
-        return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = 30");
+        ReceiptWindowTest::TearDown();
     }
 
     // Another session holds what the save needs (SQLite: the file's write lock; PostgreSQL: the row of

@@ -352,4 +352,25 @@ void BillKindTest::SetUp() {
     settings = librarySettings(db, kind());
 }
 
+ReceiptWindowTest::ReceiptWindowTest() : BillKindTest(bills::kPurchaseReceipt) {}
+
+std::unique_ptr<bills::BillWindow> ReceiptWindowTest::typedReceipt() {
+    kv::session().isUpdateBillNo = 0;
+    auto w = window();
+    w->dateField()->setDate(QDate(2026, 1, 9));
+    EXPECT_TRUE(enterHeader(*w, 1, QStringLiteral("01")));
+    EXPECT_TRUE(enterHeader(*w, 2, QStringLiteral("01")));
+    typeCell(*w, 1, w->layout().roleColumn(bills::RoleItem), QStringLiteral("01.001"));
+    typeCell(*w, 1, w->layout().roleColumn(bills::RoleBoxes), QStringLiteral("5"));
+    typeCell(*w, 1, w->layout().roleColumn(bills::RoleAmount), QStringLiteral("1000"));
+    EXPECT_TRUE(w->isChanged());
+    return w;
+}
+
+int ReceiptWindowTest::storedReceipts() { return db.scalar("SELECT count(*) FROM icstockbill").toInt(); }
+
+kv::Decimal ReceiptWindowTest::supplierBalance() {
+    return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = 30");
+}
+
 }  // namespace billtest

@@ -204,6 +204,17 @@ public:
     bills::LibrarySettings settings;
 };
 
+// ... on purchase receipts, with one typed and not saved and what its save would change.
+class ReceiptWindowTest : public BillKindTest {
+public:
+    ReceiptWindowTest();
+    // A purchase receipt of five boxes of 01.001 for 1000 from supplier 01 (id 30) into warehouse 01, typed
+    // and not yet saved.
+    std::unique_ptr<bills::BillWindow> typedReceipt();
+    int storedReceipts();
+    kv::Decimal supplierBalance();
+};
+
 template <class T>
 void expectRefusedSaves(const QList<RefusalCase<T>>& cases, std::type_identity_t<T>& t,
                         kv::MsgBoxScript& box) {
