@@ -74,6 +74,15 @@ protected:
     Decimal supplier(int id) {
         return db.scalarDecimal("SELECT famount FROM tblSupply WHERE fitemid = ?", {id});
     }
+    // A refused save left nothing: no transaction open, no bill or line, no stock, balance or number.
+    void expectNothingStored() {
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 0);
+        EXPECT_TRUE(stock(kStockA).isZero());
+        EXPECT_TRUE(supplier(kSupplierA).isZero());
+        EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
+    }
     BillSaveService service(int kind = 2) { return BillSaveService(db, *bills::billKind(kind), ctx); }
 
     std::unique_ptr<kvtest::AccountSet> set;
@@ -205,12 +214,7 @@ TEST_F(BillSaveTest, AFailedNumberedHeaderLeavesNothing) {
         if (!c.message.isEmpty()) {
             EXPECT_EQ(r.message, c.message);
         }
-        EXPECT_FALSE(db.inTransaction());
-        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
-        EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 0);
-        EXPECT_TRUE(stock(kStockA).isZero());
-        EXPECT_TRUE(supplier(kSupplierA).isZero());
-        EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
+        expectNothingStored();
     }
     auto ok = service().insert(head(kStockA, kSupplierA), {line("1", "1")});
     ASSERT_TRUE(ok.ok) << ok.message.toStdString();
@@ -240,12 +244,7 @@ TEST_F(BillSaveTest, ASaveOnAFullDiskSaysSoAndLeavesNothing) {
         db.exec("PRAGMA max_page_count = 1073741823");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, kv::diskFullText());
-    EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbill").toInt(), 0);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM icstockbillentry").toInt(), 0);
-    EXPECT_TRUE(stock(kStockA).isZero());
-    EXPECT_TRUE(supplier(kSupplierA).isZero());
-    EXPECT_EQ(db.scalar("SELECT fBillNo FROM tblMaxBillNo WHERE fTypeId = 2").toInt(), 0);
+    expectNothingStored();
     const auto ok = service().insert(head(kStockA, kSupplierA), lines);
     ASSERT_TRUE(ok.ok) << ok.message.toStdString();
     EXPECT_EQ(ok.billNo, "CGRK2026010001");
